@@ -1,0 +1,79 @@
+# One helper per kind of target, so an area's CMakeLists.txt names only its sources and links.
+
+set(CORVANE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+
+# corvane_add_library(name [SIDE app|plugin|both] SOURCES ... [SUITE_LIBS ...] [LIBS ...])
+# A static library of the suite, linked against the JUCE library of its side (app by default).
+# Code built into both the application and the plug-ins (design/, platform/) uses SIDE both and
+# becomes two targets, name_app and name_plugin. SUITE_LIBS names other suite libraries without
+# their side suffix; each resolves to the matching side where the library has two. Sources
+# include headers by their path from the repository root ("app/project/ProjectDocument.h").
+function(corvane_add_library name)
+  cmake_parse_arguments(ARG "" "SIDE" "SOURCES;SUITE_LIBS;LIBS" ${ARGN})
+  if(NOT ARG_SIDE)
+    set(ARG_SIDE app)
+  endif()
+  if(ARG_SIDE STREQUAL "both")
+    set(sides app plugin)
+  else()
+    set(sides ${ARG_SIDE})
+  endif()
+  foreach(side IN LISTS sides)
+    if(ARG_SIDE STREQUAL "both")
+      set(target ${name}_${side})
+    else()
+      set(target ${name})
+    endif()
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
+    target_link_libraries(${target} PUBLIC corvane::juce_${side} ${ARG_LIBS})
+    foreach(dep IN LISTS ARG_SUITE_LIBS)
+      target_link_libraries(${target} PUBLIC
+        "$<IF:$<TARGET_EXISTS:${dep}_${side}>,${dep}_${side},${dep}>")
+    endforeach()
+    target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
+  endforeach()
+endfunction()
+
+# corvane_add_test(name SOURCES ... LIBS ... [SIDE app|plugin] [NEEDS_DISPLAY])
+# One GoogleTest executable per area, discovered by CTest. The shared main sandboxes the user
+# folders and captures JUCE's logger. SIDE picks the JUCE library the test links (app by
+# default; libraries built on the plug-in side test with SIDE plugin).
+function(corvane_add_test name)
+  if(NOT CORVANE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "SIDE" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SIDE)
+    set(ARG_SIDE app)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_testing_${ARG_SIDE})
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  set(labels unit)
+  if(ARG_NEEDS_DISPLAY)
+    set(labels display)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# corvane_add_benchmark(name SOURCES ... LIBS ... [OWN_MAIN])
+# Benchmarks are built with everything; tools/run-tests.sh runs each briefly so they never rot.
+# OWN_MAIN: the sources bring their own main (for example to start JUCE first).
+function(corvane_add_benchmark name)
+  if(NOT CORVANE_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark_main)
+  endif()
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_BENCHMARKS ${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/benchmarks")
+endfunction()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and starts the application.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup-debian.sh
+
+build_dir=${CORVANE_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build_dir" -j "${CORVANE_JOBS:-$(nproc)}"
+
+app="$build_dir/app/shell/Corvane_artefacts/Release/Corvane"
+if [ -x "$app" ]; then
+  exec "$app" "$@"
+fi
+echo "Built. The application has no entry point yet, so it does not start; the plug-ins and the libraries are built under $build_dir."

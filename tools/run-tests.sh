@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test, then each benchmark briefly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup-debian.sh
+
+build_dir=${CORVANE_BUILD_DIR:-build}
+jobs=${CORVANE_JOBS:-$(nproc)}
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build_dir" -j "$jobs"
+
+# GUI tests need a display: one virtual X server serves the whole run.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
+
+# Benchmarks run with a short setting so they keep building and running; full runs are by hand.
+if [ -d "$build_dir/benchmarks" ]; then
+  for bench in "$build_dir"/benchmarks/*; do
+    [ -x "$bench" ] || continue
+    echo "== $(basename "$bench")"
+    xvfb-run -a "$bench" --benchmark_min_time=0.01
+  done
+fi
