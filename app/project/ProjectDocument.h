@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/project/AutomationCurve.h"
+#include "app/project/AutomationPointEdit.h"
 #include "app/project/ProjectTree.h"
 
 #include <memory>
+#include <vector>
 
 namespace mirelo
 {
@@ -51,6 +54,34 @@ public:
 
     //==============================================================================
     // Time base edits
+    // The setters are building blocks: they record into the caller's transaction ("Change tempo",
+    // "Change time signature", "Change key"), write existing points only, and change nothing for
+    // invalid arguments. A write "at" a tick before the first point changes the earliest point.
+
+    /** First TEMPO's bpm, when the value is finite and 20 to 999. */
+    void setBpm (double bpm);
+
+    /** The bpm of the TEMPO point in force at the tick, under the same check; inserts no point. */
+    void setBpmAt (juce::int64 tick, double bpm);
+
+    /** First TIMESIG's num and den, when num is 1 to 32 and den is 1, 2, 4, 8 or 16. */
+    void setTimeSignature (int numerator, int denominator);
+
+    /** The TIMESIG point in force at the tick, under the same check; inserts no point. */
+    void setTimeSignatureAt (juce::int64 tick, int numerator, int denominator);
+
+    /** Sets TIMEBASE key; false for anything but one of the 24 key names (exact) or the key the
+        project already has. */
+    bool setKey (const juce::String& key);
+
+    /** Tempo of the point in force at the tick, 120 when absent or not finite, within 20 to 999. */
+    double bpmAt (juce::int64 tick) const;
+
+    /** Numerator of the point in force at the tick; 4 when absent or outside 1 to 32. */
+    int numeratorAt (juce::int64 tick) const;
+
+    /** Denominator of the point in force at the tick; 4 when absent or not 1, 2, 4, 8 or 16. */
+    int denominatorAt (juce::int64 tick) const;
 
     //==============================================================================
     // Channel, pattern and note edits
@@ -60,6 +91,48 @@ public:
 
     //==============================================================================
     // Automation lane edits
+    // Lanes live under AUTOMATION, one per target path. Each point edit checks everything first
+    // and rewrites the lane's points from one normalized list; a refusal returns false (or an
+    // invalid tree) and leaves the tree and the undo history as they were. Values must lie in
+    // the lane range of the target's kind; they are never clamped.
+
+    /** A new LANE for the target with one point at tick 0 holding the initial value, appended
+        to AUTOMATION. Refuses a path that does not parse, a value outside the kind's lane range
+        and a target another lane already has. Opens the transaction only when its name is not
+        empty, so an empty name joins the one running. */
+    juce::ValueTree addAutomationLane (const juce::String& targetPath, const juce::String& laneName,
+                                       double initialValue, const juce::String& transactionName);
+
+    /** Merges the points into the lane; a given point replaces an existing one on its tick. */
+    bool replaceLanePoints (juce::ValueTree lane, const std::vector<automation_curve::Point>& points,
+                            const juce::String& transactionName);
+
+    /** Replaces every point from firstTick to lastTick (inclusive) by the given points, which
+        must lie in that range. Refuses when nothing would change. Opens the transaction only when
+        its name is not empty. */
+    bool replaceAutomationRange (juce::ValueTree lane, juce::int64 firstTick, juce::int64 lastTick,
+                                 const std::vector<automation_curve::Point>& points,
+                                 const juce::String& transactionName);
+
+    /** Moves and changes points by index; a point moved onto another's tick replaces it. Refuses
+        repeated or bad indices and an edit list that changes nothing. */
+    bool editAutomationPoints (juce::ValueTree lane, const std::vector<AutomationPointEdit>& edits,
+                               const juce::String& transactionName);
+
+    /** Deletes points by index; refuses repeated or bad indices and deleting every point. */
+    bool deleteAutomationPoints (juce::ValueTree lane, const std::vector<int>& pointIndices,
+                                 const juce::String& transactionName);
+
+    /** Switches a lane on or off as "Enable automation lane" or "Disable automation lane";
+        false when it already is. */
+    bool setLaneEnabled (juce::ValueTree lane, bool enabled);
+
+    /** Removes a lane as "Delete automation lane". */
+    bool deleteAutomationLane (juce::ValueTree lane);
+
+    /** Removes the lanes aimed at a strip (mixerKinds: gain, pan and insert parameters) or at a
+        channel (its parameters), inside the caller's transaction; a building block. */
+    void removeAutomationLanesFor (bool mixerKinds, const juce::String& stripOrChannelId);
 
     //==============================================================================
     // Mixer edits
