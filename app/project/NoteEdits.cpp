@@ -20,6 +20,13 @@ void writeNote (juce::ValueTree note, juce::int64 t, juce::int64 d, int n, int v
     note.setProperty (ids::v, v, um);
 }
 
+/** The NOTES of a PART of the project; invalid when the part is not one or holds none. */
+juce::ValueTree notesOfPart (const juce::ValueTree& project, const juce::ValueTree& part)
+{
+    return isNodeInProject (project, part, ids::PART) ? part.getChildWithName (ids::NOTES)
+                                                      : juce::ValueTree();
+}
+
 /** Sorted copy of the indices when they all differ and name NOTE children; empty otherwise. */
 std::vector<int> checkedNoteIndices (const juce::ValueTree& notes, std::vector<int> indices)
 {
@@ -63,10 +70,8 @@ bool ProjectDocument::addNotes (const juce::ValueTree& part, const std::vector<N
 bool ProjectDocument::updateNotes (const juce::ValueTree& part, const std::vector<NoteEdit>& edits,
                                    const juce::String& transactionName)
 {
-    if (!isNodeInProject (tree, part, ids::PART) || edits.empty())
-        return false;
-    auto noteList = part.getChildWithName (ids::NOTES);
-    if (!noteList.isValid())
+    auto noteList = notesOfPart (tree, part);
+    if (!noteList.isValid() || edits.empty())
         return false;
 
     std::vector<int> indices;
@@ -88,10 +93,8 @@ bool ProjectDocument::updateNotes (const juce::ValueTree& part, const std::vecto
 bool ProjectDocument::deleteNotes (const juce::ValueTree& part, const std::vector<int>& indices,
                                    const juce::String& transactionName)
 {
-    if (!isNodeInProject (tree, part, ids::PART) || indices.empty())
-        return false;
-    auto noteList = part.getChildWithName (ids::NOTES);
-    if (!noteList.isValid())
+    auto noteList = notesOfPart (tree, part);
+    if (!noteList.isValid() || indices.empty())
         return false;
 
     const auto sorted = checkedNoteIndices (noteList, indices);

@@ -70,5 +70,73 @@ TEST (AddPluginInstrument, Refusals)
         EXPECT_TRUE (before.untouched());
     }
 }
+
+TEST (DeleteInstrument, RemovesTheChannelItsPartsAndItsLanesButKeepsItsAsset)
+{
+    ProjectDocument document ("Untitled");
+    testing::populate (document, 2, 2);
+    juce::ValueTree asset (ids::ASSET);
+    asset.setProperty (ids::id, "asset-1", nullptr);
+    child (document, ids::ASSETS).appendChild (asset, nullptr);
+    child (document, ids::CHANNELS).getChild (0).getChild (0).setProperty (ids::asset, "asset-1", nullptr);
+    for (auto target :
+         { "channel/ch-1/param/0", "channel/ch-1/param/3", "channel/ch-2/param/0", "mixer/ch-1/gain" })
+    {
+        juce::ValueTree lane (ids::LANE);
+        lane.setProperty (ids::target, target, nullptr);
+        child (document, ids::AUTOMATION).appendChild (lane, nullptr);
+    }
+    DocumentSnapshot before (document);
+
+    ASSERT_TRUE (document.deleteInstrument (child (document, ids::CHANNELS).getChild (0)));
+
+    EXPECT_EQ (testing::undoSteps (document), juce::StringArray ("Delete instrument"));
+    ASSERT_EQ (child (document, ids::CHANNELS).getNumChildren(), 1);
+    EXPECT_EQ (child (document, ids::CHANNELS).getChild (0)[ids::id].toString(), "ch-2");
+    for (auto pattern : child (document, ids::PATTERNS))
+    {
+        ASSERT_EQ (pattern.getNumChildren(), 1);
+        EXPECT_EQ (pattern.getChild (0)[ids::channel].toString(), "ch-2");
+    }
+    juce::StringArray laneTargets;
+    for (auto lane : child (document, ids::AUTOMATION))
+        laneTargets.add (lane[ids::target].toString());
+    EXPECT_EQ (laneTargets, juce::StringArray ("channel/ch-2/param/0", "mixer/ch-1/gain"));
+    EXPECT_EQ (child (document, ids::ASSETS).getNumChildren(), 1);
+    EXPECT_TRUE (findMixTrack (document.getTree(), "mix-master").isValid());
+
+    ASSERT_TRUE (document.getUndoManager().undo());
+    EXPECT_TRUE (before.sameTree());
+}
+
+TEST (DeleteInstrument, Refusals)
+{
+    ProjectDocument document ("Untitled");
+    testing::populate (document, 1, 1);
+    ProjectDocument other ("Other");
+    auto foreign = other.addPluginChannel ("ch-1", "Keys", "vst3-keys", {});
+    juce::ValueTree misplaced (ids::CHANNEL);
+    misplaced.setProperty (ids::id, "ch-1", nullptr);
+    child (document, ids::PATTERNS).getChild (0).appendChild (misplaced, nullptr);
+
+    const struct
+    {
+        const char* label;
+        juce::ValueTree node;
+    } cases[] = {
+        { "other document", foreign },
+        { "not a channel", child (document, ids::PATTERNS).getChild (0) },
+        { "channel outside CHANNELS", misplaced },
+        { "invalid", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        DocumentSnapshot before (document);
+        EXPECT_FALSE (document.deleteInstrument (c.node));
+        EXPECT_TRUE (before.untouched());
+    }
+    EXPECT_EQ (other.getTree().getChildWithName (ids::CHANNELS).getNumChildren(), 1);
+}
 } // namespace
 } // namespace mirelo
