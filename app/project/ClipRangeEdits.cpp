@@ -19,14 +19,6 @@ bool patternExists (const juce::ValueTree& project, const juce::ValueTree& clip)
         .isValid();
 }
 
-void setOffsetProperty (juce::ValueTree clip, juce::int64 clipStart, juce::UndoManager* undo)
-{
-    // An offset of 0 is stored as no offset at all.
-    if (clipStart == 0)
-        clip.removeProperty (ids::clipStart, undo);
-    else
-        clip.setProperty (ids::clipStart, clipStart, undo);
-}
 } // namespace
 
 bool ProjectDocument::resizeClip (juce::ValueTree clip, juce::int64 start, juce::int64 clipStart,
@@ -51,7 +43,7 @@ bool ProjectDocument::resizeClip (juce::ValueTree clip, juce::int64 start, juce:
 
     undoManager->beginNewTransaction ("Resize clip");
     clip.setProperty (ids::start, start, undo());
-    setOffsetProperty (clip, clipStart, undo());
+    setClipOffset (clip, clipStart, undo());
     clip.setProperty (ids::length, length, undo());
     clip.setProperty (ids::loop, false, undo());
     return true;
