@@ -38,8 +38,12 @@ void LowpassEffect::setParameter (int index, float newValue)
 
 void LowpassEffect::updateCoefficient()
 {
-    // Impulse-invariant one-pole: the pole sits at exp(-2 pi fc / fs).
-    coefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * cutoffHz / sampleRate));
+    // Impulse-invariant one-pole: the pole sits at exp(-2 pi fc / fs). A cutoff below 0 Hz (or not
+    // a number) would move the pole outside the unit circle and the filter would blow up for
+    // good, so the coefficient treats it as 0 Hz: the output holds still until a sane value comes.
+    const double usableCutoffHz = cutoffHz > 0.0f ? (double) cutoffHz : 0.0;
+    coefficient =
+        (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * usableCutoffHz / sampleRate));
 }
 
 std::vector<DeviceParameter> LowpassEffect::parameters() const

@@ -1,6 +1,7 @@
 #include "app/project/AudioImportStagingLease.h"
 
-#include <filesystem>
+#include "app/project/NativePath.h"
+
 #include <optional>
 
 namespace mirelo
@@ -16,10 +17,10 @@ juce::File corvaneTemporaryRoot()
 std::optional<juce::File> realPath (const juce::File& file)
 {
     std::error_code error;
-    const auto resolved = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
+    const auto resolved = std::filesystem::canonical (nativePath (file), error);
     if (error)
         return std::nullopt;
-    return juce::File (juce::String (resolved.string()));
+    return fileFromNativePath (resolved);
 }
 } // namespace
 

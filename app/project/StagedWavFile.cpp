@@ -1,6 +1,7 @@
 #include "app/project/StagedWavFile.h"
 
 #include "app/engine/WavDecoding.h"
+#include "app/project/NativePath.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -75,11 +76,19 @@ bool stageWavFile (const juce::File& folder, const juce::File& source, StagedWav
     {
         pending.deleteFile(); // the same content was staged before
     }
-    else if (!pending.moveFileTo (staged))
+    else
     {
-        pending.deleteFile();
-        if (!staged.existsAsFile())
-            return fail (out, error, "The staged WAV could not be finalized.");
+        // A plain rename replaces a file of the same content that a parallel staging has just put
+        // there without a moment in which the name is missing; juce::File::moveFileTo would
+        // delete it first.
+        std::error_code renameError;
+        std::filesystem::rename (nativePath (pending), nativePath (staged), renameError);
+        if (renameError)
+        {
+            pending.deleteFile();
+            if (!staged.existsAsFile())
+                return fail (out, error, "The staged WAV could not be finalized.");
+        }
     }
 
     out.file = staged;

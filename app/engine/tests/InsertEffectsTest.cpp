@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace mirelo
 {
@@ -142,6 +143,26 @@ TEST (LowpassEffect, CarriesItsStateAcrossBlocksAndFiltersOnlyEightChannels)
     const float a = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 1200 / 48000));
     EXPECT_FLOAT_EQ (impulse.getSample (0, 0), a);
     EXPECT_FLOAT_EQ (impulse.getSample (0, 1), a * (1.0f - a));
+}
+TEST (LowpassEffect, StaysStableForCutoffValuesBelowTheRange)
+{
+    for (const float bad : { -0.5f, -1000.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        LowpassEffect filter;
+        filter.prepare (48000, 512);
+        auto buffer = sine (1, 4800, 300, 48000);
+        juce::MidiBuffer midi;
+        filter.process (buffer, midi);
+        filter.setParameter (0, bad);
+        filter.process (buffer, midi);
+        EXPECT_LE (buffer.getMagnitude (0, 0, 4800), 1.0f) << bad;
+
+        // A sane value later brings the filter back.
+        filter.setParameter (0, 1.0f);
+        buffer = sine (1, 4800, 300, 48000);
+        filter.process (buffer, midi);
+        EXPECT_NEAR (testing::toneAmplitude (buffer, 0, 2400, 2400, 300, 48000), 1.0, 0.01) << bad;
+    }
 }
 } // namespace
 } // namespace mirelo

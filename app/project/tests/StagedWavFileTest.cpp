@@ -3,8 +3,10 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace mirelo
 {
@@ -91,6 +93,37 @@ TEST_F (StagedWav, TheSameContentStagedTwiceIsOneFile)
     juce::StringArray expected { first.sha256 + ".wav", other.sha256 + ".wav" };
     expected.sort (false);
     EXPECT_EQ (stagedNames(), expected);
+}
+
+TEST_F (StagedWav, ParallelStagingsOfOneContentAllSucceedWithOneFile)
+{
+    const auto chosen = source ("loop.wav", { 2, 16, 48000, 20000 });
+    constexpr int numThreads = 6;
+    for (int round = 0; round < 5; ++round)
+    {
+        std::array<StagedWavFile, numThreads> results;
+        std::array<bool, numThreads> ok {};
+        std::array<bool, numThreads> presentOnReturn {};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < numThreads; ++t)
+            threads.emplace_back (
+                [&, t]
+                {
+                    juce::String error;
+                    ok[(size_t) t] = stageWavFile (staging, chosen, results[(size_t) t], error);
+                    presentOnReturn[(size_t) t] = results[(size_t) t].file.existsAsFile();
+                });
+        for (auto& thread : threads)
+            thread.join();
+
+        for (int t = 0; t < numThreads; ++t)
+        {
+            EXPECT_TRUE (ok[(size_t) t]) << "round " << round << " thread " << t;
+            EXPECT_TRUE (presentOnReturn[(size_t) t]) << "round " << round << " thread " << t;
+            EXPECT_EQ (results[(size_t) t].file, results[0].file);
+        }
+        EXPECT_EQ (stagedNames(), juce::StringArray (results[0].sha256 + ".wav"));
+    }
 }
 
 TEST_F (StagedWav, FailuresLeaveTheFolderAsItWasWithTheirSentence)
