@@ -224,6 +224,12 @@ TEST (ProjectJsonWriter, RepeatedIdsAreWrittenUnderFreshIdsInsteadOfFolded)
     EXPECT_TRUE (project.isEquivalentTo (before));
 
     EXPECT_EQ (projectFromJson (root).getChildWithName (ids::CHANNELS).getNumChildren(), 3);
+
+    juce::ValueTree withoutIds (ids::PROJECT);
+    auto unnamed = appended (withoutIds, ids::CHANNELS);
+    appended (unnamed, ids::CHANNEL);
+    appended (unnamed, ids::CHANNEL);
+    EXPECT_EQ (keysOf (projectToJson (withoutIds)["channels"]).size(), 2);
 }
 } // namespace
 } // namespace mirelo
