@@ -135,15 +135,15 @@ TEST (ProjectJsonHostile, EveryMemberReplacedByAHostileValueStillReads)
             auto document = original.clone();
             replaceAt (document, path, value);
             const auto what = describe (path) + " = " + juce::JSON::toString (value, true).substring (0, 40);
-            if (!namesTheFormat (path) && describe (path) != "/formatVersion")
-                EXPECT_TRUE (projectFromJson (document).isValid()) << what;
+            const bool mayBeRefused = namesTheFormat (path) || describe (path) == "/formatVersion";
+            EXPECT_TRUE (mayBeRefused || projectFromJson (document).isValid()) << what;
             expectReadableAfter (document, what);
         }
 
         auto document = original.clone();
         removeAt (document, path);
-        if (!namesTheFormat (path))
-            EXPECT_TRUE (projectFromJson (document).isValid()) << describe (path) << " removed";
+        EXPECT_TRUE (namesTheFormat (path) || projectFromJson (document).isValid())
+            << describe (path) << " removed";
         expectReadableAfter (document, describe (path) + " removed");
     }
 }
