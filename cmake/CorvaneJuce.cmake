@@ -44,7 +44,7 @@ function(corvane_add_juce_library name)
   add_library(${name} STATIC)
   target_link_libraries(${name}
     PRIVATE ${CORVANE_JUCE_MODULES}
-    PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_lto_flags
+    PUBLIC juce::juce_recommended_config_flags
            PkgConfig::CORVANE_CODECS)
   target_compile_definitions(${name} PUBLIC ${CORVANE_JUCE_COMMON_DEFINITIONS} ${ARG_DEFINITIONS})
   # Consumers see the module headers and the module-availability macros without compiling

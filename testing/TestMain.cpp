@@ -20,8 +20,8 @@ public:
     Sandbox()
     {
         const char* baseTmp = std::getenv ("TMPDIR");
-        std::string pattern = std::string (baseTmp != nullptr && *baseTmp != 0 ? baseTmp : "/tmp")
-                              + "/corvane-test-XXXXXX";
+        std::string pattern =
+            std::string (baseTmp != nullptr && *baseTmp != 0 ? baseTmp : "/tmp") + "/corvane-test-XXXXXX";
         if (mkdtemp (pattern.data()) == nullptr)
         {
             std::perror ("mkdtemp");

@@ -41,7 +41,7 @@ void ProjectDocument::removeFromParent (juce::ValueTree node)
 juce::String ProjectDocument::getTitle() const
 {
     auto meta = tree.getChildWithName (ids::META);
-    if (! meta.isValid() || ! meta.hasProperty (ids::title))
+    if (!meta.isValid() || !meta.hasProperty (ids::title))
         return "Untitled";
     return meta[ids::title].toString();
 }
@@ -49,7 +49,7 @@ juce::String ProjectDocument::getTitle() const
 int ProjectDocument::getPpq() const
 {
     auto timebase = tree.getChildWithName (ids::TIMEBASE);
-    if (! timebase.hasProperty (ids::ppq))
+    if (!timebase.hasProperty (ids::ppq))
         return 960;
     return static_cast<int> (timebase[ids::ppq]);
 }
@@ -58,7 +58,7 @@ double ProjectDocument::getBpm() const
 {
     auto tempo = firstTimebaseChild (tree, ids::TEMPO);
     const double bpm = tempo.hasProperty (ids::bpm) ? static_cast<double> (tempo[ids::bpm]) : 120.0;
-    if (! std::isfinite (bpm))
+    if (!std::isfinite (bpm))
         return 120.0;
     return juce::jlimit (20.0, 999.0, bpm);
 }
@@ -92,12 +92,12 @@ juce::String ProjectDocument::findMasterStripId (const juce::ValueTree& project)
 
 juce::var ProjectDocument::readAppExtensions (const juce::String& key) const
 {
-    if (! tree.hasProperty (ids::extensions))
+    if (!tree.hasProperty (ids::extensions))
         return {};
 
     const auto parsed = juce::JSON::parse (tree[ids::extensions].toString());
     auto* app = parsed[appExtensionKey].getDynamicObject();
-    if (app == nullptr || ! app->hasProperty (key))
+    if (app == nullptr || !app->hasProperty (key))
         return {};
     return app->getProperty (key);
 }
@@ -105,7 +105,7 @@ juce::var ProjectDocument::readAppExtensions (const juce::String& key) const
 void ProjectDocument::writeAppExtensions (const juce::String& key, const juce::var& value)
 {
     auto parsed = tree.hasProperty (ids::extensions) ? juce::JSON::parse (tree[ids::extensions].toString())
-                                                      : juce::var();
+                                                     : juce::var();
     juce::DynamicObject::Ptr root = parsed.getDynamicObject();
     if (root == nullptr)
         root = new juce::DynamicObject();

@@ -18,12 +18,12 @@ juce::int64 tickOf (const juce::ValueTree& node, const juce::Identifier& propert
 void repairTimebase (juce::ValueTree project)
 {
     auto timebase = getOrCreateChild (project, ids::TIMEBASE);
-    if (! timebase.hasProperty (ids::ppq))
+    if (!timebase.hasProperty (ids::ppq))
         timebase.setProperty (ids::ppq, 960, nullptr);
     timebase.setProperty (ids::key, normaliseKey (timebase[ids::key].toString()), nullptr);
 
     auto tempo = timebase.getChildWithName (ids::TEMPO);
-    if (! tempo.isValid())
+    if (!tempo.isValid())
     {
         tempo = juce::ValueTree (ids::TEMPO);
         tempo.setProperty (ids::tick, juce::int64 { 0 }, nullptr);
@@ -35,7 +35,7 @@ void repairTimebase (juce::ValueTree project)
     tempo.setProperty (ids::bpm, bpm, nullptr);
 
     auto sig = timebase.getChildWithName (ids::TIMESIG);
-    if (! sig.isValid())
+    if (!sig.isValid())
     {
         sig = juce::ValueTree (ids::TIMESIG);
         sig.setProperty (ids::tick, juce::int64 { 0 }, nullptr);
@@ -46,7 +46,8 @@ void repairTimebase (juce::ValueTree project)
     const int num = sig.hasProperty (ids::num) ? static_cast<int> (sig[ids::num]) : 4;
     const int den = sig.hasProperty (ids::den) ? static_cast<int> (sig[ids::den]) : 4;
     sig.setProperty (ids::num, (num >= 1 && num <= 32) ? num : 4, nullptr);
-    sig.setProperty (ids::den, (den == 1 || den == 2 || den == 4 || den == 8 || den == 16) ? den : 4, nullptr);
+    sig.setProperty (ids::den, (den == 1 || den == 2 || den == 4 || den == 8 || den == 16) ? den : 4,
+                     nullptr);
 }
 
 // Two nodes with one id would fold into one when the project is written and read again, so a
@@ -63,10 +64,10 @@ void giveDuplicatesFreshIds (juce::ValueTree container, const juce::Identifier& 
     juce::StringArray kept;
     for (auto node : container)
     {
-        if (! node.hasType (type) || ! node.hasProperty (ids::id))
+        if (!node.hasType (type) || !node.hasProperty (ids::id))
             continue;
         const auto id = node[ids::id].toString();
-        if (! kept.contains (id))
+        if (!kept.contains (id))
         {
             kept.add (id);
             continue;
@@ -79,6 +80,8 @@ void giveDuplicatesFreshIds (juce::ValueTree container, const juce::Identifier& 
         node.setProperty (ids::id, fresh, nullptr);
     }
 }
+
+} // namespace
 
 void giveDuplicateIdsFreshOnes (juce::ValueTree project)
 {
@@ -93,12 +96,15 @@ void giveDuplicateIdsFreshOnes (juce::ValueTree project)
                             [&] { return newMixerStripId (project); });
 }
 
+namespace
+{
 void sortControlsByTick (juce::ValueTree controls)
 {
     std::vector<juce::ValueTree> events;
     for (auto cc : controls)
         events.push_back (cc);
-    std::stable_sort (events.begin(), events.end(), [] (const juce::ValueTree& a, const juce::ValueTree& b)
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const juce::ValueTree& a, const juce::ValueTree& b)
                       { return tickOf (a, ids::t, 0) < tickOf (b, ids::t, 0); });
     for (int i = 0; i < static_cast<int> (events.size()); ++i)
         controls.moveChild (controls.indexOf (events[(size_t) i]), i, nullptr);
@@ -109,7 +115,7 @@ void mergePartInto (juce::ValueTree duplicate, juce::ValueTree kept)
     for (int i = 0; i < duplicate.getNumChildren(); ++i)
     {
         auto notes = duplicate.getChild (i);
-        if (! notes.hasType (ids::NOTES))
+        if (!notes.hasType (ids::NOTES))
             continue;
         auto keptNotes = getOrCreateChild (kept, ids::NOTES);
         while (notes.getNumChildren() > 0)
@@ -139,7 +145,7 @@ void normalisePatterns (juce::ValueTree project)
 {
     for (auto pattern : project.getChildWithName (ids::PATTERNS))
     {
-        if (! pattern.hasType (ids::PATTERN))
+        if (!pattern.hasType (ids::PATTERN))
             continue;
 
         if (pattern.hasProperty (ids::swing))
@@ -157,7 +163,7 @@ void normalisePatterns (juce::ValueTree project)
         for (int i = 0; i < pattern.getNumChildren();)
         {
             auto part = pattern.getChild (i);
-            if (! part.hasType (ids::PART))
+            if (!part.hasType (ids::PART))
             {
                 ++i;
                 continue;
@@ -187,17 +193,19 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
     for (auto track : arrangement)
         for (auto item : track)
         {
-            if (! item.hasType (ids::ITEM) || item[ids::itemType].toString() != "pattern")
+            if (!item.hasType (ids::ITEM) || item[ids::itemType].toString() != "pattern")
                 continue;
             juce::int64 patternLength = 0;
             for (auto pattern : patterns)
-                if (pattern.hasType (ids::PATTERN) && pattern[ids::id].toString() == item[ids::ref].toString())
+                if (pattern.hasType (ids::PATTERN) &&
+                    pattern[ids::id].toString() == item[ids::ref].toString())
                 {
                     patternLength = tickOf (pattern, ids::length, 0);
                     break;
                 }
             const auto offset = tickOf (item, ids::clipStart, 0);
-            const auto kept = offset >= 0 ? std::min (offset, std::max<juce::int64> (patternLength - 1, 0)) : 0;
+            const auto kept =
+                offset >= 0 ? std::min (offset, std::max<juce::int64> (patternLength - 1, 0)) : 0;
             if (kept != 0)
                 item.setProperty (ids::clipStart, kept, nullptr);
             else
@@ -208,7 +216,7 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
     bool haveMaster = false;
     for (auto strip : mixer)
     {
-        if (! strip.hasType (ids::MIXTRACK))
+        if (!strip.hasType (ids::MIXTRACK))
             continue;
         const auto role = strip[ids::role].toString();
         if (role == "master")
@@ -235,14 +243,15 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
         mixer.appendChild (master, nullptr);
     }
 
-    auto existingOr = [&] (const juce::String& id) { return findMixTrack (project, id).isValid() ? id : masterId; };
+    auto existingOr = [&] (const juce::String& id)
+    { return findMixTrack (project, id).isValid() ? id : masterId; };
 
     // Every arrangement track owns one "track" strip.
     juce::StringArray claimed;
     int trackNumber = 1;
     for (auto track : arrangement)
     {
-        if (! track.hasType (ids::ARRTRACK))
+        if (!track.hasType (ids::ARRTRACK))
             continue;
         auto name = track[ids::name].toString().trim();
         if (name.isEmpty())
@@ -254,10 +263,10 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
 
         auto strip = findMixTrack (project, track[ids::mixer].toString());
         const bool isTrackStrip = strip.isValid() && strip[ids::role].toString() == "track";
-        if (isTrackStrip && ! claimed.contains (strip[ids::id].toString()))
+        if (isTrackStrip && !claimed.contains (strip[ids::id].toString()))
         {
             strip.setProperty (ids::name, name, nullptr);
-            if (! findMixTrack (project, strip[ids::sendTo].toString()).isValid())
+            if (!findMixTrack (project, strip[ids::sendTo].toString()).isValid())
                 strip.setProperty (ids::sendTo, masterId, nullptr);
         }
         else
@@ -284,8 +293,8 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
     for (int i = mixer.getNumChildren(); --i >= 0;)
     {
         auto strip = mixer.getChild (i);
-        if (! strip.hasType (ids::MIXTRACK) || strip[ids::role].toString() != "track"
-            || claimed.contains (strip[ids::id].toString()))
+        if (!strip.hasType (ids::MIXTRACK) || strip[ids::role].toString() != "track" ||
+            claimed.contains (strip[ids::id].toString()))
             continue;
         if (isMixTrackReferenced (project, strip[ids::id].toString()))
             strip.setProperty (ids::role, "bus", nullptr);
@@ -296,7 +305,7 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
     // Outputs name the master or a bus, and reach the master.
     for (auto strip : mixer)
     {
-        if (! strip.hasType (ids::MIXTRACK))
+        if (!strip.hasType (ids::MIXTRACK))
             continue;
         if (strip[ids::id].toString() == masterId)
         {
@@ -305,22 +314,22 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
         }
         const auto output = findMixTrack (project, strip[ids::sendTo].toString());
         const auto outputRole = output[ids::role].toString();
-        if (! output.isValid() || (outputRole != "master" && outputRole != "bus"))
+        if (!output.isValid() || (outputRole != "master" && outputRole != "bus"))
             strip.setProperty (ids::sendTo, masterId, nullptr);
     }
     for (auto strip : mixer)
     {
-        if (! strip.hasType (ids::MIXTRACK) || strip[ids::id].toString() == masterId)
+        if (!strip.hasType (ids::MIXTRACK) || strip[ids::id].toString() == masterId)
             continue;
         juce::String error;
-        if (! checkStripOutput (project, strip, strip[ids::sendTo].toString(), error))
+        if (!checkStripOutput (project, strip, strip[ids::sendTo].toString(), error))
             strip.setProperty (ids::sendTo, masterId, nullptr);
     }
 
     // Sends go to buses other than their own strip, once per bus, without closing a cycle.
     for (auto strip : mixer)
     {
-        if (! strip.hasType (ids::MIXTRACK))
+        if (!strip.hasType (ids::MIXTRACK))
             continue;
         const auto stripId = strip[ids::id].toString();
         const bool isMaster = stripId == masterId;
@@ -328,16 +337,16 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
         for (int i = 0; i < strip.getNumChildren();)
         {
             auto send = strip.getChild (i);
-            if (! send.hasType (ids::SEND))
+            if (!send.hasType (ids::SEND))
             {
                 ++i;
                 continue;
             }
             const auto targetId = send[ids::target].toString();
             const auto target = findMixTrack (project, targetId);
-            const bool keep = ! isMaster && target.isValid() && target[ids::role].toString() == "bus"
-                              && targetId != stripId && ! targets.contains (targetId)
-                              && ! mixerRouteReaches (project, targetId, stripId, send, {});
+            const bool keep = !isMaster && target.isValid() && target[ids::role].toString() == "bus" &&
+                              targetId != stripId && !targets.contains (targetId) &&
+                              !mixerRouteReaches (project, targetId, stripId, send, {});
             if (keep)
             {
                 targets.add (targetId);
@@ -359,7 +368,7 @@ void ProjectDocument::normaliseAutomation (juce::ValueTree project)
     for (int i = 0; i < automation.getNumChildren();)
     {
         auto lane = automation.getChild (i);
-        if (! lane.hasType (ids::LANE))
+        if (!lane.hasType (ids::LANE))
         {
             automation.removeChild (i, nullptr);
             continue;
@@ -374,7 +383,7 @@ void ProjectDocument::normaliseAutomation (juce::ValueTree project)
         // The target stays taken even when this lane goes for want of points.
         takenTargets.add (target);
 
-        if (! lane.hasProperty (ids::enabled))
+        if (!lane.hasProperty (ids::enabled))
             lane.setProperty (ids::enabled, true, nullptr);
 
         struct Point
@@ -385,10 +394,11 @@ void ProjectDocument::normaliseAutomation (juce::ValueTree project)
         std::vector<Point> points;
         for (auto point : lane)
         {
-            if (! point.hasType (ids::POINT))
+            if (!point.hasType (ids::POINT))
                 continue;
             const auto tick = tickOf (point, ids::tick, -1);
-            const double value = point.hasProperty (ids::value) ? static_cast<double> (point[ids::value]) : 0.0;
+            const double value =
+                point.hasProperty (ids::value) ? static_cast<double> (point[ids::value]) : 0.0;
             if (tick >= 0 && std::isfinite (value))
                 points.push_back ({ tick, value });
         }
@@ -420,7 +430,8 @@ void repairAdoptedTree (juce::ValueTree project)
     project.setProperty (ids::formatVersion, "1.3.0", nullptr);
     getOrCreateChild (project, ids::META);
     repairTimebase (project);
-    for (auto* type : { &ids::ASSETS, &ids::CHANNELS, &ids::PATTERNS, &ids::ARRANGEMENT, &ids::MIXER, &ids::AUTOMATION })
+    for (auto* type :
+         { &ids::ASSETS, &ids::CHANNELS, &ids::PATTERNS, &ids::ARRANGEMENT, &ids::MIXER, &ids::AUTOMATION })
         getOrCreateChild (project, *type);
 
     giveDuplicateIdsFreshOnes (project);

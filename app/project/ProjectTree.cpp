@@ -40,9 +40,9 @@ juce::ValueTree makeDefaultProjectTree (const juce::String& title)
 
 const juce::StringArray& keyNames()
 {
-    static const juce::StringArray names { "C",   "C#",  "D",  "D#",  "E",  "F",   "F#",  "G",
-                                           "G#",  "A",   "A#", "B",   "Cm", "C#m", "Dm",  "D#m",
-                                           "Em",  "Fm",  "F#m", "Gm", "G#m", "Am", "A#m", "Bm" };
+    static const juce::StringArray names { "C",  "C#", "D",   "D#", "E",   "F",   "F#",  "G",
+                                           "G#", "A",  "A#",  "B",  "Cm",  "C#m", "Dm",  "D#m",
+                                           "Em", "Fm", "F#m", "Gm", "G#m", "Am",  "A#m", "Bm" };
     return names;
 }
 
@@ -54,7 +54,7 @@ juce::String normaliseKey (const juce::String& key)
 juce::ValueTree getOrCreateChild (juce::ValueTree parent, const juce::Identifier& type)
 {
     auto child = parent.getChildWithName (type);
-    if (! child.isValid())
+    if (!child.isValid())
     {
         child = juce::ValueTree (type);
         parent.appendChild (child, nullptr);
@@ -98,32 +98,33 @@ bool isMixTrackReferenced (const juce::ValueTree& project, const juce::String& s
 juce::ValueTree findAudioAssetBySha256 (const juce::ValueTree& assets, const juce::String& hash)
 {
     for (auto asset : assets)
-        if (asset.hasType (ids::ASSET) && asset[ids::kind].toString() == "audio"
-            && asset[ids::hashAlgo].toString().equalsIgnoreCase ("sha256")
-            && asset[ids::hashValue].toString().equalsIgnoreCase (hash))
+        if (asset.hasType (ids::ASSET) && asset[ids::kind].toString() == "audio" &&
+            asset[ids::hashAlgo].toString().equalsIgnoreCase ("sha256") &&
+            asset[ids::hashValue].toString().equalsIgnoreCase (hash))
             return asset;
     return {};
 }
 
-juce::ValueTree findPointAtTick (const juce::ValueTree& parent, const juce::Identifier& type, juce::int64 tick)
+juce::ValueTree findPointAtTick (const juce::ValueTree& parent, const juce::Identifier& type,
+                                 juce::int64 tick)
 {
     juce::ValueTree atOrBefore, earliest;
     juce::int64 atOrBeforeTick = 0, earliestTick = 0;
 
     for (auto child : parent)
     {
-        if (! child.hasType (type))
+        if (!child.hasType (type))
             continue;
         const auto t = static_cast<juce::int64> (child.getProperty (ids::tick, 0));
         if (t < 0)
             continue;
         // Strict comparisons keep the first child among equal ticks.
-        if (t <= tick && (! atOrBefore.isValid() || t > atOrBeforeTick))
+        if (t <= tick && (!atOrBefore.isValid() || t > atOrBeforeTick))
         {
             atOrBefore = child;
             atOrBeforeTick = t;
         }
-        if (! earliest.isValid() || t < earliestTick)
+        if (!earliest.isValid() || t < earliestTick)
         {
             earliest = child;
             earliestTick = t;
@@ -137,7 +138,7 @@ juce::String newMixerStripId (const juce::ValueTree& project)
     for (;;)
     {
         auto id = "mix-track-" + juce::Uuid().toString().substring (0, 8);
-        if (! findMixTrack (project, id).isValid())
+        if (!findMixTrack (project, id).isValid())
             return id;
     }
 }
@@ -146,8 +147,8 @@ namespace
 {
 bool isStripOfProjectMixer (const juce::ValueTree& project, const juce::ValueTree& strip)
 {
-    return strip.isValid() && strip.hasType (ids::MIXTRACK) && strip.getRoot() == project
-           && strip.getParent() == project.getChildWithName (ids::MIXER);
+    return strip.isValid() && strip.hasType (ids::MIXTRACK) && strip.getRoot() == project &&
+           strip.getParent() == project.getChildWithName (ids::MIXER);
 }
 
 bool hasRole (const juce::ValueTree& strip, const char* role)
@@ -156,19 +157,17 @@ bool hasRole (const juce::ValueTree& strip, const char* role)
 }
 } // namespace
 
-bool checkStripOutput (const juce::ValueTree& project,
-                       const juce::ValueTree& strip,
-                       const juce::String& outputId,
-                       juce::String& errorText)
+bool checkStripOutput (const juce::ValueTree& project, const juce::ValueTree& strip,
+                       const juce::String& outputId, juce::String& errorText)
 {
-    if (! isStripOfProjectMixer (project, strip) || hasRole (strip, "master"))
+    if (!isStripOfProjectMixer (project, strip) || hasRole (strip, "master"))
     {
         errorText = "Only non-master mixer strips can change output.";
         return false;
     }
 
     auto output = findMixTrack (project, outputId);
-    if (! (hasRole (output, "master") || hasRole (output, "bus")))
+    if (!(hasRole (output, "master") || hasRole (output, "bus")))
     {
         errorText = "Choose Master or a user bus as the strip output.";
         return false;
@@ -184,7 +183,7 @@ bool checkStripOutput (const juce::ValueTree& project,
     juce::StringArray visited;
     for (auto current = output;;)
     {
-        if (! current.isValid())
+        if (!current.isValid())
         {
             errorText = "The selected output does not reach Master.";
             return false;
@@ -205,10 +204,8 @@ bool checkStripOutput (const juce::ValueTree& project,
     }
 }
 
-bool mixerRouteReaches (const juce::ValueTree& project,
-                        const juce::String& startId,
-                        const juce::String& goalId,
-                        const juce::ValueTree& ignoredSend,
+bool mixerRouteReaches (const juce::ValueTree& project, const juce::String& startId,
+                        const juce::String& goalId, const juce::ValueTree& ignoredSend,
                         const juce::ValueTree& ignoredStrip)
 {
     juce::StringArray queue { startId };
@@ -224,14 +221,14 @@ bool mixerRouteReaches (const juce::ValueTree& project,
         expanded.add (id);
 
         auto strip = findMixTrack (project, id);
-        if (! strip.isValid())
+        if (!strip.isValid())
             continue;
 
         auto enqueue = [&] (const juce::String& candidate, bool allowMaster)
         {
             auto target = findMixTrack (project, candidate);
-            if ((hasRole (target, "bus") || (allowMaster && hasRole (target, "master")))
-                && ! queue.contains (candidate))
+            if ((hasRole (target, "bus") || (allowMaster && hasRole (target, "master"))) &&
+                !queue.contains (candidate))
                 queue.add (candidate);
         };
 

@@ -30,29 +30,31 @@ juce::ValueTree findAudioAssetBySha256 (const juce::ValueTree& assets, const juc
 
 /** The child of that type in force at a tick: the greatest tick not after it, else the
     smallest; ties go to the first in child order. Invalid when there is none. */
-juce::ValueTree findPointAtTick (const juce::ValueTree& parent, const juce::Identifier& type, juce::int64 tick);
+juce::ValueTree findPointAtTick (const juce::ValueTree& parent, const juce::Identifier& type,
+                                 juce::int64 tick);
 
 /** A fresh "mix-track-" id no strip of the mixer has yet. */
 juce::String newMixerStripId (const juce::ValueTree& project);
 
 /** Whether the strip may output to the proposed strip. On refusal, errorText holds the sentence;
     on success it is cleared. */
-bool checkStripOutput (const juce::ValueTree& project,
-                       const juce::ValueTree& strip,
-                       const juce::String& outputId,
-                       juce::String& errorText);
+bool checkStripOutput (const juce::ValueTree& project, const juce::ValueTree& strip,
+                       const juce::String& outputId, juce::String& errorText);
 
 /** Whether audio leaving the start strip reaches the goal strip through outputs and sends,
     ignoring one SEND and the output of one strip (either may be invalid). */
-bool mixerRouteReaches (const juce::ValueTree& project,
-                        const juce::String& startId,
-                        const juce::String& goalId,
-                        const juce::ValueTree& ignoredSend,
+bool mixerRouteReaches (const juce::ValueTree& project, const juce::String& startId,
+                        const juce::String& goalId, const juce::ValueTree& ignoredSend,
                         const juce::ValueTree& ignoredStrip);
 
 /** The whole repair pass of an adopted tree: formatVersion, containers, time base, duplicate
     ids, then patterns, arrangement and mixer, and automation. Records no undo history. */
 void repairAdoptedTree (juce::ValueTree project);
+
+/** Gives every CHANNEL, PATTERN and MIXTRACK whose id an earlier one of its kind already has a
+    fresh id, since two nodes with one id fold into one when the project is written and read.
+    References keep naming the first. Records no undo history; part of the repair pass. */
+void giveDuplicateIdsFreshOnes (juce::ValueTree project);
 
 /** Steps of the repair pass, in the order it runs them. */
 void normalisePatterns (juce::ValueTree project);
