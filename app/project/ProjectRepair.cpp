@@ -81,6 +81,8 @@ void giveDuplicatesFreshIds (juce::ValueTree container, const juce::Identifier& 
     }
 }
 
+} // namespace
+
 void giveDuplicateIdsFreshOnes (juce::ValueTree project)
 {
     giveDuplicatesFreshIds (project.getChildWithName (ids::CHANNELS), ids::CHANNEL,
@@ -94,6 +96,8 @@ void giveDuplicateIdsFreshOnes (juce::ValueTree project)
                             [&] { return newMixerStripId (project); });
 }
 
+namespace
+{
 void sortControlsByTick (juce::ValueTree controls)
 {
     std::vector<juce::ValueTree> events;
