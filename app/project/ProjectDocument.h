@@ -268,7 +268,8 @@ public:
 
     //==============================================================================
     // Mixer edits
-    // Each opens one transaction; refusals change nothing. Edits that explain a refusal write one
+    // Each edit but the strip builder opens one transaction; refusals change nothing. Edits that
+    // explain a refusal write one
     // sentence into errorText and clear it on success.
 
     /** A new strip appended to MIXER through the undo manager; a building block. Unless it is
