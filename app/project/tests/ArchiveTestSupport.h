@@ -162,6 +162,14 @@ struct ScratchFolder
     }
 };
 
+/** The parent with the children appended; for building trees in one expression. */
+inline juce::ValueTree withChildren (juce::ValueTree parent, std::initializer_list<juce::ValueTree> children)
+{
+    for (const auto& c : children)
+        parent.appendChild (c, nullptr);
+    return parent;
+}
+
 /** The smallest project.json the reader accepts. */
 inline juce::String minimalProjectJson()
 {
