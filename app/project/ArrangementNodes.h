@@ -32,6 +32,15 @@ inline juce::int64 int64Property (const juce::ValueTree& node, const juce::Ident
     return static_cast<juce::int64> (node.getProperty (property, juce::int64 { 0 }));
 }
 
+/** Sets a clip's clipStart through the undo manager; an offset of 0 is stored as none. */
+inline void setClipOffset (juce::ValueTree clip, juce::int64 clipStart, juce::UndoManager* undo)
+{
+    if (clipStart == 0)
+        clip.removeProperty (ids::clipStart, undo);
+    else
+        clip.setProperty (ids::clipStart, clipStart, undo);
+}
+
 /** True when a + b stays within int64 (b may be negative). */
 inline bool sumFitsInt64 (juce::int64 a, juce::int64 b) noexcept
 {

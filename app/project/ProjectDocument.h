@@ -116,6 +116,15 @@ public:
     juce::ValueTree addPluginInstrument (const juce::ValueTree& pattern, const juce::String& uid,
                                          const juce::String& name);
 
+    /** "Add sampled instrument": a sampler channel playing the staged WAV (reusing an audio asset
+        with the same digest), rooted at 36 plus the number of channels, with a row in the
+        pattern. Refusals carry their sentence in error. */
+    SampleAssignResult addSampledInstrument (const juce::ValueTree& pattern, const StagedWavFile& import);
+
+    /** "Set sample": points a sampler channel at the staged WAV; an automatic "Inst N" name takes
+        the sample's name. Nothing is recorded when neither the asset nor the name changes. */
+    SampleAssignResult setSample (const juce::ValueTree& channel, const StagedWavFile& import);
+
     /** "Delete instrument": the channel, its parts in every pattern and its automation lanes;
         its asset and mixer strip stay. */
     bool deleteInstrument (const juce::ValueTree& channel);

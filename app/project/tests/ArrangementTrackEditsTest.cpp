@@ -89,3 +89,81 @@ TEST (ArrangementTrackEdits, MuteIsOneStepAndRefusesTheCurrentState)
 }
 } // namespace
 } // namespace mirelo
+
+namespace mirelo
+{
+namespace
+{
+struct TrackDeletion : ::testing::Test
+{
+    ProjectDocument doc { "Untitled" };
+    juce::ValueTree track = doc.appendArrangeTrack ("Drums", {});
+    juce::String stripId = track[ids::mixer].toString();
+
+    TrackDeletion()
+    {
+        track.appendChild (juce::ValueTree (ids::ITEM), nullptr);
+        for (auto path : { "mixer/" + stripId + "/gain", "mixer/" + stripId + "/insert/0/param/1",
+                           juce::String ("channel/" + stripId + "/param/0") })
+            doc.addAutomationLane (path, {}, 0.0, {});
+        doc.getUndoManager().clearUndoHistory();
+    }
+
+    juce::StringArray laneTargets() const
+    {
+        juce::StringArray targets;
+        for (auto lane : doc.getTree().getChildWithName (ids::AUTOMATION))
+            targets.add (lane[ids::target].toString());
+        return targets;
+    }
+};
+
+TEST_F (TrackDeletion, TheOnlyTrackOfAStripTakesTheStripAndItsMixerLanes)
+{
+    const auto before = doc.getTree().createCopy();
+    ASSERT_TRUE (doc.deleteArrangeTrack (track));
+    EXPECT_EQ (arrangement (doc).getNumChildren(), 0);
+    EXPECT_FALSE (findMixTrack (doc.getTree(), stripId).isValid());
+    EXPECT_EQ (laneTargets(), juce::StringArray ("channel/" + stripId + "/param/0"));
+    EXPECT_EQ (doc.getUndoManager().getUndoDescription(), "Delete Arrange track");
+
+    doc.getUndoManager().undo();
+    EXPECT_TRUE (doc.getTree().isEquivalentTo (before));
+}
+
+TEST_F (TrackDeletion, AStripSomethingStillPlaysIntoStaysAsABusWithItsLanes)
+{
+    doc.addChannel ("ch-1", "Inst 1", {}, 60, stripId);
+    ASSERT_TRUE (doc.deleteArrangeTrack (track));
+    auto strip = findMixTrack (doc.getTree(), stripId);
+    EXPECT_EQ (strip[ids::role].toString(), "bus");
+    EXPECT_EQ (laneTargets().size(), 3);
+}
+
+TEST_F (TrackDeletion, StripsOfOtherRolesAreLeftAlone)
+{
+    auto bus = doc.addMixerBus();
+    for (const auto& target : { bus[ids::id].toString(), juce::String ("mix-master") })
+    {
+        auto other = doc.appendArrangeTrack ("Other", {});
+        other.setProperty (ids::mixer, target, nullptr);
+        const auto mixerBefore = mixer (doc).createCopy();
+        ASSERT_TRUE (doc.deleteArrangeTrack (other));
+        EXPECT_TRUE (mixer (doc).isEquivalentTo (mixerBefore)) << target;
+    }
+}
+
+TEST_F (TrackDeletion, OnlyPlacedTracksAreDeleted)
+{
+    ProjectDocument other ("Other");
+    juce::ValueTree loose (ids::ARRTRACK);
+    for (auto candidate : { loose, other.appendArrangeTrack ("X", {}), track.getChild (0) })
+    {
+        const auto before = doc.getTree().createCopy();
+        EXPECT_FALSE (doc.deleteArrangeTrack (candidate));
+        EXPECT_TRUE (doc.getTree().isEquivalentTo (before));
+        EXPECT_FALSE (doc.getUndoManager().canUndo());
+    }
+}
+} // namespace
+} // namespace mirelo

@@ -16,6 +16,7 @@ public:
         , tree (documentToWatch.getTree().createCopy())
         , undoNames (documentToWatch.getUndoManager().getUndoDescriptions())
         , redoNames (documentToWatch.getUndoManager().getRedoDescriptions())
+        , currentActions (documentToWatch.getUndoManager().getNumActionsInCurrentTransaction())
     {
     }
 
@@ -25,7 +26,7 @@ public:
             return ::testing::AssertionFailure() << "tree changed:\n" << document.getTree().toXmlString();
         if (document.getUndoManager().getUndoDescriptions() != undoNames ||
             document.getUndoManager().getRedoDescriptions() != redoNames ||
-            document.getUndoManager().getNumActionsInCurrentTransaction() != 0)
+            document.getUndoManager().getNumActionsInCurrentTransaction() != currentActions)
             return ::testing::AssertionFailure() << "undo history changed";
         return ::testing::AssertionSuccess();
     }
@@ -37,6 +38,7 @@ private:
     ProjectDocument& document;
     juce::ValueTree tree;
     juce::StringArray undoNames, redoNames;
+    int currentActions;
 };
 
 /** The names of the undo steps, newest first. */

@@ -105,6 +105,23 @@ TEST_F (RenameEdits, Refusals)
     }
 }
 
+TEST (RenameArrangeTrack, KeepsATrackMadeByTheMixerEditsInStepWithItsStrip)
+{
+    ProjectDocument document ("Untitled");
+    document.getUndoManager().beginNewTransaction ("Add track");
+    auto track = document.appendArrangeTrack ("Audio 1", "mix-master");
+    auto strip = findMixTrack (document.getTree(), track[ids::mixer].toString());
+    ASSERT_TRUE (strip.isValid());
+
+    ASSERT_TRUE (document.rename (strip, "Vocals"));
+    EXPECT_EQ (track[ids::name].toString(), "Vocals");
+    EXPECT_EQ (testing::undoSteps (document)[0], "Rename mixer track");
+
+    ASSERT_TRUE (document.rename (track, "Lead"));
+    EXPECT_EQ (strip[ids::name].toString(), "Lead");
+    EXPECT_EQ (testing::undoSteps (document)[0], "Rename Arrange track");
+}
+
 TEST (RenameProject, SetsTheTitleAsOneStep)
 {
     ProjectDocument document ("Untitled");
