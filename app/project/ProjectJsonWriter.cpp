@@ -397,6 +397,9 @@ juce::var mixerStripToJson (const juce::ValueTree& strip)
             copyIfPresent (insert, child, ids::state);
             boolIfPresent (insert, child, ids::bypassed);
             copyIfPresent (insert, child, ids::wet);
+            // The insert id keys its plug-in instance; without it a reopened project would
+            // rebuild plug-ins by position.
+            copyIfPresent (insert, child, ids::id);
             inserts.add (insert);
         }
         else if (child.hasType (ids::SEND))
