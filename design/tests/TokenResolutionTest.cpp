@@ -3,7 +3,9 @@
 #include "design/tokens/TokenResolver.h"
 #include "testing/LogCapture.h"
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace corvane::tokens
 {
@@ -188,6 +190,29 @@ TEST (ColourLookup, ResolvesCachesAndReportsEachFailingNameOnce)
     EXPECT_EQ (log.countStartingWith ("token fallback: --line: Invalid colour token"), 0);
     EXPECT_EQ (log.countStartingWith ("token fallback: --line: Unsupported colour token: 1px"), 1);
     EXPECT_EQ (log.countStartingWith ("token fallback: --dorvik-knob-highlight-colour: Unknown token: "), 1);
+}
+
+TEST (ColourLookup, ReportsOnceAcrossThreadsEachWithItsOwnCache)
+{
+    auto& log = corvane::testing::LogCapture::instance();
+    log.clear();
+    std::vector<std::thread> threads;
+    std::atomic<int> correct { 0 };
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back (
+            [&correct]
+            {
+                for (int i = 0; i < 200; ++i)
+                {
+                    const bool grey = colour ("--threaded-missing", 0) == juce::Colour (0xff808080);
+                    const bool text = colour ("--text", 0) == colour ("text", 0);
+                    correct += grey && text ? 1 : 0;
+                }
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (correct.load(), 800);
+    EXPECT_EQ (log.countStartingWith ("token fallback: --threaded-missing: "), 1);
 }
 
 TEST (ColourLookup, KeepsEachThemesEntriesAcrossSwitches)
