@@ -1,0 +1,79 @@
+#pragma once
+
+#include "effects/gain/BlockLevel.h"
+#include "plugin/Base.h"
+
+#include <atomic>
+
+/** Corvane Gain: a main gain with a constant-power pan, a utility section (trims, balance, stereo
+    width, mono, polarity per channel, channel swap) and a click-free bypass, processed in place on
+    the first two channels in single precision. */
+class GainProcessor : public corvane::plugin::Base
+{
+public:
+    /** Block readings for the editor, linear, written once per block by the audio thread. */
+    struct Meters
+    {
+        std::atomic<float> inputPeakLeft { 0.0f }, inputPeakRight { 0.0f };
+        std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f };
+        std::atomic<float> inputMeanSquare { 0.0f }, outputMeanSquare { 0.0f };
+    };
+
+    GainProcessor();
+    ~GainProcessor() override;
+
+    /** Sets 20 ms ramps and starts the utility section neutral. Audio thread. */
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    /** Processes the first two channels in place. Allocates nothing and takes no lock. Audio thread. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** No editor of its own yet: hosts show their generic parameter view. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    /** The latest block readings. Read on the message thread without a lock. */
+    const Meters& meters() const noexcept { return meterReadings; }
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    struct Switches
+    {
+        bool invertLeft, invertRight, swap;
+    };
+
+    // Each processes in place and leaves the output levels of its channels in levels.
+    void processStereoFast (float* left, float* right, int numSamples, float panLeft, float panRight,
+                            corvane::gain::BlockLevel* levels);
+    void processStereoFull (float* left, float* right, int numSamples, float panLeft, float panRight,
+                            Switches switches, corvane::gain::BlockLevel* levels);
+    void processMono (float* samples, int numSamples, bool fullPath, corvane::gain::BlockLevel* levels);
+
+    Meters meterReadings;
+
+    const std::atomic<float>* gainDb;
+    const std::atomic<float>* pan;
+    const std::atomic<float>* bypass;
+    const std::atomic<float>* inputTrimDb;
+    const std::atomic<float>* outputTrimDb;
+    const std::atomic<float>* balance;
+    const std::atomic<float>* widthPercent;
+    const std::atomic<float>* mono;
+    const std::atomic<float>* invertLeft;
+    const std::atomic<float>* invertRight;
+    const std::atomic<float>* swap;
+
+    Smoother gainFactor;   // linear
+    Smoother bypassMix;    // 1 processed, 0 bypassed
+    Smoother inputTrim;    // linear
+    Smoother outputTrim;   // linear
+    Smoother balanceValue; // -1 to 1
+    Smoother widthFactor;  // 1 leaves the side as it is
+    Smoother monoMix;      // 0 or 1
+
+    bool wasActive = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainProcessor)
+};
