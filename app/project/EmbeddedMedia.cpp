@@ -1,5 +1,6 @@
 #include "app/project/EmbeddedMedia.h"
 
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveLimits.h"
 #include "app/project/AssetDigest.h"
@@ -145,9 +146,7 @@ std::unique_ptr<juce::TemporaryFile> stageMediaToTemporaryFile (const juce::Valu
 bool collectEmbeddedMedia (const juce::ValueTree& project, const juce::File& previousArchive,
                            std::vector<EmbeddedMediaFile>& media, TemporaryMediaFiles& temporaryFiles)
 {
-    std::unique_ptr<juce::ZipFile> previous;
-    if (previousArchive.existsAsFile())
-        previous = std::make_unique<juce::ZipFile> (previousArchive);
+    const auto previous = openZipFile (previousArchive);
 
     juce::StringArray seenIds;
     UsedNames usedNames;

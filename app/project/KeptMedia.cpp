@@ -1,5 +1,6 @@
 #include "app/project/KeptMedia.h"
 
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveLimits.h"
 #include "app/project/ProjectIds.h"
@@ -59,8 +60,7 @@ bool keepRemovedMediaForUndo (juce::ValueTree project, const juce::File& current
             if (!archiveOpened)
             {
                 archiveOpened = true;
-                if (currentArchive.existsAsFile())
-                    archive = std::make_unique<juce::ZipFile> (currentArchive);
+                archive = openZipFile (currentArchive);
             }
             const auto* entry = archive != nullptr ? archive->getEntry (rel) : nullptr;
             if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 1

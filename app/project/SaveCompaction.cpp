@@ -1,5 +1,6 @@
 #include "app/project/SaveCompaction.h"
 
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ProjectIds.h"
 
 #include <limits>
@@ -72,9 +73,7 @@ juce::ValueTree copyWithoutUnusedAssets (const juce::ValueTree& project, const j
     auto copy = project.createCopy();
     const auto used = collectUsedAssetIds (project);
 
-    std::unique_ptr<juce::ZipFile> previous;
-    if (previousArchive.existsAsFile())
-        previous = std::make_unique<juce::ZipFile> (previousArchive);
+    const auto previous = openZipFile (previousArchive);
 
     auto assets = copy.getChildWithName (ids::ASSETS);
     for (int i = assets.getNumChildren(); --i >= 0;)
