@@ -1,6 +1,7 @@
 // The repair pass every adopted tree goes through before anyone edits it. Nothing here records
 // undo history: the repaired tree is where the document's history starts.
 
+#include "app/project/MixerInserts.h"
 #include "app/project/ProjectDocument.h"
 
 #include <algorithm>
@@ -81,6 +82,8 @@ void giveDuplicatesFreshIds (juce::ValueTree container, const juce::Identifier& 
     }
 }
 
+} // namespace
+
 void giveDuplicateIdsFreshOnes (juce::ValueTree project)
 {
     giveDuplicatesFreshIds (project.getChildWithName (ids::CHANNELS), ids::CHANNEL,
@@ -94,6 +97,8 @@ void giveDuplicateIdsFreshOnes (juce::ValueTree project)
                             [&] { return newMixerStripId (project); });
 }
 
+namespace
+{
 void sortControlsByTick (juce::ValueTree controls)
 {
     std::vector<juce::ValueTree> events;
@@ -431,6 +436,7 @@ void repairAdoptedTree (juce::ValueTree project)
         getOrCreateChild (project, *type);
 
     giveDuplicateIdsFreshOnes (project);
+    giveInsertsUniqueIds (project);
     normalisePatterns (project);
     normaliseArrangementAndMixer (project);
     ProjectDocument::normaliseAutomation (project);

@@ -51,6 +51,11 @@ bool mixerRouteReaches (const juce::ValueTree& project, const juce::String& star
     ids, then patterns, arrangement and mixer, and automation. Records no undo history. */
 void repairAdoptedTree (juce::ValueTree project);
 
+/** Gives every CHANNEL, PATTERN and MIXTRACK whose id an earlier one of its kind already has a
+    fresh id, since two nodes with one id fold into one when the project is written and read.
+    References keep naming the first. Records no undo history; part of the repair pass. */
+void giveDuplicateIdsFreshOnes (juce::ValueTree project);
+
 /** Steps of the repair pass, in the order it runs them. */
 void normalisePatterns (juce::ValueTree project);
 void normaliseArrangementAndMixer (juce::ValueTree project);

@@ -1,0 +1,175 @@
+#include "app/engine/WavDecoding.h"
+#include "app/engine/tests/WavFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace mirelo
+{
+namespace
+{
+using testing::WavSpec;
+using testing::writeWav;
+
+const juce::String notAMonoOrStereoWav = "The file must be a valid mono or stereo WAV.";
+const juce::String sizeLimit = "The WAV is empty or exceeds the 256 MB import limit.";
+const juce::String tooLarge = "The WAV is too large to load safely into the sampler.";
+const juce::String chooseAWav = "Choose an existing WAV file.";
+
+class WavDecoding : public ::testing::Test
+{
+protected:
+    juce::File folder = juce::File::createTempFile ("wav-decoding");
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File fixture (const juce::String& name, const WavSpec& spec)
+    {
+        auto file = folder.getChildFile (name);
+        EXPECT_TRUE (writeWav (file, spec));
+        return file;
+    }
+};
+
+TEST_F (WavDecoding, DecodesMonoAndStereoAndLabelsTheSourceFormat)
+{
+    struct Case
+    {
+        WavSpec spec;
+        const char* encoding;
+        float tolerance; // one quantisation step
+    };
+    for (const auto& c : { Case { { 1, 16, 48000, 300 }, "pcm_s16le", 1.0f / 32768 },
+                           Case { { 2, 24, 44100, 301 }, "pcm_s24le", 1.0f / 8388608 },
+                           Case { { 1, 8, 22050, 99 }, "pcm_u8", 1.0f / 128 },
+                           Case { { 2, 32, 96000, 64 }, "pcm_f32le", 0.0f } })
+    {
+        const auto file = fixture ("take.wav", c.spec);
+        DecodedSample decoded;
+        juce::String error = "stale";
+        ASSERT_TRUE (validateWavFile (file, decoded, error)) << error;
+        EXPECT_TRUE (error.isEmpty());
+        EXPECT_EQ (decoded.encoding, c.encoding);
+        EXPECT_EQ (decoded.sampleRate, c.spec.sampleRate);
+        EXPECT_EQ (decoded.numChannels, c.spec.channels);
+        EXPECT_EQ (decoded.numFrames, c.spec.frames);
+        ASSERT_EQ (decoded.audio.getNumChannels(), c.spec.channels);
+        ASSERT_EQ (decoded.audio.getNumSamples(), c.spec.frames);
+        for (int ch = 0; ch < c.spec.channels; ++ch)
+            for (int i = 0; i < c.spec.frames; ++i)
+                ASSERT_NEAR (decoded.audio.getSample (ch, i), testing::fixtureSample (ch, i), c.tolerance)
+                    << c.encoding << " " << ch << "/" << i;
+    }
+}
+
+TEST_F (WavDecoding, RefusesFilesThatAreNotUsableWavsWithTheirSentence)
+{
+    const auto threeChannels = fixture ("surround.wav", { 3, 16, 48000, 100 });
+    const auto empty = folder.getChildFile ("empty.wav");
+    ASSERT_TRUE (empty.create());
+    const auto text = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("these are not samples"));
+    const auto noFrames = fixture ("silence.wav", { 1, 16, 48000, 0 });
+    const auto wrongExtension = fixture ("take.aiff", { 1, 16, 48000, 100 });
+    const auto folderNamedWav = folder.getChildFile ("folder.wav");
+    ASSERT_TRUE (folderNamedWav.createDirectory());
+
+    struct Case
+    {
+        juce::File file;
+        juce::String sentence;
+    };
+    for (const auto& c : { Case { threeChannels, notAMonoOrStereoWav }, Case { empty, sizeLimit },
+                           Case { text, notAMonoOrStereoWav }, Case { noFrames, notAMonoOrStereoWav },
+                           Case { wrongExtension, chooseAWav }, Case { folderNamedWav, chooseAWav },
+                           Case { folder.getChildFile ("missing.wav"), chooseAWav } })
+    {
+        for (auto* decode : { &validateWavFile, &loadPreviewWav })
+        {
+            DecodedSample decoded;
+            decoded.numFrames = 7;
+            decoded.audio.setSize (1, 7);
+            juce::String error;
+            EXPECT_FALSE (decode (c.file, decoded, error)) << c.file.getFileName();
+            EXPECT_EQ (error, c.sentence) << c.file.getFileName();
+            EXPECT_EQ (decoded.numFrames, 0);
+            EXPECT_EQ (decoded.audio.getNumChannels(), 0);
+            EXPECT_EQ (decoded.sampleRate, 0.0);
+        }
+    }
+
+    DecodedSample decoded;
+    juce::String error;
+    EXPECT_TRUE (validateWavFile (fixture ("LOUD.WAV", { 1, 16, 48000, 10 }), decoded, error)) << error;
+}
+
+TEST_F (WavDecoding, SizeTestAcceptsExactly256MiB)
+{
+    juce::MemoryBlock valid;
+    ASSERT_TRUE (writeWav (folder.getChildFile ("small.wav"), { 1, 16, 48000, 10 }));
+    ASSERT_TRUE (folder.getChildFile ("small.wav").loadFileAsData (valid));
+
+    struct Case
+    {
+        int64_t byteSize;
+        bool accepted;
+    };
+    for (const auto& c : { Case { 268435456, true }, Case { 268435457, false }, Case { 0, false },
+                           Case { -1, false }, Case { (int64_t) valid.getSize(), true } })
+    {
+        DecodedSample decoded;
+        juce::String error;
+        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (valid, false), c.byteSize, decoded,
+                              error, 0),
+                   c.accepted)
+            << c.byteSize;
+        EXPECT_EQ (error, c.accepted ? juce::String() : sizeLimit) << c.byteSize;
+    }
+
+    DecodedSample decoded;
+    juce::String error;
+    EXPECT_FALSE (decodeWav (nullptr, 100, decoded, error, 0));
+    EXPECT_EQ (error, sizeLimit);
+}
+
+TEST_F (WavDecoding, RefusesWhatWouldNotFitTheSamplerButPreviewsItsStart)
+{
+    // A 25-minute file, small on disk at a low rate.
+    const auto longTake = fixture ("long.wav", { 1, 8, 1000, 25 * 60 * 1000 });
+
+    // Headers that claim more data than they carry: the claim alone must be refused.
+    const auto claimed = [this] (const char* name, int channels, int rate, juce::uint32 dataBytes)
+    {
+        const auto file = folder.getChildFile (name);
+        const auto bytes = testing::wavWithClaimedLength (channels, rate, dataBytes, 4096);
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return file;
+    };
+    const auto hugeMono = claimed ("huge-mono.wav", 1, 48000, 4000000000u);  // 2 G frames
+    const auto bigStereo = claimed ("big-stereo.wav", 2, 48000, 140000000u); // 35 M frames, 64 Mi samples +
+    const auto fitsStereo = claimed ("fits-stereo.wav", 2, 192000, 120000000u); // 30 M frames, under 1200 s
+
+    struct Case
+    {
+        juce::File file;
+        juce::String wholeError;
+        int64_t previewFrames;
+    };
+    for (const auto& c : { Case { longTake, tooLarge, 10000 }, Case { hugeMono, tooLarge, 480000 },
+                           Case { bigStereo, tooLarge, 480000 }, Case { fitsStereo, {}, 1920000 } })
+    {
+        DecodedSample decoded;
+        juce::String error;
+        if (c.wholeError.isNotEmpty())
+        {
+            EXPECT_FALSE (validateWavFile (c.file, decoded, error)) << c.file.getFileName();
+            EXPECT_EQ (error, c.wholeError) << c.file.getFileName();
+            EXPECT_EQ (decoded.audio.getNumSamples(), 0);
+        }
+
+        ASSERT_TRUE (loadPreviewWav (c.file, decoded, error)) << c.file.getFileName() << ": " << error;
+        EXPECT_EQ (decoded.numFrames, c.previewFrames);
+        EXPECT_EQ (decoded.audio.getNumSamples(), c.previewFrames);
+    }
+}
+} // namespace
+} // namespace mirelo
