@@ -21,10 +21,12 @@ juce::AudioBuffer<float> makeSignal (int blockSize)
     return buffer;
 }
 
-/** Runs `body` once per iteration and reports nanoseconds per channel sample. */
+/** Runs `body` once per iteration and reports nanoseconds per channel sample. Denormals are off
+    throughout, as on a host's audio thread. */
 template <typename Body>
 void timePerSample (benchmark::State& state, int blockSize, Body&& body)
 {
+    const juce::ScopedNoDenormals noDenormals;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
