@@ -192,13 +192,6 @@ void GainProcessor::apply (const Settings& settings) noexcept
     settingsApplied = true;
 }
 
-GainProcessor::Values GainProcessor::nextValues() noexcept
-{
-    return { gainFactor.getNextValue(), bypassMix.getNextValue(),    inputTrim.getNextValue(),
-             outputTrim.getNextValue(), balanceValue.getNextValue(), widthFactor.getNextValue(),
-             monoMix.getNextValue() };
-}
-
 GainProcessor::Values GainProcessor::targetValues() const noexcept
 {
     return { gainFactor.getTargetValue(), bypassMix.getTargetValue(),    inputTrim.getTargetValue(),
@@ -263,6 +256,30 @@ float monoFullPath (const Values& v, float x) noexcept
 }
 } // namespace
 
+/** The next run of values of every smoother, taken a run at a time while ramps are under way. */
+struct GainProcessor::Ramps
+{
+    static constexpr int length = 64;
+    float gain[length], bypassMix[length], inputTrim[length], outputTrim[length], balance[length],
+        width[length], mono[length];
+
+    void take (GainProcessor& p, int count) noexcept
+    {
+        p.gainFactor.takeNext (gain, count);
+        p.bypassMix.takeNext (bypassMix, count);
+        p.inputTrim.takeNext (inputTrim, count);
+        p.outputTrim.takeNext (outputTrim, count);
+        p.balanceValue.takeNext (balance, count);
+        p.widthFactor.takeNext (width, count);
+        p.monoMix.takeNext (mono, count);
+    }
+
+    Values at (int i) const noexcept
+    {
+        return { gain[i], bypassMix[i], inputTrim[i], outputTrim[i], balance[i], width[i], mono[i] };
+    }
+};
+
 void GainProcessor::processStereo (float* left, float* right, int numSamples, bool fullPath,
                                    BlockLevel input[2], BlockLevel output[2])
 {
@@ -290,19 +307,27 @@ void GainProcessor::processStereo (float* left, float* right, int numSamples, bo
 
     input[0] = corvane::gain::measure (left, numSamples);
     input[1] = corvane::gain::measure (right, numSamples);
-    if (fullPath)
+    Ramps ramps;
+    for (int start = 0; start < numSamples; start += Ramps::length)
     {
-        for (int i = 0; i < numSamples; ++i)
-            full (nextValues(), left[i], right[i], left[i], right[i]);
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
+        const int length = juce::jmin (Ramps::length, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        if (fullPath)
         {
-            const float g = gainFactor.getNextValue();
-            const float u = bypassMix.getNextValue();
-            left[i] *= 1.0f + (g * panLeft - 1.0f) * u;
-            right[i] *= 1.0f + (g * panRight - 1.0f) * u;
+            ramps.take (*this, length);
+            for (int i = 0; i < length; ++i)
+                full (ramps.at (i), l[i], r[i], l[i], r[i]);
+        }
+        else
+        {
+            gainFactor.takeNext (ramps.gain, length);
+            bypassMix.takeNext (ramps.bypassMix, length);
+            for (int i = 0; i < length; ++i)
+            {
+                l[i] *= 1.0f + (ramps.gain[i] * panLeft - 1.0f) * ramps.bypassMix[i];
+                r[i] *= 1.0f + (ramps.gain[i] * panRight - 1.0f) * ramps.bypassMix[i];
+            }
         }
     }
     output[0] = corvane::gain::measure (left, numSamples);
@@ -321,18 +346,23 @@ void GainProcessor::processMono (float* samples, int numSamples, bool fullPath, 
     }
 
     input = corvane::gain::measure (samples, numSamples);
-    if (fullPath)
+    Ramps ramps;
+    for (int start = 0; start < numSamples; start += Ramps::length)
     {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = monoFullPath (nextValues(), samples[i]);
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
+        const int length = juce::jmin (Ramps::length, numSamples - start);
+        float* x = samples + start;
+        if (fullPath)
         {
-            const float g = gainFactor.getNextValue();
-            const float u = bypassMix.getNextValue();
-            samples[i] *= 1.0f + (g - 1.0f) * u;
+            ramps.take (*this, length);
+            for (int i = 0; i < length; ++i)
+                x[i] = monoFullPath (ramps.at (i), x[i]);
+        }
+        else
+        {
+            gainFactor.takeNext (ramps.gain, length);
+            bypassMix.takeNext (ramps.bypassMix, length);
+            for (int i = 0; i < length; ++i)
+                x[i] *= 1.0f + (ramps.gain[i] - 1.0f) * ramps.bypassMix[i];
         }
     }
     output = corvane::gain::measure (samples, numSamples);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/gain/BlockLevel.h"
+#include "effects/gain/RampSmoother.h"
 #include "plugin/Base.h"
 
 #include <atomic>
@@ -37,7 +38,7 @@ public:
     const Meters& meters() const noexcept { return meterReadings; }
 
 private:
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Smoother = corvane::gain::RampSmoother;
 
     struct Switches
     {
@@ -61,7 +62,7 @@ private:
     /** Sets the targets, pan factors and switches of new settings. */
     void apply (const Settings& settings) noexcept;
 
-    Values nextValues() noexcept;
+    struct Ramps;
     Values targetValues() const noexcept;
     bool utilityRamping() const noexcept;
 
