@@ -75,6 +75,44 @@ void writeWav (const juce::File& file, int frames = 4800)
     writer->writeFromAudioSampleBuffer (buffer, 0, frames);
 }
 
+/** Rewrites a zip file with one more entry. */
+void addZipEntry (const juce::File& zipFile, const juce::String& name, const juce::MemoryBlock& bytes)
+{
+    juce::ZipFile::Builder builder;
+    {
+        juce::ZipFile zip (zipFile);
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+            juce::MemoryBlock content;
+            in->readIntoMemoryBlock (content);
+            builder.addEntry (new juce::MemoryInputStream (content, true), 6, zip.getEntry (i)->filename,
+                              juce::Time::getCurrentTime());
+        }
+    }
+    builder.addEntry (new juce::MemoryInputStream (bytes, true), 6, name, juce::Time::getCurrentTime());
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    ASSERT_TRUE (zipFile.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+/** A format 1 file at 480 ticks per quarter with one note per key, a quarter long. */
+juce::MemoryBlock midiWithNotes (std::initializer_list<int> keys)
+{
+    juce::MidiMessageSequence sequence;
+    for (int key : keys)
+    {
+        sequence.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, key), 480);
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (sequence);
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 1);
+    return out.getMemoryBlock();
+}
+
 /** Runs the message loop briefly so the undo manager's asynchronous notification arrives. */
 void pumpMessages()
 {
@@ -208,6 +246,19 @@ TEST_F (ControllerFixture, OpenEditSaveReopen)
     EXPECT_EQ (controller->getProjectTitle(), "Song 2");
     EXPECT_EQ (controller->getGeneration(), generation + 1);
     EXPECT_FALSE (controller->isDirty());
+
+    // Through the Open command: the unsaved edit is given up with "No", then the chooser.
+    edit();
+    controller->openProject (nullptr);
+    dialogs->answer (1);
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    dialogs->choose (file.withFileExtension (".krv"));
+    EXPECT_EQ (controller->getProjectTitle(), "Song 2");
+    EXPECT_EQ (controller->getMediaSourceArchive(), file.withFileExtension (".krv"));
+    EXPECT_FALSE (controller->isDirty());
+    pumpMessages();
+    EXPECT_FALSE (controller->isDirty());
+    EXPECT_FALSE (controller->getDocument().getUndoManager().canUndo());
 }
 
 TEST_F (ControllerFixture, SaveAsKeepsAnotherExtension)
@@ -451,6 +502,72 @@ TEST_F (ControllerFixture, CaptureHookMarksDirtyAndAFailedCaptureWritesNothing)
                "Could not capture the current plugin state:\nThe plug-in crashed.");
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_TRUE (controller->isDirty());
+}
+
+TEST_F (ControllerFixture, FailedSavesLeaveNoFileAndKeepTheProjectDirty)
+{
+    // A capture that reports written states marks a clean project dirty even when the write
+    // then fails.
+    edit();
+    saveAsNew ("clean.krv");
+    ASSERT_FALSE (controller->isDirty());
+    controller->captureRuntimeState = [] { return RuntimeStateCaptureResult { true, true, {} }; };
+    const auto blocker = folder.getChildFile ("a-file");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    const auto unwritable = blocker.getChildFile ("song.krv");
+    controller->saveAs (nullptr);
+    dialogs->choose (unwritable);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().title, "Save failed");
+    EXPECT_EQ (dialogs->boxes.front().text,
+               "Could not write the project to:\n" + unwritable.getFullPathName());
+    dialogs->answer (0);
+    EXPECT_TRUE (controller->isDirty());
+    EXPECT_EQ (controller->getCurrentFile(), folder.getChildFile ("clean.krv"));
+
+    // A failed capture creates no file at all.
+    controller->captureRuntimeState = [] { return RuntimeStateCaptureResult { false, false, "Stuck." }; };
+    const auto fresh = folder.getChildFile ("fresh.krv");
+    controller->saveAs (nullptr);
+    dialogs->choose (fresh);
+    EXPECT_FALSE (fresh.exists());
+    EXPECT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (controller->getCurrentFile(), folder.getChildFile ("clean.krv"));
+}
+
+TEST_F (ControllerFixture, LinkedMidiPartsAreStoredAsNotesOnOpenAndTold)
+{
+    const auto wav = folder.getChildFile ("tone.wav");
+    writeWav (wav);
+    auto pattern = controller->getDocument().addPattern ("pat-1", "Pattern 1", 3840, {});
+    // Two channels, each with its part: one links a file that is there, one a file that is not.
+    for (auto* rel : { "midi/a.mid", "midi/missing.mid" })
+    {
+        auto part = controller->addSampledInstrument (pattern, wav).channel;
+        ASSERT_TRUE (part.isValid());
+        part = pattern.getChild (pattern.getNumChildren() - 1);
+        ASSERT_TRUE (part.hasType (ids::PART));
+        part.removeAllChildren (nullptr);
+        part.setProperty (ids::sourceKind, "smf", nullptr);
+        part.setProperty (ids::rel, rel, nullptr);
+    }
+    const auto file = saveAsNew ("linked.krv");
+    addZipEntry (file, "midi/a.mid", midiWithNotes ({ 60, 64 }));
+
+    statuses.clear();
+    juce::String error;
+    ASSERT_TRUE (controller->loadFromFile (file, &error)) << error;
+    ASSERT_EQ (statuses.size(), 1);
+    EXPECT_EQ (statuses[0],
+               "1 part was read from linked MIDI files and is now stored as notes in the project. "
+               "The MIDI file linked from \"Pattern 1\" (midi/missing.mid) is not in the "
+               "project file.");
+    auto opened = controller->getDocument().getTree().getChildWithName (ids::PATTERNS).getChild (0);
+    auto inlined = opened.getChild (0);
+    EXPECT_EQ (inlined[ids::sourceKind].toString(), "inline");
+    EXPECT_EQ (inlined.getChildWithName (ids::NOTES).getNumChildren(), 2);
+    EXPECT_EQ (opened.getChild (1)[ids::rel].toString(), "midi/missing.mid");
+    EXPECT_FALSE (controller->isDirty());
 }
 
 TEST_F (ControllerFixture, OpenFailuresKeepTheProject)
