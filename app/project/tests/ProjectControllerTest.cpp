@@ -96,14 +96,15 @@ void addZipEntry (const juce::File& zipFile, const juce::String& name, const juc
     ASSERT_TRUE (zipFile.replaceWithData (out.getData(), out.getDataSize()));
 }
 
-/** A format 1 file at 480 ticks per quarter with one note per key, a quarter long. */
-juce::MemoryBlock midiWithNotes (std::initializer_list<int> keys)
+/** A format 1 file at 480 ticks per quarter: count notes of one tick on key 60, one after the
+    other. */
+juce::MemoryBlock midiWithNotes (int count)
 {
     juce::MidiMessageSequence sequence;
-    for (int key : keys)
+    for (int i = 0; i < count; ++i)
     {
-        sequence.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
-        sequence.addEvent (juce::MidiMessage::noteOff (1, key), 480);
+        sequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 2 * i);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, 60), 2 * i + 1);
     }
     juce::MidiFile file;
     file.setTicksPerQuarterNote (480);
@@ -552,7 +553,7 @@ TEST_F (ControllerFixture, LinkedMidiPartsAreStoredAsNotesOnOpenAndTold)
         part.setProperty (ids::rel, rel, nullptr);
     }
     const auto file = saveAsNew ("linked.krv");
-    addZipEntry (file, "midi/a.mid", midiWithNotes ({ 60, 64 }));
+    addZipEntry (file, "midi/a.mid", midiWithNotes (2));
 
     statuses.clear();
     juce::String error;
@@ -568,6 +569,42 @@ TEST_F (ControllerFixture, LinkedMidiPartsAreStoredAsNotesOnOpenAndTold)
     EXPECT_EQ (inlined.getChildWithName (ids::NOTES).getNumChildren(), 2);
     EXPECT_EQ (opened.getChild (1)[ids::rel].toString(), "midi/missing.mid");
     EXPECT_FALSE (controller->isDirty());
+}
+
+TEST_F (ControllerFixture, LinkedMidiPartsOverTheLimitKeepTheOpenProject)
+{
+    const auto wav = folder.getChildFile ("tone.wav");
+    writeWav (wav);
+    auto pattern = controller->getDocument().addPattern ("pat-1", "Pattern 1", 3840, {});
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE (controller->addSampledInstrument (pattern, wav).ok);
+        auto part = pattern.getChild (pattern.getNumChildren() - 1);
+        part.removeAllChildren (nullptr);
+        part.setProperty (ids::sourceKind, "smf", nullptr);
+        part.setProperty (ids::rel, "midi/big.mid", nullptr);
+    }
+    const auto file = saveAsNew ("big.krv");
+    addZipEntry (file, "midi/big.mid", midiWithNotes (300000));
+    edit();
+    controller->saveAs (nullptr);
+    dialogs->choose (folder.getChildFile ("current.krv"));
+    const auto generation = controller->getGeneration();
+
+    controller->openProjectFromDesktop (nullptr, file);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().title, "Open failed");
+    EXPECT_EQ (dialogs->boxes.front().text,
+               file.getFullPathName() +
+                   "\n\nThis project was not opened: the part \"Pattern 1\" (midi/big.mid) would take the "
+                   "notes read from linked MIDI files to 600000 notes, over the limit of 500000. Parts that "
+                   "link the same MIDI file each count in full.");
+    EXPECT_EQ (controller->getGeneration(), generation);
+    EXPECT_EQ (controller->getCurrentFile(), folder.getChildFile ("current.krv"));
+
+    juce::String error;
+    EXPECT_FALSE (controller->loadFromFile (file, &error));
+    EXPECT_TRUE (error.startsWith ("This project was not opened: "));
 }
 
 TEST_F (ControllerFixture, OpenFailuresKeepTheProject)
