@@ -206,6 +206,34 @@ TEST_F (ControllerFixture, NewProjectWithTheKitIsCleanAndHasNothingToUndo)
     EXPECT_EQ (tree.getChildWithName (ids::PATTERNS).getNumChildren(), 1);
 }
 
+TEST_F (ControllerFixture, NewCommandReplacesTheProjectWithACleanDefaultOne)
+{
+    installKit();
+    edit();
+    saveAsNew ("old.krv");
+    edit();
+    const auto generation = controller->getGeneration();
+    controller->newProject (nullptr);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    dialogs->answer (1); // No: give the edit up
+    pumpMessages();
+
+    EXPECT_EQ (controller->getGeneration(), generation + 1);
+    EXPECT_EQ (controller->getProjectTitle(), "Untitled");
+    EXPECT_EQ (controller->getCurrentFile(), juce::File());
+    EXPECT_EQ (controller->getMediaSourceArchive(), juce::File());
+    const auto& tree = controller->getDocument().getTree();
+    EXPECT_EQ (tree.getChildWithName (ids::PATTERNS).getNumChildren(), 1);
+    EXPECT_EQ (tree.getChildWithName (ids::CHANNELS).getNumChildren(), 3);
+    EXPECT_FALSE (controller->isDirty());
+    EXPECT_FALSE (controller->getDocument().getUndoManager().canUndo());
+    EXPECT_EQ (controller->makeWindowTitle(), juce::String::fromUTF8 ("Corvane \xe2\x80\x94 Untitled"));
+
+    // The first edit of the new project counts.
+    edit();
+    EXPECT_TRUE (controller->isDirty());
+}
+
 TEST_F (ControllerFixture, NewProjectWithoutTheKitHasOnlyThePattern)
 {
     controller->populateDefaultProject();
