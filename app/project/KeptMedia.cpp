@@ -7,6 +7,7 @@
 #include "app/project/SaveCompaction.h"
 
 #include <memory>
+#include <set>
 
 namespace mirelo
 {
@@ -41,13 +42,14 @@ bool keepRemovedMediaForUndo (juce::ValueTree project, const juce::File& current
                               const juce::File& keepFolder, juce::String& errorText)
 {
     errorText.clear();
-    const auto used = collectUsedAssetIds (project);
+    const auto usedIds = collectUsedAssetIds (project);
+    const std::set<juce::String> used (usedIds.begin(), usedIds.end());
     std::unique_ptr<juce::ZipFile> archive;
     bool archiveOpened = false;
 
     for (const auto& asset : project.getChildWithName (ids::ASSETS))
     {
-        if (!asset.hasType (ids::ASSET) || used.contains (asset[ids::id].toString()))
+        if (!asset.hasType (ids::ASSET) || used.count (asset[ids::id].toString()) > 0)
             continue;
 
         for (auto source : asset)
