@@ -45,7 +45,8 @@ juce::var assetToJson (const juce::ValueTree& asset)
     if (asset.hasProperty (ids::hashValue))
     {
         auto* hash = new juce::DynamicObject();
-        hash->setProperty ("algo", asset.hasProperty (ids::hashAlgo) ? asset[ids::hashAlgo] : juce::var ("sha256"));
+        hash->setProperty ("algo",
+                           asset.hasProperty (ids::hashAlgo) ? asset[ids::hashAlgo] : juce::var ("sha256"));
         hash->setProperty (ids::value, asset[ids::hashValue]);
         object->setProperty ("hash", hash);
     }
@@ -182,7 +183,8 @@ bool hasValidAudioInfo (const juce::ValueTree& asset)
         return false;
     if (readInt64OrDefault (asset[ids::frames], -1) < 0)
         return false;
-    const auto duration = asset.hasProperty (ids::durationSec) ? static_cast<double> (asset[ids::durationSec]) : -1.0;
+    const auto duration =
+        asset.hasProperty (ids::durationSec) ? static_cast<double> (asset[ids::durationSec]) : -1.0;
     return duration >= 0.0;
 }
 
@@ -215,15 +217,15 @@ bool assetReferencesResolve (const juce::ValueTree& project)
     {
         const auto instrument = channel.getChildWithName (ids::INSTRUMENT);
         const auto assetId = instrument[ids::asset].toString();
-        if (channel.hasType (ids::CHANNEL) && instrument[ids::kind].toString() == "sampler" && assetId.isNotEmpty()
-            && !exists (assetId))
+        if (channel.hasType (ids::CHANNEL) && instrument[ids::kind].toString() == "sampler" &&
+            assetId.isNotEmpty() && !exists (assetId))
             return false;
     }
 
     for (const auto& track : project.getChildWithName (ids::ARRANGEMENT))
         for (const auto& item : track)
-            if (item.hasType (ids::ITEM) && item[ids::itemType].toString() == "audio"
-                && (item[ids::ref].toString().isEmpty() || !exists (item[ids::ref])))
+            if (item.hasType (ids::ITEM) && item[ids::itemType].toString() == "audio" &&
+                (item[ids::ref].toString().isEmpty() || !exists (item[ids::ref])))
                 return false;
     return true;
 }

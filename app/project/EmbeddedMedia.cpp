@@ -1,8 +1,8 @@
 #include "app/project/EmbeddedMedia.h"
 
-#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveLimits.h"
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/AssetDigest.h"
 #include "app/project/AssetList.h"
 #include "app/project/ProjectIds.h"
@@ -95,9 +95,9 @@ bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets)
         if (!isAudioMediaEntryName (rel) || !usedNames.take (rel))
             return false;
         const auto* entry = zip.getEntry (rel);
-        if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 0
-            || entry->uncompressedSize > archive_limits::maxMediaBytes
-            || entry->uncompressedSize > archive_limits::maxContentBytes - total)
+        if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 0 ||
+            entry->uncompressedSize > archive_limits::maxMediaBytes ||
+            entry->uncompressedSize > archive_limits::maxContentBytes - total)
             return false;
         std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (*entry));
         if (stream == nullptr || !assetContentMatches (asset, *stream, entry->uncompressedSize))
@@ -174,8 +174,8 @@ bool collectEmbeddedMedia (const juce::ValueTree& project, const juce::File& pre
             if (!isEmbedded (source))
                 continue;
             const auto rel = source[ids::rel].toString();
-            if (++embeddedCount > 1 || assetKind (asset) != "audio" || !isAudioMediaEntryName (rel)
-                || !usedNames.take (rel))
+            if (++embeddedCount > 1 || assetKind (asset) != "audio" || !isAudioMediaEntryName (rel) ||
+                !usedNames.take (rel))
                 return false;
 
             auto copy = stageFromLocalFile (asset, localFileOf (source));

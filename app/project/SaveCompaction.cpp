@@ -4,8 +4,8 @@
 #include "app/project/ProjectIds.h"
 
 #include <limits>
-#include <set>
 #include <memory>
+#include <set>
 
 namespace mirelo
 {
@@ -22,7 +22,8 @@ juce::StringArray collectUsedAssetIds (const juce::ValueTree& project)
 {
     juce::StringArray used;
     std::set<juce::String> seen;
-    const auto addId = [&] (const juce::var& id) {
+    const auto addId = [&] (const juce::var& id)
+    {
         if (id.toString().isNotEmpty() && seen.insert (id.toString()).second)
             used.add (id.toString());
     };

@@ -76,7 +76,8 @@ struct Fixture
         {
             const auto channelId = "ch-" + juce::String (p);
             doc->addChannel (channelId, "Inst " + juce::String (p), {}, 60, "mix-master");
-            auto pattern = doc->addPattern ("pat-" + juce::String (p), "Pattern " + juce::String (p), 3840 * 16, {});
+            auto pattern =
+                doc->addPattern ("pat-" + juce::String (p), "Pattern " + juce::String (p), 3840 * 16, {});
             auto part = doc->findOrAddPart (pattern, channelId);
             for (int n = 0; n < notesPerPattern; ++n)
                 doc->addNote (part, n * 60, 50, 36 + n % 48, 100);
@@ -94,7 +95,8 @@ struct Fixture
                 doc->addAudioClip (track, "asset-" + juce::String (t), 0, 0, frames, 0.0);
             else
                 for (int c = 0; c < 8; ++c)
-                    doc->addPatternClip (track, "pat-" + juce::String (1 + (t + c) % patternCount), c * 61440, 61440, true);
+                    doc->addPatternClip (track, "pat-" + juce::String (1 + (t + c) % patternCount), c * 61440,
+                                         61440, true);
         }
         doc->getUndoManager().clearUndoHistory();
 

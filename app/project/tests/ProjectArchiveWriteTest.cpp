@@ -22,7 +22,7 @@ struct SavedSong : ::testing::Test
     juce::MemoryBlock unusedWav = testing::makeWav (500, 1, 48000.0, 4);
     juce::MemoryBlock midi = textBytes ("MThd\0\0\0\6\0\0\0\1\1\xe0 pretend MIDI");
     juce::File previous = scratch.write ("imported.krv", craftZip ({ { "project.json", textBytes ("{}") },
-                                                                      { "midi/part-1.mid", midi, true } }));
+                                                                     { "midi/part-1.mid", midi, true } }));
     juce::File target = scratch.file ("out/song.krv");
     ProjectDocument doc { "Song" };
 
@@ -30,9 +30,11 @@ struct SavedSong : ::testing::Test
     {
         auto& undo = doc.getUndoManager();
         undo.beginNewTransaction ("Build");
-        const auto add = [this] (const char* id, const juce::MemoryBlock& bytes, double rate, int channels) {
+        const auto add = [this] (const char* id, const juce::MemoryBlock& bytes, double rate, int channels)
+        {
             const auto file = scratch.write (juce::String (id) + ".wav", bytes);
-            EXPECT_TRUE (doc.makeAudioAsset (id, file, "audio/" + juce::String (id) + ".wav", rate, channels, 1000, "pcm16")
+            EXPECT_TRUE (doc.makeAudioAsset (id, file, "audio/" + juce::String (id) + ".wav", rate, channels,
+                                             1000, "pcm16")
                              .isValid());
         };
         add ("asset-clip", clipWav, 44100.0, 2);
@@ -44,7 +46,8 @@ struct SavedSong : ::testing::Test
         doc.addAudioClip (track, "asset-clip", 960, 44100, 2000, -3.0);
         doc.addChannel ("ch-1", "Piano", "asset-sampler", 60, "mix-master");
         auto row = doc.addChannel ("ch-2", "Loop", {}, 60, "mix-master");
-        row.setProperty (ids::corvaneRackView, "audio", nullptr).setProperty (ids::corvaneRackAudioAsset, "asset-row", nullptr);
+        row.setProperty (ids::corvaneRackView, "audio", nullptr)
+            .setProperty (ids::corvaneRackAudioAsset, "asset-row", nullptr);
 
         auto pattern = doc.addPattern ("pat-1", "Pattern 1", 3840, {});
         // An imported part keeps its notes in the MIDI file, not in the tree.
@@ -78,15 +81,16 @@ struct SavedSong : ::testing::Test
         juce::ValueTree sorted (ids::PROJECT);
         sorted.copyPropertiesFrom (copy, nullptr);
         std::vector<juce::ValueTree> children (copy.begin(), copy.end());
-        std::stable_sort (children.begin(), children.end(), [] (const auto& a, const auto& b) {
-            return a.getType().toString() < b.getType().toString();
-        });
+        std::stable_sort (children.begin(), children.end(),
+                          [] (const auto& a, const auto& b)
+                          { return a.getType().toString() < b.getType().toString(); });
         for (const auto& c : children)
             sorted.appendChild (c.createCopy(), nullptr);
         return sorted;
     }
 
-    juce::MemoryBlock resolved (const juce::ValueTree& project, const juce::File& archive, const juce::String& id)
+    juce::MemoryBlock resolved (const juce::ValueTree& project, const juce::File& archive,
+                                const juce::String& id)
     {
         juce::MemoryBlock bytes;
         juce::String error;
@@ -110,8 +114,8 @@ TEST_F (SavedSong, WritesTheEntriesInOrderWithTheirCompression)
     EXPECT_EQ (stats.removedBytes, static_cast<juce::int64> (unusedWav.getSize()));
 
     const std::vector<std::pair<juce::String, int>> expected {
-        { "project.json", 8 },         { "assets.json", 8 },         { "automation/lanes.json", 8 },
-        { "midi/part-1.mid", 8 },      { "audio/asset-clip.wav", 0 }, { "audio/asset-sampler.wav", 0 },
+        { "project.json", 8 },        { "assets.json", 8 },          { "automation/lanes.json", 8 },
+        { "midi/part-1.mid", 8 },     { "audio/asset-clip.wav", 0 }, { "audio/asset-sampler.wav", 0 },
         { "audio/asset-row.wav", 0 },
     };
     EXPECT_EQ (testing::zipEntryMethods (target), expected);
@@ -120,7 +124,8 @@ TEST_F (SavedSong, WritesTheEntriesInOrderWithTheirCompression)
     ASSERT_EQ (zip.getNumEntries(), static_cast<int> (expected.size()));
     for (int i = 0; i < zip.getNumEntries(); ++i)
         EXPECT_EQ (zip.getEntry (i)->filename, expected[static_cast<size_t> (i)].first);
-    EXPECT_EQ (zip.getEntry ("audio/asset-clip.wav")->uncompressedSize, static_cast<juce::int64> (clipWav.getSize()));
+    EXPECT_EQ (zip.getEntry ("audio/asset-clip.wav")->uncompressedSize,
+               static_cast<juce::int64> (clipWav.getSize()));
     EXPECT_EQ (zip.getEntry ("midi/part-1.mid")->uncompressedSize, static_cast<juce::int64> (midi.getSize()));
 }
 
@@ -135,7 +140,8 @@ TEST_F (SavedSong, ReopensToAnEqualTreeWithEqualMedia)
     auto assets = expected.getChildWithName (ids::ASSETS);
     assets.removeChild (assets.getChildWithProperty (ids::id, "asset-unused"), nullptr);
     const auto reopened = comparable (result.project);
-    EXPECT_TRUE (reopened.isEquivalentTo (comparable (expected))) << reopened.toXmlString() << comparable (expected).toXmlString();
+    EXPECT_TRUE (reopened.isEquivalentTo (comparable (expected)))
+        << reopened.toXmlString() << comparable (expected).toXmlString();
 
     EXPECT_EQ (resolved (result.project, target, "asset-clip"), clipWav);
     EXPECT_EQ (resolved (result.project, target, "asset-sampler"), samplerWav);
@@ -158,7 +164,8 @@ TEST_F (SavedSong, SavingOverTheFileTheMediaComeFromKeepsThem)
 
     juce::ZipFile zip (target);
     juce::MemoryBlock midiAgain;
-    std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (zip.getIndexOfFileName ("midi/part-1.mid")));
+    std::unique_ptr<juce::InputStream> stream (
+        zip.createStreamForEntry (zip.getIndexOfFileName ("midi/part-1.mid")));
     ASSERT_NE (stream, nullptr);
     stream->readIntoMemoryBlock (midiAgain);
     EXPECT_EQ (midiAgain, midi);
@@ -174,7 +181,10 @@ TEST_F (SavedSong, AFailedWriteLeavesThePreviousFileAsItWas)
     {
         juce::FileOutputStream file;
         juce::int64 room = 1000;
-        explicit FullDisk (const juce::File& f) : file (f) {}
+        explicit FullDisk (const juce::File& f)
+            : file (f)
+        {
+        }
         void flush() override { file.flush(); }
         bool setPosition (juce::int64 p) override { return file.setPosition (p); }
         juce::int64 getPosition() override { return file.getPosition(); }
@@ -186,9 +196,8 @@ TEST_F (SavedSong, AFailedWriteLeavesThePreviousFileAsItWas)
             return file.write (data, n);
         }
     };
-    const auto fullDisk = [] (const juce::File& f) -> std::unique_ptr<juce::OutputStream> {
-        return std::make_unique<FullDisk> (f);
-    };
+    const auto fullDisk = [] (const juce::File& f) -> std::unique_ptr<juce::OutputStream>
+    { return std::make_unique<FullDisk> (f); };
 
     SaveCompactionStats stats;
     EXPECT_FALSE (writeProjectArchive (doc.getTree(), target, target, &stats, fullDisk));
@@ -204,7 +213,8 @@ TEST_F (SavedSong, AFailedWriteLeavesThePreviousFileAsItWas)
 TEST_F (SavedSong, RefusesWhatTheArchiveCannotHold)
 {
     auto tree = doc.getTree();
-    auto clip = tree.getChildWithName (ids::ARRANGEMENT).getChild (0).getChildWithProperty (ids::itemType, "audio");
+    auto clip =
+        tree.getChildWithName (ids::ARRANGEMENT).getChild (0).getChildWithProperty (ids::itemType, "audio");
 
     clip.setProperty (ids::ref, "", nullptr);
     EXPECT_FALSE (writeProjectArchive (tree, target, previous, nullptr)) << "audio clip without asset";
@@ -221,7 +231,8 @@ TEST_F (SavedSong, TakesImportedMidiOnlyWhenThePreviousFileHoldsItWhole)
     EXPECT_EQ (juce::ZipFile (target).getIndexOfFileName ("midi/part-1.mid"), -1);
 
     testing::RawZipEntry understated { "midi/part-1.mid", midi, true, 5u };
-    const auto lying = scratch.write ("lying.krv", craftZip ({ { "project.json", textBytes ("{}") }, understated }));
+    const auto lying =
+        scratch.write ("lying.krv", craftZip ({ { "project.json", textBytes ("{}") }, understated }));
     EXPECT_FALSE (writeProjectArchive (doc.getTree(), target, lying, nullptr));
 }
 
@@ -249,7 +260,9 @@ TEST (ProjectArchiveWriting, WritesAtMost4096Entries)
         const auto id = "asset-" + juce::String (i);
         auto asset = testing::audioAsset (id, "audio/" + id + ".wav", bytes, local);
         tree.getChildWithName (ids::ASSETS).appendChild (asset, nullptr);
-        track.appendChild (juce::ValueTree (ids::ITEM).setProperty (ids::itemType, "audio", nullptr).setProperty (ids::ref, id, nullptr),
+        track.appendChild (juce::ValueTree (ids::ITEM)
+                               .setProperty (ids::itemType, "audio", nullptr)
+                               .setProperty (ids::ref, id, nullptr),
                            nullptr);
     }
     const auto target = scratch.file ("many.krv");
