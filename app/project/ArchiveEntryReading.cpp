@@ -42,6 +42,7 @@ bool readZipEntryExactly (juce::ZipFile& zip, const juce::ZipFile::ZipEntry& ent
 
 juce::String utf8Text (const juce::MemoryBlock& bytes)
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
+                                   static_cast<int> (bytes.getSize()));
 }
 } // namespace mirelo

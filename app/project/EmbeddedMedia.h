@@ -29,8 +29,8 @@ bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets);
 /** A verified temporary ".wav" copy of exactly length bytes of the stream, or null when the
     length is over 256 MiB, the copy cannot be written, the stream holds more or fewer bytes,
     or the copy does not match the asset's record. */
-std::unique_ptr<juce::TemporaryFile> stageMediaToTemporaryFile (const juce::ValueTree& asset,
-                                                                juce::InputStream& stream, juce::int64 length);
+std::unique_ptr<juce::TemporaryFile>
+stageMediaToTemporaryFile (const juce::ValueTree& asset, juce::InputStream& stream, juce::int64 length);
 
 /** Verified copies of every embedded medium of the project about to be saved, taken from each
     source's local file or else from the previous archive. False, with nothing usable, when a

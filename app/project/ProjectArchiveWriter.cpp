@@ -1,9 +1,9 @@
 #include "app/project/ProjectArchive.h"
 
-#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveEntryReading.h"
 #include "app/project/ArchiveLimits.h"
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/AssetList.h"
 #include "app/project/AutomationLanesJson.h"
 #include "app/project/EmbeddedMedia.h"
@@ -58,8 +58,8 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
                 previous = openZipFile (previousFile);
             }
             const auto* entry = previous != nullptr ? previous->getEntry (rel) : nullptr;
-            if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 1
-                || entry->uncompressedSize > maxMidiEntryBytes)
+            if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 1 ||
+                entry->uncompressedSize > maxMidiEntryBytes)
                 continue;
 
             MemoryEntry midi { rel, {} };
@@ -75,7 +75,10 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
 class CheckedOutputStream : public juce::OutputStream
 {
 public:
-    explicit CheckedOutputStream (juce::OutputStream& destination) : target (destination) {}
+    explicit CheckedOutputStream (juce::OutputStream& destination)
+        : target (destination)
+    {
+    }
 
     bool failed() const noexcept { return writeFailed; }
 
@@ -103,7 +106,8 @@ std::unique_ptr<juce::OutputStream> openFileStream (const juce::File& file)
     return stream;
 }
 
-bool writeZip (const juce::ZipFile::Builder& builder, const juce::File& file, const ArchiveStreamOpener& openStream)
+bool writeZip (const juce::ZipFile::Builder& builder, const juce::File& file,
+               const ArchiveStreamOpener& openStream)
 {
     auto stream = openStream (file);
     if (stream == nullptr)
@@ -119,14 +123,15 @@ bool writeZip (const juce::ZipFile::Builder& builder, const juce::File& file, co
 }
 } // namespace
 
-bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target, const juce::File& previousFile,
-                          SaveCompactionStats* stats)
+bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target,
+                          const juce::File& previousFile, SaveCompactionStats* stats)
 {
     return writeProjectArchive (project, target, previousFile, stats, openFileStream);
 }
 
-bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target, const juce::File& previousFile,
-                          SaveCompactionStats* stats, const ArchiveStreamOpener& openStream)
+bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target,
+                          const juce::File& previousFile, SaveCompactionStats* stats,
+                          const ArchiveStreamOpener& openStream)
 {
     if (!project.isValid() || !assetReferencesResolve (project))
         return false;
@@ -136,15 +141,17 @@ bool writeProjectArchive (const juce::ValueTree& project, const juce::File& targ
 
     std::vector<MemoryEntry> entries;
     const auto automation = copy.getChildWithName (ids::AUTOMATION);
-    if (!addJsonEntry (entries, "project.json", projectToJson (copy))
-        || !addJsonEntry (entries, "assets.json", assetsToJson (copy))
-        || (automation.getNumChildren() > 0 && !addJsonEntry (entries, "automation/lanes.json", automationToJson (copy))))
+    if (!addJsonEntry (entries, "project.json", projectToJson (copy)) ||
+        !addJsonEntry (entries, "assets.json", assetsToJson (copy)) ||
+        (automation.getNumChildren() > 0 &&
+         !addJsonEntry (entries, "automation/lanes.json", automationToJson (copy))))
         return false;
 
     // Every byte taken from the previous file is copied out first, so it may be the target.
     std::vector<EmbeddedMediaFile> media;
     TemporaryMediaFiles mediaCopies;
-    if (!collectEmbeddedMedia (copy, previousFile, media, mediaCopies) || !collectMidiEntries (copy, previousFile, entries))
+    if (!collectEmbeddedMedia (copy, previousFile, media, mediaCopies) ||
+        !collectMidiEntries (copy, previousFile, entries))
         return false;
     if (entries.size() + media.size() > static_cast<size_t> (maxEntries))
         return false;
@@ -163,8 +170,8 @@ bool writeProjectArchive (const juce::ValueTree& project, const juce::File& targ
         builder.addFile (file, 0, medium.entryName);
     }
 
-    if (!writeZip (builder, temporary.getFile(), openStream) || temporary.getFile().getSize() < 1
-        || !temporary.overwriteTargetFileWithTemporary())
+    if (!writeZip (builder, temporary.getFile(), openStream) || temporary.getFile().getSize() < 1 ||
+        !temporary.overwriteTargetFileWithTemporary())
         return false;
 
     if (stats != nullptr)
