@@ -269,8 +269,8 @@ public:
 
     //==============================================================================
     // Mixer edits
-    // Each opens one transaction; refusals change nothing. Edits that explain a refusal write one
-    // sentence into errorText and clear it on success.
+    // Each edit but the strip builder opens one transaction; refusals change nothing. Edits that
+    // explain a refusal write one sentence into errorText and clear it on success.
 
     /** A new strip appended to MIXER through the undo manager; a building block. Unless it is
         the master it outputs to requestedOutputId when that names the master or a bus, else to

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirelo
+{
+/** True for a relative, slash-separated name that cannot leave the archive's folder: not empty,
+    no leading or trailing "/", no "\" or ":", no control characters, and no empty, "." or ".."
+    segment. */
+bool isSafeArchiveEntryName (const juce::String& name);
+
+/** True for a safe name under "audio/" (exact case) ending in ".wav" (any case) that is neither
+    "project.json" nor "assets.json". */
+bool isAudioMediaEntryName (const juce::String& name);
+} // namespace mirelo

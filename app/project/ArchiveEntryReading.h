@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirelo
+{
+/** Reads one zip entry whole into memory, trusting its declared size no further than one byte:
+    at most declaredSize + 1 bytes are inflated, so an entry whose header lies about its size
+    cannot make the reader allocate or inflate without bound. False when the stream does not
+    open, or when it holds fewer or more bytes than declared. */
+bool readZipEntryExactly (juce::ZipFile& zip, const juce::ZipFile::ZipEntry& entry, juce::MemoryBlock& bytes);
+
+/** Reads exactly declaredSize bytes from the stream into memory and checks that nothing
+    follows; the same bound as above, for streams already open. */
+bool readStreamExactly (juce::InputStream& stream, juce::int64 declaredSize, juce::MemoryBlock& bytes);
+
+/** The UTF-8 text of a block of bytes. */
+juce::String utf8Text (const juce::MemoryBlock& bytes);
+} // namespace mirelo

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "app/project/AudioImportStagingLease.h"
+#include "app/project/ProjectDialogs.h"
+#include "app/project/ProjectDocument.h"
+#include "app/project/StagedWavFile.h"
+
+#include <functional>
+#include <memory>
+
+namespace mirelo
+{
+struct ProjectArchiveReadResult;
+
+/** What the main window reports after capturing plug-in states into the tree before a save. */
+struct RuntimeStateCaptureResult
+{
+    bool ok = true;       ///< false when a capture failed
+    bool changed = false; ///< at least one plug-in state was written into the tree
+    juce::String error;   ///< the failure in one sentence
+};
+
+/** The compaction note a save shows: "Save compacted 3 unused assets (1.5 MB)." */
+juce::String makeCompactionMessage (int removedAssets, juce::int64 removedBytes);
+
+/** Owns the open project and runs its file life: new, open, save, save as, the questions asked
+    before work would be lost, and the check for changes another program made to the file.
+
+    Dialogs are asynchronous: an operation that asks returns at once and continues when the
+    answer arrives. Every install of a document raises the generation; answers and results that
+    started under an older generation are dropped. Message thread only. */
+class ProjectController : private juce::ChangeListener
+{
+public:
+    enum class DiskChangeChoice
+    {
+        reload = 0,
+        overwrite = 1,
+        saveAs = 2
+    };
+
+    /** dialogs may be null: the application's own JUCE dialogs are used then. */
+    explicit ProjectController (juce::String appVersion, std::unique_ptr<ProjectDialogs> dialogs = nullptr);
+    ~ProjectController() override;
+
+    //==============================================================================
+    // Hooks wired by the main window; each may be empty.
+    std::function<void()> onChanged;
+    std::function<void (const juce::String&)> onStatus;
+    std::function<RuntimeStateCaptureResult()> captureRuntimeState;
+    std::function<void()> beforePrompt;
+
+    //==============================================================================
+    void newProject (juce::Component* parent);
+    void openProject (juce::Component* parent);
+    void openProjectFromDesktop (juce::Component* parent, const juce::File& file);
+
+    /** Asks to save unsaved changes first; onContinue runs once the work is safe or given up. */
+    void maybeDiscardThen (juce::Component* parent, std::function<void()> onContinue,
+                           std::function<void()> onCancel);
+
+    void save (juce::Component* parent);
+    void saveAs (juce::Component* parent);
+
+    /** Makes sure the file on disk holds the project before another program reads it. */
+    void saveThen (juce::Component* parent, std::function<void()> continuation);
+
+    /** Asks what to do when another program changed the project file. */
+    void checkChangedOnDisk (juce::Component* parent);
+
+    /** Opens a file without any dialog; on failure error (when given) holds the sentence. */
+    bool loadFromFile (const juce::File& file, juce::String* error);
+
+    /** The first pattern and, when the factory kit is installed, its kick, snare and hat. */
+    void populateDefaultProject();
+
+    /** Marks the project changed after edits that bypass the undo manager. */
+    void markChanged();
+
+    juce::String makeWindowTitle() const;
+    juce::String getProjectTitle() const { return document->getTitle(); }
+
+    SampleAssignResult addSampledInstrument (juce::ValueTree pattern, const juce::File& wav);
+    SampleAssignResult assignSampleToInstrument (juce::ValueTree channel, const juce::File& wav);
+
+    bool stageSample (const juce::File& wav, StagedWavFile& out, juce::String& error);
+    void renewStagingLease();
+
+    //==============================================================================
+    ProjectDocument& getDocument() noexcept { return *document; }
+    const juce::File& getCurrentFile() const noexcept { return currentFile; }
+    bool isDirty() const noexcept { return dirty; }
+    juce::int64 getGeneration() const noexcept { return generation; }
+    const juce::File& getMediaSourceArchive() const noexcept { return mediaSourceArchive; }
+    std::shared_ptr<AudioImportStagingLease> getStagingLease() const { return stagingLease; }
+    const juce::String& getSessionId() const noexcept { return sessionId; }
+    const juce::String& getAppVersion() const noexcept { return appVersion; }
+
+    /** Replaces the open project; every path that does goes through here. */
+    void installDocument (std::unique_ptr<ProjectDocument> newDocument, const juce::File& file, bool isDirty,
+                          std::shared_ptr<AudioImportStagingLease> lease);
+
+private:
+    struct FileIdentity
+    {
+        juce::int64 size = -1;
+        juce::int64 modifiedMs = 0;
+    };
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void openFile (const juce::File& file);
+    bool installArchiveResult (ProjectArchiveReadResult& result, const juce::File& file, juce::String& error);
+    void doOpenProject();
+    void saveProjectThen (juce::Component* parent, std::function<void (bool)> done);
+    void saveProjectAsThen (juce::Component* parent, std::function<void (bool)> done);
+    void showDiskChangeChoice (juce::Component* parent, std::function<void (DiskChangeChoice)> answer);
+    void saveToCurrentFile (std::function<void (bool)> done);
+    bool writeProjectFile (const juce::File& target, bool showErrors);
+    bool hasChangedOnDisk() const;
+    static FileIdentity readFileIdentity (const juce::File& file);
+    static SampleAssignResult refusal (const juce::String& error);
+    void notifyChanged();
+
+    juce::String appVersion;
+    std::unique_ptr<ProjectDialogs> dialogs;
+    std::unique_ptr<ProjectDocument> document;
+    juce::File currentFile;
+    FileIdentity recordedIdentity;
+    bool diskPromptOpen = false;
+    juce::File mediaSourceArchive;
+    std::shared_ptr<AudioImportStagingLease> stagingLease;
+    juce::int64 generation = 1;
+    bool dirty = false;
+    bool ignoreNextChange = false;
+    bool autosavePending = false;
+    juce::String sessionId;
+    juce::String autosaveOverride;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectController)
+    JUCE_DECLARE_NON_COPYABLE (ProjectController)
+};
+} // namespace mirelo
