@@ -57,6 +57,7 @@ function(corvane_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 

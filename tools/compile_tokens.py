@@ -49,7 +49,7 @@ def c_string(text):
 
 
 def emit_rows(out, array, sheet):
-    out.append("const TokenRow %s[] = {" % array)
+    out.append("constexpr TokenRow %s[] = {" % array)
     for selector, declarations in rules(sheet):
         layer = 1 if selector.startswith(".dorvik-root") else 0
         for name, value in declarations:
@@ -71,8 +71,8 @@ def main():
     emit_rows(out, "mainTable", main_sheet)
     emit_rows(out, "overrideTable", override_sheet)
     out += ["} // namespace", "",
-            "const RowSpan tokenRows { mainTable, sizeof (mainTable) / sizeof (mainTable[0]) };",
-            "const RowSpan overrideRows { overrideTable, sizeof (overrideTable) / sizeof (overrideTable[0]) };",
+            "constexpr RowSpan tokenRows { mainTable, sizeof (mainTable) / sizeof (mainTable[0]) };",
+            "constexpr RowSpan overrideRows { overrideTable, sizeof (overrideTable) / sizeof (overrideTable[0]) };",
             "} // namespace corvane::tokens", ""]
     with open(target, "w", encoding="utf-8") as f:
         f.write("\n".join(out))

@@ -30,7 +30,8 @@ def name_hash(name):
 
 
 def literal(data):
-    # Octal escapes always take three digits, so a following digit is never swallowed.
+    # String literals compile far faster than brace lists of numbers (MSVC would need the
+    # latter: it caps a literal at 64 KB). Octal escapes always take three digits, so a following digit is never swallowed.
     parts, line = [], []
     for b in data:
         ch = chr(b)

@@ -37,13 +37,13 @@ struct AutomationCurve
 };
 
 /** Sorts by tick (stable) and keeps one point per tick, the one that came last, so a point given
-    later replaces an earlier one at its tick. */
+    later replaces an earlier one at its tick. Any thread. */
 void normalizeAutomationPoints (std::vector<automation_curve::Point>& points);
 
 /** Thins a recorded gesture: a normalized copy reduced so that no dropped point lies further
     than the tolerance from the line between its kept neighbours, measured along the value axis.
     The ends and the first lowest and highest points always stay. A negative or non-finite
-    tolerance, or fewer than 3 points, keeps everything. */
+    tolerance, or fewer than 3 points, keeps everything. Any thread. */
 std::vector<automation_curve::Point> simplifyAutomationPoints (std::vector<automation_curve::Point> points,
                                                                double tolerance);
 } // namespace mirelo

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+// Target paths name what a lane drives. Everything here is pure: any thread, on its own data.
+
 namespace mirelo
 {
 /** What a lane's target path drives. The numbers are stable: snapshots and files compare them. */

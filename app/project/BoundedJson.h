@@ -14,7 +14,7 @@ struct JsonLimits
     /** Deepest nesting of arrays and objects. */
     int maxDepth = 128;
     /** Most members of one object (objects look members up linearly while parsing). */
-    int maxObjectMembers = 65536;
+    int maxObjectMembers = 16384;
 };
 
 /** Checks the text against the limits and parses it with juce::JSON. An integer literal beyond

@@ -58,20 +58,8 @@ MeterMap::MeterMap (int ppqToUse, std::vector<MeterPoint> points)
     : ppq (ppqToUse <= 0 ? 960 : ppqToUse)
     , version (nextMeterMapVersion.fetch_add (1, std::memory_order_relaxed))
 {
-    points.erase (std::remove_if (points.begin(), points.end(),
-                                  [] (const MeterPoint& p)
-                                  { return p.tick < 0 || p.num <= 0 || p.den <= 0; }),
-                  points.end());
-    std::stable_sort (points.begin(), points.end(),
-                      [] (const MeterPoint& a, const MeterPoint& b) { return a.tick < b.tick; });
-    points.erase (std::unique (points.begin(), points.end(),
-                               [] (const MeterPoint& a, const MeterPoint& b) { return a.tick == b.tick; }),
-                  points.end());
-
-    if (points.empty())
-        points.push_back ({ 0, 4, 4 });
-    else if (points.front().tick > 0)
-        points.insert (points.begin(), { 0, points.front().num, points.front().den });
+    cleanTimeBasePoints (
+        points, [] (const MeterPoint& p) { return p.num > 0 && p.den > 0; }, MeterPoint { 0, 4, 4 });
 
     entries.reserve (points.size());
     juce::int64 bars = 0;

@@ -1,6 +1,8 @@
 #include "app/project/MixerNodes.h"
 #include "app/project/ProjectDocument.h"
 
+#include <utility>
+
 namespace mirelo
 {
 bool ProjectDocument::deleteMixerBus (juce::ValueTree bus)
@@ -13,10 +15,12 @@ bool ProjectDocument::deleteMixerBus (juce::ValueTree bus)
     undoManager->beginNewTransaction ("Delete mixer bus");
     removeAutomationLanesFor (true, busId);
 
-    for (auto* containerType : { &ids::CHANNELS, &ids::ARRANGEMENT })
-        for (auto node : tree.getChildWithName (*containerType))
-            if ((node.hasType (ids::CHANNEL) || node.hasType (ids::ARRTRACK)) &&
-                node[ids::mixer].toString() == busId)
+    const std::pair<const juce::Identifier*, const juce::Identifier*> players[] = {
+        { &ids::CHANNELS, &ids::CHANNEL }, { &ids::ARRANGEMENT, &ids::ARRTRACK }
+    };
+    for (const auto& [container, type] : players)
+        for (auto node : tree.getChildWithName (*container))
+            if (node.hasType (*type) && node[ids::mixer].toString() == busId)
                 node.setProperty (ids::mixer, masterId, undo());
 
     for (auto strip : tree.getChildWithName (ids::MIXER))

@@ -11,8 +11,8 @@ constexpr int maxInsertsPerStrip = 100;
 juce::String insertParamTargetPath (const juce::String& stripId, int insertIndex, int paramIndex);
 
 /** A fresh insert id: a random UUID as 32 lower-case hex digits that no INSERT of the project's
-    mixer holds yet. Unlike an insert's index it survives moves, so plug-in instances are keyed
-    by it. */
+    mixer holds yet. Unlike an insert's index it survives moves and saves, so plug-in instances
+    are keyed by it. Message thread, like every tree read. */
 juce::String newInsertId (const juce::ValueTree& project);
 
 /** Position of the insert among its strip's INSERT children (other children do not count); -1
@@ -23,6 +23,7 @@ int insertIndexOf (const juce::ValueTree& insert);
 int countInserts (const juce::ValueTree& strip);
 
 /** Gives every INSERT of the mixer that has no id, or the id of an earlier INSERT, a fresh one.
-    Outside the undo history; meant for trees being adopted (older files carry no insert ids). */
+    Outside the undo history; meant for trees being adopted (older files carry no insert ids).
+    Message thread. */
 void giveInsertsUniqueIds (juce::ValueTree project);
 } // namespace mirelo

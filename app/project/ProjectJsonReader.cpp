@@ -312,6 +312,7 @@ juce::ValueTree readInsert (const juce::var& insert)
     copyIfPresent (node, insert, ids::state);
     boolIfPresent (node, insert, ids::bypassed);
     copyIfPresent (node, insert, ids::wet);
+    copyIfPresent (node, insert, ids::id);
     return node;
 }
 

@@ -239,47 +239,20 @@ bool hasRepeatedId (const juce::ValueTree& container, const juce::Identifier& ty
     return false;
 }
 
-template <typename MakeId>
-void renameRepeatedIds (juce::ValueTree container, const juce::Identifier& type, MakeId makeId)
-{
-    juce::StringArray taken;
-    for (const auto& node : container)
-        if (node.hasType (type))
-            taken.addIfNotAlreadyThere (node[ids::id].toString());
-
-    juce::StringArray kept;
-    for (auto node : container)
-    {
-        if (!node.hasType (type))
-            continue;
-        const auto id = node[ids::id].toString();
-        if (!kept.contains (id))
-        {
-            kept.add (id);
-            continue;
-        }
-        juce::String fresh;
-        do
-            fresh = makeId();
-        while (taken.contains (fresh));
-        taken.add (fresh);
-        node.setProperty (ids::id, fresh, nullptr);
-    }
-}
-
 juce::ValueTree withDistinctKeyedIds (const juce::ValueTree& project)
 {
-    const auto channels = project.getChildWithName (ids::CHANNELS);
-    const auto patterns = project.getChildWithName (ids::PATTERNS);
-    if (!hasRepeatedId (channels, ids::CHANNEL) && !hasRepeatedId (patterns, ids::PATTERN))
+    if (!hasRepeatedId (project.getChildWithName (ids::CHANNELS), ids::CHANNEL) &&
+        !hasRepeatedId (project.getChildWithName (ids::PATTERNS), ids::PATTERN))
         return project;
 
     auto copy = project.createCopy();
-    renameRepeatedIds (copy.getChildWithName (ids::CHANNELS), ids::CHANNEL,
-                       [] { return "ch-" + juce::Uuid().toString().substring (0, 8); });
-    int nextPattern = 1;
-    renameRepeatedIds (copy.getChildWithName (ids::PATTERNS), ids::PATTERN,
-                       [&nextPattern] { return "pat-" + juce::String (nextPattern++); });
+    // A node without an id is written under the empty key, so it counts as having that id.
+    for (const auto& [container, type] :
+         { std::pair { ids::CHANNELS, ids::CHANNEL }, std::pair { ids::PATTERNS, ids::PATTERN } })
+        for (auto node : copy.getChildWithName (container))
+            if (node.hasType (type) && !node.hasProperty (ids::id))
+                node.setProperty (ids::id, juce::String(), nullptr);
+    giveDuplicateIdsFreshOnes (copy);
     return copy;
 }
 
@@ -397,6 +370,9 @@ juce::var mixerStripToJson (const juce::ValueTree& strip)
             copyIfPresent (insert, child, ids::state);
             boolIfPresent (insert, child, ids::bypassed);
             copyIfPresent (insert, child, ids::wet);
+            // The insert id keys its plug-in instance; without it a reopened project would
+            // rebuild plug-ins by position.
+            copyIfPresent (insert, child, ids::id);
             inserts.add (insert);
         }
         else if (child.hasType (ids::SEND))

@@ -1,6 +1,7 @@
 // The repair pass every adopted tree goes through before anyone edits it. Nothing here records
 // undo history: the repaired tree is where the document's history starts.
 
+#include "app/project/MixerInserts.h"
 #include "app/project/ProjectDocument.h"
 
 #include <algorithm>
@@ -435,6 +436,7 @@ void repairAdoptedTree (juce::ValueTree project)
         getOrCreateChild (project, *type);
 
     giveDuplicateIdsFreshOnes (project);
+    giveInsertsUniqueIds (project);
     normalisePatterns (project);
     normaliseArrangementAndMixer (project);
     ProjectDocument::normaliseAutomation (project);

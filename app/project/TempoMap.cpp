@@ -33,20 +33,9 @@ TempoMap::TempoMap (int ppqToUse, std::vector<TempoPoint> points)
     : ppq (ppqToUse < 1 ? 960 : ppqToUse)
     , version (takeVersion())
 {
-    points.erase (std::remove_if (points.begin(), points.end(),
-                                  [] (const TempoPoint& p)
-                                  { return p.tick < 0 || !std::isfinite (p.bpm) || p.bpm <= 0.0; }),
-                  points.end());
-    std::stable_sort (points.begin(), points.end(),
-                      [] (const TempoPoint& a, const TempoPoint& b) { return a.tick < b.tick; });
-    points.erase (std::unique (points.begin(), points.end(),
-                               [] (const TempoPoint& a, const TempoPoint& b) { return a.tick == b.tick; }),
-                  points.end());
-
-    if (points.empty())
-        points.push_back ({ 0, 120.0 });
-    else if (points.front().tick > 0)
-        points.insert (points.begin(), { 0, points.front().bpm });
+    cleanTimeBasePoints (
+        points, [] (const TempoPoint& p) { return std::isfinite (p.bpm) && p.bpm > 0.0; },
+        TempoPoint { 0, 120.0 });
 
     segments.reserve (points.size());
     double seconds = 0.0;

@@ -31,14 +31,19 @@ const RowIndex& rowIndex()
     return index;
 }
 
+/** base[data-theme="word"] or base[data-theme=word], compared without building strings. */
 bool isThemedSelector (std::string_view selector, std::string_view base, std::string_view word)
 {
-    if (selector.substr (0, base.size()) != base)
+    constexpr std::string_view open = "[data-theme=";
+    if (selector.substr (0, base.size()) != base || selector.substr (base.size(), open.size()) != open)
         return false;
-    auto test = selector.substr (base.size());
-    const std::string quoted = "[data-theme=\"" + std::string (word) + "\"]";
-    const std::string bare = "[data-theme=" + std::string (word) + "]";
-    return test == quoted || test == bare;
+    auto value = selector.substr (base.size() + open.size());
+    if (value.empty() || value.back() != ']')
+        return false;
+    value.remove_suffix (1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr (1, value.size() - 2);
+    return value == word;
 }
 
 std::string withPrefix (std::string_view name)

@@ -1,5 +1,7 @@
-// Replaces the global allocation functions of this test executable with counting ones. Counting
-// is armed only around process() calls, so setting up and checking may allocate freely.
+// Replaces the global allocation functions of this test executable with counting ones, and on
+// glibc also malloc and its kin (JUCE allocates some things, long MIDI messages for one, with
+// malloc). Counting is armed only around process() calls, so setting up and checking may
+// allocate freely.
 
 #include "app/engine/GainEffect.h"
 #include "app/engine/LowpassEffect.h"
@@ -51,6 +53,47 @@ void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
     throw std::bad_alloc();
 }
 } // namespace
+
+#if defined(__GLIBC__)
+namespace
+{
+void countIfArmed()
+{
+    if (countingArmed.load (std::memory_order_relaxed))
+        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
+
+    void* malloc (std::size_t size)
+    {
+        countIfArmed();
+        return __libc_malloc (size);
+    }
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        countIfArmed();
+        return __libc_calloc (count, size);
+    }
+    void* realloc (void* p, std::size_t size)
+    {
+        countIfArmed();
+        return __libc_realloc (p, size);
+    }
+    void free (void* p)
+    {
+        if (p != nullptr)
+            countIfArmed();
+        __libc_free (p);
+    }
+}
+#endif
 
 void* operator new (std::size_t size)
 {
@@ -182,6 +225,18 @@ TEST (RealtimeAllocation, CountingSeesAnAllocation)
     delete probe;
     countingArmed = false;
     EXPECT_GE (allocationsWhileArmed.load(), 2);
+
+#if defined(__GLIBC__)
+    const juce::uint8 sysex[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    allocationsWhileArmed = 0;
+    countingArmed = true;
+    {
+        const auto longMessage = juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex));
+        juce::ignoreUnused (longMessage);
+    }
+    countingArmed = false;
+    EXPECT_GE (allocationsWhileArmed.load(), 1);
+#endif
 }
 
 TEST (RealtimeAllocation, BuiltInDevicesProcessWithoutAllocating)

@@ -82,6 +82,16 @@ TEST (AudioImportStagingLease, NeverDeletesOutsideTheStagingArea)
     ASSERT_TRUE (symlink (user.folder, sessionWithLink.getChildFile ("escape")));
     ASSERT_TRUE (symlink (user.file, sessionWithLink.getChildFile ("escape.wav")));
 
+    // A link higher up the path: the folder itself is a real one, outside.
+    const auto linkToHome = staging.getChildFile ("session-home");
+    ASSERT_TRUE (symlink (user.folder.getParentDirectory(), linkToHome));
+    const auto throughLink = linkToHome.getChildFile (user.folder.getFileName());
+
+    // By their paths both lie inside the area; only resolving the links shows where they lead.
+    ASSERT_TRUE (linkToUser.isAChildOf (corvaneTemp()));
+    ASSERT_TRUE (throughLink.isAChildOf (corvaneTemp()));
+    ASSERT_TRUE (throughLink.isDirectory());
+
     struct Case
     {
         const char* what;
@@ -90,13 +100,7 @@ TEST (AudioImportStagingLease, NeverDeletesOutsideTheStagingArea)
     };
     for (const auto& c : { Case { "folder outside", user.folder, false },
                            Case { "link inside leading outside", linkToUser, false },
-                           Case { "dot-dot out of the area",
-                                  staging.getChildFile ("..")
-                                      .getChildFile ("..")
-                                      .getChildFile ("..")
-                                      .getChildFile ("home")
-                                      .getChildFile ("music"),
-                                  false },
+                           Case { "path through a link leading outside", throughLink, false },
                            Case { "the area's root itself", corvaneTemp(), false },
                            Case { "missing folder", staging.getChildFile ("session-gone"), false },
                            Case { "session holding links", sessionWithLink, true } })
@@ -112,6 +116,7 @@ TEST (AudioImportStagingLease, NeverDeletesOutsideTheStagingArea)
     EXPECT_TRUE (corvaneTemp().isDirectory());
     EXPECT_TRUE (user.folder.isDirectory());
     linkToUser.deleteFile();
+    linkToHome.deleteFile();
 }
 } // namespace
 } // namespace mirelo

@@ -1,4 +1,5 @@
 #include "app/project/MixerInserts.h"
+#include "app/project/ProjectJson.h"
 #include "app/project/tests/EditTestSupport.h"
 
 namespace mirelo
@@ -181,6 +182,22 @@ TEST (InsertIds, AdoptedInsertsWithoutOrWithRepeatedIdsGetFreshOnes)
     EXPECT_EQ (strip.getChild (1)[ids::id].toString(), "keep");
     EXPECT_EQ (strip.getChild (3)[ids::id].toString(), "other");
     EXPECT_EQ (strip.getChild (0)[ids::id].toString().length(), 32);
+}
+
+TEST (InsertIds, SurviveAWriteAndReadOfTheProject)
+{
+    ProjectDocument doc ("Untitled");
+    auto strip = doc.addMixerBus();
+    const auto id = doc.addInsert (strip, "builtin:gain", {})[ids::id].toString();
+    doc.addInsert (strip, "builtin:lopass", {});
+    ASSERT_TRUE (doc.moveInsert (strip.getChild (0), 1));
+
+    const auto text = juce::JSON::toString (projectToJson (doc.getTree()));
+    ProjectDocument reopened (projectFromJson (juce::JSON::parse (text)));
+    auto readStrip = findMixTrack (reopened.getTree(), strip[ids::id].toString());
+    ASSERT_EQ (readStrip.getNumChildren(), 2);
+    EXPECT_EQ (readStrip.getChild (1)[ids::uid].toString(), "builtin:gain");
+    EXPECT_EQ (readStrip.getChild (1)[ids::id].toString(), id);
 }
 } // namespace
 } // namespace mirelo

@@ -13,14 +13,14 @@ struct PlaybackDescription
 {
     struct Sound
     {
-        juce::String pack, product, slot, articulation;
+        juce::String pack {}, product {}, slot {}, articulation {};
         double gainDb = 0.0;
         int keyLow = 0, keyHigh = 127;
     };
 
     juce::String product;
-    juce::Array<Sound> sounds;
-    juce::StringPairArray synth; // name -> value as text
+    juce::Array<Sound> sounds {};
+    juce::StringPairArray synth {}; // name -> value as text
     int gmProgram = -1;
     bool percussion = false;
 

@@ -373,5 +373,21 @@ TEST (ProjectRepair, DuplicateIdsGetFreshOnes)
     // The renamed bus keeps its send to the first one.
     EXPECT_EQ (busB.getNumChildren(), 1);
 }
+
+TEST (ProjectRepair, InsertsOfOlderFilesGetStableIds)
+{
+    auto first = node ("INSERT", { { "uid", "builtin:gain" } });
+    auto repeated = node ("INSERT", { { "uid", "builtin:lopass" }, { "id", "same" } });
+    auto again = node ("INSERT", { { "uid", "builtin:gain" }, { "id", "same" } });
+    auto master = strip ("mix-master", "master");
+    for (auto insert : { first, repeated, again })
+        master.appendChild (insert, nullptr);
+
+    adopt (node ("PROJECT", {}, { node ("MIXER", {}, { master }) }));
+    EXPECT_EQ (first[ids::id].toString().length(), 32);
+    EXPECT_EQ (repeated[ids::id].toString(), "same");
+    EXPECT_NE (again[ids::id].toString(), "same");
+    EXPECT_NE (again[ids::id].toString(), first[ids::id].toString());
+}
 } // namespace
 } // namespace mirelo

@@ -32,6 +32,30 @@ juce::String baseAssetId (const StagedWavFile& staged)
     return "asset-" + staged.sha256.toLowerCase().substring (0, 16);
 }
 
+struct SampleRefusal
+{
+    const char* label;
+    juce::ValueTree node;
+    StagedWavFile import;
+    juce::String error;
+};
+
+/** Each case must fail with its sentence and leave the document as it was. */
+template <typename Edit>
+void expectRefusals (ProjectDocument& document, const std::vector<SampleRefusal>& cases, Edit edit)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        DocumentSnapshot before (document);
+        const SampleAssignResult result = edit (c.node, c.import);
+        EXPECT_FALSE (result.ok);
+        EXPECT_FALSE (result.changed);
+        EXPECT_EQ (result.error, c.error);
+        EXPECT_TRUE (before.untouched());
+    }
+}
+
 class SampleEdits : public ::testing::Test
 {
 protected:
@@ -123,13 +147,7 @@ TEST_F (SampleEdits, AddSampledInstrumentRefusals)
 
     const juce::String patternGone = "The target pattern is no longer part of this project.";
     const juce::String badImport = "The prepared WAV import is invalid.";
-    const struct
-    {
-        const char* label;
-        juce::ValueTree pattern;
-        StagedWavFile import;
-        juce::String error;
-    } cases[] = {
+    const std::vector<SampleRefusal> cases = {
         { "other document", foreign, stagedWav ("Kick", "kick"), patternGone },
         { "not a pattern", channel (0), stagedWav ("Kick", "kick"), patternGone },
         { "invalid node and import", {}, shortDigest, patternGone },
@@ -137,16 +155,9 @@ TEST_F (SampleEdits, AddSampledInstrumentRefusals)
         { "missing file", pattern(), missingFile, badImport },
         { "empty record", pattern(), StagedWavFile {}, badImport },
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        DocumentSnapshot before (document);
-        const auto result = document.addSampledInstrument (c.pattern, c.import);
-        EXPECT_FALSE (result.ok);
-        EXPECT_FALSE (result.changed);
-        EXPECT_EQ (result.error, c.error);
-        EXPECT_TRUE (before.untouched());
-    }
+    expectRefusals (document, cases,
+                    [&] (const juce::ValueTree& node, const StagedWavFile& import)
+                    { return document.addSampledInstrument (node, import); });
 }
 
 TEST_F (SampleEdits, SetSampleRenamesOnlyAutomaticNames)
@@ -230,13 +241,7 @@ TEST_F (SampleEdits, SetSampleRefusals)
 
     const juce::String instrumentGone = "The target instrument is no longer part of this project.";
     const juce::String notSampler = "Samples can only be assigned to Sampler instruments.";
-    const struct
-    {
-        const char* label;
-        juce::ValueTree channel;
-        StagedWavFile import;
-        juce::String error;
-    } cases[] = {
+    const std::vector<SampleRefusal> cases = {
         { "other document", foreign, stagedWav ("Kick", "kick"), instrumentGone },
         { "not a channel", pattern(), stagedWav ("Kick", "kick"), instrumentGone },
         { "plug-in channel", plugin, stagedWav ("Kick", "kick"), notSampler },
@@ -244,16 +249,9 @@ TEST_F (SampleEdits, SetSampleRefusals)
         { "no instrument", bare, stagedWav ("Kick", "kick"), notSampler },
         { "invalid import", channel (0), invalid, "The prepared WAV import is invalid." },
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        DocumentSnapshot before (document);
-        const auto result = document.setSample (c.channel, c.import);
-        EXPECT_FALSE (result.ok);
-        EXPECT_FALSE (result.changed);
-        EXPECT_EQ (result.error, c.error);
-        EXPECT_TRUE (before.untouched());
-    }
+    expectRefusals (document, cases,
+                    [&] (const juce::ValueTree& node, const StagedWavFile& import)
+                    { return document.setSample (node, import); });
 }
 } // namespace
 } // namespace mirelo

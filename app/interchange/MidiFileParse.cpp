@@ -1,0 +1,265 @@
+// Standard MIDI File reading: formats 0 and 1 with metrical timing, notes paired first in,
+// first out per channel and key, one stream per track and channel that holds notes.
+
+#include "app/interchange/MidiFileInterop.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <deque>
+#include <map>
+
+namespace mirelo
+{
+namespace
+{
+constexpr int maxTracks = 256;
+constexpr int maxEvents = 1000000;
+constexpr juce::int64 maxNotes = 500000;
+constexpr juce::int64 maxFileBytes = 67108864;
+constexpr int nameLimit = 128;
+
+struct OpenNote
+{
+    double start;
+    int velocity;
+};
+
+/** Note-offs met before the note-on they close, at one time, for one channel and key. */
+struct EarlyOff
+{
+    bool active = false;
+    double time = 0;
+    int count = 0;
+};
+
+struct ChannelNotes
+{
+    std::vector<PreparedMidiNote> notes;
+    std::vector<PreparedMidiController> controllers;
+};
+
+bool toProjectTicks (double fileTicks, int division, int ppq, juce::int64& out)
+{
+    const double ticks = std::round (fileTicks * ppq / division);
+    if (!std::isfinite (ticks) || ticks < 0 || ticks > 9.0e15)
+        return false;
+    out = static_cast<juce::int64> (ticks);
+    return true;
+}
+
+juce::String importName (const juce::String& sourceName)
+{
+    auto name = sourceName.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+    if (name.containsChar ('.'))
+        name = name.upToLastOccurrenceOf (".", false, false);
+    name = name.trim();
+    return (name.isEmpty() ? juce::String ("Imported MIDI") : name).substring (0, nameLimit);
+}
+} // namespace
+
+bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::String& sourceName,
+                             PreparedMidiImport& out, juce::String& error)
+{
+    out = {};
+    error.clear();
+    auto fail = [&] (const char* sentence)
+    {
+        out = {};
+        error = sentence;
+        return false;
+    };
+
+    if (ppq < 1 || ppq > 32767)
+        return fail ("The project PPQ cannot be represented as MIDI.");
+
+    juce::MidiFile file;
+    int format = 0;
+    if (!file.readFrom (stream, false, &format))
+        return fail ("The MIDI file is malformed.");
+    if (format >= 2)
+        return fail ("MIDI format 2 independent sequences are not supported.");
+    const int division = file.getTimeFormat();
+    if (division <= 0)
+        return fail ("SMPTE-timed MIDI files are not supported; use a PPQN file.");
+
+    const int trackCount = file.getNumTracks();
+    if (trackCount < 1 || trackCount > maxTracks)
+        return fail ("The MIDI file has no tracks or exceeds the 256-track limit.");
+    int events = 0;
+    for (int t = 0; t < trackCount; ++t)
+        events += file.getTrack (t)->getNumEvents();
+    if (events > maxEvents)
+        return fail ("The MIDI file exceeds the 1,000,000-event limit.");
+
+    out.name = importName (sourceName);
+    out.format = static_cast<juce::uint32> (format);
+    out.division = static_cast<juce::uint32> (division);
+
+    double lastEventTime = 0;
+    juce::int64 largestNoteEnd = 0;
+
+    for (int t = 0; t < trackCount; ++t)
+    {
+        const auto& track = *file.getTrack (t);
+        juce::String trackName;
+        std::map<int, ChannelNotes> channels;
+        std::array<std::array<std::deque<OpenNote>, 128>, 16> open;
+        std::array<std::array<EarlyOff, 128>, 16> early;
+
+        auto emit = [&] (int channel, int key, double start, double end, int velocity) -> const char*
+        {
+            if (start > end)
+                return "The MIDI file contains a note with reversed bounds.";
+            juce::int64 startTick = 0, endTick = 0;
+            if (!toProjectTicks (start, division, ppq, startTick) ||
+                !toProjectTicks (end, division, ppq, endTick))
+                return "A MIDI note timestamp is too large.";
+            const auto length = std::max<juce::int64> (1, endTick - startTick);
+            if (length > std::numeric_limits<juce::int32>::max())
+                return "A MIDI note timestamp is too large.";
+            channels[channel].notes.push_back (
+                { startTick, static_cast<juce::int32> (length), key, velocity, channel });
+            largestNoteEnd = std::max (largestNoteEnd, startTick + length);
+            if (++out.noteCount > maxNotes)
+                return "The MIDI file exceeds the 500,000-note limit.";
+            return nullptr;
+        };
+
+        for (int e = 0; e < track.getNumEvents(); ++e)
+        {
+            const auto& message = track.getEventPointer (e)->message;
+            const double time = message.getTimeStamp();
+            if (!std::isfinite (time) || time < 0)
+                return fail ("The MIDI file contains an invalid event timestamp.");
+            lastEventTime = std::max (lastEventTime, time);
+
+            if (message.isTrackNameEvent() && trackName.isEmpty())
+            {
+                trackName = message.getTextFromTextMetaEvent().trim();
+            }
+            else if (message.isNoteOn())
+            {
+                const int channel = message.getChannel() - 1, key = message.getNoteNumber();
+                if (channel < 0 || channel > 15 || key < 0 || key > 127)
+                    return fail ("The MIDI file contains an invalid note-on.");
+                const int velocity = juce::jmin (127, (int) message.getVelocity());
+                auto& slot = early[(size_t) channel][(size_t) key];
+                if (slot.active && slot.time == time)
+                {
+                    // The reader delivered the note-off first: a note of the shortest length.
+                    if (--slot.count < 1)
+                        slot.active = false;
+                    if (auto* sentence = emit (channel, key, time, time, velocity))
+                        return fail (sentence);
+                }
+                else
+                {
+                    open[(size_t) channel][(size_t) key].push_back ({ time, velocity });
+                }
+            }
+            else if (message.isNoteOff())
+            {
+                const int channel = message.getChannel() - 1, key = message.getNoteNumber();
+                if (channel < 0 || channel > 15 || key < 0 || key > 127)
+                    return fail ("The MIDI file contains an invalid note-off.");
+                auto& queue = open[(size_t) channel][(size_t) key];
+                if (!queue.empty())
+                {
+                    const auto note = queue.front();
+                    queue.pop_front();
+                    if (auto* sentence = emit (channel, key, note.start, time, note.velocity))
+                        return fail (sentence);
+                }
+                else
+                {
+                    auto& slot = early[(size_t) channel][(size_t) key];
+                    if (slot.active && slot.time == time)
+                        ++slot.count;
+                    else
+                        slot = { true, time, 1 };
+                }
+            }
+            else if (message.isController())
+            {
+                juce::int64 tick = 0;
+                if (toProjectTicks (time, division, ppq, tick))
+                    channels[message.getChannel() - 1].controllers.push_back (
+                        { tick, message.getControllerNumber(), message.getControllerValue() });
+            }
+        }
+
+        for (auto& perChannel : early)
+            for (auto& slot : perChannel)
+                if (slot.active)
+                    return fail ("The MIDI file contains an unmatched note-off.");
+        for (auto& perChannel : open)
+            for (auto& queue : perChannel)
+                if (!queue.empty())
+                    return fail ("The MIDI file contains a note-on without a note-off.");
+
+        if (trackName.isEmpty())
+            trackName = "Track " + juce::String (t + 1);
+        trackName = trackName.substring (0, nameLimit);
+
+        int channelsWithNotes = 0;
+        for (auto& [channel, content] : channels)
+            if (!content.notes.empty())
+                ++channelsWithNotes;
+
+        for (auto& [channel, content] : channels)
+        {
+            if (content.notes.empty())
+                continue;
+            auto byTick = [] (const auto& a, const auto& b) { return a.tick < b.tick; };
+            std::stable_sort (content.notes.begin(), content.notes.end(), byTick);
+            std::stable_sort (content.controllers.begin(), content.controllers.end(), byTick);
+
+            PreparedMidiStream prepared;
+            prepared.name =
+                channelsWithNotes >= 2 ? trackName + " Ch " + juce::String (channel + 1) : trackName;
+            prepared.channel = channel;
+            prepared.notes = std::move (content.notes);
+            prepared.controllers = std::move (content.controllers);
+            out.streams.push_back (std::move (prepared));
+        }
+    }
+
+    if (out.noteCount < 1 || out.streams.empty())
+        return fail ("The MIDI file contains no note events.");
+
+    juce::int64 lastTick = 0;
+    if (!toProjectTicks (lastEventTime, division, ppq, lastTick))
+        return fail ("The MIDI file end timestamp is too large.");
+    out.lengthTicks = std::max (lastTick, largestNoteEnd);
+    return true;
+}
+
+bool MidiFileInterop::readFile (const juce::File& file, int ppq, PreparedMidiImport& out, juce::String& error)
+{
+    out = {};
+    if (!file.existsAsFile() || !(file.hasFileExtension (".mid") || file.hasFileExtension (".midi")))
+    {
+        error = "Choose an existing .mid or .midi file.";
+        return false;
+    }
+    const auto size = file.getSize();
+    if (size < 1 || size > maxFileBytes)
+    {
+        error = "The MIDI file is empty or exceeds the 64 MB import limit.";
+        return false;
+    }
+    if (ppq < 1 || ppq > 32767)
+    {
+        error = "The project PPQ cannot be represented as MIDI.";
+        return false;
+    }
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+    {
+        error = "The MIDI file could not be opened.";
+        return false;
+    }
+    return parse (*stream, ppq, file.getFullPathName(), out, error);
+}
+} // namespace mirelo
