@@ -1,5 +1,6 @@
 #include "app/project/ArchiveEntryReading.h"
 
+#include <limits>
 #include <memory>
 
 namespace mirelo

@@ -220,6 +220,11 @@ TEST_F (SavedSong, RefusesWhatTheArchiveCannotHold)
     EXPECT_FALSE (writeProjectArchive (tree, target, previous, nullptr)) << "audio clip without asset";
     clip.setProperty (ids::ref, "asset-clip", nullptr);
 
+    tree.getChildWithName (ids::META).setProperty (ids::title, juce::String::repeatedString ("x", 17 << 20),
+                                                   nullptr);
+    EXPECT_FALSE (writeProjectArchive (tree, target, previous, nullptr)) << "project.json over 16 MiB";
+    tree.getChildWithName (ids::META).setProperty (ids::title, "Song", nullptr);
+
     localFileOf ("asset-clip").replaceWithText ("not the recorded audio");
     EXPECT_FALSE (writeProjectArchive (tree, target, previous, nullptr)) << "medium that does not match";
     EXPECT_FALSE (target.exists());
