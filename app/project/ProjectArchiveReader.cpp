@@ -68,14 +68,22 @@ bool readAssets (juce::ZipFile& zip, juce::ValueTree& assets, juce::String& erro
         return true;
 
     const auto* entry = zip.getEntry ("assets.json");
-    juce::var json;
     if (entry == nullptr || entry->uncompressedSize > maxJsonBytes)
+    {
         error = "assets.json is larger than Corvane reads.";
-    else if (!readJsonEntry (zip, *entry, "assets.json could not be read from the archive.", json, error))
         return false;
-    else if (assets = assetsFromJson (json); !assets.isValid())
+    }
+    juce::var json;
+    if (!readJsonEntry (zip, *entry, "assets.json could not be read from the archive.", json, error))
+        return false;
+
+    assets = assetsFromJson (json);
+    if (!assets.isValid())
+    {
         error = "assets.json is not a valid asset list.";
-    return error.isEmpty();
+        return false;
+    }
+    return true;
 }
 
 bool isAllowedAutomationPath (const juce::String& path)
@@ -108,16 +116,19 @@ bool readAutomation (juce::ZipFile& zip, const juce::var& root, juce::int64 conv
     }
 
     const auto* entry = zip.getEntry (path);
-    juce::var lanes;
     if (entry == nullptr)
+    {
         error = "The automation file " + path + " is missing from the archive.";
-    else if (entry->isSymbolicLink || entry->uncompressedSize > maxJsonBytes)
-        error = "The automation file " + path + " is a link or is larger than Corvane reads.";
-    else if (!readJsonEntry (zip, *entry,
-                             "The automation file " + path + " could not be read from the archive.", lanes,
-                             error))
         return false;
-    if (error.isNotEmpty())
+    }
+    if (entry->isSymbolicLink || entry->uncompressedSize > maxJsonBytes)
+    {
+        error = "The automation file " + path + " is a link or is larger than Corvane reads.";
+        return false;
+    }
+    juce::var lanes;
+    if (!readJsonEntry (zip, *entry, "The automation file " + path + " could not be read from the archive.",
+                        lanes, error))
         return false;
 
     if (convertedFromPpq > 0)
