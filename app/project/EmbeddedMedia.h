@@ -7,7 +7,7 @@
 #include <vector>
 
 /** Embedded media of the project archive: checking them when an archive is opened and gathering
-    verified copies of them for a save. */
+    verified copies of them for a save. Run on the thread that reads or writes the archive. */
 namespace mirelo
 {
 /** One medium to be written into the archive: its entry name and the verified copy it is
