@@ -36,8 +36,20 @@ bool addJsonEntry (std::vector<MemoryEntry>& entries, const juce::String& name, 
 /** The MIDI files of imported parts, taken over from the previous file; parts whose entry is
     missing there are saved without it. False when an entry exists but cannot be read whole. */
 bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previousFile,
-                         std::vector<MemoryEntry>& entries)
+                         const std::vector<EmbeddedMediaFile>& media, std::vector<MemoryEntry>& entries)
 {
+    // The reader refuses two entries whose names differ only in case, so a name counts as taken
+    // whatever its case, media names included.
+    const auto isTaken = [&] (const juce::String& name)
+    {
+        return std::any_of (entries.begin(), entries.end(),
+                            [&name] (const MemoryEntry& entry)
+                            { return entry.name.equalsIgnoreCase (name); }) ||
+               std::any_of (media.begin(), media.end(),
+                            [&name] (const EmbeddedMediaFile& medium)
+                            { return medium.entryName.equalsIgnoreCase (name); });
+    };
+
     std::unique_ptr<juce::ZipFile> previous;
     bool previousOpened = false;
 
@@ -47,9 +59,7 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
             if (!part.hasType (ids::PART) || part[ids::sourceKind].toString() != "smf")
                 continue;
             const auto rel = part[ids::rel].toString();
-            const auto taken = std::any_of (entries.begin(), entries.end(),
-                                            [&rel] (const MemoryEntry& entry) { return entry.name == rel; });
-            if (!isSafeArchiveEntryName (rel) || taken)
+            if (!isSafeArchiveEntryName (rel) || isTaken (rel))
                 continue;
 
             if (!previousOpened)
@@ -151,7 +161,7 @@ bool writeProjectArchive (const juce::ValueTree& project, const juce::File& targ
     std::vector<EmbeddedMediaFile> media;
     TemporaryMediaFiles mediaCopies;
     if (!collectEmbeddedMedia (copy, previousFile, media, mediaCopies) ||
-        !collectMidiEntries (copy, previousFile, entries))
+        !collectMidiEntries (copy, previousFile, media, entries))
         return false;
     if (entries.size() + media.size() > static_cast<size_t> (maxEntries))
         return false;

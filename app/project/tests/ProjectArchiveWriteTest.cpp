@@ -241,6 +241,22 @@ TEST_F (SavedSong, TakesImportedMidiOnlyWhenThePreviousFileHoldsItWhole)
     EXPECT_FALSE (writeProjectArchive (doc.getTree(), target, lying, nullptr));
 }
 
+TEST_F (SavedSong, NeverWritesTwoEntriesWhoseNamesDifferOnlyInCase)
+{
+    // An imported part naming an entry that the save writes itself, in another case.
+    const auto odd = scratch.write ("odd.krv", craftZip ({ { "project.json", textBytes ("{}") },
+                                                           { "Project.json", midi, true },
+                                                           { "AUDIO/asset-clip.wav", midi, true } }));
+    auto part = doc.getTree().getChildWithName (ids::PATTERNS).getChild (0).getChild (0);
+    for (const auto* rel : { "Project.json", "AUDIO/asset-clip.wav" })
+    {
+        part.setProperty (ids::rel, rel, nullptr);
+        ASSERT_TRUE (writeProjectArchive (doc.getTree(), target, odd, nullptr));
+        const auto result = readProjectArchive (target);
+        EXPECT_TRUE (result.project.isValid()) << rel << ": " << result.error;
+    }
+}
+
 TEST (ProjectArchiveWriting, LeavesTheLanesEntryOutWithoutLanes)
 {
     ScratchFolder scratch;
