@@ -1,3 +1,10 @@
+# Writes a generated file, touching it only when its content changes, so re-running CMake rebuilds
+# nothing that depends on it.
+function(_corvane_write_generated path content)
+  file(WRITE "${path}.in" "${content}")
+  configure_file("${path}.in" "${path}" COPYONLY)
+endfunction()
+
 # JUCE 7.0.5's VST3 client copies a channel mapping, and with it a std::vector, for every input
 # bus of every processed block. The wrapper is compiled per plug-in, so it can read a copy of that
 # header with the copy turned into a reference; a JUCE without the copy is used as it is.
@@ -13,10 +20,7 @@ function(_corvane_vst3_client_header_fix out_dir)
     return()
   endif()
   string(REPLACE "${copying}" "const auto& mapping = map[busIndex];" text "${text}")
-  # Written beside and copied over only when different, so a re-run of CMake rebuilds nothing.
-  file(WRITE "${fixed_root}/juce_VST3Common.h.in" "${text}")
-  configure_file("${fixed_root}/juce_VST3Common.h.in"
-                 "${fixed_root}/juce_audio_processors/format_types/juce_VST3Common.h" COPYONLY)
+  _corvane_write_generated("${fixed_root}/juce_audio_processors/format_types/juce_VST3Common.h" "${text}")
   set(${out_dir} "${fixed_root}" PARENT_SCOPE)
 endfunction()
 
@@ -79,11 +83,30 @@ function(corvane_add_plugin target)
   # The module exports the VST3 entry points and nothing else, so two modules (or a module and its
   # host) never bind to each other's copy of JUCE or of a template instance.
   set(exports "${PROJECT_BINARY_DIR}/plugins/vst3-exports.map")
-  if(NOT EXISTS "${exports}")
-    file(WRITE "${exports}" "{\n  global: GetPluginFactory; ModuleEntry; ModuleExit;\n  local: *;\n};\n")
-  endif()
+  _corvane_write_generated("${exports}" "{\n  global: GetPluginFactory; ModuleEntry; ModuleExit;\n  local: *;\n};\n")
   target_link_options(${target}_VST3 PRIVATE "LINKER:--version-script=${exports}")
   set_property(TARGET ${target}_VST3 APPEND PROPERTY LINK_DEPENDS "${exports}")
+
+  # A test that the built module exports exactly the VST3 entry points.
+  if(CORVANE_BUILD_TESTS AND CMAKE_NM)
+    set(check "${PROJECT_BINARY_DIR}/plugins/check-vst3-exports.cmake")
+    _corvane_write_generated("${check}" [=[
+execute_process(COMMAND "${NM}" -D --defined-only "${MODULE}" OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm could not read ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" names "${listing}")
+list(TRANSFORM names STRIP)
+list(FILTER names EXCLUDE REGEX "^(_edata|_end|__bss_start)$")
+list(SORT names)
+if(NOT names STREQUAL "GetPluginFactory;ModuleEntry;ModuleExit")
+  message(FATAL_ERROR "${MODULE} exports: ${names}")
+endif()
+]=])
+    add_test(NAME ${target}.ExportsOnlyVst3EntryPoints
+             COMMAND "${CMAKE_COMMAND}" "-DNM=${CMAKE_NM}" "-DMODULE=$<TARGET_FILE:${target}_VST3>" -P "${check}")
+    set_tests_properties(${target}.ExportsOnlyVst3EntryPoints PROPERTIES LABELS unit)
+  endif()
 
   _corvane_vst3_client_header_fix(fixed_headers)
   if(fixed_headers)

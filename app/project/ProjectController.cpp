@@ -9,6 +9,8 @@ namespace mirelo
 {
 namespace
 {
+constexpr int autosaveIntervalMs = 30000;
+
 juce::String newSessionId()
 {
     return juce::Uuid().toString().toLowerCase();
@@ -35,10 +37,12 @@ ProjectController::ProjectController (juce::String version, std::unique_ptr<Proj
 {
     document->getUndoManager().addChangeListener (this);
     renewStagingLease();
+    startTimer (autosaveIntervalMs);
 }
 
 ProjectController::~ProjectController()
 {
+    stopTimer();
     document->getUndoManager().removeChangeListener (this);
     stagingLease.reset();
     dialogs.reset();
@@ -302,6 +306,8 @@ void ProjectController::maybeDiscardThen (juce::Component* parent, std::function
                                  }
                                  else if (button == 1)
                                  {
+                                     // The unsaved work is given up, so its autosave goes too.
+                                     self->deleteAutosave();
                                      onContinue();
                                  }
                                  else if (onCancel != nullptr)
@@ -474,6 +480,7 @@ bool ProjectController::writeProjectFile (const juce::File& target, bool showErr
     if (ok)
     {
         mediaSourceArchive = target;
+        deleteAutosave();
         if (stats.removedAssets > 0 && onStatus != nullptr)
             onStatus (makeCompactionMessage (stats.removedAssets, stats.removedBytes));
     }

@@ -12,11 +12,6 @@ using corvane::gain::BlockLevel;
 
 constexpr float neutralTolerance = 0.0005f;
 
-float decibelsToFactor (float decibels)
-{
-    return std::pow (10.0f, decibels / 20.0f);
-}
-
 bool isOn (float switchValue)
 {
     return switchValue > 0.5f;
@@ -35,8 +30,9 @@ void retarget (Smoother& smoother, float target)
         smoother.setTargetValue (target);
 }
 
-/** Publishes the readings of the first one or two channels; one channel counts for both sides. */
-void publish (const BlockLevel* levels, int numChannels, int numSamples, std::atomic<float>& peakLeft,
+/** Publishes the readings of the first one or two channels; one channel counts for both sides.
+    perValue is 1 / (channels × samples), or 0 when there is nothing to measure. */
+void publish (const BlockLevel* levels, int numChannels, double perValue, std::atomic<float>& peakLeft,
               std::atomic<float>& peakRight, std::atomic<float>& meanSquare)
 {
     const float left = numChannels > 0 ? levels[0].peak : 0.0f;
@@ -44,11 +40,9 @@ void publish (const BlockLevel* levels, int numChannels, int numSamples, std::at
     double sum = 0.0;
     for (int channel = 0; channel < numChannels; ++channel)
         sum += levels[channel].sumOfSquares;
-    const auto values = static_cast<double> (numChannels) * numSamples;
     peakLeft.store (left, std::memory_order_relaxed);
     peakRight.store (right, std::memory_order_relaxed);
-    meanSquare.store (numSamples < 1 || numChannels < 1 ? 0.0f : static_cast<float> (sum / values),
-                      std::memory_order_relaxed);
+    meanSquare.store (static_cast<float> (sum * perValue), std::memory_order_relaxed);
 }
 } // namespace
 
@@ -78,7 +72,7 @@ void GainProcessor::prepareToPlay (double sampleRate, int)
         smoother->reset (rampSamples);
 
     bypassMix.setCurrentAndTargetValue (isOn (read (bypass)) ? 0.0f : 1.0f);
-    gainFactor.setCurrentAndTargetValue (decibelsToFactor (read (gainDb)));
+    gainFactor.setCurrentAndTargetValue (gainConversion (read (gainDb)));
     // The utility section starts neutral and ramps to its settings during the first block.
     inputTrim.setCurrentAndTargetValue (1.0f);
     outputTrim.setCurrentAndTargetValue (1.0f);
@@ -97,13 +91,6 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
-    BlockLevel levels[2];
-    for (int channel = 0; channel < numChannels; ++channel)
-        levels[channel] = corvane::gain::measure (buffer.getReadPointer (channel), numSamples);
-    publish (levels, numChannels, numSamples, meterReadings.inputPeakLeft, meterReadings.inputPeakRight,
-             meterReadings.inputMeanSquare);
-
     const float inputTrimValue = read (inputTrimDb);
     const float outputTrimValue = read (outputTrimDb);
     const float balanceSetting = read (balance);
@@ -118,136 +105,183 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                         monoOn || switches.invertLeft || switches.invertRight || switches.swap;
 
     retarget (bypassMix, isOn (read (bypass)) ? 0.0f : 1.0f);
-    retarget (gainFactor, decibelsToFactor (read (gainDb)));
-    retarget (inputTrim, inputTrimNeutral ? 1.0f : decibelsToFactor (inputTrimValue));
-    retarget (outputTrim, outputTrimNeutral ? 1.0f : decibelsToFactor (outputTrimValue));
+    retarget (gainFactor, gainConversion (read (gainDb)));
+    retarget (inputTrim, inputTrimNeutral ? 1.0f : inputTrimConversion (inputTrimValue));
+    retarget (outputTrim, outputTrimNeutral ? 1.0f : outputTrimConversion (outputTrimValue));
     retarget (balanceValue, balanceNeutral ? 0.0f : balanceSetting);
     retarget (widthFactor, widthNeutral ? 1.0f : widthSetting);
     retarget (monoMix, monoOn ? 1.0f : 0.0f);
 
-    // Constant-power pan, once per block: sqrt2 * (cos, sin) of (pan + 1) * pi / 4.
-    const float theta =
-        (juce::jlimit (-1.0f, 1.0f, read (pan)) + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
-    const float panLeft = juce::MathConstants<float>::sqrt2 * std::cos (theta);
-    const float panRight = juce::MathConstants<float>::sqrt2 * std::sin (theta);
+    // Constant-power pan, once per block and without a ramp: sqrt2 * (cos, sin) of (pan + 1) * pi / 4.
+    if (const float panSetting = juce::jlimit (-1.0f, 1.0f, read (pan)); panSetting != lastPan)
+    {
+        const float theta = (panSetting + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
+        panLeft = juce::MathConstants<float>::sqrt2 * std::cos (theta);
+        panRight = juce::MathConstants<float>::sqrt2 * std::sin (theta);
+        lastPan = panSetting;
+    }
 
     const bool fullPath = active || wasActive;
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    BlockLevel input[2], output[2];
     if (numChannels == 2)
-    {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getWritePointer (1);
-        if (fullPath)
-            processStereoFull (left, right, numSamples, panLeft, panRight, switches, levels);
-        else
-            processStereoFast (left, right, numSamples, panLeft, panRight, levels);
-    }
+        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, fullPath, switches,
+                       input, output);
     else if (numChannels == 1)
-    {
-        processMono (buffer.getWritePointer (0), numSamples, fullPath, levels);
-    }
+        processMono (buffer.getWritePointer (0), numSamples, fullPath, input[0], output[0]);
 
-    wasActive = active || inputTrim.isSmoothing() || outputTrim.isSmoothing() || balanceValue.isSmoothing() ||
-                widthFactor.isSmoothing() || monoMix.isSmoothing();
+    wasActive = active || utilityRamping();
 
-    publish (levels, numChannels, numSamples, meterReadings.outputPeakLeft, meterReadings.outputPeakRight,
+    const double perValue = numSamples < 1 || numChannels < 1 ? 0.0 : 1.0 / (numChannels * numSamples);
+    publish (input, numChannels, perValue, meterReadings.inputPeakLeft, meterReadings.inputPeakRight,
+             meterReadings.inputMeanSquare);
+    publish (output, numChannels, perValue, meterReadings.outputPeakLeft, meterReadings.outputPeakRight,
              meterReadings.outputMeanSquare);
 }
 
-void GainProcessor::processStereoFast (float* left, float* right, int numSamples, float panLeft,
-                                       float panRight, BlockLevel* levels)
+float GainProcessor::DecibelFactor::operator() (float decibels) noexcept
 {
-    if (!gainFactor.isSmoothing() && !bypassMix.isSmoothing())
+    if (decibels != lastDecibels)
     {
-        // Settled: the per-sample formula has the same factor on every sample.
-        const float g = gainFactor.getTargetValue();
-        const float u = bypassMix.getTargetValue();
-        levels[0] = corvane::gain::scaleAndMeasure (left, numSamples, 1.0f + (g * panLeft - 1.0f) * u);
-        levels[1] = corvane::gain::scaleAndMeasure (right, numSamples, 1.0f + (g * panRight - 1.0f) * u);
-        return;
+        factor = std::pow (10.0f, decibels / 20.0f);
+        lastDecibels = decibels;
     }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float g = gainFactor.getNextValue();
-        const float u = bypassMix.getNextValue();
-        left[i] *= 1.0f + (g * panLeft - 1.0f) * u;
-        right[i] *= 1.0f + (g * panRight - 1.0f) * u;
-    }
-    levels[0] = corvane::gain::measure (left, numSamples);
-    levels[1] = corvane::gain::measure (right, numSamples);
+    return factor;
 }
 
-void GainProcessor::processStereoFull (float* left, float* right, int numSamples, float panLeft,
-                                       float panRight, Switches switches, BlockLevel* levels)
+GainProcessor::Values GainProcessor::nextValues() noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float g = gainFactor.getNextValue();
-        const float u = bypassMix.getNextValue();
-        const float t = inputTrim.getNextValue();
-        const float o = outputTrim.getNextValue();
-        const float b = balanceValue.getNextValue();
-        const float w = widthFactor.getNextValue();
-        const float m = monoMix.getNextValue();
+    return { gainFactor.getNextValue(), bypassMix.getNextValue(),    inputTrim.getNextValue(),
+             outputTrim.getNextValue(), balanceValue.getNextValue(), widthFactor.getNextValue(),
+             monoMix.getNextValue() };
+}
 
-        const float dryLeft = left[i];
-        const float dryRight = right[i];
-        float l = t * dryLeft;
-        float r = t * dryRight;
-        if (switches.invertLeft)
+GainProcessor::Values GainProcessor::targetValues() const noexcept
+{
+    return { gainFactor.getTargetValue(), bypassMix.getTargetValue(),    inputTrim.getTargetValue(),
+             outputTrim.getTargetValue(), balanceValue.getTargetValue(), widthFactor.getTargetValue(),
+             monoMix.getTargetValue() };
+}
+
+bool GainProcessor::utilityRamping() const noexcept
+{
+    return inputTrim.isSmoothing() || outputTrim.isSmoothing() || balanceValue.isSmoothing() ||
+           widthFactor.isSmoothing() || monoMix.isSmoothing();
+}
+
+namespace
+{
+/** One stereo sample through the whole section: input trim, polarity, swap, mono, width, balance
+    with pan, gain and output trim, then the bypass crossfade against the untouched input. */
+struct FullPath
+{
+    float panLeft, panRight;
+    bool invertLeft, invertRight, swap;
+
+    template <typename Values>
+    void operator() (const Values& v, float dryLeft, float dryRight, float& outLeft,
+                     float& outRight) const noexcept
+    {
+        float l = v.inputTrim * dryLeft;
+        float r = v.inputTrim * dryRight;
+        if (invertLeft)
             l = -l;
-        if (switches.invertRight)
+        if (invertRight)
             r = -r;
-        if (switches.swap)
+        if (swap)
             std::swap (l, r);
-        if (m > 0.0f)
+        if (v.mono > 0.0f)
         {
             const float centre = (l + r) / 2.0f;
-            l = l + (centre - l) * m;
-            r = r + (centre - r) * m;
+            l = l + (centre - l) * v.mono;
+            r = r + (centre - r) * v.mono;
         }
-        if (std::abs (w - 1.0f) > 0.000001f)
+        if (std::abs (v.width - 1.0f) > 0.000001f)
         {
             const float mid = (l + r) / 2.0f;
-            const float side = (l - r) / 2.0f * w;
+            const float side = (l - r) / 2.0f * v.width;
             l = mid + side;
             r = mid - side;
         }
         // Balance only turns one side down, never the other up.
-        const float leftFactor = b > 0.0f ? 1.0f - b : 1.0f;
-        const float rightFactor = b < 0.0f ? 1.0f + b : 1.0f;
-
-        left[i] = g * panLeft * leftFactor * o * l * u + (1.0f - u) * dryLeft;
-        right[i] = g * panRight * rightFactor * o * r * u + (1.0f - u) * dryRight;
+        const float leftFactor = v.balance > 0.0f ? 1.0f - v.balance : 1.0f;
+        const float rightFactor = v.balance < 0.0f ? 1.0f + v.balance : 1.0f;
+        const float u = v.bypassMix;
+        outLeft = v.gain * panLeft * leftFactor * v.outputTrim * l * u + (1.0f - u) * dryLeft;
+        outRight = v.gain * panRight * rightFactor * v.outputTrim * r * u + (1.0f - u) * dryRight;
     }
-    levels[0] = corvane::gain::measure (left, numSamples);
-    levels[1] = corvane::gain::measure (right, numSamples);
-}
+};
 
-void GainProcessor::processMono (float* samples, int numSamples, bool fullPath, BlockLevel* levels)
+/** A mono bus: trims, gain and bypass only. */
+template <typename Values>
+float monoFullPath (const Values& v, float x) noexcept
 {
-    // A mono bus has no pan, balance, width, mono, polarity or swap: trims, gain and bypass only.
+    return v.inputTrim * x * v.gain * v.outputTrim * v.bypassMix + (1.0f - v.bypassMix) * x;
+}
+} // namespace
+
+void GainProcessor::processStereo (float* left, float* right, int numSamples, bool fullPath,
+                                   Switches switches, BlockLevel input[2], BlockLevel output[2])
+{
+    const FullPath full { panLeft, panRight, switches.invertLeft, switches.invertRight, switches.swap };
+
+    if (!gainFactor.isSmoothing() && !bypassMix.isSmoothing() && !(fullPath && utilityRamping()))
+    {
+        // Settled: every sample gets the same linear map, so it runs as one vectorised pass.
+        const auto v = targetValues();
+        if (!fullPath)
+        {
+            corvane::gain::scale (left, numSamples, 1.0f + (v.gain * panLeft - 1.0f) * v.bypassMix, input[0],
+                                  output[0]);
+            corvane::gain::scale (right, numSamples, 1.0f + (v.gain * panRight - 1.0f) * v.bypassMix,
+                                  input[1], output[1]);
+            return;
+        }
+        // The whole section is linear in the input: two unit samples give its coefficients.
+        corvane::gain::StereoMix mix {};
+        full (v, 1.0f, 0.0f, mix.leftFromLeft, mix.rightFromLeft);
+        full (v, 0.0f, 1.0f, mix.leftFromRight, mix.rightFromRight);
+        corvane::gain::mix (left, right, numSamples, mix, input, output);
+        return;
+    }
+
+    input[0] = corvane::gain::measure (left, numSamples);
+    input[1] = corvane::gain::measure (right, numSamples);
     if (fullPath)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            full (nextValues(), left[i], right[i], left[i], right[i]);
+    }
+    else
     {
         for (int i = 0; i < numSamples; ++i)
         {
             const float g = gainFactor.getNextValue();
             const float u = bypassMix.getNextValue();
-            const float t = inputTrim.getNextValue();
-            const float o = outputTrim.getNextValue();
-            balanceValue.getNextValue();
-            widthFactor.getNextValue();
-            monoMix.getNextValue();
-            const float x = samples[i];
-            samples[i] = t * x * g * o * u + (1.0f - u) * x;
+            left[i] *= 1.0f + (g * panLeft - 1.0f) * u;
+            right[i] *= 1.0f + (g * panRight - 1.0f) * u;
         }
     }
-    else if (!gainFactor.isSmoothing() && !bypassMix.isSmoothing())
+    output[0] = corvane::gain::measure (left, numSamples);
+    output[1] = corvane::gain::measure (right, numSamples);
+}
+
+void GainProcessor::processMono (float* samples, int numSamples, bool fullPath, BlockLevel& input,
+                                 BlockLevel& output)
+{
+    if (!gainFactor.isSmoothing() && !bypassMix.isSmoothing() && !(fullPath && utilityRamping()))
     {
-        const float g = gainFactor.getTargetValue();
-        const float u = bypassMix.getTargetValue();
-        levels[0] = corvane::gain::scaleAndMeasure (samples, numSamples, 1.0f + (g - 1.0f) * u);
+        const auto v = targetValues();
+        const float factor = fullPath ? monoFullPath (v, 1.0f) : 1.0f + (v.gain - 1.0f) * v.bypassMix;
+        corvane::gain::scale (samples, numSamples, factor, input, output);
         return;
+    }
+
+    input = corvane::gain::measure (samples, numSamples);
+    if (fullPath)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = monoFullPath (nextValues(), samples[i]);
     }
     else
     {
@@ -258,7 +292,7 @@ void GainProcessor::processMono (float* samples, int numSamples, bool fullPath, 
             samples[i] *= 1.0f + (g - 1.0f) * u;
         }
     }
-    levels[0] = corvane::gain::measure (samples, numSamples);
+    output = corvane::gain::measure (samples, numSamples);
 }
 
 juce::AudioProcessorEditor* GainProcessor::createEditor()

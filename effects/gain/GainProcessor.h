@@ -4,6 +4,7 @@
 #include "plugin/Base.h"
 
 #include <atomic>
+#include <limits>
 
 /** Corvane Gain: a main gain with a constant-power pan, a utility section (trims, balance, stereo
     width, mono, polarity per channel, channel swap) and a click-free bypass, processed in place on
@@ -44,12 +45,28 @@ private:
         bool invertLeft, invertRight, swap;
     };
 
-    // Each processes in place and leaves the output levels of its channels in levels.
-    void processStereoFast (float* left, float* right, int numSamples, float panLeft, float panRight,
-                            corvane::gain::BlockLevel* levels);
-    void processStereoFull (float* left, float* right, int numSamples, float panLeft, float panRight,
-                            Switches switches, corvane::gain::BlockLevel* levels);
-    void processMono (float* samples, int numSamples, bool fullPath, corvane::gain::BlockLevel* levels);
+    /** The seven smoothed values for one sample. */
+    struct Values
+    {
+        float gain, bypassMix, inputTrim, outputTrim, balance, width, mono;
+    };
+
+    /** A decibel setting and its linear factor, worked out again only when the setting moves. */
+    struct DecibelFactor
+    {
+        float operator() (float decibels) noexcept;
+        float lastDecibels = std::numeric_limits<float>::quiet_NaN(), factor = 1.0f;
+    };
+
+    Values nextValues() noexcept;
+    Values targetValues() const noexcept;
+    bool utilityRamping() const noexcept;
+
+    // Each processes in place and measures its channels before and after.
+    void processStereo (float* left, float* right, int numSamples, bool fullPath, Switches switches,
+                        corvane::gain::BlockLevel input[2], corvane::gain::BlockLevel output[2]);
+    void processMono (float* samples, int numSamples, bool fullPath, corvane::gain::BlockLevel& input,
+                      corvane::gain::BlockLevel& output);
 
     Meters meterReadings;
 
@@ -74,6 +91,10 @@ private:
     Smoother monoMix;      // 0 or 1
 
     bool wasActive = false;
+
+    DecibelFactor gainConversion, inputTrimConversion, outputTrimConversion;
+    // Constant-power pan factors of lastPan.
+    float lastPan = std::numeric_limits<float>::quiet_NaN(), panLeft = 1.0f, panRight = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainProcessor)
 };
