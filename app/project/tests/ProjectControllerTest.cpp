@@ -346,6 +346,34 @@ TEST_F (ControllerFixture, UnsavedChangesQuestion)
     EXPECT_FALSE (controller->isDirty());
 }
 
+TEST_F (ControllerFixture, GivingUpOrSavingTheWorkDeletesItsAutosave)
+{
+    edit();
+    controller->timerCallback();
+    const auto autosave = controller->autosaveFile();
+    ASSERT_TRUE (autosave.existsAsFile());
+
+    bool goneBeforeContinuing = false;
+    controller->maybeDiscardThen (
+        nullptr, [&] { goneBeforeContinuing = !autosave.exists(); }, nullptr);
+    dialogs->answer (1); // No
+    EXPECT_TRUE (goneBeforeContinuing);
+
+    // A cancelled question keeps it.
+    edit();
+    controller->timerCallback();
+    ASSERT_TRUE (controller->autosaveFile().existsAsFile());
+    controller->maybeDiscardThen (
+        nullptr, [] {}, nullptr);
+    dialogs->answer (2);
+    EXPECT_TRUE (controller->autosaveFile().existsAsFile());
+
+    // A save makes it pointless.
+    const auto saved = controller->autosaveFile();
+    saveAsNew ("saved.krv");
+    EXPECT_FALSE (saved.exists());
+}
+
 TEST_F (ControllerFixture, ChangedOnDiskBeforeASave)
 {
     edit();
