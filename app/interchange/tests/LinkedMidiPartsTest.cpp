@@ -294,7 +294,9 @@ TEST (MidiFileParse, TicksConvertAtTheProjectTimebaseWithinBounds)
         juce::int64 ticks = 0;
         EXPECT_EQ (MidiFileInterop::toProjectTicks (c.fileTime, c.scale, ticks), c.ok) << c.fileTime;
         if (c.ok)
+        {
             EXPECT_EQ (ticks, c.ticks) << c.fileTime;
+        }
     }
 
     // A note whose start lands beyond the largest tick fails the file (division 1: x960).
