@@ -42,10 +42,13 @@ TEST (AutosaveFiles, NamesFollowTheProjectAndTheSession)
         { "saved", song, sessionId, "Song-" + pathDigest (song) + "-0123456789ab.autosave.krv" },
         { "saved without session", song, {}, "Song-" + pathDigest (song) + ".autosave.krv" },
         { "session characters filtered", {}, "ab:c/d e-1", "untitled-abcde-1.autosave.krv" },
-        { "session cut to 40", {}, sessionId + sessionId, "untitled-" + (sessionId + sessionId).substring (0, 40) + ".autosave.krv" },
+        { "session cut to 40",
+          {},
+          sessionId + sessionId,
+          "untitled-" + (sessionId + sessionId).substring (0, 40) + ".autosave.krv" },
         { "long project name", juce::File ("/music/" + longName + ".krv"), sessionId,
-          longName.substring (0, 80) + "-" + pathDigest (juce::File ("/music/" + longName + ".krv"))
-              + "-0123456789ab.autosave.krv" },
+          longName.substring (0, 80) + "-" + pathDigest (juce::File ("/music/" + longName + ".krv")) +
+              "-0123456789ab.autosave.krv" },
         { "blank project name", juce::File ("/music/   .krv"), sessionId,
           "project-" + pathDigest (juce::File ("/music/   .krv")) + "-0123456789ab.autosave.krv" },
     };
@@ -59,7 +62,8 @@ TEST (AutosaveFiles, NamesFollowTheProjectAndTheSession)
     }
 
     const auto drawn = makeAutosaveFile (folder, {}, {}).getFileName();
-    EXPECT_TRUE (drawn.matchesWildcard ("untitled-????????????????????????????????.autosave.krv", false)) << drawn;
+    EXPECT_TRUE (drawn.matchesWildcard ("untitled-????????????????????????????????.autosave.krv", false))
+        << drawn;
 }
 
 TEST (AutosaveFiles, OnlyAutosaveSuffixesWithANameInFrontCount)
@@ -139,7 +143,8 @@ TEST_F (RecoverySidecar, WriterRefusesWhatIsNoAutosaveOrTooLarge)
     ASSERT_TRUE (writeRecoverySidecar (autosave, {}, "Kept", error));
     EXPECT_FALSE (writeRecoverySidecar (autosave, {}, juce::String::repeatedString ("n", 70000), error));
     EXPECT_EQ (error, "The project autosave metadata is too large.");
-    EXPECT_TRUE (recoverySidecarFor (autosave).loadFileAsString().contains ("Kept")) << "the older sidecar stays";
+    EXPECT_TRUE (recoverySidecarFor (autosave).loadFileAsString().contains ("Kept"))
+        << "the older sidecar stays";
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*temp*").size(), 0);
 }
 
@@ -147,10 +152,11 @@ TEST_F (RecoverySidecar, ReaderRefusesEachBrokenRule)
 {
     const auto other = folder.getChildFile ("Other.autosave.krv");
     other.replaceWithText ("zip");
-    auto json = [] (const juce::String& name, const juce::String& original = {}, const juce::String& version = "1")
+    auto json =
+        [] (const juce::String& name, const juce::String& original = {}, const juce::String& version = "1")
     {
-        return "{\"version\": " + version + ", \"autosaveFile\": " + juce::JSON::toString (name)
-               + ", \"originalProjectPath\": " + juce::JSON::toString (original) + ", \"projectName\": \"S\"}";
+        return "{\"version\": " + version + ", \"autosaveFile\": " + juce::JSON::toString (name) +
+               ", \"originalProjectPath\": " + juce::JSON::toString (original) + ", \"projectName\": \"S\"}";
     };
     const juce::String missing = "The project autosave metadata is missing or oversized.";
     const juce::String version = "The project autosave metadata version is unsupported.";
@@ -176,7 +182,8 @@ TEST_F (RecoverySidecar, ReaderRefusesEachBrokenRule)
         { "another autosave", json ("Other.autosave.krv"), mismatch },
         { "missing sibling", json ("Gone.autosave.krv"), mismatch },
         { "not an autosave", json ("Song-1.krv"), mismatch },
-        { "relative original", json ("Song-1.autosave.krv", "music/Song.krv"), "The original project path is not absolute." },
+        { "relative original", json ("Song-1.autosave.krv", "music/Song.krv"),
+          "The original project path is not absolute." },
     };
     for (const auto& c : cases)
     {

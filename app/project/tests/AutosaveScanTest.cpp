@@ -29,7 +29,9 @@ protected:
     {
         juce::StringArray list;
         for (const auto& entry : result.entries)
-            list.add (juce::File (entry.autosaveFile).getFileNameWithoutExtension().upToFirstOccurrenceOf (".", false, false));
+            list.add (juce::File (entry.autosaveFile)
+                          .getFileNameWithoutExtension()
+                          .upToFirstOccurrenceOf (".", false, false));
         return list;
     }
 };
@@ -168,7 +170,8 @@ TEST_F (AutosaveScan, NothingHappensWithoutAFolderOrWithZeroLimits)
     limits.now = now;
     limits.maxEntries = 0;
     EXPECT_TRUE (scanRecoverableProjects (folder, limits).entries.empty());
-    EXPECT_TRUE (scanRecoverableProjects (folder.getChildFile ("missing"), AutosaveScanLimits {}).entries.empty());
+    EXPECT_TRUE (
+        scanRecoverableProjects (folder.getChildFile ("missing"), AutosaveScanLimits {}).entries.empty());
     EXPECT_TRUE (folder.getChildFile ("a.autosave.krv").exists());
 }
 } // namespace

@@ -23,14 +23,16 @@ inline juce::File freshFolder (const juce::String& name)
 /** A readable project archive of a default project with that title, dated as given. */
 inline juce::File writeProjectFile (const juce::File& file, const juce::String& title, juce::Time modified)
 {
-    EXPECT_TRUE (writeProjectArchive (makeDefaultProjectTree (title), file, {}, nullptr)) << file.getFullPathName();
+    EXPECT_TRUE (writeProjectArchive (makeDefaultProjectTree (title), file, {}, nullptr))
+        << file.getFullPathName();
     file.setLastModificationTime (modified);
     return file;
 }
 
 /** An autosave with its sidecar naming the original (empty: a project never saved). */
-inline juce::File writeAutosave (const juce::File& folder, const juce::String& name, const juce::String& title,
-                                 juce::Time modified, const juce::String& originalPath = {})
+inline juce::File writeAutosave (const juce::File& folder, const juce::String& name,
+                                 const juce::String& title, juce::Time modified,
+                                 const juce::String& originalPath = {})
 {
     const auto file = writeProjectFile (folder.getChildFile (name + ".autosave.krv"), title, modified);
     juce::String error;
