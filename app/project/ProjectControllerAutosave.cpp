@@ -91,6 +91,12 @@ void ProjectController::scanAutosavesAsync (std::function<void (ProjectAutosaveS
                            { deliverOnMessageThread (onDone, scanRecoverableProjects (folder, limits)); });
 }
 
+std::unique_ptr<ProjectDocument>
+ProjectController::documentFromRecoveredFile (const ProjectArchiveReadResult& archive)
+{
+    return std::make_unique<ProjectDocument> (archive.project.createCopy());
+}
+
 bool ProjectController::restoreRecoveredProject (AutosaveEntry entry)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -99,7 +105,7 @@ bool ProjectController::restoreRecoveredProject (AutosaveEntry entry)
         autosave.getLastModificationTime().toMilliseconds() != entry.modified.toMilliseconds())
         return false;
 
-    installDocument (std::make_unique<ProjectDocument> (entry.archive.project.createCopy()),
+    installDocument (documentFromRecoveredFile (entry.archive),
                      entry.hasOriginalProject ? juce::File (entry.originalProjectPath) : juce::File(), true,
                      nullptr);
     mediaSourceArchive = juce::File (entry.archive.path);
