@@ -87,8 +87,8 @@ void ProjectController::scanAutosavesAsync (std::function<void (ProjectAutosaveS
     folder.createDirectory();
     AutosaveScanLimits limits;
     limits.now = clock != nullptr ? clock() : juce::Time::getCurrentTime();
-    fileWorkPool().addJob ([folder, limits, onDone]
-                           { deliverOnMessageThread (onDone, scanRecoverableProjects (folder, limits)); });
+    addFileJob ([folder, limits, onDone]
+                { deliverOnMessageThread (onDone, scanRecoverableProjects (folder, limits)); });
 }
 
 std::unique_ptr<ProjectDocument>

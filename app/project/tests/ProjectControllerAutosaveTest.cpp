@@ -167,6 +167,25 @@ TEST_F (ControllerAutosave, AProjectKilledBeforeSavingIsFoundAndRestored)
                "Song, third verse");
 }
 
+TEST_F (ControllerAutosave, TheScanMeasuresAgeByTheControllersClock)
+{
+    {
+        ControllerHarness first;
+        first.rename ("Old work");
+        first.controller->timerCallback();
+    }
+    ControllerHarness next;
+    const auto written = testing::wholeSecondsNow();
+    next.controller->clock = [written] { return written + juce::RelativeTime::days (29); };
+    EXPECT_EQ (scanWith (*next.controller).entries.size(), 1u);
+
+    next.controller->clock = [written] { return written + juce::RelativeTime::days (31); };
+    const auto later = scanWith (*next.controller);
+    EXPECT_TRUE (later.entries.empty());
+    EXPECT_EQ (later.expiredDeleted, 1);
+    EXPECT_EQ (autosaveFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
 TEST_F (ControllerAutosave, RestoreRefusesAnAutosaveThatChangedAfterTheScan)
 {
     {
