@@ -1,5 +1,6 @@
 #include "app/project/AssetSource.h"
 
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveEntryReading.h"
 #include "app/project/ArchiveLimits.h"
@@ -31,7 +32,9 @@ bool loadArchiveEntry (const juce::ValueTree& source, const juce::File& archiveF
     if (!static_cast<bool> (source[ids::embedded]) || !archiveFile.existsAsFile() || !isAudioMediaEntryName (rel))
         return false;
     if (archive == nullptr)
-        archive = std::make_unique<juce::ZipFile> (archiveFile);
+        archive = openZipFile (archiveFile);
+    if (archive == nullptr)
+        return false;
     const auto* entry = archive->getEntry (rel);
     if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize > archive_limits::maxMediaBytes)
         return false;

@@ -1,5 +1,6 @@
 #include "app/project/ProjectArchive.h"
 
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveAdjustments.h"
 #include "app/project/ArchiveEntryReading.h"
 #include "app/project/ArchiveLimits.h"
@@ -155,9 +156,14 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
     if (error.isNotEmpty())
         return false;
 
-    juce::ZipFile zip (file);
+    const auto zip = openZipFile (file);
+    if (zip == nullptr)
+    {
+        error = notAProjectArchiveMessage();
+        return false;
+    }
     juce::var root;
-    if (!validateProjectArchive (zip, error) || !readProjectJson (zip, root, error))
+    if (!validateProjectArchive (*zip, error) || !readProjectJson (*zip, root, error))
         return false;
 
     const auto statedPpq = readWholeNumber (root["timebase"]["ppq"], -1);
@@ -186,9 +192,9 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
     }
 
     juce::ValueTree assets;
-    if (!readAssets (zip, assets, error))
+    if (!readAssets (*zip, assets, error))
         return false;
-    if (!verifyArchivedAssets (zip, assets))
+    if (!verifyArchivedAssets (*zip, assets))
     {
         error = "An audio asset in assets.json is missing from the archive, appears twice, or does not match its "
                 "recorded size or hash.";
@@ -197,7 +203,7 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
     project.appendChild (assets, nullptr);
 
     if (isObject (root) && root.hasProperty ("automation")
-        && !readAutomation (zip, root, converted ? statedPpq : 0, project, error))
+        && !readAutomation (*zip, root, converted ? statedPpq : 0, project, error))
         return false;
 
     resetOldHostedRows (project, result.notices);

@@ -20,6 +20,11 @@ bool isEntryAllowed (const juce::ZipFile::ZipEntry& entry, juce::int64 totalSoFa
 }
 } // namespace
 
+juce::String notAProjectArchiveMessage()
+{
+    return "The file is not a project archive (it is not a readable zip file, or it is empty).";
+}
+
 bool validateProjectArchive (juce::ZipFile& zip, juce::String& errorText)
 {
     using namespace archive_limits;
@@ -28,7 +33,7 @@ bool validateProjectArchive (juce::ZipFile& zip, juce::String& errorText)
 
     if (count <= 0)
     {
-        errorText = "The file is not a project archive (it is not a readable zip file, or it is empty).";
+        errorText = notAProjectArchiveMessage();
         return false;
     }
     if (count > maxEntries)

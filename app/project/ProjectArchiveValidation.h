@@ -9,4 +9,7 @@ namespace mirelo
     the two fixed entries spelled in lower case, and at most 3 GiB of content in all. On false,
     errorText holds the sentence for the user. Any thread. */
 bool validateProjectArchive (juce::ZipFile& zip, juce::String& errorText);
+
+/** The sentence for a file that is not a readable zip or holds no entries. */
+juce::String notAProjectArchiveMessage();
 } // namespace mirelo

@@ -1,5 +1,6 @@
 #include "app/project/ProjectArchive.h"
 
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveEntryReading.h"
 #include "app/project/ArchiveLimits.h"
@@ -54,8 +55,7 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
             if (!previousOpened)
             {
                 previousOpened = true;
-                if (previousFile.existsAsFile())
-                    previous = std::make_unique<juce::ZipFile> (previousFile);
+                previous = openZipFile (previousFile);
             }
             const auto* entry = previous != nullptr ? previous->getEntry (rel) : nullptr;
             if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 1

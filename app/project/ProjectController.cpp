@@ -281,13 +281,18 @@ void ProjectController::maybeDiscardThen (juce::Component* parent, std::function
     }
 
     juce::WeakReference<ProjectController> self (this);
+    const auto startedIn = generation;
     dialogs->showMessageBox (parent, ProjectDialogs::Icon::question, "Unsaved changes",
                              "Save changes to " + quoted (document->getTitle()) + " before continuing?",
                              { "Yes", "No", "Cancel" },
-                             [self, parent, onContinue, onCancel] (int button)
+                             [self, parent, startedIn, onContinue, onCancel] (int button)
                              {
                                  if (self == nullptr)
                                      return;
+                                 // The question was about a project that has been replaced since:
+                                 // neither saving nor discarding the new one was agreed to.
+                                 if (self->generation != startedIn)
+                                     button = 2;
                                  if (button == 0)
                                  {
                                      self->saveProjectThen (parent,
@@ -498,13 +503,14 @@ void ProjectController::saveThen (juce::Component* parent, std::function<void()>
     }
 
     juce::WeakReference<ProjectController> self (this);
+    const auto startedIn = generation;
     dialogs->showMessageBox (parent, ProjectDialogs::Icon::question, "Save first",
                              "The other program reads the saved file. Save " + quoted (document->getTitle()) +
                                  " now?",
                              { "OK", "Cancel" },
-                             [self, parent, continuation] (int button)
+                             [self, parent, startedIn, continuation] (int button)
                              {
-                                 if (self == nullptr || button != 0)
+                                 if (self == nullptr || self->generation != startedIn || button != 0)
                                      return;
                                  self->saveProjectThen (parent,
                                                         [continuation] (bool ok)

@@ -338,6 +338,58 @@ TEST_F (ControllerFixture, CheckChangedOnDiskAsksOnceAndKeepMineSticks)
     EXPECT_TRUE (dialogs->boxes.empty());
 }
 
+TEST_F (ControllerFixture, CheckChangedOnDiskReloadBringsBackTheFileVersion)
+{
+    edit();
+    const auto file = saveAsNew ("reload.krv");
+    edit(); // "Song 2", not saved
+    ASSERT_TRUE (
+        file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (30)));
+
+    const auto generation = controller->getGeneration();
+    controller->checkChangedOnDisk (nullptr);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().icon, ProjectDialogs::Icon::warning);
+    EXPECT_EQ (dialogs->boxes.front().title, "Changed on disk");
+    EXPECT_EQ (
+        dialogs->boxes.front().text,
+        "\"Song 2\" was changed on disk by another program.\n\nReload loads that version and drops the "
+        "changes made here. Keep mine leaves the file alone until you save.");
+    dialogs->answer (0);
+    EXPECT_EQ (controller->getProjectTitle(), "Song 1");
+    EXPECT_EQ (controller->getCurrentFile(), file);
+    EXPECT_EQ (controller->getGeneration(), generation + 1);
+    EXPECT_FALSE (controller->isDirty());
+
+    // The reopened file is the new reference: nothing to report any more.
+    controller->checkChangedOnDisk (nullptr);
+    EXPECT_TRUE (dialogs->boxes.empty());
+}
+
+TEST_F (ControllerFixture, ChoosersAskWithTheirTitlesAndPatterns)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    controller->openProject (nullptr);
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    const auto open = dialogs->choosers.front().request;
+    EXPECT_EQ (open.title, "Open project");
+    EXPECT_EQ (open.start, documents);
+    EXPECT_EQ (open.patterns, "*.krv;*.mirelo");
+    EXPECT_FALSE (open.saving);
+    dialogs->choose ({}); // cancelled: nothing happens
+    EXPECT_TRUE (dialogs->boxes.empty());
+
+    edit();
+    controller->saveAs (nullptr);
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    const auto save = dialogs->choosers.front().request;
+    EXPECT_EQ (save.title, "Save project as");
+    EXPECT_EQ (save.start, documents.getChildFile ("Song 1.krv"));
+    EXPECT_EQ (save.patterns, "*.krv");
+    EXPECT_TRUE (save.saving);
+    EXPECT_TRUE (save.warnOverwrite);
+}
+
 TEST_F (ControllerFixture, AnswersAfterTheProjectWasReplacedAreDropped)
 {
     edit();
@@ -348,6 +400,34 @@ TEST_F (ControllerFixture, AnswersAfterTheProjectWasReplacedAreDropped)
     controller->installDocument (std::make_unique<ProjectDocument> ("Imported"), {}, true, nullptr);
     dialogs->choose (folder.getChildFile ("late.krv"));
     EXPECT_FALSE (folder.getChildFile ("late.krv").exists());
+}
+
+TEST_F (ControllerFixture, QuestionsAnsweredAfterTheProjectWasReplacedNeitherSaveNorDiscard)
+{
+    // Whatever the answer, it was given about the project that is gone: the imported one is
+    // neither saved under it nor thrown away by it.
+    for (int button : { 0, 1, 2 })
+    {
+        edit();
+        int continued = 0, cancelled = 0;
+        controller->maybeDiscardThen (
+            nullptr, [&] { ++continued; }, [&] { ++cancelled; });
+        ASSERT_EQ (dialogs->boxes.size(), 1u);
+        controller->installDocument (std::make_unique<ProjectDocument> ("Imported"), {}, true, nullptr);
+        dialogs->answer (button);
+        EXPECT_EQ (continued, 0) << button;
+        EXPECT_EQ (cancelled, 1) << button;
+        EXPECT_TRUE (dialogs->choosers.empty()) << button;
+        EXPECT_TRUE (controller->isDirty()) << button;
+    }
+
+    bool handedOff = false;
+    controller->saveThen (nullptr, [&] { handedOff = true; });
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    controller->installDocument (std::make_unique<ProjectDocument> ("Imported again"), {}, true, nullptr);
+    dialogs->answer (0);
+    EXPECT_TRUE (dialogs->choosers.empty());
+    EXPECT_FALSE (handedOff);
 }
 
 TEST_F (ControllerFixture, CaptureHookMarksDirtyAndAFailedCaptureWritesNothing)

@@ -1,0 +1,115 @@
+# Writes a generated file, touching it only when its content changes, so re-running CMake rebuilds
+# nothing that depends on it.
+function(_corvane_write_generated path content)
+  file(WRITE "${path}.in" "${content}")
+  configure_file("${path}.in" "${path}" COPYONLY)
+endfunction()
+
+# JUCE 7.0.5's VST3 client copies a channel mapping, and with it a std::vector, for every input
+# bus of every processed block. The wrapper is compiled per plug-in, so it can read a copy of that
+# header with the copy turned into a reference; a JUCE without the copy is used as it is.
+function(_corvane_vst3_client_header_fix out_dir)
+  get_target_property(module_path juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
+  set(header "${module_path}/juce_audio_processors/format_types/juce_VST3Common.h")
+  set(fixed_root "${PROJECT_BINARY_DIR}/juce-vst3-client")
+  file(READ "${header}" text)
+  set(copying "const auto mapping = map[busIndex];")
+  string(FIND "${text}" "${copying}" at)
+  if(at EQUAL -1)
+    set(${out_dir} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(REPLACE "${copying}" "const auto& mapping = map[busIndex];" text "${text}")
+  _corvane_write_generated("${fixed_root}/juce_audio_processors/format_types/juce_VST3Common.h" "${text}")
+  set(${out_dir} "${fixed_root}" PARENT_SCOPE)
+endfunction()
+
+# corvane_add_plugin(target PRODUCT_NAME name PLUGIN_CODE code MANUFACTURER_CODE code
+#                    KIND instrument|effect SOURCES ... [LIBS ...])
+# One VST3 module of the suite from its folder. `target` is the plug-in's code as a static library
+# (tests link it to drive the processor directly); `target`_VST3 is the module, linked from that
+# library, the suite libraries, the plug-in side JUCE library and JUCE's VST3 client wrapper, which
+# is the only JUCE code compiled per plug-in. The bundle lands in
+# <build>/plugins/VST3/<PRODUCT_NAME>.vst3; its path is the target property CORVANE_VST3_BUNDLE.
+# Nothing is copied into the user's plug-in folder.
+function(corvane_add_plugin target)
+  cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND" "SOURCES;LIBS" ${ARGN})
+  foreach(required PRODUCT_NAME PLUGIN_CODE MANUFACTURER_CODE KIND SOURCES)
+    if(NOT ARG_${required})
+      message(FATAL_ERROR "corvane_add_plugin(${target}): ${required} is missing")
+    endif()
+  endforeach()
+  if(ARG_KIND STREQUAL "instrument")
+    set(is_synth TRUE)
+    set(category Instrument)
+  elseif(ARG_KIND STREQUAL "effect")
+    set(is_synth FALSE)
+    set(category Fx)
+  else()
+    message(FATAL_ERROR "corvane_add_plugin(${target}): KIND is instrument or effect, not '${ARG_KIND}'")
+  endif()
+
+  juce_add_plugin(${target}
+    PRODUCT_NAME "${ARG_PRODUCT_NAME}"
+    COMPANY_NAME "Corvane"
+    BUNDLE_ID "com.corvane.${target}"
+    PLUGIN_MANUFACTURER_CODE ${ARG_MANUFACTURER_CODE}
+    PLUGIN_CODE ${ARG_PLUGIN_CODE}
+    FORMATS VST3
+    IS_SYNTH ${is_synth}
+    NEEDS_MIDI_INPUT ${is_synth}
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES ${category}
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+  # The JUCE library of the plug-in side already says it is no standalone application.
+  foreach(property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(definitions ${target} ${property})
+    list(FILTER definitions EXCLUDE REGEX "^JUCE_STANDALONE_APPLICATION=")
+    set_target_properties(${target} PROPERTIES ${property} "${definitions}")
+  endforeach()
+
+  target_sources(${target} PRIVATE ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC corvane::juce_plugin corvane_plugin ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
+
+  set(bundle "${PROJECT_BINARY_DIR}/plugins/VST3/${ARG_PRODUCT_NAME}.vst3")
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/plugins"
+    CORVANE_VST3_BUNDLE "${bundle}")
+  # The module exports the VST3 entry points and nothing else, so two modules (or a module and its
+  # host) never bind to each other's copy of JUCE or of a template instance.
+  set(exports "${PROJECT_BINARY_DIR}/plugins/vst3-exports.map")
+  _corvane_write_generated("${exports}" "{\n  global: GetPluginFactory; ModuleEntry; ModuleExit;\n  local: *;\n};\n")
+  target_link_options(${target}_VST3 PRIVATE "LINKER:--version-script=${exports}")
+  set_property(TARGET ${target}_VST3 APPEND PROPERTY LINK_DEPENDS "${exports}")
+
+  # A test that the built module exports exactly the VST3 entry points.
+  if(CORVANE_BUILD_TESTS AND CMAKE_NM)
+    set(check "${PROJECT_BINARY_DIR}/plugins/check-vst3-exports.cmake")
+    _corvane_write_generated("${check}" [=[
+execute_process(COMMAND "${NM}" -D --defined-only "${MODULE}" OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm could not read ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" names "${listing}")
+list(TRANSFORM names STRIP)
+list(FILTER names EXCLUDE REGEX "^(_edata|_end|__bss_start)$")
+list(SORT names)
+if(NOT names STREQUAL "GetPluginFactory;ModuleEntry;ModuleExit")
+  message(FATAL_ERROR "${MODULE} exports: ${names}")
+endif()
+]=])
+    add_test(NAME ${target}.ExportsOnlyVst3EntryPoints
+             COMMAND "${CMAKE_COMMAND}" "-DNM=${CMAKE_NM}" "-DMODULE=$<TARGET_FILE:${target}_VST3>" -P "${check}")
+    set_tests_properties(${target}.ExportsOnlyVst3EntryPoints PROPERTIES LABELS unit)
+  endif()
+
+  _corvane_vst3_client_header_fix(fixed_headers)
+  if(fixed_headers)
+    target_include_directories(${target}_VST3 BEFORE PRIVATE "${fixed_headers}")
+  endif()
+endfunction()

@@ -1,0 +1,305 @@
+#include "effects/gain/GainProcessor.h"
+
+#include "effects/gain/BlockLevel.h"
+#include "effects/gain/GainParameters.h"
+
+#include <cmath>
+
+namespace
+{
+namespace ids = corvane::gain::ids;
+using corvane::gain::BlockLevel;
+
+constexpr float neutralTolerance = 0.0005f;
+
+bool isOn (float switchValue)
+{
+    return switchValue > 0.5f;
+}
+
+float read (const std::atomic<float>* value)
+{
+    return value->load (std::memory_order_relaxed);
+}
+
+template <typename Smoother>
+void retarget (Smoother& smoother, float target)
+{
+    // An unchanged target keeps a running ramp; a new one ramps from where the value is now.
+    if (!juce::approximatelyEqual (target, smoother.getTargetValue()))
+        smoother.setTargetValue (target);
+}
+
+/** Publishes the readings of the first one or two channels; one channel counts for both sides.
+    perValue is 1 / (channels × samples), or 0 when there is nothing to measure. */
+void publish (const BlockLevel* levels, int numChannels, double perValue, std::atomic<float>& peakLeft,
+              std::atomic<float>& peakRight, std::atomic<float>& meanSquare)
+{
+    const float left = numChannels > 0 ? levels[0].peak : 0.0f;
+    const float right = numChannels > 1 ? levels[1].peak : left;
+    double sum = 0.0;
+    for (int channel = 0; channel < numChannels; ++channel)
+        sum += levels[channel].sumOfSquares;
+    peakLeft.store (left, std::memory_order_relaxed);
+    peakRight.store (right, std::memory_order_relaxed);
+    meanSquare.store (static_cast<float> (sum * perValue), std::memory_order_relaxed);
+}
+} // namespace
+
+GainProcessor::GainProcessor()
+    : Base ("Corvane Gain", corvane::gain::makeParameters(), false, noSidechain, nullptr, false)
+    , gainDb (parameterState().getRawParameterValue (ids::gain))
+    , pan (parameterState().getRawParameterValue (ids::pan))
+    , bypass (parameterState().getRawParameterValue (ids::bypass))
+    , inputTrimDb (parameterState().getRawParameterValue (ids::inputTrim))
+    , outputTrimDb (parameterState().getRawParameterValue (ids::outputTrim))
+    , balance (parameterState().getRawParameterValue (ids::balance))
+    , widthPercent (parameterState().getRawParameterValue (ids::width))
+    , mono (parameterState().getRawParameterValue (ids::mono))
+    , invertLeft (parameterState().getRawParameterValue (ids::invertL))
+    , invertRight (parameterState().getRawParameterValue (ids::invertR))
+    , swap (parameterState().getRawParameterValue (ids::swap))
+{
+}
+
+GainProcessor::~GainProcessor() = default;
+
+void GainProcessor::prepareToPlay (double sampleRate, int)
+{
+    const auto rampSamples = static_cast<int> (std::floor (0.02 * sampleRate));
+    for (auto* smoother :
+         { &gainFactor, &bypassMix, &inputTrim, &outputTrim, &balanceValue, &widthFactor, &monoMix })
+        smoother->reset (rampSamples);
+
+    bypassMix.setCurrentAndTargetValue (isOn (read (bypass)) ? 0.0f : 1.0f);
+    gainFactor.setCurrentAndTargetValue (gainConversion (read (gainDb)));
+    // The utility section starts neutral and ramps to its settings during the first block.
+    inputTrim.setCurrentAndTargetValue (1.0f);
+    outputTrim.setCurrentAndTargetValue (1.0f);
+    balanceValue.setCurrentAndTargetValue (0.0f);
+    widthFactor.setCurrentAndTargetValue (1.0f);
+    monoMix.setCurrentAndTargetValue (0.0f);
+    wasActive = false;
+}
+
+void GainProcessor::releaseResources() {}
+
+void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    const float inputTrimValue = read (inputTrimDb);
+    const float outputTrimValue = read (outputTrimDb);
+    const float balanceSetting = read (balance);
+    const float widthSetting = read (widthPercent) / 100.0f;
+    const bool inputTrimNeutral = std::abs (inputTrimValue) < neutralTolerance;
+    const bool outputTrimNeutral = std::abs (outputTrimValue) < neutralTolerance;
+    const bool balanceNeutral = std::abs (balanceSetting) < neutralTolerance;
+    const bool widthNeutral = std::abs (widthSetting - 1.0f) < neutralTolerance;
+    const bool monoOn = isOn (read (mono));
+    const Switches switches { isOn (read (invertLeft)), isOn (read (invertRight)), isOn (read (swap)) };
+    const bool active = !inputTrimNeutral || !outputTrimNeutral || !balanceNeutral || !widthNeutral ||
+                        monoOn || switches.invertLeft || switches.invertRight || switches.swap;
+
+    retarget (bypassMix, isOn (read (bypass)) ? 0.0f : 1.0f);
+    retarget (gainFactor, gainConversion (read (gainDb)));
+    retarget (inputTrim, inputTrimNeutral ? 1.0f : inputTrimConversion (inputTrimValue));
+    retarget (outputTrim, outputTrimNeutral ? 1.0f : outputTrimConversion (outputTrimValue));
+    retarget (balanceValue, balanceNeutral ? 0.0f : balanceSetting);
+    retarget (widthFactor, widthNeutral ? 1.0f : widthSetting);
+    retarget (monoMix, monoOn ? 1.0f : 0.0f);
+
+    // Constant-power pan, once per block and without a ramp: sqrt2 * (cos, sin) of (pan + 1) * pi / 4.
+    if (const float panSetting = juce::jlimit (-1.0f, 1.0f, read (pan)); panSetting != lastPan)
+    {
+        const float theta = (panSetting + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
+        panLeft = juce::MathConstants<float>::sqrt2 * std::cos (theta);
+        panRight = juce::MathConstants<float>::sqrt2 * std::sin (theta);
+        lastPan = panSetting;
+    }
+
+    const bool fullPath = active || wasActive;
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    BlockLevel input[2], output[2];
+    if (numChannels == 2)
+        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, fullPath, switches,
+                       input, output);
+    else if (numChannels == 1)
+        processMono (buffer.getWritePointer (0), numSamples, fullPath, input[0], output[0]);
+
+    wasActive = active || utilityRamping();
+
+    const double perValue = numSamples < 1 || numChannels < 1 ? 0.0 : 1.0 / (numChannels * numSamples);
+    publish (input, numChannels, perValue, meterReadings.inputPeakLeft, meterReadings.inputPeakRight,
+             meterReadings.inputMeanSquare);
+    publish (output, numChannels, perValue, meterReadings.outputPeakLeft, meterReadings.outputPeakRight,
+             meterReadings.outputMeanSquare);
+}
+
+float GainProcessor::DecibelFactor::operator() (float decibels) noexcept
+{
+    if (decibels != lastDecibels)
+    {
+        factor = std::pow (10.0f, decibels / 20.0f);
+        lastDecibels = decibels;
+    }
+    return factor;
+}
+
+GainProcessor::Values GainProcessor::nextValues() noexcept
+{
+    return { gainFactor.getNextValue(), bypassMix.getNextValue(),    inputTrim.getNextValue(),
+             outputTrim.getNextValue(), balanceValue.getNextValue(), widthFactor.getNextValue(),
+             monoMix.getNextValue() };
+}
+
+GainProcessor::Values GainProcessor::targetValues() const noexcept
+{
+    return { gainFactor.getTargetValue(), bypassMix.getTargetValue(),    inputTrim.getTargetValue(),
+             outputTrim.getTargetValue(), balanceValue.getTargetValue(), widthFactor.getTargetValue(),
+             monoMix.getTargetValue() };
+}
+
+bool GainProcessor::utilityRamping() const noexcept
+{
+    return inputTrim.isSmoothing() || outputTrim.isSmoothing() || balanceValue.isSmoothing() ||
+           widthFactor.isSmoothing() || monoMix.isSmoothing();
+}
+
+namespace
+{
+/** One stereo sample through the whole section: input trim, polarity, swap, mono, width, balance
+    with pan, gain and output trim, then the bypass crossfade against the untouched input. */
+struct FullPath
+{
+    float panLeft, panRight;
+    bool invertLeft, invertRight, swap;
+
+    template <typename Values>
+    void operator() (const Values& v, float dryLeft, float dryRight, float& outLeft,
+                     float& outRight) const noexcept
+    {
+        float l = v.inputTrim * dryLeft;
+        float r = v.inputTrim * dryRight;
+        if (invertLeft)
+            l = -l;
+        if (invertRight)
+            r = -r;
+        if (swap)
+            std::swap (l, r);
+        if (v.mono > 0.0f)
+        {
+            const float centre = (l + r) / 2.0f;
+            l = l + (centre - l) * v.mono;
+            r = r + (centre - r) * v.mono;
+        }
+        if (std::abs (v.width - 1.0f) > 0.000001f)
+        {
+            const float mid = (l + r) / 2.0f;
+            const float side = (l - r) / 2.0f * v.width;
+            l = mid + side;
+            r = mid - side;
+        }
+        // Balance only turns one side down, never the other up.
+        const float leftFactor = v.balance > 0.0f ? 1.0f - v.balance : 1.0f;
+        const float rightFactor = v.balance < 0.0f ? 1.0f + v.balance : 1.0f;
+        const float u = v.bypassMix;
+        outLeft = v.gain * panLeft * leftFactor * v.outputTrim * l * u + (1.0f - u) * dryLeft;
+        outRight = v.gain * panRight * rightFactor * v.outputTrim * r * u + (1.0f - u) * dryRight;
+    }
+};
+
+/** A mono bus: trims, gain and bypass only. */
+template <typename Values>
+float monoFullPath (const Values& v, float x) noexcept
+{
+    return v.inputTrim * x * v.gain * v.outputTrim * v.bypassMix + (1.0f - v.bypassMix) * x;
+}
+} // namespace
+
+void GainProcessor::processStereo (float* left, float* right, int numSamples, bool fullPath,
+                                   Switches switches, BlockLevel input[2], BlockLevel output[2])
+{
+    const FullPath full { panLeft, panRight, switches.invertLeft, switches.invertRight, switches.swap };
+
+    if (!gainFactor.isSmoothing() && !bypassMix.isSmoothing() && !(fullPath && utilityRamping()))
+    {
+        // Settled: every sample gets the same linear map, so it runs as one vectorised pass.
+        const auto v = targetValues();
+        if (!fullPath)
+        {
+            corvane::gain::scale (left, numSamples, 1.0f + (v.gain * panLeft - 1.0f) * v.bypassMix, input[0],
+                                  output[0]);
+            corvane::gain::scale (right, numSamples, 1.0f + (v.gain * panRight - 1.0f) * v.bypassMix,
+                                  input[1], output[1]);
+            return;
+        }
+        // The whole section is linear in the input: two unit samples give its coefficients.
+        corvane::gain::StereoMix mix {};
+        full (v, 1.0f, 0.0f, mix.leftFromLeft, mix.rightFromLeft);
+        full (v, 0.0f, 1.0f, mix.leftFromRight, mix.rightFromRight);
+        corvane::gain::mix (left, right, numSamples, mix, input, output);
+        return;
+    }
+
+    input[0] = corvane::gain::measure (left, numSamples);
+    input[1] = corvane::gain::measure (right, numSamples);
+    if (fullPath)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            full (nextValues(), left[i], right[i], left[i], right[i]);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float g = gainFactor.getNextValue();
+            const float u = bypassMix.getNextValue();
+            left[i] *= 1.0f + (g * panLeft - 1.0f) * u;
+            right[i] *= 1.0f + (g * panRight - 1.0f) * u;
+        }
+    }
+    output[0] = corvane::gain::measure (left, numSamples);
+    output[1] = corvane::gain::measure (right, numSamples);
+}
+
+void GainProcessor::processMono (float* samples, int numSamples, bool fullPath, BlockLevel& input,
+                                 BlockLevel& output)
+{
+    if (!gainFactor.isSmoothing() && !bypassMix.isSmoothing() && !(fullPath && utilityRamping()))
+    {
+        const auto v = targetValues();
+        const float factor = fullPath ? monoFullPath (v, 1.0f) : 1.0f + (v.gain - 1.0f) * v.bypassMix;
+        corvane::gain::scale (samples, numSamples, factor, input, output);
+        return;
+    }
+
+    input = corvane::gain::measure (samples, numSamples);
+    if (fullPath)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = monoFullPath (nextValues(), samples[i]);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float g = gainFactor.getNextValue();
+            const float u = bypassMix.getNextValue();
+            samples[i] *= 1.0f + (g - 1.0f) * u;
+        }
+    }
+    output = corvane::gain::measure (samples, numSamples);
+}
+
+juce::AudioProcessorEditor* GainProcessor::createEditor()
+{
+    return nullptr;
+}
+bool GainProcessor::hasEditor() const
+{
+    return false;
+}

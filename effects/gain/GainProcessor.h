@@ -1,0 +1,100 @@
+#pragma once
+
+#include "effects/gain/BlockLevel.h"
+#include "plugin/Base.h"
+
+#include <atomic>
+#include <limits>
+
+/** Corvane Gain: a main gain with a constant-power pan, a utility section (trims, balance, stereo
+    width, mono, polarity per channel, channel swap) and a click-free bypass, processed in place on
+    the first two channels in single precision. */
+class GainProcessor : public corvane::plugin::Base
+{
+public:
+    /** Block readings for the editor, linear, written once per block by the audio thread. */
+    struct Meters
+    {
+        std::atomic<float> inputPeakLeft { 0.0f }, inputPeakRight { 0.0f };
+        std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f };
+        std::atomic<float> inputMeanSquare { 0.0f }, outputMeanSquare { 0.0f };
+    };
+
+    GainProcessor();
+    ~GainProcessor() override;
+
+    /** Sets 20 ms ramps and starts the utility section neutral. Audio thread. */
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    /** Processes the first two channels in place. Allocates nothing and takes no lock. Audio thread. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** No editor of its own yet: hosts show their generic parameter view. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    /** The latest block readings. Read on the message thread without a lock. */
+    const Meters& meters() const noexcept { return meterReadings; }
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    struct Switches
+    {
+        bool invertLeft, invertRight, swap;
+    };
+
+    /** The seven smoothed values for one sample. */
+    struct Values
+    {
+        float gain, bypassMix, inputTrim, outputTrim, balance, width, mono;
+    };
+
+    /** A decibel setting and its linear factor, worked out again only when the setting moves. */
+    struct DecibelFactor
+    {
+        float operator() (float decibels) noexcept;
+        float lastDecibels = std::numeric_limits<float>::quiet_NaN(), factor = 1.0f;
+    };
+
+    Values nextValues() noexcept;
+    Values targetValues() const noexcept;
+    bool utilityRamping() const noexcept;
+
+    // Each processes in place and measures its channels before and after.
+    void processStereo (float* left, float* right, int numSamples, bool fullPath, Switches switches,
+                        corvane::gain::BlockLevel input[2], corvane::gain::BlockLevel output[2]);
+    void processMono (float* samples, int numSamples, bool fullPath, corvane::gain::BlockLevel& input,
+                      corvane::gain::BlockLevel& output);
+
+    Meters meterReadings;
+
+    const std::atomic<float>* gainDb;
+    const std::atomic<float>* pan;
+    const std::atomic<float>* bypass;
+    const std::atomic<float>* inputTrimDb;
+    const std::atomic<float>* outputTrimDb;
+    const std::atomic<float>* balance;
+    const std::atomic<float>* widthPercent;
+    const std::atomic<float>* mono;
+    const std::atomic<float>* invertLeft;
+    const std::atomic<float>* invertRight;
+    const std::atomic<float>* swap;
+
+    Smoother gainFactor;   // linear
+    Smoother bypassMix;    // 1 processed, 0 bypassed
+    Smoother inputTrim;    // linear
+    Smoother outputTrim;   // linear
+    Smoother balanceValue; // -1 to 1
+    Smoother widthFactor;  // 1 leaves the side as it is
+    Smoother monoMix;      // 0 or 1
+
+    bool wasActive = false;
+
+    DecibelFactor gainConversion, inputTrimConversion, outputTrimConversion;
+    // Constant-power pan factors of lastPan.
+    float lastPan = std::numeric_limits<float>::quiet_NaN(), panLeft = 1.0f, panRight = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainProcessor)
+};

@@ -1,0 +1,260 @@
+#include "effects/gain/tests/AllocationCounter.h"
+#include "effects/gain/tests/HostedGain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace corvane::gain::testing
+{
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int rampSamples = 960; // 20 ms at 48 kHz
+
+float decibels (float dB)
+{
+    return std::pow (10.0f, dB / 20.0f);
+}
+
+TEST (GainHosted, ParametersAsTheHostSeesThem)
+{
+    auto gain = loadGain (sampleRate, blockSize);
+    ASSERT_NE (gain, nullptr);
+    EXPECT_EQ (gain->getName(), "Corvane Gain");
+    EXPECT_FALSE (gain->hasEditor());
+    EXPECT_FALSE (gain->acceptsMidi());
+    EXPECT_EQ (gain->getLatencySamples(), 0);
+
+    int previousIndex = -1;
+    for (const auto& spec : parameterSpecs())
+    {
+        SCOPED_TRACE (spec.id);
+        auto* parameter = findParameter (*gain, spec.id);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_GT (parameter->getParameterIndex(), previousIndex); // host order is layout order
+        previousIndex = parameter->getParameterIndex();
+        EXPECT_EQ (parameter->getName (100), spec.name);
+        EXPECT_EQ (parameter->getLabel(), spec.label);
+
+        const auto range = spec.range();
+        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
+        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6);
+        if (spec.isSwitch)
+        {
+            EXPECT_EQ (parameter->getNumSteps(), 2);
+            EXPECT_EQ (parameter->getText (0.0f, 16), "Off");
+            EXPECT_EQ (parameter->getText (1.0f, 16), "On");
+            continue;
+        }
+        // The ends and the middle of the knob travel show the range and its skew.
+        for (float normalised : { 0.0f, 0.5f, 1.0f })
+        {
+            const float expected = range.snapToLegalValue (range.convertFrom0to1 (normalised));
+            EXPECT_NEAR (parameter->getText (normalised, 32).getFloatValue(), expected, spec.interval / 2)
+                << "at " << normalised;
+        }
+    }
+}
+
+struct SteadyCase
+{
+    const char* what;
+    std::map<juce::String, float> settings;
+    float left, right;
+};
+
+TEST (GainHosted, SteadyResults)
+{
+    const float root2 = std::sqrt (2.0f);
+    const float pan05Left = root2 * std::cos (1.5f * juce::MathConstants<float>::pi / 4.0f);
+    const float pan05Right = root2 * std::sin (1.5f * juce::MathConstants<float>::pi / 4.0f);
+    // Input: left 0.5, right -0.25.
+    const std::vector<SteadyCase> cases {
+        { "defaults", {}, 0.5f, -0.25f },
+        { "gain -6 dB", { { "gain", -6.0f } }, 0.5f * decibels (-6.0f), -0.25f * decibels (-6.0f) },
+        { "gain +12 dB", { { "gain", 12.0f } }, 0.5f * decibels (12.0f), -0.25f * decibels (12.0f) },
+        { "gain -60 dB", { { "gain", -60.0f } }, 0.0005f, -0.00025f },
+        { "pan hard left", { { "pan", -1.0f } }, 0.5f * root2, 0.0f },
+        { "pan hard right", { { "pan", 1.0f } }, 0.0f, -0.25f * root2 },
+        { "pan half right", { { "pan", 0.5f } }, 0.5f * pan05Left, -0.25f * pan05Right },
+        { "input trim +6 dB", { { "inputTrim", 6.0f } }, 0.5f * decibels (6.0f), -0.25f * decibels (6.0f) },
+        { "output trim -24 dB",
+          { { "outputTrim", -24.0f } },
+          0.5f * decibels (-24.0f),
+          -0.25f * decibels (-24.0f) },
+        { "balance left", { { "balance", -1.0f } }, 0.5f, 0.0f },
+        { "balance right", { { "balance", 1.0f } }, 0.0f, -0.25f },
+        { "balance half right", { { "balance", 0.5f } }, 0.25f, -0.25f },
+        { "width 0 folds to mono", { { "width", 0.0f } }, 0.125f, 0.125f },
+        { "width 200 doubles the side", { { "width", 200.0f } }, 0.875f, -0.625f },
+        { "mono", { { "mono", 1.0f } }, 0.125f, 0.125f },
+        { "invert left", { { "invertL", 1.0f } }, -0.5f, -0.25f },
+        { "invert right", { { "invertR", 1.0f } }, 0.5f, 0.25f },
+        { "swap", { { "swap", 1.0f } }, -0.25f, 0.5f },
+        { "inverted left comes out right", { { "invertL", 1.0f }, { "swap", 1.0f } }, -0.25f, -0.5f },
+        { "bypass ignores every setting",
+          { { "bypass", 1.0f }, { "gain", -20.0f }, { "width", 0.0f }, { "pan", 1.0f } },
+          0.5f,
+          -0.25f },
+        { "trim, width, balance, pan and gain together",
+          { { "inputTrim", 6.0f },
+            { "width", 0.0f },
+            { "balance", 0.5f },
+            { "pan", -1.0f },
+            { "gain", -6.0f } },
+          0.125f * decibels (6.0f) * 0.5f * root2 * decibels (-6.0f),
+          0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto gain = loadGain (sampleRate, blockSize);
+        ASSERT_NE (gain, nullptr);
+        for (const auto& [id, value] : c.settings)
+            setPlain (*gain, id, value);
+
+        auto signal = constant (0.5f, -0.25f, 8 * blockSize); // ramps settle within two blocks
+        render (*gain, signal, blockSize);
+        EXPECT_NEAR (signal.left.back(), c.left, 2e-6f + std::abs (c.left) * 2e-3f);
+        EXPECT_NEAR (signal.right.back(), c.right, 2e-6f + std::abs (c.right) * 2e-3f);
+    }
+}
+
+/** Expects samples[from, from + rampSamples) to move in equal steps from `before` to `after`. */
+void expectLinearRamp (const std::vector<float>& samples, int from, float before, float after)
+{
+    for (int k = 0; k < rampSamples; ++k)
+    {
+        const float expected = before + (after - before) * (float) (k + 1) / (float) rampSamples;
+        ASSERT_NEAR (samples[(size_t) (from + k)], expected, 1e-4f) << "sample " << k << " of the ramp";
+    }
+    EXPECT_NEAR (samples[(size_t) (from + rampSamples + 10)], after, 1e-5f);
+}
+
+TEST (GainHosted, ChangesRampOver20Milliseconds)
+{
+    auto gain = loadGain (sampleRate, blockSize);
+    ASSERT_NE (gain, nullptr);
+    auto run = [&] (int blocks)
+    {
+        auto signal = constant (0.5f, -0.25f, blocks * blockSize);
+        render (*gain, signal, blockSize);
+        return signal;
+    };
+    run (2);
+
+    setPlain (*gain, "gain", -20.0f);
+    auto signal = run (3);
+    expectLinearRamp (signal.left, 0, 0.5f, 0.05f);
+    expectLinearRamp (signal.right, 0, -0.25f, -0.025f);
+
+    setPlain (*gain, "bypass", 1.0f); // fades to the untouched input
+    expectLinearRamp (run (3).left, 0, 0.05f, 0.5f);
+    setPlain (*gain, "bypass", 0.0f); // and back
+    expectLinearRamp (run (3).left, 0, 0.5f, 0.05f);
+
+    // Pan has no ramp: it takes effect at the start of the next block.
+    setPlain (*gain, "pan", -1.0f);
+    signal = run (1);
+    EXPECT_NEAR (signal.left.front(), 0.05f * std::sqrt (2.0f), 1e-6f);
+    EXPECT_NEAR (signal.right.front(), 0.0f, 1e-6f);
+    setPlain (*gain, "pan", 0.0f);
+    run (1);
+
+    // A trim switched back to neutral ramps out over further blocks too, instead of jumping.
+    setPlain (*gain, "inputTrim", 6.0f);
+    expectLinearRamp (run (3).left, 0, 0.05f, 0.05f * decibels (6.0f));
+    setPlain (*gain, "inputTrim", 0.0f);
+    expectLinearRamp (run (3).left, 0, 0.05f * decibels (6.0f), 0.05f);
+}
+
+TEST (GainHosted, RestoredStateGivesIdenticalOutput)
+{
+    auto original = loadGain (sampleRate, blockSize);
+    ASSERT_NE (original, nullptr);
+    const std::map<juce::String, float> settings { { "gain", -3.5f },     { "pan", 0.25f },
+                                                   { "inputTrim", 2.0f }, { "outputTrim", -1.0f },
+                                                   { "balance", -0.3f },  { "width", 150.0f },
+                                                   { "invertR", 1.0f },   { "swap", 1.0f } };
+    for (const auto& [id, value] : settings)
+        setPlain (*original, id, value);
+    auto warmUp = constant (0.0f, 0.0f, blockSize);
+    render (*original, warmUp, blockSize); // the plug-in takes the values in with a block
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+
+    auto restored = loadGain (sampleRate, blockSize);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    for (const auto& spec : parameterSpecs())
+        EXPECT_NEAR (findParameter (*restored, spec.id)->getValue(),
+                     findParameter (*original, spec.id)->getValue(), 1e-6)
+            << spec.id;
+
+    // Both from a fresh start, so the ramps from neutral run the same way. A host prepares only
+    // an instance that it has released.
+    for (auto* instance : { original.get(), restored.get() })
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+    auto first = noise (10 * blockSize, 7);
+    auto second = first;
+    render (*original, first, blockSize);
+    render (*restored, second, blockSize);
+    EXPECT_EQ (first.left, second.left);
+    EXPECT_EQ (first.right, second.right);
+    EXPECT_NE (first.left, noise (10 * blockSize, 7).left);
+}
+
+TEST (GainHosted, ProcessingAllocatesNothing)
+{
+    auto gain = loadGain (sampleRate, blockSize);
+    ASSERT_NE (gain, nullptr);
+    const std::vector<std::map<juce::String, float>> phases {
+        {},
+        { { "gain", -12.0f }, { "pan", 0.4f } },
+        { { "inputTrim", 3.0f }, { "width", 40.0f }, { "mono", 1.0f }, { "invertL", 1.0f } },
+        { { "bypass", 1.0f } },
+        { { "inputTrim", 0.0f },
+          { "width", 100.0f },
+          { "mono", 0.0f },
+          { "invertL", 0.0f },
+          { "bypass", 0.0f } },
+    };
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    auto processBlocks = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
+            gain->processBlock (buffer, midi);
+        }
+    };
+    processBlocks (2); // the host's first blocks may set up its own buffers
+
+    for (const auto& phase : phases)
+    {
+        for (const auto& [id, value] : phase)
+            setPlain (*gain, id, value);
+        CountingScope scope;
+        processBlocks (4);
+        EXPECT_EQ (scope.counts().allocations, 0);
+    }
+
+    // The counter does see what the module allocates: saving state builds XML inside it.
+    CountingScope scope;
+    juce::MemoryBlock state;
+    gain->getStateInformation (state);
+    EXPECT_GT (scope.counts().allocations, 0);
+}
+} // namespace
+} // namespace corvane::gain::testing

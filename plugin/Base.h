@@ -1,0 +1,94 @@
+#pragma once
+
+#include "plugin/PlaybackInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace corvane::plugin
+{
+/** The audio processor base of every plug-in of the suite: product name, bus set and the bus
+    layouts a host may choose, the parameter tree "PARAMETERS" with the optional "sidechainSource"
+    parameter, one program, and state saving and restoring. Processing, bypass, smoothing and the
+    editor belong to each product. */
+class Base : public juce::AudioProcessor
+{
+public:
+    using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
+    /** Appends further parameters after "sidechainSource"; may be null. */
+    using LayoutExtender = void (*) (ParameterList&);
+
+    /** Sidechain modes of an effect. */
+    enum SidechainMode : int
+    {
+        noSidechain = 0,     ///< "Input" → "Output"
+        sidechainInput = 1,  ///< adds the input "Sidechain"
+        sidechainMonitor = 2 ///< adds the input "Sidechain" and the output "Sidechain Monitor"
+    };
+
+    /** Takes over the parameters (whatever is left in the vector afterwards is deleted) and posts
+        the installation of the text-input watcher to the message thread. An instrument has no
+        input and no sidechain, whatever sidechainMode says. Any thread. */
+    Base (juce::String productName, ParameterList parameters, bool instrument, int sidechainMode,
+          LayoutExtender extender, bool externalByDefault);
+    ~Base() override;
+
+    /** The bus set of a product; only effects get inputs and sidechain buses. */
+    static BusesProperties makeBuses (bool instrument, int sidechainMode);
+
+    /** The product's parameters, after "sidechainSource" (when there is a sidechain) and the
+        extender's. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout (ParameterList& parameters,
+                                                                                    int sidechainMode,
+                                                                                    LayoutExtender extender,
+                                                                                    bool externalByDefault);
+
+    /** The parameter tree "PARAMETERS". */
+    juce::AudioProcessorValueTreeState& parameterState() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& parameterState() const noexcept { return parameters; }
+
+    /** Raw value of "sidechainSource" (0 "Internal", 1 "External"), or null without a sidechain.
+        Read it on the audio thread. */
+    const std::atomic<float>* sidechainSourceValue() const noexcept { return sidechainSource; }
+
+    bool isInstrument() const noexcept { return instrument != 0; }
+    int getSidechainMode() const noexcept { return sidechainMode; }
+
+    const juce::String getName() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    /** Saves the parameter tree, with the product's "playback" description as its last child, in
+        JUCE's binary XML form. Whatever thread the host calls it on. */
+    void getStateInformation (juce::MemoryBlock& destination) override;
+
+    /** Replaces the parameter tree with a saved one; a state that is not a parameter tree of this
+        framework (damaged, foreign, oversized) is ignored and the parameters stay as they are.
+        Whatever thread the host calls it on. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    /** Fills the description saved as the "playback" child; empty in the base. */
+    virtual void describePlayback (PlaybackInfo& info);
+
+private:
+    juce::String productName;
+    int instrument = 0;
+    int sidechainMode = noSidechain;
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<float>* sidechainSource = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Base)
+};
+} // namespace corvane::plugin

@@ -1,0 +1,187 @@
+#include "plugin/tests/TestProduct.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::plugin
+{
+namespace
+{
+using testing::TestProduct;
+
+float level (TestProduct& product)
+{
+    return product.parameterState().getRawParameterValue ("level")->load();
+}
+
+void setLevel (TestProduct& product, float value)
+{
+    product.parameterState().getParameter ("level")->setValueNotifyingHost (value);
+}
+
+juce::MemoryBlock save (TestProduct& product)
+{
+    juce::MemoryBlock block;
+    product.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+/** JUCE's binary XML form of a text, written by hand so that the test never parses it itself. */
+juce::MemoryBlock binaryOf (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8() + 1);
+    return out.getMemoryBlock();
+}
+
+TEST (PluginState, RoundTripKeepsParametersAndEditorSize)
+{
+    TestProduct original;
+    setLevel (original, 0.8f);
+    original.parameterState().getParameter ("shape")->setValueNotifyingHost (1.0f);
+    original.parameterState().state.setProperty ("editorWidth", 900, nullptr);
+    original.parameterState().state.setProperty ("editorHeight", 600, nullptr);
+
+    TestProduct restored;
+    const auto block = save (original);
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_FLOAT_EQ (level (restored), 0.8f);
+    EXPECT_FLOAT_EQ (restored.parameterState().getRawParameterValue ("shape")->load(), 1.0f);
+    EXPECT_EQ ((int) restored.parameterState().state["editorWidth"], 900);
+    EXPECT_EQ ((int) restored.parameterState().state["editorHeight"], 600);
+}
+
+TEST (PluginState, PlaybackChildOnlyWithAProduct)
+{
+    TestProduct product;
+    EXPECT_EQ (xmlOf (save (product))->getChildByName ("playback"), nullptr);
+
+    product.playback.product = "qTest";
+    save (product);
+    const auto xml = xmlOf (save (product)); // saving twice must not stack children
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    int playbackChildren = 0;
+    for (auto* child : xml->getChildWithTagNameIterator ("playback"))
+    {
+        ++playbackChildren;
+        EXPECT_EQ (child->getStringAttribute ("product"), "qTest");
+    }
+    EXPECT_EQ (playbackChildren, 1);
+    EXPECT_EQ (xml->getChildElement (xml->getNumChildElements() - 1)->getTagName(), "playback");
+    EXPECT_FALSE (product.parameterState().state.getChildWithName ("playback").isValid());
+}
+
+TEST (PluginState, RestoringDropsThePlaybackChild)
+{
+    TestProduct original;
+    original.playback.product = "qTest";
+    setLevel (original, 0.25f);
+    const auto block = save (original);
+
+    TestProduct restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (restored.parameterState().state.getChildWithName ("playback").isValid());
+    EXPECT_FLOAT_EQ (level (restored), 0.25f);
+}
+
+juce::MemoryBlock randomBytes (size_t size)
+{
+    juce::Random random (1234);
+    juce::MemoryBlock block (size);
+    random.fillBitsRandomly (block.getData(), block.getSize());
+    return block;
+}
+
+juce::MemoryBlock truncated (juce::MemoryBlock block, size_t keep)
+{
+    block.setSize (keep);
+    return block;
+}
+
+juce::MemoryBlock nested (int depth)
+{
+    std::string text ("<PARAMETERS>");
+    for (int i = 0; i < depth; ++i)
+        text += "<n>";
+    for (int i = 0; i < depth; ++i)
+        text += "</n>";
+    return binaryOf (juce::String (text + "</PARAMETERS>"));
+}
+
+struct RefusedCase
+{
+    const char* what;
+    juce::MemoryBlock state;
+    float levelAfter;
+};
+
+TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
+{
+    TestProduct donor;
+    setLevel (donor, 0.1f);
+    const auto good = save (donor);
+    ASSERT_GT (good.getSize(), 40u);
+
+    const std::vector<RefusedCase> cases {
+        { "empty", juce::MemoryBlock(), 0.8f },
+        { "random bytes", randomBytes (4096), 0.8f },
+        { "random bytes behind a valid header",
+          []
+          {
+              auto block = randomBytes (512);
+              const juce::uint32 header[] = { 0x21324356, 504 };
+              block.copyFrom (header, 0, sizeof (header));
+              return block;
+          }(),
+          0.8f },
+        { "truncated to its header", truncated (good, 8), 0.8f },
+        { "truncated in the middle", truncated (good, good.getSize() / 2), 0.8f },
+        { "another root tag", binaryOf ("<OTHER><PARAM id=\"level\" value=\"0.3\"/></OTHER>"), 0.8f },
+        { "plain XML text", juce::MemoryBlock ("<PARAMETERS/>", 13), 0.8f },
+        { "nested too deep", nested (100000), 0.8f },
+        // A parameter tree of another product sets nothing of ours: its ids are not here.
+        { "another product", binaryOf ("<PARAMETERS><PARAM id=\"drive\" value=\"9\"/></PARAMETERS>"), 0.5f },
+        { "non-finite value", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"nan\"/></PARAMETERS>"),
+          0.5f },
+        { "infinite value", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"inf\"/></PARAMETERS>"), 0.5f },
+        { "out of range", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"1e30\"/></PARAMETERS>"), 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestProduct product;
+        setLevel (product, 0.8f);
+        product.setStateInformation (c.state.getData(), (int) c.state.getSize());
+        EXPECT_FLOAT_EQ (level (product), c.levelAfter);
+        EXPECT_FLOAT_EQ (product.parameterState().getRawParameterValue ("shape")->load(), 0.0f);
+        EXPECT_EQ (product.parameterState().state.getType().toString(), "PARAMETERS");
+
+        // Still a working plug-in afterwards.
+        product.setStateInformation (good.getData(), (int) good.getSize());
+        EXPECT_FLOAT_EQ (level (product), 0.1f);
+    }
+}
+
+TEST (PluginState, NestingLimitPassesOrdinaryStates)
+{
+    TestProduct product;
+    for (int i = 0; i < 200; ++i)
+        product.parameterState().state.appendChild (
+            juce::ValueTree ("ITEM").setProperty ("text", "a > b", nullptr), nullptr);
+    setLevel (product, 0.3f);
+    const auto block = save (product);
+
+    TestProduct restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (level (restored), 0.3f);
+}
+} // namespace
+} // namespace corvane::plugin
