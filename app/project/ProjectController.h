@@ -127,7 +127,8 @@ public:
     void scanAutosavesAsync (std::function<void (ProjectAutosaveScanResult)> onDone);
 
     /** A new document adopting (and repairing) the tree of an archive that was read. */
-    static std::unique_ptr<ProjectDocument> documentFromRecoveredFile (const ProjectArchiveReadResult& archive);
+    static std::unique_ptr<ProjectDocument>
+    documentFromRecoveredFile (const ProjectArchiveReadResult& archive);
 
     /** Opens a scanned autosave as the dirty open project, unless the file changed since. */
     bool restoreRecoveredProject (AutosaveEntry entry);
