@@ -30,16 +30,12 @@ protected:
         return result.value_or (ProjectAutosaveScanResult {});
     }
 
-    /** Saves a never-saved project through the chooser, dated in the past so that autosaves
-        made after it are newer. */
-    void saveAs (ControllerHarness& app, const juce::File& file)
+    /** Saves a never-saved project through the chooser. */
+    static void saveAs (ControllerHarness& app, const juce::File& file)
     {
         app.controller->save (nullptr);
         app.dialogs->choose (file);
         ASSERT_TRUE (file.existsAsFile());
-        file.setLastModificationTime (testing::wholeSecondsNow() - juce::RelativeTime::seconds (60));
-        app.controller->checkChangedOnDisk (nullptr);
-        app.dialogs->answer (1); // keep mine: the back-dating above is no change of content
     }
 
     juce::File projects = testing::freshFolder ("controller-autosave");
@@ -117,6 +113,10 @@ TEST_F (ControllerAutosave, SavingOrAnsweringNoDeletesTheAutosave)
     EXPECT_EQ (app.dialogs->answer (1), "Unsaved changes");
     EXPECT_FALSE (named.exists());
     EXPECT_FALSE (recoverySidecarFor (named).exists());
+
+    app.rename ("Never autosaved");
+    saveAs (app, projects.getChildFile ("Quick.krv"));
+    EXPECT_FALSE (app.controller->isDirty());
     EXPECT_EQ (
         corvane::testing::LogCapture::instance().countStartingWith ("project autosave cleanup failed: "), 0);
 }
@@ -129,6 +129,8 @@ TEST_F (ControllerAutosave, AProjectKilledBeforeSavingIsFoundAndRestored)
         ControllerHarness first;
         first.rename ("Song");
         saveAs (first, song);
+        // Saved well before the autosave below, which therefore is newer and not superseded.
+        song.setLastModificationTime (testing::wholeSecondsNow() - juce::RelativeTime::seconds (60));
         first.rename ("Song, second verse");
         auto& document = first.controller->getDocument();
         document.addPattern ("pat-verse", "Verse", 7680, {});
