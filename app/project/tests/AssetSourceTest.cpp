@@ -34,7 +34,9 @@ struct AssetSourceProject : ::testing::Test
         const auto ok = resolveAssetSource (project, archiveFile, id, data, error);
         EXPECT_EQ (ok, error.isEmpty());
         if (ok)
+        {
             EXPECT_EQ (data, wav);
+        }
         return error;
     }
 };

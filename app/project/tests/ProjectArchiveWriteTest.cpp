@@ -220,6 +220,11 @@ TEST_F (SavedSong, RefusesWhatTheArchiveCannotHold)
     EXPECT_FALSE (writeProjectArchive (tree, target, previous, nullptr)) << "audio clip without asset";
     clip.setProperty (ids::ref, "asset-clip", nullptr);
 
+    tree.getChildWithName (ids::META).setProperty (ids::title, juce::String::repeatedString ("x", 17 << 20),
+                                                   nullptr);
+    EXPECT_FALSE (writeProjectArchive (tree, target, previous, nullptr)) << "project.json over 16 MiB";
+    tree.getChildWithName (ids::META).setProperty (ids::title, "Song", nullptr);
+
     localFileOf ("asset-clip").replaceWithText ("not the recorded audio");
     EXPECT_FALSE (writeProjectArchive (tree, target, previous, nullptr)) << "medium that does not match";
     EXPECT_FALSE (target.exists());
@@ -234,6 +239,22 @@ TEST_F (SavedSong, TakesImportedMidiOnlyWhenThePreviousFileHoldsItWhole)
     const auto lying =
         scratch.write ("lying.krv", craftZip ({ { "project.json", textBytes ("{}") }, understated }));
     EXPECT_FALSE (writeProjectArchive (doc.getTree(), target, lying, nullptr));
+}
+
+TEST_F (SavedSong, NeverWritesTwoEntriesWhoseNamesDifferOnlyInCase)
+{
+    // An imported part naming an entry that the save writes itself, in another case.
+    const auto odd = scratch.write ("odd.krv", craftZip ({ { "project.json", textBytes ("{}") },
+                                                           { "Project.json", midi, true },
+                                                           { "AUDIO/asset-clip.wav", midi, true } }));
+    auto part = doc.getTree().getChildWithName (ids::PATTERNS).getChild (0).getChild (0);
+    for (const auto* rel : { "Project.json", "AUDIO/asset-clip.wav" })
+    {
+        part.setProperty (ids::rel, rel, nullptr);
+        ASSERT_TRUE (writeProjectArchive (doc.getTree(), target, odd, nullptr));
+        const auto result = readProjectArchive (target);
+        EXPECT_TRUE (result.project.isValid()) << rel << ": " << result.error;
+    }
 }
 
 TEST (ProjectArchiveWriting, LeavesTheLanesEntryOutWithoutLanes)
