@@ -4,6 +4,7 @@
 #include "app/project/ProjectArchive.h"
 #include "app/project/ProjectController.h"
 #include "app/project/RecoverySidecar.h"
+#include "platform/FileTimes.h"
 
 namespace mirelo
 {
@@ -102,7 +103,7 @@ bool ProjectController::restoreRecoveredProject (AutosaveEntry entry)
     JUCE_ASSERT_MESSAGE_THREAD
     const juce::File autosave (entry.autosaveFile);
     if (!entry.archive.project.isValid() || !autosave.existsAsFile() || autosave.getSize() != entry.size ||
-        autosave.getLastModificationTime().toMilliseconds() != entry.modified.toMilliseconds())
+        corvane::platform::lastModifiedMs (autosave) != entry.modified.toMilliseconds())
         return false;
 
     installDocument (documentFromRecoveredFile (entry.archive),

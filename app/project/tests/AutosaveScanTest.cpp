@@ -1,6 +1,9 @@
 #include "app/project/AutosaveScan.h"
 #include "app/project/tests/AutosaveTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace mirelo
 {
 namespace
@@ -112,6 +115,27 @@ TEST_F (AutosaveScan, AnOriginalSavedLaterSupersedesItsAutosaveUnlessItCannotBeR
     EXPECT_EQ (names (result), juce::StringArray ("broken", "older"));
     EXPECT_TRUE (result.entries[1].hasOriginalProject);
     EXPECT_EQ (result.entries[1].originalProjectPath, older.getFullPathName());
+}
+
+TEST_F (AutosaveScan, AnAutosaveWrittenWithinTheSecondAfterASaveIsNotSuperseded)
+{
+    // Edits made in the same second as a save must survive: times are compared to the
+    // millisecond, not to the second.
+    const auto saved = testing::writeProjectFile (projects.getChildFile ("Quick.krv"), "Quick", ago (5000));
+    const auto autosave = writeAutosave (folder, "quick", "Quick", ago (5000), saved.getFullPathName());
+    const auto setTime = [] (const juce::File& file, long nanos)
+    {
+        const timespec times[2] = { { 1700000000, nanos }, { 1700000000, nanos } };
+        ASSERT_EQ (utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+    };
+    setTime (saved, 200000000L);
+    setTime (autosave, 700000000L);
+    now = juce::Time (1700000000000LL + 60000);
+
+    const auto result = scan();
+    EXPECT_EQ (result.supersededDeleted, 0);
+    EXPECT_EQ (names (result), juce::StringArray ("quick"));
+    EXPECT_TRUE (autosave.exists());
 }
 
 TEST_F (AutosaveScan, AutosavesOfOneProjectFoldIntoTheNewest)
