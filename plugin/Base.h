@@ -40,7 +40,7 @@ public:
     /** The bus set of a product; only effects get inputs and sidechain buses. */
     static BusesProperties makeBuses (bool instrument, int sidechainMode);
 
-    /** The product's parameters, after "sidechainSource" (when there is a sidechain) and the
+    /** "sidechainSource" (when there is a sidechain), then the product's parameters and the
         extender's. */
     static juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout (ParameterList& parameters,
                                                                                     int sidechainMode,
@@ -79,7 +79,8 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
-    /** Fills the description saved as the "playback" child; empty in the base. */
+    /** Fills the description saved as the "playback" child; empty in the base. Called from
+        getStateInformation, on whichever thread the host saves state. */
     virtual void describePlayback (PlaybackInfo& info);
 
 private:

@@ -4,6 +4,8 @@
 
 namespace mirelo
 {
+// Names and removal of autosave files; plain file-system work, safe on any thread.
+
 /** "Corvane/autosave" in the user application data folder; it need not exist. */
 juce::File autosaveFolder();
 

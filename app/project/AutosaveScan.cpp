@@ -1,4 +1,5 @@
 #include "app/project/AutosaveScan.h"
+#include "platform/FileTimes.h"
 
 #include "app/project/AutosaveFiles.h"
 #include "app/project/ProjectIds.h"
@@ -15,7 +16,7 @@ constexpr juce::int64 msPerDay = 86400000;
 bool looksAsScanned (const juce::File& file, juce::int64 size, juce::Time modified)
 {
     return file.existsAsFile() && file.getSize() == size &&
-           file.getLastModificationTime().toMilliseconds() == modified.toMilliseconds();
+           corvane::platform::lastModifiedMs (file) == modified.toMilliseconds();
 }
 
 /** Bytes read so far in one scan, against its budget. */
@@ -78,8 +79,8 @@ juce::Array<juce::File> prune (const juce::Array<juce::File>& candidates, int& d
 
 bool compareAutosavesNewestFirst (const juce::File& a, const juce::File& b)
 {
-    const auto timeA = a.getLastModificationTime().toMilliseconds();
-    const auto timeB = b.getLastModificationTime().toMilliseconds();
+    const auto timeA = corvane::platform::lastModifiedMs (a);
+    const auto timeB = corvane::platform::lastModifiedMs (b);
     if (timeA != timeB)
         return timeA > timeB;
     return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;
@@ -100,12 +101,10 @@ ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, con
     if (limits.maxAgeDays > 0)
     {
         const auto maxAgeMs = static_cast<juce::int64> (limits.maxAgeDays) * msPerDay;
-        candidates =
-            prune (candidates, result.expiredDeleted,
-                   [&limits, maxAgeMs] (const juce::File& file, int) {
-                       return limits.now.toMilliseconds() - file.getLastModificationTime().toMilliseconds() >
-                              maxAgeMs;
-                   });
+        candidates = prune (
+            candidates, result.expiredDeleted,
+            [&limits, maxAgeMs] (const juce::File& file, int)
+            { return limits.now.toMilliseconds() - corvane::platform::lastModifiedMs (file) > maxAgeMs; });
     }
     candidates = prune (candidates, result.excessDeleted,
                         [&limits] (const juce::File&, int index) { return index >= limits.maxKept; });
@@ -128,7 +127,7 @@ ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, con
         }
 
         AutosaveEntry entry;
-        entry.modified = file.getLastModificationTime();
+        entry.modified = juce::Time (corvane::platform::lastModifiedMs (file));
         entry.size = size;
         juce::String sidecarError;
         if (const auto metadata = readRecoverySidecar (recoverySidecarFor (file), sidecarError))
@@ -153,7 +152,7 @@ ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, con
 
             const juce::File original (entry.originalProjectPath);
             if (original.existsAsFile() &&
-                original.getLastModificationTime().toMilliseconds() >= entry.modified.toMilliseconds())
+                corvane::platform::lastModifiedMs (original) >= entry.modified.toMilliseconds())
             {
                 const auto originalSize = original.getSize();
                 if (originalSize > 0 && !budget.take (originalSize))

@@ -11,6 +11,9 @@ namespace mirelo
     preparation, the autosave scan). Made on first use, from any thread; lives until exit. */
 juce::ThreadPool& fileWorkPool();
 
+/** Adds the job to the file-work pool; the thread that runs it carries the pool's name. */
+void addFileJob (std::function<void()> job);
+
 /** Hands the value to the callback on the message thread. Dropped when the callback is empty or
     the message manager is gone (the program is closing). Any thread. */
 template <typename Value>

@@ -1,4 +1,5 @@
 #include "app/project/ProjectController.h"
+#include "platform/FileTimes.h"
 
 #include "app/interchange/MidiFileInterop.h"
 #include "app/project/KeptMedia.h"
@@ -90,7 +91,7 @@ ProjectController::FileIdentity ProjectController::readFileIdentity (const juce:
 {
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return {};
-    return { file.getSize(), file.getLastModificationTime().toMilliseconds() };
+    return { file.getSize(), corvane::platform::lastModifiedMs (file) };
 }
 
 bool ProjectController::hasChangedOnDisk() const

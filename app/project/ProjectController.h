@@ -126,6 +126,10 @@ public:
     /** Scans the autosave folder on the file-work pool; onDone runs on the message thread. */
     void scanAutosavesAsync (std::function<void (ProjectAutosaveScanResult)> onDone);
 
+    /** A new document adopting (and repairing) the tree of an archive that was read. */
+    static std::unique_ptr<ProjectDocument>
+    documentFromRecoveredFile (const ProjectArchiveReadResult& archive);
+
     /** Opens a scanned autosave as the dirty open project, unless the file changed since. */
     bool restoreRecoveredProject (AutosaveEntry entry);
 

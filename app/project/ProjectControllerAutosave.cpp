@@ -4,6 +4,7 @@
 #include "app/project/ProjectArchive.h"
 #include "app/project/ProjectController.h"
 #include "app/project/RecoverySidecar.h"
+#include "platform/FileTimes.h"
 
 namespace mirelo
 {
@@ -87,8 +88,14 @@ void ProjectController::scanAutosavesAsync (std::function<void (ProjectAutosaveS
     folder.createDirectory();
     AutosaveScanLimits limits;
     limits.now = clock != nullptr ? clock() : juce::Time::getCurrentTime();
-    fileWorkPool().addJob ([folder, limits, onDone]
-                           { deliverOnMessageThread (onDone, scanRecoverableProjects (folder, limits)); });
+    addFileJob ([folder, limits, onDone]
+                { deliverOnMessageThread (onDone, scanRecoverableProjects (folder, limits)); });
+}
+
+std::unique_ptr<ProjectDocument>
+ProjectController::documentFromRecoveredFile (const ProjectArchiveReadResult& archive)
+{
+    return std::make_unique<ProjectDocument> (archive.project.createCopy());
 }
 
 bool ProjectController::restoreRecoveredProject (AutosaveEntry entry)
@@ -96,10 +103,10 @@ bool ProjectController::restoreRecoveredProject (AutosaveEntry entry)
     JUCE_ASSERT_MESSAGE_THREAD
     const juce::File autosave (entry.autosaveFile);
     if (!entry.archive.project.isValid() || !autosave.existsAsFile() || autosave.getSize() != entry.size ||
-        autosave.getLastModificationTime().toMilliseconds() != entry.modified.toMilliseconds())
+        corvane::platform::lastModifiedMs (autosave) != entry.modified.toMilliseconds())
         return false;
 
-    installDocument (std::make_unique<ProjectDocument> (entry.archive.project.createCopy()),
+    installDocument (documentFromRecoveredFile (entry.archive),
                      entry.hasOriginalProject ? juce::File (entry.originalProjectPath) : juce::File(), true,
                      nullptr);
     mediaSourceArchive = juce::File (entry.archive.path);

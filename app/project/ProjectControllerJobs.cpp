@@ -60,7 +60,7 @@ void ProjectController::exportDawProjectAsync (juce::File target,
                                                std::function<void (DawProjectExportResult)> onDone)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    fileWorkPool().addJob (
+    addFileJob (
         [tree = document->getTree().createCopy(), media = mediaSourceArchive, version = appVersion,
          lease = stagingLease, target, onDone]() mutable
         {
@@ -79,7 +79,7 @@ void ProjectController::exportMidiAsync (bool wholeSong, juce::String patternId,
                                          std::function<void (MidiFileIoResult)> onDone)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    fileWorkPool().addJob (
+    addFileJob (
         [tree = document->getTree().createCopy(), wholeSong, patternId, target, options, onDone]
         {
             ProjectDocument copy (tree);
@@ -94,7 +94,7 @@ void ProjectController::prepareAudioImportAsync (std::vector<juce::File> files, 
 {
     JUCE_ASSERT_MESSAGE_THREAD
     std::sort (files.begin(), files.end(), compareImportFiles);
-    fileWorkPool().addJob (
+    addFileJob (
         [files = std::move (files), startedIn = generation, lease = stagingLease,
          progress = progressOnMessageThread (std::move (onProgress)), onDone]
         {
@@ -132,7 +132,7 @@ void ProjectController::prepareDawProjectImportAsync (
     juce::File file, FileJobProgress onProgress, std::function<void (PreparedDawProjectImportBatch)> onDone)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    fileWorkPool().addJob (
+    addFileJob (
         [file, startedIn = generation, progress = progressOnMessageThread (std::move (onProgress)), onDone]
         {
             PreparedDawProjectImportBatch batch;
@@ -152,7 +152,7 @@ void ProjectController::prepareMidiImportAsync (juce::File file,
                                                 std::function<void (PreparedMidiImportBatch)> onDone)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    fileWorkPool().addJob (
+    addFileJob (
         [file, startedIn = generation, ppq = document->getPpq(), onDone]
         {
             PreparedMidiImportBatch batch;

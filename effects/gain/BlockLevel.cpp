@@ -1,137 +1,175 @@
 #include "effects/gain/BlockLevel.h"
 
-#include <juce_dsp/juce_dsp.h>
-
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define CORVANE_GAIN_SSE 1
+#else
+#define CORVANE_GAIN_SSE 0
+#endif
 
 namespace corvane::gain
 {
 namespace
 {
-using Vector = juce::dsp::SIMDRegister<float>;
-constexpr int width = static_cast<int> (Vector::size());
-
-/** Peak and sum of squares in vector lanes, plus the scalar head and tail of a run. */
-struct Accumulator
+/** Scalar peak and sum of squares, for the samples around the vector body. */
+struct ScalarLevel
 {
-    Vector peak = Vector::expand (0.0f);
-    Vector squares = Vector::expand (0.0f);
-    float scalarPeak = 0.0f;
-    float scalarSquares = 0.0f;
-
-    void add (Vector x) noexcept
-    {
-        squares += x * x;
-        peak = Vector::max (peak, x & Vector::vMaskType::expand (0x7fffffffu)); // clears the sign bit
-    }
+    float peak = 0.0f;
+    float squares = 0.0f;
 
     void add (float x) noexcept
     {
-        scalarSquares += x * x;
+        squares += x * x;
         const float magnitude = std::abs (x);
-        scalarPeak = scalarPeak < magnitude ? magnitude : scalarPeak;
-    }
-
-    BlockLevel result() const noexcept
-    {
-        BlockLevel level { scalarPeak, static_cast<double> (scalarSquares) + squares.sum() };
-        for (size_t lane = 0; lane < Vector::size(); ++lane)
-            level.peak = level.peak < peak.get (lane) ? peak.get (lane) : level.peak;
-        return level;
+        peak = peak < magnitude ? magnitude : peak;
     }
 };
 
-/** Samples before the first vector-aligned one, at most numSamples. */
-int unalignedHead (const float* samples, int numSamples) noexcept
+#if CORVANE_GAIN_SSE
+/** Four lanes of peak and sum of squares; loads need no alignment, host buffers rarely have it. */
+struct VectorLevel
 {
-    auto* aligned = Vector::getNextSIMDAlignedPtr (const_cast<float*> (samples));
-    return juce::jmin (numSamples, static_cast<int> (aligned - samples));
+    __m128 peak = _mm_setzero_ps();
+    __m128 squares = _mm_setzero_ps();
+
+    void add (__m128 x) noexcept
+    {
+        squares = _mm_add_ps (squares, _mm_mul_ps (x, x));
+        peak = _mm_max_ps (peak, _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff))));
+    }
+
+    void add (const VectorLevel& other) noexcept
+    {
+        squares = _mm_add_ps (squares, other.squares);
+        peak = _mm_max_ps (peak, other.peak);
+    }
+
+    BlockLevel combinedWith (const ScalarLevel& scalar) const noexcept
+    {
+        alignas (16) float peaks[4], sums[4];
+        _mm_store_ps (peaks, peak);
+        _mm_store_ps (sums, squares);
+        BlockLevel level { scalar.peak, static_cast<double> (scalar.squares) };
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            level.peak = level.peak < peaks[lane] ? peaks[lane] : level.peak;
+            level.sumOfSquares += sums[lane];
+        }
+        return level;
+    }
+};
+constexpr int width = 4;
+#else
+struct VectorLevel
+{
+    void add (const VectorLevel&) noexcept {}
+
+    BlockLevel combinedWith (const ScalarLevel& scalar) const noexcept
+    {
+        return { scalar.peak, static_cast<double> (scalar.squares) };
+    }
+};
+constexpr int width = 0; // every sample takes the scalar path
+#endif
+
+/** How many samples the vector body covers: whole pairs of vectors, so that two accumulators
+    can take turns instead of waiting on each other's adds. */
+int vectorPart (int numSamples) noexcept
+{
+    return width == 0 ? 0 : numSamples - numSamples % std::max (2 * width, 1);
 }
 } // namespace
 
 BlockLevel measure (const float* samples, int numSamples) noexcept
 {
-    Accumulator acc;
-    int i = 0;
-    for (const int head = unalignedHead (samples, numSamples); i < head; ++i)
-        acc.add (samples[i]);
-    for (; i + width <= numSamples; i += width)
-        acc.add (Vector::fromRawArray (samples + i));
-    for (; i < numSamples; ++i)
-        acc.add (samples[i]);
-    return acc.result();
+    VectorLevel vector, other;
+    ScalarLevel scalar;
+    const int body = vectorPart (numSamples);
+#if CORVANE_GAIN_SSE
+    for (int i = 0; i < body; i += 2 * width)
+    {
+        vector.add (_mm_loadu_ps (samples + i));
+        other.add (_mm_loadu_ps (samples + i + width));
+    }
+#endif
+    for (int i = body; i < numSamples; ++i)
+        scalar.add (samples[i]);
+    vector.add (other);
+    return vector.combinedWith (scalar);
 }
 
 void scale (float* samples, int numSamples, float factor, BlockLevel& before, BlockLevel& after) noexcept
 {
-    Accumulator in, out;
-    const auto step = [&] (int i)
+    VectorLevel vector, other;
+    ScalarLevel scalar;
+    const int body = vectorPart (numSamples);
+#if CORVANE_GAIN_SSE
+    const auto factors = _mm_set1_ps (factor);
+    for (int i = 0; i < body; i += 2 * width)
     {
-        in.add (samples[i]);
-        samples[i] *= factor;
-        out.add (samples[i]);
-    };
-    const auto factors = Vector::expand (factor);
-    int i = 0;
-    for (const int head = unalignedHead (samples, numSamples); i < head; ++i)
-        step (i);
-    for (; i + width <= numSamples; i += width)
-    {
-        const auto x = Vector::fromRawArray (samples + i);
-        const auto y = x * factors;
-        y.copyToRawArray (samples + i);
-        in.add (x);
-        out.add (y);
+        const auto x = _mm_loadu_ps (samples + i);
+        const auto y = _mm_loadu_ps (samples + i + width);
+        vector.add (x);
+        other.add (y);
+        _mm_storeu_ps (samples + i, _mm_mul_ps (x, factors));
+        _mm_storeu_ps (samples + i + width, _mm_mul_ps (y, factors));
     }
-    for (; i < numSamples; ++i)
-        step (i);
-    before = in.result();
-    after = out.result();
+#endif
+    for (int i = body; i < numSamples; ++i)
+    {
+        scalar.add (samples[i]);
+        samples[i] *= factor;
+    }
+    vector.add (other);
+    before = vector.combinedWith (scalar);
+
+    // Rounding is monotonic, so the largest scaled magnitude is the scaled largest one; the sum of
+    // squares scales with the factor squared.
+    after.peak = before.peak * std::abs (factor);
+    after.sumOfSquares = before.sumOfSquares * static_cast<double> (factor) * factor;
 }
 
 void mix (float* left, float* right, int numSamples, const StereoMix& c, BlockLevel before[2],
           BlockLevel after[2]) noexcept
 {
-    Accumulator in[2], out[2];
-    const auto step = [&] (int i)
+    VectorLevel vectorIn[2], vectorOut[2];
+    ScalarLevel scalarIn[2], scalarOut[2];
+    const int body = vectorPart (numSamples);
+#if CORVANE_GAIN_SSE
+    const auto ll = _mm_set1_ps (c.leftFromLeft), lr = _mm_set1_ps (c.leftFromRight);
+    const auto rl = _mm_set1_ps (c.rightFromLeft), rr = _mm_set1_ps (c.rightFromRight);
+    // Four channels of levels already give the adds enough independent chains.
+    for (int i = 0; i < body; i += width)
+    {
+        const auto l = _mm_loadu_ps (left + i);
+        const auto r = _mm_loadu_ps (right + i);
+        const auto newLeft = _mm_add_ps (_mm_mul_ps (ll, l), _mm_mul_ps (lr, r));
+        const auto newRight = _mm_add_ps (_mm_mul_ps (rl, l), _mm_mul_ps (rr, r));
+        _mm_storeu_ps (left + i, newLeft);
+        _mm_storeu_ps (right + i, newRight);
+        vectorIn[0].add (l);
+        vectorIn[1].add (r);
+        vectorOut[0].add (newLeft);
+        vectorOut[1].add (newRight);
+    }
+#endif
+    for (int i = body; i < numSamples; ++i)
     {
         const float l = left[i], r = right[i];
-        in[0].add (l);
-        in[1].add (r);
         left[i] = c.leftFromLeft * l + c.leftFromRight * r;
         right[i] = c.rightFromLeft * l + c.rightFromRight * r;
-        out[0].add (left[i]);
-        out[1].add (right[i]);
-    };
-
-    int i = 0;
-    const int head = unalignedHead (left, numSamples);
-    if (head == unalignedHead (right, numSamples)) // channels of one buffer share their alignment
-    {
-        for (; i < head; ++i)
-            step (i);
-        const auto ll = Vector::expand (c.leftFromLeft), lr = Vector::expand (c.leftFromRight);
-        const auto rl = Vector::expand (c.rightFromLeft), rr = Vector::expand (c.rightFromRight);
-        for (; i + width <= numSamples; i += width)
-        {
-            const auto l = Vector::fromRawArray (left + i);
-            const auto r = Vector::fromRawArray (right + i);
-            const auto newLeft = ll * l + lr * r;
-            const auto newRight = rl * l + rr * r;
-            newLeft.copyToRawArray (left + i);
-            newRight.copyToRawArray (right + i);
-            in[0].add (l);
-            in[1].add (r);
-            out[0].add (newLeft);
-            out[1].add (newRight);
-        }
+        scalarIn[0].add (l);
+        scalarIn[1].add (r);
+        scalarOut[0].add (left[i]);
+        scalarOut[1].add (right[i]);
     }
-    for (; i < numSamples; ++i)
-        step (i);
     for (int channel = 0; channel < 2; ++channel)
     {
-        before[channel] = in[channel].result();
-        after[channel] = out[channel].result();
+        before[channel] = vectorIn[channel].combinedWith (scalarIn[channel]);
+        after[channel] = vectorOut[channel].combinedWith (scalarOut[channel]);
     }
 }
 } // namespace corvane::gain

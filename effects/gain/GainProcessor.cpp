@@ -5,12 +5,48 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace
 {
 namespace ids = corvane::gain::ids;
 using corvane::gain::BlockLevel;
 
 constexpr float neutralTolerance = 0.0005f;
+
+float decibelsToFactor (float decibels)
+{
+    return std::pow (10.0f, decibels / 20.0f);
+}
+
+/** Flush-to-zero and denormals-are-zero for one block, as juce::ScopedNoDenormals, but inline and
+    leaving the control register alone when the host has set both already. */
+#if defined(__SSE2__) || defined(_M_X64)
+class NoDenormals
+{
+public:
+    NoDenormals() noexcept
+        : saved (_mm_getcsr())
+    {
+        if ((saved & flags) != flags)
+            _mm_setcsr (saved | flags);
+    }
+
+    ~NoDenormals()
+    {
+        if ((saved & flags) != flags)
+            _mm_setcsr (saved);
+    }
+
+private:
+    static constexpr unsigned int flags = 0x8040; // flush to zero, denormals are zero
+    const unsigned int saved;
+};
+#else
+using NoDenormals = juce::ScopedNoDenormals;
+#endif
 
 bool isOn (float switchValue)
 {
@@ -72,7 +108,7 @@ void GainProcessor::prepareToPlay (double sampleRate, int)
         smoother->reset (rampSamples);
 
     bypassMix.setCurrentAndTargetValue (isOn (read (bypass)) ? 0.0f : 1.0f);
-    gainFactor.setCurrentAndTargetValue (gainConversion (read (gainDb)));
+    gainFactor.setCurrentAndTargetValue (decibelsToFactor (read (gainDb)));
     // The utility section starts neutral and ramps to its settings during the first block.
     inputTrim.setCurrentAndTargetValue (1.0f);
     outputTrim.setCurrentAndTargetValue (1.0f);
@@ -80,53 +116,32 @@ void GainProcessor::prepareToPlay (double sampleRate, int)
     widthFactor.setCurrentAndTargetValue (1.0f);
     monoMix.setCurrentAndTargetValue (0.0f);
     wasActive = false;
+    settingsApplied = false; // the next block sets the targets again, from these neutral starts
 }
 
 void GainProcessor::releaseResources() {}
 
 void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const NoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    const float inputTrimValue = read (inputTrimDb);
-    const float outputTrimValue = read (outputTrimDb);
-    const float balanceSetting = read (balance);
-    const float widthSetting = read (widthPercent) / 100.0f;
-    const bool inputTrimNeutral = std::abs (inputTrimValue) < neutralTolerance;
-    const bool outputTrimNeutral = std::abs (outputTrimValue) < neutralTolerance;
-    const bool balanceNeutral = std::abs (balanceSetting) < neutralTolerance;
-    const bool widthNeutral = std::abs (widthSetting - 1.0f) < neutralTolerance;
-    const bool monoOn = isOn (read (mono));
-    const Switches switches { isOn (read (invertLeft)), isOn (read (invertRight)), isOn (read (swap)) };
-    const bool active = !inputTrimNeutral || !outputTrimNeutral || !balanceNeutral || !widthNeutral ||
-                        monoOn || switches.invertLeft || switches.invertRight || switches.swap;
-
-    retarget (bypassMix, isOn (read (bypass)) ? 0.0f : 1.0f);
-    retarget (gainFactor, gainConversion (read (gainDb)));
-    retarget (inputTrim, inputTrimNeutral ? 1.0f : inputTrimConversion (inputTrimValue));
-    retarget (outputTrim, outputTrimNeutral ? 1.0f : outputTrimConversion (outputTrimValue));
-    retarget (balanceValue, balanceNeutral ? 0.0f : balanceSetting);
-    retarget (widthFactor, widthNeutral ? 1.0f : widthSetting);
-    retarget (monoMix, monoOn ? 1.0f : 0.0f);
-
-    // Constant-power pan, once per block and without a ramp: sqrt2 * (cos, sin) of (pan + 1) * pi / 4.
-    if (const float panSetting = juce::jlimit (-1.0f, 1.0f, read (pan)); panSetting != lastPan)
-    {
-        const float theta = (panSetting + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
-        panLeft = juce::MathConstants<float>::sqrt2 * std::cos (theta);
-        panRight = juce::MathConstants<float>::sqrt2 * std::sin (theta);
-        lastPan = panSetting;
-    }
+    // Targets, pan and switches follow from the settings alone: nothing to redo while none moves.
+    const Settings settings { read (gainDb),       read (pan),          read (bypass),
+                              read (inputTrimDb),  read (outputTrimDb), read (balance),
+                              read (widthPercent), read (mono),         read (invertLeft),
+                              read (invertRight),  read (swap) };
+    if (!settingsApplied || !(settings == appliedSettings))
+        apply (settings);
 
     const bool fullPath = active || wasActive;
     const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
     BlockLevel input[2], output[2];
     if (numChannels == 2)
-        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, fullPath, switches,
-                       input, output);
+        processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, fullPath, input,
+                       output);
     else if (numChannels == 1)
         processMono (buffer.getWritePointer (0), numSamples, fullPath, input[0], output[0]);
 
@@ -139,14 +154,42 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
              meterReadings.outputMeanSquare);
 }
 
-float GainProcessor::DecibelFactor::operator() (float decibels) noexcept
+bool GainProcessor::Settings::operator== (const Settings& other) const noexcept
 {
-    if (decibels != lastDecibels)
-    {
-        factor = std::pow (10.0f, decibels / 20.0f);
-        lastDecibels = decibels;
-    }
-    return factor;
+    return gainDb == other.gainDb && pan == other.pan && bypass == other.bypass &&
+           inputTrimDb == other.inputTrimDb && outputTrimDb == other.outputTrimDb &&
+           balance == other.balance && widthPercent == other.widthPercent && mono == other.mono &&
+           invertLeft == other.invertLeft && invertRight == other.invertRight && swap == other.swap;
+}
+
+void GainProcessor::apply (const Settings& settings) noexcept
+{
+    const float widthSetting = settings.widthPercent / 100.0f;
+    const bool inputTrimNeutral = std::abs (settings.inputTrimDb) < neutralTolerance;
+    const bool outputTrimNeutral = std::abs (settings.outputTrimDb) < neutralTolerance;
+    const bool balanceNeutral = std::abs (settings.balance) < neutralTolerance;
+    const bool widthNeutral = std::abs (widthSetting - 1.0f) < neutralTolerance;
+    const bool monoOn = isOn (settings.mono);
+    switches = { isOn (settings.invertLeft), isOn (settings.invertRight), isOn (settings.swap) };
+    active = !inputTrimNeutral || !outputTrimNeutral || !balanceNeutral || !widthNeutral || monoOn ||
+             switches.invertLeft || switches.invertRight || switches.swap;
+
+    retarget (bypassMix, isOn (settings.bypass) ? 0.0f : 1.0f);
+    retarget (gainFactor, decibelsToFactor (settings.gainDb));
+    retarget (inputTrim, inputTrimNeutral ? 1.0f : decibelsToFactor (settings.inputTrimDb));
+    retarget (outputTrim, outputTrimNeutral ? 1.0f : decibelsToFactor (settings.outputTrimDb));
+    retarget (balanceValue, balanceNeutral ? 0.0f : settings.balance);
+    retarget (widthFactor, widthNeutral ? 1.0f : widthSetting);
+    retarget (monoMix, monoOn ? 1.0f : 0.0f);
+
+    // Constant-power pan, once per block and without a ramp: sqrt2 * (cos, sin) of (pan + 1) * pi / 4.
+    const float theta =
+        (juce::jlimit (-1.0f, 1.0f, settings.pan) + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
+    panLeft = juce::MathConstants<float>::sqrt2 * std::cos (theta);
+    panRight = juce::MathConstants<float>::sqrt2 * std::sin (theta);
+
+    appliedSettings = settings;
+    settingsApplied = true;
 }
 
 GainProcessor::Values GainProcessor::nextValues() noexcept
@@ -221,7 +264,7 @@ float monoFullPath (const Values& v, float x) noexcept
 } // namespace
 
 void GainProcessor::processStereo (float* left, float* right, int numSamples, bool fullPath,
-                                   Switches switches, BlockLevel input[2], BlockLevel output[2])
+                                   BlockLevel input[2], BlockLevel output[2])
 {
     const FullPath full { panLeft, panRight, switches.invertLeft, switches.invertRight, switches.swap };
 

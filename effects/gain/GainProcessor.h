@@ -4,7 +4,6 @@
 #include "plugin/Base.h"
 
 #include <atomic>
-#include <limits>
 
 /** Corvane Gain: a main gain with a constant-power pan, a utility section (trims, balance, stereo
     width, mono, polarity per channel, channel swap) and a click-free bypass, processed in place on
@@ -51,19 +50,23 @@ private:
         float gain, bypassMix, inputTrim, outputTrim, balance, width, mono;
     };
 
-    /** A decibel setting and its linear factor, worked out again only when the setting moves. */
-    struct DecibelFactor
+    /** The raw parameter values of one block. */
+    struct Settings
     {
-        float operator() (float decibels) noexcept;
-        float lastDecibels = std::numeric_limits<float>::quiet_NaN(), factor = 1.0f;
+        float gainDb, pan, bypass, inputTrimDb, outputTrimDb, balance, widthPercent, mono, invertLeft,
+            invertRight, swap;
+        bool operator== (const Settings& other) const noexcept;
     };
+
+    /** Sets the targets, pan factors and switches of new settings. */
+    void apply (const Settings& settings) noexcept;
 
     Values nextValues() noexcept;
     Values targetValues() const noexcept;
     bool utilityRamping() const noexcept;
 
     // Each processes in place and measures its channels before and after.
-    void processStereo (float* left, float* right, int numSamples, bool fullPath, Switches switches,
+    void processStereo (float* left, float* right, int numSamples, bool fullPath,
                         corvane::gain::BlockLevel input[2], corvane::gain::BlockLevel output[2]);
     void processMono (float* samples, int numSamples, bool fullPath, corvane::gain::BlockLevel& input,
                       corvane::gain::BlockLevel& output);
@@ -92,9 +95,12 @@ private:
 
     bool wasActive = false;
 
-    DecibelFactor gainConversion, inputTrimConversion, outputTrimConversion;
-    // Constant-power pan factors of lastPan.
-    float lastPan = std::numeric_limits<float>::quiet_NaN(), panLeft = 1.0f, panRight = 1.0f;
+    // What the last applied settings made of themselves.
+    Settings appliedSettings {};
+    bool settingsApplied = false;
+    Switches switches {};
+    bool active = false;
+    float panLeft = 1.0f, panRight = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainProcessor)
 };

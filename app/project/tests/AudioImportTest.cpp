@@ -104,6 +104,21 @@ TEST_F (AudioImport, WithoutTargetTracksAreAppendedAndBlankNamesNumbered)
     EXPECT_EQ (testing::undoSteps (document), juce::StringArray ("Drop samples"));
 }
 
+TEST_F (AudioImport, AssetsKeepTheStagedFormat)
+{
+    auto staged = stagedWav ("Take", "rate", 2, 44100);
+    staged.sampleRate = 44100.4;
+    staged.codec = "pcm24";
+    const auto result = import ({ staged });
+    ASSERT_TRUE (result.applied) << result.error;
+    const auto asset = assets().getChild (0);
+    EXPECT_EQ (asset[ids::sampleRate].toString(), "44100");
+    EXPECT_DOUBLE_EQ (static_cast<double> (asset[ids::durationSec]), 44100.0 / 44100.4);
+    EXPECT_EQ (asset[ids::hashValue].toString(), staged.sha256.toLowerCase());
+    EXPECT_EQ (result.createdClips[0][ids::ref].toString(), asset[ids::id].toString());
+    EXPECT_EQ (result.timelineBytes, 2 * 44100 * 4);
+}
+
 TEST_F (AudioImport, StripLimitCountsOnlyTheStripsTheImportMakes)
 {
     struct Case

@@ -21,10 +21,12 @@ juce::AudioBuffer<float> makeSignal (int blockSize)
     return buffer;
 }
 
-/** Runs `body` once per iteration and reports nanoseconds per channel sample. */
+/** Runs `body` once per iteration and reports nanoseconds per channel sample. Denormals are off
+    throughout, as on a host's audio thread. */
 template <typename Body>
 void timePerSample (benchmark::State& state, int blockSize, Body&& body)
 {
+    const juce::ScopedNoDenormals noDenormals;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -88,7 +90,7 @@ void BM_GainUtilitySection (benchmark::State& state)
              { { "inputTrim", 2.0f }, { "outputTrim", -2.0f }, { "invertL", 1.0f }, { "swap", 1.0f } });
 }
 
-/** Gain moved up and down every block, so its ramp never settles. */
+/** Gain moved up and down every 512 samples, so its 20 ms ramp never settles. */
 void BM_GainRamping (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
@@ -96,12 +98,17 @@ void BM_GainRamping (benchmark::State& state)
     gain.prepareToPlay (sampleRate, blockSize);
     auto buffer = makeSignal (blockSize);
     juce::MidiBuffer midi;
+    const int blocksPerMove = juce::jmax (1, 512 / blockSize);
+    int block = 0;
     bool up = false;
     timePerSample (state, blockSize,
                    [&]
                    {
-                       up = !up;
-                       setPlain (gain, "gain", up ? 1.0f : -1.0f);
+                       if (block++ % blocksPerMove == 0)
+                       {
+                           up = !up;
+                           setPlain (gain, "gain", up ? 1.0f : -1.0f);
+                       }
                        gain.processBlock (buffer, midi);
                    });
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace corvane::gain::testing
 {
@@ -164,6 +166,40 @@ TEST (GainProcessor, MetersReadInputAndOutputOfEachBlock)
     EXPECT_EQ (meters.inputPeakLeft.load(), 0.0f);
     EXPECT_EQ (meters.inputMeanSquare.load(), 0.0f);
     EXPECT_EQ (meters.outputMeanSquare.load(), 0.0f);
+}
+
+/** Whether the calling thread's arithmetic currently flushes denormals to zero. */
+bool flushesDenormals()
+{
+    volatile float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    return tiny * 1.0f == 0.0f;
+}
+
+TEST (GainProcessor, DenormalsAreFlushedAndTheCallersModeKept)
+{
+    GainProcessor gain;
+    gain.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    const float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    for (const bool hostFlushes : { false, true })
+    {
+        SCOPED_TRACE (hostFlushes ? "host flushes denormals" : "host keeps denormals");
+        const bool before = flushesDenormals();
+        {
+            std::optional<juce::ScopedNoDenormals> host;
+            if (hostFlushes)
+                host.emplace();
+            EXPECT_EQ (flushesDenormals(), hostFlushes);
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), tiny, 64);
+            gain.processBlock (buffer, midi);
+            EXPECT_EQ (buffer.getSample (0, 10), 0.0f);
+            EXPECT_EQ (buffer.getSample (1, 63), 0.0f);
+            EXPECT_EQ (flushesDenormals(), hostFlushes);
+        }
+        EXPECT_EQ (flushesDenormals(), before);
+    }
 }
 
 TEST (GainProcessor, ProcessingAllocatesNothingAndTakesNoLock)
