@@ -56,9 +56,16 @@ public:
             return member;
         }
 
+        // The entry is inflated no further than one byte past its declared size, so a header that
+        // lies about the size cannot make the read unbounded.
         std::unique_ptr<juce::InputStream> stream (zip->createStreamForEntry (*entry));
+        juce::MemoryBlock bytes;
+        if (stream != nullptr)
+            stream->readIntoMemoryBlock (bytes, (ssize_t) entry->uncompressedSize + 1);
         juce::String error;
-        if (stream == nullptr || !MidiFileInterop::parse (*stream, ppq, {}, member->import, error))
+        juce::MemoryInputStream source (bytes, false);
+        if (stream == nullptr || (juce::int64) bytes.getSize() != entry->uncompressedSize ||
+            !MidiFileInterop::parse (source, ppq, {}, member->import, error))
         {
             member->message = "could not be read" + (error.isNotEmpty() ? ": " + error : juce::String ("."));
             return member;
@@ -165,7 +172,7 @@ MidiFileInterop::LinkedPartsReport MidiFileInterop::inlineLinkedParts (juce::Val
             if (noteTotal > maxLinkedEvents || controllerTotal > maxLinkedEvents)
             {
                 const bool notes = noteTotal > maxLinkedEvents;
-                report = {};
+                report.inlinedParts = 0;
                 report.error = "This project was not opened: the part " + label +
                                " would take the notes read from linked MIDI files to " +
                                juce::String (notes ? noteTotal : controllerTotal) +

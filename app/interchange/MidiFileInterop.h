@@ -41,6 +41,11 @@ struct MidiFileInterop
     /** Parses a file at the timebase; on failure error holds the sentence. */
     static bool readFile (const juce::File& file, int ppq, PreparedMidiImport& out, juce::String& error);
 
+    /** A time in file ticks as project ticks, scale being ppq / division; halves round away from
+        zero. False for a time or scale that is not finite, a negative time, a scale of 0 or less
+        and a result beyond 2147483647. */
+    static bool toProjectTicks (double fileTime, double scale, juce::int64& ticks);
+
     /** The arranged song as a format 1 file. */
     static MidiFileIoResult exportSong (ProjectDocument& document, const juce::File& target,
                                         const MidiExportOptions& options);

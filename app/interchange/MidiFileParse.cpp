@@ -2,6 +2,7 @@
 // first out per channel and key, one stream per track and channel that holds notes.
 
 #include "app/interchange/MidiFileInterop.h"
+#include "app/interchange/MidiFileLayout.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,6 +18,7 @@ constexpr int maxTracks = 256;
 constexpr int maxEvents = 1000000;
 constexpr juce::int64 maxNotes = 500000;
 constexpr juce::int64 maxFileBytes = 67108864;
+constexpr size_t maxStreams = 128;
 constexpr int nameLimit = 128;
 
 struct OpenNote
@@ -39,15 +41,6 @@ struct ChannelNotes
     std::vector<PreparedMidiController> controllers;
 };
 
-bool toProjectTicks (double fileTicks, int division, int ppq, juce::int64& out)
-{
-    const double ticks = std::round (fileTicks * ppq / division);
-    if (!std::isfinite (ticks) || ticks < 0 || ticks > 9.0e15)
-        return false;
-    out = static_cast<juce::int64> (ticks);
-    return true;
-}
-
 juce::String importName (const juce::String& sourceName)
 {
     auto name = sourceName.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
@@ -56,7 +49,28 @@ juce::String importName (const juce::String& sourceName)
     name = name.trim();
     return (name.isEmpty() ? juce::String ("Imported MIDI") : name).substring (0, nameLimit);
 }
+
+/** The whole stream, read only when it is no larger than the import limit. */
+bool readBounded (juce::InputStream& stream, juce::MemoryBlock& bytes)
+{
+    const auto declared = stream.getTotalLength();
+    if (declared > maxFileBytes)
+        return false;
+    stream.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+    return (juce::int64) bytes.getSize() <= maxFileBytes;
+}
 } // namespace
+
+bool MidiFileInterop::toProjectTicks (double fileTime, double scale, juce::int64& ticks)
+{
+    if (!std::isfinite (fileTime) || fileTime < 0 || !std::isfinite (scale) || scale <= 0)
+        return false;
+    const double rounded = std::round (fileTime * scale);
+    if (!std::isfinite (rounded) || rounded < 0 || rounded > 2147483647.0)
+        return false;
+    ticks = static_cast<juce::int64> (rounded);
+    return true;
+}
 
 bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::String& sourceName,
                              PreparedMidiImport& out, juce::String& error)
@@ -73,36 +87,43 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
     if (ppq < 1 || ppq > 32767)
         return fail ("The project PPQ cannot be represented as MIDI.");
 
-    juce::MidiFile file;
-    int format = 0;
-    if (!file.readFrom (stream, false, &format))
-        return fail ("The MIDI file is malformed.");
-    if (format >= 2)
-        return fail ("MIDI format 2 independent sequences are not supported.");
-    const int division = file.getTimeFormat();
-    if (division <= 0)
-        return fail ("SMPTE-timed MIDI files are not supported; use a PPQN file.");
+    juce::MemoryBlock bytes;
+    if (!readBounded (stream, bytes))
+        return fail ("The MIDI file is empty or exceeds the 64 MB import limit.");
 
-    const int trackCount = file.getNumTracks();
-    if (trackCount < 1 || trackCount > maxTracks)
+    // The events are counted from the raw bytes first: the reader below makes an object for
+    // every event, so a hostile file must not reach it with millions of them.
+    const auto layout = scanMidiFileLayout (bytes, maxEvents);
+    if (!layout.wellFormed)
+        return fail ("The MIDI file is malformed.");
+    if (layout.format >= 2)
+        return fail ("MIDI format 2 independent sequences are not supported.");
+    if (layout.timeFormat <= 0)
+        return fail ("SMPTE-timed MIDI files are not supported; use a PPQN file.");
+    if (layout.trackCount < 1 || layout.trackCount > maxTracks)
         return fail ("The MIDI file has no tracks or exceeds the 256-track limit.");
-    int events = 0;
-    for (int t = 0; t < trackCount; ++t)
-        events += file.getTrack (t)->getNumEvents();
-    if (events > maxEvents)
+    if (layout.eventCount > maxEvents)
         return fail ("The MIDI file exceeds the 1,000,000-event limit.");
 
-    out.name = importName (sourceName);
+    juce::MidiFile file;
+    int format = 0;
+    juce::MemoryInputStream source (bytes, false);
+    if (!file.readFrom (source, false, &format) || file.getNumTracks() != layout.trackCount)
+        return fail ("The MIDI file is malformed.");
+    const int division = file.getTimeFormat();
+    const double scale = static_cast<double> (ppq) / division;
+
     out.format = static_cast<juce::uint32> (format);
     out.division = static_cast<juce::uint32> (division);
 
     double lastEventTime = 0;
     juce::int64 largestNoteEnd = 0;
 
-    for (int t = 0; t < trackCount; ++t)
+    for (int t = 0; t < file.getNumTracks(); ++t)
     {
         const auto& track = *file.getTrack (t);
         juce::String trackName;
+        bool namedByEvent = false;
         std::map<int, ChannelNotes> channels;
         std::array<std::array<std::deque<OpenNote>, 128>, 16> open;
         std::array<std::array<EarlyOff, 128>, 16> early;
@@ -112,12 +133,9 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
             if (start > end)
                 return "The MIDI file contains a note with reversed bounds.";
             juce::int64 startTick = 0, endTick = 0;
-            if (!toProjectTicks (start, division, ppq, startTick) ||
-                !toProjectTicks (end, division, ppq, endTick))
+            if (!toProjectTicks (start, scale, startTick) || !toProjectTicks (end, scale, endTick))
                 return "A MIDI note timestamp is too large.";
             const auto length = std::max<juce::int64> (1, endTick - startTick);
-            if (length > std::numeric_limits<juce::int32>::max())
-                return "A MIDI note timestamp is too large.";
             channels[channel].notes.push_back (
                 { startTick, static_cast<juce::int32> (length), key, velocity, channel });
             largestNoteEnd = std::max (largestNoteEnd, startTick + length);
@@ -134,9 +152,12 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
                 return fail ("The MIDI file contains an invalid event timestamp.");
             lastEventTime = std::max (lastEventTime, time);
 
-            if (message.isTrackNameEvent() && trackName.isEmpty())
+            if (message.isTrackNameEvent())
             {
-                trackName = message.getTextFromTextMetaEvent().trim();
+                // Only the first name counts, even when it is empty.
+                if (!namedByEvent)
+                    trackName = message.getTextFromTextMetaEvent().trim();
+                namedByEvent = true;
             }
             else if (message.isNoteOn())
             {
@@ -182,10 +203,12 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
             }
             else if (message.isController())
             {
+                const int channel = message.getChannel() - 1;
                 juce::int64 tick = 0;
-                if (toProjectTicks (time, division, ppq, tick))
-                    channels[message.getChannel() - 1].controllers.push_back (
-                        { tick, message.getControllerNumber(), message.getControllerValue() });
+                if (channel >= 0 && channel <= 15 && toProjectTicks (time, scale, tick))
+                    channels[channel].controllers.push_back (
+                        { tick, juce::jlimit (0, 127, message.getControllerNumber()),
+                          juce::jlimit (0, 127, message.getControllerValue()) });
             }
         }
 
@@ -222,6 +245,8 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
             prepared.notes = std::move (content.notes);
             prepared.controllers = std::move (content.controllers);
             out.streams.push_back (std::move (prepared));
+            if (out.streams.size() > maxStreams)
+                return fail ("The MIDI file exceeds Corvane's 128-instrument limit.");
         }
     }
 
@@ -229,15 +254,17 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
         return fail ("The MIDI file contains no note events.");
 
     juce::int64 lastTick = 0;
-    if (!toProjectTicks (lastEventTime, division, ppq, lastTick))
+    if (!toProjectTicks (lastEventTime, scale, lastTick))
         return fail ("The MIDI file end timestamp is too large.");
     out.lengthTicks = std::max (lastTick, largestNoteEnd);
+    out.name = importName (sourceName);
     return true;
 }
 
 bool MidiFileInterop::readFile (const juce::File& file, int ppq, PreparedMidiImport& out, juce::String& error)
 {
     out = {};
+    error.clear();
     if (!file.existsAsFile() || !(file.hasFileExtension (".mid") || file.hasFileExtension (".midi")))
     {
         error = "Choose an existing .mid or .midi file.";
@@ -260,6 +287,7 @@ bool MidiFileInterop::readFile (const juce::File& file, int ppq, PreparedMidiImp
         error = "The MIDI file could not be opened.";
         return false;
     }
-    return parse (*stream, ppq, file.getFullPathName(), out, error);
+    // The name is derived by cutting at the last ".", so the extension must still be there.
+    return parse (*stream, ppq, file.getFileName(), out, error);
 }
 } // namespace mirelo

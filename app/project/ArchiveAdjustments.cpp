@@ -15,9 +15,8 @@ juce::int64 rescaleTick (juce::int64 c, juce::int64 from, juce::int64 to)
     if (c <= 0 || from <= 0)
         return c;
     if (to <= 0 || (std::numeric_limits<juce::int64>::max() - from) / (2 * to) < c % from)
-        return static_cast<juce::int64> (std::floor (static_cast<double> (to) * static_cast<double> (c)
-                                                         / static_cast<double> (from)
-                                                     + 0.5));
+        return static_cast<juce::int64> (std::floor (
+            static_cast<double> (to) * static_cast<double> (c) / static_cast<double> (from) + 0.5));
     // T * c / F rounded half up, split so that no product overflows.
     return (from + 2 * to * (c % from)) / (2 * from) + to * (c / from);
 }
@@ -37,13 +36,15 @@ void forEachElement (const juce::var& array, Visit&& visit)
 
 void rescaleItems (const juce::var& items, juce::int64 from, juce::int64 to)
 {
-    forEachElement (items, [&] (const juce::var& item) {
-        rescaleJsonTick (item, ids::start, from, to, false);
-        rescaleJsonTick (item, ids::length, from, to, true);
-        // An audio clip's offset counts sample frames of its asset, not ticks.
-        if (item.getProperty ("type", {}).toString() != "audio")
-            rescaleJsonTick (item, ids::clipStart, from, to, false);
-    });
+    forEachElement (items,
+                    [&] (const juce::var& item)
+                    {
+                        rescaleJsonTick (item, ids::start, from, to, false);
+                        rescaleJsonTick (item, ids::length, from, to, true);
+                        // An audio clip's offset counts sample frames of its asset, not ticks.
+                        if (item.getProperty ("type", {}).toString() != "audio")
+                            rescaleJsonTick (item, ids::clipStart, from, to, false);
+                    });
 }
 } // namespace
 
@@ -68,15 +69,15 @@ void rescaleProjectTicks (const juce::var& document, juce::int64 oldPpq, juce::i
 {
     if (objectOf (document) == nullptr)
         return;
-    const auto rescale = [&] (const juce::var& object, const juce::Identifier& key, bool isLength) {
-        rescaleJsonTick (object, key, oldPpq, newPpq, isLength);
-    };
+    const auto rescale = [&] (const juce::var& object, const juce::Identifier& key, bool isLength)
+    { rescaleJsonTick (object, key, oldPpq, newPpq, isLength); };
 
     const auto timebase = document["timebase"];
     if (auto* timebaseObject = objectOf (timebase))
     {
         timebaseObject->setProperty (ids::ppq, newPpq);
-        forEachElement (timebase["tempoMap"], [&] (const juce::var& point) { rescale (point, ids::tick, false); });
+        forEachElement (timebase["tempoMap"],
+                        [&] (const juce::var& point) { rescale (point, ids::tick, false); });
         forEachElement (timebase["timeSignatures"],
                         [&] (const juce::var& point) { rescale (point, ids::tick, false); });
     }
@@ -85,23 +86,30 @@ void rescaleProjectTicks (const juce::var& document, juce::int64 oldPpq, juce::i
         for (const auto& pattern : patterns->getProperties())
         {
             rescale (pattern.value, ids::length, true);
-            forEachElement (pattern.value["parts"], [&] (const juce::var& part) {
-                const auto source = part["source"];
-                forEachElement (source["notes"], [&] (const juce::var& note) {
-                    rescale (note, ids::t, false);
-                    rescale (note, ids::d, true);
-                });
-                forEachElement (source["cc"], [&] (const juce::var& cc) { rescale (cc, ids::t, false); });
-            });
+            forEachElement (pattern.value["parts"],
+                            [&] (const juce::var& part)
+                            {
+                                const auto source = part["source"];
+                                forEachElement (source["notes"],
+                                                [&] (const juce::var& note)
+                                                {
+                                                    rescale (note, ids::t, false);
+                                                    rescale (note, ids::d, true);
+                                                });
+                                forEachElement (source["cc"],
+                                                [&] (const juce::var& cc) { rescale (cc, ids::t, false); });
+                            });
         }
 
     forEachElement (document["arrangement"]["tracks"],
                     [&] (const juce::var& track) { rescaleItems (track["items"], oldPpq, newPpq); });
 
-    forEachElement (document["corvaneSectionMarkers"], [&] (const juce::var& marker) {
-        rescale (marker, ids::start, false);
-        rescale (marker, ids::length, true);
-    });
+    forEachElement (document["corvaneSectionMarkers"],
+                    [&] (const juce::var& marker)
+                    {
+                        rescale (marker, ids::start, false);
+                        rescale (marker, ids::length, true);
+                    });
 }
 
 int resetHostedRowLevelAndPan (juce::ValueTree project)
@@ -118,9 +126,10 @@ int resetHostedRowLevelAndPan (juce::ValueTree project)
         if (object == nullptr)
             continue;
 
-        const auto differs = [object] (const char* key, double defaultValue) {
-            return object->hasProperty (key)
-                   && std::abs (static_cast<double> (object->getProperty (key)) - defaultValue) > 1e-9;
+        const auto differs = [object] (const char* key, double defaultValue)
+        {
+            return object->hasProperty (key) &&
+                   std::abs (static_cast<double> (object->getProperty (key)) - defaultValue) > 1e-9;
         };
         if (!differs ("level", 1.0) && !differs ("pan", 0.0))
             continue;

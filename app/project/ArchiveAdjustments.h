@@ -4,7 +4,8 @@
 
 /** Adjustments the project archive applies around the project.json mapping: timebase
     conversion of a parsed document and the reset of hosted instrument rows saved before their
-    level and pan lived outside the plug-in's parameters. */
+    level and pan lived outside the plug-in's parameters. Run on the archive reader's thread, on
+    values and trees nobody else sees yet. */
 namespace mirelo
 {
 /** Rescales one whole-number tick under the key of a JSON object from ticks per quarter note

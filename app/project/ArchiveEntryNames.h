@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+/** Rules for entry names of the project archive. Any thread. */
 namespace mirelo
 {
 /** True for a relative, slash-separated name that cannot leave the archive's folder: not empty,

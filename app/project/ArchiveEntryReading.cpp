@@ -1,5 +1,6 @@
 #include "app/project/ArchiveEntryReading.h"
 
+#include <limits>
 #include <memory>
 
 namespace mirelo
@@ -42,6 +43,7 @@ bool readZipEntryExactly (juce::ZipFile& zip, const juce::ZipFile::ZipEntry& ent
 
 juce::String utf8Text (const juce::MemoryBlock& bytes)
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
+                                   static_cast<int> (bytes.getSize()));
 }
 } // namespace mirelo

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+/** Bounded reading of zip entries. Any thread, one zip per thread. */
 namespace mirelo
 {
 /** Reads one zip entry whole into memory, trusting its declared size no further than one byte:

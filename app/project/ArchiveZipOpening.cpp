@@ -11,8 +11,8 @@ constexpr juce::int64 maxDirectoryBytes = 16 * 1024 * 1024;
 
 juce::uint32 readLittleEndian32 (const juce::uint8* p)
 {
-    return static_cast<juce::uint32> (p[0]) | (static_cast<juce::uint32> (p[1]) << 8)
-           | (static_cast<juce::uint32> (p[2]) << 16) | (static_cast<juce::uint32> (p[3]) << 24);
+    return static_cast<juce::uint32> (p[0]) | (static_cast<juce::uint32> (p[1]) << 8) |
+           (static_cast<juce::uint32> (p[2]) << 16) | (static_cast<juce::uint32> (p[3]) << 24);
 }
 
 bool hasPlausibleEndRecord (const juce::File& file)
@@ -24,7 +24,8 @@ bool hasPlausibleEndRecord (const juce::File& file)
 
     const auto tailBytes = juce::jmin (size, endRecordBytes + maxCommentBytes);
     juce::HeapBlock<juce::uint8> tail (static_cast<size_t> (tailBytes));
-    if (!input.setPosition (size - tailBytes) || input.read (tail.get(), static_cast<int> (tailBytes)) != tailBytes)
+    if (!input.setPosition (size - tailBytes) ||
+        input.read (tail.get(), static_cast<int> (tailBytes)) != tailBytes)
         return false;
 
     for (auto i = tailBytes - endRecordBytes; i >= 0; --i)
@@ -35,8 +36,8 @@ bool hasPlausibleEndRecord (const juce::File& file)
         const auto recordPosition = size - tailBytes + i;
         const auto directoryBytes = static_cast<juce::int64> (readLittleEndian32 (record + 12));
         const auto directoryOffset = static_cast<juce::int64> (readLittleEndian32 (record + 16));
-        return directoryOffset + directoryBytes <= recordPosition
-               && size - directoryOffset <= maxDirectoryBytes + endRecordBytes + maxCommentBytes;
+        return directoryOffset + directoryBytes <= recordPosition &&
+               size - directoryOffset <= maxDirectoryBytes + endRecordBytes + maxCommentBytes;
     }
     return false;
 }

@@ -60,7 +60,8 @@ bool assetContentMatches (const juce::ValueTree& asset, juce::InputStream& sourc
     // One byte beyond the declared size is enough to see that the stream is longer.
     if (digest == Digest::sha256 && !sha256Hex (stream, expectedSize + 1).equalsIgnoreCase (expectedHex))
         return false;
-    if (digest == Digest::md5 && !juce::MD5 (stream, expectedSize + 1).toHexString().equalsIgnoreCase (expectedHex))
+    if (digest == Digest::md5 &&
+        !juce::MD5 (stream, expectedSize + 1).toHexString().equalsIgnoreCase (expectedHex))
         return false;
 
     if (digest == Digest::none)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+/** Digest checks of asset bytes. Any thread. */
 namespace mirelo
 {
 /** Whether the bytes match the digest recorded on the ASSET: true when hashAlgo or hashValue is

@@ -2,6 +2,8 @@
 
 #include "app/project/ProjectIds.h"
 
+#include <set>
+
 namespace mirelo
 {
 namespace
@@ -43,7 +45,8 @@ juce::var assetToJson (const juce::ValueTree& asset)
     if (asset.hasProperty (ids::hashValue))
     {
         auto* hash = new juce::DynamicObject();
-        hash->setProperty ("algo", asset.hasProperty (ids::hashAlgo) ? asset[ids::hashAlgo] : juce::var ("sha256"));
+        hash->setProperty ("algo",
+                           asset.hasProperty (ids::hashAlgo) ? asset[ids::hashAlgo] : juce::var ("sha256"));
         hash->setProperty (ids::value, asset[ids::hashValue]);
         object->setProperty ("hash", hash);
     }
@@ -180,7 +183,8 @@ bool hasValidAudioInfo (const juce::ValueTree& asset)
         return false;
     if (readInt64OrDefault (asset[ids::frames], -1) < 0)
         return false;
-    const auto duration = asset.hasProperty (ids::durationSec) ? static_cast<double> (asset[ids::durationSec]) : -1.0;
+    const auto duration =
+        asset.hasProperty (ids::durationSec) ? static_cast<double> (asset[ids::durationSec]) : -1.0;
     return duration >= 0.0;
 }
 
@@ -203,24 +207,25 @@ bool isValidAssetRecord (const juce::ValueTree& asset)
 
 bool assetReferencesResolve (const juce::ValueTree& project)
 {
-    juce::StringArray assetIds;
+    std::set<juce::String> assetIds;
     for (const auto& asset : project.getChildWithName (ids::ASSETS))
         if (asset.hasType (ids::ASSET))
-            assetIds.add (asset[ids::id].toString());
+            assetIds.insert (asset[ids::id].toString());
+    const auto exists = [&assetIds] (const juce::var& id) { return assetIds.count (id.toString()) > 0; };
 
     for (const auto& channel : project.getChildWithName (ids::CHANNELS))
     {
         const auto instrument = channel.getChildWithName (ids::INSTRUMENT);
         const auto assetId = instrument[ids::asset].toString();
-        if (channel.hasType (ids::CHANNEL) && instrument[ids::kind].toString() == "sampler" && assetId.isNotEmpty()
-            && !assetIds.contains (assetId))
+        if (channel.hasType (ids::CHANNEL) && instrument[ids::kind].toString() == "sampler" &&
+            assetId.isNotEmpty() && !exists (assetId))
             return false;
     }
 
     for (const auto& track : project.getChildWithName (ids::ARRANGEMENT))
         for (const auto& item : track)
-            if (item.hasType (ids::ITEM) && item[ids::itemType].toString() == "audio"
-                && (item[ids::ref].toString().isEmpty() || !assetIds.contains (item[ids::ref].toString())))
+            if (item.hasType (ids::ITEM) && item[ids::itemType].toString() == "audio" &&
+                (item[ids::ref].toString().isEmpty() || !exists (item[ids::ref])))
                 return false;
     return true;
 }

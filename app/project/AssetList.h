@@ -2,7 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-/** The archive's asset list "assets.json" and the rules a valid asset record obeys. */
+/** The archive's asset list "assets.json" and the rules a valid asset record obeys. Any thread;
+    nothing here keeps state. */
 namespace mirelo
 {
 /** The "assets.json" object: one member per ASSET with an id, in child order, holding "kind",

@@ -1,9 +1,9 @@
 #include "app/project/AssetSource.h"
 
-#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveEntryReading.h"
 #include "app/project/ArchiveLimits.h"
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/AssetDigest.h"
 #include "app/project/ProjectIds.h"
 
@@ -29,7 +29,8 @@ bool loadArchiveEntry (const juce::ValueTree& source, const juce::File& archiveF
                        std::unique_ptr<juce::ZipFile>& archive, juce::MemoryBlock& bytes)
 {
     const auto rel = source[ids::rel].toString();
-    if (!static_cast<bool> (source[ids::embedded]) || !archiveFile.existsAsFile() || !isAudioMediaEntryName (rel))
+    if (!static_cast<bool> (source[ids::embedded]) || !archiveFile.existsAsFile() ||
+        !isAudioMediaEntryName (rel))
         return false;
     if (archive == nullptr)
         archive = openZipFile (archiveFile);
@@ -42,8 +43,8 @@ bool loadArchiveEntry (const juce::ValueTree& source, const juce::File& archiveF
 }
 } // namespace
 
-bool resolveAssetSource (const juce::ValueTree& project, const juce::File& archiveFile, const juce::String& assetId,
-                         juce::MemoryBlock& data, juce::String& errorText)
+bool resolveAssetSource (const juce::ValueTree& project, const juce::File& archiveFile,
+                         const juce::String& assetId, juce::MemoryBlock& data, juce::String& errorText)
 {
     juce::ValueTree asset;
     for (const auto& child : project.getChildWithName (ids::ASSETS))
@@ -64,8 +65,8 @@ bool resolveAssetSource (const juce::ValueTree& project, const juce::File& archi
         if (!source.hasType (ids::SOURCE))
             continue;
         juce::MemoryBlock bytes;
-        if ((loadLocalFile (source, bytes) && verifyAssetHash (asset, bytes))
-            || (loadArchiveEntry (source, archiveFile, archive, bytes) && verifyAssetHash (asset, bytes)))
+        if ((loadLocalFile (source, bytes) && verifyAssetHash (asset, bytes)) ||
+            (loadArchiveEntry (source, archiveFile, archive, bytes) && verifyAssetHash (asset, bytes)))
         {
             data = std::move (bytes);
             errorText.clear();

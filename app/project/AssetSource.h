@@ -10,6 +10,6 @@ namespace mirelo
     holds the bytes and errorText is cleared; otherwise errorText names the asset ("Unknown
     asset: " or "No available source matched asset "). Sources with only an address are never
     used. Any thread, on a tree nobody changes meanwhile. */
-bool resolveAssetSource (const juce::ValueTree& project, const juce::File& archiveFile, const juce::String& assetId,
-                         juce::MemoryBlock& data, juce::String& errorText);
+bool resolveAssetSource (const juce::ValueTree& project, const juce::File& archiveFile,
+                         const juce::String& assetId, juce::MemoryBlock& data, juce::String& errorText);
 } // namespace mirelo

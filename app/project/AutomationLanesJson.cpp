@@ -91,9 +91,9 @@ juce::ValueTree automationFromJson (const juce::var& json)
         lane.setProperty (ids::target, target, nullptr);
         if (element.hasProperty (ids::name))
             lane.setProperty (ids::name, element[ids::name], nullptr);
-        lane.setProperty (ids::enabled,
-                          element.hasProperty (ids::enabled) ? static_cast<bool> (element[ids::enabled]) : true,
-                          nullptr);
+        lane.setProperty (
+            ids::enabled,
+            element.hasProperty (ids::enabled) ? static_cast<bool> (element[ids::enabled]) : true, nullptr);
 
         const auto parsed = parseAutomationTarget (target.toStdString());
         const auto isStripGain = parsed.targetKind == AutomationTargetKind::mixerGain;

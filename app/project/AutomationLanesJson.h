@@ -2,7 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-/** The archive entry "automation/lanes.json": {"lanes": [{target, name?, enabled?, points}]}. */
+/** The archive entry "automation/lanes.json": {"lanes": [{target, name?, enabled?, points}]}.
+    Any thread. */
 namespace mirelo
 {
 /** The lanes object of the project's AUTOMATION, lanes and points in child order. "name" is

@@ -3,6 +3,7 @@
 #include "app/project/AutomationLanePoints.h"
 #include "app/project/ProjectDocument.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirelo
@@ -114,7 +115,13 @@ double AutomationTouchController::priorValueAt (juce::int64 tick, double touched
 std::vector<automation_curve::Point> AutomationTouchController::buildPass (juce::int64 endTick, double value,
                                                                            juce::int64& leadInTick)
 {
+    // Samples taken after the pass end (the playhead was moved back during the gesture) cannot
+    // belong to it; left in, they would lie outside the replaced range and lose the whole pass.
     auto& recorded = active->recordedPoints;
+    recorded.erase (std::remove_if (recorded.begin(), recorded.end(),
+                                    [endTick] (const automation_curve::Point& p)
+                                    { return p.tick > endTick; }),
+                    recorded.end());
     recorded.push_back ({ endTick, value });
     normalizeAutomationPoints (recorded);
     auto simplified =

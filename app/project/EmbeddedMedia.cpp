@@ -1,11 +1,13 @@
 #include "app/project/EmbeddedMedia.h"
 
-#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveLimits.h"
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/AssetDigest.h"
 #include "app/project/AssetList.h"
 #include "app/project/ProjectIds.h"
+
+#include <set>
 
 namespace mirelo
 {
@@ -26,16 +28,10 @@ juce::File localFileOf (const juce::ValueTree& source)
 class UsedNames
 {
 public:
-    bool take (const juce::String& name)
-    {
-        if (names.contains (name, true))
-            return false;
-        names.add (name);
-        return true;
-    }
+    bool take (const juce::String& name) { return names.insert (name.toLowerCase()).second; }
 
 private:
-    juce::StringArray names;
+    std::set<juce::String> names;
 };
 
 std::unique_ptr<juce::TemporaryFile> stageFromLocalFile (const juce::ValueTree& asset, const juce::File& file)
@@ -65,7 +61,7 @@ std::unique_ptr<juce::TemporaryFile> stageFromArchive (const juce::ValueTree& as
 
 bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets)
 {
-    juce::StringArray seenIds;
+    std::set<juce::String> seenIds;
     UsedNames usedNames;
     juce::int64 total = 0;
 
@@ -74,9 +70,8 @@ bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets)
         if (!asset.hasType (ids::ASSET))
             continue;
         const auto id = asset[ids::id].toString();
-        if (id.isEmpty() || seenIds.contains (id) || !isValidAssetRecord (asset))
+        if (id.isEmpty() || !seenIds.insert (id).second || !isValidAssetRecord (asset))
             return false;
-        seenIds.add (id);
 
         int sourceCount = 0;
         juce::ValueTree embeddedSource;
@@ -100,9 +95,9 @@ bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets)
         if (!isAudioMediaEntryName (rel) || !usedNames.take (rel))
             return false;
         const auto* entry = zip.getEntry (rel);
-        if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 0
-            || entry->uncompressedSize > archive_limits::maxMediaBytes
-            || entry->uncompressedSize > archive_limits::maxContentBytes - total)
+        if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 0 ||
+            entry->uncompressedSize > archive_limits::maxMediaBytes ||
+            entry->uncompressedSize > archive_limits::maxContentBytes - total)
             return false;
         std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (*entry));
         if (stream == nullptr || !assetContentMatches (asset, *stream, entry->uncompressedSize))
@@ -126,11 +121,13 @@ std::unique_ptr<juce::TemporaryFile> stageMediaToTemporaryFile (const juce::Valu
         if (output.openedOk())
         {
             const auto copied = output.writeFromInputStream (stream, length);
-            output.flush();
             // A byte after the declared length means the source is not what it claims to be.
             char extra = 0;
             written = copied == length && output.getStatus().wasOk() && stream.read (&extra, 1) <= 0;
         }
+        // No flush: FileOutputStream's would also sync the copy to disk, which a temporary
+        // file does not need; closing writes the buffer, and the size and content checks below
+        // read back what reached the file.
     }
 
     if (written && file.getSize() == length)
@@ -148,7 +145,7 @@ bool collectEmbeddedMedia (const juce::ValueTree& project, const juce::File& pre
 {
     const auto previous = openZipFile (previousArchive);
 
-    juce::StringArray seenIds;
+    std::set<juce::String> seenIds;
     UsedNames usedNames;
     juce::int64 total = 0;
 
@@ -157,9 +154,8 @@ bool collectEmbeddedMedia (const juce::ValueTree& project, const juce::File& pre
         if (!asset.hasType (ids::ASSET))
             continue;
         const auto id = asset[ids::id].toString();
-        if (id.isEmpty() || seenIds.contains (id) || !isValidAssetRecord (asset))
+        if (id.isEmpty() || !seenIds.insert (id).second || !isValidAssetRecord (asset))
             return false;
-        seenIds.add (id);
 
         int sourceCount = 0, embeddedCount = 0;
         for (const auto& source : asset)
@@ -178,8 +174,8 @@ bool collectEmbeddedMedia (const juce::ValueTree& project, const juce::File& pre
             if (!isEmbedded (source))
                 continue;
             const auto rel = source[ids::rel].toString();
-            if (++embeddedCount > 1 || assetKind (asset) != "audio" || !isAudioMediaEntryName (rel)
-                || !usedNames.take (rel))
+            if (++embeddedCount > 1 || assetKind (asset) != "audio" || !isAudioMediaEntryName (rel) ||
+                !usedNames.take (rel))
                 return false;
 
             auto copy = stageFromLocalFile (asset, localFileOf (source));

@@ -7,7 +7,7 @@
 #include <vector>
 
 /** Embedded media of the project archive: checking them when an archive is opened and gathering
-    verified copies of them for a save. */
+    verified copies of them for a save. Run on the thread that reads or writes the archive. */
 namespace mirelo
 {
 /** One medium to be written into the archive: its entry name and the verified copy it is
@@ -29,8 +29,8 @@ bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets);
 /** A verified temporary ".wav" copy of exactly length bytes of the stream, or null when the
     length is over 256 MiB, the copy cannot be written, the stream holds more or fewer bytes,
     or the copy does not match the asset's record. */
-std::unique_ptr<juce::TemporaryFile> stageMediaToTemporaryFile (const juce::ValueTree& asset,
-                                                                juce::InputStream& stream, juce::int64 length);
+std::unique_ptr<juce::TemporaryFile>
+stageMediaToTemporaryFile (const juce::ValueTree& asset, juce::InputStream& stream, juce::int64 length);
 
 /** Verified copies of every embedded medium of the project about to be saved, taken from each
     source's local file or else from the previous archive. False, with nothing usable, when a

@@ -1,12 +1,13 @@
 #include "app/project/KeptMedia.h"
 
-#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveLimits.h"
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ProjectIds.h"
 #include "app/project/SaveCompaction.h"
 
 #include <memory>
+#include <set>
 
 namespace mirelo
 {
@@ -18,7 +19,8 @@ bool hasExistingLocalFile (const juce::ValueTree& source)
     return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
 
-/** Writes exactly the entry's bytes into the file; false (with the file deleted) otherwise. */
+/** Writes exactly the entry's bytes into the file; false (with the file deleted) when fewer
+    reach it or the entry holds more than its header says. */
 bool copyEntryToFile (juce::InputStream& input, juce::int64 size, const juce::File& file)
 {
     bool ok = false;
@@ -28,7 +30,8 @@ bool copyEntryToFile (juce::InputStream& input, juce::int64 size, const juce::Fi
         {
             const auto written = output.writeFromInputStream (input, size);
             output.flush();
-            ok = written == size && output.getStatus().wasOk();
+            char extra = 0;
+            ok = written == size && output.getStatus().wasOk() && input.read (&extra, 1) <= 0;
         }
     }
     if (!ok)
@@ -41,20 +44,21 @@ bool keepRemovedMediaForUndo (juce::ValueTree project, const juce::File& current
                               const juce::File& keepFolder, juce::String& errorText)
 {
     errorText.clear();
-    const auto used = collectUsedAssetIds (project);
+    const auto usedIds = collectUsedAssetIds (project);
+    const std::set<juce::String> used (usedIds.begin(), usedIds.end());
     std::unique_ptr<juce::ZipFile> archive;
     bool archiveOpened = false;
 
     for (const auto& asset : project.getChildWithName (ids::ASSETS))
     {
-        if (!asset.hasType (ids::ASSET) || used.contains (asset[ids::id].toString()))
+        if (!asset.hasType (ids::ASSET) || used.count (asset[ids::id].toString()) > 0)
             continue;
 
         for (auto source : asset)
         {
             const auto rel = source[ids::rel].toString();
-            if (!source.hasType (ids::SOURCE) || !static_cast<bool> (source[ids::embedded])
-                || hasExistingLocalFile (source) || !isAudioMediaEntryName (rel))
+            if (!source.hasType (ids::SOURCE) || !static_cast<bool> (source[ids::embedded]) ||
+                hasExistingLocalFile (source) || !isAudioMediaEntryName (rel))
                 continue;
 
             if (!archiveOpened)
@@ -63,8 +67,8 @@ bool keepRemovedMediaForUndo (juce::ValueTree project, const juce::File& current
                 archive = openZipFile (currentArchive);
             }
             const auto* entry = archive != nullptr ? archive->getEntry (rel) : nullptr;
-            if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 1
-                || entry->uncompressedSize > archive_limits::maxContentBytes)
+            if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 1 ||
+                entry->uncompressedSize > archive_limits::maxContentBytes)
                 continue;
 
             std::unique_ptr<juce::InputStream> input (archive->createStreamForEntry (*entry));

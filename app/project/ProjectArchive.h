@@ -18,9 +18,9 @@ namespace mirelo
 /** The outcome of opening a project file. */
 struct ProjectArchiveReadResult
 {
-    juce::ValueTree project; ///< the PROJECT tree; invalid when reading failed
-    juce::String path;       ///< full path of the file read; empty on failure
-    juce::String error;      ///< one sentence for the user; empty on success
+    juce::ValueTree project;   ///< the PROJECT tree; invalid when reading failed
+    juce::String path;         ///< full path of the file read; empty on failure
+    juce::String error;        ///< one sentence for the user; empty on success
     juce::StringArray notices; ///< conversions made while reading, in order; empty on failure
 };
 
@@ -38,11 +38,12 @@ using ArchiveStreamOpener = std::function<std::unique_ptr<juce::OutputStream> (c
     from or saved to; it may be the target itself). Assets nothing uses are left out and counted
     in stats (when given, and only on success). Returns false without a message; the caller
     words the failure. */
-bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target, const juce::File& previousFile,
-                          SaveCompactionStats* stats);
+bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target,
+                          const juce::File& previousFile, SaveCompactionStats* stats);
 
 /** The same, writing through streams from openStream instead of a FileOutputStream on the
     temporary file; a write the stream refuses fails the save as a full disk would. */
-bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target, const juce::File& previousFile,
-                          SaveCompactionStats* stats, const ArchiveStreamOpener& openStream);
+bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target,
+                          const juce::File& previousFile, SaveCompactionStats* stats,
+                          const ArchiveStreamOpener& openStream);
 } // namespace mirelo

@@ -1,9 +1,9 @@
 #include "app/project/ProjectArchive.h"
 
-#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveAdjustments.h"
 #include "app/project/ArchiveEntryReading.h"
 #include "app/project/ArchiveLimits.h"
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/AssetList.h"
 #include "app/project/AutomationLanesJson.h"
 #include "app/project/BoundedJson.h"
@@ -57,8 +57,8 @@ juce::String rejectionOf (const juce::var& root)
         return "project.json is not a JSON object.";
     if (root["format"].toString() != "krv")
         return "project.json is not an KRV document (its \"format\" field is not \"krv\").";
-    return "The project was saved in format " + root["formatVersion"].toString()
-           + ", which is newer than this version reads.";
+    return "The project was saved in format " + root["formatVersion"].toString() +
+           ", which is newer than this version reads.";
 }
 
 bool readAssets (juce::ZipFile& zip, juce::ValueTree& assets, juce::String& error)
@@ -68,21 +68,30 @@ bool readAssets (juce::ZipFile& zip, juce::ValueTree& assets, juce::String& erro
         return true;
 
     const auto* entry = zip.getEntry ("assets.json");
-    juce::var json;
     if (entry == nullptr || entry->uncompressedSize > maxJsonBytes)
+    {
         error = "assets.json is larger than Corvane reads.";
-    else if (!readJsonEntry (zip, *entry, "assets.json could not be read from the archive.", json, error))
         return false;
-    else if (assets = assetsFromJson (json); !assets.isValid())
+    }
+    juce::var json;
+    if (!readJsonEntry (zip, *entry, "assets.json could not be read from the archive.", json, error))
+        return false;
+
+    assets = assetsFromJson (json);
+    if (!assets.isValid())
+    {
         error = "assets.json is not a valid asset list.";
-    return error.isEmpty();
+        return false;
+    }
+    return true;
 }
 
 bool isAllowedAutomationPath (const juce::String& path)
 {
-    return path.isNotEmpty() && path.startsWith ("automation/") && path.endsWithIgnoreCase (".json")
-           && !path.containsChar ('\\') && !path.containsChar (':') && !path.startsWithChar ('/')
-           && !path.contains ("/../") && !path.contains ("/./") && !path.endsWith ("/..") && !path.endsWith ("/.");
+    return path.isNotEmpty() && path.startsWith ("automation/") && path.endsWithIgnoreCase (".json") &&
+           !path.containsChar ('\\') && !path.containsChar (':') && !path.startsWithChar ('/') &&
+           !path.contains ("/../") && !path.contains ("/./") && !path.endsWith ("/..") &&
+           !path.endsWith ("/.");
 }
 
 void rescaleLanePoints (const juce::var& lanes, juce::int64 fromPpq)
@@ -107,15 +116,19 @@ bool readAutomation (juce::ZipFile& zip, const juce::var& root, juce::int64 conv
     }
 
     const auto* entry = zip.getEntry (path);
-    juce::var lanes;
     if (entry == nullptr)
+    {
         error = "The automation file " + path + " is missing from the archive.";
-    else if (entry->isSymbolicLink || entry->uncompressedSize > maxJsonBytes)
-        error = "The automation file " + path + " is a link or is larger than Corvane reads.";
-    else if (!readJsonEntry (zip, *entry, "The automation file " + path + " could not be read from the archive.",
-                             lanes, error))
         return false;
-    if (error.isNotEmpty())
+    }
+    if (entry->isSymbolicLink || entry->uncompressedSize > maxJsonBytes)
+    {
+        error = "The automation file " + path + " is a link or is larger than Corvane reads.";
+        return false;
+    }
+    juce::var lanes;
+    if (!readJsonEntry (zip, *entry, "The automation file " + path + " could not be read from the archive.",
+                        lanes, error))
         return false;
 
     if (convertedFromPpq > 0)
@@ -142,9 +155,11 @@ void resetOldHostedRows (juce::ValueTree project, juce::StringArray& notices)
 
     const auto count = resetHostedRowLevelAndPan (project);
     if (count > 0)
-        notices.add (juce::String (count) + (count == 1 ? " hosted instrument row has" : " hosted instrument rows have")
-                     + " its Level and Pan kept in the plugin's own controls, as they sounded when the project was "
-                       "saved, and the row is back at its default.");
+        notices.add (
+            juce::String (count) +
+            (count == 1 ? " hosted instrument row has" : " hosted instrument rows have") +
+            " its Level and Pan kept in the plugin's own controls, as they sounded when the project was "
+            "saved, and the row is back at its default.");
 }
 
 bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::String& error)
@@ -171,9 +186,9 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
     if (converted)
     {
         rescaleProjectTicks (root, statedPpq, maxPpq);
-        result.notices.add ("The project's timebase was " + juce::String (statedPpq)
-                            + " ticks per quarter note; it was converted to " + juce::String (maxPpq)
-                            + ", the most Corvane uses, and every position was rounded to the new grid.");
+        result.notices.add ("The project's timebase was " + juce::String (statedPpq) +
+                            " ticks per quarter note; it was converted to " + juce::String (maxPpq) +
+                            ", the most Corvane uses, and every position was rounded to the new grid.");
     }
 
     auto project = projectFromJson (root);
@@ -186,8 +201,9 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
     const auto ppq = static_cast<int> (project.getChildWithName (ids::TIMEBASE).getProperty (ids::ppq, 960));
     if (ppq < 1 || ppq > maxPpq)
     {
-        error = "The project's timebase is " + juce::String (ppq) + " ticks per quarter note; Corvane opens "
-                + juce::String (1) + " to " + juce::String (maxPpq) + ".";
+        error = "The project's timebase is " + juce::String (ppq) +
+                " ticks per quarter note; Corvane opens " + juce::String (1) + " to " +
+                juce::String (maxPpq) + ".";
         return false;
     }
 
@@ -196,14 +212,15 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
         return false;
     if (!verifyArchivedAssets (*zip, assets))
     {
-        error = "An audio asset in assets.json is missing from the archive, appears twice, or does not match its "
-                "recorded size or hash.";
+        error =
+            "An audio asset in assets.json is missing from the archive, appears twice, or does not match its "
+            "recorded size or hash.";
         return false;
     }
     project.appendChild (assets, nullptr);
 
-    if (isObject (root) && root.hasProperty ("automation")
-        && !readAutomation (*zip, root, converted ? statedPpq : 0, project, error))
+    if (isObject (root) && root.hasProperty ("automation") &&
+        !readAutomation (*zip, root, converted ? statedPpq : 0, project, error))
         return false;
 
     resetOldHostedRows (project, result.notices);

@@ -71,7 +71,8 @@ bool validateProjectArchive (juce::ZipFile& zip, juce::String& errorText)
             return false;
         }
 
-        const auto isFixedName = [&name] (const char* fixed) { return name.equalsIgnoreCase (fixed) && name != fixed; };
+        const auto isFixedName = [&name] (const char* fixed)
+        { return name.equalsIgnoreCase (fixed) && name != fixed; };
         if (isFixedName ("project.json") || isFixedName ("assets.json"))
         {
             errorText = "The entry " + name + " must be spelled in lower case.";

@@ -1,9 +1,9 @@
 #include "app/project/ProjectArchive.h"
 
-#include "app/project/ArchiveZipOpening.h"
 #include "app/project/ArchiveEntryNames.h"
 #include "app/project/ArchiveEntryReading.h"
 #include "app/project/ArchiveLimits.h"
+#include "app/project/ArchiveZipOpening.h"
 #include "app/project/AssetList.h"
 #include "app/project/AutomationLanesJson.h"
 #include "app/project/EmbeddedMedia.h"
@@ -36,8 +36,20 @@ bool addJsonEntry (std::vector<MemoryEntry>& entries, const juce::String& name, 
 /** The MIDI files of imported parts, taken over from the previous file; parts whose entry is
     missing there are saved without it. False when an entry exists but cannot be read whole. */
 bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previousFile,
-                         std::vector<MemoryEntry>& entries)
+                         const std::vector<EmbeddedMediaFile>& media, std::vector<MemoryEntry>& entries)
 {
+    // The reader refuses two entries whose names differ only in case, so a name counts as taken
+    // whatever its case, media names included.
+    const auto isTaken = [&] (const juce::String& name)
+    {
+        return std::any_of (entries.begin(), entries.end(),
+                            [&name] (const MemoryEntry& entry)
+                            { return entry.name.equalsIgnoreCase (name); }) ||
+               std::any_of (media.begin(), media.end(),
+                            [&name] (const EmbeddedMediaFile& medium)
+                            { return medium.entryName.equalsIgnoreCase (name); });
+    };
+
     std::unique_ptr<juce::ZipFile> previous;
     bool previousOpened = false;
 
@@ -47,9 +59,7 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
             if (!part.hasType (ids::PART) || part[ids::sourceKind].toString() != "smf")
                 continue;
             const auto rel = part[ids::rel].toString();
-            const auto taken = std::any_of (entries.begin(), entries.end(),
-                                            [&rel] (const MemoryEntry& entry) { return entry.name == rel; });
-            if (!isSafeArchiveEntryName (rel) || taken)
+            if (!isSafeArchiveEntryName (rel) || isTaken (rel))
                 continue;
 
             if (!previousOpened)
@@ -58,8 +68,8 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
                 previous = openZipFile (previousFile);
             }
             const auto* entry = previous != nullptr ? previous->getEntry (rel) : nullptr;
-            if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 1
-                || entry->uncompressedSize > maxMidiEntryBytes)
+            if (entry == nullptr || entry->isSymbolicLink || entry->uncompressedSize < 1 ||
+                entry->uncompressedSize > maxMidiEntryBytes)
                 continue;
 
             MemoryEntry midi { rel, {} };
@@ -75,7 +85,10 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
 class CheckedOutputStream : public juce::OutputStream
 {
 public:
-    explicit CheckedOutputStream (juce::OutputStream& destination) : target (destination) {}
+    explicit CheckedOutputStream (juce::OutputStream& destination)
+        : target (destination)
+    {
+    }
 
     bool failed() const noexcept { return writeFailed; }
 
@@ -103,7 +116,8 @@ std::unique_ptr<juce::OutputStream> openFileStream (const juce::File& file)
     return stream;
 }
 
-bool writeZip (const juce::ZipFile::Builder& builder, const juce::File& file, const ArchiveStreamOpener& openStream)
+bool writeZip (const juce::ZipFile::Builder& builder, const juce::File& file,
+               const ArchiveStreamOpener& openStream)
 {
     auto stream = openStream (file);
     if (stream == nullptr)
@@ -119,14 +133,15 @@ bool writeZip (const juce::ZipFile::Builder& builder, const juce::File& file, co
 }
 } // namespace
 
-bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target, const juce::File& previousFile,
-                          SaveCompactionStats* stats)
+bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target,
+                          const juce::File& previousFile, SaveCompactionStats* stats)
 {
     return writeProjectArchive (project, target, previousFile, stats, openFileStream);
 }
 
-bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target, const juce::File& previousFile,
-                          SaveCompactionStats* stats, const ArchiveStreamOpener& openStream)
+bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target,
+                          const juce::File& previousFile, SaveCompactionStats* stats,
+                          const ArchiveStreamOpener& openStream)
 {
     if (!project.isValid() || !assetReferencesResolve (project))
         return false;
@@ -136,15 +151,17 @@ bool writeProjectArchive (const juce::ValueTree& project, const juce::File& targ
 
     std::vector<MemoryEntry> entries;
     const auto automation = copy.getChildWithName (ids::AUTOMATION);
-    if (!addJsonEntry (entries, "project.json", projectToJson (copy))
-        || !addJsonEntry (entries, "assets.json", assetsToJson (copy))
-        || (automation.getNumChildren() > 0 && !addJsonEntry (entries, "automation/lanes.json", automationToJson (copy))))
+    if (!addJsonEntry (entries, "project.json", projectToJson (copy)) ||
+        !addJsonEntry (entries, "assets.json", assetsToJson (copy)) ||
+        (automation.getNumChildren() > 0 &&
+         !addJsonEntry (entries, "automation/lanes.json", automationToJson (copy))))
         return false;
 
     // Every byte taken from the previous file is copied out first, so it may be the target.
     std::vector<EmbeddedMediaFile> media;
     TemporaryMediaFiles mediaCopies;
-    if (!collectEmbeddedMedia (copy, previousFile, media, mediaCopies) || !collectMidiEntries (copy, previousFile, entries))
+    if (!collectEmbeddedMedia (copy, previousFile, media, mediaCopies) ||
+        !collectMidiEntries (copy, previousFile, media, entries))
         return false;
     if (entries.size() + media.size() > static_cast<size_t> (maxEntries))
         return false;
@@ -163,8 +180,8 @@ bool writeProjectArchive (const juce::ValueTree& project, const juce::File& targ
         builder.addFile (file, 0, medium.entryName);
     }
 
-    if (!writeZip (builder, temporary.getFile(), openStream) || temporary.getFile().getSize() < 1
-        || !temporary.overwriteTargetFileWithTemporary())
+    if (!writeZip (builder, temporary.getFile(), openStream) || temporary.getFile().getSize() < 1 ||
+        !temporary.overwriteTargetFileWithTemporary())
         return false;
 
     if (stats != nullptr)

@@ -1,4 +1,5 @@
 #include "app/project/ProjectController.h"
+#include "platform/FileTimes.h"
 
 #include "app/interchange/MidiFileInterop.h"
 #include "app/project/KeptMedia.h"
@@ -9,6 +10,8 @@ namespace mirelo
 {
 namespace
 {
+constexpr int autosaveIntervalMs = 30000;
+
 juce::String newSessionId()
 {
     return juce::Uuid().toString().toLowerCase();
@@ -35,10 +38,12 @@ ProjectController::ProjectController (juce::String version, std::unique_ptr<Proj
 {
     document->getUndoManager().addChangeListener (this);
     renewStagingLease();
+    startTimer (autosaveIntervalMs);
 }
 
 ProjectController::~ProjectController()
 {
+    stopTimer();
     document->getUndoManager().removeChangeListener (this);
     stagingLease.reset();
     dialogs.reset();
@@ -86,7 +91,7 @@ ProjectController::FileIdentity ProjectController::readFileIdentity (const juce:
 {
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return {};
-    return { file.getSize(), file.getLastModificationTime().toMilliseconds() };
+    return { file.getSize(), corvane::platform::lastModifiedMs (file) };
 }
 
 bool ProjectController::hasChangedOnDisk() const
@@ -277,13 +282,18 @@ void ProjectController::maybeDiscardThen (juce::Component* parent, std::function
     }
 
     juce::WeakReference<ProjectController> self (this);
+    const auto startedIn = generation;
     dialogs->showMessageBox (parent, ProjectDialogs::Icon::question, "Unsaved changes",
                              "Save changes to " + quoted (document->getTitle()) + " before continuing?",
                              { "Yes", "No", "Cancel" },
-                             [self, parent, onContinue, onCancel] (int button)
+                             [self, parent, startedIn, onContinue, onCancel] (int button)
                              {
                                  if (self == nullptr)
                                      return;
+                                 // The question was about a project that has been replaced since:
+                                 // neither saving nor discarding the new one was agreed to.
+                                 if (self->generation != startedIn)
+                                     button = 2;
                                  if (button == 0)
                                  {
                                      self->saveProjectThen (parent,
@@ -297,6 +307,8 @@ void ProjectController::maybeDiscardThen (juce::Component* parent, std::function
                                  }
                                  else if (button == 1)
                                  {
+                                     // The unsaved work is given up, so its autosave goes too.
+                                     self->deleteAutosave();
                                      onContinue();
                                  }
                                  else if (onCancel != nullptr)
@@ -469,6 +481,7 @@ bool ProjectController::writeProjectFile (const juce::File& target, bool showErr
     if (ok)
     {
         mediaSourceArchive = target;
+        deleteAutosave();
         if (stats.removedAssets > 0 && onStatus != nullptr)
             onStatus (makeCompactionMessage (stats.removedAssets, stats.removedBytes));
     }
@@ -491,13 +504,14 @@ void ProjectController::saveThen (juce::Component* parent, std::function<void()>
     }
 
     juce::WeakReference<ProjectController> self (this);
+    const auto startedIn = generation;
     dialogs->showMessageBox (parent, ProjectDialogs::Icon::question, "Save first",
                              "The other program reads the saved file. Save " + quoted (document->getTitle()) +
                                  " now?",
                              { "OK", "Cancel" },
-                             [self, parent, continuation] (int button)
+                             [self, parent, startedIn, continuation] (int button)
                              {
-                                 if (self == nullptr || button != 0)
+                                 if (self == nullptr || self->generation != startedIn || button != 0)
                                      return;
                                  self->saveProjectThen (parent,
                                                         [continuation] (bool ok)

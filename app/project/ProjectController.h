@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/interchange/DawProjectInterop.h"
+#include "app/interchange/MidiFileInterop.h"
 #include "app/project/AudioImportStagingLease.h"
+#include "app/project/AutosaveScan.h"
+#include "app/project/FileJobResults.h"
 #include "app/project/ProjectDialogs.h"
 #include "app/project/ProjectDocument.h"
 #include "app/project/StagedWavFile.h"
@@ -28,8 +32,9 @@ juce::String makeCompactionMessage (int removedAssets, juce::int64 removedBytes)
 
     Dialogs are asynchronous: an operation that asks returns at once and continues when the
     answer arrives. Every install of a document raises the generation; answers and results that
-    started under an older generation are dropped. Message thread only. */
-class ProjectController : private juce::ChangeListener
+    started under an older generation are dropped. While changed, the project is autosaved
+    every 30 seconds. Message thread only; background jobs get copies and report back. */
+class ProjectController : private juce::ChangeListener, private juce::Timer
 {
 public:
     enum class DiskChangeChoice
@@ -95,6 +100,47 @@ public:
     std::shared_ptr<AudioImportStagingLease> getStagingLease() const { return stagingLease; }
     const juce::String& getSessionId() const noexcept { return sessionId; }
     const juce::String& getAppVersion() const noexcept { return appVersion; }
+
+    //==============================================================================
+    // Background file jobs: each returns at once, works on copies on the file-work pool and
+    // delivers on the message thread. Batches carry the generation they started with.
+    void exportDawProjectAsync (juce::File target, std::function<void (DawProjectExportResult)> onDone);
+    void exportMidiAsync (bool wholeSong, juce::String patternId, juce::File target,
+                          MidiExportOptions options, std::function<void (MidiFileIoResult)> onDone);
+    void prepareAudioImportAsync (std::vector<juce::File> files, FileJobProgress onProgress,
+                                  std::function<void (PreparedAudioImportBatch)> onDone);
+    void prepareDawProjectImportAsync (juce::File file, FileJobProgress onProgress,
+                                       std::function<void (PreparedDawProjectImportBatch)> onDone);
+    void prepareMidiImportAsync (juce::File file, std::function<void (PreparedMidiImportBatch)> onDone);
+
+    /** Installs a prepared DAWproject import as the open project (dirty, no file), refusing a
+        batch of another generation or with media outside its own staging folder. */
+    bool applyDawProjectImport (PreparedDawProjectImportBatch batch, juce::String& error);
+
+    //==============================================================================
+    // Autosave and recovery
+
+    /** The autosave tick: writes the autosave and its sidecar when a change is pending. */
+    void timerCallback() override;
+
+    /** Scans the autosave folder on the file-work pool; onDone runs on the message thread. */
+    void scanAutosavesAsync (std::function<void (ProjectAutosaveScanResult)> onDone);
+
+    /** A new document adopting (and repairing) the tree of an archive that was read. */
+    static std::unique_ptr<ProjectDocument>
+    documentFromRecoveredFile (const ProjectArchiveReadResult& archive);
+
+    /** Opens a scanned autosave as the dirty open project, unless the file changed since. */
+    bool restoreRecoveredProject (AutosaveEntry entry);
+
+    /** Deletes the open project's autosave and sidecar (never the project file itself). */
+    void deleteAutosave();
+
+    /** Where the open project autosaves: the restored autosave while pinned, else its own name. */
+    juce::File autosaveFile() const;
+
+    /** The time the recovery scan measures ages against; tests replace it. */
+    std::function<juce::Time()> clock = [] { return juce::Time::getCurrentTime(); };
 
     /** Replaces the open project; every path that does goes through here. */
     void installDocument (std::unique_ptr<ProjectDocument> newDocument, const juce::File& file, bool isDirty,

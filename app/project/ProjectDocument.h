@@ -3,6 +3,7 @@
 #include "app/project/AutomationCurve.h"
 #include "app/project/AutomationPointEdit.h"
 #include "app/project/ChannelEditTypes.h"
+#include "app/project/PreparedImports.h"
 #include "app/project/ProjectTree.h"
 
 #include <memory>
@@ -310,6 +311,21 @@ public:
 
     //==============================================================================
     // Applying prepared imports
+    // Both re-check everything they are given (the project may have changed while the import was
+    // prepared) before one transaction applies it; a refusal leaves tree and history untouched.
+
+    /** Turns staged WAV files into audio assets, arrangement tracks and clips at startTick, the
+        first (by display name) onto targetTrack when that is valid. files is emptied on return;
+        the result carries the refusal sentence or what was added. */
+    void importAudio (AudioImportResult& result, std::vector<StagedWavFile>& files,
+                      juce::ValueTree targetTrack, juce::int64 startTick,
+                      const juce::String& transactionName);
+
+    /** "Import MIDI": the streams into the destination pattern (a new one when its id is empty),
+        one part per stream's channel. Returns the pattern, or an invalid tree with the refusal
+        sentence in error. */
+    juce::ValueTree applyMidiImport (const MidiImportSelection& selection,
+                                     const MidiImportDestination& destination, juce::String& error);
 
 private:
     juce::ValueTree tree;

@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <memory>
+#include <set>
 
 namespace mirelo
 {
@@ -20,9 +21,11 @@ juce::int64 saturatingAdd (juce::int64 a, juce::int64 b)
 juce::StringArray collectUsedAssetIds (const juce::ValueTree& project)
 {
     juce::StringArray used;
-    const auto addId = [&used] (const juce::var& id) {
-        if (id.toString().isNotEmpty())
-            used.addIfNotAlreadyThere (id.toString());
+    std::set<juce::String> seen;
+    const auto addId = [&] (const juce::var& id)
+    {
+        if (id.toString().isNotEmpty() && seen.insert (id.toString()).second)
+            used.add (id.toString());
     };
 
     for (const auto& channel : project.getChildWithName (ids::CHANNELS))
@@ -71,7 +74,8 @@ juce::ValueTree copyWithoutUnusedAssets (const juce::ValueTree& project, const j
                                          SaveCompactionStats& stats)
 {
     auto copy = project.createCopy();
-    const auto used = collectUsedAssetIds (project);
+    const auto usedIds = collectUsedAssetIds (project);
+    const std::set<juce::String> used (usedIds.begin(), usedIds.end());
 
     const auto previous = openZipFile (previousArchive);
 
@@ -79,7 +83,7 @@ juce::ValueTree copyWithoutUnusedAssets (const juce::ValueTree& project, const j
     for (int i = assets.getNumChildren(); --i >= 0;)
     {
         const auto asset = assets.getChild (i);
-        if (!asset.hasType (ids::ASSET) || used.contains (asset[ids::id].toString()))
+        if (!asset.hasType (ids::ASSET) || used.count (asset[ids::id].toString()) > 0)
             continue;
         ++stats.removedAssets;
         stats.removedBytes = saturatingAdd (stats.removedBytes, embeddedMediaBytes (asset, previous.get()));

@@ -5,6 +5,8 @@
 
 namespace mirelo
 {
+// Run by the archive writer on its caller's thread (the message thread in the application).
+
 /** What a save left out: assets nothing references and the bytes of their embedded media. */
 struct SaveCompactionStats
 {

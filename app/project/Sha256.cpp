@@ -16,7 +16,8 @@ struct ContextDeleter
 class Sha256Context
 {
 public:
-    Sha256Context() : context (EVP_MD_CTX_new())
+    Sha256Context()
+        : context (EVP_MD_CTX_new())
     {
         ok = context != nullptr && EVP_DigestInit_ex (context.get(), EVP_sha256(), nullptr) == 1;
     }
@@ -51,7 +52,8 @@ juce::String sha256Hex (juce::InputStream& stream, juce::int64 maxBytes)
 
     while (remaining > 0)
     {
-        const auto got = stream.read (block.get(), static_cast<int> (juce::jmin<juce::int64> (remaining, blockBytes)));
+        const auto got =
+            stream.read (block.get(), static_cast<int> (juce::jmin<juce::int64> (remaining, blockBytes)));
         if (got <= 0)
             break;
         context.update (block.get(), static_cast<size_t> (got));

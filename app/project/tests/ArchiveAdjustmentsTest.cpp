@@ -132,7 +132,8 @@ TEST (ResetHostedRowLevelAndPan, RemovesOnlyNonDefaultRowSettings)
         channels.appendChild (channel, nullptr);
     }
     juce::ValueTree withoutParams (ids::CHANNEL);
-    withoutParams.appendChild (juce::ValueTree (ids::INSTRUMENT).setProperty (ids::kind, "plugin", nullptr), nullptr);
+    withoutParams.appendChild (juce::ValueTree (ids::INSTRUMENT).setProperty (ids::kind, "plugin", nullptr),
+                               nullptr);
     channels.appendChild (withoutParams, nullptr);
 
     EXPECT_EQ (resetHostedRowLevelAndPan (project), 2);

@@ -43,7 +43,8 @@ inline juce::MemoryBlock craftZip (const std::vector<RawZipEntry>& entries)
         {
             juce::MemoryOutputStream compressed;
             {
-                juce::GZIPCompressorOutputStream zipper (compressed, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+                juce::GZIPCompressorOutputStream zipper (compressed, 9,
+                                                         juce::GZIPCompressorOutputStream::windowBitsRaw);
                 zipper.write (entry.bytes.getData(), entry.bytes.getSize());
             }
             stored = compressed.getMemoryBlock();
@@ -52,7 +53,8 @@ inline juce::MemoryBlock craftZip (const std::vector<RawZipEntry>& entries)
         const auto nameBytes = static_cast<short> (entry.name.getNumBytesAsUTF8());
         const auto offset = static_cast<int> (out.getPosition());
 
-        const auto writeCommon = [&] (juce::OutputStream& s) {
+        const auto writeCommon = [&] (juce::OutputStream& s)
+        {
             s.writeShort (20);
             s.writeShort (1 << 11);
             s.writeShort (entry.deflate ? 8 : 0);
@@ -177,8 +179,8 @@ inline juce::String minimalProjectJson()
 }
 
 /** An audio ASSET whose one embedded source lives at rel (and, when given, in a local file). */
-inline juce::ValueTree audioAsset (const juce::String& id, const juce::String& rel, const juce::MemoryBlock& bytes,
-                                   const juce::File& localFile = {})
+inline juce::ValueTree audioAsset (const juce::String& id, const juce::String& rel,
+                                   const juce::MemoryBlock& bytes, const juce::File& localFile = {})
 {
     juce::ValueTree asset (ids::ASSET);
     asset.setProperty (ids::id, id, nullptr);

@@ -1,5 +1,5 @@
-#include "app/project/AssetDigest.h"
 #include "app/project/AssetList.h"
+#include "app/project/AssetDigest.h"
 #include "app/project/ProjectTree.h"
 #include "app/project/tests/ArchiveTestSupport.h"
 
@@ -19,24 +19,27 @@ TEST (AssetsJson, WritesTheListInChildOrderAndReadsItBack)
 {
     auto project = makeDefaultProjectTree ("Untitled");
     auto assets = project.getChildWithName (ids::ASSETS);
-    auto audio = testing::audioAsset ("asset-b", "audio/asset-b.wav", textBytes ("b"), juce::File ("/tmp/b.wav"));
+    auto audio =
+        testing::audioAsset ("asset-b", "audio/asset-b.wav", textBytes ("b"), juce::File ("/tmp/b.wav"));
     audio.setProperty (ids::sampleRate, 48000.0, nullptr)
         .setProperty (ids::channels, 2, nullptr)
         .setProperty (ids::frames, juce::int64 (96000), nullptr)
         .setProperty (ids::durationSec, 2.0, nullptr);
     assets.appendChild (audio, nullptr);
-    assets.appendChild (withChildren (juce::ValueTree (ids::ASSET).setProperty (ids::id, "asset-a", nullptr),
-                                      { juce::ValueTree (ids::SOURCE).setProperty (ids::uri, "https://x/y", nullptr) }),
-                        nullptr);
+    assets.appendChild (
+        withChildren (juce::ValueTree (ids::ASSET).setProperty (ids::id, "asset-a", nullptr),
+                      { juce::ValueTree (ids::SOURCE).setProperty (ids::uri, "https://x/y", nullptr) }),
+        nullptr);
     assets.appendChild (juce::ValueTree (ids::ASSET), nullptr); // no id: left out
 
     const auto json = assetsToJson (project);
-    EXPECT_EQ (juce::JSON::toString (json, true),
-               R"({"asset-b": {"kind": "audio", "sources": [{"rel": "audio/asset-b.wav", "embedded": true}], )"
-               R"("hash": {"algo": "sha256", "value": ")"
-                   + audio[ids::hashValue].toString()
-                   + R"("}, "audio": {"sampleRate": 48000, "channels": 2, "frames": 96000, "durationSec": 2.0}}, )"
-                     R"("asset-a": {"kind": "other", "sources": [{"uri": "https://x/y"}]}})");
+    EXPECT_EQ (
+        juce::JSON::toString (json, true),
+        R"({"asset-b": {"kind": "audio", "sources": [{"rel": "audio/asset-b.wav", "embedded": true}], )"
+        R"("hash": {"algo": "sha256", "value": ")" +
+            audio[ids::hashValue].toString() +
+            R"("}, "audio": {"sampleRate": 48000, "channels": 2, "frames": 96000, "durationSec": 2.0}}, )"
+            R"("asset-a": {"kind": "other", "sources": [{"uri": "https://x/y"}]}})");
 
     const auto read = assetsFromJson (json);
     ASSERT_TRUE (read.isValid());
@@ -73,29 +76,37 @@ TEST (AssetRecord, KindAudioInfoAndDigestMustHold)
         juce::NamedValueSet properties;
         bool valid;
     };
-    const auto props = [] (std::initializer_list<juce::NamedValueSet::NamedValue> values) {
-        return juce::NamedValueSet (values);
-    };
+    const auto props = [] (std::initializer_list<juce::NamedValueSet::NamedValue> values)
+    { return juce::NamedValueSet (values); };
     const Case cases[] = {
         { "no kind reads other", props ({}), true },
         { "unknown kind", props ({ { ids::kind, "video" } }), false },
         { "audio without audio info", props ({ { ids::kind, "audio" } }), true },
         { "audio with only a codec", props ({ { ids::kind, "audio" }, { ids::codec, "pcm16" } }), false },
         { "audio with full info",
-          props ({ { ids::kind, "audio" }, { ids::sampleRate, 44100 }, { ids::channels, 1 }, { ids::frames, 0 },
+          props ({ { ids::kind, "audio" },
+                   { ids::sampleRate, 44100 },
+                   { ids::channels, 1 },
+                   { ids::frames, 0 },
                    { ids::durationSec, 0.0 } }),
           true },
         { "audio with zero channels",
-          props ({ { ids::kind, "audio" }, { ids::sampleRate, 44100 }, { ids::channels, 0 }, { ids::frames, 0 },
+          props ({ { ids::kind, "audio" },
+                   { ids::sampleRate, 44100 },
+                   { ids::channels, 0 },
+                   { ids::frames, 0 },
                    { ids::durationSec, 0.0 } }),
           false },
         { "upper-case digest", props ({ { ids::hashAlgo, "sha256" }, { ids::hashValue, sha256 } }), true },
-        { "algorithm in capitals", props ({ { ids::hashAlgo, "SHA256" }, { ids::hashValue, sha256 } }), false },
-        { "digest one short", props ({ { ids::hashAlgo, "sha256" }, { ids::hashValue, sha256.dropLastCharacters (1) } }),
+        { "algorithm in capitals", props ({ { ids::hashAlgo, "SHA256" }, { ids::hashValue, sha256 } }),
           false },
-        { "sha1 of 40 digits", props ({ { ids::hashAlgo, "sha1" }, { ids::hashValue, sha256.substring (0, 40) } }), true },
+        { "digest one short",
+          props ({ { ids::hashAlgo, "sha256" }, { ids::hashValue, sha256.dropLastCharacters (1) } }), false },
+        { "sha1 of 40 digits",
+          props ({ { ids::hashAlgo, "sha1" }, { ids::hashValue, sha256.substring (0, 40) } }), true },
         { "md5 not hexadecimal",
-          props ({ { ids::hashAlgo, "md5" }, { ids::hashValue, juce::String::repeatedString ("g", 32) } }), false },
+          props ({ { ids::hashAlgo, "md5" }, { ids::hashValue, juce::String::repeatedString ("g", 32) } }),
+          false },
         { "algorithm without value", props ({ { ids::hashAlgo, "md5" } }), false },
     };
     for (const auto& c : cases)
@@ -119,8 +130,8 @@ TEST (AssetDigest, MatchesSha256AndMd5IgnoringCaseAndNothingElse)
         bool matches;
     };
     const Case cases[] = {
-        { "sha256", sha, true },         { "sha256", sha.toUpperCase(), true }, { "md5", md5, true },
-        { "sha256", md5, false },        { "sha1", sha.substring (0, 40), false }, { "", sha, true },
+        { "sha256", sha, true },  { "sha256", sha.toUpperCase(), true },    { "md5", md5, true },
+        { "sha256", md5, false }, { "sha1", sha.substring (0, 40), false }, { "", sha, true },
         { "sha256", {}, true },
     };
     for (const auto& c : cases)
@@ -145,11 +156,16 @@ TEST (AssetDigest, MatchesSha256AndMd5IgnoringCaseAndNothingElse)
 TEST (AssetReferences, SamplerAssetsAndAudioClipsMustExist)
 {
     auto project = makeDefaultProjectTree ("Untitled");
-    project.getChildWithName (ids::ASSETS).appendChild (juce::ValueTree (ids::ASSET).setProperty (ids::id, "a", nullptr), nullptr);
+    project.getChildWithName (ids::ASSETS)
+        .appendChild (juce::ValueTree (ids::ASSET).setProperty (ids::id, "a", nullptr), nullptr);
     auto instrument = juce::ValueTree (ids::INSTRUMENT).setProperty (ids::kind, "sampler", nullptr);
-    project.getChildWithName (ids::CHANNELS).appendChild (withChildren (juce::ValueTree (ids::CHANNEL), { instrument }), nullptr);
-    auto item = juce::ValueTree (ids::ITEM).setProperty (ids::itemType, "audio", nullptr).setProperty (ids::ref, "a", nullptr);
-    project.getChildWithName (ids::ARRANGEMENT).appendChild (withChildren (juce::ValueTree (ids::ARRTRACK), { item }), nullptr);
+    project.getChildWithName (ids::CHANNELS)
+        .appendChild (withChildren (juce::ValueTree (ids::CHANNEL), { instrument }), nullptr);
+    auto item = juce::ValueTree (ids::ITEM)
+                    .setProperty (ids::itemType, "audio", nullptr)
+                    .setProperty (ids::ref, "a", nullptr);
+    project.getChildWithName (ids::ARRANGEMENT)
+        .appendChild (withChildren (juce::ValueTree (ids::ARRTRACK), { item }), nullptr);
 
     EXPECT_TRUE (assetReferencesResolve (project)); // a sampler without a sample passes
     instrument.setProperty (ids::asset, "missing", nullptr);

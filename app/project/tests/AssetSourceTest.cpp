@@ -3,6 +3,8 @@
 #include "app/project/ProjectTree.h"
 #include "app/project/tests/ArchiveTestSupport.h"
 
+#include <filesystem>
+
 namespace mirelo
 {
 namespace
@@ -18,8 +20,8 @@ struct AssetSourceProject : ::testing::Test
     ScratchFolder scratch;
     juce::MemoryBlock wav = testing::makeWav (300);
     juce::File local = scratch.write ("local.wav", wav);
-    juce::File archive = scratch.write ("song.krv", craftZip ({ { "project.json", textBytes ("{}") },
-                                                               { "audio/asset-1.wav", wav } }));
+    juce::File archive = scratch.write (
+        "song.krv", craftZip ({ { "project.json", textBytes ("{}") }, { "audio/asset-1.wav", wav } }));
     juce::ValueTree project = makeDefaultProjectTree ("Untitled");
     juce::ValueTree asset = audioAsset ("asset-1", "audio/asset-1.wav", wav, local);
 
@@ -32,7 +34,9 @@ struct AssetSourceProject : ::testing::Test
         const auto ok = resolveAssetSource (project, archiveFile, id, data, error);
         EXPECT_EQ (ok, error.isEmpty());
         if (ok)
+        {
             EXPECT_EQ (data, wav);
+        }
         return error;
     }
 };
@@ -46,9 +50,18 @@ TEST_F (AssetSourceProject, TakesTheLocalFileOrElseTheArchiveEntry)
     EXPECT_EQ (resolve (archive, "asset-2"), "Unknown asset: asset-2");
 }
 
+TEST_F (AssetSourceProject, RefusesALocalFileOver256MiB)
+{
+    asset.removeProperty (ids::hashAlgo, nullptr);
+    asset.removeProperty (ids::hashValue, nullptr);
+    std::filesystem::resize_file (local.getFullPathName().toStdString(), 268435457ULL); // sparse
+    EXPECT_EQ (resolve ({}), "No available source matched asset asset-1");
+}
+
 TEST_F (AssetSourceProject, NeverAcceptsBytesForAnUnusableDigest)
 {
-    asset.setProperty (ids::hashAlgo, "sha1", nullptr).setProperty (ids::hashValue, juce::String::repeatedString ("0", 40), nullptr);
+    asset.setProperty (ids::hashAlgo, "sha1", nullptr)
+        .setProperty (ids::hashValue, juce::String::repeatedString ("0", 40), nullptr);
     EXPECT_EQ (resolve (archive), "No available source matched asset asset-1");
 }
 
@@ -87,7 +100,9 @@ TEST_F (AssetSourceProject, KeepsNothingForAssetsInUse)
 {
     local.deleteFile();
     project.getChildWithName (ids::CHANNELS)
-        .appendChild (juce::ValueTree (ids::CHANNEL).setProperty (ids::corvaneRackAudioAsset, "asset-1", nullptr), nullptr);
+        .appendChild (
+            juce::ValueTree (ids::CHANNEL).setProperty (ids::corvaneRackAudioAsset, "asset-1", nullptr),
+            nullptr);
     juce::String error;
     ASSERT_TRUE (keepRemovedMediaForUndo (project, archive, scratch.file ("keep"), error));
     EXPECT_FALSE (scratch.file ("keep").exists());

@@ -188,6 +188,22 @@ TEST_F (TouchFixture, LoopWrapWritesThePassAndRecordsOnFromTheLoopStart)
     EXPECT_EQ (readLanePoints (l), (Points { { 0, 0.0 } }));
 }
 
+TEST_F (TouchFixture, SamplesAfterTheReleaseTickDoNotLoseTheGesture)
+{
+    // The playhead was moved back while the control was held: the release comes at an earlier
+    // tick than the last sample.
+    auto l = makeLane (panPath, { { 0, 0.0 } });
+    ASSERT_EQ (touch.beginTouch (panPath, "Pan", 0.5, 0, 0.0).status, TouchStartResult::started);
+    touch.recordTouchValue (panPath, 0.6, 5000, 100.0);
+    touch.recordTouchValue (panPath, 0.7, 500, 200.0);
+    const auto result = touch.finishTouch (panPath, 0.8, 1000, 1.92);
+    EXPECT_TRUE (result.written);
+
+    const auto points = readLanePoints (l);
+    EXPECT_NE (std::find (points.begin(), points.end(), automation_curve::Point { 1000, 0.8 }), points.end());
+    EXPECT_EQ (points.back(), (automation_curve::Point { 1384, 0.0 }));
+}
+
 TEST_F (TouchFixture, PendingOverlaysWaitForTheAcknowledgedSnapshot)
 {
     ASSERT_EQ (touch.beginTouch (panPath, "Pan", 0.3, 0, 0.0).status, TouchStartResult::started);

@@ -28,16 +28,19 @@ TEST (VerifyArchivedAssets, EachEmbeddedMediumMustBeThereOnceAndMatch)
     const RawZipEntry deflated { "audio/a.wav", wav, true };
     RawZipEntry understated { "audio/a.wav", wav, true };
     understated.declaredSize = static_cast<juce::uint32> (wav.getSize() - 10);
+    RawZipEntry overLimit { "audio/a.wav", wav, false, 268435457u };
     RawZipEntry link { "audio/a.wav", wav };
     link.symbolicLink = true;
 
-    const auto one = [] (juce::ValueTree asset) { return withChildren (juce::ValueTree (ids::ASSETS), { asset }); };
+    const auto one = [] (const juce::ValueTree& asset)
+    { return withChildren (juce::ValueTree (ids::ASSETS), { asset.createCopy() }); };
     auto image = audioAsset ("a", "audio/a.wav", wav);
     image.setProperty (ids::kind, "image", nullptr);
     auto twoEmbedded = audioAsset ("a", "audio/a.wav", wav);
     twoEmbedded.appendChild (twoEmbedded.getChild (0).createCopy(), nullptr);
     auto sha1 = audioAsset ("a", "audio/a.wav", wav);
-    sha1.setProperty (ids::hashAlgo, "sha1", nullptr).setProperty (ids::hashValue, juce::String::repeatedString ("0", 40), nullptr);
+    sha1.setProperty (ids::hashAlgo, "sha1", nullptr)
+        .setProperty (ids::hashValue, juce::String::repeatedString ("0", 40), nullptr);
     auto noDigest = audioAsset ("a", "audio/a.wav", wav);
     noDigest.removeProperty (ids::hashAlgo, nullptr);
     noDigest.removeProperty (ids::hashValue, nullptr);
@@ -58,6 +61,7 @@ TEST (VerifyArchivedAssets, EachEmbeddedMediumMustBeThereOnceAndMatch)
         { "medium missing", {}, one (audioAsset ("a", "audio/a.wav", wav)), false },
         { "other bytes", { { "audio/a.wav", other } }, one (audioAsset ("a", "audio/a.wav", wav)), false },
         { "header understates the size", { understated }, one (noDigest), false },
+        { "medium over 256 MiB", { overLimit }, one (noDigest), false },
         { "symbolic link", { link }, one (audioAsset ("a", "audio/a.wav", wav)), false },
         { "image asset embedded", { stored }, one (image), false },
         { "two embedded sources", { stored }, one (twoEmbedded), false },
@@ -65,12 +69,14 @@ TEST (VerifyArchivedAssets, EachEmbeddedMediumMustBeThereOnceAndMatch)
         { "no source", {}, one (noSource), false },
         { "one entry for two assets (case differs)",
           { stored, { "audio/A.wav", wav } },
-          withChildren (juce::ValueTree (ids::ASSETS), { audioAsset ("a", "audio/a.wav", wav), sameEntryOtherCase }),
+          withChildren (juce::ValueTree (ids::ASSETS),
+                        { audioAsset ("a", "audio/a.wav", wav), sameEntryOtherCase }),
           false },
         { "repeated id",
           { stored },
           withChildren (juce::ValueTree (ids::ASSETS),
-                        { audioAsset ("a", "audio/a.wav", wav), juce::ValueTree (ids::ASSET).setProperty (ids::id, "a", nullptr) }),
+                        { audioAsset ("a", "audio/a.wav", wav),
+                          juce::ValueTree (ids::ASSET).setProperty (ids::id, "a", nullptr) }),
           false },
     };
     for (const auto& c : cases)
@@ -81,11 +87,18 @@ TEST (VerifyArchivedAssets, EachEmbeddedMediumMustBeThereOnceAndMatch)
 class ZeroStream : public juce::InputStream
 {
 public:
-    explicit ZeroStream (juce::int64 size) : total (size) {}
+    explicit ZeroStream (juce::int64 size)
+        : total (size)
+    {
+    }
     juce::int64 getTotalLength() override { return total; }
     bool isExhausted() override { return position >= total; }
     juce::int64 getPosition() override { return position; }
-    bool setPosition (juce::int64 p) override { position = juce::jlimit<juce::int64> (0, total, p); return true; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = juce::jlimit<juce::int64> (0, total, p);
+        return true;
+    }
     int read (void* dest, int howMany) override
     {
         const auto n = static_cast<int> (juce::jmin<juce::int64> (howMany, total - position));
@@ -131,7 +144,8 @@ struct MediaProject : ::testing::Test
 
     MediaProject() { project.getChildWithName (ids::ASSETS).appendChild (asset, nullptr); }
 
-    bool collect (const juce::File& previous, std::vector<EmbeddedMediaFile>& media, TemporaryMediaFiles& copies)
+    bool collect (const juce::File& previous, std::vector<EmbeddedMediaFile>& media,
+                  TemporaryMediaFiles& copies)
     {
         return collectEmbeddedMedia (project, previous, media, copies);
     }
@@ -162,7 +176,7 @@ TEST_F (MediaProject, GathersFromTheLocalFileFirst)
 TEST_F (MediaProject, FallsBackToThePreviousArchiveWhenTheLocalFileNoLongerMatches)
 {
     const auto previous = scratch.write ("previous.krv", craftZip ({ { "project.json", textBytes ("{}") },
-                                                                      { "audio/asset-1.wav", wav, true } }));
+                                                                     { "audio/asset-1.wav", wav, true } }));
     local.replaceWithText ("edited elsewhere");
 
     std::vector<EmbeddedMediaFile> media;
@@ -177,7 +191,8 @@ TEST_F (MediaProject, FallsBackToThePreviousArchiveWhenTheLocalFileNoLongerMatch
 
 TEST_F (MediaProject, RefusesRecordsTheArchiveCouldNotHold)
 {
-    const auto expectRefused = [this] (const char* what) {
+    const auto expectRefused = [this] (const char* what)
+    {
         std::vector<EmbeddedMediaFile> media;
         TemporaryMediaFiles copies;
         EXPECT_FALSE (collect ({}, media, copies)) << what;

@@ -29,7 +29,8 @@ struct ArchiveReading : ::testing::Test
 {
     ScratchFolder scratch;
 
-    ProjectArchiveReadResult readZip (const std::vector<RawZipEntry>& entries, const juce::String& name = "song.krv")
+    ProjectArchiveReadResult readZip (const std::vector<RawZipEntry>& entries,
+                                      const juce::String& name = "song.krv")
     {
         return readProjectArchive (scratch.write (name, craftZip (entries)));
     }
@@ -48,10 +49,11 @@ struct ArchiveReading : ::testing::Test
 TEST_F (ArchiveReading, RefusesEachFaultWithItsSentence)
 {
     const auto wav = testing::makeWav (10);
-    const auto assetsWith = [&wav] (const juce::String& rel) {
-        return json ("assets.json", R"({"a": {"kind": "audio", "sources": [{"rel": ")" + rel
-                                        + R"(", "embedded": true}], "hash": {"algo": "sha256", "value": ")"
-                                        + juce::SHA256 (wav).toHexString() + R"("}}})");
+    const auto assetsWith = [&wav] (const juce::String& rel)
+    {
+        return json ("assets.json", R"({"a": {"kind": "audio", "sources": [{"rel": ")" + rel +
+                                        R"(", "embedded": true}], "hash": {"algo": "sha256", "value": ")" +
+                                        juce::SHA256 (wav).toHexString() + R"("}}})");
     };
     RawZipEntry hugeProject = projectJson (testing::minimalProjectJson());
     hugeProject.declaredSize = 16777217u;
@@ -61,42 +63,51 @@ TEST_F (ArchiveReading, RefusesEachFaultWithItsSentence)
     hugeAssets.declaredSize = 16777217u;
     RawZipEntry hugeLanes = json ("automation/lanes.json", R"({"lanes": []})");
     hugeLanes.declaredSize = 16777217u;
-    const auto lanesAt = [] (const juce::String& rel) {
-        return projectJson (R"({"format": "krv", "automation": {"rel": ")" + rel + R"("}})");
-    };
+    const auto lanesAt = [] (const juce::String& rel)
+    { return projectJson (R"({"format": "krv", "automation": {"rel": ")" + rel + R"("}})"); };
     const auto lanes = [] (const juce::String& text) { return json ("automation/lanes.json", text); };
 
     const std::pair<std::vector<RawZipEntry>, juce::String> cases[] = {
-        { { json ("assets.json", "{}") }, "The first entry of the archive is not project.json, which the KRV format requires." },
+        { { json ("assets.json", "{}") },
+          "The first entry of the archive is not project.json, which the KRV format requires." },
         { { hugeProject }, "project.json is larger than Corvane reads." },
         { { understatedProject }, "project.json could not be read from the archive." },
         { { projectJson ("[1, 2]") }, "project.json is not a JSON object." },
         { { projectJson ("not json") }, "project.json is not a JSON object." },
-        { { projectJson (R"({"format": "KRV"})") }, R"(project.json is not an KRV document (its "format" field is not "krv").)" },
+        { { projectJson (R"({"format": "KRV"})") },
+          R"(project.json is not an KRV document (its "format" field is not "krv").)" },
         { { projectJson (R"({"format": "krv", "formatVersion": "1.4.0"})") },
           "The project was saved in format 1.4.0, which is newer than this version reads." },
         { { projectJson (R"({"format": "krv", "timebase": {"ppq": 0}})") },
           "The project's timebase is 0 ticks per quarter note; Corvane opens 1 to 32767." },
-        { { projectJson (testing::minimalProjectJson()), hugeAssets }, "assets.json is larger than Corvane reads." },
+        { { projectJson (testing::minimalProjectJson()), hugeAssets },
+          "assets.json is larger than Corvane reads." },
         { { projectJson (testing::minimalProjectJson()), json ("assets.json", R"({"a": {"sources": []}})") },
           "assets.json is not a valid asset list." },
         { { projectJson (testing::minimalProjectJson()), assetsWith ("audio/a.wav") },
-          "An audio asset in assets.json is missing from the archive, appears twice, or does not match its recorded size "
+          "An audio asset in assets.json is missing from the archive, appears twice, or does not match its "
+          "recorded size "
           "or hash." },
-        { { projectJson (testing::minimalProjectJson()), assetsWith ("audio/a.wav"), { "audio/a.wav", testing::makeWav (11) } },
-          "An audio asset in assets.json is missing from the archive, appears twice, or does not match its recorded size "
+        { { projectJson (testing::minimalProjectJson()),
+            assetsWith ("audio/a.wav"),
+            { "audio/a.wav", testing::makeWav (11) } },
+          "An audio asset in assets.json is missing from the archive, appears twice, or does not match its "
+          "recorded size "
           "or hash." },
         { { lanesAt ("automation/../lanes.json") },
           "The automation file path in project.json is not allowed: automation/../lanes.json" },
-        { { projectJson (R"({"format": "krv", "automation": {}})") }, "The automation file path in project.json is not allowed: " },
-        { { lanesAt ("automation/lanes.json") }, "The automation file automation/lanes.json is missing from the archive." },
+        { { projectJson (R"({"format": "krv", "automation": {}})") },
+          "The automation file path in project.json is not allowed: " },
+        { { lanesAt ("automation/lanes.json") },
+          "The automation file automation/lanes.json is missing from the archive." },
         { { lanesAt ("automation/lanes.json"), hugeLanes },
           "The automation file automation/lanes.json is a link or is larger than Corvane reads." },
         { { lanesAt ("automation/lanes.json"),
             lanes (R"({"lanes": [{"target": "mixer/m/pan", "points": [{"tick": 0, "value": 0}]},
                                  {"target": "mixer/m/pan", "points": [{"tick": 0, "value": 0}]}]})") },
           "The automation file automation/lanes.json is not valid." },
-        { { lanesAt ("automation/lanes.json"), lanes (R"({"lanes": [{"target": "mixer/m/pan", "points": [{"tick": -1, "value": 0}]}]})") },
+        { { lanesAt ("automation/lanes.json"),
+            lanes (R"({"lanes": [{"target": "mixer/m/pan", "points": [{"tick": -1, "value": 0}]}]})") },
           "The automation file automation/lanes.json is not valid." },
     };
     for (const auto& [entries, sentence] : cases)
@@ -150,16 +161,18 @@ TEST_F (ArchiveReading, OpensAMinimalArchiveUnderEitherExtension)
 
 TEST_F (ArchiveReading, ConvertsAFineTimebaseAndSaysSo)
 {
-    const auto result = readZip (
-        { projectJson (R"({"format": "krv", "timebase": {"ppq": 40000},
+    const auto result =
+        readZip ({ projectJson (R"({"format": "krv", "timebase": {"ppq": 40000},
                           "patterns": {"pat-1": {"length": 160000, "parts": [{"channel": "c", "source": {"notes": [{"t": 20000, "d": 1, "n": 60}]}}]}},
                           "automation": {"rel": "automation/lanes.json"}})"),
-          json ("automation/lanes.json", R"({"lanes": [{"target": "mixer/m/gain", "points": [{"tick": 40000, "value": 20},
+                   json ("automation/lanes.json",
+                         R"({"lanes": [{"target": "mixer/m/gain", "points": [{"tick": 40000, "value": 20},
                                                                                              {"tick": 80000, "value": -100}]}]})") });
     ASSERT_TRUE (result.project.isValid()) << result.error;
     EXPECT_EQ (result.notices,
-               juce::StringArray ("The project's timebase was 40000 ticks per quarter note; it was converted to 32767, the "
-                                  "most Corvane uses, and every position was rounded to the new grid."));
+               juce::StringArray (
+                   "The project's timebase was 40000 ticks per quarter note; it was converted to 32767, the "
+                   "most Corvane uses, and every position was rounded to the new grid."));
     EXPECT_EQ (static_cast<int> (result.project.getChildWithName (ids::TIMEBASE)[ids::ppq]), 32767);
 
     const auto pattern = result.project.getChildWithName (ids::PATTERNS).getChild (0);
@@ -186,28 +199,36 @@ TEST_F (ArchiveReading, KeepsTheFinestTimebaseItUses)
 
 TEST_F (ArchiveReading, ResetsHostedRowsOfOlderFilesAndCountsThem)
 {
-    const auto channel = [] (const char* id, const char* params) {
-        return juce::String (R"(")") + id + R"(": {"instrument": {"kind": "plugin", "uid": "u", "params": )" + params + "}}";
+    const auto channel = [] (const char* id, const char* params)
+    {
+        return juce::String (R"(")") + id + R"(": {"instrument": {"kind": "plugin", "uid": "u", "params": )" +
+               params + "}}";
     };
-    const auto file = [&] (int rowGain, int changedRows) {
-        juce::StringArray channels { channel ("ch-1", R"({"level": 0.5})"), channel ("ch-3", R"({"level": 1})") };
+    const auto file = [&] (int rowGain, int changedRows)
+    {
+        juce::StringArray channels { channel ("ch-1", R"({"level": 0.5})"),
+                                     channel ("ch-3", R"({"level": 1})") };
         if (changedRows > 1)
             channels.add (channel ("ch-2", R"({"pan": 0.5})"));
-        return projectJson (R"({"format": "krv", "channels": {)" + channels.joinIntoString (", ")
-                            + R"(}, "extensions": {"com.corvane.app": {"hostedRowGain": )" + juce::String (rowGain) + "}}}");
+        return projectJson (R"({"format": "krv", "channels": {)" + channels.joinIntoString (", ") +
+                            R"(}, "extensions": {"com.corvane.app": {"hostedRowGain": )" +
+                            juce::String (rowGain) + "}}}");
     };
 
     const auto one = readZip ({ file (0, 1) });
-    EXPECT_EQ (one.notices, juce::StringArray ("1 hosted instrument row has its Level and Pan kept in the plugin's own "
-                                               "controls, as they sounded when the project was saved, and the row is "
-                                               "back at its default."));
+    EXPECT_EQ (one.notices,
+               juce::StringArray ("1 hosted instrument row has its Level and Pan kept in the plugin's own "
+                                  "controls, as they sounded when the project was saved, and the row is "
+                                  "back at its default."));
     const auto two = readZip ({ file (0, 2) });
-    EXPECT_EQ (two.notices, juce::StringArray ("2 hosted instrument rows have its Level and Pan kept in the plugin's "
-                                               "own controls, as they sounded when the project was saved, and the row "
-                                               "is back at its default."));
+    EXPECT_EQ (two.notices,
+               juce::StringArray ("2 hosted instrument rows have its Level and Pan kept in the plugin's "
+                                  "own controls, as they sounded when the project was saved, and the row "
+                                  "is back at its default."));
     const auto current = readZip ({ file (1, 2) });
     EXPECT_TRUE (current.notices.isEmpty());
-    const auto params = current.project.getChildWithName (ids::CHANNELS).getChild (0).getChild (0)[ids::params];
+    const auto params =
+        current.project.getChildWithName (ids::CHANNELS).getChild (0).getChild (0)[ids::params];
     EXPECT_EQ (juce::JSON::parse (params.toString())["level"].toString(), "0.5");
 }
 } // namespace

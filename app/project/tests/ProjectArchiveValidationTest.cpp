@@ -1,5 +1,5 @@
-#include "app/project/ArchiveEntryNames.h"
 #include "app/project/ProjectArchiveValidation.h"
+#include "app/project/ArchiveEntryNames.h"
 #include "app/project/tests/ArchiveTestSupport.h"
 
 namespace mirelo
@@ -37,9 +37,9 @@ TEST (ArchiveEntryNames, SafeNamesStayInsideTheArchive)
 TEST (ArchiveEntryNames, MediaNamesLiveUnderAudioAndEndInWav)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "audio/asset-1.wav", true },  { "audio/x.WAV", true },     { "Audio/x.wav", false },
-        { "audio/x.flac", false },      { "x.wav", false },          { "audio/../x.wav", false },
-        { "audio/sub/x.wav", true },    { "audio//x.wav", false },
+        { "audio/asset-1.wav", true }, { "audio/x.WAV", true },   { "Audio/x.wav", false },
+        { "audio/x.flac", false },     { "x.wav", false },        { "audio/../x.wav", false },
+        { "audio/sub/x.wav", true },   { "audio//x.wav", false },
     };
     for (const auto& [name, media] : cases)
         EXPECT_EQ (isAudioMediaEntryName (name), media) << name;
@@ -76,8 +76,8 @@ std::vector<RawZipEntry> withProject (std::vector<RawZipEntry> more)
 
 TEST (ProjectArchiveValidation, RefusesWithTheSentenceOfTheFirstFault)
 {
-    const juce::String notAllowed =
-        "The archive has an entry that is not allowed (a link, an unsafe or over-long name, or a size over the limit): ";
+    const juce::String notAllowed = "The archive has an entry that is not allowed (a link, an unsafe or "
+                                    "over-long name, or a size over the limit): ";
     const auto name512 = "audio/" + juce::String::repeatedString ("a", 502) + ".wav";
     const auto name513 = "audio/" + juce::String::repeatedString ("a", 503) + ".wav";
     // Two entries whose declared sizes pass 3 GiB together: the headers are believed, not inflated.
@@ -87,21 +87,23 @@ TEST (ProjectArchiveValidation, RefusesWithTheSentenceOfTheFirstFault)
     link.symbolicLink = true;
 
     const ValidationCase cases[] = {
-        { "empty zip", {}, "The file is not a project archive (it is not a readable zip file, or it is empty)." },
+        { "empty zip",
+          {},
+          "The file is not a project archive (it is not a readable zip file, or it is empty)." },
         { "project.json not first",
           { entry ("assets.json"), entry ("project.json") },
           "The first entry of the archive is not project.json, which the KRV format requires." },
         { "capital P first",
           { entry ("Project.json") },
           "The first entry of the archive is not project.json, which the KRV format requires." },
-        { "capital A later", withProject ({ entry ("Assets.json") }), "The entry Assets.json must be spelled in lower case." },
-        { "names differing in case",
-          withProject ({ entry ("audio/a.wav"), entry ("audio/A.wav") }),
+        { "capital A later", withProject ({ entry ("Assets.json") }),
+          "The entry Assets.json must be spelled in lower case." },
+        { "names differing in case", withProject ({ entry ("audio/a.wav"), entry ("audio/A.wav") }),
           "The archive has two entries with the same name: audio/A.wav." },
-        { "same name twice",
-          withProject ({ entry ("audio/a.wav"), entry ("audio/a.wav") }),
+        { "same name twice", withProject ({ entry ("audio/a.wav"), entry ("audio/a.wav") }),
           "The archive has two entries with the same name: audio/a.wav." },
-        { "dot-dot segment", withProject ({ entry ("audio/../../x.wav") }), notAllowed + "audio/../../x.wav." },
+        { "dot-dot segment", withProject ({ entry ("audio/../../x.wav") }),
+          notAllowed + "audio/../../x.wav." },
         { "absolute path", withProject ({ entry ("/tmp/x.wav") }), notAllowed + "/tmp/x.wav." },
         { "backslash", withProject ({ entry ("audio\\x.wav") }), notAllowed + "audio\\x.wav." },
         { "colon", withProject ({ entry ("C:/x.wav") }), notAllowed + "C:/x.wav." },

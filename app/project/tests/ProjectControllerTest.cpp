@@ -75,6 +75,45 @@ void writeWav (const juce::File& file, int frames = 4800)
     writer->writeFromAudioSampleBuffer (buffer, 0, frames);
 }
 
+/** Rewrites a zip file with one more entry. */
+void addZipEntry (const juce::File& zipFile, const juce::String& name, const juce::MemoryBlock& bytes)
+{
+    juce::ZipFile::Builder builder;
+    {
+        juce::ZipFile zip (zipFile);
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+            juce::MemoryBlock content;
+            in->readIntoMemoryBlock (content);
+            builder.addEntry (new juce::MemoryInputStream (content, true), 6, zip.getEntry (i)->filename,
+                              juce::Time::getCurrentTime());
+        }
+    }
+    builder.addEntry (new juce::MemoryInputStream (bytes, true), 6, name, juce::Time::getCurrentTime());
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    ASSERT_TRUE (zipFile.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+/** A format 1 file at 480 ticks per quarter: count notes of one tick on key 60, one after the
+    other. */
+juce::MemoryBlock midiWithNotes (int count)
+{
+    juce::MidiMessageSequence sequence;
+    for (int i = 0; i < count; ++i)
+    {
+        sequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 2 * i);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, 60), 2 * i + 1);
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (sequence);
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 1);
+    return out.getMemoryBlock();
+}
+
 /** Runs the message loop briefly so the undo manager's asynchronous notification arrives. */
 void pumpMessages()
 {
@@ -167,6 +206,34 @@ TEST_F (ControllerFixture, NewProjectWithTheKitIsCleanAndHasNothingToUndo)
     EXPECT_EQ (tree.getChildWithName (ids::PATTERNS).getNumChildren(), 1);
 }
 
+TEST_F (ControllerFixture, NewCommandReplacesTheProjectWithACleanDefaultOne)
+{
+    installKit();
+    edit();
+    saveAsNew ("old.krv");
+    edit();
+    const auto generation = controller->getGeneration();
+    controller->newProject (nullptr);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    dialogs->answer (1); // No: give the edit up
+    pumpMessages();
+
+    EXPECT_EQ (controller->getGeneration(), generation + 1);
+    EXPECT_EQ (controller->getProjectTitle(), "Untitled");
+    EXPECT_EQ (controller->getCurrentFile(), juce::File());
+    EXPECT_EQ (controller->getMediaSourceArchive(), juce::File());
+    const auto& tree = controller->getDocument().getTree();
+    EXPECT_EQ (tree.getChildWithName (ids::PATTERNS).getNumChildren(), 1);
+    EXPECT_EQ (tree.getChildWithName (ids::CHANNELS).getNumChildren(), 3);
+    EXPECT_FALSE (controller->isDirty());
+    EXPECT_FALSE (controller->getDocument().getUndoManager().canUndo());
+    EXPECT_EQ (controller->makeWindowTitle(), juce::String::fromUTF8 ("Corvane \xe2\x80\x94 Untitled"));
+
+    // The first edit of the new project counts.
+    edit();
+    EXPECT_TRUE (controller->isDirty());
+}
+
 TEST_F (ControllerFixture, NewProjectWithoutTheKitHasOnlyThePattern)
 {
     controller->populateDefaultProject();
@@ -208,6 +275,19 @@ TEST_F (ControllerFixture, OpenEditSaveReopen)
     EXPECT_EQ (controller->getProjectTitle(), "Song 2");
     EXPECT_EQ (controller->getGeneration(), generation + 1);
     EXPECT_FALSE (controller->isDirty());
+
+    // Through the Open command: the unsaved edit is given up with "No", then the chooser.
+    edit();
+    controller->openProject (nullptr);
+    dialogs->answer (1);
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    dialogs->choose (file.withFileExtension (".krv"));
+    EXPECT_EQ (controller->getProjectTitle(), "Song 2");
+    EXPECT_EQ (controller->getMediaSourceArchive(), file.withFileExtension (".krv"));
+    EXPECT_FALSE (controller->isDirty());
+    pumpMessages();
+    EXPECT_FALSE (controller->isDirty());
+    EXPECT_FALSE (controller->getDocument().getUndoManager().canUndo());
 }
 
 TEST_F (ControllerFixture, SaveAsKeepsAnotherExtension)
@@ -264,6 +344,34 @@ TEST_F (ControllerFixture, UnsavedChangesQuestion)
     dialogs->choose (folder.getChildFile ("saved.krv"));
     EXPECT_EQ (continued, 3);
     EXPECT_FALSE (controller->isDirty());
+}
+
+TEST_F (ControllerFixture, GivingUpOrSavingTheWorkDeletesItsAutosave)
+{
+    edit();
+    controller->timerCallback();
+    const auto autosave = controller->autosaveFile();
+    ASSERT_TRUE (autosave.existsAsFile());
+
+    bool goneBeforeContinuing = false;
+    controller->maybeDiscardThen (
+        nullptr, [&] { goneBeforeContinuing = !autosave.exists(); }, nullptr);
+    dialogs->answer (1); // No
+    EXPECT_TRUE (goneBeforeContinuing);
+
+    // A cancelled question keeps it.
+    edit();
+    controller->timerCallback();
+    ASSERT_TRUE (controller->autosaveFile().existsAsFile());
+    controller->maybeDiscardThen (
+        nullptr, [] {}, nullptr);
+    dialogs->answer (2);
+    EXPECT_TRUE (controller->autosaveFile().existsAsFile());
+
+    // A save makes it pointless.
+    const auto saved = controller->autosaveFile();
+    saveAsNew ("saved.krv");
+    EXPECT_FALSE (saved.exists());
 }
 
 TEST_F (ControllerFixture, ChangedOnDiskBeforeASave)
@@ -338,6 +446,58 @@ TEST_F (ControllerFixture, CheckChangedOnDiskAsksOnceAndKeepMineSticks)
     EXPECT_TRUE (dialogs->boxes.empty());
 }
 
+TEST_F (ControllerFixture, CheckChangedOnDiskReloadBringsBackTheFileVersion)
+{
+    edit();
+    const auto file = saveAsNew ("reload.krv");
+    edit(); // "Song 2", not saved
+    ASSERT_TRUE (
+        file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (30)));
+
+    const auto generation = controller->getGeneration();
+    controller->checkChangedOnDisk (nullptr);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().icon, ProjectDialogs::Icon::warning);
+    EXPECT_EQ (dialogs->boxes.front().title, "Changed on disk");
+    EXPECT_EQ (
+        dialogs->boxes.front().text,
+        "\"Song 2\" was changed on disk by another program.\n\nReload loads that version and drops the "
+        "changes made here. Keep mine leaves the file alone until you save.");
+    dialogs->answer (0);
+    EXPECT_EQ (controller->getProjectTitle(), "Song 1");
+    EXPECT_EQ (controller->getCurrentFile(), file);
+    EXPECT_EQ (controller->getGeneration(), generation + 1);
+    EXPECT_FALSE (controller->isDirty());
+
+    // The reopened file is the new reference: nothing to report any more.
+    controller->checkChangedOnDisk (nullptr);
+    EXPECT_TRUE (dialogs->boxes.empty());
+}
+
+TEST_F (ControllerFixture, ChoosersAskWithTheirTitlesAndPatterns)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    controller->openProject (nullptr);
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    const auto open = dialogs->choosers.front().request;
+    EXPECT_EQ (open.title, "Open project");
+    EXPECT_EQ (open.start, documents);
+    EXPECT_EQ (open.patterns, "*.krv;*.mirelo");
+    EXPECT_FALSE (open.saving);
+    dialogs->choose ({}); // cancelled: nothing happens
+    EXPECT_TRUE (dialogs->boxes.empty());
+
+    edit();
+    controller->saveAs (nullptr);
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    const auto save = dialogs->choosers.front().request;
+    EXPECT_EQ (save.title, "Save project as");
+    EXPECT_EQ (save.start, documents.getChildFile ("Song 1.krv"));
+    EXPECT_EQ (save.patterns, "*.krv");
+    EXPECT_TRUE (save.saving);
+    EXPECT_TRUE (save.warnOverwrite);
+}
+
 TEST_F (ControllerFixture, AnswersAfterTheProjectWasReplacedAreDropped)
 {
     edit();
@@ -348,6 +508,34 @@ TEST_F (ControllerFixture, AnswersAfterTheProjectWasReplacedAreDropped)
     controller->installDocument (std::make_unique<ProjectDocument> ("Imported"), {}, true, nullptr);
     dialogs->choose (folder.getChildFile ("late.krv"));
     EXPECT_FALSE (folder.getChildFile ("late.krv").exists());
+}
+
+TEST_F (ControllerFixture, QuestionsAnsweredAfterTheProjectWasReplacedNeitherSaveNorDiscard)
+{
+    // Whatever the answer, it was given about the project that is gone: the imported one is
+    // neither saved under it nor thrown away by it.
+    for (int button : { 0, 1, 2 })
+    {
+        edit();
+        int continued = 0, cancelled = 0;
+        controller->maybeDiscardThen (
+            nullptr, [&] { ++continued; }, [&] { ++cancelled; });
+        ASSERT_EQ (dialogs->boxes.size(), 1u);
+        controller->installDocument (std::make_unique<ProjectDocument> ("Imported"), {}, true, nullptr);
+        dialogs->answer (button);
+        EXPECT_EQ (continued, 0) << button;
+        EXPECT_EQ (cancelled, 1) << button;
+        EXPECT_TRUE (dialogs->choosers.empty()) << button;
+        EXPECT_TRUE (controller->isDirty()) << button;
+    }
+
+    bool handedOff = false;
+    controller->saveThen (nullptr, [&] { handedOff = true; });
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    controller->installDocument (std::make_unique<ProjectDocument> ("Imported again"), {}, true, nullptr);
+    dialogs->answer (0);
+    EXPECT_TRUE (dialogs->choosers.empty());
+    EXPECT_FALSE (handedOff);
 }
 
 TEST_F (ControllerFixture, CaptureHookMarksDirtyAndAFailedCaptureWritesNothing)
@@ -371,6 +559,108 @@ TEST_F (ControllerFixture, CaptureHookMarksDirtyAndAFailedCaptureWritesNothing)
                "Could not capture the current plugin state:\nThe plug-in crashed.");
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_TRUE (controller->isDirty());
+}
+
+TEST_F (ControllerFixture, FailedSavesLeaveNoFileAndKeepTheProjectDirty)
+{
+    // A capture that reports written states marks a clean project dirty even when the write
+    // then fails.
+    edit();
+    saveAsNew ("clean.krv");
+    ASSERT_FALSE (controller->isDirty());
+    controller->captureRuntimeState = [] { return RuntimeStateCaptureResult { true, true, {} }; };
+    const auto blocker = folder.getChildFile ("a-file");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    const auto unwritable = blocker.getChildFile ("song.krv");
+    controller->saveAs (nullptr);
+    dialogs->choose (unwritable);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().title, "Save failed");
+    EXPECT_EQ (dialogs->boxes.front().text,
+               "Could not write the project to:\n" + unwritable.getFullPathName());
+    dialogs->answer (0);
+    EXPECT_TRUE (controller->isDirty());
+    EXPECT_EQ (controller->getCurrentFile(), folder.getChildFile ("clean.krv"));
+
+    // A failed capture creates no file at all.
+    controller->captureRuntimeState = [] { return RuntimeStateCaptureResult { false, false, "Stuck." }; };
+    const auto fresh = folder.getChildFile ("fresh.krv");
+    controller->saveAs (nullptr);
+    dialogs->choose (fresh);
+    EXPECT_FALSE (fresh.exists());
+    EXPECT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (controller->getCurrentFile(), folder.getChildFile ("clean.krv"));
+}
+
+TEST_F (ControllerFixture, LinkedMidiPartsAreStoredAsNotesOnOpenAndTold)
+{
+    const auto wav = folder.getChildFile ("tone.wav");
+    writeWav (wav);
+    auto pattern = controller->getDocument().addPattern ("pat-1", "Pattern 1", 3840, {});
+    // Two channels, each with its part: one links a file that is there, one a file that is not.
+    for (auto* rel : { "midi/a.mid", "midi/missing.mid" })
+    {
+        auto part = controller->addSampledInstrument (pattern, wav).channel;
+        ASSERT_TRUE (part.isValid());
+        part = pattern.getChild (pattern.getNumChildren() - 1);
+        ASSERT_TRUE (part.hasType (ids::PART));
+        part.removeAllChildren (nullptr);
+        part.setProperty (ids::sourceKind, "smf", nullptr);
+        part.setProperty (ids::rel, rel, nullptr);
+    }
+    const auto file = saveAsNew ("linked.krv");
+    addZipEntry (file, "midi/a.mid", midiWithNotes (2));
+
+    statuses.clear();
+    juce::String error;
+    ASSERT_TRUE (controller->loadFromFile (file, &error)) << error;
+    ASSERT_EQ (statuses.size(), 1);
+    EXPECT_EQ (statuses[0],
+               "1 part was read from linked MIDI files and is now stored as notes in the project. "
+               "The MIDI file linked from \"Pattern 1\" (midi/missing.mid) is not in the "
+               "project file.");
+    auto opened = controller->getDocument().getTree().getChildWithName (ids::PATTERNS).getChild (0);
+    auto inlined = opened.getChild (0);
+    EXPECT_EQ (inlined[ids::sourceKind].toString(), "inline");
+    EXPECT_EQ (inlined.getChildWithName (ids::NOTES).getNumChildren(), 2);
+    EXPECT_EQ (opened.getChild (1)[ids::rel].toString(), "midi/missing.mid");
+    EXPECT_FALSE (controller->isDirty());
+}
+
+TEST_F (ControllerFixture, LinkedMidiPartsOverTheLimitKeepTheOpenProject)
+{
+    const auto wav = folder.getChildFile ("tone.wav");
+    writeWav (wav);
+    auto pattern = controller->getDocument().addPattern ("pat-1", "Pattern 1", 3840, {});
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE (controller->addSampledInstrument (pattern, wav).ok);
+        auto part = pattern.getChild (pattern.getNumChildren() - 1);
+        part.removeAllChildren (nullptr);
+        part.setProperty (ids::sourceKind, "smf", nullptr);
+        part.setProperty (ids::rel, "midi/big.mid", nullptr);
+    }
+    const auto file = saveAsNew ("big.krv");
+    addZipEntry (file, "midi/big.mid", midiWithNotes (300000));
+    edit();
+    controller->saveAs (nullptr);
+    dialogs->choose (folder.getChildFile ("current.krv"));
+    const auto generation = controller->getGeneration();
+
+    controller->openProjectFromDesktop (nullptr, file);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().title, "Open failed");
+    EXPECT_EQ (dialogs->boxes.front().text,
+               file.getFullPathName() +
+                   "\n\nThis project was not opened: the part \"Pattern 1\" (midi/big.mid) would take the "
+                   "notes read from linked MIDI files to 600000 notes, over the limit of 500000. Parts that "
+                   "link the same MIDI file each count in full.");
+    EXPECT_EQ (controller->getGeneration(), generation);
+    EXPECT_EQ (controller->getCurrentFile(), folder.getChildFile ("current.krv"));
+
+    juce::String error;
+    EXPECT_FALSE (controller->loadFromFile (file, &error));
+    EXPECT_TRUE (error.startsWith ("This project was not opened: "));
 }
 
 TEST_F (ControllerFixture, OpenFailuresKeepTheProject)

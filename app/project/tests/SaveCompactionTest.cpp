@@ -21,7 +21,8 @@ struct CompactionProject : ::testing::Test
     CompactionProject()
     {
         for (const auto* id : { "asset-sampler", "asset-clip", "asset-row", "asset-unused" })
-            assets.appendChild (audioAsset (id, "audio/" + juce::String (id) + ".wav", textBytes (id)), nullptr);
+            assets.appendChild (audioAsset (id, "audio/" + juce::String (id) + ".wav", textBytes (id)),
+                                nullptr);
 
         auto channels = project.getChildWithName (ids::CHANNELS);
         juce::ValueTree sampler (ids::CHANNEL);
@@ -54,7 +55,8 @@ struct CompactionProject : ::testing::Test
 
 TEST_F (CompactionProject, UsedAssetsIncludeTheRackRowsAudio)
 {
-    EXPECT_EQ (collectUsedAssetIds (project), juce::StringArray ({ "asset-sampler", "asset-row", "asset-clip" }));
+    EXPECT_EQ (collectUsedAssetIds (project),
+               juce::StringArray ({ "asset-sampler", "asset-row", "asset-clip" }));
 }
 
 TEST_F (CompactionProject, CopyDropsOnlyTheUnusedAssetAndCountsItsLocalMedia)
@@ -75,9 +77,11 @@ TEST_F (CompactionProject, CopyDropsOnlyTheUnusedAssetAndCountsItsLocalMedia)
 
 TEST_F (CompactionProject, MediaBytesComeFromThePreviousArchiveWhenTheLocalFileIsGone)
 {
-    assets.getChild (3).getChild (0).setProperty (ids::localPath, scratch.file ("gone.wav").getFullPathName(), nullptr);
-    const auto previous = scratch.write ("previous.krv", craftZip ({ { "project.json", textBytes ("{}") },
-                                                                      { "audio/asset-unused.wav", juce::MemoryBlock (777, true), true } }));
+    assets.getChild (3).getChild (0).setProperty (ids::localPath, scratch.file ("gone.wav").getFullPathName(),
+                                                  nullptr);
+    const auto previous = scratch.write (
+        "previous.krv", craftZip ({ { "project.json", textBytes ("{}") },
+                                    { "audio/asset-unused.wav", juce::MemoryBlock (777, true), true } }));
     SaveCompactionStats stats { 1, 10 };
     copyWithoutUnusedAssets (project, previous, stats);
     EXPECT_EQ (stats.removedAssets, 2);

@@ -1,0 +1,196 @@
+#include "app/project/AutosaveScan.h"
+#include "platform/FileTimes.h"
+
+#include "app/project/AutosaveFiles.h"
+#include "app/project/ProjectIds.h"
+#include "app/project/RecoverySidecar.h"
+
+#include <algorithm>
+
+namespace mirelo
+{
+namespace
+{
+constexpr juce::int64 msPerDay = 86400000;
+
+bool looksAsScanned (const juce::File& file, juce::int64 size, juce::Time modified)
+{
+    return file.existsAsFile() && file.getSize() == size &&
+           corvane::platform::lastModifiedMs (file) == modified.toMilliseconds();
+}
+
+/** Bytes read so far in one scan, against its budget. */
+class ReadBudget
+{
+public:
+    explicit ReadBudget (juce::int64 maxBytesToUse)
+        : maxBytes (maxBytesToUse)
+    {
+    }
+
+    bool take (juce::int64 bytes)
+    {
+        if (bytes > maxBytes - total)
+            return false;
+        total += bytes;
+        return true;
+    }
+
+private:
+    juce::int64 maxBytes;
+    juce::int64 total = 0;
+};
+
+juce::String titleFromArchive (const juce::ValueTree& project)
+{
+    const auto title = project.getChildWithName (ids::META)[ids::title].toString().trim();
+    return title.isNotEmpty() ? title : juce::String ("Recovered project");
+}
+
+AutosaveEntry* entryForOriginal (std::vector<AutosaveEntry>& entries, const juce::String& originalPath)
+{
+    for (auto& entry : entries)
+        if (juce::File (entry.originalProjectPath)
+                .getFullPathName()
+                .equalsIgnoreCase (juce::File (originalPath).getFullPathName()))
+            return &entry;
+    return nullptr;
+}
+
+/** Deletes each candidate the rule rejects, counting the deletions that worked; returns the rest
+    in order. */
+template <typename Rejects>
+juce::Array<juce::File> prune (const juce::Array<juce::File>& candidates, int& deletedCount, Rejects rejects)
+{
+    juce::Array<juce::File> kept;
+    for (int i = 0; i < candidates.size(); ++i)
+    {
+        if (!rejects (candidates[i], i))
+        {
+            kept.add (candidates[i]);
+            continue;
+        }
+        if (deleteAutosavePair (candidates[i]))
+            ++deletedCount;
+    }
+    return kept;
+}
+} // namespace
+
+bool compareAutosavesNewestFirst (const juce::File& a, const juce::File& b)
+{
+    const auto timeA = corvane::platform::lastModifiedMs (a);
+    const auto timeB = corvane::platform::lastModifiedMs (b);
+    if (timeA != timeB)
+        return timeA > timeB;
+    return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;
+}
+
+ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, const AutosaveScanLimits& limits)
+{
+    ProjectAutosaveScanResult result;
+    if (!folder.isDirectory() || limits.maxKept <= 0 || limits.maxEntries <= 0 || limits.maxBytes <= 0)
+        return result;
+
+    juce::Array<juce::File> candidates;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (isAutosaveFileName (file))
+            candidates.add (file);
+    std::sort (candidates.begin(), candidates.end(), compareAutosavesNewestFirst);
+
+    if (limits.maxAgeDays > 0)
+    {
+        const auto maxAgeMs = static_cast<juce::int64> (limits.maxAgeDays) * msPerDay;
+        candidates = prune (
+            candidates, result.expiredDeleted,
+            [&limits, maxAgeMs] (const juce::File& file, int)
+            { return limits.now.toMilliseconds() - corvane::platform::lastModifiedMs (file) > maxAgeMs; });
+    }
+    candidates = prune (candidates, result.excessDeleted,
+                        [&limits] (const juce::File&, int index) { return index >= limits.maxKept; });
+
+    ReadBudget budget (limits.maxBytes);
+    for (const auto& file : candidates)
+    {
+        const auto size = file.getSize();
+        if (size < 1 || !budget.take (size))
+        {
+            ++result.overBudget;
+            continue;
+        }
+
+        auto archive = readProjectArchive (file);
+        if (!archive.project.isValid())
+        {
+            ++result.unreadable;
+            continue;
+        }
+
+        AutosaveEntry entry;
+        entry.modified = juce::Time (corvane::platform::lastModifiedMs (file));
+        entry.size = size;
+        juce::String sidecarError;
+        if (const auto metadata = readRecoverySidecar (recoverySidecarFor (file), sidecarError))
+        {
+            entry.autosaveFile = metadata->autosaveFile.getFullPathName();
+            entry.originalProjectPath = metadata->originalProjectPath;
+            entry.projectName = metadata->projectName;
+        }
+        else
+        {
+            entry.autosaveFile = file.getFullPathName();
+            entry.projectName = titleFromArchive (archive.project);
+        }
+
+        if (entry.originalProjectPath.isNotEmpty())
+        {
+            if (auto* newer = entryForOriginal (result.entries, entry.originalProjectPath))
+            {
+                newer->olderAutosaves.push_back ({ file.getFullPathName(), size, entry.modified });
+                continue;
+            }
+
+            const juce::File original (entry.originalProjectPath);
+            if (original.existsAsFile() &&
+                corvane::platform::lastModifiedMs (original) >= entry.modified.toMilliseconds())
+            {
+                const auto originalSize = original.getSize();
+                if (originalSize > 0 && !budget.take (originalSize))
+                {
+                    ++result.overBudget;
+                    continue;
+                }
+                // Saved after this autosave and still readable: nothing here is worth offering.
+                if (readProjectArchive (original).project.isValid())
+                {
+                    if (deleteAutosavePair (file))
+                        ++result.supersededDeleted;
+                    continue;
+                }
+            }
+        }
+
+        entry.hasOriginalProject = entry.originalProjectPath.isNotEmpty();
+        entry.archive = std::move (archive);
+        result.entries.push_back (std::move (entry));
+        if (static_cast<int> (result.entries.size()) >= limits.maxEntries)
+            break;
+    }
+    return result;
+}
+
+bool AutosaveEntry::deleteIfUnchanged() const
+{
+    const juce::File autosave (autosaveFile);
+    if (!looksAsScanned (autosave, size, modified) || !deleteAutosavePair (autosave))
+        return false;
+
+    for (const auto& older : olderAutosaves)
+    {
+        const juce::File file (older.file);
+        if (looksAsScanned (file, older.size, older.modified) && !deleteAutosavePair (file))
+            juce::Logger::writeToLog ("older project autosave not deleted: " + older.file);
+    }
+    return true;
+}
+} // namespace mirelo
