@@ -49,8 +49,11 @@ void Base::getStateInformation (juce::MemoryBlock& destination)
 
 void Base::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || sizeInBytes > maxStateBytes ||
-        !isWithinStateLimits (static_cast<const char*> (data), static_cast<std::size_t> (sizeInBytes)))
+    // JUCE's binary XML form: a magic number and the text's length, then the text.
+    constexpr int headerBytes = 8;
+    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxStateBytes ||
+        !isWithinStateLimits (static_cast<const char*> (data) + headerBytes,
+                              static_cast<std::size_t> (sizeInBytes - headerBytes)))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -1,47 +1,151 @@
 #include "plugin/StateLimits.h"
 
+#include <cstring>
+#include <initializer_list>
+
 namespace corvane::plugin
 {
-bool isWithinStateLimits (const char* text, std::size_t length) noexcept
+namespace
 {
+/** The text between two positions, as the scan walks it. */
+struct Text
+{
+    const char* data;
+    std::size_t length;
+
+    bool startsWith (std::size_t at, const char* prefix) const noexcept
+    {
+        const auto size = std::strlen (prefix);
+        return at <= length && length - at >= size && std::memcmp (data + at, prefix, size) == 0;
+    }
+
+    /** Position of `what` at or after `from`, or length when it does not occur. */
+    std::size_t find (std::size_t from, const char* what) const noexcept
+    {
+        for (std::size_t at = from; at < length; ++at)
+            if (startsWith (at, what))
+                return at;
+        return length;
+    }
+};
+
+bool isSpace (char c) noexcept
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+bool isDigit (char c, bool hex) noexcept
+{
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+/** Length of the character reference at `at` ('&' included), or 0 for any other. The XML reader
+    skips an unknown entity up to the next ';' wherever that is, over quotes and tags alike. */
+std::size_t referenceLength (const Text& text, std::size_t at) noexcept
+{
+    for (const char* name : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if (text.startsWith (at, name))
+            return std::strlen (name);
+
+    if (!text.startsWith (at, "&#"))
+        return 0;
+    const bool hex = text.startsWith (at, "&#x") || text.startsWith (at, "&#X");
+    std::size_t end = at + (hex ? 3 : 2);
+    const std::size_t first = end;
+    while (end < text.length && isDigit (text.data[end], hex) && end - first < (hex ? 8u : 12u))
+        ++end;
+    if (end == first || end >= text.length || text.data[end] != ';')
+        return 0;
+    return end + 1 - at;
+}
+} // namespace
+
+bool isWithinStateLimits (const char* data, std::size_t length) noexcept
+{
+    // The XML reader stops at the first zero byte.
+    if (const void* zero = std::memchr (data, 0, length))
+        length = static_cast<std::size_t> (static_cast<const char*> (zero) - data);
+    const Text text { data, length };
+
+    // Comments, CDATA, DTDs, processing instructions inside tags and unknown entities make the
+    // reader skip text in ways a scan would have to follow exactly; JUCE never writes any of them
+    // into a state, so a state holding one is refused.
     int depth = 0;
     int elements = 0;
     for (std::size_t i = 0; i < length; ++i)
     {
-        if (text[i] != '<' || i + 1 >= length)
-            continue;
-
-        const char next = text[i + 1];
-        if (next == '/')
+        if (text.data[i] == '&')
         {
-            --depth;
+            const auto reference = referenceLength (text, i);
+            if (reference == 0)
+                return false;
+            i += reference - 1;
             continue;
         }
-        if (next == '?' || next == '!')
+        if (text.data[i] != '<')
             continue;
 
-        // Find the end of the opening tag, skipping quoted attribute values.
-        std::size_t end = i + 1;
-        char quote = 0;
-        while (end < length && (quote != 0 || text[end] != '>'))
+        if (text.startsWith (i, "</"))
         {
-            if (quote != 0)
+            // The reader skips a closing tag up to the next '>', whatever it holds.
+            const auto close = text.find (i + 2, ">");
+            if (close >= length)
+                return false;
+            --depth;
+            i = close;
+            continue;
+        }
+        if (text.startsWith (i, "<!"))
+            return false;
+        if (text.startsWith (i, "<?"))
+        {
+            const auto close = text.find (i + 2, "?>");
+            if (close >= length)
+                return false;
+            i = close + 1;
+            continue;
+        }
+
+        // An opening tag: find its end, stepping over quoted attribute values.
+        char previous = 0; // the last character that was not white space
+        std::size_t end = i + 1;
+        for (; end < length && text.data[end] != '>'; ++end)
+        {
+            const char c = text.data[end];
+            if (c == '<')
+                return false;
+            if (c == '"' || c == '\'')
             {
-                if (text[end] == quote)
-                    quote = 0;
+                if (previous != '=')
+                    return false; // the reader gives up on the tag and reads on as content
+                std::size_t close = end + 1;
+                while (close < length && text.data[close] != c)
+                {
+                    if (text.data[close] == '<')
+                        return false;
+                    if (text.data[close] == '&')
+                    {
+                        const auto reference = referenceLength (text, close);
+                        if (reference == 0)
+                            return false;
+                        close += reference;
+                        continue;
+                    }
+                    ++close;
+                }
+                if (close >= length)
+                    return false;
+                end = close;
             }
-            else if (text[end] == '"' || text[end] == '\'')
-            {
-                quote = text[end];
-            }
-            ++end;
+            if (!isSpace (c))
+                previous = c;
         }
         if (end >= length)
-            return true; // an unterminated tag: the XML reader refuses it without going deeper
+            return false; // the reader refuses an unterminated tag too
 
         if (++elements > maxStateElements)
             return false;
-        if (text[end - 1] != '/' && ++depth > maxStateNesting)
+        if (previous != '/' && ++depth > maxStateNesting)
             return false;
         i = end;
     }

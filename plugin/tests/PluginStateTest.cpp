@@ -116,6 +116,16 @@ juce::MemoryBlock nested (int depth)
     return binaryOf (juce::String (text + "</PARAMETERS>"));
 }
 
+/** A tree nested depth times by repeating `level`, each repeat opening one element as the XML
+    reader sees it, whatever a simpler scan of the text makes of it. */
+juce::MemoryBlock disguised (const std::string& level, int depth, const std::string& lead = {})
+{
+    std::string text ("<PARAMETERS>" + lead);
+    for (int i = 0; i < depth; ++i)
+        text += level;
+    return binaryOf (juce::String (text + "</PARAMETERS>"));
+}
+
 /** A flat tree of many tiny elements behind a value for "level". */
 juce::MemoryBlock crowded (int elements)
 {
@@ -157,6 +167,11 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
         { "plain XML text", juce::MemoryBlock ("<PARAMETERS/>", 13), 0.8f },
         { "nested too deep", nested (100000), 0.8f },
         { "too many elements", crowded (70000), 0.8f },
+        { "nested behind a stray quote", disguised ("<a>", 100000, "<x \">"), 0.8f },
+        { "nested behind entities that swallow close tags", disguised ("<a>&x</a>;", 100000), 0.8f },
+        { "nested behind instructions inside tags", disguised ("<a y=<??>\"</a>\">", 100000), 0.8f },
+        { "nested behind comments", disguised ("<a><!--</a>-->", 100000), 0.8f },
+        { "nested behind closing tags that hold others", disguised ("<a><a></x </y>", 100000), 0.8f },
         // A parameter tree of another product sets nothing of ours: its ids are not here.
         { "another product", binaryOf ("<PARAMETERS><PARAM id=\"drive\" value=\"9\"/></PARAMETERS>"), 0.5f },
         { "non-finite value", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"nan\"/></PARAMETERS>"),
@@ -186,12 +201,16 @@ TEST (PluginState, NestingLimitPassesOrdinaryStates)
     for (int i = 0; i < 200; ++i)
         product.parameterState().state.appendChild (
             juce::ValueTree ("ITEM").setProperty ("text", "a > b", nullptr), nullptr);
+    // Every character JUCE escapes when it writes a state.
+    product.parameterState().state.setProperty (
+        "packPath", juce::String (juce::CharPointer_UTF8 ("/a & b/<c>/\"d\" 'e'\n\t\x01/\xc3\xa9")), nullptr);
     setLevel (product, 0.3f);
     const auto block = save (product);
 
     TestProduct restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (level (restored), 0.3f);
+    EXPECT_EQ (restored.parameterState().state["packPath"], product.parameterState().state["packPath"]);
 
     // Thousands of elements are still a state.
     setLevel (restored, 0.8f);
