@@ -103,6 +103,45 @@ TEST (PlaybackState, RefusesHostileXmlBeforeParsing)
     EXPECT_NE (xmlFromBinaryState (binaryOf ("<r><playback product=\"x\"/></r>")), nullptr);
 }
 
+// Each text nests far deeper than the parser's stack allows, in a way that counting '<', "</" and
+// "/>" alone does not see.
+TEST (PlaybackState, RefusesDeepNestingHiddenFromABracketCount)
+{
+    const auto binaryOf = [] (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+        out << text;
+        return out.getMemoryBlock();
+    };
+    const int levels = 200000;
+    const struct
+    {
+        const char* what;
+        const char* level;
+    } cases[] = {
+        { "empty-tag mark inside an attribute value", "<a v=\"/>\">" },
+        { "closing tag inside a comment", "<a><!--</a>-->" },
+        { "closing tag inside character data", "<a><![CDATA[</a>]]>" },
+        { "closing tag inside an unknown entity", "<a>&x</a>;" },
+        { "space before the tag name", "< a>" },
+        { "tag name starting with a digit", "<1>" },
+        { "quote not after an equals sign", "<a \"/>\">" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (xmlFromBinaryState (binaryOf (juce::String::repeatedString (c.level, levels))), nullptr)
+            << c.what;
+
+    const juce::String wellFormed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->"
+                                    "<r a='1' b = \"x &gt; y /&gt; &#60;z&#x3e;\"><![CDATA[<not/>]]>"
+                                    "<s/><t>&amp; text</t><playback product=\"p&apos;q\"/></r>";
+    auto parsed = xmlFromBinaryState (binaryOf (wellFormed));
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getChildByName ("playback")->getStringAttribute ("product"), "p'q");
+    EXPECT_EQ (parsed->getStringAttribute ("b"), "x > y /> <z>");
+}
+
 TEST (PlaybackState, Base64CountsThatCannotBeRealAreRefusedWithoutAllocating)
 {
     juce::MemoryBlock block;
