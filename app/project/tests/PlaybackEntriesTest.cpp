@@ -28,6 +28,16 @@ PlaybackDescription windsWithOboe()
     return d;
 }
 
+// A binary XML block around any text, well-formed or not.
+juce::MemoryBlock binaryOf (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    out << text;
+    return out.getMemoryBlock();
+}
+
 TEST (PlaybackState, FindsThePlaybackElementThroughEveryLayerJuceWrites)
 {
     const auto description = windsWithOboe();
@@ -84,15 +94,6 @@ TEST (PlaybackState, DamagedLayersGiveNothing)
 
 TEST (PlaybackState, RefusesHostileXmlBeforeParsing)
 {
-    const auto binaryOf = [] (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
-        out << text;
-        return out.getMemoryBlock();
-    };
-
     EXPECT_EQ (xmlFromBinaryState (binaryOf (juce::String::repeatedString ("<a>", 100000))), nullptr);
 
     const juce::String entities =
@@ -107,14 +108,6 @@ TEST (PlaybackState, RefusesHostileXmlBeforeParsing)
 // "/>" alone does not see.
 TEST (PlaybackState, RefusesDeepNestingHiddenFromABracketCount)
 {
-    const auto binaryOf = [] (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
-        out << text;
-        return out.getMemoryBlock();
-    };
     const int levels = 200000;
     const struct
     {
@@ -132,6 +125,14 @@ TEST (PlaybackState, RefusesDeepNestingHiddenFromABracketCount)
     for (const auto& c : cases)
         EXPECT_EQ (xmlFromBinaryState (binaryOf (juce::String::repeatedString (c.level, levels))), nullptr)
             << c.what;
+
+    const auto nested = [] (int depth)
+    {
+        return binaryOf (juce::String::repeatedString ("<a>", depth) +
+                         juce::String::repeatedString ("</a>", depth));
+    };
+    EXPECT_NE (xmlFromBinaryState (nested (128)), nullptr);
+    EXPECT_EQ (xmlFromBinaryState (nested (129)), nullptr);
 
     const juce::String wellFormed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->"
                                     "<r a='1' b = \"x &gt; y /&gt; &#60;z&#x3e;\"><![CDATA[<not/>]]>"
