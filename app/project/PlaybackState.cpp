@@ -2,6 +2,7 @@
 
 #include "app/project/JsonNumbers.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace mirelo
@@ -240,7 +241,13 @@ std::unique_ptr<juce::XmlElement> xmlFromBinaryState (const juce::MemoryBlock& b
     if (length > size - 8)
         return {};
 
-    const auto text = juce::String::fromUTF8 (bytes + 8, static_cast<int> (length));
+    // Decoding UTF-8 that breaks off at the end reads past it, so the text is checked first; the
+    // parser stops at a zero byte, so the check does too.
+    const auto* utf8 = bytes + 8;
+    const auto textBytes = static_cast<int> (std::find (utf8, utf8 + length, '\0') - utf8);
+    if (!juce::CharPointer_UTF8::isValidString (utf8, textBytes))
+        return {};
+    const auto text = juce::String::fromUTF8 (utf8, textBytes);
     if (text.isEmpty() || !isSafeToParse (text))
         return {};
     return juce::parseXML (text);

@@ -102,6 +102,14 @@ TEST (PlaybackState, RefusesHostileXmlBeforeParsing)
     EXPECT_EQ (xmlFromBinaryState (binaryOf (entities)), nullptr);
 
     EXPECT_NE (xmlFromBinaryState (binaryOf ("<r><playback product=\"x\"/></r>")), nullptr);
+
+    // A multi-byte sequence cut off by the end of the block is not text.
+    juce::MemoryOutputStream cutOff;
+    cutOff.writeInt (0x21324356);
+    cutOff.writeInt (31);
+    cutOff << "<r><playback product=\"x\"/></r>";
+    cutOff.writeByte (static_cast<char> (0xE2));
+    EXPECT_EQ (xmlFromBinaryState (cutOff.getMemoryBlock()), nullptr);
 }
 
 // Each text nests far deeper than the parser's stack allows, in a way that counting '<', "</" and
