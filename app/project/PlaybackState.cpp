@@ -253,6 +253,14 @@ std::unique_ptr<juce::XmlElement> xmlFromBinaryState (const juce::MemoryBlock& b
     return juce::parseXML (text);
 }
 
+const juce::XmlElement* firstChildNamed (const juce::XmlElement& parent, const juce::String& tagName)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName() == tagName)
+            return child;
+    return nullptr;
+}
+
 std::unique_ptr<juce::XmlElement> readPlaybackElement (const juce::MemoryBlock& block)
 {
     if (block.isEmpty())
@@ -263,9 +271,9 @@ std::unique_ptr<juce::XmlElement> readPlaybackElement (const juce::MemoryBlock& 
 
     std::unique_ptr<juce::XmlElement> inner;
     const juce::XmlElement* own = outer.get();
-    if (outer->hasTagName ("VST3PluginState"))
+    if (outer->getTagName() == "VST3PluginState")
     {
-        auto* component = outer->getChildByName ("IComponent");
+        const auto* component = firstChildNamed (*outer, "IComponent");
         if (component == nullptr)
             return {};
         juce::MemoryBlock componentState;
@@ -277,7 +285,7 @@ std::unique_ptr<juce::XmlElement> readPlaybackElement (const juce::MemoryBlock& 
         own = inner.get();
     }
 
-    if (auto* playback = own->getChildByName ("playback"))
+    if (const auto* playback = firstChildNamed (*own, "playback"))
         return std::make_unique<juce::XmlElement> (*playback);
     return {};
 }

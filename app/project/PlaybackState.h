@@ -20,6 +20,10 @@ bool decodeStateBase64 (const juce::String& text, juce::MemoryBlock& block);
     references) or does not parse. */
 std::unique_ptr<juce::XmlElement> xmlFromBinaryState (const juce::MemoryBlock& block);
 
+/** The first child element whose tag is exactly that name. XML names are case-sensitive, and
+    juce::XmlElement's own lookups are not. */
+const juce::XmlElement* firstChildNamed (const juce::XmlElement& parent, const juce::String& tagName);
+
 /** A copy of the "playback" element of a decoded state block: inside the VST3 wrapper's
     "IComponent" state when the block holds a "VST3PluginState", else in the block's own element.
     Nothing when any layer is missing or damaged. */

@@ -75,6 +75,17 @@ TEST (PlaybackState, DamagedLayersGiveNothing)
     juce::MemoryBlock noPlaybackBlock;
     juce::AudioProcessor::copyXmlToBinary (noPlayback, noPlaybackBlock);
 
+    // XML names are case-sensitive: another product's "Playback" node is not the description.
+    juce::XmlElement otherCase ("PARAMETERS");
+    otherCase.createNewChildElement ("Playback")->setAttribute ("product", "qwinds");
+    juce::MemoryBlock otherCaseBlock;
+    juce::AudioProcessor::copyXmlToBinary (otherCase, otherCaseBlock);
+    juce::XmlElement lowerCaseWrapper ("vst3pluginstate");
+    lowerCaseWrapper.createNewChildElement ("IComponent")
+        ->addTextElement (testing::componentState (windsWithOboe()).toBase64Encoding());
+    juce::MemoryBlock lowerCaseWrapperBlock;
+    juce::AudioProcessor::copyXmlToBinary (lowerCaseWrapper, lowerCaseWrapperBlock);
+
     const struct
     {
         const char* what;
@@ -87,6 +98,8 @@ TEST (PlaybackState, DamagedLayersGiveNothing)
         { "wrapper without IComponent", noComponentBlock },
         { "IComponent not Base64", badComponentBlock },
         { "no playback child", noPlaybackBlock },
+        { "playback child in other letter case", otherCaseBlock },
+        { "wrapper tag in other letter case", lowerCaseWrapperBlock },
     };
     for (const auto& c : cases)
         EXPECT_EQ (readPlaybackElement (c.block), nullptr) << c.what;
@@ -285,6 +298,19 @@ TEST (PlaybackEntries, SoundAttributeConversions)
     sound.setAttribute ("keyHigh", "100");
     EXPECT_EQ (json (soundAttributesToJson (sound)),
                R"({"pack": "p", "gainDb": -6.25, "keyLow": 0, "keyHigh": 100})");
+}
+
+TEST (PlaybackEntries, OnlyChildrenNamedExactlySoundAndSynthCount)
+{
+    juce::XmlElement playback ("playback");
+    auto* other = playback.createNewChildElement ("Sound");
+    other->setAttribute ("pack", "corvane.factory.winds");
+    other->setAttribute ("slot", "Oboe");
+    playback.createNewChildElement ("sound")->setAttribute ("pack", "corvane.factory.choir.mm");
+    playback.createNewChildElement ("SYNTH")->setAttribute ("cutoff", "1");
+    EXPECT_EQ (
+        json (playbackEntryFromXml (playback, "qchoir", 52, false)),
+        R"({"product": "qchoir", "sounds": [{"pack": "corvane.factory.choir.mm"}], "gm": {"program": 53}})");
 }
 
 TEST (PlaybackEntries, SynthValuesBecomeIntegersOrDoubles)
