@@ -161,7 +161,8 @@ ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, con
                     continue;
                 }
                 // Saved after this autosave and still readable: nothing here is worth offering.
-                if (readProjectArchive (original).project.isValid())
+                // An empty "file" (a pipe, a device) cannot be an archive and is never opened.
+                if (originalSize > 0 && readProjectArchive (original).project.isValid())
                 {
                     if (deleteAutosavePair (file))
                         ++result.supersededDeleted;

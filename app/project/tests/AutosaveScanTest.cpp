@@ -117,6 +117,20 @@ TEST_F (AutosaveScan, AnOriginalSavedLaterSupersedesItsAutosaveUnlessItCannotBeR
     EXPECT_EQ (result.entries[1].originalProjectPath, older.getFullPathName());
 }
 
+TEST_F (AutosaveScan, AnOriginalThatIsNoRegularFileIsNeverOpened)
+{
+    // Opening a pipe with no writer would block the scan thread for good.
+    const auto pipe = projects.getChildFile ("Pipe.krv");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto autosave = writeAutosave (folder, "pipe", "Pipe", ago (2000), pipe.getFullPathName());
+    pipe.setLastModificationTime (ago (1000));
+
+    const auto result = scan();
+    EXPECT_EQ (result.supersededDeleted, 0);
+    EXPECT_EQ (names (result), juce::StringArray ("pipe"));
+    EXPECT_TRUE (autosave.exists());
+}
+
 TEST_F (AutosaveScan, AnAutosaveWrittenWithinTheSecondAfterASaveIsNotSuperseded)
 {
     // Edits made in the same second as a save must survive: times are compared to the
