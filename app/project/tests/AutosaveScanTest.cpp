@@ -57,6 +57,18 @@ TEST_F (AutosaveScan, ListsNewestFirstWithTheSidecarsNamesAndSkipsOtherFiles)
     EXPECT_EQ (result.unreadable + result.overBudget, 0);
 }
 
+TEST_F (AutosaveScan, EqualTimesGoByNameIgnoringCase)
+{
+    const auto b = writeAutosave (folder, "b", "B", ago (2000));
+    const auto a = writeAutosave (folder, "A", "A", ago (2000));
+    const auto newest = writeAutosave (folder, "c", "C", ago (1000));
+
+    EXPECT_EQ (names (scan()), juce::StringArray ("c", "A", "b"));
+    EXPECT_TRUE (compareAutosavesNewestFirst (newest, a));
+    EXPECT_TRUE (compareAutosavesNewestFirst (a, b));
+    EXPECT_FALSE (compareAutosavesNewestFirst (b, a));
+}
+
 TEST_F (AutosaveScan, DeletesAutosavesOlderThanThirtyDaysButKeepsOneExactlyThatOld)
 {
     const auto expired = writeAutosave (folder, "expired", "E", ago (30 * dayMs + 1000));
