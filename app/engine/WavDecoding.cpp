@@ -25,6 +25,17 @@ juce::String encodingLabel (const juce::AudioFormatReader& reader)
     return "pcm_s" + juce::String (bits) + "le";
 }
 
+/** Whether the reader turns the file's samples into audio. JUCE's WAV reader opens files of other
+    depths up to 32 bits (12 or 20, say) but fills nothing for them, so the buffer's uninitialised
+    memory would become the sample. */
+bool hasDecodableSampleFormat (const juce::AudioFormatReader& reader)
+{
+    const auto bits = reader.bitsPerSample;
+    if (reader.usesFloatingPointData)
+        return bits == 32;
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 bool fail (juce::String& error, const char* sentence)
 {
     error = sentence;
@@ -53,7 +64,8 @@ bool decodeWav (std::unique_ptr<juce::InputStream> stream, int64_t byteSize, Dec
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
     if (reader == nullptr || !(reader->sampleRate > 0.0) ||
-        (reader->numChannels != 1 && reader->numChannels != 2) || reader->lengthInSamples < 1)
+        (reader->numChannels != 1 && reader->numChannels != 2) || reader->lengthInSamples < 1 ||
+        !hasDecodableSampleFormat (*reader))
         return fail (error, "The file must be a valid mono or stereo WAV.");
 
     const auto channels = (int) reader->numChannels;

@@ -102,6 +102,33 @@ TEST_F (WavDecoding, RefusesFilesThatAreNotUsableWavsWithTheirSentence)
     EXPECT_TRUE (validateWavFile (fixture ("LOUD.WAV", { 1, 16, 48000, 10 }), decoded, error)) << error;
 }
 
+TEST_F (WavDecoding, RefusesSampleFormatsTheReaderCannotDecode)
+{
+    // Each header is well formed apart from its sample depth; the reader would hand back
+    // uninitialised memory as the audio of the first two.
+    struct Case
+    {
+        const char* name;
+        testing::RawWavFormat format;
+    };
+    for (const auto& c : { Case { "twelve-bit.wav", { 1, 1, 48000, 96000, 2, 12 } },
+                           Case { "twenty-bit.wav", { 1, 2, 48000, 288000, 6, 20 } },
+                           Case { "double.wav", { 3, 1, 48000, 384000, 8, 64 } } })
+    {
+        const auto file = folder.getChildFile (c.name);
+        const auto bytes = testing::rawWav (c.format, 100000, 100000);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        for (auto* decode : { &validateWavFile, &loadPreviewWav })
+        {
+            DecodedSample decoded;
+            juce::String error;
+            EXPECT_FALSE (decode (file, decoded, error)) << c.name;
+            EXPECT_EQ (error, notAMonoOrStereoWav) << c.name;
+            EXPECT_EQ (decoded.audio.getNumSamples(), 0) << c.name;
+        }
+    }
+}
+
 TEST_F (WavDecoding, SizeTestAcceptsExactly256MiB)
 {
     juce::MemoryBlock valid;

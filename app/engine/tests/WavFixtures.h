@@ -41,25 +41,44 @@ inline bool writeWav (const juce::File& file, const WavSpec& spec)
     return writer->writeFromAudioSampleBuffer (audio, 0, spec.frames);
 }
 
-/** The bytes of a canonical 16-bit PCM WAV header whose data chunk claims dataBytes, followed by
-    only actualDataBytes of silence: a file that lies about its length. */
-inline juce::MemoryBlock wavWithClaimedLength (int channels, int sampleRate, juce::uint32 dataBytes,
-                                               int actualDataBytes)
+/** The fields of a WAV "fmt " chunk, written as given so that a test can make any of them lie. */
+struct RawWavFormat
+{
+    int formatTag = 1; // 1 integer PCM, 3 floating point
+    int channels = 1;
+    int sampleRate = 48000;
+    int bytesPerSecond = 96000;
+    int blockAlign = 2;
+    int bitsPerSample = 16;
+};
+
+/** A WAV header with the given format whose data chunk claims dataBytes, followed by only
+    actualDataBytes of silence. */
+inline juce::MemoryBlock rawWav (const RawWavFormat& format, juce::uint32 dataBytes, int actualDataBytes)
 {
     juce::MemoryOutputStream out;
     out.write ("RIFF", 4);
     out.writeInt ((int) (36 + dataBytes));
     out.write ("WAVEfmt ", 8);
     out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort ((short) channels);
-    out.writeInt (sampleRate);
-    out.writeInt (sampleRate * channels * 2);
-    out.writeShort ((short) (channels * 2));
-    out.writeShort (16);
+    out.writeShort ((short) format.formatTag);
+    out.writeShort ((short) format.channels);
+    out.writeInt (format.sampleRate);
+    out.writeInt (format.bytesPerSecond);
+    out.writeShort ((short) format.blockAlign);
+    out.writeShort ((short) format.bitsPerSample);
     out.write ("data", 4);
     out.writeInt ((int) dataBytes);
     out.writeRepeatedByte (0, (size_t) actualDataBytes);
     return out.getMemoryBlock();
+}
+
+/** The bytes of a canonical 16-bit PCM WAV header whose data chunk claims dataBytes, followed by
+    only actualDataBytes of silence: a file that lies about its length. */
+inline juce::MemoryBlock wavWithClaimedLength (int channels, int sampleRate, juce::uint32 dataBytes,
+                                               int actualDataBytes)
+{
+    return rawWav ({ 1, channels, sampleRate, sampleRate * channels * 2, channels * 2, 16 }, dataBytes,
+                   actualDataBytes);
 }
 } // namespace mirelo::testing
