@@ -25,14 +25,12 @@ juce::String encodingLabel (const juce::AudioFormatReader& reader)
     return "pcm_s" + juce::String (bits) + "le";
 }
 
-/** Whether the reader turns the file's samples into audio. JUCE's WAV reader opens files of other
-    depths up to 32 bits (12 or 20, say) but fills nothing for them, so the buffer's uninitialised
-    memory would become the sample. */
-bool hasDecodableSampleFormat (const juce::AudioFormatReader& reader)
+/** Whether the reader turns the file's samples into audio. JUCE's WAV reader opens files of any
+    depth up to 32 bits (12 or 20, say) but fills nothing for the others, so the buffer's
+    uninitialised memory would become the sample. */
+bool hasDecodableSampleDepth (const juce::AudioFormatReader& reader)
 {
     const auto bits = reader.bitsPerSample;
-    if (reader.usesFloatingPointData)
-        return bits == 32;
     return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
@@ -65,7 +63,7 @@ bool decodeWav (std::unique_ptr<juce::InputStream> stream, int64_t byteSize, Dec
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
     if (reader == nullptr || !(reader->sampleRate > 0.0) ||
         (reader->numChannels != 1 && reader->numChannels != 2) || reader->lengthInSamples < 1 ||
-        !hasDecodableSampleFormat (*reader))
+        !hasDecodableSampleDepth (*reader))
         return fail (error, "The file must be a valid mono or stereo WAV.");
 
     const auto channels = (int) reader->numChannels;

@@ -102,7 +102,7 @@ TEST_F (WavDecoding, RefusesFilesThatAreNotUsableWavsWithTheirSentence)
     EXPECT_TRUE (validateWavFile (fixture ("LOUD.WAV", { 1, 16, 48000, 10 }), decoded, error)) << error;
 }
 
-TEST_F (WavDecoding, RefusesSampleFormatsTheReaderCannotDecode)
+TEST_F (WavDecoding, RefusesSampleDepthsTheReaderCannotDecode)
 {
     // Each header is well formed apart from its sample depth; the reader would hand back
     // uninitialised memory as the audio of the first two.
