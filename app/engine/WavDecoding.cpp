@@ -1,5 +1,7 @@
 #include "app/engine/WavDecoding.h"
 
+#include "app/engine/WavChunkScan.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -58,6 +60,9 @@ bool decodeWav (std::unique_ptr<juce::InputStream> stream, int64_t byteSize, Dec
 
     if (stream == nullptr || byteSize < 1 || byteSize > maxWavFileBytes)
         return fail (error, "The WAV is empty or exceeds the 256 MB import limit.");
+
+    if (!wavMetadataChunksFitStream (*stream))
+        return fail (error, "The file must be a valid mono or stereo WAV.");
 
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
