@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 namespace mirelo
 {
@@ -16,7 +17,8 @@ constexpr int maxStateXmlDepth = 128;
 // unknown entity runs to the next ';', a quote is a quote only after "name =", an ill-formed tag
 // ends early and leaves the rest to its parent), so counting brackets alone can be fooled into
 // missing levels. This walks the well-formed XML that JUCE writes, counting open elements exactly
-// as the parser will, and refuses everything outside that shape.
+// as the parser will, and refuses everything outside that shape, as well as elements with more
+// attributes or texts with more distinct names than any state needs.
 class NestingCheck
 {
 public:
@@ -79,8 +81,12 @@ public:
     }
 
 private:
+    static constexpr int maxAttributes = 1024;
+    static constexpr size_t maxDistinctNames = 4096;
+
     const char* p;
     const char* const end;
+    std::unordered_set<std::string_view> names;
 
     static bool isSpace (char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -163,15 +169,26 @@ private:
         return true;
     }
 
-    // p at '<' of an element: 1 when it opens, 0 when it is empty ("/>"), -1 when ill-formed.
-    int openTag() noexcept
+    // Reads a tag or attribute name. The parser pools every name, and adding to the pool costs
+    // more the larger it is, so distinct names are limited.
+    bool name()
     {
-        ++p;
-        if (p == end || !isNameChar (*p))
-            return -1;
+        const auto* start = p;
         while (p < end && isNameChar (*p))
             ++p;
-        for (;;)
+        if (p == start)
+            return false;
+        names.insert (std::string_view (start, static_cast<size_t> (p - start)));
+        return names.size() <= maxDistinctNames;
+    }
+
+    // p at '<' of an element: 1 when it opens, 0 when it is empty ("/>"), -1 when ill-formed.
+    int openTag()
+    {
+        ++p;
+        if (!name())
+            return -1;
+        for (int attributes = 0;; ++attributes)
         {
             const bool spaced = skipSpace();
             if (p == end)
@@ -188,10 +205,8 @@ private:
                 p += 2;
                 return 0;
             }
-            if (!spaced || !isNameChar (*p))
+            if (!spaced || attributes == maxAttributes || !name())
                 return -1;
-            while (p < end && isNameChar (*p))
-                ++p;
             skipSpace();
             if (p == end || *p != '=')
                 return -1;

@@ -155,6 +155,26 @@ TEST (PlaybackState, RefusesDeepNestingHiddenFromABracketCount)
     EXPECT_NE (xmlFromBinaryState (nested (128)), nullptr);
     EXPECT_EQ (xmlFromBinaryState (nested (129)), nullptr);
 
+    // Names are pooled by the parser, which slows down with every new one.
+    const auto withAttributes = [] (int elements, int attributesEach, bool distinct)
+    {
+        juce::MemoryOutputStream xml;
+        xml << "<r>";
+        for (int e = 0; e < elements; ++e)
+        {
+            xml << "<e";
+            for (int a = 0; a < attributesEach; ++a)
+                xml << " a" << juce::String (distinct ? e * attributesEach + a : a) << "=\"1\"";
+            xml << "/>";
+        }
+        xml << "</r>";
+        return binaryOf (xml.toString());
+    };
+    EXPECT_NE (xmlFromBinaryState (withAttributes (1, 1024, true)), nullptr);
+    EXPECT_EQ (xmlFromBinaryState (withAttributes (1, 1025, true)), nullptr);
+    EXPECT_NE (xmlFromBinaryState (withAttributes (4000, 3, false)), nullptr);
+    EXPECT_EQ (xmlFromBinaryState (withAttributes (5000, 1, true)), nullptr);
+
     const juce::String wellFormed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->"
                                     "<r a='1' b = \"x &gt; y /&gt; &#60;z&#x3e;\"><![CDATA[<not/>]]>"
                                     "<s/><t>&amp; text</t><playback product=\"p&apos;q\"/></r>";
