@@ -78,6 +78,14 @@ bool chunksFit (juce::InputStream& stream, juce::int64 totalBytes)
             if (rf64 && rf64DataBytes > 0)
                 chunkEnd = bodyStart + rf64DataBytes + (rf64DataBytes & 1);
         }
+        else if (type == chunkName ("fmt "))
+        {
+            // For depths above 64 bits the reader divides the byte rate by the sample rate, which
+            // traps for the most negative byte rate over a rate of -1. No rate below 1 is usable.
+            stream.skipNextBytes (4); // format tag and channel count
+            if (stream.readInt() < 1)
+                return false;
+        }
         else if (isLoadedByReader (type))
         {
             if (bodyStart + (juce::int64) length > totalBytes)
@@ -93,7 +101,7 @@ bool chunksFit (juce::InputStream& stream, juce::int64 totalBytes)
 }
 } // namespace
 
-bool wavMetadataChunksFitStream (juce::InputStream& stream)
+bool wavHeadersAreSafeToRead (juce::InputStream& stream)
 {
     const auto start = stream.getPosition();
     const auto totalBytes = stream.getTotalLength();

@@ -2,6 +2,7 @@
 #include "app/engine/tests/WavFixtures.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace mirelo
 {
@@ -102,18 +103,20 @@ TEST_F (WavDecoding, RefusesFilesThatAreNotUsableWavsWithTheirSentence)
     EXPECT_TRUE (validateWavFile (fixture ("LOUD.WAV", { 1, 16, 48000, 10 }), decoded, error)) << error;
 }
 
-TEST_F (WavDecoding, RefusesSampleDepthsTheReaderCannotDecode)
+TEST_F (WavDecoding, RefusesSampleFormatsTheReaderCannotDecode)
 {
-    // Each header is well formed apart from its sample depth; the reader would hand back
-    // uninitialised memory as the audio of the first two.
+    // Each header is well formed apart from its sample format; the reader would hand back
+    // uninitialised memory as the audio of the first two, and trap on a division for the last.
     struct Case
     {
         const char* name;
         testing::RawWavFormat format;
     };
-    for (const auto& c : { Case { "twelve-bit.wav", { 1, 1, 48000, 96000, 2, 12 } },
-                           Case { "twenty-bit.wav", { 1, 2, 48000, 288000, 6, 20 } },
-                           Case { "double.wav", { 3, 1, 48000, 384000, 8, 64 } } })
+    for (const auto& c :
+         { Case { "twelve-bit.wav", { 1, 1, 48000, 96000, 2, 12 } },
+           Case { "twenty-bit.wav", { 1, 2, 48000, 288000, 6, 20 } },
+           Case { "double.wav", { 3, 1, 48000, 384000, 8, 64 } },
+           Case { "negative-rate.wav", { 1, 1, -1, std::numeric_limits<int>::min(), 2, -1 } } })
     {
         const auto file = folder.getChildFile (c.name);
         const auto bytes = testing::rawWav (c.format, 100000, 100000);
