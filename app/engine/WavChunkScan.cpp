@@ -75,8 +75,11 @@ bool chunksFit (juce::InputStream& stream, juce::int64 totalBytes)
 
         if (type == chunkName ("data"))
         {
+            // A claim past the end leaves nothing after the data for the reader to parse.
             if (rf64 && rf64DataBytes > 0)
-                chunkEnd = bodyStart + rf64DataBytes + (rf64DataBytes & 1);
+                chunkEnd = rf64DataBytes > totalBytes - bodyStart
+                               ? totalBytes
+                               : bodyStart + rf64DataBytes + (rf64DataBytes & 1);
         }
         else if (type == chunkName ("fmt "))
         {

@@ -182,6 +182,37 @@ TEST_F (WavDecoding, RefusesMetadataChunksThatRunPastTheEndOfTheFile)
     EXPECT_EQ (decoded.numFrames, 100);
 }
 
+TEST_F (WavDecoding, WalksRf64ChunksLikeTheReader)
+{
+    juce::MemoryOutputStream cutOffCue;
+    cutOffCue.write ("cue ", 4);
+    cutOffCue.writeInt (0x40000000);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::String error;
+        int64_t frames;
+    };
+    for (const auto& c :
+         { Case { "whole", testing::rf64Wav (200, 200), {}, 100 },
+           Case { "cue list after the data cut off", testing::rf64Wav (200, 200, cutOffCue.getMemoryBlock()),
+                  notAMonoOrStereoWav, 0 },
+           Case { "data claimed to the end of time",
+                  testing::rf64Wav (std::numeric_limits<juce::int64>::max() - 1, 200), tooLarge, 0 } })
+    {
+        DecodedSample decoded;
+        juce::String error;
+        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (c.bytes, false),
+                              (int64_t) c.bytes.getSize(), decoded, error, 0),
+                   c.error.isEmpty())
+            << c.what;
+        EXPECT_EQ (error, c.error) << c.what;
+        EXPECT_EQ (decoded.numFrames, c.frames) << c.what;
+    }
+}
+
 TEST_F (WavDecoding, SizeTestAcceptsExactly256MiB)
 {
     juce::MemoryBlock valid;
