@@ -182,6 +182,49 @@ TEST_F (WavDecoding, RefusesMetadataChunksThatRunPastTheEndOfTheFile)
     EXPECT_EQ (decoded.numFrames, 100);
 }
 
+TEST_F (WavDecoding, RefusesCueLabelsThatDoNotFitTheirList)
+{
+    // An "adtl" list body: sub-chunks of the given type and claimed length, each followed by
+    // bodyBytes bytes. The first case is 2048 labels each claiming the whole file, which the
+    // reader would read again label after label.
+    const auto cueList = [] (const char* type, juce::uint32 claimed, int bodyBytes, int count)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("adtl", 4);
+        for (int i = 0; i < count; ++i)
+        {
+            out.write (type, 4);
+            out.writeInt ((int) claimed);
+            out.writeRepeatedByte ('x', (size_t) bodyBytes);
+        }
+        return out.getMemoryBlock();
+    };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock list;
+        bool accepted;
+    };
+    for (const auto& c :
+         { Case { "labels claiming everything", cueList ("labl", 0xffffffffu, 0, 2048), false },
+           Case { "label past its list", cueList ("labl", 40, 8, 1), false },
+           Case { "label too short for its id", cueList ("labl", 2, 2, 1), false },
+           Case { "text too short for its fields", cueList ("ltxt", 10, 10, 1), false },
+           Case { "note past its list", cueList ("note", 9, 8, 1), false },
+           Case { "labels that fit", cueList ("labl", 8, 8, 3), true },
+           Case { "unknown entries", cueList ("zzzz", 0xffffffffu, 0, 3), true } })
+    {
+        const auto bytes = testing::wavWithTrailingChunk ("LIST", (juce::uint32) c.list.getSize(), c.list);
+        DecodedSample decoded;
+        juce::String error;
+        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (bytes, false),
+                              (int64_t) bytes.getSize(), decoded, error, 0),
+                   c.accepted)
+            << c.what;
+        EXPECT_EQ (error, c.accepted ? juce::String() : notAMonoOrStereoWav) << c.what;
+    }
+}
+
 TEST_F (WavDecoding, WalksRf64ChunksLikeTheReader)
 {
     juce::MemoryOutputStream cutOffCue;
