@@ -1,6 +1,10 @@
 # One helper per kind of target, so an area's CMakeLists.txt names only its sources and links.
 
+option(CORVANE_WERROR "Treat warnings in the suite's own code as errors" OFF)
 set(CORVANE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+if(CORVANE_WERROR)
+  list(APPEND CORVANE_WARNINGS -Werror)
+endif()
 
 # corvane_add_library(name [SIDE app|plugin|both] SOURCES ... [SUITE_LIBS ...] [LIBS ...])
 # A static library of the suite, linked against the JUCE library of its side (app by default).

@@ -8,7 +8,10 @@ bash tools/setup-debian.sh
 build_dir=${CORVANE_BUILD_DIR:-build}
 jobs=${CORVANE_JOBS:-$(nproc)}
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Formatting and warnings are gates: unformatted code or a warning in the suite's own code fails.
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON
 cmake --build "$build_dir" -j "$jobs"
 
 # GUI tests need a display: one virtual X server serves the whole run.
