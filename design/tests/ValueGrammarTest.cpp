@@ -138,6 +138,31 @@ TEST (ParseMetric, EvaluatesUnitsOperatorsAndFunctions)
     EXPECT_NEAR (parseMetric ("40%", {}), 0.4f, 1.0e-6f);
 }
 
+TEST (ParseMetric, RefusesNestingThatWouldExhaustTheStack)
+{
+    auto nested = [] (std::size_t levels, const std::string& open, const std::string& close)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < levels; ++i)
+            text += open;
+        text += "1px";
+        for (std::size_t i = 0; i < levels && !close.empty(); ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_EQ (parseMetric (nested (20, "calc(", ")"), {}), 1.0f);
+    EXPECT_EQ (parseMetric (nested (20, "-", ""), {}), 1.0f);
+    for (const auto& text :
+         { nested (300000, "(", ")"), nested (300000, "-", ""), nested (300000, "max(0, ", ")") })
+    {
+        const auto error = errorOf ([&] { parseMetric (text, {}); });
+        EXPECT_EQ (error.substr (0, 16), "Invalid metric: ");
+        EXPECT_EQ (error.size(), 16 + text.size());
+    }
+    EXPECT_EQ (errorOf ([&] { parseColour ("rgb(" + nested (300000, "(", ")") + ",0,0)"); }).substr (0, 16),
+               "Invalid metric: ");
+}
+
 TEST (SplitTopLevel, KeepsParenthesesTogetherAndDropsEmptyPieces)
 {
     const auto pieces = splitTopLevel (" a , rgb(1, 2, 3),, calc((1)) ,", ',');

@@ -13,10 +13,20 @@ namespace corvane::tokens
 {
 namespace
 {
+// Far beyond any real token, yet shallow enough for any thread's stack.
+constexpr int maxNesting = 64;
+
 bool isLetter (char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+
+/** Counts one open primary for as long as it is being parsed. */
+struct NestingScope
+{
+    int& nesting;
+    ~NestingScope() { --nesting; }
+};
 } // namespace
 
 bool MetricContext::operator== (const MetricContext& other) const
@@ -79,6 +89,9 @@ float MetricParser::parseProduct()
 
 float MetricParser::parsePrimary()
 {
+    const NestingScope scope { ++nesting };
+    if (nesting > maxNesting)
+        fail();
     skipBlanks();
     if (accept ('+'))
         return parsePrimary();
