@@ -56,35 +56,14 @@ double lineValueAt (const Point& a, const Point& b, juce::int64 tick) noexcept
     const double fraction = static_cast<double> (tick - a.tick) / static_cast<double> (b.tick - a.tick);
     return a.value + fraction * (b.value - a.value);
 }
-} // namespace
 
-std::vector<Point> simplifyAutomationPoints (std::vector<Point> points, double tolerance)
+/** The range step between two kept points: keeps the first worst point beyond the tolerance and
+    repeats on both sides of it. */
+void simplifyRange (const std::vector<Point>& points, size_t first, size_t last, double tolerance,
+                    std::vector<bool>& keep)
 {
-    normalizeAutomationPoints (points);
-    if (points.size() < 3 || !std::isfinite (tolerance) || tolerance < 0.0)
-        return points;
-
-    std::vector<bool> keep (points.size(), false);
-    size_t lowest = 0, highest = 0;
-    for (size_t i = 1; i < points.size(); ++i)
-    {
-        if (points[i].value < points[lowest].value)
-            lowest = i;
-        if (points[i].value > points[highest].value)
-            highest = i;
-    }
-    keep.front() = keep.back() = keep[lowest] = keep[highest] = true;
-
-    std::vector<std::pair<size_t, size_t>> ranges;
-    for (size_t a = 0, b = 1; b < points.size(); ++b)
-    {
-        if (!keep[b])
-            continue;
-        ranges.emplace_back (a, b);
-        a = b;
-    }
-
     // An explicit work list instead of recursion: a long gesture must not exhaust the stack.
+    std::vector<std::pair<size_t, size_t>> ranges { { first, last } };
     while (!ranges.empty())
     {
         const auto [a, b] = ranges.back();
@@ -110,6 +89,33 @@ std::vector<Point> simplifyAutomationPoints (std::vector<Point> points, double t
             ranges.emplace_back (worst, b);
             ranges.emplace_back (a, worst);
         }
+    }
+}
+} // namespace
+
+std::vector<Point> simplifyAutomationPoints (std::vector<Point> points, double tolerance)
+{
+    normalizeAutomationPoints (points);
+    if (points.size() < 3 || !std::isfinite (tolerance) || tolerance < 0.0)
+        return points;
+
+    std::vector<bool> keep (points.size(), false);
+    size_t lowest = 0, highest = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        if (points[i].value < points[lowest].value)
+            lowest = i;
+        if (points[i].value > points[highest].value)
+            highest = i;
+    }
+    keep.front() = keep.back() = keep[lowest] = keep[highest] = true;
+
+    for (size_t a = 0, b = 1; b < points.size(); ++b)
+    {
+        if (!keep[b])
+            continue;
+        simplifyRange (points, a, b, tolerance, keep);
+        a = b;
     }
 
     std::vector<Point> result;

@@ -186,7 +186,8 @@ bool ProjectDocument::editAutomationPoints (juce::ValueTree lane,
 bool ProjectDocument::deleteAutomationPoints (juce::ValueTree lane, const std::vector<int>& pointIndices,
                                               const juce::String& transactionName)
 {
-    if (!isPlacedLane (tree, lane) || pointIndices.empty())
+    // A lane whose target no longer parses takes no point edits, deletions included.
+    if (!isPlacedLane (tree, lane) || pointIndices.empty() || laneKind (lane) == AutomationTargetKind::none)
         return false;
 
     auto indices = pointIndices;

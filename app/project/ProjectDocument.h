@@ -252,7 +252,8 @@ public:
     bool editAutomationPoints (juce::ValueTree lane, const std::vector<AutomationPointEdit>& edits,
                                const juce::String& transactionName);
 
-    /** Deletes points by index; refuses repeated or bad indices and deleting every point. */
+    /** Deletes points by index; refuses repeated or bad indices, deleting every point and a lane
+        whose target does not parse. */
     bool deleteAutomationPoints (juce::ValueTree lane, const std::vector<int>& pointIndices,
                                  const juce::String& transactionName);
 

@@ -157,6 +157,8 @@ TEST_F (AutomationLaneEditsTest, ALaneWithABrokenTargetCanOnlyBeSwitchedAndDelet
     EXPECT_FALSE (doc.replaceLanePoints (lane, { { 480, 0.0 } }, "Add automation point"));
     EXPECT_FALSE (doc.replaceAutomationRange (lane, 0, 100, { { 50, 0.0 } }, "Touch automation"));
     EXPECT_FALSE (doc.editAutomationPoints (lane, { { 0, 10, 0.0 } }, "Move automation point"));
+    EXPECT_FALSE (doc.deleteAutomationPoints (lane, { 1 }, "Delete automation point"));
+    EXPECT_EQ (lane.getNumChildren(), 2);
     EXPECT_TRUE (doc.setLaneEnabled (lane, false));
     EXPECT_TRUE (doc.deleteAutomationLane (lane));
 }
