@@ -173,8 +173,9 @@ public:
     CommaDecimalLocale()
         : saved (std::setlocale (LC_NUMERIC, nullptr))
     {
-        if (std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr)
-            return;
+        for (const char* name : { "de_DE.UTF-8", "de-DE" })
+            if (std::setlocale (LC_NUMERIC, name) != nullptr)
+                return;
 #if JUCE_LINUX
         const auto folder =
             juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("locales");
