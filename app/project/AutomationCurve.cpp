@@ -26,8 +26,9 @@ double AutomationCurve::valueAt (const Point* points, std::size_t count, double 
     if (next->tick == prev->tick)
         return next->value;
 
-    const double fraction =
-        (tick - static_cast<double> (prev->tick)) / static_cast<double> (next->tick - prev->tick);
+    // Differences in double: ticks far apart would overflow as 64-bit integers.
+    const double fraction = (tick - static_cast<double> (prev->tick)) /
+                            (static_cast<double> (next->tick) - static_cast<double> (prev->tick));
     return prev->value + fraction * (next->value - prev->value);
 }
 
@@ -53,7 +54,8 @@ double lineValueAt (const Point& a, const Point& b, juce::int64 tick) noexcept
 {
     if (a.tick == b.tick)
         return a.value;
-    const double fraction = static_cast<double> (tick - a.tick) / static_cast<double> (b.tick - a.tick);
+    const double fraction = (static_cast<double> (tick) - static_cast<double> (a.tick)) /
+                            (static_cast<double> (b.tick) - static_cast<double> (a.tick));
     return a.value + fraction * (b.value - a.value);
 }
 
