@@ -236,7 +236,8 @@ public:
     juce::ValueTree addAutomationLane (const juce::String& targetPath, const juce::String& laneName,
                                        double initialValue, const juce::String& transactionName);
 
-    /** Merges the points into the lane; a given point replaces an existing one on its tick. */
+    /** Merges the points into the lane; a given point replaces an existing one on its tick.
+        Points the lane already holds succeed without an undo step. */
     bool replaceLanePoints (juce::ValueTree lane, const std::vector<automation_curve::Point>& points,
                             const juce::String& transactionName);
 
