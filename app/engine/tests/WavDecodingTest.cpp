@@ -102,6 +102,83 @@ TEST_F (WavDecoding, RefusesFilesThatAreNotUsableWavsWithTheirSentence)
     EXPECT_TRUE (validateWavFile (fixture ("LOUD.WAV", { 1, 16, 48000, 10 }), decoded, error)) << error;
 }
 
+TEST_F (WavDecoding, RefusesSampleDepthsTheReaderCannotDecode)
+{
+    // Each header is well formed apart from its sample depth; the reader would hand back
+    // uninitialised memory as the audio of the first two.
+    struct Case
+    {
+        const char* name;
+        testing::RawWavFormat format;
+    };
+    for (const auto& c : { Case { "twelve-bit.wav", { 1, 1, 48000, 96000, 2, 12 } },
+                           Case { "twenty-bit.wav", { 1, 2, 48000, 288000, 6, 20 } },
+                           Case { "double.wav", { 3, 1, 48000, 384000, 8, 64 } } })
+    {
+        const auto file = folder.getChildFile (c.name);
+        const auto bytes = testing::rawWav (c.format, 100000, 100000);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        for (auto* decode : { &validateWavFile, &loadPreviewWav })
+        {
+            DecodedSample decoded;
+            juce::String error;
+            EXPECT_FALSE (decode (file, decoded, error)) << c.name;
+            EXPECT_EQ (error, notAMonoOrStereoWav) << c.name;
+            EXPECT_EQ (decoded.audio.getNumSamples(), 0) << c.name;
+        }
+    }
+}
+
+TEST_F (WavDecoding, RefusesMetadataChunksThatRunPastTheEndOfTheFile)
+{
+    // The reader sizes its buffers for these chunks by what their headers claim, and walks a
+    // cut-off list of cue labels without end; a chunk it only skips may be cut off harmlessly.
+    struct Case
+    {
+        const char* type;
+        juce::uint32 claimedBytes;
+        const char* body;
+        bool accepted;
+    };
+    for (const auto& c : { Case { "LIST", 1000, "adtl", false }, Case { "bext", 0xfffffff0u, "ab", false },
+                           Case { "smpl", 0x7ffffff0u, "", false }, Case { "cue ", 0x40000000u, "", false },
+                           Case { "inst", 100, "", false }, Case { "LIST", 4, "adtl", true },
+                           Case { "junk", 1000, "", true } })
+    {
+        juce::MemoryBlock body (c.body, strlen (c.body));
+        const auto bytes = testing::wavWithTrailingChunk (c.type, c.claimedBytes, body);
+        DecodedSample decoded;
+        juce::String error;
+        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (bytes, false),
+                              (int64_t) bytes.getSize(), decoded, error, 0),
+                   c.accepted)
+            << c.type << " " << c.claimedBytes;
+        EXPECT_EQ (error, c.accepted ? juce::String() : notAMonoOrStereoWav) << c.type;
+        EXPECT_EQ (decoded.numFrames, c.accepted ? 32 : 0) << c.type;
+    }
+
+    // Whole chunks of every kind the reader loads still pass.
+    juce::StringPairArray metadata;
+    metadata.set (juce::WavAudioFormat::bwavDescription, "Kick, close mic");
+    metadata.set ("MidiUnityNote", "60");
+    metadata.set ("NumSampleLoops", "1");
+    metadata.set ("Loop0Start", "10");
+    metadata.set ("Loop0End", "90");
+    metadata.set ("NumCuePoints", "1");
+    metadata.set ("Cue0Identifier", "1");
+    metadata.set ("Cue0Offset", "20");
+    metadata.set ("NumCueLabels", "1");
+    metadata.set ("CueLabel0Identifier", "1");
+    metadata.set ("CueLabel0Text", "hit");
+    metadata.set (juce::WavAudioFormat::riffInfoArtist, "Corvane");
+    const auto tagged = folder.getChildFile ("tagged.wav");
+    ASSERT_TRUE (writeWav (tagged, { 2, 24, 48000, 100 }, metadata));
+    DecodedSample decoded;
+    juce::String error;
+    ASSERT_TRUE (validateWavFile (tagged, decoded, error)) << error;
+    EXPECT_EQ (decoded.numFrames, 100);
+}
+
 TEST_F (WavDecoding, SizeTestAcceptsExactly256MiB)
 {
     juce::MemoryBlock valid;

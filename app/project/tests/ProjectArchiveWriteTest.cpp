@@ -199,10 +199,11 @@ TEST_F (SavedSong, AFailedWriteLeavesThePreviousFileAsItWas)
     const auto fullDisk = [] (const juce::File& f) -> std::unique_ptr<juce::OutputStream>
     { return std::make_unique<FullDisk> (f); };
 
-    SaveCompactionStats stats;
+    SaveCompactionStats stats { 5, 50 };
     EXPECT_FALSE (writeProjectArchive (doc.getTree(), target, target, &stats, fullDisk));
     EXPECT_EQ (fileBytes (target), before);
     EXPECT_EQ (stats.removedAssets, 0);
+    EXPECT_EQ (stats.removedBytes, 0);
     EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 
     // A folder that cannot be made: its parent is a file.

@@ -91,6 +91,35 @@ TEST_F (ControllerAutosave, AFailedCaptureSkipsTheAutosaveAndTriesAgainNextTick)
     EXPECT_TRUE (app.controller->autosaveFile().existsAsFile());
 }
 
+TEST_F (ControllerAutosave, AnAutosaveThatCannotStartIsRetriedAndABrokenSidecarKeepsIt)
+{
+    ControllerHarness app;
+    app.rename ("Draft");
+    const auto autosave = app.controller->autosaveFile();
+    auto& log = corvane::testing::LogCapture::instance();
+
+    // A file where the folder should be: nothing can be written until it is gone.
+    const auto corvaneFolder = autosaveFolder().getParentDirectory();
+    corvaneFolder.deleteRecursively();
+    ASSERT_TRUE (corvaneFolder.replaceWithText ("in the way"));
+    app.controller->timerCallback();
+    EXPECT_EQ (log.countStartingWith ("autosave skipped: directory unavailable"), 1);
+    EXPECT_FALSE (autosave.exists());
+
+    ASSERT_TRUE (corvaneFolder.deleteFile());
+    ASSERT_TRUE (recoverySidecarFor (autosave).getChildFile ("blocker").create());
+    app.controller->timerCallback();
+    ASSERT_TRUE (autosave.existsAsFile()) << "the change was still pending";
+    EXPECT_EQ (log.countStartingWith ("autosave identity metadata failed: The project autosave metadata "
+                                      "could not be committed."),
+               1);
+
+    // The autosave itself counts: nothing is pending until the next change.
+    autosave.deleteFile();
+    app.controller->timerCallback();
+    EXPECT_FALSE (autosave.exists());
+}
+
 TEST_F (ControllerAutosave, SavingOrAnsweringNoDeletesTheAutosave)
 {
     ControllerHarness app;
