@@ -50,12 +50,19 @@ void normalizeAutomationPoints (std::vector<Point>& points)
 
 namespace
 {
+/** to - from as a double: exact where the integers allow it, without overflow where they do not. */
+double ticksBetween (juce::int64 from, juce::int64 to) noexcept
+{
+    if ((from < 0) == (to < 0))
+        return static_cast<double> (to - from);
+    return static_cast<double> (to) - static_cast<double> (from);
+}
+
 double lineValueAt (const Point& a, const Point& b, juce::int64 tick) noexcept
 {
     if (a.tick == b.tick)
         return a.value;
-    const double fraction = (static_cast<double> (tick) - static_cast<double> (a.tick)) /
-                            (static_cast<double> (b.tick) - static_cast<double> (a.tick));
+    const double fraction = ticksBetween (a.tick, tick) / ticksBetween (a.tick, b.tick);
     return a.value + fraction * (b.value - a.value);
 }
 

@@ -54,6 +54,11 @@ TEST (AutomationCurveTest, TicksAtTheEndsOfTheRangeDoNotOverflow)
 
     // The middle point lies on the line between the ends, so thinning drops it.
     EXPECT_EQ (simplifyAutomationPoints ({ { lowest, 0.0 }, { 0, 0.5 }, { highest, 1.0 } }, 0.1), wide);
+
+    // Close ticks far out, where a double no longer tells them apart, still measure exactly.
+    const juce::int64 far = juce::int64 { 1 } << 60;
+    EXPECT_EQ (simplifyAutomationPoints ({ { far, 0.0 }, { far + 128, 0.5 }, { far + 256, 1.0 } }, 0.1),
+               (Points { { far, 0.0 }, { far + 256, 1.0 } }));
 }
 
 TEST (AutomationCurveTest, NormalizeKeepsTheLastPointOfEachTick)
