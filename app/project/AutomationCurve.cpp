@@ -7,6 +7,17 @@ namespace mirelo
 {
 using automation_curve::Point;
 
+namespace
+{
+/** to - from as a double: exact where the integers allow it, without overflow where they do not. */
+double ticksBetween (juce::int64 from, juce::int64 to) noexcept
+{
+    if ((from < 0) == (to < 0))
+        return static_cast<double> (to - from);
+    return static_cast<double> (to) - static_cast<double> (from);
+}
+} // namespace
+
 double AutomationCurve::valueAt (const Point* points, std::size_t count, double tick,
                                  double fallback) noexcept
 {
@@ -26,9 +37,7 @@ double AutomationCurve::valueAt (const Point* points, std::size_t count, double 
     if (next->tick == prev->tick)
         return next->value;
 
-    // Differences in double: ticks far apart would overflow as 64-bit integers.
-    const double fraction = (tick - static_cast<double> (prev->tick)) /
-                            (static_cast<double> (next->tick) - static_cast<double> (prev->tick));
+    const double fraction = (tick - static_cast<double> (prev->tick)) / ticksBetween (prev->tick, next->tick);
     return prev->value + fraction * (next->value - prev->value);
 }
 
@@ -50,14 +59,6 @@ void normalizeAutomationPoints (std::vector<Point>& points)
 
 namespace
 {
-/** to - from as a double: exact where the integers allow it, without overflow where they do not. */
-double ticksBetween (juce::int64 from, juce::int64 to) noexcept
-{
-    if ((from < 0) == (to < 0))
-        return static_cast<double> (to - from);
-    return static_cast<double> (to) - static_cast<double> (from);
-}
-
 double lineValueAt (const Point& a, const Point& b, juce::int64 tick) noexcept
 {
     if (a.tick == b.tick)
