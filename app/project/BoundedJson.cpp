@@ -48,24 +48,26 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
         int members;
     };
     std::vector<Level> levels;
-    bool inString = false;
+    // The parser also takes strings in single quotes; brackets inside either kind are text.
+    char openQuote = 0;
 
     for (size_t i = 0; i < size; ++i)
     {
         const char c = text[i];
-        if (inString)
+        if (openQuote != 0)
         {
             if (c == '\\')
                 ++i;
-            else if (c == '"')
-                inString = false;
+            else if (c == openQuote)
+                openQuote = 0;
             continue;
         }
 
         switch (c)
         {
             case '"':
-                inString = true;
+            case '\'':
+                openQuote = c;
                 break;
             case '{':
             case '[':

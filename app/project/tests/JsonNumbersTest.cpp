@@ -120,6 +120,23 @@ TEST (BoundedJson, RefusesTextsBeyondTheLimitsWithoutParsing)
         parseBoundedJson ("[\"" + juce::String::repeatedString ("x", 40) + "\"]", result, small).failed());
 }
 
+// The parser takes single-quoted strings too; a double quote inside one must not hide what follows.
+TEST (BoundedJson, SingleQuotedStringsAreTextToo)
+{
+    juce::var result;
+    const int levels = 200000;
+    const auto hidden = "['\"', " + juce::String::repeatedString ("[", levels) +
+                        juce::String::repeatedString ("]", levels) + ", '\"']";
+    EXPECT_TRUE (parseBoundedJson (hidden, result).failed());
+
+    JsonLimits small;
+    small.maxDepth = 2;
+    ASSERT_TRUE (
+        parseBoundedJson ("{\"a\": '[[[[{{\"', \"b\": ['99999999999999999999']}", result, small).wasOk());
+    EXPECT_EQ (result["a"], juce::var ("[[[[{{\""));
+    EXPECT_EQ (result["b"][0], juce::var ("99999999999999999999"));
+}
+
 TEST (BoundedJson, OneLineTextOfTooDeepAValueIsNull)
 {
     juce::var deep = 1;
