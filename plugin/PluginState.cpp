@@ -50,7 +50,7 @@ void Base::getStateInformation (juce::MemoryBlock& destination)
 void Base::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0 || sizeInBytes > maxStateBytes ||
-        !isWithinNestingLimit (static_cast<const char*> (data), static_cast<std::size_t> (sizeInBytes)))
+        !isWithinStateLimits (static_cast<const char*> (data), static_cast<std::size_t> (sizeInBytes)))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -2,9 +2,10 @@
 
 namespace corvane::plugin
 {
-bool isWithinNestingLimit (const char* text, std::size_t length) noexcept
+bool isWithinStateLimits (const char* text, std::size_t length) noexcept
 {
     int depth = 0;
+    int elements = 0;
     for (std::size_t i = 0; i < length; ++i)
     {
         if (text[i] != '<' || i + 1 >= length)
@@ -38,6 +39,8 @@ bool isWithinNestingLimit (const char* text, std::size_t length) noexcept
         if (end >= length)
             return true; // an unterminated tag: the XML reader refuses it without going deeper
 
+        if (++elements > maxStateElements)
+            return false;
         if (text[end - 1] != '/' && ++depth > maxStateNesting)
             return false;
         i = end;

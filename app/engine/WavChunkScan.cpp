@@ -29,6 +29,26 @@ bool isKnownToReader (int type)
     return false;
 }
 
+/** The reader reads each cue label, note and labelled text of an "adtl" list into memory and then
+    goes on right after the sub-chunk's header, so a sub-chunk that claims more than the list holds
+    (or too little to hold its own fields) makes it read the rest of the file again for every
+    eight bytes: quadratic time and memory. The stream stands after the list's type. */
+bool cueListFits (juce::InputStream& stream, juce::int64 listEnd)
+{
+    while (stream.getPosition() < listEnd)
+    {
+        const auto type = stream.readInt();
+        const auto length = (juce::uint32) stream.readInt();
+        const auto bodyStart = stream.getPosition();
+        const bool isText = type == chunkName ("labl") || type == chunkName ("note");
+        if ((isText || type == chunkName ("ltxt")) &&
+            (length < (isText ? 4u : 20u) || bodyStart + (juce::int64) length > listEnd))
+            return false;
+        stream.setPosition (bodyStart + (juce::uint32) (length + (length & 1)));
+    }
+    return true;
+}
+
 bool chunksFit (juce::InputStream& stream, juce::int64 totalBytes)
 {
     bool rf64 = false;
@@ -75,12 +95,26 @@ bool chunksFit (juce::InputStream& stream, juce::int64 totalBytes)
 
         if (type == chunkName ("data"))
         {
+            // A claim past the end leaves nothing after the data for the reader to parse.
             if (rf64 && rf64DataBytes > 0)
-                chunkEnd = bodyStart + rf64DataBytes + (rf64DataBytes & 1);
+                chunkEnd = rf64DataBytes > totalBytes - bodyStart
+                               ? totalBytes
+                               : bodyStart + rf64DataBytes + (rf64DataBytes & 1);
+        }
+        else if (type == chunkName ("fmt "))
+        {
+            // For depths above 64 bits the reader divides the byte rate by the sample rate, which
+            // traps for the most negative byte rate over a rate of -1. No rate below 1 is usable.
+            stream.skipNextBytes (4); // format tag and channel count
+            if (stream.readInt() < 1)
+                return false;
         }
         else if (isLoadedByReader (type))
         {
             if (bodyStart + (juce::int64) length > totalBytes)
+                return false;
+            if (type == chunkName ("LIST") && stream.readInt() == chunkName ("adtl") &&
+                !cueListFits (stream, chunkEnd))
                 return false;
         }
         else if (!isKnownToReader (type) && chunkEnd <= bodyStart)
@@ -93,7 +127,7 @@ bool chunksFit (juce::InputStream& stream, juce::int64 totalBytes)
 }
 } // namespace
 
-bool wavMetadataChunksFitStream (juce::InputStream& stream)
+bool wavHeadersAreSafeToRead (juce::InputStream& stream)
 {
     const auto start = stream.getPosition();
     const auto totalBytes = stream.getTotalLength();

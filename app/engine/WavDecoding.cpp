@@ -61,7 +61,7 @@ bool decodeWav (std::unique_ptr<juce::InputStream> stream, int64_t byteSize, Dec
     if (stream == nullptr || byteSize < 1 || byteSize > maxWavFileBytes)
         return fail (error, "The WAV is empty or exceeds the 256 MB import limit.");
 
-    if (!wavMetadataChunksFitStream (*stream))
+    if (!wavHeadersAreSafeToRead (*stream))
         return fail (error, "The file must be a valid mono or stereo WAV.");
 
     juce::WavAudioFormat format;

@@ -7,6 +7,17 @@ namespace mirelo
 {
 using automation_curve::Point;
 
+namespace
+{
+/** to - from as a double: exact where the integers allow it, without overflow where they do not. */
+double ticksBetween (juce::int64 from, juce::int64 to) noexcept
+{
+    if ((from < 0) == (to < 0))
+        return static_cast<double> (to - from);
+    return static_cast<double> (to) - static_cast<double> (from);
+}
+} // namespace
+
 double AutomationCurve::valueAt (const Point* points, std::size_t count, double tick,
                                  double fallback) noexcept
 {
@@ -26,8 +37,7 @@ double AutomationCurve::valueAt (const Point* points, std::size_t count, double 
     if (next->tick == prev->tick)
         return next->value;
 
-    const double fraction =
-        (tick - static_cast<double> (prev->tick)) / static_cast<double> (next->tick - prev->tick);
+    const double fraction = (tick - static_cast<double> (prev->tick)) / ticksBetween (prev->tick, next->tick);
     return prev->value + fraction * (next->value - prev->value);
 }
 
@@ -53,7 +63,7 @@ double lineValueAt (const Point& a, const Point& b, juce::int64 tick) noexcept
 {
     if (a.tick == b.tick)
         return a.value;
-    const double fraction = static_cast<double> (tick - a.tick) / static_cast<double> (b.tick - a.tick);
+    const double fraction = ticksBetween (a.tick, tick) / ticksBetween (a.tick, b.tick);
     return a.value + fraction * (b.value - a.value);
 }
 

@@ -53,9 +53,11 @@ bool isOn (float switchValue)
     return switchValue > 0.5f;
 }
 
-float read (const std::atomic<float>* value)
+template <typename Input>
+float read (const Input& input)
 {
-    return value->load (std::memory_order_relaxed);
+    const float value = input.value->load (std::memory_order_relaxed);
+    return std::isfinite (value) ? juce::jlimit (input.minimum, input.maximum, value) : input.fallback;
 }
 
 template <typename Smoother>
@@ -84,18 +86,27 @@ void publish (const BlockLevel* levels, int numChannels, double perValue, std::a
 
 GainProcessor::GainProcessor()
     : Base ("Corvane Gain", corvane::gain::makeParameters(), false, noSidechain, nullptr, false)
-    , gainDb (parameterState().getRawParameterValue (ids::gain))
-    , pan (parameterState().getRawParameterValue (ids::pan))
-    , bypass (parameterState().getRawParameterValue (ids::bypass))
-    , inputTrimDb (parameterState().getRawParameterValue (ids::inputTrim))
-    , outputTrimDb (parameterState().getRawParameterValue (ids::outputTrim))
-    , balance (parameterState().getRawParameterValue (ids::balance))
-    , widthPercent (parameterState().getRawParameterValue (ids::width))
-    , mono (parameterState().getRawParameterValue (ids::mono))
-    , invertLeft (parameterState().getRawParameterValue (ids::invertL))
-    , invertRight (parameterState().getRawParameterValue (ids::invertR))
-    , swap (parameterState().getRawParameterValue (ids::swap))
+    , gainDb (inputFor (ids::gain))
+    , pan (inputFor (ids::pan))
+    , bypass (inputFor (ids::bypass))
+    , inputTrimDb (inputFor (ids::inputTrim))
+    , outputTrimDb (inputFor (ids::outputTrim))
+    , balance (inputFor (ids::balance))
+    , widthPercent (inputFor (ids::width))
+    , mono (inputFor (ids::mono))
+    , invertLeft (inputFor (ids::invertL))
+    , invertRight (inputFor (ids::invertR))
+    , swap (inputFor (ids::swap))
 {
+}
+
+GainProcessor::Input GainProcessor::inputFor (const char* id)
+{
+    auto* parameter = parameterState().getParameter (id);
+    jassert (parameter != nullptr);
+    const auto& range = parameter->getNormalisableRange();
+    return { parameterState().getRawParameterValue (id), range.start, range.end,
+             parameter->convertFrom0to1 (parameter->getDefaultValue()) };
 }
 
 GainProcessor::~GainProcessor() = default;

@@ -72,19 +72,29 @@ private:
     void processMono (float* samples, int numSamples, bool fullPath, corvane::gain::BlockLevel& input,
                       corvane::gain::BlockLevel& output);
 
+    /** A parameter's raw value with its range and default, so that a value a host sent out of
+        bounds (NaN included) is read as one the section can take. */
+    struct Input
+    {
+        const std::atomic<float>* value;
+        float minimum, maximum, fallback;
+    };
+
+    Input inputFor (const char* id);
+
     Meters meterReadings;
 
-    const std::atomic<float>* gainDb;
-    const std::atomic<float>* pan;
-    const std::atomic<float>* bypass;
-    const std::atomic<float>* inputTrimDb;
-    const std::atomic<float>* outputTrimDb;
-    const std::atomic<float>* balance;
-    const std::atomic<float>* widthPercent;
-    const std::atomic<float>* mono;
-    const std::atomic<float>* invertLeft;
-    const std::atomic<float>* invertRight;
-    const std::atomic<float>* swap;
+    Input gainDb;
+    Input pan;
+    Input bypass;
+    Input inputTrimDb;
+    Input outputTrimDb;
+    Input balance;
+    Input widthPercent;
+    Input mono;
+    Input invertLeft;
+    Input invertRight;
+    Input swap;
 
     Smoother gainFactor;   // linear
     Smoother bypassMix;    // 1 processed, 0 bypassed

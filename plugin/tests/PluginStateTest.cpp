@@ -116,6 +116,15 @@ juce::MemoryBlock nested (int depth)
     return binaryOf (juce::String (text + "</PARAMETERS>"));
 }
 
+/** A flat tree of many tiny elements behind a value for "level". */
+juce::MemoryBlock crowded (int elements)
+{
+    std::string text ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/>");
+    for (int i = 0; i < elements; ++i)
+        text += "<a/>";
+    return binaryOf (juce::String (text + "</PARAMETERS>"));
+}
+
 struct RefusedCase
 {
     const char* what;
@@ -147,6 +156,7 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
         { "another root tag", binaryOf ("<OTHER><PARAM id=\"level\" value=\"0.3\"/></OTHER>"), 0.8f },
         { "plain XML text", juce::MemoryBlock ("<PARAMETERS/>", 13), 0.8f },
         { "nested too deep", nested (100000), 0.8f },
+        { "too many elements", crowded (70000), 0.8f },
         // A parameter tree of another product sets nothing of ours: its ids are not here.
         { "another product", binaryOf ("<PARAMETERS><PARAM id=\"drive\" value=\"9\"/></PARAMETERS>"), 0.5f },
         { "non-finite value", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"nan\"/></PARAMETERS>"),
@@ -181,6 +191,12 @@ TEST (PluginState, NestingLimitPassesOrdinaryStates)
 
     TestProduct restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (level (restored), 0.3f);
+
+    // Thousands of elements are still a state.
+    setLevel (restored, 0.8f);
+    const auto large = crowded (5000);
+    restored.setStateInformation (large.getData(), (int) large.getSize());
     EXPECT_FLOAT_EQ (level (restored), 0.3f);
 }
 } // namespace

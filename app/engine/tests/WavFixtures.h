@@ -96,6 +96,35 @@ inline juce::MemoryBlock wavWithTrailingChunk (const char* type, juce::uint32 cl
     return bytes;
 }
 
+/** A 16-bit mono RF64 file: the ds64 chunk claims dataBytes of audio, actualDataBytes of silence
+    follow, then the extra bytes (further chunks, say). */
+inline juce::MemoryBlock rf64Wav (juce::int64 dataBytes, int actualDataBytes,
+                                  const juce::MemoryBlock& extra = {})
+{
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 (4 + 36 + 24 + 8 + actualDataBytes + (juce::int64) extra.getSize());
+    out.writeInt64 (dataBytes);
+    out.writeInt64 (dataBytes / 2);
+    out.writeInt (0);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (96000);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (-1);
+    out.writeRepeatedByte (0, (size_t) actualDataBytes);
+    out.write (extra.getData(), extra.getSize());
+    return out.getMemoryBlock();
+}
+
 /** The bytes of a canonical 16-bit PCM WAV header whose data chunk claims dataBytes, followed by
     only actualDataBytes of silence: a file that lies about its length. */
 inline juce::MemoryBlock wavWithClaimedLength (int channels, int sampleRate, juce::uint32 dataBytes,

@@ -38,6 +38,32 @@ protected:
         ASSERT_TRUE (file.existsAsFile());
     }
 
+    /** Leaves the autosave of an untitled project with one audio clip, as a process that died
+        without saving does; its staging folder and the staged copy are gone with it. */
+    void leaveAutosaveWithMedia()
+    {
+        ControllerHarness first;
+        StagedWavFile staged;
+        juce::String error;
+        ASSERT_TRUE (first.controller->stageSample (
+            testing::writeTestWav (projects.getChildFile ("loop.wav"), 1), staged, error))
+            << error;
+        AudioImportResult imported;
+        std::vector<StagedWavFile> files { staged };
+        first.controller->getDocument().importAudio (imported, files, {}, 0, {});
+        ASSERT_TRUE (imported.applied) << imported.error;
+        testing::deliverChanges();
+        first.controller->timerCallback();
+    }
+
+    /** The size of the asset's media in a saved archive; 0 when they are missing. */
+    static juce::int64 savedMediaBytes (const juce::File& archive, const juce::String& assetId)
+    {
+        juce::ZipFile zip (archive);
+        const auto* media = zip.getEntry ("audio/" + assetId + ".wav");
+        return media != nullptr ? media->uncompressedSize : 0;
+    }
+
     juce::File projects = testing::freshFolder ("controller-autosave");
 };
 
@@ -268,21 +294,7 @@ TEST_F (ControllerAutosave, AnAutosaveInterruptedMidWriteLeavesTheLastCompleteOn
 
 TEST_F (ControllerAutosave, MediaOfARestoredProjectSurviveAnAutosaveThatLeavesThemOut)
 {
-    {
-        ControllerHarness first;
-        StagedWavFile staged;
-        juce::String error;
-        ASSERT_TRUE (first.controller->stageSample (
-            testing::writeTestWav (projects.getChildFile ("loop.wav"), 1), staged, error))
-            << error;
-        AudioImportResult imported;
-        std::vector<StagedWavFile> files { staged };
-        first.controller->getDocument().importAudio (imported, files, {}, 0, {});
-        ASSERT_TRUE (imported.applied) << imported.error;
-        testing::deliverChanges();
-        first.controller->timerCallback();
-    } // gone without a save; its staging folder and the staged copy go with it
-
+    leaveAutosaveWithMedia();
     ControllerHarness next;
     const auto result = scanWith (*next.controller);
     ASSERT_EQ (result.entries.size(), 1u);
@@ -303,10 +315,36 @@ TEST_F (ControllerAutosave, MediaOfARestoredProjectSurviveAnAutosaveThatLeavesTh
     next.controller->saveAs (nullptr);
     next.dialogs->choose (saved);
     ASSERT_TRUE (saved.existsAsFile()) << next.dialogs->answer (0);
-    juce::ZipFile zip (saved);
-    const auto* media = zip.getEntry ("audio/" + assetId + ".wav");
-    ASSERT_NE (media, nullptr);
-    EXPECT_GT (media->uncompressedSize, 4800);
+    EXPECT_GT (savedMediaBytes (saved, assetId), 4800);
+}
+
+TEST_F (ControllerAutosave, GivingUpARestoredProjectThatStaysOpenKeepsItsMedia)
+{
+    leaveAutosaveWithMedia();
+    ControllerHarness next;
+    const auto result = scanWith (*next.controller);
+    ASSERT_EQ (result.entries.size(), 1u);
+    const juce::File autosave (result.entries[0].autosaveFile);
+    ASSERT_TRUE (next.controller->restoreRecoveredProject (result.entries[0]));
+    const auto assetId = next.controller->getDocument()
+                             .getTree()
+                             .getChildWithName (ids::ASSETS)
+                             .getChild (0)[ids::id]
+                             .toString();
+
+    // "No" to the question, then the Open chooser is cancelled: the project stays open, but the
+    // archive its media were read from is the autosave that answer deletes.
+    next.controller->openProject (nullptr);
+    EXPECT_EQ (next.dialogs->answer (1), "Unsaved changes");
+    next.dialogs->choose ({});
+    EXPECT_FALSE (autosave.exists());
+    EXPECT_FALSE (recoverySidecarFor (autosave).exists());
+
+    const auto saved = projects.getChildFile ("Kept.krv");
+    next.controller->saveAs (nullptr);
+    next.dialogs->choose (saved);
+    ASSERT_TRUE (saved.existsAsFile()) << next.dialogs->answer (0);
+    EXPECT_GT (savedMediaBytes (saved, assetId), 4800);
 }
 } // namespace
 } // namespace mirelo

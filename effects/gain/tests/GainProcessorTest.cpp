@@ -168,6 +168,27 @@ TEST (GainProcessor, MetersReadInputAndOutputOfEachBlock)
     EXPECT_EQ (meters.outputMeanSquare.load(), 0.0f);
 }
 
+TEST (GainProcessor, NonFiniteParameterValuesCountAsDefaults)
+{
+    // A host may hand over NaN as a normalised value; JUCE's parameters keep it as it is.
+    for (const char* id : { "gain", "pan", "inputTrim", "outputTrim", "balance", "width" })
+    {
+        SCOPED_TRACE (id);
+        GainProcessor gain;
+        gain.prepareToPlay (48000.0, 512);
+        gain.parameterState().getParameter (id)->setValueNotifyingHost (
+            std::numeric_limits<float>::quiet_NaN());
+
+        auto buffer = testSignal (2, 4096);
+        const auto input = testSignal (2, 4096);
+        render (gain, buffer, 512);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 4096; i += 7)
+                ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, i), 1e-6f)
+                    << "channel " << channel << ", sample " << i;
+    }
+}
+
 /** Whether the calling thread's arithmetic currently flushes denormals to zero. */
 bool flushesDenormals()
 {
