@@ -45,10 +45,12 @@ void repairTimebase (juce::ValueTree project)
         sig.setProperty (ids::den, 4, nullptr);
         timebase.appendChild (sig, nullptr);
     }
-    const int num = sig.hasProperty (ids::num) ? static_cast<int> (sig[ids::num]) : 4;
-    const int den = sig.hasProperty (ids::den) ? static_cast<int> (sig[ids::den]) : 4;
-    sig.setProperty (ids::num, (num >= 1 && num <= 32) ? num : 4, nullptr);
-    sig.setProperty (ids::den, (den == 1 || den == 2 || den == 4 || den == 8 || den == 16) ? den : 4,
+    const auto num = sig.hasProperty (ids::num) ? static_cast<juce::int64> (sig[ids::num]) : 4;
+    const auto den = sig.hasProperty (ids::den) ? static_cast<juce::int64> (sig[ids::den]) : 4;
+    // Read as 64 bits first: a 32-bit conversion would keep only the low bits of a huge value.
+    sig.setProperty (ids::num, (num >= 1 && num <= 32) ? static_cast<int> (num) : 4, nullptr);
+    sig.setProperty (ids::den,
+                     (den == 1 || den == 2 || den == 4 || den == 8 || den == 16) ? static_cast<int> (den) : 4,
                      nullptr);
 }
 
