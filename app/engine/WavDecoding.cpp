@@ -1,5 +1,7 @@
 #include "app/engine/WavDecoding.h"
 
+#include "app/engine/WavChunkScan.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -23,6 +25,15 @@ juce::String encodingLabel (const juce::AudioFormatReader& reader)
     if (bits == 8)
         return "pcm_u8";
     return "pcm_s" + juce::String (bits) + "le";
+}
+
+/** Whether the reader turns the file's samples into audio. JUCE's WAV reader opens files of any
+    depth up to 32 bits (12 or 20, say) but fills nothing for the others, so the buffer's
+    uninitialised memory would become the sample. */
+bool hasDecodableSampleDepth (const juce::AudioFormatReader& reader)
+{
+    const auto bits = reader.bitsPerSample;
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
 bool fail (juce::String& error, const char* sentence)
@@ -50,10 +61,14 @@ bool decodeWav (std::unique_ptr<juce::InputStream> stream, int64_t byteSize, Dec
     if (stream == nullptr || byteSize < 1 || byteSize > maxWavFileBytes)
         return fail (error, "The WAV is empty or exceeds the 256 MB import limit.");
 
+    if (!wavHeadersAreSafeToRead (*stream))
+        return fail (error, "The file must be a valid mono or stereo WAV.");
+
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
     if (reader == nullptr || !(reader->sampleRate > 0.0) ||
-        (reader->numChannels != 1 && reader->numChannels != 2) || reader->lengthInSamples < 1)
+        (reader->numChannels != 1 && reader->numChannels != 2) || reader->lengthInSamples < 1 ||
+        !hasDecodableSampleDepth (*reader))
         return fail (error, "The file must be a valid mono or stereo WAV.");
 
     const auto channels = (int) reader->numChannels;

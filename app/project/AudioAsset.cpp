@@ -31,17 +31,19 @@ juce::ValueTree ProjectDocument::makeAudioAsset (const juce::String& assetId, co
                                                  const juce::String& relativePath, double sampleRate,
                                                  int channels, juce::int64 frames, const juce::String& codec)
 {
-    // A rate that is not finite or does not round to an int has no stored form.
+    // A rate that is not finite or does not round to a positive int has no usable stored form.
     const bool rateValid = std::isfinite (sampleRate) && sampleRate > 0.0 &&
-                           sampleRate < static_cast<double> (std::numeric_limits<int>::max());
-    auto assets = getOrCreateChild (tree, ids::ASSETS);
+                           sampleRate < static_cast<double> (std::numeric_limits<int>::max()) &&
+                           juce::roundToInt (sampleRate) > 0;
     if (assetId.isEmpty() || !mediaFile.existsAsFile() || relativePath.isEmpty() || !rateValid ||
-        channels <= 0 || frames < 0 || childWithId (assets, ids::ASSET, assetId).isValid())
+        channels <= 0 || frames < 0 ||
+        childWithId (tree.getChildWithName (ids::ASSETS), ids::ASSET, assetId).isValid())
         return {};
 
     const auto hash = sha256OfFile (mediaFile);
     if (!hash)
         return {};
+    auto assets = getOrCreateChild (tree, ids::ASSETS);
 
     juce::ValueTree asset (ids::ASSET);
     asset.setProperty (ids::id, assetId, nullptr);

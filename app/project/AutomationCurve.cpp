@@ -7,6 +7,17 @@ namespace mirelo
 {
 using automation_curve::Point;
 
+namespace
+{
+/** to - from as a double: exact where the integers allow it, without overflow where they do not. */
+double ticksBetween (juce::int64 from, juce::int64 to) noexcept
+{
+    if ((from < 0) == (to < 0))
+        return static_cast<double> (to - from);
+    return static_cast<double> (to) - static_cast<double> (from);
+}
+} // namespace
+
 double AutomationCurve::valueAt (const Point* points, std::size_t count, double tick,
                                  double fallback) noexcept
 {
@@ -26,8 +37,7 @@ double AutomationCurve::valueAt (const Point* points, std::size_t count, double 
     if (next->tick == prev->tick)
         return next->value;
 
-    const double fraction =
-        (tick - static_cast<double> (prev->tick)) / static_cast<double> (next->tick - prev->tick);
+    const double fraction = (tick - static_cast<double> (prev->tick)) / ticksBetween (prev->tick, next->tick);
     return prev->value + fraction * (next->value - prev->value);
 }
 
@@ -53,38 +63,17 @@ double lineValueAt (const Point& a, const Point& b, juce::int64 tick) noexcept
 {
     if (a.tick == b.tick)
         return a.value;
-    const double fraction = static_cast<double> (tick - a.tick) / static_cast<double> (b.tick - a.tick);
+    const double fraction = ticksBetween (a.tick, tick) / ticksBetween (a.tick, b.tick);
     return a.value + fraction * (b.value - a.value);
 }
-} // namespace
 
-std::vector<Point> simplifyAutomationPoints (std::vector<Point> points, double tolerance)
+/** The range step between two kept points: keeps the first worst point beyond the tolerance and
+    repeats on both sides of it. */
+void simplifyRange (const std::vector<Point>& points, size_t first, size_t last, double tolerance,
+                    std::vector<bool>& keep)
 {
-    normalizeAutomationPoints (points);
-    if (points.size() < 3 || !std::isfinite (tolerance) || tolerance < 0.0)
-        return points;
-
-    std::vector<bool> keep (points.size(), false);
-    size_t lowest = 0, highest = 0;
-    for (size_t i = 1; i < points.size(); ++i)
-    {
-        if (points[i].value < points[lowest].value)
-            lowest = i;
-        if (points[i].value > points[highest].value)
-            highest = i;
-    }
-    keep.front() = keep.back() = keep[lowest] = keep[highest] = true;
-
-    std::vector<std::pair<size_t, size_t>> ranges;
-    for (size_t a = 0, b = 1; b < points.size(); ++b)
-    {
-        if (!keep[b])
-            continue;
-        ranges.emplace_back (a, b);
-        a = b;
-    }
-
     // An explicit work list instead of recursion: a long gesture must not exhaust the stack.
+    std::vector<std::pair<size_t, size_t>> ranges { { first, last } };
     while (!ranges.empty())
     {
         const auto [a, b] = ranges.back();
@@ -110,6 +99,33 @@ std::vector<Point> simplifyAutomationPoints (std::vector<Point> points, double t
             ranges.emplace_back (worst, b);
             ranges.emplace_back (a, worst);
         }
+    }
+}
+} // namespace
+
+std::vector<Point> simplifyAutomationPoints (std::vector<Point> points, double tolerance)
+{
+    normalizeAutomationPoints (points);
+    if (points.size() < 3 || !std::isfinite (tolerance) || tolerance < 0.0)
+        return points;
+
+    std::vector<bool> keep (points.size(), false);
+    size_t lowest = 0, highest = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        if (points[i].value < points[lowest].value)
+            lowest = i;
+        if (points[i].value > points[highest].value)
+            highest = i;
+    }
+    keep.front() = keep.back() = keep[lowest] = keep[highest] = true;
+
+    for (size_t a = 0, b = 1; b < points.size(); ++b)
+    {
+        if (!keep[b])
+            continue;
+        simplifyRange (points, a, b, tolerance, keep);
+        a = b;
     }
 
     std::vector<Point> result;

@@ -93,7 +93,8 @@ bool ProjectDocument::replaceLanePoints (juce::ValueTree lane, const std::vector
     if (kind == AutomationTargetKind::none)
         return false;
 
-    auto merged = pointChildren (lane);
+    const auto existing = pointChildren (lane);
+    auto merged = existing;
     for (const auto& point : points)
     {
         if (point.tick < 0 || !isLaneValue (kind, point.value))
@@ -101,6 +102,10 @@ bool ProjectDocument::replaceLanePoints (juce::ValueTree lane, const std::vector
         merged.push_back (point);
     }
     normalizeAutomationPoints (merged);
+
+    // The points are already there: an undo step that changes nothing would only confuse.
+    if (merged == existing)
+        return true;
 
     undoManager->beginNewTransaction (transactionName);
     rewritePoints (lane, merged, undo());
@@ -186,7 +191,8 @@ bool ProjectDocument::editAutomationPoints (juce::ValueTree lane,
 bool ProjectDocument::deleteAutomationPoints (juce::ValueTree lane, const std::vector<int>& pointIndices,
                                               const juce::String& transactionName)
 {
-    if (!isPlacedLane (tree, lane) || pointIndices.empty())
+    // A lane whose target no longer parses takes no point edits, deletions included.
+    if (!isPlacedLane (tree, lane) || pointIndices.empty() || laneKind (lane) == AutomationTargetKind::none)
         return false;
 
     auto indices = pointIndices;

@@ -154,6 +154,10 @@ std::vector<std::string> splitTargetPath (const std::string& path)
 AutomationTarget parseAutomationTarget (const std::string& pathUtf8)
 {
     AutomationTarget target;
+    // No form has more than six segments; a path from a file could hold millions of slashes, and
+    // splitting it would cost far more memory than the text itself.
+    if (std::count (pathUtf8.begin(), pathUtf8.end(), '/') > 5)
+        return target;
     const auto segments = splitTargetPath (pathUtf8);
     std::string id;
 

@@ -57,6 +57,29 @@ AutosaveEntry* entryForOriginal (std::vector<AutosaveEntry>& entries, const juce
     return nullptr;
 }
 
+bool isNewerFirst (juce::int64 timeA, const juce::File& a, juce::int64 timeB, const juce::File& b)
+{
+    if (timeA != timeB)
+        return timeA > timeB;
+    return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;
+}
+
+/** The autosaves newest first. Each time is read once: another instance rewriting a file while
+    the sort runs must not make the order inconsistent, which std::sort does not survive. */
+juce::Array<juce::File> sortedNewestFirst (const juce::Array<juce::File>& files)
+{
+    std::vector<std::pair<juce::int64, juce::File>> dated;
+    for (const auto& file : files)
+        dated.emplace_back (corvane::platform::lastModifiedMs (file), file);
+    std::sort (dated.begin(), dated.end(),
+               [] (const auto& a, const auto& b)
+               { return isNewerFirst (a.first, a.second, b.first, b.second); });
+    juce::Array<juce::File> sorted;
+    for (const auto& entry : dated)
+        sorted.add (entry.second);
+    return sorted;
+}
+
 /** Deletes each candidate the rule rejects, counting the deletions that worked; returns the rest
     in order. */
 template <typename Rejects>
@@ -79,11 +102,7 @@ juce::Array<juce::File> prune (const juce::Array<juce::File>& candidates, int& d
 
 bool compareAutosavesNewestFirst (const juce::File& a, const juce::File& b)
 {
-    const auto timeA = corvane::platform::lastModifiedMs (a);
-    const auto timeB = corvane::platform::lastModifiedMs (b);
-    if (timeA != timeB)
-        return timeA > timeB;
-    return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;
+    return isNewerFirst (corvane::platform::lastModifiedMs (a), a, corvane::platform::lastModifiedMs (b), b);
 }
 
 ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, const AutosaveScanLimits& limits)
@@ -96,7 +115,7 @@ ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, con
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
         if (isAutosaveFileName (file))
             candidates.add (file);
-    std::sort (candidates.begin(), candidates.end(), compareAutosavesNewestFirst);
+    candidates = sortedNewestFirst (candidates);
 
     if (limits.maxAgeDays > 0)
     {
@@ -161,7 +180,8 @@ ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, con
                     continue;
                 }
                 // Saved after this autosave and still readable: nothing here is worth offering.
-                if (readProjectArchive (original).project.isValid())
+                // An empty "file" (a pipe, a device) cannot be an archive and is never opened.
+                if (originalSize > 0 && readProjectArchive (original).project.isValid())
                 {
                     if (deleteAutosavePair (file))
                         ++result.supersededDeleted;

@@ -1,6 +1,7 @@
 #include "app/project/BoundedJson.h"
 
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace mirelo
@@ -37,8 +38,8 @@ struct ScanResult
     std::vector<size_t> oversizedIntegerEnds;
 };
 
-// One pass over the bytes outside string literals: nesting depth, members per object and
-// integer literals the parser would wrap.
+// One pass over the bytes outside string literals: nesting depth, members per object, distinct
+// member names and integer literals the parser would wrap.
 ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
 {
     ScanResult out;
@@ -48,24 +49,35 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
         int members;
     };
     std::vector<Level> levels;
-    bool inString = false;
+    // The parser also takes strings in single quotes; brackets inside either kind are text.
+    char openQuote = 0;
+    size_t stringStart = 0;
+    std::string_view lastString;
+    std::unordered_set<std::string_view> names;
 
     for (size_t i = 0; i < size; ++i)
     {
         const char c = text[i];
-        if (inString)
+        if (openQuote != 0)
         {
             if (c == '\\')
+            {
                 ++i;
-            else if (c == '"')
-                inString = false;
+            }
+            else if (c == openQuote)
+            {
+                openQuote = 0;
+                lastString = std::string_view (text + stringStart, i - stringStart);
+            }
             continue;
         }
 
         switch (c)
         {
             case '"':
-                inString = true;
+            case '\'':
+                openQuote = c;
+                stringStart = i + 1;
                 break;
             case '{':
             case '[':
@@ -88,6 +100,15 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
                 {
                     out.result = juce::Result::fail ("A JSON object has more than " +
                                                      juce::String (limits.maxObjectMembers) + " members.");
+                    return out;
+                }
+                // The parser accepts a ':' only right after the member's name.
+                if (!levels.empty() && levels.back().isObject && names.insert (lastString).second &&
+                    static_cast<int> (names.size()) > limits.maxDistinctNames)
+                {
+                    out.result = juce::Result::fail ("The JSON text has more than " +
+                                                     juce::String (limits.maxDistinctNames) +
+                                                     " distinct member names.");
                     return out;
                 }
                 break;

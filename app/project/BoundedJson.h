@@ -15,6 +15,9 @@ struct JsonLimits
     int maxDepth = 128;
     /** Most members of one object (objects look members up linearly while parsing). */
     int maxObjectMembers = 16384;
+    /** Most distinct member names in the whole text: each becomes a pooled identifier, and
+        adding to the pool costs more the larger it is. */
+    int maxDistinctNames = 65536;
 };
 
 /** Checks the text against the limits and parses it with juce::JSON. An integer literal beyond

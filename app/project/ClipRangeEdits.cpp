@@ -1,6 +1,8 @@
 #include "app/project/ArrangementNodes.h"
 #include "app/project/ProjectDocument.h"
 
+#include <cmath>
+
 namespace mirelo
 {
 namespace
@@ -19,6 +21,18 @@ bool patternExists (const juce::ValueTree& project, const juce::ValueTree& clip)
         .isValid();
 }
 
+/** value > limit, exactly: a limit near the top of int64 has no double of its own, so comparing
+    in doubles would let 2^63 pass as the largest int64. */
+bool exceedsInt64 (double value, juce::int64 limit)
+{
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (!(value < twoTo63))
+        return true; // NaN included
+    if (value < 0.0)
+        return value > static_cast<double> (limit);
+    const auto whole = static_cast<juce::int64> (std::floor (value));
+    return whole > limit || (whole == limit && value > static_cast<double> (whole));
+}
 } // namespace
 
 bool ProjectDocument::resizeClip (juce::ValueTree clip, juce::int64 start, juce::int64 clipStart,
@@ -116,7 +130,7 @@ bool ProjectDocument::editClipProperties (juce::ValueTree clip, juce::int64 star
 
         // The clip's extent on the timeline, at the project's initial tempo.
         const auto lengthTicks = static_cast<double> (length) / sampleRate * getBpm() / 60.0 * getPpq();
-        if (!(lengthTicks <= static_cast<double> (std::numeric_limits<juce::int64>::max() - start)))
+        if (exceedsInt64 (lengthTicks, std::numeric_limits<juce::int64>::max() - start))
             return false;
         lengthProperty = &ids::clipLength;
     }

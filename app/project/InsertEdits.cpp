@@ -61,18 +61,25 @@ int countInserts (const juce::ValueTree& strip)
 
 void giveInsertsUniqueIds (juce::ValueTree project)
 {
-    std::set<juce::String> seen;
+    // One set of every id in use: an opened file may hold millions of inserts without ids, and
+    // looking each fresh id up in the tree would take quadratic time.
+    std::set<juce::String> taken;
     std::vector<juce::ValueTree> needIds;
     forEachMixerInsert (project,
                         [&] (const juce::ValueTree& insert)
                         {
                             const auto id = insert[ids::id].toString();
-                            if (id.isEmpty() || !seen.insert (id).second)
+                            if (id.isEmpty() || !taken.insert (id).second)
                                 needIds.push_back (insert);
                         });
 
     for (auto& insert : needIds)
-        insert.setProperty (ids::id, newInsertId (project), nullptr);
+    {
+        auto id = juce::Uuid().toString();
+        while (!taken.insert (id).second)
+            id = juce::Uuid().toString();
+        insert.setProperty (ids::id, id, nullptr);
+    }
 }
 
 juce::ValueTree ProjectDocument::addInsert (juce::ValueTree strip, const juce::String& uid,

@@ -190,4 +190,10 @@ std::vector<MeterPoint> readMeterPoints (const juce::ValueTree& project)
                                 static_cast<int> (child.getProperty (ids::den, 4)) });
     return points;
 }
+
+MeterMap buildMeterMap (const juce::ValueTree& project)
+{
+    const auto timebase = project.getChildWithName (ids::TIMEBASE);
+    return MeterMap (static_cast<int> (timebase.getProperty (ids::ppq, 960)), readMeterPoints (project));
+}
 } // namespace mirelo

@@ -122,4 +122,7 @@ BarBeatTick barBeatTickForSignature (double tick, int num, int den, int ppq) noe
 /** Every TIMESIG child of TIMEBASE in child order, tick (absent 0), num and den (absent 4),
     unfiltered. Message thread. */
 std::vector<MeterPoint> readMeterPoints (const juce::ValueTree& project);
+
+/** The meter map of a project: TIMEBASE ppq (absent 960) and its metre points. Message thread. */
+MeterMap buildMeterMap (const juce::ValueTree& project);
 } // namespace mirelo

@@ -1,6 +1,7 @@
 #include "app/project/ProjectDocument.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace mirelo
 {
@@ -8,8 +9,11 @@ namespace
 {
 bool isValidNote (juce::int64 t, juce::int64 d, juce::int32 n, juce::int32 v)
 {
-    // Unsigned comparison also refuses negative pitches and velocities.
-    return t >= 0 && d > 0 && static_cast<juce::uint32> (n) <= 127u && static_cast<juce::uint32> (v) <= 127u;
+    // The project file and the playback snapshot hold durations in 32 bits; a longer one would be
+    // saved wrapped, as 0 or a negative length. Unsigned comparison also refuses negative pitches
+    // and velocities.
+    return t >= 0 && d > 0 && d <= std::numeric_limits<juce::int32>::max() &&
+           static_cast<juce::uint32> (n) <= 127u && static_cast<juce::uint32> (v) <= 127u;
 }
 
 void writeNote (juce::ValueTree note, juce::int64 t, juce::int64 d, int n, int v, juce::UndoManager* um)

@@ -74,8 +74,10 @@ juce::var playbackEntryFromXml (const juce::XmlElement& playback, const juce::St
 
     juce::String pack, slot;
     juce::Array<juce::var> sounds;
-    for (auto* sound : playback.getChildWithTagNameIterator ("sound"))
+    for (const auto* sound : playback.getChildIterator())
     {
+        if (sound->getTagName() != "sound")
+            continue;
         if (pack.isEmpty())
         {
             pack = sound->getStringAttribute ("pack");
@@ -103,7 +105,7 @@ juce::var playbackEntryFromXml (const juce::XmlElement& playback, const juce::St
     }
     entry->setProperty ("gm", gmProgramObject (program, percussion));
 
-    if (auto* synth = playback.getChildByName ("synth"))
+    if (const auto* synth = firstChildNamed (playback, "synth"))
         entry->setProperty ("synth", synthAttributesToJson (*synth));
     return result;
 }

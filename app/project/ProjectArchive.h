@@ -36,7 +36,7 @@ using ArchiveStreamOpener = std::function<std::unique_ptr<juce::OutputStream> (c
     complete, so a failed save leaves the old file as it was. Embedded media come from each
     source's local file or else from previousFile (the archive the document was last opened
     from or saved to; it may be the target itself). Assets nothing uses are left out and counted
-    in stats (when given, and only on success). Returns false without a message; the caller
+    in stats (when given; both are zero after a failure). Returns false without a message; the caller
     words the failure. */
 bool writeProjectArchive (const juce::ValueTree& project, const juce::File& target,
                           const juce::File& previousFile, SaveCompactionStats* stats);

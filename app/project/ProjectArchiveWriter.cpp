@@ -143,6 +143,9 @@ bool writeProjectArchive (const juce::ValueTree& project, const juce::File& targ
                           const juce::File& previousFile, SaveCompactionStats* stats,
                           const ArchiveStreamOpener& openStream)
 {
+    // A failed save reports nothing left out.
+    if (stats != nullptr)
+        *stats = {};
     if (!project.isValid() || !assetReferencesResolve (project))
         return false;
 

@@ -8,6 +8,28 @@
 
 namespace mirelo
 {
+namespace
+{
+/** A restored project reads its media from its autosave and may stay open after its changes were
+    given up (an Open that is then cancelled): before that autosave is deleted it moves into the
+    session folder, which lives as long as the project, and becomes the media source there. */
+bool moveMediaSourceAside (const juce::File& autosave, juce::File& mediaSource,
+                           std::shared_ptr<AudioImportStagingLease>& lease)
+{
+    if (autosave != mediaSource || !autosave.existsAsFile())
+        return true;
+    if (lease == nullptr)
+        lease = makeAudioImportStagingLease();
+    if (lease == nullptr)
+        return false;
+    const auto aside = lease->folder.getNonexistentChildFile ("restored-media", ".krv", false);
+    if (!autosave.moveFileTo (aside))
+        return false;
+    mediaSource = aside;
+    return true;
+}
+} // namespace
+
 juce::File ProjectController::autosaveFile() const
 {
     if (autosaveOverride.isNotEmpty())
@@ -76,7 +98,8 @@ void ProjectController::deleteAutosave()
     JUCE_ASSERT_MESSAGE_THREAD
     const auto target = autosaveFile();
     if (target != juce::File() && target != currentFile &&
-        (target.exists() || recoverySidecarFor (target).exists()) && !deleteAutosavePair (target))
+        (target.exists() || recoverySidecarFor (target).exists()) &&
+        (!moveMediaSourceAside (target, mediaSourceArchive, stagingLease) || !deleteAutosavePair (target)))
         juce::Logger::writeToLog ("project autosave cleanup failed: " + target.getFullPathName());
     autosaveOverride.clear();
 }

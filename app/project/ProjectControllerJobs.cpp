@@ -9,14 +9,13 @@ namespace mirelo
 {
 namespace
 {
-/** Progress goes to the message thread, each report as a message of its own. */
+/** Progress goes to the message thread, each report as a message of its own. Always callable,
+    so a codec may report without checking whether anyone listens. */
 FileJobProgress progressOnMessageThread (FileJobProgress onProgress)
 {
-    if (onProgress == nullptr)
-        return {};
     return [onProgress] (int done, int total, const juce::String& text)
     {
-        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        if (onProgress != nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             juce::MessageManager::callAsync ([onProgress, done, total, text]
                                              { onProgress (done, total, text); });
     };
@@ -120,8 +119,7 @@ void ProjectController::prepareAudioImportAsync (std::vector<juce::File> files, 
                         break;
                     }
                     batch.files.push_back (std::move (staged));
-                    if (progress != nullptr)
-                        progress (i + 1, total, file.getFileName());
+                    progress (i + 1, total, file.getFileName());
                 }
             }
             deliverOnMessageThread (onDone, std::move (batch));

@@ -66,15 +66,15 @@ double ProjectDocument::getBpm() const
 int ProjectDocument::getTimeSignatureNumerator() const
 {
     auto sig = firstTimebaseChild (tree, ids::TIMESIG);
-    const int num = sig.hasProperty (ids::num) ? static_cast<int> (sig[ids::num]) : 4;
-    return (num >= 1 && num <= 32) ? num : 4;
+    const auto num = sig.hasProperty (ids::num) ? static_cast<juce::int64> (sig[ids::num]) : 4;
+    return (num >= 1 && num <= 32) ? static_cast<int> (num) : 4;
 }
 
 int ProjectDocument::getTimeSignatureDenominator() const
 {
     auto sig = firstTimebaseChild (tree, ids::TIMESIG);
-    const int den = sig.hasProperty (ids::den) ? static_cast<int> (sig[ids::den]) : 4;
-    return (den == 1 || den == 2 || den == 4 || den == 8 || den == 16) ? den : 4;
+    const auto den = sig.hasProperty (ids::den) ? static_cast<juce::int64> (sig[ids::den]) : 4;
+    return (den == 1 || den == 2 || den == 4 || den == 8 || den == 16) ? static_cast<int> (den) : 4;
 }
 
 juce::String ProjectDocument::getKey() const

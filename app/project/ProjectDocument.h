@@ -59,6 +59,7 @@ public:
     // The setters are building blocks: they record into the caller's transaction ("Change tempo",
     // "Change time signature", "Change key"), write existing points only, and change nothing for
     // invalid arguments. A write "at" a tick before the first point changes the earliest point.
+    // Message thread only, like the whole document.
 
     /** First TEMPO's bpm, when the value is finite and 20 to 999. */
     void setBpm (double bpm);
@@ -227,7 +228,7 @@ public:
     // Lanes live under AUTOMATION, one per target path. Each point edit checks everything first
     // and rewrites the lane's points from one normalized list; a refusal returns false (or an
     // invalid tree) and leaves the tree and the undo history as they were. Values must lie in
-    // the lane range of the target's kind; they are never clamped.
+    // the lane range of the target's kind; they are never clamped. Message thread only.
 
     /** A new LANE for the target with one point at tick 0 holding the initial value, appended
         to AUTOMATION. Refuses a path that does not parse, a value outside the kind's lane range
@@ -236,7 +237,8 @@ public:
     juce::ValueTree addAutomationLane (const juce::String& targetPath, const juce::String& laneName,
                                        double initialValue, const juce::String& transactionName);
 
-    /** Merges the points into the lane; a given point replaces an existing one on its tick. */
+    /** Merges the points into the lane; a given point replaces an existing one on its tick.
+        Points the lane already holds succeed without an undo step. */
     bool replaceLanePoints (juce::ValueTree lane, const std::vector<automation_curve::Point>& points,
                             const juce::String& transactionName);
 
@@ -252,7 +254,8 @@ public:
     bool editAutomationPoints (juce::ValueTree lane, const std::vector<AutomationPointEdit>& edits,
                                const juce::String& transactionName);
 
-    /** Deletes points by index; refuses repeated or bad indices and deleting every point. */
+    /** Deletes points by index; refuses repeated or bad indices, deleting every point and a lane
+        whose target does not parse. */
     bool deleteAutomationPoints (juce::ValueTree lane, const std::vector<int>& pointIndices,
                                  const juce::String& transactionName);
 

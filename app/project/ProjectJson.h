@@ -11,7 +11,8 @@ namespace mirelo
 {
 /** The root object of the document for a project tree. Only reads the tree and never fails. A
     later channel or pattern whose id repeats an earlier one is written under a fresh id rather
-    than folded into the earlier one's entry. */
+    than folded into the earlier one's entry, and one without an id under a fresh id too (a JSON
+    key cannot be empty). */
 juce::var projectToJson (const juce::ValueTree& project);
 
 /** A new PROJECT tree (no undo history, no listeners) from a parsed document, or an invalid

@@ -11,6 +11,9 @@
 #include "app/project/ProjectJsonRules.h"
 #include "app/project/ProjectTree.h"
 
+#include <functional>
+#include <set>
+
 namespace mirelo
 {
 namespace
@@ -222,36 +225,85 @@ juce::var extensionsToJson (const juce::ValueTree& project)
 }
 
 // Channels and patterns are keyed by id in the file, so two nodes sharing an id would fold into
-// one entry and lose the other. The writer repairs a copy first, as the repair pass of adopted
+// one entry and lose the other, and a node without an id would be written under the empty key,
+// which no JSON reader takes back. The writer repairs a copy first, as the repair pass of adopted
 // trees does: a later duplicate gets a fresh id and references keep naming the first.
-bool hasRepeatedId (const juce::ValueTree& container, const juce::Identifier& type)
+bool needsDistinctIds (const juce::ValueTree& container, const juce::Identifier& type)
 {
-    juce::StringArray seen;
+    std::set<juce::String> seen;
     for (const auto& node : container)
     {
         if (!node.hasType (type))
             continue;
         const auto id = node[ids::id].toString();
-        if (seen.contains (id))
+        if (id.isEmpty() || !seen.insert (id).second)
             return true;
-        seen.add (id);
     }
     return false;
 }
 
+juce::String unusedId (const juce::ValueTree& container, const juce::String& prefix)
+{
+    for (;;)
+    {
+        const auto id = prefix + juce::Uuid().toString().substring (0, 8);
+        if (!container.getChildWithProperty (ids::id, id).isValid())
+            return id;
+    }
+}
+
+// Every node without an id takes one fresh id (the duplicate pass then separates them), and
+// references to the empty id follow the first of them.
+void giveEmptyIdsOneFreshId (juce::ValueTree container, const juce::Identifier& type,
+                             const juce::String& prefix,
+                             const std::function<void (const juce::String&)>& repointReferences)
+{
+    juce::String fresh;
+    for (auto node : container)
+    {
+        if (!node.hasType (type) || node[ids::id].toString().isNotEmpty())
+            continue;
+        if (fresh.isEmpty())
+            fresh = unusedId (container, prefix);
+        node.setProperty (ids::id, fresh, nullptr);
+    }
+    if (fresh.isNotEmpty())
+        repointReferences (fresh);
+}
+
+void repointEmpty (juce::ValueTree node, const juce::Identifier& property, const juce::String& fresh)
+{
+    if (node.hasProperty (property) && node[property].toString().isEmpty())
+        node.setProperty (property, fresh, nullptr);
+}
+
 juce::ValueTree withDistinctKeyedIds (const juce::ValueTree& project)
 {
-    if (!hasRepeatedId (project.getChildWithName (ids::CHANNELS), ids::CHANNEL) &&
-        !hasRepeatedId (project.getChildWithName (ids::PATTERNS), ids::PATTERN))
+    if (!needsDistinctIds (project.getChildWithName (ids::CHANNELS), ids::CHANNEL) &&
+        !needsDistinctIds (project.getChildWithName (ids::PATTERNS), ids::PATTERN))
         return project;
 
     auto copy = project.createCopy();
-    // A node without an id is written under the empty key, so it counts as having that id.
-    for (const auto& [container, type] :
-         { std::pair { ids::CHANNELS, ids::CHANNEL }, std::pair { ids::PATTERNS, ids::PATTERN } })
-        for (auto node : copy.getChildWithName (container))
-            if (node.hasType (type) && !node.hasProperty (ids::id))
-                node.setProperty (ids::id, juce::String(), nullptr);
+    auto patterns = copy.getChildWithName (ids::PATTERNS);
+    giveEmptyIdsOneFreshId (copy.getChildWithName (ids::CHANNELS), ids::CHANNEL, "ch-",
+                            [&patterns] (const juce::String& fresh)
+                            {
+                                for (const auto& pattern : patterns)
+                                    for (auto part : pattern)
+                                        if (part.hasType (ids::PART))
+                                            repointEmpty (part, ids::channel, fresh);
+                            });
+    giveEmptyIdsOneFreshId (patterns, ids::PATTERN, "pat-",
+                            [&copy] (const juce::String& fresh)
+                            {
+                                for (const auto& track : copy.getChildWithName (ids::ARRANGEMENT))
+                                    for (auto item : track)
+                                    {
+                                        const auto type = item[ids::itemType].toString();
+                                        if (item.hasType (ids::ITEM) && (type.isEmpty() || type == "pattern"))
+                                            repointEmpty (item, ids::ref, fresh);
+                                    }
+                            });
     giveDuplicateIdsFreshOnes (copy);
     return copy;
 }

@@ -5,6 +5,7 @@
 #include "app/project/ProjectDocument.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace mirelo
@@ -44,10 +45,12 @@ void repairTimebase (juce::ValueTree project)
         sig.setProperty (ids::den, 4, nullptr);
         timebase.appendChild (sig, nullptr);
     }
-    const int num = sig.hasProperty (ids::num) ? static_cast<int> (sig[ids::num]) : 4;
-    const int den = sig.hasProperty (ids::den) ? static_cast<int> (sig[ids::den]) : 4;
-    sig.setProperty (ids::num, (num >= 1 && num <= 32) ? num : 4, nullptr);
-    sig.setProperty (ids::den, (den == 1 || den == 2 || den == 4 || den == 8 || den == 16) ? den : 4,
+    const auto num = sig.hasProperty (ids::num) ? static_cast<juce::int64> (sig[ids::num]) : 4;
+    const auto den = sig.hasProperty (ids::den) ? static_cast<juce::int64> (sig[ids::den]) : 4;
+    // Read as 64 bits first: a 32-bit conversion would keep only the low bits of a huge value.
+    sig.setProperty (ids::num, (num >= 1 && num <= 32) ? static_cast<int> (num) : 4, nullptr);
+    sig.setProperty (ids::den,
+                     (den == 1 || den == 2 || den == 4 || den == 8 || den == 16) ? static_cast<int> (den) : 4,
                      nullptr);
 }
 
@@ -57,27 +60,24 @@ void repairTimebase (juce::ValueTree project)
 template <typename MakeId>
 void giveDuplicatesFreshIds (juce::ValueTree container, const juce::Identifier& type, MakeId makeId)
 {
-    juce::StringArray seen;
+    std::unordered_set<juce::String> seen;
     for (auto node : container)
         if (node.hasType (type) && node.hasProperty (ids::id))
-            seen.add (node[ids::id].toString());
+            seen.insert (node[ids::id].toString());
 
-    juce::StringArray kept;
+    std::unordered_set<juce::String> kept;
     for (auto node : container)
     {
         if (!node.hasType (type) || !node.hasProperty (ids::id))
             continue;
         const auto id = node[ids::id].toString();
-        if (!kept.contains (id))
-        {
-            kept.add (id);
+        if (kept.insert (id).second)
             continue;
-        }
         juce::String fresh;
         do
             fresh = makeId();
-        while (seen.contains (fresh));
-        seen.add (fresh);
+        while (seen.count (fresh) > 0);
+        seen.insert (fresh);
         node.setProperty (ids::id, fresh, nullptr);
     }
 }
@@ -107,38 +107,34 @@ void sortControlsByTick (juce::ValueTree controls)
     std::stable_sort (events.begin(), events.end(),
                       [] (const juce::ValueTree& a, const juce::ValueTree& b)
                       { return tickOf (a, ids::t, 0) < tickOf (b, ids::t, 0); });
-    for (int i = 0; i < static_cast<int> (events.size()); ++i)
-        controls.moveChild (controls.indexOf (events[(size_t) i]), i, nullptr);
+    controls.removeAllChildren (nullptr);
+    for (auto& cc : events)
+        controls.appendChild (cc, nullptr);
 }
 
-void mergePartInto (juce::ValueTree duplicate, juce::ValueTree kept)
+void moveChildrenToEnd (juce::ValueTree from, juce::ValueTree to)
 {
-    for (int i = 0; i < duplicate.getNumChildren(); ++i)
-    {
-        auto notes = duplicate.getChild (i);
-        if (!notes.hasType (ids::NOTES))
-            continue;
-        auto keptNotes = getOrCreateChild (kept, ids::NOTES);
-        while (notes.getNumChildren() > 0)
-        {
-            auto note = notes.getChild (0);
-            notes.removeChild (0, nullptr);
-            keptNotes.appendChild (note, nullptr);
-        }
-    }
+    std::vector<juce::ValueTree> children;
+    for (auto child : from)
+        children.push_back (child);
+    from.removeAllChildren (nullptr);
+    for (auto& child : children)
+        to.appendChild (child, nullptr);
+}
+
+/** Moves the duplicate's notes and controller events into the kept PART; true when controller
+    events moved, so the kept CONTROLS must be re-sorted by tick. */
+bool mergePartInto (juce::ValueTree duplicate, juce::ValueTree kept)
+{
+    for (auto notes : duplicate)
+        if (notes.hasType (ids::NOTES))
+            moveChildrenToEnd (notes, getOrCreateChild (kept, ids::NOTES));
 
     auto controls = duplicate.getChildWithName (ids::CONTROLS);
-    if (controls.getNumChildren() > 0)
-    {
-        auto keptControls = getOrCreateChild (kept, ids::CONTROLS);
-        while (controls.getNumChildren() > 0)
-        {
-            auto cc = controls.getChild (0);
-            controls.removeChild (0, nullptr);
-            keptControls.appendChild (cc, nullptr);
-        }
-        sortControlsByTick (keptControls);
-    }
+    if (controls.getNumChildren() == 0)
+        return false;
+    moveChildrenToEnd (controls, getOrCreateChild (kept, ids::CONTROLS));
+    return true;
 }
 } // namespace
 
@@ -159,8 +155,8 @@ void normalisePatterns (juce::ValueTree project)
                 pattern.setProperty (ids::swing, swing, nullptr);
         }
 
-        juce::StringArray channels;
-        juce::Array<juce::ValueTree> keptParts;
+        std::unordered_map<juce::String, juce::ValueTree> keptParts; // by channel
+        std::unordered_map<juce::String, juce::ValueTree> needsSort; // by channel
         for (int i = 0; i < pattern.getNumChildren();)
         {
             auto part = pattern.getChild (i);
@@ -169,18 +165,19 @@ void normalisePatterns (juce::ValueTree project)
                 ++i;
                 continue;
             }
-            const auto channel = part[ids::channel].toString();
-            const int seen = channels.indexOf (channel);
-            if (seen < 0)
+            const auto kept = keptParts.emplace (part[ids::channel].toString(), part);
+            if (kept.second)
             {
-                channels.add (channel);
-                keptParts.add (part);
                 ++i;
                 continue;
             }
-            mergePartInto (part, keptParts.getReference (seen));
+            // One stable sort after all merges orders events as a sort after each merge would.
+            if (mergePartInto (part, kept.first->second))
+                needsSort.emplace (kept.first->first, kept.first->second);
             pattern.removeChild (i, nullptr);
         }
+        for (auto& [channel, part] : needsSort)
+            sortControlsByTick (part.getChildWithName (ids::CONTROLS));
     }
 }
 
@@ -191,19 +188,17 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
     auto mixer = project.getChildWithName (ids::MIXER);
 
     // Pattern clip offsets stay inside their pattern.
+    std::unordered_map<juce::String, juce::int64> patternLengths; // the first pattern of an id
+    for (auto pattern : patterns)
+        if (pattern.hasType (ids::PATTERN))
+            patternLengths.emplace (pattern[ids::id].toString(), tickOf (pattern, ids::length, 0));
     for (auto track : arrangement)
         for (auto item : track)
         {
             if (!item.hasType (ids::ITEM) || item[ids::itemType].toString() != "pattern")
                 continue;
-            juce::int64 patternLength = 0;
-            for (auto pattern : patterns)
-                if (pattern.hasType (ids::PATTERN) &&
-                    pattern[ids::id].toString() == item[ids::ref].toString())
-                {
-                    patternLength = tickOf (pattern, ids::length, 0);
-                    break;
-                }
+            const auto found = patternLengths.find (item[ids::ref].toString());
+            const juce::int64 patternLength = found != patternLengths.end() ? found->second : 0;
             const auto offset = tickOf (item, ids::clipStart, 0);
             const auto kept =
                 offset >= 0 ? std::min (offset, std::max<juce::int64> (patternLength - 1, 0)) : 0;
@@ -244,11 +239,13 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
         mixer.appendChild (master, nullptr);
     }
 
-    auto existingOr = [&] (const juce::String& id)
-    { return findMixTrack (project, id).isValid() ? id : masterId; };
+    // Strips are looked up by id many times below: one index keeps the pass linear in the size of
+    // the mixer rather than quadratic or worse, so a hostile file cannot stall the opening.
+    MixerIndex strips (project);
+    auto existingOr = [&] (const juce::String& id) { return strips.find (id).isValid() ? id : masterId; };
 
     // Every arrangement track owns one "track" strip.
-    juce::StringArray claimed;
+    std::unordered_set<juce::String> claimed;
     int trackNumber = 1;
     for (auto track : arrangement)
     {
@@ -262,12 +259,12 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
         }
         ++trackNumber;
 
-        auto strip = findMixTrack (project, track[ids::mixer].toString());
+        auto strip = strips.find (track[ids::mixer].toString());
         const bool isTrackStrip = strip.isValid() && strip[ids::role].toString() == "track";
-        if (isTrackStrip && !claimed.contains (strip[ids::id].toString()))
+        if (isTrackStrip && claimed.count (strip[ids::id].toString()) == 0)
         {
             strip.setProperty (ids::name, name, nullptr);
-            if (!findMixTrack (project, strip[ids::sendTo].toString()).isValid())
+            if (!strips.find (strip[ids::sendTo].toString()).isValid())
                 strip.setProperty (ids::sendTo, masterId, nullptr);
         }
         else
@@ -285,22 +282,49 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
             strip.setProperty (ids::role, "track", nullptr);
             strip.setProperty (ids::sendTo, output, nullptr);
             mixer.appendChild (strip, nullptr);
+            strips.add (strip);
             track.setProperty (ids::mixer, strip[ids::id], nullptr);
         }
-        claimed.add (strip[ids::id].toString());
+        claimed.insert (strip[ids::id].toString());
     }
 
-    // A "track" strip no track owns becomes a bus while something still plays into it.
+    // A "track" strip no track owns becomes a bus while something still plays into it. What
+    // names a strip is counted once; a removed strip's own output and sends stop counting.
+    std::unordered_map<juce::String, int> references;
+    auto countReferences = [&references] (const juce::ValueTree& strip, int delta)
+    {
+        references[strip[ids::sendTo].toString()] += delta;
+        for (auto send : strip)
+            if (send.hasType (ids::SEND))
+                references[send[ids::target].toString()] += delta;
+    };
+    for (auto channel : project.getChildWithName (ids::CHANNELS))
+        if (channel.hasType (ids::CHANNEL))
+            ++references[channel[ids::mixer].toString()];
+    for (auto track : arrangement)
+        if (track.hasType (ids::ARRTRACK))
+            ++references[track[ids::mixer].toString()];
+    for (auto strip : mixer)
+        if (strip.hasType (ids::MIXTRACK))
+            countReferences (strip, 1);
+
     for (int i = mixer.getNumChildren(); --i >= 0;)
     {
         auto strip = mixer.getChild (i);
+        const auto stripId = strip[ids::id].toString();
         if (!strip.hasType (ids::MIXTRACK) || strip[ids::role].toString() != "track" ||
-            claimed.contains (strip[ids::id].toString()))
+            claimed.count (stripId) > 0)
             continue;
-        if (isMixTrackReferenced (project, strip[ids::id].toString()))
+        if (stripId.isNotEmpty() && references[stripId] > 0)
+        {
             strip.setProperty (ids::role, "bus", nullptr);
+        }
         else
+        {
+            countReferences (strip, -1);
+            strips.remove (strip);
             mixer.removeChild (i, nullptr);
+        }
     }
 
     // Outputs name the master or a bus, and reach the master.
@@ -313,7 +337,7 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
             strip.removeProperty (ids::sendTo, nullptr);
             continue;
         }
-        const auto output = findMixTrack (project, strip[ids::sendTo].toString());
+        const auto output = strips.find (strip[ids::sendTo].toString());
         const auto outputRole = output[ids::role].toString();
         if (!output.isValid() || (outputRole != "master" && outputRole != "bus"))
             strip.setProperty (ids::sendTo, masterId, nullptr);
@@ -323,7 +347,7 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
         if (!strip.hasType (ids::MIXTRACK) || strip[ids::id].toString() == masterId)
             continue;
         juce::String error;
-        if (!checkStripOutput (project, strip, strip[ids::sendTo].toString(), error))
+        if (!checkStripOutput (project, strips, strip, strip[ids::sendTo].toString(), error))
             strip.setProperty (ids::sendTo, masterId, nullptr);
     }
 
@@ -344,10 +368,10 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
                 continue;
             }
             const auto targetId = send[ids::target].toString();
-            const auto target = findMixTrack (project, targetId);
+            const auto target = strips.find (targetId);
             const bool keep = !isMaster && target.isValid() && target[ids::role].toString() == "bus" &&
                               targetId != stripId && !targets.contains (targetId) &&
-                              !mixerRouteReaches (project, targetId, stripId, send, {});
+                              !mixerRouteReaches (strips, targetId, stripId, send, {});
             if (keep)
             {
                 targets.add (targetId);
@@ -364,7 +388,7 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
 void ProjectDocument::normaliseAutomation (juce::ValueTree project)
 {
     auto automation = project.getChildWithName (ids::AUTOMATION);
-    juce::StringArray takenTargets;
+    std::unordered_set<juce::String> takenTargets;
 
     for (int i = 0; i < automation.getNumChildren();)
     {
@@ -376,13 +400,13 @@ void ProjectDocument::normaliseAutomation (juce::ValueTree project)
         }
 
         const auto target = lane[ids::target].toString();
-        if (target.isEmpty() || takenTargets.contains (target))
+        if (target.isEmpty() || takenTargets.count (target) > 0)
         {
             automation.removeChild (i, nullptr);
             continue;
         }
         // The target stays taken even when this lane goes for want of points.
-        takenTargets.add (target);
+        takenTargets.insert (target);
 
         if (!lane.hasProperty (ids::enabled))
             lane.setProperty (ids::enabled, true, nullptr);

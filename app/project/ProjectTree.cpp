@@ -1,5 +1,7 @@
 #include "app/project/ProjectTree.h"
 
+#include <unordered_set>
+
 namespace mirelo
 {
 juce::ValueTree makeDefaultProjectTree (const juce::String& title)
@@ -157,7 +159,55 @@ bool hasRole (const juce::ValueTree& strip, const char* role)
 }
 } // namespace
 
+MixerIndex::MixerIndex (const juce::ValueTree& project)
+{
+    for (auto strip : project.getChildWithName (ids::MIXER))
+        if (strip.hasType (ids::MIXTRACK))
+            add (strip);
+}
+
+juce::ValueTree MixerIndex::find (const juce::String& stripId) const
+{
+    if (stripId.isEmpty())
+        return {};
+    const auto found = byId.find (stripId);
+    return found != byId.end() ? found->second : juce::ValueTree();
+}
+
+void MixerIndex::add (const juce::ValueTree& strip)
+{
+    byId.emplace (strip[ids::id].toString(), strip); // the first strip of an id wins
+}
+
+void MixerIndex::remove (const juce::ValueTree& strip)
+{
+    const auto found = byId.find (strip[ids::id].toString());
+    if (found == byId.end() || found->second != strip)
+        return;
+    byId.erase (found);
+    // A later strip with the same id now answers for it, as findMixTrack would.
+    for (auto other : strip.getParent())
+        if (other != strip && other.hasType (ids::MIXTRACK) && other[ids::id] == strip[ids::id])
+        {
+            byId.emplace (other[ids::id].toString(), other);
+            break;
+        }
+}
+
 bool checkStripOutput (const juce::ValueTree& project, const juce::ValueTree& strip,
+                       const juce::String& outputId, juce::String& errorText)
+{
+    return checkStripOutput (project, MixerIndex (project), strip, outputId, errorText);
+}
+
+bool mixerRouteReaches (const juce::ValueTree& project, const juce::String& startId,
+                        const juce::String& goalId, const juce::ValueTree& ignoredSend,
+                        const juce::ValueTree& ignoredStrip)
+{
+    return mixerRouteReaches (MixerIndex (project), startId, goalId, ignoredSend, ignoredStrip);
+}
+
+bool checkStripOutput (const juce::ValueTree& project, const MixerIndex& strips, const juce::ValueTree& strip,
                        const juce::String& outputId, juce::String& errorText)
 {
     if (!isStripOfProjectMixer (project, strip) || hasRole (strip, "master"))
@@ -166,7 +216,7 @@ bool checkStripOutput (const juce::ValueTree& project, const juce::ValueTree& st
         return false;
     }
 
-    auto output = findMixTrack (project, outputId);
+    auto output = strips.find (outputId);
     if (!(hasRole (output, "master") || hasRole (output, "bus")))
     {
         errorText = "Choose Master or a user bus as the strip output.";
@@ -174,13 +224,13 @@ bool checkStripOutput (const juce::ValueTree& project, const juce::ValueTree& st
     }
 
     const auto stripId = strip[ids::id].toString();
-    if (mixerRouteReaches (project, outputId, stripId, {}, strip))
+    if (mixerRouteReaches (strips, outputId, stripId, {}, strip))
     {
         errorText = "That output would create a mixer routing cycle.";
         return false;
     }
 
-    juce::StringArray visited;
+    std::unordered_set<juce::String> visited;
     for (auto current = output;;)
     {
         if (!current.isValid())
@@ -189,7 +239,7 @@ bool checkStripOutput (const juce::ValueTree& project, const juce::ValueTree& st
             return false;
         }
         const auto currentId = current[ids::id].toString();
-        if (currentId == stripId || visited.contains (currentId))
+        if (currentId == stripId || visited.count (currentId) > 0)
         {
             errorText = "That output would create a mixer routing cycle.";
             return false;
@@ -199,37 +249,34 @@ bool checkStripOutput (const juce::ValueTree& project, const juce::ValueTree& st
             errorText.clear();
             return true;
         }
-        visited.add (currentId);
-        current = findMixTrack (project, current[ids::sendTo].toString());
+        visited.insert (currentId);
+        current = strips.find (current[ids::sendTo].toString());
     }
 }
 
-bool mixerRouteReaches (const juce::ValueTree& project, const juce::String& startId,
-                        const juce::String& goalId, const juce::ValueTree& ignoredSend,
-                        const juce::ValueTree& ignoredStrip)
+bool mixerRouteReaches (const MixerIndex& strips, const juce::String& startId, const juce::String& goalId,
+                        const juce::ValueTree& ignoredSend, const juce::ValueTree& ignoredStrip)
 {
-    juce::StringArray queue { startId };
-    juce::StringArray expanded;
+    // Breadth first; an id joins the work list at most once, so each strip expands at most once.
+    std::vector<juce::String> queue { startId };
+    std::unordered_set<juce::String> queued { startId };
 
-    for (int next = 0; next < queue.size(); ++next)
+    for (size_t next = 0; next < queue.size(); ++next)
     {
         const auto id = queue[next];
         if (id == goalId)
             return true;
-        if (expanded.contains (id))
-            continue;
-        expanded.add (id);
 
-        auto strip = findMixTrack (project, id);
+        auto strip = strips.find (id);
         if (!strip.isValid())
             continue;
 
         auto enqueue = [&] (const juce::String& candidate, bool allowMaster)
         {
-            auto target = findMixTrack (project, candidate);
+            auto target = strips.find (candidate);
             if ((hasRole (target, "bus") || (allowMaster && hasRole (target, "master"))) &&
-                !queue.contains (candidate))
-                queue.add (candidate);
+                queued.insert (candidate).second)
+                queue.push_back (candidate);
         };
 
         if (strip != ignoredStrip)

@@ -2,6 +2,8 @@
 
 #include "app/project/ProjectIds.h"
 
+#include <unordered_map>
+
 namespace mirelo
 {
 /** The tree of a new project: formatVersion, META with the title, TIMEBASE at 960 ppq in C with
@@ -33,6 +35,25 @@ juce::ValueTree findAudioAssetBySha256 (const juce::ValueTree& assets, const juc
 juce::ValueTree findPointAtTick (const juce::ValueTree& parent, const juce::Identifier& type,
                                  juce::int64 tick);
 
+/** The project's mixer strips by id (the first strip of each id), for code that looks strips up
+    many times, such as the repair pass; plain lookups walk the mixer instead. The index holds
+    the strips, not their properties: changing a strip's role or output needs no update, adding
+    or removing a strip does. */
+class MixerIndex
+{
+public:
+    explicit MixerIndex (const juce::ValueTree& project);
+
+    /** Same result as findMixTrack. */
+    juce::ValueTree find (const juce::String& stripId) const;
+
+    void add (const juce::ValueTree& strip);
+    void remove (const juce::ValueTree& strip);
+
+private:
+    std::unordered_map<juce::String, juce::ValueTree> byId;
+};
+
 /** A fresh "mix-track-" id no strip of the mixer has yet. */
 juce::String newMixerStripId (const juce::ValueTree& project);
 
@@ -46,6 +67,12 @@ bool checkStripOutput (const juce::ValueTree& project, const juce::ValueTree& st
 bool mixerRouteReaches (const juce::ValueTree& project, const juce::String& startId,
                         const juce::String& goalId, const juce::ValueTree& ignoredSend,
                         const juce::ValueTree& ignoredStrip);
+
+/** The same two rules over an index of the project's strips. */
+bool checkStripOutput (const juce::ValueTree& project, const MixerIndex& strips, const juce::ValueTree& strip,
+                       const juce::String& outputId, juce::String& errorText);
+bool mixerRouteReaches (const MixerIndex& strips, const juce::String& startId, const juce::String& goalId,
+                        const juce::ValueTree& ignoredSend, const juce::ValueTree& ignoredStrip);
 
 /** The whole repair pass of an adopted tree: formatVersion, containers, time base, duplicate
     ids, then patterns, arrangement and mixer, and automation. Records no undo history. */

@@ -1,6 +1,7 @@
 #include "app/project/RecoverySidecar.h"
 
 #include "app/project/AutosaveFiles.h"
+#include "app/project/BoundedJson.h"
 
 namespace mirelo
 {
@@ -76,7 +77,8 @@ std::optional<RecoveryMetadata> readRecoverySidecar (const juce::File& sidecar, 
     if (size < 1 || size > maxSidecarBytes)
         return refuse ("The project autosave metadata is missing or oversized.");
 
-    const auto parsed = juce::JSON::parse (sidecar.loadFileAsString());
+    // Bounded: deeply nested text in a sidecar would otherwise overflow the scan thread's stack.
+    const auto parsed = parseBoundedJson (sidecar.loadFileAsString());
     if (parsed.getDynamicObject() == nullptr || !isVersionOne (parsed["version"]))
         return refuse ("The project autosave metadata version is unsupported.");
 

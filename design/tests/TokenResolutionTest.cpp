@@ -160,6 +160,23 @@ TEST (ExpandReferences, RefusesCyclesAndReferencesDeeperThanSixtyFour)
     EXPECT_EQ (expansionError (full, "var(--border)"), "Token reference depth exceeded");
 }
 
+std::string nestedFallbacks (int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "var(--missing-" + std::to_string (i) + ", ";
+    return text + "2px" + std::string ((std::size_t) levels, ')');
+}
+
+TEST (ExpandReferences, BoundsNestedFallbacksThatPushNoName)
+{
+    std::vector<std::string> stack;
+    EXPECT_EQ (expandReferences ({ 1, 0 }, nestedFallbacks (100), stack), "2px");
+    // Hostile nesting ends in an error instead of exhausting the stack.
+    EXPECT_EQ (expansionError ({}, nestedFallbacks (60000).c_str()), "Token reference depth exceeded");
+    EXPECT_EQ (argb (colour (nestedFallbacks (1000), 0)), "ff808080");
+}
+
 TEST (ColourLookup, ResolvesCachesAndReportsEachFailingNameOnce)
 {
     testing::ThemeGuard guard;

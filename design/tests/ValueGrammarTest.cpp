@@ -7,6 +7,8 @@
 #include "design/tokens/TokenLookup.h"
 #include "testing/LogCapture.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace corvane::tokens
@@ -136,6 +138,92 @@ TEST (ParseMetric, EvaluatesUnitsOperatorsAndFunctions)
     }
     EXPECT_EQ (parseMetric (".12em", {}), 0.0f); // em is 0 in the default context
     EXPECT_NEAR (parseMetric ("40%", {}), 0.4f, 1.0e-6f);
+}
+
+TEST (ParseMetric, RefusesNestingThatWouldExhaustTheStack)
+{
+    auto nested = [] (std::size_t levels, const std::string& open, const std::string& close)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < levels; ++i)
+            text += open;
+        text += "1px";
+        for (std::size_t i = 0; i < levels && !close.empty(); ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_EQ (parseMetric (nested (20, "calc(", ")"), {}), 1.0f);
+    EXPECT_EQ (parseMetric (nested (20, "-", ""), {}), 1.0f);
+    for (const auto& text :
+         { nested (300000, "(", ")"), nested (300000, "-", ""), nested (300000, "max(0, ", ")") })
+    {
+        const auto error = errorOf ([&] { parseMetric (text, {}); });
+        EXPECT_EQ (error.substr (0, 16), "Invalid metric: ");
+        EXPECT_EQ (error.size(), 16 + text.size());
+    }
+    EXPECT_EQ (errorOf ([&] { parseColour ("rgb(" + nested (300000, "(", ")") + ",0,0)"); }).substr (0, 16),
+               "Invalid metric: ");
+}
+
+/** Switches the numeric locale to one whose decimal mark is a comma, as a host may, and back.
+    On Linux the locale is compiled into the sandboxed temporary folder when none is installed. */
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale()
+        : saved (std::setlocale (LC_NUMERIC, nullptr))
+    {
+        for (const char* name : { "de_DE.UTF-8", "de-DE" })
+            if (std::setlocale (LC_NUMERIC, name) != nullptr)
+                return;
+#if JUCE_LINUX
+        const auto folder =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("locales");
+        folder.createDirectory();
+        juce::ChildProcess localedef;
+        if (localedef.start ({ "localedef", "-i", "de_DE", "-f", "UTF-8",
+                               folder.getChildFile ("de_DE.UTF-8").getFullPathName() }))
+            localedef.waitForProcessToFinish (30000);
+        ::setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+        std::setlocale (LC_NUMERIC, "de_DE.UTF-8");
+        ::unsetenv ("LOCPATH");
+#endif
+    }
+    ~CommaDecimalLocale()
+    {
+        std::setlocale (LC_NUMERIC, saved.c_str());
+    }
+
+    bool active() const
+    {
+        return *std::localeconv()->decimal_point == ',';
+    }
+
+private:
+    std::string saved;
+};
+
+TEST (ParseMetric, ReadsNumbersTheSameWayInAnyLocale)
+{
+    const CommaDecimalLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_FLOAT_EQ (parseMetric ("0.5", {}), 0.5f);
+    EXPECT_FLOAT_EQ (parseMetric ("calc(39px + 100px * .045248869)", {}), 43.5248869f);
+    EXPECT_FLOAT_EQ (parseMetric ("2.5e1px", {}), 25.0f);
+    EXPECT_EQ (errorOf ([] { parseMetric ("0,5", {}); }), "Invalid metric: 0,5");
+    EXPECT_EQ (argb (parseColour ("rgba(58,52,44,.3)")), "4d3a342c");
+}
+
+TEST (ParseMetric, ReadsTheCLibrarysNumberForms)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "0x10", 16.0f }, { "0x1.8p1px", 3.0f }, { "5.", 5.0f }, { "1e-50", 0.0f }, { "1E2", 100.0f },
+    };
+    for (auto& [text, value] : cases)
+        EXPECT_FLOAT_EQ (parseMetric (text, {}), value) << text;
+    for (const char* bad : { "0x", "0x-1", "1e39px", "." })
+        EXPECT_EQ (errorOf ([&] { parseMetric (bad, {}); }), std::string ("Invalid metric: ") + bad) << bad;
 }
 
 TEST (SplitTopLevel, KeepsParenthesesTogetherAndDropsEmptyPieces)

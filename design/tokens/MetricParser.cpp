@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -13,10 +14,46 @@ namespace corvane::tokens
 {
 namespace
 {
+// Far beyond any real token, yet shallow enough for any thread's stack.
+constexpr int maxNesting = 64;
+
 bool isLetter (char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+
+/** Reads a number in the C library's syntax as the "C" locale has it, whatever locale the
+    process runs in (a host may set one whose decimal mark is a comma). Returns the end of the
+    number, or begin when there is none. Out of range gives infinity or zero, as strtof does. */
+const char* readNumber (const char* begin, const char* end, float& number)
+{
+    if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X') &&
+        std::isxdigit ((unsigned char) begin[2]))
+    {
+        const auto hex = std::from_chars (begin + 2, end, number, std::chars_format::hex);
+        if (hex.ec == std::errc())
+            return hex.ptr;
+    }
+    const auto read = std::from_chars (begin, end, number);
+    if (read.ec == std::errc::result_out_of_range)
+    {
+        double wide = 0.0;
+        const auto widened = std::from_chars (begin, read.ptr, wide);
+        number = widened.ec == std::errc() ? (float) wide : std::numeric_limits<float>::infinity();
+    }
+    else if (read.ec != std::errc())
+    {
+        return begin;
+    }
+    return read.ptr;
+}
+
+/** Counts one open primary for as long as it is being parsed. */
+struct NestingScope
+{
+    int& nesting;
+    ~NestingScope() { --nesting; }
+};
 } // namespace
 
 bool MetricContext::operator== (const MetricContext& other) const
@@ -79,6 +116,9 @@ float MetricParser::parseProduct()
 
 float MetricParser::parsePrimary()
 {
+    const NestingScope scope { ++nesting };
+    if (nesting > maxNesting)
+        fail();
     skipBlanks();
     if (accept ('+'))
         return parsePrimary();
@@ -100,9 +140,9 @@ float MetricParser::parsePrimary()
         return parseFunction (text.substr (start, position - start));
     }
 
-    const char* begin = text.c_str() + position;
-    char* end = nullptr;
-    const float number = std::strtof (begin, &end);
+    const char* begin = text.data() + position;
+    float number = 0.0f;
+    const char* end = readNumber (begin, text.data() + text.size(), number);
     if (end == begin)
         fail();
     position += (std::size_t) (end - begin);

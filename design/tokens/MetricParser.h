@@ -42,6 +42,7 @@ private:
     std::string text;
     MetricContext context;
     std::size_t position = 0;
+    int nesting = 0; ///< primaries open at once; bounded so hostile text cannot exhaust the stack
 };
 
 /** Parses text as one metric expression in the given context. */

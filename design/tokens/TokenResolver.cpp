@@ -11,6 +11,10 @@ namespace
 {
 constexpr std::size_t maxReferenceDepth = 64;
 
+// Fallbacks push no name, so they are bounded apart: nested expansions of any kind stop here,
+// far beyond a chain of 64 names, before hostile text can exhaust the stack.
+constexpr int maxExpansionNesting = 256;
+
 /** Rows per name, in table order, so a reference costs one hash lookup instead of a scan. */
 struct RowIndex
 {
@@ -108,7 +112,10 @@ const TokenRow* findBestRow (ThemeLayer scope, std::string_view name)
     return best;
 }
 
-std::string expandReferences (ThemeLayer scope, std::string_view text, std::vector<std::string>& stack)
+namespace
+{
+std::string expandNested (ThemeLayer scope, std::string_view text, std::vector<std::string>& stack,
+                          int nesting)
 {
     std::string output;
     while (!text.empty())
@@ -146,13 +153,13 @@ std::string expandReferences (ThemeLayer scope, std::string_view text, std::vect
         for (auto& open : stack)
             if (open == name)
                 throw std::runtime_error ("Cyclic token reference: " + name);
-        if (stack.size() >= maxReferenceDepth)
+        if (stack.size() >= maxReferenceDepth || nesting >= maxExpansionNesting)
             throw std::runtime_error ("Token reference depth exceeded");
 
         if (auto* row = findBestRow (scope, normaliseName (name)))
         {
             stack.push_back (name);
-            output += expandReferences (scope, row->value, stack);
+            output += expandNested (scope, row->value, stack, nesting + 1);
             stack.pop_back();
         }
         else if (pieces.size() < 2)
@@ -162,11 +169,17 @@ std::string expandReferences (ThemeLayer scope, std::string_view text, std::vect
         else
         {
             const auto fallback = trimBlanks (argument.substr (argument.find (',') + 1));
-            output += expandReferences (scope, fallback, stack);
+            output += expandNested (scope, fallback, stack, nesting + 1);
         }
         text.remove_prefix (c);
     }
     return output;
+}
+} // namespace
+
+std::string expandReferences (ThemeLayer scope, std::string_view text, std::vector<std::string>& stack)
+{
+    return expandNested (scope, text, stack, 0);
 }
 
 std::string resolveValue (ThemeLayer scope, std::string_view name)

@@ -4,7 +4,8 @@
 
 set(CORVANE_SYSTEM_FONT_DIR "/usr/share/fonts" CACHE PATH "Where the open font packages install")
 
-# resource name = file under CORVANE_SYSTEM_FONT_DIR
+# resource name = file under CORVANE_SYSTEM_FONT_DIR. Source Serif 4 has no system package, so
+# "SourceSerif4Regular_ttf" is not embedded; no font role uses it.
 set(CORVANE_TEXT_FONTS
   "InterRegular_ttf=opentype/inter/Inter-Regular.otf"
   "InterBold_ttf=opentype/inter/Inter-Bold.otf"

@@ -2,6 +2,7 @@
 #include "app/engine/tests/WavFixtures.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace mirelo
 {
@@ -100,6 +101,159 @@ TEST_F (WavDecoding, RefusesFilesThatAreNotUsableWavsWithTheirSentence)
     DecodedSample decoded;
     juce::String error;
     EXPECT_TRUE (validateWavFile (fixture ("LOUD.WAV", { 1, 16, 48000, 10 }), decoded, error)) << error;
+}
+
+TEST_F (WavDecoding, RefusesSampleFormatsTheReaderCannotDecode)
+{
+    // Each header is well formed apart from its sample format; the reader would hand back
+    // uninitialised memory as the audio of the first two, and trap on a division for the last.
+    struct Case
+    {
+        const char* name;
+        testing::RawWavFormat format;
+    };
+    for (const auto& c :
+         { Case { "twelve-bit.wav", { 1, 1, 48000, 96000, 2, 12 } },
+           Case { "twenty-bit.wav", { 1, 2, 48000, 288000, 6, 20 } },
+           Case { "double.wav", { 3, 1, 48000, 384000, 8, 64 } },
+           Case { "negative-rate.wav", { 1, 1, -1, std::numeric_limits<int>::min(), 2, -1 } } })
+    {
+        const auto file = folder.getChildFile (c.name);
+        const auto bytes = testing::rawWav (c.format, 100000, 100000);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        for (auto* decode : { &validateWavFile, &loadPreviewWav })
+        {
+            DecodedSample decoded;
+            juce::String error;
+            EXPECT_FALSE (decode (file, decoded, error)) << c.name;
+            EXPECT_EQ (error, notAMonoOrStereoWav) << c.name;
+            EXPECT_EQ (decoded.audio.getNumSamples(), 0) << c.name;
+        }
+    }
+}
+
+TEST_F (WavDecoding, RefusesMetadataChunksThatRunPastTheEndOfTheFile)
+{
+    // The reader sizes its buffers for these chunks by what their headers claim, and walks a
+    // cut-off list of cue labels without end; a chunk it only skips may be cut off harmlessly.
+    struct Case
+    {
+        const char* type;
+        juce::uint32 claimedBytes;
+        const char* body;
+        bool accepted;
+    };
+    for (const auto& c : { Case { "LIST", 1000, "adtl", false }, Case { "bext", 0xfffffff0u, "ab", false },
+                           Case { "smpl", 0x7ffffff0u, "", false }, Case { "cue ", 0x40000000u, "", false },
+                           Case { "inst", 100, "", false }, Case { "LIST", 4, "adtl", true },
+                           Case { "junk", 1000, "", true } })
+    {
+        juce::MemoryBlock body (c.body, strlen (c.body));
+        const auto bytes = testing::wavWithTrailingChunk (c.type, c.claimedBytes, body);
+        DecodedSample decoded;
+        juce::String error;
+        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (bytes, false),
+                              (int64_t) bytes.getSize(), decoded, error, 0),
+                   c.accepted)
+            << c.type << " " << c.claimedBytes;
+        EXPECT_EQ (error, c.accepted ? juce::String() : notAMonoOrStereoWav) << c.type;
+        EXPECT_EQ (decoded.numFrames, c.accepted ? 32 : 0) << c.type;
+    }
+
+    // Whole chunks of every kind the reader loads still pass.
+    juce::StringPairArray metadata;
+    metadata.set (juce::WavAudioFormat::bwavDescription, "Kick, close mic");
+    metadata.set ("MidiUnityNote", "60");
+    metadata.set ("NumSampleLoops", "1");
+    metadata.set ("Loop0Start", "10");
+    metadata.set ("Loop0End", "90");
+    metadata.set ("NumCuePoints", "1");
+    metadata.set ("Cue0Identifier", "1");
+    metadata.set ("Cue0Offset", "20");
+    metadata.set ("NumCueLabels", "1");
+    metadata.set ("CueLabel0Identifier", "1");
+    metadata.set ("CueLabel0Text", "hit");
+    metadata.set (juce::WavAudioFormat::riffInfoArtist, "Corvane");
+    const auto tagged = folder.getChildFile ("tagged.wav");
+    ASSERT_TRUE (writeWav (tagged, { 2, 24, 48000, 100 }, metadata));
+    DecodedSample decoded;
+    juce::String error;
+    ASSERT_TRUE (validateWavFile (tagged, decoded, error)) << error;
+    EXPECT_EQ (decoded.numFrames, 100);
+}
+
+TEST_F (WavDecoding, RefusesCueLabelsThatDoNotFitTheirList)
+{
+    // An "adtl" list body: sub-chunks of the given type and claimed length, each followed by
+    // bodyBytes bytes. The first case is 2048 labels each claiming the whole file, which the
+    // reader would read again label after label.
+    const auto cueList = [] (const char* type, juce::uint32 claimed, int bodyBytes, int count)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("adtl", 4);
+        for (int i = 0; i < count; ++i)
+        {
+            out.write (type, 4);
+            out.writeInt ((int) claimed);
+            out.writeRepeatedByte ('x', (size_t) bodyBytes);
+        }
+        return out.getMemoryBlock();
+    };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock list;
+        bool accepted;
+    };
+    for (const auto& c :
+         { Case { "labels claiming everything", cueList ("labl", 0xffffffffu, 0, 2048), false },
+           Case { "label past its list", cueList ("labl", 40, 8, 1), false },
+           Case { "label too short for its id", cueList ("labl", 2, 2, 1), false },
+           Case { "text too short for its fields", cueList ("ltxt", 10, 10, 1), false },
+           Case { "note past its list", cueList ("note", 9, 8, 1), false },
+           Case { "labels that fit", cueList ("labl", 8, 8, 3), true },
+           Case { "unknown entries", cueList ("zzzz", 0xffffffffu, 0, 3), true } })
+    {
+        const auto bytes = testing::wavWithTrailingChunk ("LIST", (juce::uint32) c.list.getSize(), c.list);
+        DecodedSample decoded;
+        juce::String error;
+        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (bytes, false),
+                              (int64_t) bytes.getSize(), decoded, error, 0),
+                   c.accepted)
+            << c.what;
+        EXPECT_EQ (error, c.accepted ? juce::String() : notAMonoOrStereoWav) << c.what;
+    }
+}
+
+TEST_F (WavDecoding, WalksRf64ChunksLikeTheReader)
+{
+    juce::MemoryOutputStream cutOffCue;
+    cutOffCue.write ("cue ", 4);
+    cutOffCue.writeInt (0x40000000);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::String error;
+        int64_t frames;
+    };
+    for (const auto& c :
+         { Case { "whole", testing::rf64Wav (200, 200), {}, 100 },
+           Case { "cue list after the data cut off", testing::rf64Wav (200, 200, cutOffCue.getMemoryBlock()),
+                  notAMonoOrStereoWav, 0 },
+           Case { "data claimed to the end of time",
+                  testing::rf64Wav (std::numeric_limits<juce::int64>::max() - 1, 200), tooLarge, 0 } })
+    {
+        DecodedSample decoded;
+        juce::String error;
+        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (c.bytes, false),
+                              (int64_t) c.bytes.getSize(), decoded, error, 0),
+                   c.error.isEmpty())
+            << c.what;
+        EXPECT_EQ (error, c.error) << c.what;
+        EXPECT_EQ (decoded.numFrames, c.frames) << c.what;
+    }
 }
 
 TEST_F (WavDecoding, SizeTestAcceptsExactly256MiB)

@@ -109,6 +109,20 @@ TEST_F (AssetSourceProject, KeepsNothingForAssetsInUse)
     EXPECT_EQ (asset.getChild (0)[ids::localPath].toString(), local.getFullPathName());
 }
 
+TEST_F (AssetSourceProject, ReportsMediaThatCannotBeKeptWholeAndLeavesNoPartialCopy)
+{
+    local.deleteFile();
+    RawZipEntry understated { "audio/asset-1.wav", wav, true, 100u };
+    const auto lying =
+        scratch.write ("lying.krv", craftZip ({ { "project.json", textBytes ("{}") }, understated }));
+    const auto keep = scratch.file ("keep");
+    juce::String error;
+    EXPECT_FALSE (keepRemovedMediaForUndo (project, lying, keep, error));
+    EXPECT_EQ (error, "Could not keep the media audio/asset-1.wav for Undo.");
+    EXPECT_EQ (keep.getNumberOfChildFiles (juce::File::findFiles), 0);
+    EXPECT_EQ (asset.getChild (0)[ids::localPath].toString(), local.getFullPathName());
+}
+
 TEST_F (AssetSourceProject, ReportsAKeepFolderThatCannotBeMade)
 {
     local.deleteFile();

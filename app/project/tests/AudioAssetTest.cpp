@@ -101,6 +101,7 @@ TEST_F (AudioAssetFiles, BadArgumentsAndTakenIdsAreRefused)
         { "NaN rate", "x", file, "a.wav", std::nan (""), 2, 10 },
         { "infinite rate", "x", file, "a.wav", INFINITY, 2, 10 },
         { "rate beyond an int", "x", file, "a.wav", 1.0e12, 2, 10 },
+        { "rate that rounds to 0", "x", file, "a.wav", 0.4, 2, 10 },
         { "no channels", "x", file, "a.wav", 48000, 0, 10 },
         { "negative frames", "x", file, "a.wav", 48000, 2, -1 },
         { "taken id", "taken", file, "a.wav", 48000, 2, 10 },
@@ -113,6 +114,12 @@ TEST_F (AudioAssetFiles, BadArgumentsAndTakenIdsAreRefused)
             << c.label;
         EXPECT_TRUE (before.untouched()) << c.label;
     }
+
+    // A refusal does not even make the container.
+    doc.getTree().removeChild (child (doc, ids::ASSETS), nullptr);
+    const DocumentSnapshot withoutAssets (doc);
+    EXPECT_FALSE (doc.makeAudioAsset ("x", file, "", 48000, 2, 10, "pcm16").isValid());
+    EXPECT_TRUE (withoutAssets.untouched());
 }
 } // namespace
 } // namespace mirelo

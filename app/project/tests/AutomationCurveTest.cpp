@@ -45,6 +45,22 @@ TEST (AutomationCurveTest, FindsTheSegmentAmongMany)
     EXPECT_DOUBLE_EQ (AutomationCurve::valueAt (curve, 250.5, 9.0), -0.5);
 }
 
+TEST (AutomationCurveTest, TicksAtTheEndsOfTheRangeDoNotOverflow)
+{
+    const auto lowest = std::numeric_limits<juce::int64>::min(),
+               highest = std::numeric_limits<juce::int64>::max();
+    const Points wide { { lowest, 0.0 }, { highest, 1.0 } };
+    EXPECT_NEAR (AutomationCurve::valueAt (wide, 0.0, -7.0), 0.5, 1.0e-9);
+
+    // The middle point lies on the line between the ends, so thinning drops it.
+    EXPECT_EQ (simplifyAutomationPoints ({ { lowest, 0.0 }, { 0, 0.5 }, { highest, 1.0 } }, 0.1), wide);
+
+    // Close ticks far out, where a double no longer tells them apart, still measure exactly.
+    const juce::int64 far = juce::int64 { 1 } << 60;
+    EXPECT_EQ (simplifyAutomationPoints ({ { far, 0.0 }, { far + 128, 0.5 }, { far + 256, 1.0 } }, 0.1),
+               (Points { { far, 0.0 }, { far + 256, 1.0 } }));
+}
+
 TEST (AutomationCurveTest, NormalizeKeepsTheLastPointOfEachTick)
 {
     Points points { { 10, 1.0 }, { 5, 2.0 }, { 10, 3.0 }, { 5, 4.0 }, { 7, 5.0 } };

@@ -77,6 +77,13 @@ TEST_F (AutomationLaneEditsTest, MergingPointsReplacesOnlyTheirTicks)
     EXPECT_EQ (undoNames(), juce::StringArray ({ "Add automation points", "Add automation point" }));
     EXPECT_TRUE (doc.getUndoManager().undo());
     EXPECT_EQ (readLanePoints (lane), (Points { { 0, -6.0 }, { 480, -3.0 }, { 960, 0.0 } }));
+
+    // Points the lane already holds merge without an undo step that would change nothing.
+    const auto undoBefore = undoNames();
+    EXPECT_TRUE (doc.replaceLanePoints (lane, { { 480, -3.0 }, { 0, -6.0 } }, "Add automation points"));
+    EXPECT_EQ (readLanePoints (lane), (Points { { 0, -6.0 }, { 480, -3.0 }, { 960, 0.0 } }));
+    EXPECT_EQ (undoNames(), undoBefore);
+    EXPECT_EQ (doc.getUndoManager().getNumActionsInCurrentTransaction(), 0);
 }
 
 TEST_F (AutomationLaneEditsTest, ReplacingARangeKeepsPointsOutsideIt)
@@ -157,6 +164,8 @@ TEST_F (AutomationLaneEditsTest, ALaneWithABrokenTargetCanOnlyBeSwitchedAndDelet
     EXPECT_FALSE (doc.replaceLanePoints (lane, { { 480, 0.0 } }, "Add automation point"));
     EXPECT_FALSE (doc.replaceAutomationRange (lane, 0, 100, { { 50, 0.0 } }, "Touch automation"));
     EXPECT_FALSE (doc.editAutomationPoints (lane, { { 0, 10, 0.0 } }, "Move automation point"));
+    EXPECT_FALSE (doc.deleteAutomationPoints (lane, { 1 }, "Delete automation point"));
+    EXPECT_EQ (lane.getNumChildren(), 2);
     EXPECT_TRUE (doc.setLaneEnabled (lane, false));
     EXPECT_TRUE (doc.deleteAutomationLane (lane));
 }

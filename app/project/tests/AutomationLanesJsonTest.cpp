@@ -2,6 +2,8 @@
 #include "app/project/ProjectTree.h"
 #include "app/project/tests/ArchiveTestSupport.h"
 
+#include <limits>
+
 namespace mirelo
 {
 namespace
@@ -68,11 +70,22 @@ TEST (AutomationLanesJson, RefusesFilesThatBreakARule)
         { R"({"lanes": [{"target": "a", "points": [{"tick": 0}]}]})", false },
         { R"({"lanes": [{"target": "a", "points": [{"value": 0}]}]})", false },
         { R"({"lanes": [{"target": "a", "points": [{"tick": -1, "value": 0}]}]})", false },
+        { R"({"lanes": [{"target": "a", "points": [{"tick": 0, "value": 1e999}]}]})", false },
         { R"({"lanes": [{"target": "a", "points": [{"tick": 0, "value": 0}]}, {"target": "a", "points": [{"tick": 0, "value": 0}]}]})",
           false },
     };
     for (const auto& [text, valid] : cases)
         EXPECT_EQ (automationFromJson (juce::JSON::parse (juce::String (text))).isValid(), valid) << text;
+
+    auto* point = new juce::DynamicObject();
+    point->setProperty (ids::tick, 0);
+    point->setProperty (ids::value, std::numeric_limits<double>::quiet_NaN());
+    auto* lane = new juce::DynamicObject();
+    lane->setProperty (ids::target, "a");
+    lane->setProperty ("points", juce::Array<juce::var> { juce::var (point) });
+    auto* file = new juce::DynamicObject();
+    file->setProperty ("lanes", juce::Array<juce::var> { juce::var (lane) });
+    EXPECT_FALSE (automationFromJson (juce::var (file)).isValid()) << "NaN value";
 }
 } // namespace
 } // namespace mirelo

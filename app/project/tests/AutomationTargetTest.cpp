@@ -71,6 +71,14 @@ INSTANTIATE_TEST_SUITE_P (
         PathCase { "channel/ch-1/param/3x", Kind::none, "", -1, -1 },
         PathCase { "channel/ch-1/param/00", Kind::none, "", -1, -1 }));
 
+TEST (TargetPathHostileTest, ARunOfSlashesIsNoTarget)
+{
+    // A target from a file; splitting it whole would take some 32 bytes per slash.
+    const auto path = "mixer/x/insert/0/param/1" + std::string (std::size_t { 1 } << 26, '/');
+    EXPECT_EQ (parseAutomationTarget (path).targetKind, Kind::none);
+    EXPECT_EQ (parseAutomationTarget ("mixer/x/insert/0/param/1").targetKind, Kind::insertParam);
+}
+
 TEST (PathSegmentTest, DecodesOnlyWellFormedEscapes)
 {
     struct Case

@@ -173,6 +173,7 @@ TEST_F (RecoverySidecar, ReaderRefusesEachBrokenRule)
         { "empty", "", missing },
         { "65537 bytes", json ("Song-1.autosave.krv") + juce::String::repeatedString (" ", 65537), missing },
         { "not an object", "[1, 2]", version },
+        { "nested too deep", juce::String::repeatedString ("[", 60000), version },
         { "version 2", json ("Song-1.autosave.krv", {}, "2"), version },
         { "version as text", json ("Song-1.autosave.krv", {}, "\"one\""), version },
         { "backslash", json ("..\\x.autosave.krv"), unsafe },

@@ -57,6 +57,18 @@ TEST_F (AutosaveScan, ListsNewestFirstWithTheSidecarsNamesAndSkipsOtherFiles)
     EXPECT_EQ (result.unreadable + result.overBudget, 0);
 }
 
+TEST_F (AutosaveScan, EqualTimesGoByNameIgnoringCase)
+{
+    const auto b = writeAutosave (folder, "b", "B", ago (2000));
+    const auto a = writeAutosave (folder, "A", "A", ago (2000));
+    const auto newest = writeAutosave (folder, "c", "C", ago (1000));
+
+    EXPECT_EQ (names (scan()), juce::StringArray ("c", "A", "b"));
+    EXPECT_TRUE (compareAutosavesNewestFirst (newest, a));
+    EXPECT_TRUE (compareAutosavesNewestFirst (a, b));
+    EXPECT_FALSE (compareAutosavesNewestFirst (b, a));
+}
+
 TEST_F (AutosaveScan, DeletesAutosavesOlderThanThirtyDaysButKeepsOneExactlyThatOld)
 {
     const auto expired = writeAutosave (folder, "expired", "E", ago (30 * dayMs + 1000));
@@ -115,6 +127,20 @@ TEST_F (AutosaveScan, AnOriginalSavedLaterSupersedesItsAutosaveUnlessItCannotBeR
     EXPECT_EQ (names (result), juce::StringArray ("broken", "older"));
     EXPECT_TRUE (result.entries[1].hasOriginalProject);
     EXPECT_EQ (result.entries[1].originalProjectPath, older.getFullPathName());
+}
+
+TEST_F (AutosaveScan, AnOriginalThatIsNoRegularFileIsNeverOpened)
+{
+    // Opening a pipe with no writer would block the scan thread for good.
+    const auto pipe = projects.getChildFile ("Pipe.krv");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto autosave = writeAutosave (folder, "pipe", "Pipe", ago (2000), pipe.getFullPathName());
+    pipe.setLastModificationTime (ago (1000));
+
+    const auto result = scan();
+    EXPECT_EQ (result.supersededDeleted, 0);
+    EXPECT_EQ (names (result), juce::StringArray ("pipe"));
+    EXPECT_TRUE (autosave.exists());
 }
 
 TEST_F (AutosaveScan, AnAutosaveWrittenWithinTheSecondAfterASaveIsNotSuperseded)

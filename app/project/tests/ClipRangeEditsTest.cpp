@@ -130,6 +130,13 @@ TEST_F (ClipRanges, PropertiesOfAnAudioClipTakeFrames)
 
     // One second is 1920 ticks at 120 bpm: the end must still fit in int64.
     EXPECT_FALSE (doc.editClipProperties (audioClip, int64Max - 1000, 48000));
+    // 2^62 frames at 960 Hz are exactly 2^63 ticks: one past the largest int64.
+    audioClip.removeProperty (ids::clipStart, nullptr);
+    asset.setProperty (ids::frames, juce::int64 { 1 } << 62, nullptr);
+    asset.setProperty (ids::sampleRate, 960, nullptr);
+    EXPECT_FALSE (doc.editClipProperties (audioClip, 0, juce::int64 { 1 } << 62));
+    EXPECT_TRUE (doc.editClipProperties (audioClip, 0, (juce::int64 { 1 } << 62) - 1024));
+    asset.setProperty (ids::frames, 96000, nullptr);
     asset.setProperty (ids::sampleRate, 0, nullptr);
     EXPECT_FALSE (doc.editClipProperties (audioClip, 10, 100));
 

@@ -2,6 +2,8 @@
 #include "app/project/ProjectJson.h"
 #include "app/project/tests/EditTestSupport.h"
 
+#include <set>
+
 namespace mirelo
 {
 namespace
@@ -182,6 +184,25 @@ TEST (InsertIds, AdoptedInsertsWithoutOrWithRepeatedIdsGetFreshOnes)
     EXPECT_EQ (strip.getChild (1)[ids::id].toString(), "keep");
     EXPECT_EQ (strip.getChild (3)[ids::id].toString(), "other");
     EXPECT_EQ (strip.getChild (0)[ids::id].toString().length(), 32);
+}
+
+TEST (InsertIds, AFileFullOfInsertsWithoutIdsIsGivenThemInOnePass)
+{
+    // A 16 MB project file holds millions of "{}" inserts; each fresh id must not search the tree.
+    constexpr int insertCount = 100000;
+    ProjectDocument doc ("Untitled");
+    auto strip = doc.addMixerBus();
+    for (int i = 0; i < insertCount; ++i)
+        strip.appendChild (juce::ValueTree (ids::INSERT), nullptr);
+    strip.getChild (7).setProperty (ids::id, "kept", nullptr);
+
+    giveInsertsUniqueIds (doc.getTree());
+    std::set<juce::String> distinct;
+    for (auto insert : strip)
+        distinct.insert (insert[ids::id].toString());
+    EXPECT_EQ (distinct.size(), static_cast<size_t> (insertCount));
+    EXPECT_EQ (distinct.count ({}), 0u);
+    EXPECT_EQ (strip.getChild (7)[ids::id].toString(), "kept");
 }
 
 TEST (InsertIds, SurviveAWriteAndReadOfTheProject)

@@ -120,6 +120,43 @@ TEST (BoundedJson, RefusesTextsBeyondTheLimitsWithoutParsing)
         parseBoundedJson ("[\"" + juce::String::repeatedString ("x", 40) + "\"]", result, small).failed());
 }
 
+// Every distinct member name becomes a pooled identifier; a text of nothing but new names would
+// otherwise keep the parser busy for minutes.
+TEST (BoundedJson, RefusesTextsWithTooManyDistinctMemberNames)
+{
+    juce::var result;
+    JsonLimits small;
+    small.maxDistinctNames = 2;
+    EXPECT_TRUE (parseBoundedJson (R"([{"a": 1, "b": {"a": 2}}, {"b": 3}])", result, small).wasOk());
+    EXPECT_TRUE (parseBoundedJson (R"([{"a": 1}, {"b": 2}, {"c": 3}])", result, small).failed());
+    EXPECT_TRUE (parseBoundedJson (R"([{"a": ":", "b": "c"}])", result, small).wasOk());
+
+    juce::MemoryOutputStream manyNames;
+    manyNames << "[";
+    for (int i = 0; i <= JsonLimits {}.maxDistinctNames; ++i)
+        manyNames << (i == 0 ? "" : ",") << "{\"k" << juce::String (i) << "\": 0}";
+    manyNames << "]";
+    EXPECT_TRUE (parseBoundedJson (manyNames.toString(), result).failed());
+    EXPECT_TRUE (result.isVoid());
+}
+
+// The parser takes single-quoted strings too; a double quote inside one must not hide what follows.
+TEST (BoundedJson, SingleQuotedStringsAreTextToo)
+{
+    juce::var result;
+    const int levels = 200000;
+    const auto hidden = "['\"', " + juce::String::repeatedString ("[", levels) +
+                        juce::String::repeatedString ("]", levels) + ", '\"']";
+    EXPECT_TRUE (parseBoundedJson (hidden, result).failed());
+
+    JsonLimits small;
+    small.maxDepth = 2;
+    ASSERT_TRUE (
+        parseBoundedJson ("{\"a\": '[[[[{{\"', \"b\": ['99999999999999999999']}", result, small).wasOk());
+    EXPECT_EQ (result["a"], juce::var ("[[[[{{\""));
+    EXPECT_EQ (result["b"][0], juce::var ("99999999999999999999"));
+}
+
 TEST (BoundedJson, OneLineTextOfTooDeepAValueIsNull)
 {
     juce::var deep = 1;

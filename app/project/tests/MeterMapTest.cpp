@@ -175,6 +175,12 @@ TEST (MeterMapTest, ReadsTheProjectTree)
     sig.setProperty (ids::num, 7, nullptr);
     timebase.appendChild (sig, nullptr);
     EXPECT_EQ (readMeterPoints (doc.getTree()), (std::vector<MeterPoint> { { 0, 4, 4 }, { 7680, 7, 4 } }));
+
+    timebase.setProperty (ids::ppq, 480, nullptr);
+    const auto map = buildMeterMap (doc.getTree());
+    EXPECT_EQ (map.getPpq(), 480);
+    EXPECT_EQ (map.changes(), (std::vector<MeterPoint> { { 0, 4, 4 }, { 7680, 7, 4 } }));
+    EXPECT_EQ (map.positionAt (7680).bar, 4);
 }
 } // namespace
 } // namespace mirelo

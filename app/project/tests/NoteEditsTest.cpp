@@ -29,10 +29,11 @@ protected:
 TEST_F (NoteEdits, AddNotesAppendsInListOrderAsOneStep)
 {
     DocumentSnapshot before (document);
-    ASSERT_TRUE (document.addNotes (part, { { 3840, 480, 72, 110 }, { 100, 10, 0, 0 } }, "Draw notes"));
+    ASSERT_TRUE (document.addNotes (
+        part, { { 3840, 480, 72, 110 }, { 100, 10, 0, 0 }, { 0, 2147483647, 60, 100 } }, "Draw notes"));
 
     EXPECT_EQ (testing::undoSteps (document), juce::StringArray ("Draw notes"));
-    ASSERT_EQ (notes().getNumChildren(), 5);
+    ASSERT_EQ (notes().getNumChildren(), 6);
     auto added = notes().getChild (3);
     EXPECT_TRUE (added[ids::t].isInt64());
     EXPECT_TRUE (added[ids::d].isInt64());
@@ -69,6 +70,7 @@ TEST_F (NoteEdits, AddNotesRefusesTheWholeListForOneBadNote)
     } cases[] = {
         { "empty list", {} },
         { "duration 0", { good, { 0, 0, 60, 100 } } },
+        { "duration past 32 bits", { good, { 0, 2147483648LL, 60, 100 } } },
         { "negative tick", { { -1, 240, 60, 100 } } },
         { "pitch 128", { good, { 0, 240, 128, 100 } } },
         { "pitch -1", { { 0, 240, -1, 100 } } },
@@ -120,6 +122,7 @@ TEST_F (NoteEdits, UpdateNotesRefusals)
         { "negative index", { { -1, 0, 240, 60, 100 } } },
         { "index naming another child", { { 1, 0, 240, 60, 100 } } },
         { "duration 0", { { 0, 0, 0, 60, 100 } } },
+        { "duration past 32 bits", { { 0, 0, 2147483648LL, 60, 100 } } },
         { "pitch 128", { { 0, 0, 240, 128, 100 } } },
     };
     for (const auto& c : cases)

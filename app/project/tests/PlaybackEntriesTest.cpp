@@ -28,6 +28,16 @@ PlaybackDescription windsWithOboe()
     return d;
 }
 
+// A binary XML block around any text, well-formed or not.
+juce::MemoryBlock binaryOf (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    out << text;
+    return out.getMemoryBlock();
+}
+
 TEST (PlaybackState, FindsThePlaybackElementThroughEveryLayerJuceWrites)
 {
     const auto description = windsWithOboe();
@@ -65,6 +75,17 @@ TEST (PlaybackState, DamagedLayersGiveNothing)
     juce::MemoryBlock noPlaybackBlock;
     juce::AudioProcessor::copyXmlToBinary (noPlayback, noPlaybackBlock);
 
+    // XML names are case-sensitive: another product's "Playback" node is not the description.
+    juce::XmlElement otherCase ("PARAMETERS");
+    otherCase.createNewChildElement ("Playback")->setAttribute ("product", "qwinds");
+    juce::MemoryBlock otherCaseBlock;
+    juce::AudioProcessor::copyXmlToBinary (otherCase, otherCaseBlock);
+    juce::XmlElement lowerCaseWrapper ("vst3pluginstate");
+    lowerCaseWrapper.createNewChildElement ("IComponent")
+        ->addTextElement (testing::componentState (windsWithOboe()).toBase64Encoding());
+    juce::MemoryBlock lowerCaseWrapperBlock;
+    juce::AudioProcessor::copyXmlToBinary (lowerCaseWrapper, lowerCaseWrapperBlock);
+
     const struct
     {
         const char* what;
@@ -77,6 +98,8 @@ TEST (PlaybackState, DamagedLayersGiveNothing)
         { "wrapper without IComponent", noComponentBlock },
         { "IComponent not Base64", badComponentBlock },
         { "no playback child", noPlaybackBlock },
+        { "playback child in other letter case", otherCaseBlock },
+        { "wrapper tag in other letter case", lowerCaseWrapperBlock },
     };
     for (const auto& c : cases)
         EXPECT_EQ (readPlaybackElement (c.block), nullptr) << c.what;
@@ -84,15 +107,6 @@ TEST (PlaybackState, DamagedLayersGiveNothing)
 
 TEST (PlaybackState, RefusesHostileXmlBeforeParsing)
 {
-    const auto binaryOf = [] (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
-        out << text;
-        return out.getMemoryBlock();
-    };
-
     EXPECT_EQ (xmlFromBinaryState (binaryOf (juce::String::repeatedString ("<a>", 100000))), nullptr);
 
     const juce::String entities =
@@ -101,6 +115,73 @@ TEST (PlaybackState, RefusesHostileXmlBeforeParsing)
     EXPECT_EQ (xmlFromBinaryState (binaryOf (entities)), nullptr);
 
     EXPECT_NE (xmlFromBinaryState (binaryOf ("<r><playback product=\"x\"/></r>")), nullptr);
+
+    // A multi-byte sequence cut off by the end of the block is not text.
+    juce::MemoryOutputStream cutOff;
+    cutOff.writeInt (0x21324356);
+    cutOff.writeInt (31);
+    cutOff << "<r><playback product=\"x\"/></r>";
+    cutOff.writeByte (static_cast<char> (0xE2));
+    EXPECT_EQ (xmlFromBinaryState (cutOff.getMemoryBlock()), nullptr);
+}
+
+// Each text nests far deeper than the parser's stack allows, in a way that counting '<', "</" and
+// "/>" alone does not see.
+TEST (PlaybackState, RefusesDeepNestingHiddenFromABracketCount)
+{
+    const int levels = 200000;
+    const struct
+    {
+        const char* what;
+        const char* level;
+    } cases[] = {
+        { "empty-tag mark inside an attribute value", "<a v=\"/>\">" },
+        { "closing tag inside a comment", "<a><!--</a>-->" },
+        { "closing tag inside character data", "<a><![CDATA[</a>]]>" },
+        { "closing tag inside an unknown entity", "<a>&x</a>;" },
+        { "space before the tag name", "< a>" },
+        { "tag name starting with a digit", "<1>" },
+        { "quote not after an equals sign", "<a \"/>\">" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (xmlFromBinaryState (binaryOf (juce::String::repeatedString (c.level, levels))), nullptr)
+            << c.what;
+
+    const auto nested = [] (int depth)
+    {
+        return binaryOf (juce::String::repeatedString ("<a>", depth) +
+                         juce::String::repeatedString ("</a>", depth));
+    };
+    EXPECT_NE (xmlFromBinaryState (nested (128)), nullptr);
+    EXPECT_EQ (xmlFromBinaryState (nested (129)), nullptr);
+
+    // Names are pooled by the parser, which slows down with every new one.
+    const auto withAttributes = [] (int elements, int attributesEach, bool distinct)
+    {
+        juce::MemoryOutputStream xml;
+        xml << "<r>";
+        for (int e = 0; e < elements; ++e)
+        {
+            xml << "<e";
+            for (int a = 0; a < attributesEach; ++a)
+                xml << " a" << juce::String (distinct ? e * attributesEach + a : a) << "=\"1\"";
+            xml << "/>";
+        }
+        xml << "</r>";
+        return binaryOf (xml.toString());
+    };
+    EXPECT_NE (xmlFromBinaryState (withAttributes (1, 1024, true)), nullptr);
+    EXPECT_EQ (xmlFromBinaryState (withAttributes (1, 1025, true)), nullptr);
+    EXPECT_NE (xmlFromBinaryState (withAttributes (4000, 3, false)), nullptr);
+    EXPECT_EQ (xmlFromBinaryState (withAttributes (5000, 1, true)), nullptr);
+
+    const juce::String wellFormed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->"
+                                    "<r a='1' b = \"x &gt; y /&gt; &#60;z&#x3e;\"><![CDATA[<not/>]]>"
+                                    "<s/><t>&amp; text</t><playback product=\"p&apos;q\"/></r>";
+    auto parsed = xmlFromBinaryState (binaryOf (wellFormed));
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getChildByName ("playback")->getStringAttribute ("product"), "p'q");
+    EXPECT_EQ (parsed->getStringAttribute ("b"), "x > y /> <z>");
 }
 
 TEST (PlaybackState, Base64CountsThatCannotBeRealAreRefusedWithoutAllocating)
@@ -237,6 +318,19 @@ TEST (PlaybackEntries, SoundAttributeConversions)
     sound.setAttribute ("keyHigh", "100");
     EXPECT_EQ (json (soundAttributesToJson (sound)),
                R"({"pack": "p", "gainDb": -6.25, "keyLow": 0, "keyHigh": 100})");
+}
+
+TEST (PlaybackEntries, OnlyChildrenNamedExactlySoundAndSynthCount)
+{
+    juce::XmlElement playback ("playback");
+    auto* other = playback.createNewChildElement ("Sound");
+    other->setAttribute ("pack", "corvane.factory.winds");
+    other->setAttribute ("slot", "Oboe");
+    playback.createNewChildElement ("sound")->setAttribute ("pack", "corvane.factory.choir.mm");
+    playback.createNewChildElement ("SYNTH")->setAttribute ("cutoff", "1");
+    EXPECT_EQ (
+        json (playbackEntryFromXml (playback, "qchoir", 52, false)),
+        R"({"product": "qchoir", "sounds": [{"pack": "corvane.factory.choir.mm"}], "gm": {"program": 53}})");
 }
 
 TEST (PlaybackEntries, SynthValuesBecomeIntegersOrDoubles)

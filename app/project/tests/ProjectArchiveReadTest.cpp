@@ -144,6 +144,38 @@ TEST_F (ArchiveReading, RefusesATrailerWhoseDirectoryStartsFarBack)
                "The file is not a project archive (it is not a readable zip file, or it is empty).");
 }
 
+TEST_F (ArchiveReading, ChecksTheEndRecordTheZipReaderUses)
+{
+    // The end record that claims the directory starts at 0 comes first in its 22-byte window, so
+    // the zip reader takes it; a second, truthful record starts 20 bytes later, inside its
+    // comment. Checking the later record would let the whole file be loaded.
+    constexpr int padding = 17 << 20;
+    juce::MemoryOutputStream bytes;
+    bytes.writeRepeatedByte (0, padding);
+    bytes << craftZip ({ projectJson (testing::minimalProjectJson()) });
+    auto block = bytes.getMemoryBlock();
+    auto* data = static_cast<char*> (block.getData());
+    const auto recordStart = static_cast<int> (block.getSize()) - 22;
+
+    juce::MemoryOutputStream fake;
+    fake.write (data + recordStart + 4, 12); // disks, entry counts and directory size
+    fake.writeInt (static_cast<int> (juce::ByteOrder::littleEndianInt (data + recordStart + 16)) + padding);
+    fake.writeShort (0);
+    for (int i = 0; i < 4; ++i)
+        data[recordStart + 16 + i] = 0;
+    data[recordStart + 20] = 0x50; // comment length bytes, and the start of the second signature
+    data[recordStart + 21] = 0x4b;
+    juce::MemoryOutputStream file;
+    file << block;
+    file.writeByte (0x05);
+    file.writeByte (0x06);
+    file << fake.getMemoryBlock();
+    file.writeShort (0);
+
+    EXPECT_EQ (readProjectArchive (scratch.write ("two-records.krv", file.getMemoryBlock())).error,
+               "The file is not a project archive (it is not a readable zip file, or it is empty).");
+}
+
 TEST_F (ArchiveReading, OpensAMinimalArchiveUnderEitherExtension)
 {
     for (const auto* name : { "song.krv", "song.mirelo" })

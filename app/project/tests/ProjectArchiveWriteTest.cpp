@@ -20,7 +20,9 @@ struct SavedSong : ::testing::Test
     juce::MemoryBlock samplerWav = testing::makeWav (2000, 1, 48000.0, 2);
     juce::MemoryBlock rowWav = testing::makeWav (1000, 1, 48000.0, 3);
     juce::MemoryBlock unusedWav = testing::makeWav (500, 1, 48000.0, 4);
-    juce::MemoryBlock midi = textBytes ("MThd\0\0\0\6\0\0\0\1\1\xe0 pretend MIDI");
+    // Binary bytes, zeros included: the entry must survive byte for byte, not as text.
+    static constexpr char midiHeader[] = "MThd\0\0\0\6\0\0\0\1\1\xe0 pretend MIDI";
+    juce::MemoryBlock midi { midiHeader, sizeof (midiHeader) - 1 };
     juce::File previous = scratch.write ("imported.krv", craftZip ({ { "project.json", textBytes ("{}") },
                                                                      { "midi/part-1.mid", midi, true } }));
     juce::File target = scratch.file ("out/song.krv");
@@ -199,10 +201,11 @@ TEST_F (SavedSong, AFailedWriteLeavesThePreviousFileAsItWas)
     const auto fullDisk = [] (const juce::File& f) -> std::unique_ptr<juce::OutputStream>
     { return std::make_unique<FullDisk> (f); };
 
-    SaveCompactionStats stats;
+    SaveCompactionStats stats { 5, 50 };
     EXPECT_FALSE (writeProjectArchive (doc.getTree(), target, target, &stats, fullDisk));
     EXPECT_EQ (fileBytes (target), before);
     EXPECT_EQ (stats.removedAssets, 0);
+    EXPECT_EQ (stats.removedBytes, 0);
     EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 
     // A folder that cannot be made: its parent is a file.

@@ -38,6 +38,32 @@ protected:
         ASSERT_TRUE (file.existsAsFile());
     }
 
+    /** Leaves the autosave of an untitled project with one audio clip, as a process that died
+        without saving does; its staging folder and the staged copy are gone with it. */
+    void leaveAutosaveWithMedia()
+    {
+        ControllerHarness first;
+        StagedWavFile staged;
+        juce::String error;
+        ASSERT_TRUE (first.controller->stageSample (
+            testing::writeTestWav (projects.getChildFile ("loop.wav"), 1), staged, error))
+            << error;
+        AudioImportResult imported;
+        std::vector<StagedWavFile> files { staged };
+        first.controller->getDocument().importAudio (imported, files, {}, 0, {});
+        ASSERT_TRUE (imported.applied) << imported.error;
+        testing::deliverChanges();
+        first.controller->timerCallback();
+    }
+
+    /** The size of the asset's media in a saved archive; 0 when they are missing. */
+    static juce::int64 savedMediaBytes (const juce::File& archive, const juce::String& assetId)
+    {
+        juce::ZipFile zip (archive);
+        const auto* media = zip.getEntry ("audio/" + assetId + ".wav");
+        return media != nullptr ? media->uncompressedSize : 0;
+    }
+
     juce::File projects = testing::freshFolder ("controller-autosave");
 };
 
@@ -89,6 +115,35 @@ TEST_F (ControllerAutosave, AFailedCaptureSkipsTheAutosaveAndTriesAgainNextTick)
     captureFails = false;
     app.controller->timerCallback();
     EXPECT_TRUE (app.controller->autosaveFile().existsAsFile());
+}
+
+TEST_F (ControllerAutosave, AnAutosaveThatCannotStartIsRetriedAndABrokenSidecarKeepsIt)
+{
+    ControllerHarness app;
+    app.rename ("Draft");
+    const auto autosave = app.controller->autosaveFile();
+    auto& log = corvane::testing::LogCapture::instance();
+
+    // A file where the folder should be: nothing can be written until it is gone.
+    const auto corvaneFolder = autosaveFolder().getParentDirectory();
+    corvaneFolder.deleteRecursively();
+    ASSERT_TRUE (corvaneFolder.replaceWithText ("in the way"));
+    app.controller->timerCallback();
+    EXPECT_EQ (log.countStartingWith ("autosave skipped: directory unavailable"), 1);
+    EXPECT_FALSE (autosave.exists());
+
+    ASSERT_TRUE (corvaneFolder.deleteFile());
+    ASSERT_TRUE (recoverySidecarFor (autosave).getChildFile ("blocker").create());
+    app.controller->timerCallback();
+    ASSERT_TRUE (autosave.existsAsFile()) << "the change was still pending";
+    EXPECT_EQ (log.countStartingWith ("autosave identity metadata failed: The project autosave metadata "
+                                      "could not be committed."),
+               1);
+
+    // The autosave itself counts: nothing is pending until the next change.
+    autosave.deleteFile();
+    app.controller->timerCallback();
+    EXPECT_FALSE (autosave.exists());
 }
 
 TEST_F (ControllerAutosave, SavingOrAnsweringNoDeletesTheAutosave)
@@ -239,21 +294,7 @@ TEST_F (ControllerAutosave, AnAutosaveInterruptedMidWriteLeavesTheLastCompleteOn
 
 TEST_F (ControllerAutosave, MediaOfARestoredProjectSurviveAnAutosaveThatLeavesThemOut)
 {
-    {
-        ControllerHarness first;
-        StagedWavFile staged;
-        juce::String error;
-        ASSERT_TRUE (first.controller->stageSample (
-            testing::writeTestWav (projects.getChildFile ("loop.wav"), 1), staged, error))
-            << error;
-        AudioImportResult imported;
-        std::vector<StagedWavFile> files { staged };
-        first.controller->getDocument().importAudio (imported, files, {}, 0, {});
-        ASSERT_TRUE (imported.applied) << imported.error;
-        testing::deliverChanges();
-        first.controller->timerCallback();
-    } // gone without a save; its staging folder and the staged copy go with it
-
+    leaveAutosaveWithMedia();
     ControllerHarness next;
     const auto result = scanWith (*next.controller);
     ASSERT_EQ (result.entries.size(), 1u);
@@ -274,10 +315,36 @@ TEST_F (ControllerAutosave, MediaOfARestoredProjectSurviveAnAutosaveThatLeavesTh
     next.controller->saveAs (nullptr);
     next.dialogs->choose (saved);
     ASSERT_TRUE (saved.existsAsFile()) << next.dialogs->answer (0);
-    juce::ZipFile zip (saved);
-    const auto* media = zip.getEntry ("audio/" + assetId + ".wav");
-    ASSERT_NE (media, nullptr);
-    EXPECT_GT (media->uncompressedSize, 4800);
+    EXPECT_GT (savedMediaBytes (saved, assetId), 4800);
+}
+
+TEST_F (ControllerAutosave, GivingUpARestoredProjectThatStaysOpenKeepsItsMedia)
+{
+    leaveAutosaveWithMedia();
+    ControllerHarness next;
+    const auto result = scanWith (*next.controller);
+    ASSERT_EQ (result.entries.size(), 1u);
+    const juce::File autosave (result.entries[0].autosaveFile);
+    ASSERT_TRUE (next.controller->restoreRecoveredProject (result.entries[0]));
+    const auto assetId = next.controller->getDocument()
+                             .getTree()
+                             .getChildWithName (ids::ASSETS)
+                             .getChild (0)[ids::id]
+                             .toString();
+
+    // "No" to the question, then the Open chooser is cancelled: the project stays open, but the
+    // archive its media were read from is the autosave that answer deletes.
+    next.controller->openProject (nullptr);
+    EXPECT_EQ (next.dialogs->answer (1), "Unsaved changes");
+    next.dialogs->choose ({});
+    EXPECT_FALSE (autosave.exists());
+    EXPECT_FALSE (recoverySidecarFor (autosave).exists());
+
+    const auto saved = projects.getChildFile ("Kept.krv");
+    next.controller->saveAs (nullptr);
+    next.dialogs->choose (saved);
+    ASSERT_TRUE (saved.existsAsFile()) << next.dialogs->answer (0);
+    EXPECT_GT (savedMediaBytes (saved, assetId), 4800);
 }
 } // namespace
 } // namespace mirelo

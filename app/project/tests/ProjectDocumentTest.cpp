@@ -66,6 +66,8 @@ TEST (ProjectDocument, QueriesClampWhatTheTreeHolds)
         { 1500.0, 0, 12, "c", 999.0, 4, 4, "C" },
         { std::numeric_limits<double>::quiet_NaN(), 33, 16, "F#m", 120.0, 4, 16, "F#m" },
         { 87.5, 7, 8, "A#", 87.5, 7, 8, "A#" },
+        { 90.0, juce::int64 { 4294967301 }, juce::int64 { 4294967298 }, "G", 90.0, 4, 4,
+          "G" }, // low bits 5 and 2
     };
 
     for (const auto& c : cases)

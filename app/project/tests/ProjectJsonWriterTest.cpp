@@ -224,12 +224,40 @@ TEST (ProjectJsonWriter, RepeatedIdsAreWrittenUnderFreshIdsInsteadOfFolded)
     EXPECT_TRUE (project.isEquivalentTo (before));
 
     EXPECT_EQ (projectFromJson (root).getChildWithName (ids::CHANNELS).getNumChildren(), 3);
+}
 
-    juce::ValueTree withoutIds (ids::PROJECT);
-    auto unnamed = appended (withoutIds, ids::CHANNELS);
-    appended (unnamed, ids::CHANNEL);
-    appended (unnamed, ids::CHANNEL);
-    EXPECT_EQ (keysOf (projectToJson (withoutIds)["channels"]).size(), 2);
+// JSON has no empty keys: a channel or pattern without an id would make a file that never opens.
+TEST (ProjectJsonWriter, NodesWithoutIdsAreWrittenUnderFreshIdsThatReadBack)
+{
+    juce::ValueTree project (ids::PROJECT);
+    auto channels = appended (project, ids::CHANNELS);
+    appended (channels, ids::CHANNEL).setProperty (ids::name, "No id", nullptr);
+    appended (channels, ids::CHANNEL).setProperty (ids::id, "", nullptr);
+    auto pattern = appended (appended (project, ids::PATTERNS), ids::PATTERN);
+    pattern.setProperty (ids::id, "", nullptr);
+    appended (pattern, ids::PART).setProperty (ids::channel, "", nullptr);
+    auto item = appended (appended (appended (project, ids::ARRANGEMENT), ids::ARRTRACK), ids::ITEM);
+    item.setProperty (ids::ref, "", nullptr);
+    const auto before = project.createCopy();
+
+    const auto text = juce::JSON::toString (projectToJson (project), false, 15);
+    EXPECT_TRUE (project.isEquivalentTo (before));
+    juce::var parsed;
+    ASSERT_TRUE (parseBoundedJson (text, parsed).wasOk()) << text;
+    const auto read = projectFromJson (parsed);
+
+    const auto readChannels = read.getChildWithName (ids::CHANNELS);
+    ASSERT_EQ (readChannels.getNumChildren(), 2);
+    const auto firstChannel = readChannels.getChild (0)[ids::id].toString();
+    EXPECT_TRUE (firstChannel.startsWith ("ch-")) << firstChannel;
+    EXPECT_EQ (readChannels.getChild (0)[ids::name], juce::var ("No id"));
+    EXPECT_NE (readChannels.getChild (1)[ids::id].toString(), firstChannel);
+
+    const auto readPattern = read.getChildWithName (ids::PATTERNS).getChild (0);
+    EXPECT_TRUE (readPattern[ids::id].toString().startsWith ("pat-"));
+    EXPECT_EQ (readPattern.getChild (0)[ids::channel].toString(), firstChannel);
+    EXPECT_EQ (read.getChildWithName (ids::ARRANGEMENT).getChild (0).getChild (0)[ids::ref],
+               readPattern[ids::id]);
 }
 } // namespace
 } // namespace mirelo

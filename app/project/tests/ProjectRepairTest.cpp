@@ -81,6 +81,8 @@ TEST (ProjectRepair, TimeBaseValuesAreBroughtIntoRange)
         { std::numeric_limits<double>::infinity(), 33, 16, "Bm", 120.0, 4, 16, "Bm" },
         { 10.0, 32, 1, "H", 20.0, 32, 1, "C" },
         { juce::var(), juce::var(), juce::var(), juce::var(), 120.0, 4, 4, "C" },
+        { 90.0, juce::int64 { 4294967301 }, juce::int64 { 4294967300 }, "G", 90.0, 4, 4,
+          "G" }, // 2^32 + 5, 2^32 + 4
     };
     for (const auto& c : cases)
     {
