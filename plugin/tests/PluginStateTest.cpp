@@ -178,7 +178,11 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
           0.8f },
         { "nested behind a stray quote", disguised ("<a>", 100000, "<x \">"), 0.8f },
         { "nested behind entities that swallow close tags", disguised ("<a>&x</a>;", 100000), 0.8f },
-        { "nested behind instructions inside tags", disguised ("<a y=<??>\"</a>\">", 100000), 0.8f },
+        { "nested behind instructions inside tags",
+          disguised ("<a y=<?"
+                     "?>\"</a>\">",
+                     100000),
+          0.8f },
         { "nested behind comments", disguised ("<a><!--</a>-->", 100000), 0.8f },
         { "nested behind closing tags that hold others", disguised ("<a><a></x </y>", 100000), 0.8f },
         // A parameter tree of another product sets nothing of ours: its ids are not here.
