@@ -72,6 +72,7 @@ bool isWithinStateLimits (const char* data, std::size_t length) noexcept
     // into a state, so a state holding one is refused.
     int depth = 0;
     int elements = 0;
+    int attributes = 0;
     for (std::size_t i = 0; i < length; ++i)
     {
         if (text.data[i] == '&')
@@ -118,6 +119,8 @@ bool isWithinStateLimits (const char* data, std::size_t length) noexcept
             {
                 if (previous != '=')
                     return false; // the reader gives up on the tag and reads on as content
+                if (++attributes > maxStateAttributes)
+                    return false;
                 std::size_t close = end + 1;
                 while (close < length && text.data[close] != c)
                 {

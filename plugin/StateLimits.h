@@ -16,10 +16,14 @@ inline constexpr int maxStateNesting = 64;
     times in memory. Parameter trees hold a few dozen. */
 inline constexpr int maxStateElements = 65536;
 
+/** Most attributes accepted in a plug-in state. The reader pools every attribute name for good,
+    and a text of nothing but new names kept it busy for minutes. */
+inline constexpr int maxStateAttributes = 65536;
+
 /** True when the XML text of a state (after the binary form's header) nests its elements no
-    deeper than maxStateNesting and holds no more than maxStateElements of them. Text that JUCE
-    never writes into a state (comments, CDATA, DTDs, unknown entities, stray quotes or '<' inside
-    tags, unterminated tags) is refused, because the XML reader skips over such text in ways that
+    deeper than maxStateNesting and holds no more than maxStateElements of them and maxStateAttributes
+   attributes. Text that JUCE never writes into a state (comments, CDATA, DTDs, unknown entities, stray quotes
+   or '<' inside tags, unterminated tags) is refused, because the XML reader skips over such text in ways that
     could hide elements from this count. Errs towards refusing; states this framework wrote pass. */
 bool isWithinStateLimits (const char* text, std::size_t length) noexcept;
 } // namespace corvane::plugin

@@ -167,6 +167,15 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
         { "plain XML text", juce::MemoryBlock ("<PARAMETERS/>", 13), 0.8f },
         { "nested too deep", nested (100000), 0.8f },
         { "too many elements", crowded (70000), 0.8f },
+        { "too many attributes",
+          []
+          {
+              std::string text ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/><x");
+              for (int i = 0; i < 70000; ++i)
+                  text += " z" + std::to_string (i) + "=\"\"";
+              return binaryOf (juce::String (text + "/></PARAMETERS>"));
+          }(),
+          0.8f },
         { "nested behind a stray quote", disguised ("<a>", 100000, "<x \">"), 0.8f },
         { "nested behind entities that swallow close tags", disguised ("<a>&x</a>;", 100000), 0.8f },
         { "nested behind instructions inside tags",

@@ -212,6 +212,75 @@ TEST (GainHosted, RestoredStateGivesIdenticalOutput)
     EXPECT_NE (first.left, noise (10 * blockSize, 7).left);
 }
 
+/** A host's saved state of the hosted module, holding `component` as the plug-in's own state. */
+juce::MemoryBlock hostStateAround (const juce::MemoryBlock& component)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    return block;
+}
+
+/** JUCE's binary XML form of a text. */
+juce::MemoryBlock binaryOf (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+TEST (GainHosted, DamagedOrForeignStateLeavesTheDefaults)
+{
+    auto donor = loadGain (sampleRate, blockSize);
+    ASSERT_NE (donor, nullptr);
+    setPlain (*donor, "gain", -12.0f);
+    juce::MemoryBlock good;
+    donor->getStateInformation (good);
+    const auto goodXml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
+    ASSERT_NE (goodXml, nullptr);
+    juce::MemoryBlock component;
+    ASSERT_TRUE (component.fromBase64Encoding (goodXml->getChildByName ("IComponent")->getAllSubText()));
+
+    {
+        // The way in works: the intact state comes through it.
+        auto restored = loadGain (sampleRate, blockSize);
+        ASSERT_NE (restored, nullptr);
+        const auto hostState = hostStateAround (component);
+        restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        EXPECT_NEAR (findParameter (*restored, "gain")->getValue(),
+                     findParameter (*donor, "gain")->getValue(), 1e-6);
+    }
+
+    juce::MemoryBlock random (4096);
+    juce::Random (99).fillBitsRandomly (random.getData(), random.getSize());
+    auto truncated = component;
+    truncated.setSize (component.getSize() / 2);
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
+        { "random bytes", random },
+        { "truncated", truncated },
+        { "another root tag", binaryOf ("<OTHER><PARAM id=\"gain\" value=\"-30\"/></OTHER>") },
+        { "another product", binaryOf ("<PARAMETERS><PARAM id=\"drive\" value=\"9\"/></PARAMETERS>") },
+    };
+    for (const auto& [what, state] : cases)
+    {
+        SCOPED_TRACE (what);
+        auto gain = loadGain (sampleRate, blockSize);
+        ASSERT_NE (gain, nullptr);
+        const auto hostState = hostStateAround (state);
+        gain->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        for (const auto& spec : parameterSpecs())
+            EXPECT_NEAR (findParameter (*gain, spec.id)->getValue(),
+                         findParameter (*gain, spec.id)->getDefaultValue(), 1e-6)
+                << spec.id;
+
+        auto signal = constant (0.5f, -0.25f, 4 * blockSize);
+        render (*gain, signal, blockSize);
+        EXPECT_NEAR (signal.left.back(), 0.5f, 1e-6f);
+        EXPECT_NEAR (signal.right.back(), -0.25f, 1e-6f);
+    }
+}
+
 TEST (GainHosted, ProcessingAllocatesNothing)
 {
     auto gain = loadGain (sampleRate, blockSize);
