@@ -11,7 +11,7 @@ endif()
 # Code built into both the application and the plug-ins (design/, platform/) uses SIDE both and
 # becomes two targets, name_app and name_plugin. SUITE_LIBS names other suite libraries without
 # their side suffix; each resolves to the matching side where the library has two. Sources
-# include headers by their path from the repository root ("app/project/ProjectDocument.h").
+# include headers by their path from the repository root ("app/project/document/ProjectDocument.h").
 function(corvane_add_library name)
   cmake_parse_arguments(ARG "" "SIDE" "SOURCES;SUITE_LIBS;LIBS" ${ARGN})
   if(NOT ARG_SIDE)
@@ -83,11 +83,23 @@ function(corvane_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/benchmarks")
 endfunction()
 
+# corvane_glob_area_sources(var)
+# The library sources of the calling area: its own *.cpp and those of its topic folders
+# (<topic>/*.cpp), without tests, benchmarks or fuzz harnesses, which sit in folders of their own.
+function(corvane_glob_area_sources var)
+  file(GLOB sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/(tests|benchmarks|fuzz)/[^/]*$")
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
 # corvane_add_folder_tests(name LIBS ... [SIDE app|plugin])
-# Every tests/*Test.cpp of the calling folder, as one test executable.
+# Every *Test.cpp in the tests/ folders of the calling area, its own and its topic folders'
+# (<topic>/tests/), as one test executable.
 function(corvane_add_folder_tests name)
   cmake_parse_arguments(ARG "" "SIDE" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp")
+  file(GLOB sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*Test.cpp")
   if(sources)
     if(NOT ARG_SIDE)
       set(ARG_SIDE app)

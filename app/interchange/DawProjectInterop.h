@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/project/FileJobResults.h"
+#include "app/project/controller/FileJobResults.h"
 
 namespace mirelo
 {

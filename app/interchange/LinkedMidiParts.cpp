@@ -2,7 +2,7 @@
 // project is opened. Nothing is written back to the archive.
 
 #include "app/interchange/MidiFileInterop.h"
-#include "app/project/ProjectIds.h"
+#include "app/project/document/ProjectIds.h"
 
 #include <map>
 #include <memory>

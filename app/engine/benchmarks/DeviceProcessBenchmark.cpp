@@ -1,10 +1,10 @@
 // Cost of one 512-sample stereo block through each built-in device at full polyphony, beside a
 // plain loop that sums the same number of sines.
 
-#include "app/engine/GainEffect.h"
-#include "app/engine/LowpassEffect.h"
-#include "app/engine/PolySynth.h"
-#include "app/engine/SamplePlayer.h"
+#include "app/engine/devices/GainEffect.h"
+#include "app/engine/devices/LowpassEffect.h"
+#include "app/engine/devices/PolySynth.h"
+#include "app/engine/devices/SamplePlayer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "app/interchange/MidiFileInterop.h"
-#include "app/project/ProjectIds.h"
+#include "app/project/document/ProjectIds.h"
 
 #include <cstring>
 #include <filesystem>

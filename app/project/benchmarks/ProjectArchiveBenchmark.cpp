@@ -5,8 +5,8 @@
 // The fixture (200 tracks, 50,000 notes, 200 MB of embedded audio) is made once per process.
 // CORVANE_ARCHIVE_BENCH_MB sets a smaller (or larger) amount of audio.
 
-#include "app/project/ProjectArchive.h"
-#include "app/project/ProjectDocument.h"
+#include "app/project/archive/ProjectArchive.h"
+#include "app/project/document/ProjectDocument.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // the same tree. Strips come in pairs, a track strip owned by a track and a bus, each bus sending
 // into the one before it, so routing checks have chains to follow.
 
-#include "app/project/ProjectDocument.h"
+#include "app/project/document/ProjectDocument.h"
 
 #include <benchmark/benchmark.h>
 

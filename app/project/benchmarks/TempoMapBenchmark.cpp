@@ -1,7 +1,7 @@
 // Conversions the audio thread makes every block, on maps of growing size. The tempo-map lookups
 // bisect their segments, so the cost per conversion grows with the logarithm of the point count.
 
-#include "app/project/TempoMap.h"
+#include "app/project/timebase/TempoMap.h"
 
 #include <benchmark/benchmark.h>
 

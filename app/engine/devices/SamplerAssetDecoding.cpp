@@ -1,0 +1,26 @@
+#include "app/engine/devices/SamplerAssetDecoding.h"
+
+#include "app/engine/wav/WavDecoding.h"
+#include "app/project/media/AssetSource.h"
+
+namespace mirelo
+{
+bool decodeSamplerAsset (const juce::ValueTree& project, const juce::String& projectPath,
+                         const juce::String& assetId, DecodedSample& out, juce::String& error)
+{
+    out = DecodedSample {};
+    if (assetId.isEmpty())
+    {
+        error = "The sampler has no assigned asset.";
+        return false;
+    }
+
+    const auto archive = juce::File::isAbsolutePath (projectPath) ? juce::File (projectPath) : juce::File();
+    juce::MemoryBlock bytes;
+    if (!resolveAssetSource (project, archive, assetId, bytes, error))
+        return false;
+
+    const auto size = (int64_t) bytes.getSize();
+    return decodeWav (std::make_unique<juce::MemoryInputStream> (bytes, false), size, out, error, 0.0);
+}
+} // namespace mirelo
