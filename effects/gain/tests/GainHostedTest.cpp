@@ -1,5 +1,5 @@
-#include "effects/gain/tests/AllocationCounter.h"
 #include "effects/gain/tests/HostedGain.h"
+#include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@ namespace corvane::gain::testing
 {
 namespace
 {
+using corvane::testing::CountingScope;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int rampSamples = 960; // 20 ms at 48 kHz

@@ -1,5 +1,5 @@
 #include "effects/gain/GainProcessor.h"
-#include "effects/gain/tests/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@ namespace corvane::gain::testing
 {
 namespace
 {
+using corvane::testing::CountingScope;
 using Settings = std::map<juce::String, float>;
 
 void apply (GainProcessor& processor, const Settings& settings)

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace corvane::gain::testing
+namespace corvane::testing
 {
 /** What the calling thread did while a CountingScope was open. */
 struct Counts
@@ -25,4 +25,4 @@ public:
 private:
     Counts atStart;
 };
-} // namespace corvane::gain::testing
+} // namespace corvane::testing

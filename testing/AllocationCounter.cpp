@@ -1,4 +1,4 @@
-#include "effects/gain/tests/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 #include <pthread.h>
 
@@ -107,7 +107,7 @@ void operator delete[] (void* memory, std::size_t) noexcept
     __libc_free (memory);
 }
 
-namespace corvane::gain::testing
+namespace corvane::testing
 {
 CountingScope::CountingScope()
 {
@@ -124,4 +124,4 @@ Counts CountingScope::counts() const
 {
     return { allocationCount - atStart.allocations, lockCount - atStart.locks };
 }
-} // namespace corvane::gain::testing
+} // namespace corvane::testing
