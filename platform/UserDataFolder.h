@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace corvane::platform
+{
+/** The suite's per-user data folder: the user application-data folder / "Corvane"
+    (~/.config/Corvane here). Settings, autosaves, recorded takes and the plug-in lists live there;
+    the application and every plug-in agree on it. Any thread. */
+juce::File userDataFolder();
+
+/** Options for a settings file named applicationName + ".settings" in userDataFolder(), saved
+    after saveDelayMs. JUCE 7 on Linux would otherwise put such files in ~/<folderName>, so callers
+    open them through settingsFile(), which always names the path explicitly. */
+juce::PropertiesFile::Options settingsFileOptions (const juce::String& applicationName, int saveDelayMs);
+
+/** The explicit path of the settings file those options describe. */
+juce::File settingsFilePath (const juce::PropertiesFile::Options& options);
+
+/** A properties file opened at settingsFilePath (options). */
+std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::PropertiesFile::Options& options);
+} // namespace corvane::platform
