@@ -20,8 +20,6 @@ std::int64_t SnapshotPublisher::publish (std::shared_ptr<PlaybackSnapshot> snaps
 
 void SnapshotPublisher::collect()
 {
-    if (retained.size() <= 1)
-        return;
     retained.dropOlderThan (acknowledgedVersion.load (std::memory_order_relaxed));
 }
 
