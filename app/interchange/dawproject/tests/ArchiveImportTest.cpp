@@ -19,13 +19,12 @@ constexpr juce::int64 gib = 1073741824;
 
 juce::String nested (int levels)
 {
-    juce::String open, close;
+    juce::MemoryOutputStream text;
     for (int i = 0; i < levels; ++i)
-    {
-        open << "<e>";
-        close << "</e>";
-    }
-    return open + close;
+        text << "<e>";
+    for (int i = 0; i < levels; ++i)
+        text << "</e>";
+    return text.toString();
 }
 
 Member project (const juce::String& xml = projectXml ({}))
@@ -91,6 +90,9 @@ TEST (DawProjectArchive, HostileArchivesAreRefusedWithTheirSentence)
           "DAWproject XML declarations or entities are not accepted." },
         { "nesting 128", { project (projectXml ({}, {}, nested (128))) }, "" },
         { "nesting 129", { project (projectXml ({}, {}, nested (129))) }, nestingLimit },
+        { "nesting deep enough to exhaust a recursive parser",
+          { project (projectXml ({}, {}, nested (200000))) },
+          nestingLimit },
         { "text at depth 129",
           { project (projectXml ({}, {}, nested (128).replace ("<e></e>", "<e>t</e>"))) },
           nestingLimit },
