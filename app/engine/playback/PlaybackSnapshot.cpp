@@ -19,7 +19,7 @@ PlaybackSnapshot::build (const juce::ValueTree& project, double sampleRate, Devi
     if (!project.isValid() || !project.hasType (ids::PROJECT))
         return snapshot;
 
-    const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const double rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
     snapshot->sampleRate = (std::int32_t) std::nearbyint (rate);
     snapshot->ppq = readInteger32 (project.getChildWithName (ids::TIMEBASE)[ids::ppq], 960);
     snapshot->tempoMap = buildTempoMap (project);
