@@ -277,6 +277,52 @@ TEST (SnapshotMixer, ABypassedMasterKeepsOnlyItsPlaceInTheGraph)
     EXPECT_EQ (snapshot->outputLatency, 0);
 }
 
+TEST (SnapshotMixer, CarriesDelayStateOnlyAcrossTheSameDelayLayout)
+{
+    const auto makeMixer = [] (const juce::String& lateUid, const juce::String& sendTarget, bool extraStrip)
+    {
+        ProjectBuilder builder;
+        builder.strip ("bus-1", "bus", "mix-master");
+        builder.strip ("bus-2", "bus", "mix-master");
+        builder.insert (builder.strip ("late", "track", "mix-master"), lateUid, "ins-late");
+        builder.send (builder.strip ("plain", "track", "mix-master"), sendTarget);
+        if (extraStrip)
+            builder.strip ("extra", "track", "mix-master");
+        return builder;
+    };
+    struct Case
+    {
+        const char* label;
+        juce::String lateUid;
+        juce::String sendTarget;
+        bool extraStrip;
+        bool carried;
+    };
+    const Case cases[] = {
+        { "same layout", "latency:64", "bus-1", false, true },
+        { "other latency", "latency:65", "bus-1", false, false },
+        { "send to another bus", "latency:64", "bus-2", false, false },
+        { "one strip more", "latency:64", "bus-1", true, false },
+    };
+    auto first = makeMixer ("latency:64", "bus-1", false);
+    const auto previous = build (first);
+    ASSERT_TRUE (previous->error.isEmpty());
+    ASSERT_EQ (previous->strips[4].outputDelay.length, 64);
+    for (const auto& c : cases)
+    {
+        auto next = makeMixer (c.lateUid, c.sendTarget, c.extraStrip);
+        const auto snapshot = build (next);
+        EXPECT_EQ (snapshot->hasSameDelayLayoutAs (*previous), c.carried) << c.label;
+        EXPECT_EQ (snapshot->continueDelayStateFrom (*previous), c.carried) << c.label;
+        EXPECT_EQ (snapshot->strips[4].outputDelay.storage == previous->strips[4].outputDelay.storage,
+                   c.carried)
+            << c.label;
+        EXPECT_EQ (snapshot->strips[0].inputDelay.storage == previous->strips[0].inputDelay.storage,
+                   c.carried)
+            << c.label;
+    }
+}
+
 TEST (SnapshotMixer, ATreeThatIsNoProjectGivesAnEmptySnapshot)
 {
     testing::TestFactory factory;
