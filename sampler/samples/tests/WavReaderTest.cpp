@@ -85,6 +85,17 @@ TEST (WavReader, DecodesEveryDepthExactly)
     }
 }
 
+Bytes formatAndData (const Bytes& format, const Bytes& data)
+{
+    return RiffBuilder().chunk ("fmt ", format).chunk ("data", data).build();
+}
+
+Bytes withByte (Bytes file, std::size_t at, std::uint8_t value)
+{
+    file[at] = value;
+    return file;
+}
+
 struct HeaderCase
 {
     const char* name;
@@ -98,27 +109,13 @@ TEST (WavReader, HeaderChecks)
     const auto fmt16 = formatBody (1, 1, 48000, 16);
     auto withTrailing = plainWav (1, 48000, 16, fourFrames);
     withTrailing.insert (withTrailing.end(), { 0xDE, 0xAD, 0xBE });
-    auto chunkPastExtent = RiffBuilder().chunk ("fmt ", fmt16).chunk ("data", fourFrames).build();
-    chunkPastExtent[chunkPastExtent.size() - 12] = 0x20; // data size 32 in a file that holds 8
+    // The data chunk claims 32 bytes in a file that holds 8.
+    const auto chunkPastExtent = withByte (plainWav (1, 48000, 16, fourFrames), 40, 0x20);
 
     const std::vector<HeaderCase> cases {
         { "shorter than a header", { 'R', 'I', 'F', 'F', 4, 0, 0, 0 }, "Truncated WAV header" },
-        { "not RIFF",
-          [&]
-          {
-              auto f = plainWav (1, 48000, 16, fourFrames);
-              f[3] = 'X';
-              return f;
-          }(),
-          "Expected RIFF WAVE" },
-        { "not WAVE",
-          [&]
-          {
-              auto f = plainWav (1, 48000, 16, fourFrames);
-              f[8] = 'A';
-              return f;
-          }(),
-          "Expected RIFF WAVE" },
+        { "not RIFF", withByte (plainWav (1, 48000, 16, fourFrames), 3, 'X'), "Expected RIFF WAVE" },
+        { "not WAVE", withByte (plainWav (1, 48000, 16, fourFrames), 8, 'A'), "Expected RIFF WAVE" },
         { "RIFF size past the end", RiffBuilder().chunk ("fmt ", fmt16).chunk ("data", fourFrames).build (2),
           "Invalid RIFF size" },
         { "trailing bytes after the extent", withTrailing, nullptr },
@@ -164,46 +161,22 @@ TEST (WavReader, HeaderChecks)
               .chunk ("data", fourFrames)
               .build(),
           "Invalid WAV format chunk" },
-        { "float format tag",
-          RiffBuilder().chunk ("fmt ", formatBody (3, 1, 48000, 32)).chunk ("data", fourFrames).build(),
+        { "float format tag", formatAndData (formatBody (3, 1, 48000, 32), fourFrames),
           "WAV must contain integer PCM" },
-        { "extensible float",
-          RiffBuilder()
-              .chunk ("fmt ", extensibleBody (1, 48000, 32, 32, 3))
-              .chunk ("data", fourFrames)
-              .build(),
+        { "extensible float", formatAndData (extensibleBody (1, 48000, 32, 32, 3), fourFrames),
           "WAV must contain integer PCM" },
-        { "extensible with fewer valid bits",
-          RiffBuilder()
-              .chunk ("fmt ", extensibleBody (2, 48000, 24, 20, 1))
-              .chunk ("data", Bytes (6))
-              .build(),
+        { "extensible with fewer valid bits", formatAndData (extensibleBody (2, 48000, 24, 20, 1), Bytes (6)),
           "WAV must contain integer PCM" },
-        { "extensible 24-bit PCM",
-          RiffBuilder()
-              .chunk ("fmt ", extensibleBody (2, 48000, 24, 24, 1))
-              .chunk ("data", Bytes (12))
-              .build(),
+        { "extensible 24-bit PCM", formatAndData (extensibleBody (2, 48000, 24, 24, 1), Bytes (12)),
           nullptr },
-        { "plain 24-bit PCM",
-          RiffBuilder().chunk ("fmt ", formatBody (1, 1, 48000, 24)).chunk ("data", Bytes (6)).build(),
-          nullptr },
-        { "three channels",
-          RiffBuilder().chunk ("fmt ", formatBody (1, 3, 48000, 16)).chunk ("data", Bytes (6)).build(),
+        { "plain 24-bit PCM", formatAndData (formatBody (1, 1, 48000, 24), Bytes (6)), nullptr },
+        { "three channels", formatAndData (formatBody (1, 3, 48000, 16), Bytes (6)),
           "Unsupported or inconsistent PCM format" },
-        { "12-bit samples",
-          RiffBuilder().chunk ("fmt ", formatBody (1, 1, 48000, 12)).chunk ("data", fourFrames).build(),
+        { "12-bit samples", formatAndData (formatBody (1, 1, 48000, 12), fourFrames),
           "Unsupported or inconsistent PCM format" },
-        { "wrong byte rate",
-          [&]
-          {
-              auto f = plainWav (1, 48000, 16, fourFrames);
-              f[28] ^= 1;
-              return f;
-          }(),
+        { "wrong byte rate", withByte (plainWav (1, 48000, 16, fourFrames), 28, 0x81),
           "Unsupported or inconsistent PCM format" },
-        { "zero sample rate",
-          RiffBuilder().chunk ("fmt ", formatBody (1, 1, 0, 16)).chunk ("data", fourFrames).build(),
+        { "zero sample rate", formatAndData (formatBody (1, 1, 0, 16), fourFrames),
           "Unsupported or inconsistent PCM format" },
         { "7 data bytes in 16-bit stereo", plainWav (2, 48000, 16, Bytes (7)),
           "Missing or incomplete PCM data" },
