@@ -47,7 +47,8 @@ struct Source
     std::string id;
     std::int32_t slot = -1;           ///< -1 = none
     std::vector<std::size_t> samples; ///< indices into Instrument::samples, one per take
-    std::function<std::unique_ptr<Generator>()> generator;
+    /** Makes one generator per voice from the instrument's sources; empty for sample sources. */
+    std::function<std::unique_ptr<Generator> (const std::vector<Source>&)> generator;
     std::int32_t repeat = 0;        ///< 0 cycle, 1 random without repeating the last take
     double resetAfterSilence = 1.0; ///< seconds
     std::int32_t loopMode = 0;      ///< 0 none, 1 continuous, 2 sustain

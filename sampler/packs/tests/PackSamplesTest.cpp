@@ -22,8 +22,11 @@ TEST (PackSamples, OneFileReachedTwiceIsOneSampleChargedOnce)
     PackFolder folder;
     std::filesystem::create_directories (folder.pack / "sub");
     auto manifest = basicManifest();
-    manifest["sources"].push_back (sourceNaming ("again", "sub/../c4.wav"));
-    manifest["sources"].push_back (sourceNaming ("dotted", "./c4.wav"));
+    json takes = json::array();
+    for (const char* file : { "sub/../c4.wav", "./c4.wav" })
+        takes.push_back ({ { "file", file }, { "sampleRate", 48000 }, { "frames", 100 }, { "channels", 1 } });
+    manifest["sources"].push_back (
+        { { "id", "again" }, { "kind", "sample" }, { "roundRobin", { { "takes", takes } } } });
     folder.writeManifest (manifest);
 
     // Room for the file once: 100 mono frames at 4 bytes.
@@ -31,8 +34,8 @@ TEST (PackSamples, OneFileReachedTwiceIsOneSampleChargedOnce)
     profile.memoryBudget = 400;
     const auto instrument = parse (folder.pack, profile);
     ASSERT_EQ (instrument.samples.size(), 1u);
-    for (const auto& source : instrument.sources)
-        EXPECT_EQ (source.samples, std::vector<std::size_t> { 0 });
+    EXPECT_EQ (instrument.sources[0].samples, std::vector<std::size_t> { 0 });
+    EXPECT_EQ (instrument.sources[1].samples, (std::vector<std::size_t> { 0, 0 }));
     EXPECT_NE (dynamic_cast<ResidentSample*> (instrument.samples[0].get()), nullptr);
 
     countingWav (folder.pack / "d4.wav", 100, 1);

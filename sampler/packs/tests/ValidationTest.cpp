@@ -86,7 +86,7 @@ TEST (InstrumentValidation, FirstBrokenInvariantIsNamed)
     };
     const auto withRegion = [] (std::function<void (Region&)> change)
     { return [=] (Instrument& i) { change (i.regions[0]); }; };
-    const auto generator = [] { return std::make_unique<SilentGenerator>(); };
+    const auto generator = [] (const std::vector<Source>&) { return std::make_unique<SilentGenerator>(); };
 
     const std::vector<ValidationCase> cases {
         { "the basic instrument", [] (Instrument&) {}, nullptr },
