@@ -1,0 +1,54 @@
+#include "sampler/packs/PackProducts.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace corvane::sampler
+{
+bool packListsProduct (const std::filesystem::path& packFolder, const std::string& productName)
+{
+    // A manifest past the loader's limit cannot load anyway; its message comes at load time.
+    constexpr std::size_t maxBytes = 4194304;
+    std::ifstream in (packFolder / "pack.json", std::ios::binary);
+    if (!in.is_open())
+        return true;
+    std::string text (maxBytes + 1, '\0');
+    in.read (text.data(), (std::streamsize) text.size());
+    text.resize ((std::size_t) in.gcount());
+    if (text.size() > maxBytes)
+        return true;
+
+    // Nesting that no loadable manifest has would only cost memory: a text of nothing but
+    // brackets builds a value per byte.
+    struct TooDeep
+    {
+    };
+    nlohmann::json manifest;
+    try
+    {
+        manifest = nlohmann::json::parse (
+            text,
+            [] (int depth, nlohmann::json::parse_event_t, nlohmann::json&)
+            {
+                if (depth > 64)
+                    throw TooDeep {};
+                return true;
+            },
+            false, false);
+    }
+    catch (const TooDeep&)
+    {
+        return true;
+    }
+    if (manifest.is_discarded() || !manifest.is_object())
+        return true;
+    const auto products = manifest.find ("products");
+    if (products == manifest.end() || !products->is_array())
+        return true;
+    for (const auto& element : *products)
+        if (element.is_string() && element.get_ref<const std::string&>() == productName)
+            return true;
+    return false;
+}
+} // namespace corvane::sampler
