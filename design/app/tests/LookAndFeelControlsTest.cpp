@@ -151,6 +151,43 @@ TEST_P (Controls, ToggleGlyphZeroIsASwitchOutsideARadioGroupAndARadioInOne)
     EXPECT_TRUE (pixelIs (paintComponent (toggle), 15, 15, palette::track[5]));
 }
 
+TEST_P (Controls, GlyphTogglesAreInTheAccentWhenOnAndMutedWhenOff)
+{
+    const auto count = [] (const juce::Image& image, juce::Colour colour)
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < 30; ++x)
+            {
+                // Thin strokes cover few pixels whole; on a clear image the partly covered ones
+                // keep the stroke's own colour.
+                const auto pixel = image.getPixelAt (x, y);
+                n += pixel.getAlpha() > 40 && testing::colourDistance (pixel.withAlpha (1.0f), colour) <= 6
+                         ? 1
+                         : 0;
+            }
+        return n;
+    };
+    juce::ToggleButton toggle;
+    toggle.setSize (160, 30);
+    for (int glyph : { 1, 2 })
+    {
+        toggle.getProperties().set (properties::toggleGlyph, glyph);
+        for (bool on : { true, false })
+        {
+            toggle.setToggleState (on, juce::dontSendNotification);
+            const auto image = paintComponent (toggle);
+            const auto colour = on ? palette::controlAccent : palette::muted;
+            const auto other = on ? palette::muted : palette::controlAccent;
+            EXPECT_GT (count (image, colour), 3) << glyph << (on ? " on" : " off");
+            if (other != colour)
+            {
+                EXPECT_EQ (count (image, other), 0) << glyph << (on ? " on" : " off");
+            }
+        }
+    }
+}
+
 TEST_P (Controls, LinearSliderValueLineAndThumbFollowIdentityAndBlend)
 {
     juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
@@ -357,7 +394,14 @@ TEST_P (Controls, TickBoxIsAPressedFieldWithATickWhenTicked)
         int n = 0;
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 30; ++x)
-                n += testing::colourDistance (image.getPixelAt (x, y), colour) <= 4 ? 1 : 0;
+            {
+                // Thin strokes cover few pixels whole; on a clear image the partly covered ones
+                // keep the stroke's own colour.
+                const auto pixel = image.getPixelAt (x, y);
+                n += pixel.getAlpha() > 40 && testing::colourDistance (pixel.withAlpha (1.0f), colour) <= 6
+                         ? 1
+                         : 0;
+            }
         return n;
     };
     EXPECT_GT (countOf (box (true, true), palette::valueText), 10);
