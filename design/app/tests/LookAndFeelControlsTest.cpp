@@ -153,21 +153,6 @@ TEST_P (Controls, ToggleGlyphZeroIsASwitchOutsideARadioGroupAndARadioInOne)
 
 TEST_P (Controls, GlyphTogglesAreInTheAccentWhenOnAndMutedWhenOff)
 {
-    const auto count = [] (const juce::Image& image, juce::Colour colour)
-    {
-        int n = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < 30; ++x)
-            {
-                // Thin strokes cover few pixels whole; on a clear image the partly covered ones
-                // keep the stroke's own colour.
-                const auto pixel = image.getPixelAt (x, y);
-                n += pixel.getAlpha() > 40 && testing::colourDistance (pixel.withAlpha (1.0f), colour) <= 6
-                         ? 1
-                         : 0;
-            }
-        return n;
-    };
     juce::ToggleButton toggle;
     toggle.setSize (160, 30);
     for (int glyph : { 1, 2 })
@@ -179,10 +164,12 @@ TEST_P (Controls, GlyphTogglesAreInTheAccentWhenOnAndMutedWhenOff)
             const auto image = paintComponent (toggle);
             const auto colour = on ? palette::controlAccent : palette::muted;
             const auto other = on ? palette::muted : palette::controlAccent;
-            EXPECT_GT (count (image, colour), 3) << glyph << (on ? " on" : " off");
+            EXPECT_GT (testing::countPixels (image, colour, { 0, 0, 30, 30 }), 3)
+                << glyph << (on ? " on" : " off");
             if (other != colour)
             {
-                EXPECT_EQ (count (image, other), 0) << glyph << (on ? " on" : " off");
+                EXPECT_EQ (testing::countPixels (image, other, { 0, 0, 30, 30 }), 0)
+                    << glyph << (on ? " on" : " off");
             }
         }
     }
@@ -389,23 +376,8 @@ TEST_P (Controls, TickBoxIsAPressedFieldWithATickWhenTicked)
                            { lf().drawTickBox (g, owner, 0, 0, 30, 30, ticked, enabled, false, false); });
     };
     EXPECT_TRUE (pixelIs (box (false, true), 15, 15, palette::field, 6));
-    const auto countOf = [] (const juce::Image& image, juce::Colour colour)
-    {
-        int n = 0;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 30; ++x)
-            {
-                // Thin strokes cover few pixels whole; on a clear image the partly covered ones
-                // keep the stroke's own colour.
-                const auto pixel = image.getPixelAt (x, y);
-                n += pixel.getAlpha() > 40 && testing::colourDistance (pixel.withAlpha (1.0f), colour) <= 6
-                         ? 1
-                         : 0;
-            }
-        return n;
-    };
-    EXPECT_GT (countOf (box (true, true), palette::valueText), 10);
-    EXPECT_GT (countOf (box (true, false), palette::faint), 10);
+    EXPECT_GT (testing::countPixels (box (true, true), palette::valueText), 10);
+    EXPECT_GT (testing::countPixels (box (true, false), palette::faint), 10);
 }
 } // namespace
 } // namespace mirelo

@@ -75,6 +75,25 @@ inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int 
            << expected.toDisplayString (true);
 }
 
+/** Pixels in the area (the whole image by default) drawn in the colour. Thin strokes cover few
+    pixels whole; on a clear image the partly covered ones keep the stroke's own colour. */
+inline int countPixels (const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area = {})
+{
+    if (area.isEmpty())
+        area = image.getBounds();
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            n +=
+                pixel.getAlpha() > 40 && colourDistance (pixel.withAlpha (1.0f), colour.withAlpha (1.0f)) <= 6
+                    ? 1
+                    : 0;
+        }
+    return n;
+}
+
 /** Lets a test open desktop windows on a display without a window manager. */
 void ignoreXErrors();
 

@@ -30,17 +30,6 @@ int countArc (const juce::Image& image)
     return count;
 }
 
-/** Pixels of the image within a few steps of the colour. */
-int countNear (const juce::Image& image, juce::Colour colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (colourDistance (image.getPixelAt (x, y), colour) <= 8)
-                ++count;
-    return count;
-}
-
 class SoftPainters : public ::testing::Test
 {
 protected:
@@ -119,12 +108,13 @@ TEST_F (SoftPainters, PillIsSunkenWhenOnAndRaisedWhenOff)
         else
             EXPECT_TRUE (
                 pixelIs (image, 50, 22, palette::raised.interpolatedWith (palette::surface, 0.5f), 6));
-        EXPECT_EQ (countNear (image, juce::Colours::red), 0) << "an empty text draws only the shape";
+        EXPECT_EQ (testing::countPixels (image, juce::Colours::red), 0)
+            << "an empty text draws only the shape";
     }
 
     const auto withText = paintImage (
         100, 44, [&] (juce::Graphics& g) { drawSoftPill (g, area, "SONG", true, juce::Colours::red, true); });
-    EXPECT_GT (countNear (withText, juce::Colours::red), 0);
+    EXPECT_GT (testing::countPixels (withText, juce::Colours::red), 0);
     EXPECT_TRUE (
         isEmpty (paintImage (40, 40,
                              [] (juce::Graphics& g) {
