@@ -33,4 +33,12 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::PropertiesFi
 {
     return std::make_unique<juce::PropertiesFile> (settingsFilePath (options), options);
 }
+
+bool writeSettingsValue (const juce::PropertiesFile::Options& options, const juce::String& key,
+                         const juce::var& value)
+{
+    auto file = openSettingsFile (options);
+    file->setValue (key, value);
+    return file->saveIfNeeded();
+}
 } // namespace corvane::platform

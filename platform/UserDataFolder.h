@@ -19,4 +19,10 @@ juce::File settingsFilePath (const juce::PropertiesFile::Options& options);
 
 /** A properties file opened at settingsFilePath (options). */
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::PropertiesFile::Options& options);
+
+/** Opens the file afresh, sets one key and saves at once; true when the file was written or
+    already held the value. Re-reading first keeps what other processes stored under other keys
+    since this one last looked. */
+bool writeSettingsValue (const juce::PropertiesFile::Options& options, const juce::String& key,
+                         const juce::var& value);
 } // namespace corvane::platform
