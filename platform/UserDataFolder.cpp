@@ -21,6 +21,11 @@ juce::PropertiesFile::Options settingsFileOptions (const juce::String& applicati
     return options;
 }
 
+juce::PropertiesFile::Options appearanceFileOptions()
+{
+    return settingsFileOptions ("Corvane-Appearance", 1000);
+}
+
 juce::File settingsFilePath (const juce::PropertiesFile::Options& options)
 {
     auto suffix = options.filenameSuffix.trim();

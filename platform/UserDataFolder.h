@@ -14,6 +14,10 @@ juce::File userDataFolder();
     open them through settingsFile(), which always names the path explicitly. */
 juce::PropertiesFile::Options settingsFileOptions (const juce::String& applicationName, int saveDelayMs);
 
+/** The appearance settings file that the application and every plug-in share (theme,
+    layout values, tooltips): "Corvane-Appearance.settings", saved after a second. */
+juce::PropertiesFile::Options appearanceFileOptions();
+
 /** The explicit path of the settings file those options describe. */
 juce::File settingsFilePath (const juce::PropertiesFile::Options& options);
 

@@ -33,7 +33,7 @@ void refreshWindows()
 
 juce::PropertiesFile::Options appearanceSettingsOptions()
 {
-    return corvane::platform::settingsFileOptions ("Corvane-Appearance", 1000);
+    return corvane::platform::appearanceFileOptions();
 }
 
 void loadAppearance()
