@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   fonts-noto-core fonts-noto-mono fonts-noto-extra fonts-jetbrains-mono fonts-inter fonttools
-  sox zip unzip libxml2-utils
+  sox zip unzip libxml2-utils python3
   libssl-dev
   clang-format
 )

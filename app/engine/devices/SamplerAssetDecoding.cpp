@@ -5,7 +5,7 @@
 
 namespace mirelo
 {
-bool decodeSamplerAsset (const juce::ValueTree& project, const juce::String& projectPath,
+bool decodeSamplerAsset (const juce::ValueTree& project, const juce::File& mediaSourceArchive,
                          const juce::String& assetId, DecodedSample& out, juce::String& error)
 {
     out = DecodedSample {};
@@ -15,9 +15,8 @@ bool decodeSamplerAsset (const juce::ValueTree& project, const juce::String& pro
         return false;
     }
 
-    const auto archive = juce::File::isAbsolutePath (projectPath) ? juce::File (projectPath) : juce::File();
     juce::MemoryBlock bytes;
-    if (!resolveAssetSource (project, archive, assetId, bytes, error))
+    if (!resolveAssetSource (project, mediaSourceArchive, assetId, bytes, error))
         return false;
 
     const auto size = (int64_t) bytes.getSize();

@@ -7,6 +7,7 @@
 
 #include "app/project/archive/ProjectArchive.h"
 #include "app/project/document/ProjectDocument.h"
+#include "testing/NoiseWav.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,36 +26,6 @@ int audioMegabytes()
     if (const char* text = std::getenv ("CORVANE_ARCHIVE_BENCH_MB"))
         return juce::jmax (1, juce::String (text).getIntValue());
     return 200;
-}
-
-/** A 16-bit stereo WAV of noise with the given number of data bytes. */
-juce::File writeWav (const juce::File& file, int dataBytes, int seed)
-{
-    juce::FileOutputStream out (file);
-    out.setPosition (0);
-    out.truncate();
-    out.write ("RIFF", 4);
-    out.writeInt (36 + dataBytes);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (2);
-    out.writeInt (48000);
-    out.writeInt (48000 * 4);
-    out.writeShort (4);
-    out.writeShort (16);
-    out.write ("data", 4);
-    out.writeInt (dataBytes);
-
-    juce::Random random (seed);
-    juce::HeapBlock<juce::int64> block (8192);
-    for (int written = 0; written < dataBytes; written += 65536)
-    {
-        for (int i = 0; i < 8192; ++i)
-            block[i] = random.nextInt64();
-        out.write (block.get(), static_cast<size_t> (juce::jmin (65536, dataBytes - written)));
-    }
-    return file;
 }
 
 /** The project, its media and its saved archive, made on first use and removed at exit. */
@@ -85,7 +56,8 @@ struct Fixture
         for (int a = 0; a < audioFileCount; ++a)
         {
             const auto id = "asset-" + juce::String (a);
-            const auto wav = writeWav (folder.getChildFile (id + ".wav"), bytesPerFile, a + 1);
+            const auto wav = corvane::testing::writeNoiseWav (folder.getChildFile (id + ".wav"), bytesPerFile,
+                                                              2, 48000, 16, a + 1);
             doc->makeAudioAsset (id, wav, "audio/" + id + ".wav", 48000.0, 2, frames, "pcm16");
         }
         for (int t = 0; t < trackCount; ++t)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/interchange/MidiImportTypes.h"
+#include "app/interchange/dawproject/DawProjectReports.h"
 #include "app/project/media/AudioImportStagingLease.h"
 #include "app/project/media/StagedWavFile.h"
 
@@ -27,8 +28,8 @@ struct PreparedDawProjectImportBatch
     juce::int64 generation = 0;
     std::shared_ptr<AudioImportStagingLease> lease;
     juce::String error;
-    juce::ValueTree project;  ///< filled by the importer
-    juce::StringArray report; ///< the importer's notes, in order
+    juce::ValueTree project; ///< filled by the importer
+    dawproject::ImportReport report;
 };
 
 /** A Standard MIDI File parsed for the import dialog. */

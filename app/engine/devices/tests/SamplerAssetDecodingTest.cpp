@@ -75,8 +75,7 @@ TEST_F (SamplerAsset, ReadsEmbeddedMediaFromTheProjectFile)
     juce::String error;
     EXPECT_FALSE (decodeSamplerAsset (project, {}, "asset-pad", decoded, error));
     EXPECT_EQ (error, "No available source matched asset asset-pad");
-    ASSERT_TRUE (decodeSamplerAsset (project, archive.getFullPathName(), "asset-pad", decoded, error))
-        << error;
+    ASSERT_TRUE (decodeSamplerAsset (project, archive, "asset-pad", decoded, error)) << error;
     EXPECT_EQ (decoded.numFrames, 321);
 }
 

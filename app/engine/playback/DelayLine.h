@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace mirelo
+{
+/** A two-channel delay of whole samples, for latency compensation.
+
+    The position and samples live in storage that a later snapshot with the same delay layout
+    takes over (continueDelayStateFrom), so a republished mixer keeps sounding without a click
+    and nothing is copied on the audio thread. Storage is made and freed on the message thread
+    only; the audio thread reads and writes its contents. */
+struct DelayLine
+{
+    struct Storage
+    {
+        int position = 0;          ///< next index to read and write, 0 .. length - 1
+        std::vector<float> buffer; ///< channel 0 in the first length entries, channel 1 after
+    };
+
+    int length = 0; ///< samples; 0 means no delay
+    std::shared_ptr<Storage> storage;
+
+    /** A line of that length with zeroed samples; no storage for a length below 1. Message
+        thread. */
+    static DelayLine zeroed (int length);
+
+    int position() const noexcept { return storage != nullptr ? storage->position : 0; }
+    float* samples() noexcept { return storage != nullptr ? storage->buffer.data() : nullptr; }
+
+    /** Zeroes the samples and the position. Allocates nothing. */
+    void clear() noexcept;
+};
+} // namespace mirelo

@@ -1,0 +1,249 @@
+#include "app/engine/pool/DevicePool.h"
+
+#include "app/engine/devices/GainEffect.h"
+#include "app/engine/devices/LowpassEffect.h"
+#include "app/engine/devices/PolySynth.h"
+#include "app/engine/devices/SamplePlayer.h"
+#include "app/engine/devices/SamplerAssetDecoding.h"
+#include "app/engine/pool/DeviceSignatures.h"
+#include "app/engine/pool/InstrumentLevels.h"
+#include "app/project/document/ProjectIds.h"
+
+#include <unordered_map>
+
+namespace mirelo
+{
+namespace
+{
+juce::String nameOr (const juce::ValueTree& node, const char* fallback)
+{
+    return node.getProperty (ids::name, fallback).toString();
+}
+
+template <typename Map, typename IsStale>
+void eraseIf (Map& map, IsStale isStale)
+{
+    for (auto it = map.begin(); it != map.end();)
+        it = isStale (*it) ? map.erase (it) : std::next (it);
+}
+
+/** Erases the entries whose key is missing from current or whose value no longer matches. */
+template <typename Map, typename Current, typename Matches>
+void eraseUnmatched (Map& map, const Current& current, Matches matches)
+{
+    eraseIf (map,
+             [&] (const auto& item)
+             {
+                 const auto found = current.find (item.first);
+                 return found == current.end() || !matches (found->second, item.second);
+             });
+}
+} // namespace
+
+void DevicePool::syncWithProject (juce::int64 newDocument, juce::ValueTree newProject,
+                                  juce::File newMediaSourceArchive)
+{
+    warningList.clear();
+    if (newDocument != document)
+    {
+        instruments.clear();
+        inserts.clear();
+        assetCache.clear();
+        document = newDocument;
+    }
+    project = std::move (newProject);
+    mediaSourceArchive = std::move (newMediaSourceArchive);
+    dropStaleEntries();
+}
+
+void DevicePool::dropStaleEntries()
+{
+    eraseUnmatched (assetCache, childrenById (project.getChildWithName (ids::ASSETS), ids::ASSET),
+                    [this] (const auto& asset, const auto& cached)
+                    { return assetFingerprint (asset, document) == cached.fingerprint; });
+    eraseUnmatched (instruments, childrenById (project.getChildWithName (ids::CHANNELS), ids::CHANNEL),
+                    [this] (const auto& channel, const auto& entry)
+                    { return instrumentSignature (channel, document) == entry.signature; });
+
+    // The first INSERT of each key counts, walking the strips in order.
+    std::unordered_map<juce::String, juce::String> insertUids;
+    for (const auto& strip : project.getChildWithName (ids::MIXER))
+        for (const auto& insert : strip)
+            if (insert.hasType (ids::INSERT))
+                insertUids.emplace (insertKey (insert), insert[ids::uid].toString());
+    eraseUnmatched (inserts, insertUids,
+                    [] (const auto& uid, const auto& entry) { return uid == entry.signature; });
+}
+
+std::shared_ptr<Device> DevicePool::makeInstrument (const juce::ValueTree& channel)
+{
+    const auto id = channel[ids::id].toString();
+    const auto signature = instrumentSignature (channel, document);
+    const bool retryingAsset = missingAssetChannels.erase (id) > 0;
+
+    auto existing = instruments.find (id);
+    const bool upToDate = existing != instruments.end() && existing->second.signature == signature;
+    if (!upToDate || retryingAsset)
+    {
+        auto device = createInstrumentDevice (channel);
+        if (device != nullptr)
+            device->prepare (sampleRate, blockSize);
+
+        // A retry that fails again keeps the silent sampler already in use, so an unavailable
+        // asset does not hand every snapshot a new device.
+        const bool failedAgain = upToDate && missingAssetChannels.count (id) > 0;
+        if (!failedAgain)
+        {
+            const auto instrument = channel.getChildWithName (ids::INSTRUMENT);
+            const bool isPlugin = instrument[ids::kind].toString() == "plugin";
+            instruments[id] = { signature, isPlugin ? instrument[ids::uid].toString() : juce::String(),
+                                std::move (device) };
+        }
+    }
+
+    auto& entry = instruments[id];
+    if (entry.device != nullptr && entry.device->isBuiltIn())
+    {
+        const auto levels = readInstrumentLevels (channel.getChildWithName (ids::INSTRUMENT));
+        entry.device->setParameter (0, levels.level);
+        entry.device->setParameter (1, levels.pan * 0.5f + 0.5f);
+    }
+    return entry.device;
+}
+
+std::shared_ptr<Device> DevicePool::createInstrumentDevice (const juce::ValueTree& channel)
+{
+    const auto instrument = channel.getChildWithName (ids::INSTRUMENT);
+    const auto kind = instrument.getProperty (ids::kind, "none").toString();
+    if (kind == "sampler")
+        return createSampler (channel, instrument);
+    if (kind == "plugin")
+        return createPluginDevice (instrument[ids::uid].toString(), nameOr (channel, "Plugin instrument"));
+    return std::make_shared<PolySynth>();
+}
+
+std::shared_ptr<Device> DevicePool::createSampler (const juce::ValueTree& channel,
+                                                   const juce::ValueTree& instrument)
+{
+    auto sampler = std::make_shared<SamplePlayer>();
+    const auto assetId = instrument[ids::asset].toString();
+    if (assetId.isEmpty())
+        return sampler;
+
+    DecodedSample decoded;
+    juce::String error;
+    if (decodeSamplerAsset (project, mediaSourceArchive, assetId, decoded, error))
+    {
+        sampler->setSample (std::move (decoded.audio), decoded.sampleRate,
+                            (int) instrument.getProperty (ids::rootNote, 60));
+        return sampler;
+    }
+    juce::Logger::writeToLog ("sampler asset unavailable (" + assetId + "): " + error);
+    missingAssetChannels.insert (channel[ids::id].toString());
+    addWarning (nameOr (channel, "Sampler") + ": " + error);
+    return sampler;
+}
+
+std::shared_ptr<Device> DevicePool::createPluginDevice (const juce::String& uid, const juce::String& name)
+{
+    // Plug-ins are made by the hosting code through host; without one nothing can be loaded.
+    if (host == nullptr)
+        addWarning (name + ": no plugin host is available for " + uid);
+    return {};
+}
+
+std::shared_ptr<Device> DevicePool::makeInsert (const juce::ValueTree& insert)
+{
+    const auto key = insertKey (insert);
+    const auto uid = insert[ids::uid].toString();
+    if (const auto existing = inserts.find (key);
+        existing != inserts.end() && existing->second.signature == uid)
+        return existing->second.device; // a failed insert waits for a new uid or dropFailedPlugins
+
+    std::shared_ptr<Device> device;
+    const bool builtIn = uid.startsWith ("builtin:");
+    if (uid == "builtin:lopass")
+        device = std::make_shared<LowpassEffect>();
+    else if (builtIn)
+        device = std::make_shared<GainEffect>();
+    else
+        device = createPluginDevice (uid, nameOr (insert, "Plugin insert"));
+
+    if (device != nullptr)
+        device->prepare (sampleRate, blockSize);
+    auto& entry = inserts[key];
+    entry = { uid, builtIn ? juce::String() : uid, std::move (device) };
+    return entry.device;
+}
+
+std::shared_ptr<const DecodedSample> DevicePool::sampleForAsset (const juce::ValueTree& asset)
+{
+    const auto id = asset[ids::id].toString();
+    if (!asset.hasType (ids::ASSET) || asset.getRoot() != project || id.isEmpty())
+        return {};
+
+    const auto fingerprint = assetFingerprint (asset, document);
+    if (const auto cached = assetCache.find (id);
+        cached != assetCache.end() && cached->second.fingerprint == fingerprint)
+        return cached->second.sample;
+
+    std::shared_ptr<const DecodedSample> sample;
+    DecodedSample decoded;
+    juce::String error;
+    if (decodeSamplerAsset (project, mediaSourceArchive, id, decoded, error))
+        sample = std::make_shared<const DecodedSample> (std::move (decoded));
+    else
+        juce::Logger::writeToLog ("audio asset unavailable (" + id + "): " + error);
+    assetCache[id] = { fingerprint, sample }; // a failure stays remembered until the asset changes
+    return sample;
+}
+
+std::shared_ptr<const DecodedSample> DevicePool::findCachedSample (const juce::ValueTree& asset) const
+{
+    const auto cached = assetCache.find (asset[ids::id].toString());
+    if (cached == assetCache.end() || cached->second.fingerprint != assetFingerprint (asset, document))
+        return {};
+    return cached->second.sample;
+}
+
+void DevicePool::prepare (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    blockSize = newBlockSize >= 1 ? newBlockSize : 512;
+    for (auto* map : { &instruments, &inserts })
+        for (auto& item : *map)
+            if (item.second.device != nullptr)
+                item.second.device->prepare (sampleRate, blockSize);
+}
+
+bool DevicePool::containsDevice (const Device* device) const
+{
+    if (device == nullptr)
+        return false;
+    for (const auto* map : { &instruments, &inserts })
+        for (const auto& item : *map)
+            if (item.second.device.get() == device)
+                return true;
+    return false;
+}
+
+void DevicePool::dropFailedPlugins()
+{
+    for (auto* map : { &instruments, &inserts })
+        eraseIf (*map, [] (const auto& item)
+                 { return item.second.device == nullptr && item.second.pluginUid.isNotEmpty(); });
+}
+
+void DevicePool::adoptFrom (const DevicePool& other)
+{
+    for (const auto& item : other.assetCache)
+        if (item.second.sample != nullptr)
+            assetCache[item.first] = item.second;
+}
+
+void DevicePool::addWarning (const juce::String& text)
+{
+    if (text.isNotEmpty() && !warningList.contains (text))
+        warningList.add (text);
+}
+} // namespace mirelo

@@ -1,0 +1,72 @@
+#include "app/interchange/dawproject/AutomationRefinement.h"
+
+#include "app/interchange/dawproject/ImportValues.h"
+
+#include <cmath>
+
+namespace mirelo::dawproject
+{
+namespace
+{
+constexpr int maxDepth = 8;
+constexpr double toleranceDb = 0.1;
+
+double largestError (juce::int64 a, juce::int64 b, const ExactValue& exact, double valueA, double valueB)
+{
+    const auto line = [&] (juce::int64 t)
+    { return valueA + (valueB - valueA) * static_cast<double> (t - a) / static_cast<double> (b - a); };
+    double largest = 0.0;
+    for (const auto t : { a + (b - a) / 4, a + (b - a) / 2, a + (3 * (b - a)) / 4 })
+        largest = juce::jmax (largest, std::abs (exact (t) - line (t)));
+    return largest;
+}
+} // namespace
+
+void refineSegment (juce::int64 a, juce::int64 b, int depth, int budget, const ExactValue& exact,
+                    double valueA, double valueB, std::vector<automation_curve::Point>& out, int& added)
+{
+    if (depth >= maxDepth || b - a <= 1 || added >= budget)
+        return;
+    if (largestError (a, b, exact, valueA, valueB) <= toleranceDb)
+        return;
+    const auto m = a + (b - a) / 2;
+    const auto valueM = exact (m);
+    refineSegment (a, m, depth + 1, budget, exact, valueA, valueM, out, added);
+    if (added < budget)
+    {
+        out.push_back ({ m, valueM });
+        ++added;
+    }
+    refineSegment (m, b, depth + 1, budget, exact, valueM, valueB, out, added);
+}
+
+std::vector<automation_curve::Point>
+dbAutomationFromLinear (const std::vector<automation_curve::Point>& linear, double minimumDb,
+                        double maximumDb, int budget)
+{
+    const auto count = static_cast<int> (linear.size());
+    const auto allowance = count < budget ? budget - count : 0;
+    int added = 0;
+    std::vector<automation_curve::Point> out;
+    for (size_t i = 0; i < linear.size(); ++i)
+    {
+        const auto& from = linear[i];
+        out.push_back ({ from.tick, linearToDecibelsClamped (from.value, minimumDb, maximumDb) });
+        if (i + 1 == linear.size())
+            break;
+        const auto& to = linear[i + 1];
+        if (to.tick - from.tick < 2 || added >= allowance)
+            continue;
+        const ExactValue exact = [&] (juce::int64 t)
+        {
+            const auto fraction =
+                static_cast<double> (t - from.tick) / static_cast<double> (to.tick - from.tick);
+            return linearToDecibelsClamped (from.value + (to.value - from.value) * fraction, minimumDb,
+                                            maximumDb);
+        };
+        refineSegment (from.tick, to.tick, 0, allowance, exact, exact (from.tick), exact (to.tick), out,
+                       added);
+    }
+    return out;
+}
+} // namespace mirelo::dawproject
