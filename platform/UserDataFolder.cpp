@@ -21,6 +21,11 @@ juce::PropertiesFile::Options settingsFileOptions (const juce::String& applicati
     return options;
 }
 
+juce::PropertiesFile::Options appearanceFileOptions()
+{
+    return settingsFileOptions ("Corvane-Appearance", 1000);
+}
+
 juce::File settingsFilePath (const juce::PropertiesFile::Options& options)
 {
     auto suffix = options.filenameSuffix.trim();
@@ -32,5 +37,13 @@ juce::File settingsFilePath (const juce::PropertiesFile::Options& options)
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::PropertiesFile::Options& options)
 {
     return std::make_unique<juce::PropertiesFile> (settingsFilePath (options), options);
+}
+
+bool writeSettingsValue (const juce::PropertiesFile::Options& options, const juce::String& key,
+                         const juce::var& value)
+{
+    auto file = openSettingsFile (options);
+    file->setValue (key, value);
+    return file->saveIfNeeded();
 }
 } // namespace corvane::platform

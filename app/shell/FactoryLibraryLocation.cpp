@@ -1,12 +1,11 @@
 #include "app/shell/FactoryLibraryLocation.h"
+#include "platform/UserDataFolder.h"
 
 namespace mirelo
 {
 juce::File factoryLibraryFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Corvane")
-        .getChildFile ("factory-library");
+    return corvane::platform::userDataFolder().getChildFile ("factory-library");
 }
 
 juce::File locateFactoryLibrary (const juce::File& userFolder, const juce::File& executable,

@@ -21,5 +21,19 @@ TEST (UserDataFolder, SettingsFilesLiveInTheCorvaneFolderOfTheUserData)
     EXPECT_TRUE (path.existsAsFile());
     EXPECT_EQ (file->getFile(), path);
 }
+TEST (UserDataFolder, OneKeyWritesKeepTheOtherKeys)
+{
+    const auto options = appearanceFileOptions();
+    EXPECT_EQ (settingsFilePath (options), userDataFolder().getChildFile ("Corvane-Appearance.settings"));
+    EXPECT_EQ (options.millisecondsBeforeSaving, 1000);
+
+    ASSERT_TRUE (writeSettingsValue (options, "theme", "dorvik"));
+    ASSERT_TRUE (writeSettingsValue (options, "tooltips", "off"));
+
+    auto fresh = openSettingsFile (options);
+    EXPECT_EQ (fresh->getValue ("theme"), "dorvik");
+    EXPECT_EQ (fresh->getValue ("tooltips"), "off");
+    settingsFilePath (options).deleteFile();
+}
 } // namespace
 } // namespace corvane::platform

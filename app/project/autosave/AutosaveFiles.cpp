@@ -1,4 +1,5 @@
 #include "app/project/autosave/AutosaveFiles.h"
+#include "platform/UserDataFolder.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -17,9 +18,7 @@ bool hasSuffix (const juce::String& name, const juce::String& suffix)
 
 juce::File autosaveFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Corvane")
-        .getChildFile ("autosave");
+    return corvane::platform::userDataFolder().getChildFile ("autosave");
 }
 
 juce::File makeAutosaveFile (const juce::File& folder, const juce::File& projectFile,
