@@ -1,5 +1,7 @@
 #include "app/shell/library/AppearanceSettings.h"
 
+#include "design/app/CorvaneLookAndFeel.h"
+#include "design/app/SoftCache.h"
 #include "design/tokens/Palette.h"
 #include "design/tokens/Theme.h"
 #include "platform/UserDataFolder.h"
@@ -46,6 +48,10 @@ void applyTheme (corvane::tokens::Theme theme)
     if (theme == corvane::tokens::currentTheme())
         return;
     corvane::tokens::setTheme (theme);
+    // Shadows and widget colours were made from the old palette.
+    soft::clearCache();
+    if (auto* lookAndFeel = dynamic_cast<CorvaneLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
+        lookAndFeel->applyThemeColours();
     refreshWindows();
     corvane::platform::writeSettingsValue (appearanceSettingsOptions(), "theme",
                                            juce::String (corvane::tokens::themeId (theme)));

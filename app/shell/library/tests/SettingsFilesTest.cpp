@@ -1,5 +1,6 @@
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LibrarySettings.h"
+#include "design/app/CorvaneLookAndFeel.h"
 #include "design/tokens/Theme.h"
 #include "platform/UserDataFolder.h"
 
@@ -114,6 +115,23 @@ TEST_F (SettingsFiles, ApplyThemeStoresOnlyAChange)
     appearanceFile().setLastModificationTime (written - juce::RelativeTime::hours (1));
     applyTheme (2);
     EXPECT_EQ (appearanceFile().getLastModificationTime(), written - juce::RelativeTime::hours (1));
+}
+
+TEST_F (SettingsFiles, ApplyThemeRecoloursTheDefaultLookAndFeel)
+{
+    corvane::tokens::setTheme (1);
+    CorvaneLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    const auto darkWindow = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+
+    applyTheme (0);
+    const CorvaneLookAndFeel madeInDorvik;
+    for (const auto id :
+         { (int) juce::ResizableWindow::backgroundColourId, (int) juce::TextButton::buttonColourId,
+           (int) juce::PopupMenu::backgroundColourId })
+        EXPECT_EQ (lookAndFeel.findColour (id), madeInDorvik.findColour (id)) << id;
+    EXPECT_NE (lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId), darkWindow);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_F (SettingsFiles, KeyValueMapsSkipMalformedEntriesAndDropUnknownNames)
