@@ -149,12 +149,15 @@ void blurRowsVector (const juce::Image::BitmapData& source, Plane& target, int r
     for (int top = 0; top < height; top += 16)
     {
         const int rows = std::min (16, height - top);
-        std::fill (strip.begin(), strip.end(), 0);
+        if (rows < 16 || paddedWidth != width) // otherwise every byte is copied over below
+            std::fill (strip.begin(), strip.end(), 0);
         for (int j = 0; j < rows; ++j)
             std::memcpy (strip.data() + (std::size_t) j * (std::size_t) paddedWidth,
                          source.getLinePointer (top + j), (std::size_t) width);
 
-        std::fill (columns.begin(), columns.end(), Column { zero });
+        // Only the margins stay zero; the transposed strip fills the rest.
+        std::fill (columns.begin(), columns.begin() + radius, Column { zero });
+        std::fill (columns.end() - radius, columns.end(), Column { zero });
         for (int x0 = 0; x0 < paddedWidth; x0 += 16)
         {
             __m128i block[16];

@@ -1,9 +1,10 @@
 // Shadows of kit controls are blurred masks. These time the mask blur on a 1024 × 1024 mask at
 // radius 1, 8 and 64 beside a plain pass that reads and writes every pixel once (its cost must
 // not grow with the radius), and the paint of 50 kit controls with an empty mask cache and a
-// warm one.
+// warm one, in the dorvik (0) and dark (1) themes.
 #include "design/kit/BlurredPath.h"
 #include "design/kit/LookAndFeel.h"
+#include "design/tokens/Theme.h"
 #include "platform/MaskBlur.h"
 
 #include <benchmark/benchmark.h>
@@ -112,12 +113,16 @@ struct ControlSheet
 
 void startJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Kept to the end of the process: shutting JUCE down from a static destructor runs after the
+    // statics it deletes have gone.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
 }
 
 void FiftyControlsFirstPaint (benchmark::State& state)
 {
     startJuce();
+    corvane::tokens::setTheme ((corvane::tokens::Theme) state.range (0));
     ControlSheet sheet;
     for (auto _ : state)
     {
@@ -126,15 +131,20 @@ void FiftyControlsFirstPaint (benchmark::State& state)
         sheet.paint();
     }
 }
-BENCHMARK (FiftyControlsFirstPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FiftyControlsFirstPaint)->ArgName ("theme")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 void FiftyControlsCachedPaint (benchmark::State& state)
 {
     startJuce();
+    corvane::tokens::setTheme ((corvane::tokens::Theme) state.range (0));
     ControlSheet sheet;
     sheet.paint();
+    const auto masks = corvane::kit::blurCache().entries.size();
     for (auto _ : state)
         sheet.paint();
+    // Equal counts show that the warm paints drew every shadow from the cache.
+    state.counters["masks"] = (double) masks;
+    state.counters["masksAfter"] = (double) corvane::kit::blurCache().entries.size();
 }
-BENCHMARK (FiftyControlsCachedPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FiftyControlsCachedPaint)->ArgName ("theme")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
