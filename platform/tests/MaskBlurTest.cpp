@@ -67,6 +67,8 @@ TEST (MaskBlur, EqualsTheNestedLoopBoxBlur)
     const Case cases[] = {
         { "radius 1", 40, 30, 1 },
         { "a strip that is not a multiple of sixteen rows", 37, 21, 3 },
+        { "full wide strips and a ragged end", 83, 70, 5 },
+        { "the largest radius of the vector passes", 300, 33, 127 },
         { "radius wider than the image", 9, 5, 12 },
         { "one row", 50, 1, 4 },
         { "one column", 1, 50, 4 },
@@ -75,10 +77,14 @@ TEST (MaskBlur, EqualsTheNestedLoopBoxBlur)
     };
     for (auto& c : cases)
     {
-        auto image = noiseMask (c.width, c.height, (unsigned) (c.width * 31 + c.radius));
-        const auto expected = nestedLoopBlur (pixelsOf (image), c.width, c.height, c.radius);
-        ASSERT_TRUE (applySingleChannelBoxBlur (image, c.radius)) << c.what;
-        EXPECT_EQ (pixelsOf (image), expected) << c.what;
+        const auto source = noiseMask (c.width, c.height, (unsigned) (c.width * 31 + c.radius));
+        const auto expected = nestedLoopBlur (pixelsOf (source), c.width, c.height, c.radius);
+        for (auto units : { BlurUnits::widest, BlurUnits::baseline, BlurUnits::scalar })
+        {
+            auto image = source.createCopy();
+            ASSERT_TRUE (applySingleChannelBoxBlur (image, c.radius, units)) << c.what;
+            EXPECT_EQ (pixelsOf (image), expected) << c.what << " with units " << static_cast<int> (units);
+        }
     }
 }
 
