@@ -24,12 +24,20 @@ const platform::GlyphCoverage& coverageOfRow (std::size_t row)
     return *slot;
 }
 
-/** The role row whose typeface the font was made from, if any. */
+/** The role row whose typeface the font was made from, if any. Role typefaces live as long as
+    the module, so their addresses are read once. */
 std::optional<std::size_t> rowOfFont (const juce::Font& font)
 {
+    static const auto rowTypefaces = []
+    {
+        std::array<const juce::Typeface*, tokens::fontRoleCount> typefaces {};
+        for (std::size_t row = 0; row < typefaces.size(); ++row)
+            typefaces[row] = tokens::font (tokens::fontRoles[row].role, 10.0f).getTypefacePtr().get();
+        return typefaces;
+    }();
     const auto* typeface = font.getTypefacePtr().get();
-    for (std::size_t row = 0; row < tokens::fontRoles.size(); ++row)
-        if (tokens::font (tokens::fontRoles[row].role, font.getHeight()).getTypefacePtr().get() == typeface)
+    for (std::size_t row = 0; row < rowTypefaces.size(); ++row)
+        if (rowTypefaces[row] == typeface)
             return row;
     return std::nullopt;
 }
