@@ -1,0 +1,14 @@
+#pragma once
+
+#include "design/kit/StyleContext.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace corvane::kit
+{
+/** Draws text on one line in font, ending in an ellipsis when too long. Characters the font
+    lacks are taken from its preferred fallback families where one of them holds them, so
+    symbols in application-context text show. Message thread. */
+void drawTextLine (juce::Graphics& g, const Font& font, const juce::String& text, juce::Rectangle<float> area,
+                   juce::Justification justification);
+} // namespace corvane::kit
