@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 namespace mirelo
 {
@@ -18,7 +19,7 @@ public:
     {
         if (strip < 0 || strip >= numCells)
             return;
-        auto& cell = cells[(size_t) strip];
+        auto& cell = cells[(std::size_t) strip];
         if (peak > cell.load (std::memory_order_relaxed))
             cell.store (peak, std::memory_order_relaxed);
     }
@@ -28,7 +29,7 @@ public:
     {
         if (strip < 0 || strip >= numCells)
             return 0.0f;
-        return cells[(size_t) strip].exchange (0.0f, std::memory_order_relaxed);
+        return cells[(std::size_t) strip].exchange (0.0f, std::memory_order_relaxed);
     }
 
 private:
