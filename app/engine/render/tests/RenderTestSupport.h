@@ -15,10 +15,13 @@ namespace mirelo::testing
 class SignalInstrument final : public BuiltInDevice
 {
 public:
-    explicit SignalInstrument (std::function<float (juce::int64)> signalAt)
+    /** hosted: the device leaves the channel's level and pan to the renderer, as a plug-in does. */
+    explicit SignalInstrument (std::function<float (juce::int64)> signalAt, bool hosted = false)
         : signal (std::move (signalAt))
+        , leavesLevelToRenderer (hosted)
     {
     }
+    bool isBuiltIn() const override { return !leavesLevelToRenderer; }
     void prepare (double, int) override {}
     void setParameter (int, float) override {}
     std::vector<DeviceParameter> parameters() const override { return {}; }
@@ -35,6 +38,7 @@ public:
 
 private:
     std::function<float (juce::int64)> signal;
+    bool leavesLevelToRenderer = false;
     juce::int64 blockStart = 0;
 };
 
@@ -85,15 +89,20 @@ private:
     juce::int64 blockStart = 0;
 };
 
-/** A pass-through insert that counts its blocks. */
+/** A pass-through insert that counts its blocks and keeps each block's automation calls. */
 class CountingInsert final : public BuiltInDevice
 {
 public:
     void prepare (double, int) override {}
     void process (juce::AudioBuffer<float>&, juce::MidiBuffer&) override { ++blocks; }
     void setParameter (int, float) override {}
+    void setParameterFromAutomation (int index, float value) override
+    {
+        automation.push_back ({ index, value });
+    }
     std::vector<DeviceParameter> parameters() const override { return {}; }
     int blocks = 0;
+    std::vector<std::pair<int, float>> automation;
 };
 
 /** Devices a test hands out by channel id and insert uid; other inserts are TestFactory's

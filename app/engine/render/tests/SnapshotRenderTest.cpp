@@ -82,6 +82,28 @@ TEST (SnapshotRender, GainPanAndOutputsPerSample)
           2, 600, 256, [] (int, int) { return 0.0f; } },
         { "a fader at -6 dB", [] (OneStrip& s) { s.strip.setProperty ("gain", -6.0, nullptr); }, 2, 600, 256,
           [minus6] (int, int) { return 0.5f * minus6; } },
+        { "a send adds to a bus at its level",
+          [] (OneStrip& s)
+          {
+              s.builder.strip ("mix-track-fx", "bus", "mix-master");
+              s.builder.send (s.strip, "mix-track-fx", -6.0);
+          },
+          2, 600, 256, [minus6] (int, int) { return 0.5f + 0.5f * minus6; } },
+        { "a send takes the post-fader signal",
+          [] (OneStrip& s)
+          {
+              s.strip.setProperty ("gain", -6.0, nullptr);
+              s.builder.strip ("mix-track-fx", "bus", "mix-master");
+              s.builder.send (s.strip, "mix-track-fx", -6.0);
+          },
+          2, 600, 256, [minus6] (int, int) { return 0.5f * minus6 + 0.5f * minus6 * minus6; } },
+        { "a strip routed through a bus",
+          [] (OneStrip& s)
+          {
+              s.builder.strip ("mix-track-bus", "bus", "mix-master").setProperty ("gain", -6.0, nullptr);
+              s.strip.setProperty ("sendTo", "mix-track-bus", nullptr);
+          },
+          2, 600, 256, [minus6] (int, int) { return 0.5f * minus6; } },
     };
     for (const auto& c : cases)
     {
@@ -272,6 +294,98 @@ TEST (SnapshotRender, EmptyBlockOrBrokenSnapshotChangesNothing)
         renderer.render (*snapshot, start, block, nullptr, nullptr, true, false);
     const std::vector<testing::NoteEvent> expected { { 0, true, 60 }, { 12000, false, 60 } };
     EXPECT_EQ (recorder->notes, expected);
+}
+
+TEST (SnapshotRender, ChannelGainsRampFromThePreviousBlock)
+{
+    // A hosted device leaves level and pan to the renderer; the first block ramps from unity.
+    OneStrip setup (std::make_shared<SignalInstrument> ([] (juce::int64) { return 1.0f; }, true));
+    auto instrument = setup.builder.child ("CHANNELS").getChild (0).getChildWithName ("INSTRUMENT");
+    instrument.setProperty ("params", "{\"level\": 0.5, \"pan\": 0.5}", nullptr);
+    const auto first = setup.build();
+    ASSERT_FLOAT_EQ (first->channels[0].leftGain, 0.25f);
+    instrument.setProperty ("params", "{\"level\": 1.0, \"pan\": 0}", nullptr);
+    const auto second = setup.build();
+
+    SnapshotRenderer renderer;
+    testing::TimelineOptions options;
+    options.blockSize = 100;
+    options.snapshotFor = [&] (juce::int64 start) { return start < 200 ? first.get() : second.get(); };
+    const auto out = testing::renderTimeline (renderer, *first, 300, options);
+    const auto ramp = [] (float from, float to, int i) { return from + (float) i * (to - from) / 100.0f; };
+    expectSamples (
+        out,
+        [&] (int c, int i)
+        {
+            const float settled = c == 0 ? 0.25f : 0.5f;
+            if (i < 100)
+                return ramp (1.0f, settled, i);
+            return i < 200 ? settled : ramp (settled, 1.0f, i - 200);
+        },
+        "channel gains");
+}
+
+TEST (SnapshotRender, InsertLanesReachTheirDeviceEveryBlock)
+{
+    OneStrip setup (constant (0.5f));
+    setup.builder.insert (setup.strip, "counting");
+    auto insert = std::make_shared<testing::CountingInsert>();
+    setup.factory.inserts["counting"] = insert;
+    setup.builder.lane ("mixer/mix-track-a/insert/0/param/2", { { 0, 0.25 }, { 20, 0.75 } });
+    const auto snapshot = setup.build();
+
+    SnapshotRenderer renderer;
+    testing::TimelineOptions options;
+    options.blockSize = 250; // ten ticks
+    testing::renderTimeline (renderer, *snapshot, 1000, options);
+    const std::vector<std::pair<int, float>> expected {
+        { 2, 0.25f }, { 2, 0.5f }, { 2, 0.75f }, { 2, 0.75f }
+    };
+    EXPECT_EQ (insert->automation, expected);
+}
+
+TEST (StripGains, TouchWinsOverAutomationAndPanIsClamped)
+{
+    AutomationTouchOverlay gainTouch, panTouch;
+    PlaybackSnapshot::Strip strip;
+    strip.gainPoints = { { 0, -6.0 }, { 100, 0.0 } };
+    strip.panOverlay = &panTouch;
+    strip.gainOverlay = &gainTouch;
+    struct Case
+    {
+        const char* label;
+        std::function<void()> set;
+        double tick;
+        float left, right;
+    };
+    const float minus6 = dbToGain (-6.0);
+    const Case cases[] = {
+        { "the curve at its start", [] {}, 0.0, minus6, minus6 },
+        { "the curve held past its end", [] {}, 500.0, 1.0f, 1.0f },
+        { "an active touch replaces the curve",
+          [&]
+          {
+              gainTouch.setValue (-12.0);
+              gainTouch.setActive (true);
+          },
+          0.0, dbToGain (-12.0), dbToGain (-12.0) },
+        { "a touched pan beyond hard right is hard right",
+          [&]
+          {
+              gainTouch.setActive (false);
+              panTouch.setValue (3.5);
+              panTouch.setActive (true);
+          },
+          500.0, 0.0f, 1.0f },
+        { "an inactive strip is silent", [&] { strip.active = false; }, 500.0, 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        c.set();
+        const auto [left, right] = strip.gainsAt (c.tick);
+        EXPECT_FLOAT_EQ (left, c.left) << c.label;
+        EXPECT_FLOAT_EQ (right, c.right) << c.label;
+    }
 }
 
 TEST (StripMeters, TakingLeavesZeroAndCellsBeyondTheLastReadZero)
