@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <memory>
 #include <vector>
 
@@ -29,7 +31,13 @@ struct DelayLine
     int position() const noexcept { return storage != nullptr ? storage->position : 0; }
     float* samples() noexcept { return storage != nullptr ? storage->buffer.data() : nullptr; }
 
-    /** Zeroes the samples and the position. Allocates nothing. */
-    void clear() noexcept;
+    /** Zeroes the samples and the position. Allocates nothing. Const because the storage is the
+        one part of a published snapshot that its renderer writes. */
+    void clear() const noexcept;
+
+    /** Delays the first two channels of the buffer's first n samples by exactly length samples,
+        swapping them through the line; nothing for a line without storage of its length. The
+        buffer is then no longer marked clear. Audio thread, allocates nothing. */
+    static void process (juce::AudioBuffer<float>& buffer, int n, const DelayLine& line) noexcept;
 };
 } // namespace mirelo

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace mirelo
@@ -68,6 +69,11 @@ struct PlaybackSnapshot
         DelayLine outputDelay;    ///< delays the serial output
         std::vector<Insert> inserts;
         std::int32_t insertLatency = 0; ///< summed latency of the active inserts
+
+        /** Left and right gain at a timeline tick: the fader (touch, then automation, then the
+            static value) through a pan law that keeps the centre at unity; 0 and 0 for an
+            inactive strip. Audio thread, allocates nothing. */
+        std::pair<float, float> gainsAt (double tick) const noexcept;
     };
 
     struct Channel
