@@ -2,6 +2,7 @@
 
 #include "sampler/engine/Sampler.h"
 #include "sampler/engine/Voice.h"
+#include "sampler/samples/ResidentSample.h"
 #include "sampler/voices/VoicePool.h"
 
 #include <array>
@@ -37,6 +38,7 @@ struct Sampler::Impl
 
     std::string id, name;
     std::vector<std::unique_ptr<Sample>> samples;
+    std::vector<const ResidentSample*> resident; ///< per sample, null unless resident
     std::vector<Source> sources;
     std::vector<Region> regions;
     std::vector<Group> groups;
@@ -90,5 +92,7 @@ struct Sampler::Impl
     void updateRatios (int frames);
     /** Renders one voice; false when it ended within the chunk. */
     bool renderVoice (std::size_t slot, const StereoBus* buses, std::size_t busCount, int offset, int frames);
+    template <typename Reader, typename Mixer>
+    bool renderSampleVoice (Voice& voice, Reader& reader, Reader& fadeReader, Mixer& mixer, int frames);
 };
 } // namespace corvane::sampler

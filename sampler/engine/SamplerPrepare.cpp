@@ -48,6 +48,8 @@ void Sampler::prepare (Instrument instrument, double sampleRate, int voiceCount,
     next->id = std::move (instrument.id);
     next->name = std::move (instrument.name);
     next->samples = std::move (instrument.samples);
+    for (const auto& sample : next->samples)
+        next->resident.push_back (dynamic_cast<const ResidentSample*> (sample.get()));
     next->sources = std::move (instrument.sources);
     next->regions = std::move (instrument.regions);
     next->groups = std::move (instrument.groups);

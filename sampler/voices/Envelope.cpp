@@ -7,8 +7,6 @@ namespace corvane::sampler
 {
 namespace
 {
-constexpr double silentSustain = 1e-5;
-
 double factorFor (std::int64_t samples)
 {
     return samples > 0 ? std::pow (0.001, 1.0 / (double) samples) : 0.0;
@@ -113,7 +111,7 @@ void Envelope::enterStage (Stage next)
             if (samplesLeft == 0)
             {
                 value = sustainLevel;
-                enterStage (sustainLevel > silentSustain ? sustainStage : idle);
+                enterStage (sustainLevel > silentLevel ? sustainStage : idle);
             }
             return;
         case sustainStage:
@@ -131,46 +129,4 @@ void Envelope::enterStage (Stage next)
     }
 }
 
-float Envelope::next()
-{
-    switch (stage)
-    {
-        case delayStage:
-            if (--samplesLeft < 1)
-                enterStage (attackStage);
-            break;
-        case attackStage:
-            value += attackStep;
-            if (--samplesLeft <= 0)
-            {
-                value = 1.0;
-                enterStage (holdStage);
-            }
-            break;
-        case holdStage:
-            if (--samplesLeft <= 0)
-                enterStage (decayStage);
-            break;
-        case decayStage:
-            value = (value - sustainLevel) * decayFactor + sustainLevel;
-            if (--samplesLeft < 1)
-            {
-                value = sustainLevel;
-                enterStage (sustainLevel > silentSustain ? sustainStage : idle);
-            }
-            break;
-        case sustainStage:
-            value = sustainLevel;
-            break;
-        case releaseStage:
-            value *= releaseFactor;
-            if (--samplesLeft < 1 || value < silentSustain)
-                enterStage (idle);
-            break;
-        case idle:
-            break;
-    }
-    value = std::clamp (value, 0.0, 1.0);
-    return (float) value;
-}
 } // namespace corvane::sampler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvane::sampler
@@ -38,6 +39,8 @@ public:
     double sampleRate() const { return rate; }
 
 private:
+    static constexpr double silentLevel = 1e-5;
+
     void recompute();
     void enterStage (Stage next);
     std::int64_t samplesFor (double seconds) const;
@@ -53,4 +56,47 @@ private:
     // The time and rate each factor was last computed for; negative forces a recompute.
     double decayFor = -1.0, decayRate = -1.0, releaseFor = -1.0, releaseRate = -1.0;
 };
+// Inline: it runs once per voice and sample.
+inline float Envelope::next()
+{
+    switch (stage)
+    {
+        case delayStage:
+            if (--samplesLeft < 1)
+                enterStage (attackStage);
+            break;
+        case attackStage:
+            value += attackStep;
+            if (--samplesLeft <= 0)
+            {
+                value = 1.0;
+                enterStage (holdStage);
+            }
+            break;
+        case holdStage:
+            if (--samplesLeft <= 0)
+                enterStage (decayStage);
+            break;
+        case decayStage:
+            value = (value - sustainLevel) * decayFactor + sustainLevel;
+            if (--samplesLeft < 1)
+            {
+                value = sustainLevel;
+                enterStage (sustainLevel > silentLevel ? sustainStage : idle);
+            }
+            break;
+        case sustainStage:
+            value = sustainLevel;
+            break;
+        case releaseStage:
+            value *= releaseFactor;
+            if (--samplesLeft < 1 || value < silentLevel)
+                enterStage (idle);
+            break;
+        case idle:
+            break;
+    }
+    value = std::clamp (value, 0.0, 1.0);
+    return (float) value;
+}
 } // namespace corvane::sampler
