@@ -17,7 +17,8 @@ double clampedOrZero (double value, double low, double high)
 
 void PingPongDelay::prepare (double sampleRate)
 {
-    rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    // An infinite rate would size the lines without bound.
+    rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
     const auto length = (std::size_t) std::floor (rate) + 2;
     leftLine.assign (length, 0.0f);
     rightLine.assign (length, 0.0f);

@@ -115,9 +115,12 @@ void StepSequencer::generateSteps (double start, double end, double samplesPerSt
     const auto first = (std::int64_t) std::floor (start) - 1;
     const auto last =
         std::min ((std::int64_t) std::floor (start) + 4095, (std::int64_t) std::floor (end) + 1);
-    const double swing = std::clamp (settings.swingPercent, 0.0, 100.0);
+    // Settings that are not numbers take their lower bounds rather than poisoning the offsets.
+    const double swing =
+        std::isnan (settings.swingPercent) ? 0.0 : std::clamp (settings.swingPercent, 0.0, 100.0);
     const int playing = std::clamp (settings.laneCount, 0, lanes);
-    const std::int64_t gateSamples = std::llround (samplesPerStep * std::clamp (settings.gate, 0.05, 1.0));
+    const double gate = std::isnan (settings.gate) ? 0.05 : std::clamp (settings.gate, 0.05, 1.0);
+    const std::int64_t gateSamples = std::llround (samplesPerStep * gate);
     for (auto i = std::max<std::int64_t> (0, first); i <= last; ++i)
     {
         const double t = (double) i + (i % 2 == 1 ? swing * 0.005 : 0.0);

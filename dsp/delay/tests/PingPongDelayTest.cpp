@@ -47,6 +47,15 @@ TEST (PingPongDelay, TimeIsClampedToItsRange)
     }
 }
 
+TEST (PingPongDelay, RatesThatAreNotUsableBecome48kHz)
+{
+    for (double rate : { 0.0, -1.0, std::nan (""), HUGE_VAL })
+    {
+        SCOPED_TRACE (rate);
+        EXPECT_EQ (preparedDelay (0.5, 0.25, 0.3, rate).delaySamples(), 12000u);
+    }
+}
+
 TEST (PingPongDelay, EchoesAlternateSidesAndFade)
 {
     for (int block : { 1, 100, 512 })

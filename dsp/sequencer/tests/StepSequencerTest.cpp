@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace corvane::dsp
@@ -74,6 +75,20 @@ TEST (StepSequencer, StepsLast6000SamplesAndTheGateEndsInTheSixthBlock)
     EXPECT_TRUE (events[1].event.noteOff);
     EXPECT_EQ (events[2].at, 6000);
     EXPECT_EQ (events[2].event.velocity, 90);
+}
+
+TEST (StepSequencer, SettingsThatAreNotNumbersTakeSafeValues)
+{
+    Runner runner;
+    runner.settings.tempoBpm = std::nan ("");
+    runner.settings.swingPercent = std::nan ("");
+    runner.settings.gate = std::nan ("");
+    runner.sequencer.setStep (0, 1, 100);
+    std::vector<std::int64_t> times;
+    for (const auto& timed : runner.run (512, 14))
+        times.push_back (timed.at);
+    // 120 BPM, no swing, the shortest gate.
+    EXPECT_EQ (times, (std::vector<std::int64_t> { 6000, 6300 }));
 }
 
 TEST (StepSequencer, FullSwingMovesTheOddStepHalfAStep)

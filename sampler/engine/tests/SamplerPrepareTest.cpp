@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace corvane::sampler
 {
@@ -132,6 +134,35 @@ TEST (SamplerPrepare, PlaysASoxMadePackAsRead)
         EXPECT_EQ (recorder.left[0], recorder.right[0]);
         EXPECT_EQ (recorder.left[0][100], 0.0f);
         EXPECT_EQ (sampler.activeVoices(), 0);
+    }
+}
+TEST (SamplerPrepare, StreamingWorkerRunsOnlyWhenAllowed)
+{
+    PackFolder folder;
+    const std::uint64_t frames = 20000; // well past the preload
+    countingWav (folder.pack / "c4.wav", frames, 2);
+    auto manifest = basicManifest();
+    manifest["sources"][0]["frames"] = frames;
+    manifest["sources"][0]["channels"] = 2;
+    folder.writeManifest (manifest);
+    auto profile = keyboardProfile();
+    profile.streaming = true;
+    for (const bool allowWorker : { true, false })
+    {
+        SCOPED_TRACE (allowWorker ? "worker allowed" : "no worker");
+        Sampler sampler;
+        sampler.prepare (parse (folder.pack, profile), 48000.0, 4, 256, allowWorker);
+        play (sampler, { 0 });
+        Recorder recorder;
+        while (recorder.left[0].size() < 16384)
+        {
+            recorder.render (sampler, 256);
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+        const auto& out = recorder.left[0];
+        EXPECT_NEAR (out[4095], countingValue (4095, 0), 1e-6f);
+        for (const std::size_t frame : { 4096u, 10000u, 16383u })
+            EXPECT_NEAR (out[frame], allowWorker ? countingValue (frame, 0) : 0.0f, 1e-6f) << frame;
     }
 }
 } // namespace
