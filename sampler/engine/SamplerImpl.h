@@ -92,7 +92,7 @@ struct Sampler::Impl
     void updateRatios (int frames);
     /** Renders one voice; false when it ended within the chunk. */
     bool renderVoice (std::size_t slot, const StereoBus* buses, std::size_t busCount, int offset, int frames);
-    template <typename Reader, typename Mixer>
+    template <bool pitchMoves, typename Reader, typename Mixer>
     bool renderSampleVoice (Voice& voice, Reader& reader, Reader& fadeReader, Mixer& mixer, int frames);
 };
 } // namespace corvane::sampler

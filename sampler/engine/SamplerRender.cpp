@@ -226,7 +226,7 @@ void Sampler::Impl::renderChunk (const StereoBus* buses, std::size_t busCount, i
     clock += (std::uint64_t) frames;
 }
 
-template <typename Reader, typename Mixer>
+template <bool pitchMoves, typename Reader, typename Mixer>
 bool Sampler::Impl::renderSampleVoice (Voice& voice, Reader& reader, Reader& fadeReader, Mixer& mixer,
                                        int frames)
 {
@@ -242,7 +242,6 @@ bool Sampler::Impl::renderSampleVoice (Voice& voice, Reader& reader, Reader& fad
     const double fadeStart = loop.end - loop.crossfade;
     const bool fades = loop.looping && loop.crossfade > 0.0;
     const double* ratio = ratios.data() + (std::size_t) (voice.channel - 1) * (std::size_t) maxBlock;
-    const bool pitchMoves = pitchMoved;
 
     // Locals, so the loop keeps them in registers.
     double position = voice.position;
@@ -250,7 +249,7 @@ bool Sampler::Impl::renderSampleVoice (Voice& voice, Reader& reader, Reader& fad
     bool alive = true;
     for (int f = 0; f < frames; ++f)
     {
-        if (pitchMoves)
+        if constexpr (pitchMoves)
             increment = ratio[f] * voice.baseIncrement;
         if (loop.looping && position >= loop.end)
             position = loop.start + loop.crossfade + std::fmod (position - loop.end, loopBody);
@@ -325,13 +324,15 @@ bool Sampler::Impl::renderVoice (std::size_t slot, const StereoBus* buses, std::
             if (SteadyMixer::suits (voice))
             {
                 SteadyMixer mixer (voice, outLeft, outRight);
-                alive = renderSampleVoice (voice, reader, fadeReader, mixer, frames);
+                alive = pitchMoved ? renderSampleVoice<true> (voice, reader, fadeReader, mixer, frames)
+                                   : renderSampleVoice<false> (voice, reader, fadeReader, mixer, frames);
                 level = mixer.level();
             }
             else
             {
                 VoiceMixer mixer (voice, outLeft, outRight);
-                alive = renderSampleVoice (voice, reader, fadeReader, mixer, frames);
+                alive = pitchMoved ? renderSampleVoice<true> (voice, reader, fadeReader, mixer, frames)
+                                   : renderSampleVoice<false> (voice, reader, fadeReader, mixer, frames);
                 level = mixer.level();
             }
         };
