@@ -168,6 +168,63 @@ TEST (SamplerRender, LongBlocksAreRenderedInChunksOfMaxBlock)
     EXPECT_EQ (recorder.left[0], std::vector<float> (1000, 0.25f));
 }
 
+/** Sounds 0.5 until it has been released for 100 frames. */
+class FadingGenerator final : public Generator
+{
+public:
+    static inline double key = 0.0;
+    static inline float velocity = 0.0f;
+    static inline std::size_t releasedSource = 99;
+
+    void start (double, double keySemitones, float unitVelocity) override
+    {
+        key = keySemitones;
+        velocity = unitVelocity;
+        left = -1;
+    }
+    void render (float* l, float* r, int frames) override
+    {
+        for (int i = 0; i < frames; ++i)
+            l[i] = r[i] = 0.5f;
+        if (left >= 0)
+            left -= frames;
+    }
+    void release (std::size_t source) override
+    {
+        releasedSource = source;
+        left = 100;
+    }
+    bool finished() const override { return left == 0 || left < -1; }
+
+private:
+    int left = -1;
+};
+
+TEST (SamplerRender, GeneratorVoicesStartReleaseAndFinish)
+{
+    auto instrument = singleSample (constantSample (0.1f));
+    Source tone;
+    tone.id = "tone";
+    tone.generator = [] (const std::vector<Source>&) { return std::make_unique<FadingGenerator>(); };
+    instrument.sources.push_back (std::move (tone));
+    instrument.regions.push_back (plainRegion (1));
+    instrument.regions[1].tune = 0.5;
+    instrument.regions[1].release = 10.0;
+    auto sampler = prepared (std::move (instrument));
+    play (sampler, { 1 }, 64, 0.5f);
+    EXPECT_EQ (FadingGenerator::key, 64.5);
+    EXPECT_EQ (FadingGenerator::velocity, 0.5f);
+    Recorder recorder;
+    recorder.render (sampler, 50);
+    EXPECT_EQ (recorder.last(), 0.5f);
+    sampler.noteOff (64, 1, 0);
+    EXPECT_EQ (FadingGenerator::releasedSource, 1u);
+    recorder.render (sampler, 50);
+    EXPECT_EQ (sampler.activeVoices(), 1);
+    recorder.render (sampler, 50);
+    EXPECT_EQ (sampler.activeVoices(), 0);
+}
+
 TEST (SamplerRender, SlotBeyondTheBusesRunsSilently)
 {
     auto instrument = singleSample (rampSample (5000));
