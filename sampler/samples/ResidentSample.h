@@ -23,6 +23,10 @@ public:
     /** True when only one value per frame is kept. */
     bool isMono() const { return stereo.empty(); }
 
+    /** The frames for direct reading: one of the two is set, as isMono says. */
+    const StereoFrame* stereoFrames() const { return stereo.empty() ? nullptr : stereo.data(); }
+    const float* monoFrames() const { return mono.empty() ? nullptr : mono.data(); }
+
 private:
     SampleInfo sampleInfo;
     std::vector<StereoFrame> stereo;

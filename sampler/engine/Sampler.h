@@ -1,0 +1,59 @@
+#pragma once
+
+#include "sampler/packs/Instrument.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace corvane::sampler
+{
+/** One output pair; either side may be null. */
+struct StereoBus
+{
+    float* left = nullptr;
+    float* right = nullptr;
+};
+
+/** Plays a validated instrument: note events become voices that read samples or run generators,
+    mixed into up to 64 stereo pairs. prepare runs on the pack-loader thread; everything else
+    runs on the audio thread, allocates nothing and ignores out-of-range arguments. */
+class Sampler
+{
+public:
+    Sampler();
+    ~Sampler();
+    Sampler (Sampler&&) noexcept;
+    Sampler& operator= (Sampler&&) noexcept;
+
+    /** Consumes the instrument. Throws std::invalid_argument "Invalid sampler preparation limits",
+        "Generator factory returned null" or a validation sentence; the old engine then stays. */
+    void prepare (Instrument instrument, double sampleRate, int voices, int maxBlock, bool allowWorker);
+    bool isPrepared() const { return impl != nullptr; }
+
+    /** velocity in (0, 1], amount a linear gain in [0, 1]. */
+    void noteOn (const std::uint64_t* candidates, std::size_t candidateCount, int note, int channel,
+                 float velocity, float amount);
+    /** releaseVelocity 0..127; 0 uses the note-on velocity. */
+    void noteOff (int note, int channel, int releaseVelocity);
+    void allNotesOff();
+    void reset();
+    /** Clears every bus for frames samples, then mixes the voices into them. */
+    void render (const StereoBus* buses, std::size_t busCount, int frames);
+
+    RegionTable regions() const;
+    /** Overrides for the next noteOn only; a negative or non-finite value means none. */
+    void setNextNoteEnvelope (double attackSeconds, double decaySeconds, double sustain);
+    void glidePitch (int channel, double semitones, double glideSeconds);
+    /** 14-bit bend, ±2 semitones. */
+    void pitchBend (int channel, int value);
+
+    /** Voices now sounding. */
+    int activeVoices() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+} // namespace corvane::sampler

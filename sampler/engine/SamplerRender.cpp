@@ -1,0 +1,365 @@
+#include "sampler/engine/SamplerImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace corvane::sampler
+{
+namespace
+{
+constexpr double halfPi = 1.57079632679489661923;
+
+void clearBuses (const StereoBus* buses, std::size_t busCount, int frames)
+{
+    for (std::size_t b = 0; buses != nullptr && b < busCount; ++b)
+        for (float* side : { buses[b].left, buses[b].right })
+            if (side != nullptr)
+                std::memset (side, 0, sizeof (float) * (std::size_t) frames);
+}
+
+// Readers give the frame at an index; past the end is silence. Resident data is read directly so
+// the common case costs no virtual call per frame.
+struct StereoReader
+{
+    const StereoFrame* data;
+    std::uint64_t frames;
+
+    FrameRead at (std::uint64_t index) const
+    {
+        return index < frames ? FrameRead { data[index], true } : FrameRead {};
+    }
+};
+
+struct MonoReader
+{
+    const float* data;
+    std::uint64_t frames;
+
+    FrameRead at (std::uint64_t index) const
+    {
+        return index < frames ? FrameRead { { data[index], data[index] }, true } : FrameRead {};
+    }
+};
+
+/** Any sample, keeping the last two frames so a voice moving forward by less than two frames per
+    step asks the sample once per frame rather than twice. */
+class CachedReader
+{
+public:
+    explicit CachedReader (Sample& s)
+        : sample (s)
+    {
+    }
+
+    FrameRead at (std::uint64_t index)
+    {
+        if (index == firstIndex)
+            return first;
+        if (index == secondIndex)
+            return second;
+        first = second;
+        firstIndex = secondIndex;
+        second = sample.frame (index);
+        secondIndex = index;
+        return second;
+    }
+
+private:
+    Sample& sample;
+    FrameRead first, second;
+    std::uint64_t firstIndex = ~std::uint64_t {}, secondIndex = ~std::uint64_t {};
+};
+
+struct LoopShape
+{
+    bool looping = false;
+    double start = 0.0, end = 0.0, crossfade = 0.0;
+};
+
+/** Linear interpolation at position; silence when a needed frame is not delivered. Forced inline:
+    it runs once per voice and frame. */
+template <typename Reader>
+[[gnu::always_inline]] inline StereoFrame interpolated (Reader& reader, double position,
+                                                        const LoopShape& loop)
+{
+    const auto i0 = (std::uint64_t) position;
+    auto i1 = i0 + 1;
+    if (loop.looping && (double) i1 == loop.end)
+        i1 = (std::uint64_t) (loop.start + loop.crossfade);
+    const auto a = reader.at (i0);
+    if (!a.delivered)
+        return {};
+    const double fraction = position - (double) i0;
+    if (fraction == 0.0)
+        return a.value;
+    const auto b = reader.at (i1);
+    if (!b.delivered)
+        return {};
+    // Float arithmetic: the frames are floats, and conversions would cost more than the blend.
+    const auto t = (float) fraction;
+    return { a.value.left + (b.value.left - a.value.left) * t,
+             a.value.right + (b.value.right - a.value.right) * t };
+}
+
+/** Envelope, filter and gain for one voice, frame by frame, with the filter state held locally
+    so the per-frame loop keeps it in registers. */
+class VoiceMixer
+{
+public:
+    VoiceMixer (Voice& v, float* left, float* right)
+        : voice (v)
+        , outLeft (left)
+        , outRight (right)
+        , filterLeft (v.filterLeft)
+        , filterRight (v.filterRight)
+    {
+    }
+
+    ~VoiceMixer()
+    {
+        voice.filterLeft = filterLeft;
+        voice.filterRight = filterRight;
+    }
+
+    void add (int f, double left, double right)
+    {
+        const double level = voice.envelope.next();
+        const double coefficient = voice.filterCoefficient;
+        filterLeft = left + coefficient * (filterLeft - left);
+        filterRight = right + coefficient * (filterRight - right);
+        lastLeft = (float) (filterLeft * voice.gainLeft * level);
+        lastRight = (float) (filterRight * voice.gainRight * level);
+        if (outLeft != nullptr)
+            outLeft[f] += lastLeft;
+        if (outRight != nullptr)
+            outRight[f] += lastRight;
+    }
+
+    bool finished() const { return voice.envelope.finished(); }
+    float level() const { return std::max (std::abs (lastLeft), std::abs (lastRight)); }
+
+private:
+    Voice& voice;
+    float* outLeft;
+    float* outRight;
+    double filterLeft, filterRight;
+    float lastLeft = 0.0f, lastRight = 0.0f;
+};
+
+/** The same for a sustaining voice without a filter: its level cannot change within a chunk, so
+    one gain per side does, and the outputs are written whole. */
+class SteadyMixer
+{
+public:
+    SteadyMixer (Voice& voice, float* left, float* right)
+        : outLeft (left)
+        , outRight (right)
+        , gainLeft ((float) (voice.gainLeft * voice.envelope.level()))
+        , gainRight ((float) (voice.gainRight * voice.envelope.level()))
+    {
+    }
+
+    void add (int f, float left, float right)
+    {
+        lastLeft = left * gainLeft;
+        lastRight = right * gainRight;
+        if (outLeft != nullptr)
+            outLeft[f] += lastLeft;
+        if (outRight != nullptr)
+            outRight[f] += lastRight;
+    }
+
+    static constexpr bool finished() { return false; }
+    float level() const { return std::max (std::abs (lastLeft), std::abs (lastRight)); }
+
+    /** Whether a voice may use this mixer for its next chunk. */
+    static bool suits (const Voice& voice)
+    {
+        return voice.filterCoefficient == 0.0 && voice.envelope.currentStage() == Envelope::sustainStage;
+    }
+
+private:
+    float* outLeft;
+    float* outRight;
+    float gainLeft, gainRight;
+    float lastLeft = 0.0f, lastRight = 0.0f;
+};
+} // namespace
+
+void Sampler::render (const StereoBus* buses, std::size_t busCount, int frames)
+{
+    if (frames <= 0)
+        return;
+    clearBuses (buses, busCount, frames);
+    if (!impl)
+        return;
+    for (int offset = 0; offset < frames; offset += impl->maxBlock)
+        impl->renderChunk (buses, busCount, offset, std::min (impl->maxBlock, frames - offset));
+}
+
+void Sampler::Impl::updateRatios (int frames)
+{
+    for (std::size_t c = 0; c < (std::size_t) channels; ++c)
+    {
+        auto& state = pitch[c];
+        double* row = ratios.data() + c * (std::size_t) maxBlock;
+        int f = 0;
+        for (; f < frames && state.remaining > 0; ++f)
+        {
+            state.offset = --state.remaining == 0 ? state.target : state.offset + state.step;
+            row[f] = std::exp2 (state.offset / 12.0);
+        }
+        // A settled channel has one ratio for the rest of the chunk.
+        if (f < frames)
+            std::fill (row + f, row + frames, std::exp2 (state.offset / 12.0));
+    }
+}
+
+void Sampler::Impl::renderChunk (const StereoBus* buses, std::size_t busCount, int offset, int frames)
+{
+    if (pitchMoved)
+        updateRatios (frames);
+    for (std::size_t slot = 0; slot < voices.size(); ++slot)
+        if (voices[slot].active && !renderVoice (slot, buses, busCount, offset, frames))
+            stopVoice (slot);
+    clock += (std::uint64_t) frames;
+}
+
+template <bool pitchMoves, typename Reader, typename Mixer>
+bool Sampler::Impl::renderSampleVoice (Voice& voice, Reader& reader, Reader& fadeReader, Mixer& mixer,
+                                       int frames)
+{
+    const auto& source = sources[(std::size_t) regions[voice.region].source];
+    const double frameCount = (double) samples[voice.sample]->info().frames;
+    LoopShape loop;
+    loop.looping = source.loopMode == 1 || (source.loopMode == 2 && !voice.released);
+    loop.start = (double) source.loopStart;
+    loop.end = (double) source.loopEnd;
+    loop.crossfade = (double) source.loopCrossfade;
+    const bool linear = source.loopCurve == 1;
+    const double loopBody = loop.end - loop.start - loop.crossfade;
+    const double fadeStart = loop.end - loop.crossfade;
+    const bool fades = loop.looping && loop.crossfade > 0.0;
+    const double* ratio = ratios.data() + (std::size_t) (voice.channel - 1) * (std::size_t) maxBlock;
+
+    // Locals, so the loop keeps them in registers.
+    double position = voice.position;
+    double increment = voice.increment;
+    bool alive = true;
+    for (int f = 0; f < frames; ++f)
+    {
+        if constexpr (pitchMoves)
+            increment = ratio[f] * voice.baseIncrement;
+        if (loop.looping && position >= loop.end)
+            position = loop.start + loop.crossfade + std::fmod (position - loop.end, loopBody);
+        if (position >= frameCount)
+        {
+            alive = false;
+            break;
+        }
+        auto frame = interpolated (reader, position, loop);
+        if (fades && position >= fadeStart)
+        {
+            const double x = position - fadeStart;
+            const double t = x / loop.crossfade;
+            const auto b = interpolated (fadeReader, loop.start + x, loop);
+            const double fadeOut = linear ? 1.0 - t : std::cos (t * halfPi);
+            const double fadeIn = linear ? t : std::sin (t * halfPi);
+            frame = { (float) (frame.left * fadeOut + b.left * fadeIn),
+                      (float) (frame.right * fadeOut + b.right * fadeIn) };
+        }
+        position += increment;
+        mixer.add (f, frame.left, frame.right);
+        if (mixer.finished() || (!loop.looping && position >= frameCount))
+        {
+            alive = false;
+            break;
+        }
+    }
+    voice.position = position;
+    voice.increment = increment;
+    return alive;
+}
+
+bool Sampler::Impl::renderVoice (std::size_t slot, const StereoBus* buses, std::size_t busCount, int offset,
+                                 int frames)
+{
+    auto& voice = voices[slot];
+    const auto& region = regions[voice.region];
+    Generator* generator = voice.generators[(std::size_t) region.source].get();
+
+    float* outLeft = nullptr;
+    float* outRight = nullptr;
+    if (buses != nullptr && region.slot >= 0 && (std::size_t) region.slot < busCount)
+    {
+        outLeft = buses[region.slot].left;
+        outRight = buses[region.slot].right;
+    }
+    if (outLeft != nullptr)
+        outLeft += offset;
+    if (outRight != nullptr)
+        outRight += offset;
+
+    float level = 0.0f;
+    bool alive = true;
+    if (generator != nullptr)
+    {
+        std::fill (scratchLeft.begin(), scratchLeft.begin() + frames, 0.0f);
+        std::fill (scratchRight.begin(), scratchRight.begin() + frames, 0.0f);
+        generator->render (scratchLeft.data(), scratchRight.data(), frames);
+        VoiceMixer mixer (voice, outLeft, outRight);
+        for (int f = 0; f < frames && alive; ++f)
+        {
+            mixer.add (f, scratchLeft[(std::size_t) f], scratchRight[(std::size_t) f]);
+            alive = !mixer.finished();
+        }
+        alive = alive && !generator->finished();
+        level = mixer.level();
+    }
+    else
+    {
+        const auto play = [&] (auto& reader, auto& fadeReader)
+        {
+            if (SteadyMixer::suits (voice))
+            {
+                SteadyMixer mixer (voice, outLeft, outRight);
+                alive = pitchMoved ? renderSampleVoice<true> (voice, reader, fadeReader, mixer, frames)
+                                   : renderSampleVoice<false> (voice, reader, fadeReader, mixer, frames);
+                level = mixer.level();
+            }
+            else
+            {
+                VoiceMixer mixer (voice, outLeft, outRight);
+                alive = pitchMoved ? renderSampleVoice<true> (voice, reader, fadeReader, mixer, frames)
+                                   : renderSampleVoice<false> (voice, reader, fadeReader, mixer, frames);
+                level = mixer.level();
+            }
+        };
+        if (const auto* inMemory = resident[voice.sample])
+        {
+            const auto frameCount = inMemory->info().frames;
+            if (const auto* stereo = inMemory->stereoFrames())
+            {
+                StereoReader reader { stereo, frameCount };
+                play (reader, reader);
+            }
+            else
+            {
+                MonoReader reader { inMemory->monoFrames(), frameCount };
+                play (reader, reader);
+            }
+        }
+        else
+        {
+            CachedReader reader (*samples[voice.sample]);
+            CachedReader fadeReader (*samples[voice.sample]);
+            play (reader, fadeReader);
+        }
+    }
+    if (!alive)
+        return false;
+    pool.setLevel ((int) slot, level);
+    return true;
+}
+} // namespace corvane::sampler

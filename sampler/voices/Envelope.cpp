@@ -1,0 +1,132 @@
+#include "sampler/voices/Envelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::sampler
+{
+namespace
+{
+double factorFor (std::int64_t samples)
+{
+    return samples > 0 ? std::pow (0.001, 1.0 / (double) samples) : 0.0;
+}
+} // namespace
+
+std::int64_t Envelope::samplesFor (double seconds) const
+{
+    return seconds > 0.0 ? (std::int64_t) std::llround (seconds * rate) : 0;
+}
+
+void Envelope::setSampleRate (double newRate)
+{
+    rate = newRate > 0.0 ? newRate : 44100.0;
+    recompute();
+    reset();
+}
+
+void Envelope::reset()
+{
+    stage = idle;
+    value = 0.0;
+    samplesLeft = 0;
+}
+
+void Envelope::setParameters (double delay, double attack, double hold, double decay, double sustain,
+                              double release)
+{
+    delayTime = delay;
+    attackTime = attack;
+    holdTime = hold;
+    decayTime = decay;
+    sustainLevel = std::isnan (sustain) ? 1.0 : std::clamp (sustain, 0.0, 1.0);
+    releaseTime = release;
+    recompute();
+    if (stage == attackStage)
+    {
+        const auto n = samplesFor (attackTime);
+        attackStep = n > 0 ? 1.0 / (double) n : 1.0;
+    }
+}
+
+void Envelope::recompute()
+{
+    if (decayFor != decayTime || decayRate != rate)
+    {
+        decayFactor = factorFor (samplesFor (decayTime));
+        decayFor = decayTime;
+        decayRate = rate;
+    }
+    if (releaseFor != releaseTime || releaseRate != rate)
+    {
+        releaseFactor = factorFor (samplesFor (releaseTime));
+        releaseFor = releaseTime;
+        releaseRate = rate;
+    }
+}
+
+void Envelope::noteOn()
+{
+    enterStage (delayStage);
+}
+
+void Envelope::noteOff()
+{
+    if (stage == idle || stage == releaseStage)
+        return;
+    enterStage (releaseStage);
+}
+
+void Envelope::enterStage (Stage next)
+{
+    stage = next;
+    switch (next)
+    {
+        case delayStage:
+            samplesLeft = samplesFor (delayTime);
+            if (samplesLeft == 0)
+                enterStage (attackStage);
+            return;
+        case attackStage:
+        {
+            const auto n = samplesFor (attackTime);
+            attackStep = n > 0 ? 1.0 / (double) n : 1.0;
+            // (1 - level) / step, computed as a product so a whole count does not round up by one.
+            samplesLeft = n > 0 ? (std::int64_t) std::ceil ((1.0 - value) * (double) n - 1e-9) : 0;
+            if (samplesLeft <= 0)
+            {
+                value = 1.0;
+                enterStage (holdStage);
+            }
+            return;
+        }
+        case holdStage:
+            value = 1.0;
+            samplesLeft = samplesFor (holdTime);
+            if (samplesLeft == 0)
+                enterStage (decayStage);
+            return;
+        case decayStage:
+            samplesLeft = samplesFor (decayTime);
+            if (samplesLeft == 0)
+            {
+                value = sustainLevel;
+                enterStage (sustainLevel > silentLevel ? sustainStage : idle);
+            }
+            return;
+        case sustainStage:
+            samplesLeft = 0;
+            return;
+        case releaseStage:
+            samplesLeft = samplesFor (releaseTime);
+            if (samplesLeft == 0)
+                enterStage (idle);
+            return;
+        case idle:
+            value = 0.0;
+            samplesLeft = 0;
+            return;
+    }
+}
+
+} // namespace corvane::sampler

@@ -1,0 +1,138 @@
+#include "sampler/voices/Envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace corvane::sampler
+{
+namespace
+{
+Envelope makeEnvelope (double delay, double attack, double hold, double decay, double sustain, double release,
+                       double rate = 48000.0)
+{
+    Envelope envelope;
+    envelope.setSampleRate (rate);
+    envelope.setParameters (delay, attack, hold, decay, sustain, release);
+    return envelope;
+}
+
+/** How many samples until next() first returns 1. */
+int samplesToTop (Envelope& envelope, int limit = 100000)
+{
+    for (int n = 1; n <= limit; ++n)
+        if (envelope.next() >= 1.0f)
+            return n;
+    return -1;
+}
+
+TEST (Envelope, AttackRisesLinearlyFromTheCurrentLevel)
+{
+    auto envelope = makeEnvelope (0, 0.01, 0, 0, 1, 0.1);
+    envelope.noteOn();
+    EXPECT_NEAR (envelope.next(), 1.0f / 480.0f, 1e-7f);
+    EXPECT_NEAR (envelope.next(), 2.0f / 480.0f, 1e-7f);
+    EXPECT_EQ (samplesToTop (envelope) + 2, 480);
+
+    // Retriggered from half way, it rises from there at the same slope.
+    auto halfway = makeEnvelope (0, 0.02, 0, 0, 1, 0.1);
+    halfway.noteOn();
+    for (int n = 0; n < 480; ++n)
+        halfway.next();
+    ASSERT_NEAR (halfway.level(), 0.5, 1e-9);
+    halfway.setParameters (0, 0.01, 0, 0, 1, 0.1);
+    halfway.noteOn();
+    EXPECT_EQ (samplesToTop (halfway), 240);
+}
+
+TEST (Envelope, ChangingTheAttackDuringTheAttackKeepsTheRemainingCount)
+{
+    auto envelope = makeEnvelope (0, 0.01, 0, 0, 1, 0.1);
+    envelope.noteOn();
+    for (int n = 0; n < 240; ++n)
+        envelope.next();
+    envelope.setParameters (0, 0.02, 0, 0, 1, 0.1);
+    const float before = envelope.next();
+    EXPECT_NEAR (envelope.next() - before, 1.0f / 960.0f, 1e-6f);
+    EXPECT_EQ (samplesToTop (envelope) + 242, 480);
+}
+
+TEST (Envelope, StagesOfZeroLengthAreSkippedAtOnce)
+{
+    auto envelope = makeEnvelope (0, 0, 0, 0, 1, 0);
+    EXPECT_TRUE (envelope.finished());
+    envelope.noteOn();
+    EXPECT_EQ (envelope.next(), 1.0f);
+    EXPECT_EQ (envelope.currentStage(), Envelope::sustainStage);
+    envelope.noteOff();
+    EXPECT_EQ (envelope.next(), 0.0f);
+    EXPECT_TRUE (envelope.finished());
+}
+
+TEST (Envelope, DelayThenHoldThenDecayToSustain)
+{
+    auto envelope = makeEnvelope (0.001, 0, 0.001, 0.01, 0.25, 0.1);
+    envelope.noteOn();
+    std::vector<float> levels;
+    for (int n = 0; n < 48 + 48 + 480 + 10; ++n)
+        levels.push_back (envelope.next());
+    EXPECT_EQ (levels[46], 0.0f);
+    EXPECT_EQ (levels[48], 1.0f);
+    EXPECT_EQ (levels[95], 1.0f);
+    // 99.9 % of the way after the decay time, then exactly the sustain level.
+    EXPECT_NEAR (levels[48 + 48 + 478], 0.25 + 0.75 * 0.001, 1e-4);
+    EXPECT_EQ (levels.back(), 0.25f);
+    EXPECT_EQ (envelope.currentStage(), Envelope::sustainStage);
+}
+
+TEST (Envelope, SustainZeroEndsIdleAfterTheDecay)
+{
+    auto envelope = makeEnvelope (0, 0, 0, 0.1, 0.0, 0.5);
+    envelope.noteOn();
+    for (int n = 0; n < 4800; ++n)
+        envelope.next();
+    EXPECT_TRUE (envelope.finished());
+    EXPECT_EQ (envelope.next(), 0.0f);
+}
+
+TEST (Envelope, ReleaseFalls60DecibelsOverItsTime)
+{
+    auto envelope = makeEnvelope (0, 0, 0, 0, 1, 1.0);
+    envelope.noteOn();
+    envelope.next();
+    envelope.noteOff();
+    float level = 1.0f;
+    for (int n = 0; n < 47999; ++n)
+        level = envelope.next();
+    EXPECT_NEAR (level, 0.001f, 1e-5f);
+    EXPECT_FALSE (envelope.finished());
+    envelope.next();
+    EXPECT_TRUE (envelope.finished());
+
+    // From a quiet sustain the level passes 1e-5 long before the release time is up.
+    auto quiet = makeEnvelope (0, 0, 0, 0, 0.001, 1.0);
+    quiet.noteOn();
+    quiet.next();
+    quiet.noteOff();
+    int samples = 0;
+    while (!quiet.finished() && samples < 48000)
+    {
+        quiet.next();
+        ++samples;
+    }
+    EXPECT_NEAR (samples, 32000, 10); // 40 of the 60 dB
+}
+
+TEST (Envelope, RateZeroMeans44100)
+{
+    for (double rate : { 0.0, -5.0, std::nan ("") })
+    {
+        auto envelope = makeEnvelope (0, 0.01, 0, 0, 1, 0.1, rate);
+        EXPECT_EQ (envelope.sampleRate(), 44100.0);
+        envelope.noteOn();
+        EXPECT_EQ (samplesToTop (envelope), 441);
+    }
+}
+} // namespace
+} // namespace corvane::sampler
