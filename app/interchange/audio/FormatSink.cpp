@@ -23,22 +23,39 @@ std::unique_ptr<juce::AudioFormat> formatFor (int format)
     }
 }
 
-/** A writer's last flush fails silently on a full disk; reading the file back is the only way
-    to know every frame reached it. */
-bool holdsFrames (juce::AudioFormat& format, const juce::File& file, std::int64_t frames, int bitsPerSample,
-                  bool isWav)
+/** Remembers how far the writer wrote, so the finished file can be measured against it. */
+class ExtentStream final : public juce::OutputStream
 {
+public:
+    ExtentStream (std::unique_ptr<juce::OutputStream> target, juce::int64& furthest)
+        : inner (std::move (target))
+        , extent (furthest)
+    {
+    }
+    void flush() override { inner->flush(); }
+    bool setPosition (juce::int64 position) override { return inner->setPosition (position); }
+    juce::int64 getPosition() override { return inner->getPosition(); }
+    bool write (const void* data, size_t size) override
+    {
+        const bool written = inner->write (data, size);
+        extent = std::max (extent, inner->getPosition());
+        return written;
+    }
+
+private:
+    std::unique_ptr<juce::OutputStream> inner;
+    juce::int64& extent;
+};
+
+/** A writer's last flush fails silently on a full disk, so the closed file is read back: it must
+    be as long as what was written and decode to every frame. */
+bool holdsFrames (juce::AudioFormat& format, const juce::File& file, std::int64_t frames, juce::int64 extent)
+{
+    if (file.getSize() != extent)
+        return false;
     std::unique_ptr<juce::AudioFormatReader> reader (
         format.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr || reader->lengthInSamples != frames)
-        return false;
-    // A WAV header is rewritten at the start, so its count says nothing of the data behind it.
-    if (isWav)
-    {
-        const auto dataBytes = frames * (std::int64_t) reader->numChannels * (bitsPerSample / 8);
-        return file.getSize() >= dataBytes + 44;
-    }
-    return true;
+    return reader != nullptr && reader->lengthInSamples == frames;
 }
 } // namespace
 
@@ -154,6 +171,8 @@ AudioFileExportResult& FormatSink::open (AudioFileExportResult& result, const Pl
     std::unique_ptr<juce::OutputStream> stream = std::move (fileStream);
     if (wrapStream)
         stream = wrapStream (std::move (stream));
+    juce::int64 extent = 0;
+    stream = std::make_unique<ExtentStream> (std::move (stream), extent);
 
     const int bits = settings.format == 2 ? 16 : settings.bitsPerSample;
     std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
@@ -181,7 +200,7 @@ AudioFileExportResult& FormatSink::open (AudioFileExportResult& result, const Pl
 
     if (!result.ok)
         return result;
-    if (!holdsFrames (*format, temporary.getFile(), result.framesWritten, bits, settings.format == 0))
+    if (!holdsFrames (*format, temporary.getFile(), result.framesWritten, extent))
     {
         result.ok = false;
         result.message = "The export destination could not be written.";
