@@ -46,7 +46,7 @@ juce::String convertLoopRange (const PlaybackSnapshot& snapshot, const LoopRange
     if (ticks.start < 0 || ticks.end <= ticks.start || snapshot.sampleRate < 1 || snapshot.ppq < 1)
         return "The loop export range is invalid.";
     const double rate = snapshot.sampleRate;
-    const double endSeconds = snapshot.tempoMap.ticksToSeconds ((double) ticks.end);
+    const double endSeconds = snapshot.tempoMap.ticksToSeconds (ticks.end);
     if (!std::isfinite (endSeconds) || endSeconds * rate > 9223372036854775806.0)
         return "The loop export range is too large.";
     range.start = snapshot.tempoMap.ticksToSamples (ticks.start, rate);

@@ -109,6 +109,30 @@ inline juce::File exportFolder()
     return folder;
 }
 
+/** An executable shell script standing in for the encoder; $last is its last argument. */
+inline juce::File fakeEncoder (const juce::String& name, const juce::String& body)
+{
+    const auto file = exportFolder().getChildFile ("encoders").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("#!/bin/sh\nfor last; do :; done\n" + body + "\n", false, false, "\n");
+    file.setExecutePermission (true);
+    return file;
+}
+
+constexpr const char* previousExport = "the previous export";
+
+/** A new empty folder under the export folder holding one file with previousExport in it;
+    returns that file. */
+inline juce::File previousExportIn (const juce::String& folderName, const juce::String& fileName)
+{
+    const auto folder = exportFolder().getChildFile (folderName);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto file = folder.getChildFile (fileName);
+    file.replaceWithText (previousExport);
+    return file;
+}
+
 /** The files in the folder, by name. */
 inline juce::StringArray fileNames (const juce::File& folder)
 {

@@ -239,20 +239,17 @@ TEST (FormatSink, FailuresLeaveTheOldDestinationAndNoTemporaryFile)
           "The export destination could not be written." },
     };
     SignalSong song (quietTone, oneSecondTicks);
-    const auto folder = exportFolder().getChildFile ("failures");
     for (const auto& c : cases)
     {
-        folder.deleteRecursively();
-        folder.createDirectory();
         const auto destination =
-            folder.getChildFile (juce::String ("old") + exportFormatExtension (c.settings.format));
-        ASSERT_TRUE (destination.replaceWithText ("the previous export"));
+            previousExportIn ("failures", "old" + exportFormatExtension (c.settings.format));
+        const auto folder = destination.getParentDirectory();
         std::atomic<bool> cancel { c.cancel };
         const auto result = exportTo (*song.snapshot, destination, c.settings, &cancel, c.wrap);
         EXPECT_FALSE (result.ok) << c.name;
         EXPECT_EQ (result.cancelled, c.cancel) << c.name;
         EXPECT_EQ (result.message, c.message) << c.name;
-        EXPECT_EQ (destination.loadFileAsString(), "the previous export") << c.name;
+        EXPECT_EQ (destination.loadFileAsString(), previousExport) << c.name;
         EXPECT_EQ (fileNames (folder), juce::StringArray (destination.getFileName())) << c.name;
     }
 }

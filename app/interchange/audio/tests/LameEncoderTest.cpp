@@ -13,16 +13,6 @@ namespace
 {
 using namespace testing;
 
-/** An executable shell script in the test folder standing in for the encoder. */
-juce::File fakeEncoder (const juce::String& name, const juce::String& body)
-{
-    const auto file = exportFolder().getChildFile ("encoders").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText ("#!/bin/sh\nfor last; do :; done\n" + body + "\n", false, false, "\n");
-    file.setExecutePermission (true);
-    return file;
-}
-
 juce::File touch (const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
@@ -116,13 +106,10 @@ struct Encoding
 Encoding encodeWith (const juce::File& encoder, int mode, std::atomic<bool>* cancel = nullptr)
 {
     Encoding run;
-    run.folder = exportFolder().getChildFile ("mp3");
-    run.folder.deleteRecursively();
-    run.folder.createDirectory();
+    run.destination = previousExportIn ("mp3", "song.mp3");
+    run.folder = run.destination.getParentDirectory();
     const auto input = exportFolder().getChildFile ("input.wav");
     input.replaceWithText ("RIFF");
-    run.destination = run.folder.getChildFile ("song.mp3");
-    run.destination.replaceWithText ("the previous export");
     LameRunner runner (encoder);
     encodeMp3WithLame (runner, run.result, input, run.destination, mode, cancel, {});
     return run;
@@ -183,7 +170,7 @@ TEST (LameEncoding, FailuresKeepTheOldDestination)
         EXPECT_FALSE (run.result.cancelled) << c.name;
         EXPECT_TRUE (run.result.message == c.message)
             << c.name << ": " << run.result.message.substring (0, 200);
-        EXPECT_EQ (run.destination.loadFileAsString(), "the previous export") << c.name;
+        EXPECT_EQ (run.destination.loadFileAsString(), previousExport) << c.name;
         EXPECT_EQ (fileNames (run.folder), juce::StringArray ("song.mp3")) << c.name;
     }
 
@@ -217,7 +204,7 @@ TEST (LameEncoding, CancelKillsTheEncoder)
     EXPECT_FALSE (run.result.ok);
     EXPECT_TRUE (run.result.message.isEmpty());
     EXPECT_LT (returnedAt - cancelledAt, 2000); // the encoder would sleep for 30 s
-    EXPECT_EQ (run.destination.loadFileAsString(), "the previous export");
+    EXPECT_EQ (run.destination.loadFileAsString(), previousExport);
     EXPECT_EQ (fileNames (run.folder), juce::StringArray ("song.mp3"));
 }
 } // namespace
