@@ -168,7 +168,9 @@ std::shared_ptr<AudioExportJob> AudioExportJob::prepare (AudioExportRequest requ
     devices.setHost (pluginHost);
     devices.setProcessingMode (1);
     devices.prepare (r.sampleRate, 512);
-    devices.syncWithProject (r.documentIdentity, r.document, juce::File (r.projectFile));
+    devices.syncWithProject (r.documentIdentity, r.document,
+                             juce::File::isAbsolutePath (r.projectFile) ? juce::File (r.projectFile)
+                                                                        : juce::File());
     devices.adoptFrom (livePool);
 
     job->snapshot = PlaybackSnapshot::build (r.document, r.sampleRate, devices, r.mode, r.patternId, {},
