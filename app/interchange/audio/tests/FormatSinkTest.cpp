@@ -93,15 +93,33 @@ TEST (FormatSink, SixteenBitWavIsDitheredTheSameWayEveryTime)
     second.loadFileAsData (b);
     EXPECT_TRUE (a == b);
 
-    // The silent tail carries dither noise of about one step, which a plain conversion would not.
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (first.createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> tail (2, 24000);
-    reader->read (&tail, 0, 24000, 48000, true, true);
-    EXPECT_GT (tail.getMagnitude (0, 0, 24000), 0.5f / 32768.0f);
-    EXPECT_LE (tail.getMagnitude (0, 0, 24000), 2.0f / 32768.0f);
+    // The silent tail carries dither noise of about one step in 16-bit WAV only.
+    struct Case
+    {
+        const char* name;
+        AudioExportSettings settings;
+        float lowest;
+        float highest;
+    };
+    const Case cases[] = {
+        { "WAV 16-bit", settingsFor (0, 16), 0.5f / 32768.0f, 2.0f / 32768.0f },
+        { "WAV 24-bit", settingsFor (0, 24), 0.0f, 0.0f },
+        { "FLAC 16-bit", settingsFor (1, 16), 0.0f, 0.0f },
+    };
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (const auto& c : cases)
+    {
+        const auto file =
+            exportFolder().getChildFile (juce::String ("tail") + exportFormatExtension (c.settings.format));
+        ASSERT_TRUE (exportTo (*song.snapshot, file, c.settings).ok) << c.name;
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr) << c.name;
+        juce::AudioBuffer<float> tail (2, 24000);
+        reader->read (&tail, 0, 24000, 48000, true, true);
+        EXPECT_GE (tail.getMagnitude (0, 0, 24000), c.lowest) << c.name;
+        EXPECT_LE (tail.getMagnitude (0, 0, 24000), c.highest) << c.name;
+    }
 }
 
 TEST (FormatSink, RefusesSettingsItCannotWrite)
