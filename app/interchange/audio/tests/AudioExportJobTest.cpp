@@ -356,31 +356,34 @@ TEST (AudioExportJob, WithoutAMessageLoopTheJobIsParkedAlive)
 
 TEST (AudioExportJob, PoolRunsTwoNamedThreads)
 {
-    std::mutex mutex;
-    std::set<juce::Thread*> threads;
-    std::set<juce::String> names;
-    std::atomic<int> waiting { 0 };
-    juce::WaitableEvent done;
+    // Shared by value: a task may still be finishing when the test has returned.
+    struct Shared
+    {
+        std::mutex mutex;
+        std::set<juce::Thread*> threads;
+        std::set<juce::String> names;
+        std::atomic<int> arrived { 0 };
+        juce::WaitableEvent bothArrived { true }; // stays signalled for every waiter
+    };
+    const auto shared = std::make_shared<Shared>();
     for (int i = 0; i < 2; ++i)
         exportThreadPool().addJob (
-            [&]
+            [shared]
             {
                 {
-                    const std::lock_guard<std::mutex> lock (mutex);
-                    threads.insert (juce::Thread::getCurrentThread());
-                    names.insert (juce::Thread::getCurrentThread()->getThreadName());
+                    const std::lock_guard<std::mutex> lock (shared->mutex);
+                    shared->threads.insert (juce::Thread::getCurrentThread());
+                    shared->names.insert (juce::Thread::getCurrentThread()->getThreadName());
                 }
                 // Both tasks wait for each other, which only two threads can satisfy.
-                ++waiting;
-                for (int spin = 0; spin < 2000 && waiting.load() < 2; ++spin)
-                    juce::Thread::sleep (1);
-                if (waiting.load() >= 2)
-                    done.signal();
+                if (++shared->arrived == 2)
+                    shared->bothArrived.signal();
+                shared->bothArrived.wait (20000);
             });
-    EXPECT_TRUE (done.wait (20000));
-    const std::lock_guard<std::mutex> lock (mutex);
-    EXPECT_EQ (threads.size(), 2u);
-    EXPECT_EQ (names, std::set<juce::String> { "Corvane audio export" });
+    EXPECT_TRUE (shared->bothArrived.wait (20000));
+    const std::lock_guard<std::mutex> lock (shared->mutex);
+    EXPECT_EQ (shared->threads.size(), 2u);
+    EXPECT_EQ (shared->names, std::set<juce::String> { "Corvane audio export" });
 }
 } // namespace
 } // namespace mirelo
