@@ -133,21 +133,19 @@ std::vector<HostedDevice::ParameterEvent> HostedDevice::takeParameterEvents()
     for (int i = 0; i < trackedCount; ++i)
     {
         auto& track = parameterTrack[(size_t) i];
-        const auto value = track.value;
-        const std::pair<std::atomic<juce::uint64>*, juce::uint64*> kinds[] = {
-            { &track.beginSequence, &reportedBegin[(size_t) i] },
-            { &track.valueSequence, &reportedValue[(size_t) i] },
-            { &track.endSequence, &reportedEnd[(size_t) i] },
-        };
+        const juce::uint64 current[] = { track.beginSequence.load(), track.valueSequence.load(),
+                                         track.endSequence.load() };
+        juce::uint64* reported[] = { &reportedBegin[(size_t) i], &reportedValue[(size_t) i],
+                                     &reportedEnd[(size_t) i] };
+        // Read after the sequences: the value a callback stores before its sequence is then at
+        // least as new as every event taken here.
+        const auto value = track.value.load();
         for (int kind = 0; kind < 3; ++kind)
-        {
-            const auto current = kinds[kind].first->load();
-            if (current > *kinds[kind].second)
+            if (current[kind] > *reported[kind])
             {
-                events.push_back ({ kind, i, value, current });
-                *kinds[kind].second = current;
+                events.push_back ({ kind, i, value, current[kind] });
+                *reported[kind] = current[kind];
             }
-        }
     }
     std::sort (events.begin(), events.end(),
                [] (const auto& a, const auto& b) { return a.sequence < b.sequence; });

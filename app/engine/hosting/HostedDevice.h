@@ -68,7 +68,7 @@ public:
 private:
     struct TrackedParameter
     {
-        float value = 0.0f;
+        std::atomic<float> value { 0.0f }; ///< written by callbacks on any thread
         std::atomic<juce::uint64> beginSequence { 0 }, valueSequence { 0 }, endSequence { 0 };
     };
 

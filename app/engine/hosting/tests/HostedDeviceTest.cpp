@@ -80,18 +80,24 @@ TEST_F (HostedDeviceTest, AutomationWritesAreNeitherEditsNorGesturesWhileUserWri
 TEST_F (HostedDeviceTest, AutomationOnAnotherThreadNeverSwallowsAGesture)
 {
     std::atomic<bool> stop { false };
+    std::atomic<long> writes { 0 };
     std::thread automation (
         [&]
         {
             for (int i = 0; !stop.load(); ++i)
+            {
                 device->setParameterFromAutomation (0, (float) (i % 100) / 100.0f);
+                writes.fetch_add (1);
+            }
         });
+    while (writes.load() == 0)
+        std::this_thread::yield();
 
-    int complete = 0;
-    constexpr int gestures = 300;
-    for (int i = 0; i < gestures; ++i)
+    int gestures = 0, complete = 0;
+    for (const auto end = juce::Time::getMillisecondCounter() + 200;
+         juce::Time::getMillisecondCounter() < end; ++gestures)
     {
-        gesture (3, { (float) (i % 10) / 10.0f + 0.05f });
+        gesture (3, { (float) (gestures % 10) / 10.0f + 0.05f });
         int kinds = 0;
         for (const auto& event : device->takeParameterEvents())
             if (event.parameterIndex == 3)
@@ -100,7 +106,7 @@ TEST_F (HostedDeviceTest, AutomationOnAnotherThreadNeverSwallowsAGesture)
     }
     stop.store (true);
     automation.join();
-    EXPECT_EQ (complete, gestures);
+    EXPECT_EQ (complete, gestures) << writes.load() << " automation writes ran meanwhile";
 }
 
 TEST_F (HostedDeviceTest, ProcessesLikeTheBundleLoadedDirectlyWithoutAllocating)

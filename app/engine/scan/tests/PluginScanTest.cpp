@@ -80,9 +80,13 @@ protected:
 TEST_F (PluginScanTest, GainScannedByTheWorkerIsCreatedByUidAndProcessesAsWhenLoadedDirectly)
 {
     const auto installed = testing::installBundle (testing::gainBundle, folder);
+    const auto empty = folder.getChildFile ("Empty.vst3");
+    ASSERT_TRUE (empty.getChildFile ("Contents").createDirectory());
     const auto xml = scan();
     ASSERT_TRUE (lists (xml, installed)) << xml;
+    EXPECT_EQ (listed (xml).size(), 1);
     expectHealth (installed, PluginHealthState::ok, {});
+    expectHealth (empty, PluginHealthState::ok, {}); // nothing to load is no fault
     EXPECT_TRUE (health->getInProgress().isEmpty());
 
     host.restoreKnownPlugins (*juce::parseXML (xml));
