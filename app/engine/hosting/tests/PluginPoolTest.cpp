@@ -74,7 +74,9 @@ protected:
         device->process (buffer, midi);
     }
 
-    static float kibNormalised (int kib) { return (float) kib / 131072.0f; }
+    /** The "State size" value that gives a hosted state of about that many KiB: JUCE's VST3
+        hosting keeps the plug-in's state as base64 text, a third larger. */
+    static float hostedStateKiB (int kib) { return (float) (kib * 3 / 4) / 131072.0f; }
 
     /** The output once parameter ramps have settled. */
     static gain::Stereo rendered (const std::shared_ptr<Device>& device)
@@ -157,6 +159,12 @@ TEST_F (PluginPoolTest, LayoutsThePluginCannotTakeAreRefusedAndAnInstrumentPlays
     device->process (buffer, midi);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 100), 0.25f);
     EXPECT_FLOAT_EQ (buffer.getSample (1, 255), 0.25f);
+
+    const auto parameters = device->parameters();
+    ASSERT_GE (parameters.size(), 3u);
+    EXPECT_EQ (parameters[2].index, 2);
+    EXPECT_EQ (parameters[2].name, "Parameter 3"); // the plug-in gave it no name
+    EXPECT_FLOAT_EQ (parameters[2].value, 0.5f);
 
     auto refusedInsert = insert (instrumentUid, "ins-synth");
     EXPECT_EQ (pool.makeInsert (refusedInsert), nullptr);
@@ -357,7 +365,7 @@ protected:
 
 TEST_F (PluginStateSweepTest, AStateOverThePerPluginLimitFailsTheWholeSweep)
 {
-    setNamed (savedDevice, "State size", kibNormalised (65 * 1024));
+    setNamed (savedDevice, "State size", hostedStateKiB (65 * 1024));
     const auto result = pool.captureStates();
     EXPECT_EQ (result.failures, 1);
     EXPECT_EQ (result.applied, 0);
@@ -367,7 +375,7 @@ TEST_F (PluginStateSweepTest, AStateOverThePerPluginLimitFailsTheWholeSweep)
 
 TEST_F (PluginStateSweepTest, StatesThatWouldMakeProjectJsonTooLargeAreTakenBack)
 {
-    setNamed (savedDevice, "State size", kibNormalised (13 * 1024));
+    setNamed (savedDevice, "State size", hostedStateKiB (13 * 1024));
     setNamed (freshDevice, "Latency", 32.0f / 4096.0f);
     const auto result = pool.captureStates();
     EXPECT_EQ (result.failures, 1);
@@ -375,6 +383,12 @@ TEST_F (PluginStateSweepTest, StatesThatWouldMakeProjectJsonTooLargeAreTakenBack
     EXPECT_EQ (result.captured, 2);
     EXPECT_EQ (result.message, "Captured plugin state would exceed project.json's 16 MB limit.");
     expectNothingWritten();
+
+    // About 15 MiB of project.json fits.
+    setNamed (savedDevice, "State size", hostedStateKiB (11 * 1024));
+    const auto smaller = pool.captureStates();
+    EXPECT_EQ (smaller.failures, 0) << smaller.message;
+    EXPECT_EQ (smaller.applied, 2);
 }
 
 TEST_F (PluginStateSweepTest, ATargetChangedDuringTheCaptureFailsTheWholeSweep)
@@ -387,6 +401,22 @@ TEST_F (PluginStateSweepTest, ATargetChangedDuringTheCaptureFailsTheWholeSweep)
     EXPECT_EQ (result.failures, 1);
     EXPECT_EQ (result.applied, 0);
     EXPECT_EQ (result.message, "Synth ch-saved: plugin target changed during capture");
+    expectNothingWritten();
+}
+TEST_F (PluginStateSweepTest, StatesOverTheSweepLimitFailTheWholeSweep)
+{
+    std::vector<std::shared_ptr<Device>> devices { savedDevice, freshDevice };
+    for (int i = 0; i < 3; ++i)
+        devices.push_back (pool.makeInstrument (pluginChannel ("ch-big-" + juce::String (i), instrumentUid)));
+    for (const auto& device : devices)
+    {
+        ASSERT_NE (device, nullptr);
+        setNamed (device, "State size", hostedStateKiB (60 * 1024));
+    }
+    const auto result = pool.captureStates();
+    EXPECT_EQ (result.captured, 4);
+    EXPECT_EQ (result.failures, 1);
+    EXPECT_EQ (result.message, "Plugin state capture exceeds the 256 MB sweep limit");
     expectNothingWritten();
 }
 } // namespace

@@ -15,6 +15,7 @@ public:
     {
         addParameter (latency = new juce::AudioParameterInt ({ "latency", 1 }, "Latency", 0, 4096, 0));
         addParameter (stateKiB = new juce::AudioParameterInt ({ "stateKiB", 1 }, "State size", 0, 131072, 0));
+        addParameter (new juce::AudioParameterFloat ({ "unnamed", 1 }, {}, 0.0f, 1.0f, 0.5f));
     }
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override
