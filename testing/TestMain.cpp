@@ -10,6 +10,13 @@
 #include <filesystem>
 #include <string>
 
+namespace corvane::testing
+{
+/** Defined by a test executable whose tests start it again as a child process (a plug-in scan
+    worker); returns true with the exit code when this process is such a child. */
+[[gnu::weak]] bool runAsChildProcess (int argc, char** argv, int& exitCode);
+} // namespace corvane::testing
+
 namespace
 {
 /** Points HOME, the XDG folders and TMPDIR into a fresh folder, so no test reads or writes the
@@ -58,6 +65,11 @@ private:
 
 int main (int argc, char** argv)
 {
+    // A child keeps its parent's sandbox, which the parent removes.
+    if (int exitCode = 0; corvane::testing::runAsChildProcess != nullptr &&
+                          corvane::testing::runAsChildProcess (argc, argv, exitCode))
+        return exitCode;
+
     Sandbox sandbox;
     ::testing::InitGoogleTest (&argc, argv);
 
