@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interchange/MidiImportTypes.h"
+#include "app/interchange/midi/MidiImportTypes.h"
 #include "app/project/media/AudioImportStagingLease.h"
 #include "app/project/media/StagedWavFile.h"
 

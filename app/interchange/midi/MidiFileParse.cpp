@@ -1,8 +1,8 @@
 // Standard MIDI File reading: formats 0 and 1 with metrical timing, notes paired first in,
 // first out per channel and key, one stream per track and channel that holds notes.
 
-#include "app/interchange/MidiFileInterop.h"
-#include "app/interchange/MidiFileLayout.h"
+#include "app/interchange/midi/MidiFileInterop.h"
+#include "app/interchange/midi/MidiFileLayout.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

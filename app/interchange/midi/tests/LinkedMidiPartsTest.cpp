@@ -1,4 +1,4 @@
-#include "app/interchange/MidiFileInterop.h"
+#include "app/interchange/midi/MidiFileInterop.h"
 #include "app/project/document/ProjectIds.h"
 
 #include <cstring>
