@@ -25,6 +25,15 @@ constexpr int outputBufferBytes = 32768;
 
 const char* const invalidNote = "The project contains an invalid MIDI note.";
 
+/** A channel event waiting for its place in the track: three bytes at a tick. */
+struct PendingEvent
+{
+    juce::int64 tick;
+    juce::uint8 status, first, second;
+
+    bool isNoteOff() const noexcept { return (status & 0xf0) == 0x80; }
+};
+
 /** One note track being filled; events at one tick keep the order they were added in, except
     that note-offs go first, so a note starting where another on its key ends is not cut. */
 struct TrackEvents
@@ -32,42 +41,42 @@ struct TrackEvents
     juce::String name;
     juce::ValueTree channel;
     juce::String channelId;
-    int assignedChannel = 1;
     int firstUsedChannel = 0;
     bool muted = false;
-    std::vector<std::pair<juce::int64, juce::MidiMessage>> events;
+    std::vector<PendingEvent> events;
 
-    void add (juce::int64 tick, juce::MidiMessage message)
+    void add (juce::int64 tick, int status, int first, int second)
     {
-        events.emplace_back (tick, std::move (message));
+        events.push_back ({ tick, (juce::uint8) status, (juce::uint8) first, (juce::uint8) second });
     }
 
     void addNote (juce::int64 on, juce::int64 off, int key, int velocity, int midiChannel)
     {
         if (firstUsedChannel == 0)
             firstUsedChannel = midiChannel;
-        add (on, juce::MidiMessage::noteOn (midiChannel, key, (juce::uint8) velocity));
-        add (off, juce::MidiMessage::noteOff (midiChannel, key, (juce::uint8) 0));
+        add (on, 0x90 | (midiChannel - 1), key, velocity);
+        add (off, 0x80 | (midiChannel - 1), key, 0);
     }
 
     void addController (juce::int64 tick, const MidiFileInterop::ControllerEvent& event)
     {
-        add (tick, juce::MidiMessage::controllerEvent (event.midiChannel, event.controller, event.value));
+        add (tick, 0xb0 | (event.midiChannel - 1), event.controller, event.value);
     }
 
     juce::MidiMessageSequence finish (bool withProgram, juce::int64 endTick)
     {
         std::stable_sort (events.begin(), events.end(),
-                          [] (const auto& a, const auto& b)
+                          [] (const PendingEvent& a, const PendingEvent& b)
                           {
-                              if (a.first != b.first)
-                                  return a.first < b.first;
-                              return a.second.isNoteOff() && !b.second.isNoteOff();
+                              if (a.tick != b.tick)
+                                  return a.tick < b.tick;
+                              return a.isNoteOff() && !b.isNoteOff();
                           });
         juce::MidiMessageSequence sequence;
         sequence.addEvent (juce::MidiMessage::textMetaEvent (3, name), 0);
-        for (auto& [tick, message] : events)
-            sequence.addEvent (message, (double) tick);
+        for (const auto& event : events)
+            sequence.addEvent (
+                juce::MidiMessage (event.status, event.first, event.second, (double) event.tick));
         if (withProgram)
             if (const auto program = MidiFileInterop::programFor (channel);
                 program && firstUsedChannel > 0 && firstUsedChannel != 10)
@@ -175,12 +184,19 @@ juce::int64 MidiFileInterop::SwingTiming::apply (juce::int64 tick) const
 
 MidiFileInterop::ExportNote MidiFileInterop::readNote (const juce::ValueTree& node)
 {
+    // Read through pointers: a song may hold half a million notes, and copying every value
+    // first would cost more than the rest of the export.
+    auto read = [&node] (const juce::Identifier& name, juce::int64 fallback)
+    {
+        const auto* value = node.getPropertyPointer (name);
+        return value != nullptr ? static_cast<juce::int64> (*value) : fallback;
+    };
     ExportNote note;
-    note.start = static_cast<juce::int64> (node.getProperty (ids::t, -1));
-    note.length = std::max<juce::int64> (1, static_cast<juce::int64> (node.getProperty (ids::d, 0)));
-    note.key = static_cast<int> (node.getProperty (ids::n, -1));
-    note.velocity = static_cast<int> (node.getProperty (ids::v, 100));
-    note.channel = static_cast<int> (node.getProperty (ids::ch, -1));
+    note.start = read (ids::t, -1);
+    note.length = std::max<juce::int64> (1, read (ids::d, 0));
+    note.key = static_cast<int> (juce::jlimit<juce::int64> (-1, 128, read (ids::n, -1)));
+    note.velocity = static_cast<int> (juce::jlimit<juce::int64> (-1, 128, read (ids::v, 100)));
+    note.channel = static_cast<int> (juce::jlimit<juce::int64> (-1, 16, read (ids::ch, -1)));
     note.valid =
         note.start >= 0 && note.key >= 0 && note.key <= 127 && note.velocity >= 0 && note.velocity <= 127;
     return note;
