@@ -61,6 +61,12 @@ TEST (MidiImportDialog, SizeFollowsTheStreamsUpToSixRows)
         EXPECT_EQ (dialog.content->rowView().getHeight(), c.viewHeight);
         EXPECT_EQ (dialog.content->rowView().getViewedComponent()->getHeight(), 50 * c.streams);
     }
+
+    // Six of ten rows show; the wheel scrolls to the others.
+    ImportDialog ten (preparedWith (10));
+    auto& view = ten.content->rowView();
+    corvane::testing::wheel (view, { 450.0f, 100.0f }, -1.0f);
+    EXPECT_GT (view.getViewPositionY(), 0);
 }
 
 TEST (MidiImportDialog, BarSlidersCoupleAndTheFooterExplains)
