@@ -118,6 +118,11 @@ Window::Window (const juce::String& title, Content* content)
     content->grabKeyboardFocus();
 }
 
+juce::BorderSize<int> Window::getBorderThickness()
+{
+    return {};
+}
+
 void Window::closeButtonPressed()
 {
     if (onClose != nullptr)

@@ -67,6 +67,9 @@ public:
 
     void closeButtonPressed() override;
 
+    /** None: the content paints its own frame. */
+    juce::BorderSize<int> getBorderThickness() override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
 };

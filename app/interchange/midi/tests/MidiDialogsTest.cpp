@@ -169,13 +169,31 @@ TEST (MidiImportDialog, DestinationsAndRowTexts)
     EXPECT_TRUE (open.content->collectChoices().intoOpenPattern);
 }
 
-TEST (MidiImportDialog, EscapeCancelsOnce)
+TEST (MidiImportDialog, EscapeAndCloseCancelOnce)
 {
     ImportDialog dialog (preparedWith (1));
     EXPECT_TRUE (corvane::testing::pressKey (*dialog.content, juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (dialog.cancelled, 1);
     EXPECT_FALSE (corvane::testing::pressKey (*dialog.content, juce::KeyPress ('a')));
     EXPECT_EQ (dialog.cancelled, 1);
+
+    // The shown window: titled, without a title bar, sized to its content and centred; its
+    // close request cancels too.
+    const auto prepared = preparedWith (1);
+    int cancels = 0;
+    MidiImportDialog window (prepared, {}, {}, [&cancels] { ++cancels; });
+    EXPECT_TRUE (window.isOnDesktop());
+    EXPECT_EQ (window.getName(), "Corvane Import MIDI");
+    EXPECT_EQ (window.getTitleBarHeight(), 0);
+    EXPECT_FALSE (window.isResizable());
+    EXPECT_EQ (window.getContentComponent()->getBounds(), juce::Rectangle<int> (0, 0, 900, 384));
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_NEAR (window.getBounds().getCentreX(), screen.getCentreX(), 30);
+    window.closeButtonPressed();
+    EXPECT_EQ (cancels, 1);
+    EXPECT_TRUE (corvane::testing::pressKey (*window.getContentComponent(),
+                                             juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (cancels, 2);
 }
 
 TEST (MidiImportDialog, PaintsFramesAndNotesInEveryTheme)
@@ -283,6 +301,20 @@ TEST (MidiExportDialog, ChoicesFollowTheShownControls)
     EXPECT_EQ (empty.fromSlider().getMinimum(), 1);
     EXPECT_EQ (empty.toSlider().getMaximum(), 1);
     EXPECT_EQ (empty.toSlider().getValue(), 1);
+}
+
+TEST (MidiExportDialog, WindowFollowsTheScope)
+{
+    int cancels = 0;
+    MidiExportDialog window ({ "Verse", 4, 0, 0 }, {}, [&cancels] { ++cancels; });
+    EXPECT_EQ (window.getName(), "Corvane Export MIDI");
+    auto* content = dynamic_cast<MidiExportContent*> (window.getContentComponent());
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (window.getHeight(), 288);
+    content->scopeBox().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (window.getHeight(), 272);
+    window.closeButtonPressed();
+    EXPECT_EQ (cancels, 1);
 }
 
 TEST (MidiExportDialog, PaintsFramesInEveryTheme)
