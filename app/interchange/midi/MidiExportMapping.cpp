@@ -126,25 +126,29 @@ std::optional<juce::int32> MidiFileInterop::programFor (const juce::ValueTree& c
     return juce::jlimit (0, 127, static_cast<int> (gm["program"]));
 }
 
-juce::int32 MidiFileInterop::midiChannelFor (const ProjectDocument& document, const juce::String& channelId)
+std::map<juce::String, juce::int32> MidiFileInterop::midiChannels (const ProjectDocument& document)
 {
+    std::map<juce::String, juce::int32> channels;
     int melodic = 0;
     for (const auto& channel : document.getTree().getChildWithName (ids::CHANNELS))
     {
         if (!channel.hasType (ids::CHANNEL))
             continue;
         const bool percussion = isPercussionChannel (channel);
-        if (channel[ids::id].toString() == channelId)
-        {
-            if (percussion)
-                return 10;
-            const int k = melodic % 15;
-            return k + 1 + (k > 8 ? 1 : 0);
-        }
+        const int k = melodic % 15;
+        // The first channel of an id decides, as the walk would stop there.
+        channels.emplace (channel[ids::id].toString(), percussion ? 10 : k + 1 + (k > 8 ? 1 : 0));
         if (!percussion)
             ++melodic;
     }
-    return 1;
+    return channels;
+}
+
+juce::int32 MidiFileInterop::midiChannelFor (const ProjectDocument& document, const juce::String& channelId)
+{
+    const auto channels = midiChannels (document);
+    const auto found = channels.find (channelId);
+    return found != channels.end() ? found->second : 1;
 }
 
 bool MidiFileInterop::isStripRouteMuted (const ProjectDocument& document, const juce::String& stripId)

@@ -158,17 +158,20 @@ juce::ValueTree findPattern (const ProjectDocument& document, const juce::String
     return {};
 }
 
-/** MIDI channels of the project's channels, each worked out once per export. */
+/** The MIDI channels of the project's channels, worked out once per export. */
 struct ChannelLookup
 {
-    const ProjectDocument& document;
-    std::map<juce::String, int> known;
+    std::map<juce::String, juce::int32> channels;
 
-    int operator() (const juce::String& channelId)
+    explicit ChannelLookup (const ProjectDocument& document)
+        : channels (MidiFileInterop::midiChannels (document))
     {
-        if (const auto found = known.find (channelId); found != known.end())
-            return found->second;
-        return known[channelId] = MidiFileInterop::midiChannelFor (document, channelId);
+    }
+
+    int operator() (const juce::String& channelId) const
+    {
+        const auto found = channels.find (channelId);
+        return found != channels.end() ? found->second : 1;
     }
 };
 } // namespace
@@ -256,7 +259,7 @@ MidiFileIoResult MidiFileInterop::exportSong (ProjectDocument& document, const j
     if (!ppqIsRepresentable (ppq))
         return failure ("The project PPQ cannot be represented as MIDI.");
 
-    ChannelLookup midiChannel { document, {} };
+    const ChannelLookup midiChannel (document);
     std::vector<TrackEvents> tracks;
     for (const auto& channel : document.getTree().getChildWithName (ids::CHANNELS))
     {
@@ -449,7 +452,7 @@ MidiFileIoResult MidiFileInterop::exportPattern (ProjectDocument& document, cons
     if (!writeConductorTrack (file, document, options, start, end, end - start, error))
         return failure (error);
 
-    ChannelLookup midiChannel { document, {} };
+    const ChannelLookup midiChannel (document);
     juce::int64 notesWritten = 0;
     for (const auto& part : pattern)
     {

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -176,6 +177,9 @@ struct MidiFileInterop
 
     /** 10 for percussion; melodic channels take 1-9 and 11-16 in document order, then wrap. */
     static juce::int32 midiChannelFor (const ProjectDocument& document, const juce::String& channelId);
+
+    /** midiChannelFor of every channel id, worked out in one walk. */
+    static std::map<juce::String, juce::int32> midiChannels (const ProjectDocument& document);
 
     static bool isPercussionChannel (const juce::ValueTree& channel);
     static std::optional<juce::int32> programFor (const juce::ValueTree& channel);
