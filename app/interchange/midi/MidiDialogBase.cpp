@@ -94,15 +94,14 @@ void Content::mouseDown (const juce::MouseEvent& event)
 {
     pressedInHeader = event.y < headerHeight;
     if (pressedInHeader)
-        if (auto* top = getTopLevelComponent(); top != this)
-            dragger.startDraggingComponent (top, event.getEventRelativeTo (top));
+        windowFromMouse = getTopLevelComponent()->getScreenPosition() - event.getScreenPosition();
 }
 
 void Content::mouseDrag (const juce::MouseEvent& event)
 {
-    if (pressedInHeader && event.mods.isLeftButtonDown())
-        if (auto* top = getTopLevelComponent(); top != this)
-            dragger.dragComponent (top, event.getEventRelativeTo (top), nullptr);
+    // The window has no title bar, so its header moves it.
+    if (auto* top = getTopLevelComponent(); pressedInHeader && event.mods.isLeftButtonDown() && top != this)
+        top->setTopLeftPosition (event.getScreenPosition() + windowFromMouse);
 }
 
 Window::Window (const juce::String& title, Content* content)

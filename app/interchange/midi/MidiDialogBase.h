@@ -51,7 +51,7 @@ public:
 private:
     const int headerHeight;
     bool pressedInHeader = false;
-    juce::ComponentDragger dragger;
+    juce::Point<int> windowFromMouse; ///< the window's corner relative to the press, on screen
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
 };

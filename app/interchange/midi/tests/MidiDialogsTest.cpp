@@ -194,6 +194,16 @@ TEST (MidiImportDialog, EscapeAndCloseCancelOnce)
     EXPECT_TRUE (corvane::testing::pressKey (*window.getContentComponent(),
                                              juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (cancels, 2);
+
+    // The header drags the window; a press below it does not.
+    auto& content = *window.getContentComponent();
+    const auto start = window.getPosition();
+    corvane::testing::mouseDown (content, { 300, 40 });
+    corvane::testing::mouseDrag (content, { 300, 40 }, { 350, 70 });
+    EXPECT_EQ (window.getPosition(), start + juce::Point<int> (50, 30));
+    corvane::testing::mouseDown (content, { 300, 200 });
+    corvane::testing::mouseDrag (content, { 300, 200 }, { 320, 260 });
+    EXPECT_EQ (window.getPosition(), start + juce::Point<int> (50, 30));
 }
 
 TEST (MidiImportDialog, PaintsFramesAndNotesInEveryTheme)
