@@ -1,6 +1,7 @@
 // The main of every test executable: a private set of user folders, JUCE started for GUI
 // work, and the logger captured.
 
+#include "testing/DisplayAtoms.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ int main (int argc, char** argv)
 
     Sandbox sandbox;
     ::testing::InitGoogleTest (&argc, argv);
+    corvane::testing::prepareDisplayWithoutWindowManager();
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::Logger::setCurrentLogger (&corvane::testing::LogCapture::instance());

@@ -1,7 +1,7 @@
 // Parts that link a Standard MIDI File inside the project archive become ordinary parts when a
 // project is opened. Nothing is written back to the archive.
 
-#include "app/interchange/MidiFileInterop.h"
+#include "app/interchange/midi/MidiFileInterop.h"
 #include "app/project/document/ProjectIds.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 // Standard MIDI File reading: formats 0 and 1 with metrical timing, notes paired first in,
 // first out per channel and key, one stream per track and channel that holds notes.
 
-#include "app/interchange/MidiFileInterop.h"
-#include "app/interchange/MidiFileLayout.h"
+#include "app/interchange/midi/MidiFileInterop.h"
+#include "app/interchange/midi/MidiFileLayout.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -39,6 +39,7 @@ struct ChannelNotes
 {
     std::vector<PreparedMidiNote> notes;
     std::vector<PreparedMidiController> controllers;
+    int program = -1;
 };
 
 juce::String importName (const juce::String& sourceName)
@@ -59,6 +60,68 @@ bool readBounded (juce::InputStream& stream, juce::MemoryBlock& bytes)
     stream.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
     return (juce::int64) bytes.getSize() <= maxFileBytes;
 }
+/** Counts an event that is not a note or a track name, keeping what the import still uses:
+    tempo, meter and the first key, and the controllers of each channel. */
+void countSkipped (const juce::MidiMessage& message, double time, double scale, PreparedMidiImport& out,
+                   std::map<int, ChannelNotes>& channels)
+{
+    ++out.skippedTotal;
+    auto& skipped = out.skipped;
+    juce::int64 tick = 0;
+    const int channel = message.getChannel() - 1;
+    if (message.isTempoMetaEvent())
+    {
+        ++skipped.tempoMeterKey;
+        const double secondsPerQuarter = message.getTempoSecondsPerQuarterNote();
+        if (secondsPerQuarter > 0 && MidiFileInterop::toProjectTicks (time, scale, tick))
+            out.tempoChanges.push_back ({ tick, 60.0 / secondsPerQuarter });
+    }
+    else if (message.isTimeSignatureMetaEvent())
+    {
+        ++skipped.tempoMeterKey;
+        int numerator = 0, denominator = 0;
+        message.getTimeSignatureInfo (numerator, denominator);
+        if (numerator >= 1 && denominator >= 1 && MidiFileInterop::toProjectTicks (time, scale, tick))
+            out.meterChanges.push_back ({ tick, numerator, denominator });
+    }
+    else if (message.isKeySignatureMetaEvent())
+    {
+        ++skipped.tempoMeterKey;
+        if (!out.keySignature)
+            out.keySignature = MidiKeySignature { message.getKeySignatureNumberOfSharpsOrFlats(),
+                                                  !message.isKeySignatureMajorKey() };
+    }
+    else if (message.isController())
+    {
+        ++skipped.controllers;
+        if (channel >= 0 && channel <= 15 && MidiFileInterop::toProjectTicks (time, scale, tick))
+            channels[channel].controllers.push_back ({ tick,
+                                                       juce::jlimit (0, 127, message.getControllerNumber()),
+                                                       juce::jlimit (0, 127, message.getControllerValue()) });
+    }
+    else if (message.isPitchWheel())
+    {
+        ++skipped.pitchBends;
+    }
+    else if (message.isProgramChange())
+    {
+        ++skipped.programChanges;
+        if (channel >= 0 && channel <= 15 && channels[channel].program < 0)
+            channels[channel].program = message.getProgramChangeNumber();
+    }
+    else if (message.isAftertouch() || message.isChannelPressure())
+    {
+        ++skipped.aftertouch;
+    }
+    else if (message.isSysEx())
+    {
+        ++skipped.systemExclusive;
+    }
+    else
+    {
+        ++skipped.other;
+    }
+}
 } // namespace
 
 bool MidiFileInterop::toProjectTicks (double fileTime, double scale, juce::int64& ticks)
@@ -70,6 +133,22 @@ bool MidiFileInterop::toProjectTicks (double fileTime, double scale, juce::int64
         return false;
     ticks = static_cast<juce::int64> (rounded);
     return true;
+}
+
+void MidiFileInterop::updateStreamBounds (PreparedMidiStream& stream)
+{
+    stream.lowestKey = 127;
+    stream.highestKey = 0;
+    stream.firstTick = 0;
+    stream.endTick = 0;
+    for (size_t i = 0; i < stream.notes.size(); ++i)
+    {
+        const auto& note = stream.notes[i];
+        stream.lowestKey = std::min (stream.lowestKey, note.pitch);
+        stream.highestKey = std::max (stream.highestKey, note.pitch);
+        stream.firstTick = i == 0 ? note.tick : std::min (stream.firstTick, note.tick);
+        stream.endTick = std::max (stream.endTick, note.tick + note.duration);
+    }
 }
 
 bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::String& sourceName,
@@ -201,14 +280,9 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
                         slot = { true, time, 1 };
                 }
             }
-            else if (message.isController())
+            else if (!message.isEndOfTrackMetaEvent())
             {
-                const int channel = message.getChannel() - 1;
-                juce::int64 tick = 0;
-                if (channel >= 0 && channel <= 15 && toProjectTicks (time, scale, tick))
-                    channels[channel].controllers.push_back (
-                        { tick, juce::jlimit (0, 127, message.getControllerNumber()),
-                          juce::jlimit (0, 127, message.getControllerValue()) });
+                countSkipped (message, time, scale, out, channels);
             }
         }
 
@@ -242,8 +316,16 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
             prepared.name =
                 channelsWithNotes >= 2 ? trackName + " Ch " + juce::String (channel + 1) : trackName;
             prepared.channel = channel;
+            prepared.track = t;
+            prepared.program = content.program;
+            prepared.percussion = channel == 9;
             prepared.notes = std::move (content.notes);
+            // Controllers of a channel with notes travel with its stream, so they are not lost.
+            const auto carried = static_cast<juce::int32> (content.controllers.size());
+            out.skipped.controllers -= carried;
+            out.skippedTotal -= static_cast<juce::uint64> (carried);
             prepared.controllers = std::move (content.controllers);
+            MidiFileInterop::updateStreamBounds (prepared);
             out.streams.push_back (std::move (prepared));
             if (out.streams.size() > maxStreams)
                 return fail ("The MIDI file exceeds Corvane's 128-instrument limit.");
@@ -252,11 +334,17 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
 
     if (out.noteCount < 1 || out.streams.empty())
         return fail ("The MIDI file contains no note events.");
+    for (size_t i = 0; i < out.streams.size(); ++i)
+        out.streams[i].index = static_cast<juce::int32> (i);
 
     juce::int64 lastTick = 0;
     if (!toProjectTicks (lastEventTime, scale, lastTick))
         return fail ("The MIDI file end timestamp is too large.");
     out.lengthTicks = std::max (lastTick, largestNoteEnd);
+    std::stable_sort (out.tempoChanges.begin(), out.tempoChanges.end(),
+                      [] (const auto& a, const auto& b) { return a.tick < b.tick; });
+    std::stable_sort (out.meterChanges.begin(), out.meterChanges.end(),
+                      [] (const auto& a, const auto& b) { return a.tick < b.tick; });
     out.name = importName (sourceName);
     return true;
 }

@@ -1,242 +1,14 @@
-#include "app/interchange/MidiFileInterop.h"
-#include "app/project/document/ProjectIds.h"
+#include "app/interchange/midi/MidiFileInterop.h"
+#include "app/interchange/midi/tests/MidiTestFiles.h"
+#include "app/interchange/midi/tests/MidiTool.h"
 
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace mirelo
 {
 namespace
 {
-/** A format 1 file at 480 ticks per quarter: notes as {tick, key, length, channel} per track. */
-juce::MemoryBlock makeMidi (const std::vector<std::vector<std::array<int, 4>>>& tracks, int controllers = 0)
-{
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (480);
-    for (auto& notes : tracks)
-    {
-        juce::MidiMessageSequence sequence;
-        for (auto& [tick, key, length, channel] : notes)
-        {
-            sequence.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) 100), tick);
-            sequence.addEvent (juce::MidiMessage::noteOff (channel, key), tick + length);
-        }
-        for (int c = 0; c < controllers; ++c)
-            sequence.addEvent (juce::MidiMessage::controllerEvent (1, 7, c % 128), c);
-        sequence.updateMatchedPairs();
-        file.addTrack (sequence);
-    }
-    juce::MemoryOutputStream out;
-    file.writeTo (out, 1);
-    return out.getMemoryBlock();
-}
-
-/** A Standard MIDI File from raw track bytes (delta times and events); each track gets its
-    end-of-track event appended. */
-juce::MemoryBlock rawMidi (int format, int division, const std::vector<std::vector<juce::uint8>>& tracks)
-{
-    juce::MemoryOutputStream out;
-    auto u32 = [&] (juce::uint32 v) { out.writeIntBigEndian ((int) v); };
-    auto u16 = [&] (int v) { out.writeShortBigEndian ((short) v); };
-    out.write ("MThd", 4);
-    u32 (6);
-    u16 (format);
-    u16 ((int) tracks.size());
-    u16 (division);
-    for (auto track : tracks)
-    {
-        track.insert (track.end(), { 0x00, 0xff, 0x2f, 0x00 });
-        out.write ("MTrk", 4);
-        u32 ((juce::uint32) track.size());
-        out.write (track.data(), track.size());
-    }
-    return out.getMemoryBlock();
-}
-
-/** Parses raw bytes at 960 ppq; the error, empty on success. */
-juce::String parseError (const juce::MemoryBlock& bytes, PreparedMidiImport& out)
-{
-    juce::MemoryInputStream stream (bytes, false);
-    juce::String error;
-    const bool ok = MidiFileInterop::parse (stream, 960, "song.mid", out, error);
-    EXPECT_EQ (ok, error.isEmpty());
-    return error;
-}
-
-juce::File makeArchive (const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
-{
-    auto file = juce::File::createTempFile (".krv");
-    juce::ZipFile::Builder builder;
-    for (auto& [name, bytes] : entries)
-        builder.addEntry (new juce::MemoryInputStream (bytes, true), 9, name, juce::Time::getCurrentTime());
-    juce::FileOutputStream out (file);
-    builder.writeToStream (out, nullptr);
-    return file;
-}
-
-juce::ValueTree projectLinking (std::initializer_list<juce::String> rels, int ppq = 960)
-{
-    juce::ValueTree project (ids::PROJECT);
-    juce::ValueTree timebase (ids::TIMEBASE);
-    timebase.setProperty (ids::ppq, ppq, nullptr);
-    project.appendChild (timebase, nullptr);
-    juce::ValueTree patterns (ids::PATTERNS);
-    juce::ValueTree pattern (ids::PATTERN);
-    pattern.setProperty (ids::name, "Verse", nullptr);
-    int channel = 0;
-    for (auto& rel : rels)
-    {
-        juce::ValueTree part (ids::PART);
-        part.setProperty (ids::channel, "ch-" + juce::String (++channel), nullptr);
-        part.setProperty (ids::sourceKind, "smf", nullptr);
-        part.setProperty (ids::rel, rel, nullptr);
-        pattern.appendChild (part, nullptr);
-    }
-    patterns.appendChild (pattern, nullptr);
-    project.appendChild (patterns, nullptr);
-    return project;
-}
-
-TEST (LinkedMidiParts, UnusablePathsStayLinkedWithAWarning)
-{
-    const auto archive = makeArchive ({ { "a/..b.mid", makeMidi ({ { { 0, 60, 480, 1 } } }) },
-                                        { "a..b/c.mid", makeMidi ({ { { 0, 60, 480, 1 } } }) } });
-    for (auto* rel : { "../x.mid", "/x.mid", "a\\b.mid", "c:x.mid", "a/../b.mid", "a/..", "" })
-    {
-        auto project = projectLinking ({ rel });
-        const auto before = project.createCopy();
-        const auto report = MidiFileInterop::inlineLinkedParts (project, archive);
-        ASSERT_EQ (report.warnings.size(), 1) << rel;
-        EXPECT_EQ (report.warnings[0],
-                   "The MIDI file linked from \"Verse\" (" + juce::String (rel) + ") has an unusable path.");
-        EXPECT_TRUE (project.isEquivalentTo (before));
-    }
-    for (auto* rel : { "a/..b.mid", "a..b/c.mid" })
-    {
-        auto project = projectLinking ({ rel });
-        EXPECT_EQ (MidiFileInterop::inlineLinkedParts (project, archive).inlinedParts, 1) << rel;
-    }
-    archive.deleteFile();
-}
-
-TEST (LinkedMidiParts, PartsBecomeOrdinaryWithSortedNotesAtTheProjectTimebase)
-{
-    // Two tracks: key 64 and key 60 both start at tick 0; the file runs at 480 ppq.
-    const auto archive = makeArchive (
-        { { "midi/song.mid",
-            makeMidi ({ { { 0, 64, 240, 1 }, { 480, 67, 480, 1 } }, { { 0, 60, 960, 2 } } }, 3) } });
-    auto project = projectLinking ({ "midi/song.mid", "midi/song.mid", "MIDI/song.mid" });
-    const auto report = MidiFileInterop::inlineLinkedParts (project, archive);
-    EXPECT_EQ (report.inlinedParts, 2);
-    ASSERT_EQ (report.warnings.size(), 1); // letter case matters
-    EXPECT_EQ (report.warnings[0],
-               "The MIDI file linked from \"Verse\" (MIDI/song.mid) is not in the project file.");
-
-    auto part = project.getChildWithName (ids::PATTERNS).getChild (0).getChild (0);
-    EXPECT_EQ (part[ids::sourceKind].toString(), "inline");
-    EXPECT_FALSE (part.hasProperty (ids::rel));
-    auto notes = part.getChildWithName (ids::NOTES);
-    ASSERT_EQ (notes.getNumChildren(), 3);
-    const int expected[][5] = { { 0, 1920, 60, 100, 1 }, { 0, 480, 64, 100, 0 }, { 960, 960, 67, 100, 0 } };
-    for (int i = 0; i < 3; ++i)
-    {
-        auto note = notes.getChild (i);
-        EXPECT_EQ (static_cast<int> (note[ids::t]), expected[i][0]);
-        EXPECT_EQ (static_cast<int> (note[ids::d]), expected[i][1]);
-        EXPECT_EQ (static_cast<int> (note[ids::n]), expected[i][2]);
-        EXPECT_EQ (static_cast<int> (note[ids::v]), expected[i][3]);
-        EXPECT_EQ (static_cast<int> (note[ids::ch]), expected[i][4]);
-    }
-    EXPECT_EQ (part.getChildWithName (ids::CONTROLS).getNumChildren(), 3);
-    auto second = project.getChildWithName (ids::PATTERNS).getChild (0).getChild (1);
-    EXPECT_TRUE (second.getChildWithName (ids::NOTES).isEquivalentTo (notes));
-    archive.deleteFile();
-}
-
-TEST (LinkedMidiParts, UnreadableAndMissingFilesWarn)
-{
-    juce::MemoryBlock garbage ("MThd garbage", 12);
-    juce::MemoryBlock metaOnly = makeMidi ({ {} });
-    const auto archive = makeArchive ({ { "bad.mid", garbage }, { "meta.mid", metaOnly } });
-    auto project = projectLinking ({ "bad.mid", "meta.mid", "gone.mid" });
-    const auto report = MidiFileInterop::inlineLinkedParts (project, archive);
-    EXPECT_EQ (report.inlinedParts, 0);
-    EXPECT_TRUE (report.error.isEmpty());
-    ASSERT_EQ (report.warnings.size(), 3);
-    EXPECT_EQ (
-        report.warnings[0],
-        "The MIDI file linked from \"Verse\" (bad.mid) could not be read: The MIDI file is malformed.");
-    EXPECT_EQ (report.warnings[1], "The MIDI file linked from \"Verse\" (meta.mid) could not be read: The "
-                                   "MIDI file contains no note events.");
-    EXPECT_EQ (report.warnings[2],
-               "The MIDI file linked from \"Verse\" (gone.mid) is not in the project file.");
-
-    auto noArchive = projectLinking ({ "x.mid" });
-    EXPECT_EQ (MidiFileInterop::inlineLinkedParts (noArchive, juce::File ("/nonexistent/p.krv")).warnings[0],
-               "The MIDI file linked from \"Verse\" (x.mid) is not in the project file.");
-    archive.deleteFile();
-}
-
-TEST (LinkedMidiParts, EntrySizesAreCheckedBeforeReading)
-{
-    const auto song = makeMidi ({ { { 0, 60, 480, 1 } } });
-    juce::MemoryBlock huge (67108865, true);
-    auto archive =
-        makeArchive ({ { "empty.mid", juce::MemoryBlock() }, { "huge.mid", huge }, { "song.mid", song } });
-
-    // The entry claims fewer bytes than it inflates to: it is not trusted beyond its word.
-    juce::MemoryBlock zip;
-    archive.loadFileAsData (zip);
-    auto* bytes = static_cast<juce::uint8*> (zip.getData());
-    for (size_t i = 0; i + 46 < zip.getSize(); ++i)
-        if (std::memcmp (bytes + i, "PK\x01\x02", 4) == 0 && std::memcmp (bytes + i + 46, "song.mid", 8) == 0)
-            bytes[i + 24] = 10; // low byte of the uncompressed size
-    ASSERT_TRUE (archive.replaceWithData (zip.getData(), zip.getSize()));
-
-    auto project = projectLinking ({ "empty.mid", "huge.mid", "song.mid" });
-    const auto report = MidiFileInterop::inlineLinkedParts (project, archive);
-    EXPECT_EQ (report.inlinedParts, 0);
-    ASSERT_EQ (report.warnings.size(), 3);
-    EXPECT_EQ (report.warnings[0],
-               "The MIDI file linked from \"Verse\" (empty.mid) is empty or larger than 64 MB.");
-    EXPECT_EQ (report.warnings[1],
-               "The MIDI file linked from \"Verse\" (huge.mid) is empty or larger than 64 MB.");
-    EXPECT_EQ (
-        report.warnings[2],
-        "The MIDI file linked from \"Verse\" (song.mid) could not be read: The MIDI file is malformed.");
-    archive.deleteFile();
-}
-
-TEST (LinkedMidiParts, TooManyLinkedNotesRefuseTheProjectUnchanged)
-{
-    std::vector<std::array<int, 4>> many;
-    for (int i = 0; i < 300000; ++i)
-        many.push_back ({ i * 2, 60, 1, 1 });
-    const auto archive = makeArchive ({ { "big.mid", makeMidi ({ many }) } });
-    auto project = projectLinking ({ "../x.mid", "big.mid", "big.mid" });
-    const auto before = project.createCopy();
-    const auto report = MidiFileInterop::inlineLinkedParts (project, archive);
-    EXPECT_EQ (report.inlinedParts, 0);
-    EXPECT_EQ (report.warnings.size(), 1); // what was found before the refusal is still told
-    EXPECT_EQ (report.error,
-               "This project was not opened: the part \"Verse\" (big.mid) would take the notes read from "
-               "linked MIDI files to 600000 notes, over the limit of 500000. Parts that link the same "
-               "MIDI file each count in full.");
-    EXPECT_TRUE (project.isEquivalentTo (before));
-    archive.deleteFile();
-}
-
-TEST (LinkedMidiParts, ProjectWithoutLinksIsUntouched)
-{
-    juce::ValueTree project (ids::PROJECT);
-    auto report = MidiFileInterop::inlineLinkedParts (project, {});
-    EXPECT_EQ (report.inlinedParts, 0);
-    EXPECT_TRUE (report.warnings.isEmpty());
-    EXPECT_TRUE (report.error.isEmpty());
-}
-
 TEST (MidiFileParse, RefusalsAndChannelStreams)
 {
     PreparedMidiImport out;
@@ -481,6 +253,243 @@ TEST (MidiFileParse, NamesComeFromTheFileName)
     EXPECT_FALSE (MidiFileInterop::readFile (folder.getChildFile ("Loud.MIDI"), 0, out, error));
     EXPECT_EQ (error, "The project PPQ cannot be represented as MIDI.");
     folder.deleteRecursively();
+}
+
+/** A fresh folder for the files of one test. */
+juce::File scratchFolder (const char* name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+PreparedMidiImport readBack (const juce::File& file, juce::String& error, int ppq = 960)
+{
+    PreparedMidiImport out;
+    MidiFileInterop::readFile (file, ppq, out, error);
+    return out;
+}
+
+TEST (MidiFileRead, EachRefusalFromAFile)
+{
+    using namespace miditool;
+    const auto folder = scratchFolder ("midi-refusals");
+    const auto one = track ({ note (0, 480, 60) });
+    std::vector<juce::Array<juce::var>> manyTracks (256, track ({ event ("text", 0, { { "text", "x" } }) }));
+    manyTracks[0] = one;
+    auto tooManyTracks = manyTracks;
+    tooManyTracks.push_back (one);
+    std::vector<juce::Array<juce::var>> manyStreams, tooManyStreams;
+    for (int i = 0; i < 8; ++i)
+    {
+        juce::Array<juce::var> sixteen;
+        for (int channel = 0; channel < 16; ++channel)
+            sixteen.addArray (track ({ note (0, 480, 60, channel) }));
+        manyStreams.push_back (sixteen);
+    }
+    tooManyStreams = manyStreams;
+    tooManyStreams.push_back (one);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::Array<juce::var>> tracks;
+        int format;
+        const char* error;
+        size_t streams;
+    };
+    const Case cases[] = {
+        { "256 tracks", manyTracks, 1, "", 1 },
+        { "257 tracks", tooManyTracks, 1, "The MIDI file has no tracks or exceeds the 256-track limit.", 0 },
+        { "128 streams", manyStreams, 1, "", 128 },
+        { "129 streams", tooManyStreams, 1, "The MIDI file exceeds Corvane's 128-instrument limit.", 0 },
+        { "format 2", { one }, 2, "MIDI format 2 independent sequences are not supported.", 0 },
+        { "lone note-off",
+          { track ({ event ("note_off", 10, { { "note", 60 } }) }) },
+          1,
+          "The MIDI file contains an unmatched note-off.",
+          0 },
+        { "note-on left open",
+          { track ({ event ("note_on", 10, { { "note", 60 }, { "velocity", 90 } }) }) },
+          1,
+          "The MIDI file contains a note-on without a note-off.",
+          0 },
+        { "only meta events",
+          { track ({ event ("set_tempo", 0, { { "tempo", 500000 } }) }) },
+          1,
+          "The MIDI file contains no note events.",
+          0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (juce::String (c.name).replaceCharacter (' ', '-') + ".mid");
+        ASSERT_TRUE (write (file, 480, c.tracks, c.format)) << c.name;
+        juce::String error;
+        const auto import = readBack (file, error);
+        EXPECT_EQ (error, c.error) << c.name;
+        if (*c.error == 0)
+        {
+            EXPECT_EQ (import.streams.size(), c.streams) << c.name;
+        }
+    }
+
+    // SMPTE timing: the division word patched to -25 frames of 40 ticks.
+    const auto smpte = folder.getChildFile ("smpte.mid");
+    ASSERT_TRUE (write (smpte, 480, { one }));
+    juce::MemoryBlock bytes;
+    smpte.loadFileAsData (bytes);
+    bytes[12] = static_cast<char> (0xe7);
+    bytes[13] = 40;
+    smpte.replaceWithData (bytes.getData(), bytes.getSize());
+    juce::String error;
+    readBack (smpte, error);
+    EXPECT_EQ (error, "SMPTE-timed MIDI files are not supported; use a PPQN file.");
+    folder.deleteRecursively();
+}
+
+TEST (MidiFileRead, SizeLimitIsInclusive)
+{
+    // One track holding a single text event that fills the file to the byte.
+    auto fileOfSize = [] (juce::int64 total)
+    {
+        const std::vector<juce::uint8> noteBytes { 0x00, 0x90, 60, 90, 0x10, 0x80, 60, 0 };
+        // The MThd and MTrk heads, 00 FF 01 with a 4-byte length, and the end of the track.
+        const auto textLength = total - 22 - (juce::int64) noteBytes.size() - 3 - 4 - 4;
+        std::vector<juce::uint8> trackBytes (noteBytes);
+        trackBytes.insert (trackBytes.end(), { 0x00, 0xff, 0x01 });
+        trackBytes.insert (trackBytes.end(), { (juce::uint8) (0x80 | ((textLength >> 21) & 0x7f)),
+                                               (juce::uint8) (0x80 | ((textLength >> 14) & 0x7f)),
+                                               (juce::uint8) (0x80 | ((textLength >> 7) & 0x7f)),
+                                               (juce::uint8) (textLength & 0x7f) });
+        trackBytes.resize (trackBytes.size() + (size_t) textLength, 'x');
+        return rawMidi (1, 960, { trackBytes });
+    };
+    const auto folder = scratchFolder ("midi-size");
+    for (auto [size, error] : { std::pair<juce::int64, const char*> { 67108864, "" },
+                                { 67108865, "The MIDI file is empty or exceeds the 64 MB import limit." } })
+    {
+        const auto bytes = fileOfSize (size);
+        ASSERT_EQ ((juce::int64) bytes.getSize(), size);
+        const auto file = folder.getChildFile ("big.mid");
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        juce::String sentence;
+        const auto import = readBack (file, sentence);
+        EXPECT_EQ (sentence, error) << size;
+        if (*error == 0)
+        {
+            EXPECT_EQ (import.skipped.other, 1);
+        }
+    }
+    folder.deleteRecursively();
+}
+
+TEST (MidiFileRead, TempoMeterKeyAndTheSkippedEvents)
+{
+    using namespace miditool;
+    const auto folder = scratchFolder ("midi-meta");
+    const auto file = folder.getChildFile ("Meta Song.mid");
+    // Division 1920 at 960 ppq: file ticks halve.
+    const auto conductor = track ({
+        event ("track_name", 0, { { "name", "Conductor" } }),
+        event ("set_tempo", 0, { { "tempo", 500000 } }),
+        event ("time_signature", 0, { { "numerator", 3 }, { "denominator", 4 } }),
+        event ("key_signature", 0, { { "key", "F#m" } }),
+        event ("key_signature", 3840, { { "key", "C" } }),
+        event ("set_tempo", 7680, { { "tempo", 600000 } }),
+        event ("text", 1, { { "text", "a" } }),
+        event ("marker", 2, { { "text", "b" } }),
+        event ("text", 3, { { "text", "c" } }),
+    });
+    const auto piano = track ({
+        event ("track_name", 0, { { "name", " Piano " } }),
+        event ("program_change", 0, { { "program", 5 }, { "channel", 2 } }),
+        event ("program_change", 10, { { "program", 9 }, { "channel", 2 } }),
+        note (1, 2, 64, 2),
+        note (3, 3840, 48, 2),
+        event ("control_change", 0, { { "control", 64 }, { "value", 127 }, { "channel", 2 } }),
+        event ("control_change", 5, { { "control", 7 }, { "value", 90 }, { "channel", 4 } }),
+        event ("pitchwheel", 7, { { "pitch", 100 }, { "channel", 2 } }),
+        event ("pitchwheel", 8, { { "pitch", -100 }, { "channel", 2 } }),
+    });
+    const auto drums = track ({ note (0, 960, 36, 9), note (960, 960, 38, 9) });
+    ASSERT_TRUE (write (file, 1920, { conductor, piano, drums }));
+
+    juce::String error;
+    const auto import = readBack (file, error);
+    ASSERT_EQ (error, "");
+    EXPECT_EQ (import.name, "Meta Song");
+    EXPECT_EQ (import.division, 1920u);
+    EXPECT_EQ (import.format, 1u);
+    ASSERT_EQ (import.tempoChanges.size(), 2u);
+    EXPECT_EQ (import.tempoChanges[0].tick, 0);
+    EXPECT_DOUBLE_EQ (import.tempoChanges[0].bpm, 120.0);
+    EXPECT_EQ (import.tempoChanges[1].tick, 3840);
+    EXPECT_DOUBLE_EQ (import.tempoChanges[1].bpm, 100.0);
+    ASSERT_EQ (import.meterChanges.size(), 1u);
+    EXPECT_EQ (import.meterChanges[0].numerator, 3);
+    EXPECT_EQ (import.meterChanges[0].denominator, 4);
+    ASSERT_TRUE (import.keySignature.has_value());
+    EXPECT_EQ (import.keySignature->sharpsOrFlats, 3);
+    EXPECT_TRUE (import.keySignature->minor);
+
+    // The controller of channel 5, which has no notes, stays skipped; channel 3's travels.
+    EXPECT_EQ (import.skipped.controllers, 1);
+    EXPECT_EQ (import.skipped.pitchBends, 2);
+    EXPECT_EQ (import.skipped.programChanges, 2);
+    EXPECT_EQ (import.skipped.tempoMeterKey, 5);
+    EXPECT_EQ (import.skipped.other, 3);
+    EXPECT_EQ (import.skippedTotal, 13u);
+    EXPECT_EQ (MidiFileInterop::describeSkippedEvents ({ 1, 2, 0, 0, 0, 0, 3 }),
+               "1 controller, 2 pitch bends and 3 other events");
+
+    ASSERT_EQ (import.streams.size(), 2u);
+    const auto& keys = import.streams[0];
+    EXPECT_EQ (keys.name, "Piano");
+    EXPECT_EQ (keys.track, 1);
+    EXPECT_EQ (keys.channel, 2);
+    EXPECT_EQ (keys.program, 5);
+    EXPECT_FALSE (keys.percussion);
+    EXPECT_EQ (keys.index, 0);
+    EXPECT_EQ (keys.lowestKey, 48);
+    EXPECT_EQ (keys.highestKey, 64);
+    // File ticks 1 and 3 become project ticks 1 and 2 (halves round away from zero).
+    ASSERT_EQ (keys.notes.size(), 2u);
+    EXPECT_EQ (keys.notes[0].tick, 1);
+    EXPECT_EQ (keys.notes[1].tick, 2);
+    EXPECT_EQ (keys.firstTick, 1);
+    EXPECT_EQ (keys.endTick, 2 + 1920);
+    ASSERT_EQ (keys.controllers.size(), 1u);
+    EXPECT_EQ (keys.controllers[0].controller, 64);
+
+    const auto& kit = import.streams[1];
+    EXPECT_EQ (kit.name, "Track 3");
+    EXPECT_TRUE (kit.percussion);
+    EXPECT_EQ (kit.program, -1);
+    EXPECT_EQ (kit.index, 1);
+    EXPECT_EQ (import.noteCount, 4);
+    EXPECT_EQ (import.lengthTicks, 3840);
+    folder.deleteRecursively();
+}
+
+TEST (MidiFileRead, DescribingTheSkippedEvents)
+{
+    struct Case
+    {
+        SkippedMidiEvents skipped;
+        const char* text;
+    };
+    const Case cases[] = {
+        { {}, "" },
+        { { 0, 0, 0, 0, 0, 1, 0 }, "1 tempo, meter or key event" },
+        { { 2, 0, 1, 0, 0, 0, 0 }, "2 controllers and 1 program change" },
+        { { 0, 0, 0, 3, 1, 0, 0 }, "3 aftertouch events and 1 system exclusive message" },
+        { { 1, 1, 1, 1, 1, 1, 1 },
+          "1 controller, 1 pitch bend, 1 program change, 1 aftertouch event, 1 system exclusive message, "
+          "1 tempo, meter or key event and 1 other event" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (MidiFileInterop::describeSkippedEvents (c.skipped), c.text);
 }
 } // namespace
 } // namespace mirelo

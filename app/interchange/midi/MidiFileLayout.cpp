@@ -1,4 +1,4 @@
-#include "app/interchange/MidiFileLayout.h"
+#include "app/interchange/midi/MidiFileLayout.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
