@@ -1,21 +1,19 @@
 #include "app/interchange/midi/MidiDialogBase.h"
 
+#include "design/app/SoftPainters.h"
 #include "design/tokens/Tokens.h"
 
 namespace mirelo::midi_dialog
 {
 juce::Font scaledFont (float height, int styleFlags)
 {
+    // The application font by name, so the dialogs keep it whatever the default look-and-feel is.
     return corvane::tokens::font ((styleFlags & 1) != 0 ? "app-ui-bold-font" : "app-ui-font", height * 1.12f);
 }
 
 void drawSoftRect (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, juce::Colour colour)
 {
-    g.setColour (colour);
-    g.fillRoundedRectangle (area, cornerRadius);
-    // A faint rim in place of a blurred edge: the panel reads as raised in every theme.
-    g.setColour (palette::edge.withMultipliedAlpha (0.35f));
-    g.drawRoundedRectangle (area.reduced (0.5f), cornerRadius, 1.0f);
+    soft::drawSoftRect (g, area, cornerRadius, { 3.0f, 2.0f }, colour, false);
 }
 
 void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, const juce::Font& font,
