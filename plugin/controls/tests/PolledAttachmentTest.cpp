@@ -221,12 +221,18 @@ TEST_F (PolledAttachments, HostAutomationMovesTheSliderWithoutAnEcho)
     PolledSliderAttachment attachment (parameter, slider);
     HostWatch host (processor);
 
-    std::thread automation ([&parameter] { parameter.setValueNotifyingHost (0.75f); });
+    std::thread automation (
+        [&parameter]
+        {
+            parameter.setValueNotifyingHost (0.75f);
+            parameter.setValue (0.9f); // the host's next value, not yet reported when the poll runs
+        });
     automation.join();
     pollNow();
 
     EXPECT_DOUBLE_EQ (slider.getValue(), 7.5);
     EXPECT_EQ (host.values, std::vector<float> { 0.75f }) << "only the host's own change";
+    EXPECT_FLOAT_EQ (parameter.getValue(), 0.9f) << "the shown value never overwrites a newer one";
 
     // A user change to the value the parameter already holds stays quiet too.
     parameter.setValue (0.3f);

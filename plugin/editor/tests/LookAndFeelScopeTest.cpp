@@ -138,6 +138,12 @@ TEST_F (SharedLookAndFeel, OpenEditorFollowsTheStoredThemeOnItsOwnTimer)
 TEST_F (SharedLookAndFeel, TooltipSwitchFollowsTheFileWithoutRetheming)
 {
     TestEditor editor (processor);
+    struct Child : juce::Component
+    {
+        void lookAndFeelChanged() override { ++changes; }
+        int changes = 0;
+    } child;
+    editor.addChildComponent (child);
     int themings = 0;
     ThemeLink link (editor, [&themings] { ++themings; });
 
@@ -159,6 +165,8 @@ TEST_F (SharedLookAndFeel, TooltipSwitchFollowsTheFileWithoutRetheming)
     link.timerCallback();
     link.timerCallback();
     EXPECT_EQ (themings, 1) << "a theme is applied once, not on every tick";
+    EXPECT_EQ (child.changes, 1) << "the editor's children are told of the new look";
+    EXPECT_EQ (tokens::currentTheme(), 0);
 }
 } // namespace
 } // namespace corvane::plugin
