@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/kit/StyleContext.h"
+#include "platform/FontFallback.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,4 +12,8 @@ namespace corvane::kit
     symbols in application-context text show. Message thread. */
 void drawTextLine (juce::Graphics& g, const Font& font, const juce::String& text, juce::Rectangle<float> area,
                    juce::Justification justification);
+
+/** The glyph coverage of the embedded file a role font was made from; nullptr for any other
+    font. Message thread. */
+const platform::GlyphCoverage* coverageOf (const juce::Font& font);
 } // namespace corvane::kit
