@@ -7,6 +7,7 @@ TABLE_DIR holds styles.tsv (named styles per theme), icons.tsv (SVG markup by na
 node table per strip. A text without an explicit box ("text@x y w h") is measured in its
 node's font and centred in a BUTTON, or set at the node's left edge ("<" forces the left).
 """
+import hashlib
 import json
 import os
 import re
@@ -132,8 +133,12 @@ def main():
     styles = load_styles(os.path.join(table_dir, "styles.tsv"))
     icons = {cells[0]: cells[1] for cells in rows(os.path.join(table_dir, "icons.tsv"))}
     measure = Measure(font_dir)
-    reference = {"schema": "corvane-app-header-reference/1",
-                 "referenceFiles": {t: "" for _, t, _, _ in STRIPS}}
+    tables = ["styles.tsv", "icons.tsv"] + [t for _, t, _, _ in STRIPS]
+    digests = {}
+    for table in tables:
+        with open(os.path.join(table_dir, table), "rb") as f:
+            digests["resources/header/" + table] = hashlib.sha256(f.read()).hexdigest()
+    reference = {"schema": "corvane-app-header-reference/1", "referenceFiles": digests}
     for key, table, header_bounds, full in STRIPS:
         table_rows = list(rows(os.path.join(table_dir, table)))
         scenes = []

@@ -52,6 +52,58 @@ TEST (HeaderReference, HoldsThreeScenesOfEveryStrip)
     EXPECT_FALSE (reference["arrangeToolbarScenes"][0].hasProperty ("theme"));
 }
 
+const juce::var* recordedNode (const juce::var& scene, int index)
+{
+    if (const auto* nodes = scene::array (scene, "nodes"))
+        for (const auto& node : *nodes)
+            if (scene::integer (node, "index") == index)
+                return &node;
+    return nullptr;
+}
+
+TEST (HeaderReference, NodesTheOtherReadersPlaceThingsOn)
+{
+    struct Case
+    {
+        const char* list;
+        int index;
+        double x, y, width, height; // negative: not checked
+    };
+    const Case cases[] = {
+        { "browserScenes", 83, 17, 572, -1, -1 },
+        { "browserScenes", 113, 17, 721, -1, -1 },
+        { "browserScenes", 142, -1, -1, -1, 86 },
+        { "browserScenes", 112, -1, 700, -1, 16 },
+        { "browserScenes", 8, 51, 116, 221, 23 },
+        { "browserScenes", 82, -1, -1, -1, -1 },
+        { "statusScenes", 1, -1, -1, -1, -1 },
+        { "statusScenes", 2, -1, -1, -1, -1 },
+        { "statusScenes", 5, -1, -1, -1, -1 },
+        { "statusScenes", 8, -1, -1, -1, -1 },
+        { "arrangeToolbarScenes", 21, -1, -1, -1, -1 },
+        { "arrangeToolbarScenes", 20, 1379.15625, -1, -1, -1 },
+    };
+    for (int position = 0; position < 3; ++position)
+        for (const auto& c : cases)
+        {
+            const auto* node = recordedNode (testing::reference()[c.list][position], c.index);
+            ASSERT_NE (node, nullptr) << c.list << " " << c.index;
+            const auto* bounds = scene::array (*node, "bounds");
+            const double expected[] = { c.x, c.y, c.width, c.height };
+            for (int i = 0; i < 4; ++i)
+                if (expected[i] >= 0)
+                {
+                    EXPECT_DOUBLE_EQ (scene::element (bounds, i), expected[i]) << c.list << " " << c.index;
+                }
+        }
+    const auto browser = testing::reference()["browserScenes"][0];
+    EXPECT_EQ (scene::text (*recordedNode (browser, 8), "tag"), "INPUT");
+    EXPECT_TRUE (scene::text (*recordedNode (browser, 8), "placeholder").isNotEmpty());
+    // The shell widens the audio group by 20; shifted, it must still end before "Studio".
+    const auto* audio = scene::array (*recordedNode (testing::reference()["scenes"][0], 42), "bounds");
+    EXPECT_LT (scene::element (audio, 0) + 35 + scene::element (audio, 2) + 20, 1538.0);
+}
+
 TEST_F (Header, ShiftsTheGroupsAndInjectsTheModeButtons)
 {
     struct Case
