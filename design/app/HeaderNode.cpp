@@ -55,8 +55,9 @@ float attribute (const juce::XmlElement& element, const char* name)
 
 juce::String imageText (const juce::String& image, const juce::File& folder)
 {
+    // Only a file inside the folder: a name with ".." or a root must not reach elsewhere.
     if (folder != juce::File())
-        if (auto onDisk = folder.getChildFile (image); onDisk.existsAsFile())
+        if (auto onDisk = folder.getChildFile (image); onDisk.isAChildOf (folder) && onDisk.existsAsFile())
             if (auto text = onDisk.loadFileAsString(); text.isNotEmpty())
                 return text;
     const auto name = corvane::resources::resourceNameFor (image.toStdString());

@@ -223,6 +223,13 @@ TEST (HeaderStrips, AnImageWithoutArtworkFailsTheStrip)
                                        "<rect width=\"4\" height=\"4\" fill=\"#ff0000\"/></svg>"));
     const auto logo = fixtureScene (
         { fixtureNode (0, -1, "IMG", { 0, 0, 8, 8 }, { { "image", "corvane-logo-compact.svg" } }) });
+    // A name that climbs out of the folder is not read from disk.
+    const auto inside = folder.getChildFile ("inside");
+    ASSERT_TRUE (inside.createDirectory());
+    const auto climbing = fixtureScene (
+        { fixtureNode (0, -1, "IMG", { 0, 0, 8, 8 }, { { "image", "../corvane-logo-compact.svg" } }) });
+    EXPECT_THROW (AppHeader (climbing, inside, "strip"), std::runtime_error);
+
     auto fromFile = makeStrip (logo, "strip");
     AppHeader besideApp (logo, folder, "strip");
     besideApp.setSize (8, 8);
