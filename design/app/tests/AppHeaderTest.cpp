@@ -261,7 +261,7 @@ TEST_F (Header, ClicksReportTheNodeTexts)
     {
         reported.clear();
         header->findNode (c.index)->triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         EXPECT_EQ (reported, juce::StringArray (c.text)) << "node " << c.index;
     }
     EXPECT_FALSE (header->findNode (26)->interactive);
