@@ -73,6 +73,12 @@ std::vector<platform::FallbackFace> fallbackFaces (const Font& font)
 }
 } // namespace
 
+const platform::GlyphCoverage* coverageOf (const juce::Font& font)
+{
+    const auto row = rowOfFont (font);
+    return row ? &coverageOfRow (*row) : nullptr;
+}
+
 void drawTextLine (juce::Graphics& g, const Font& font, const juce::String& text, juce::Rectangle<float> area,
                    juce::Justification justification)
 {

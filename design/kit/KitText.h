@@ -16,4 +16,8 @@ const platform::GlyphCoverage* embeddedCoverage (const juce::Font& font);
     symbols in application-context text show. Message thread. */
 void drawTextLine (juce::Graphics& g, const Font& font, const juce::String& text, juce::Rectangle<float> area,
                    juce::Justification justification);
+
+/** The glyph coverage of the embedded file a role font was made from; nullptr for any other
+    font. Message thread. */
+const platform::GlyphCoverage* coverageOf (const juce::Font& font);
 } // namespace corvane::kit
