@@ -2,6 +2,7 @@
 #include "app/engine/callback/tests/EngineRig.h"
 #include "app/engine/recording/TakeSidecars.h"
 #include "app/engine/recording/tests/TakeTestSupport.h"
+#include "app/engine/render/tests/RenderTestSupport.h"
 #include "testing/AllocationCounter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -128,6 +129,87 @@ TEST (EngineCallback, ASeekByTheOwnerIsADiscontinuityAndMovesTheAnchor)
     EXPECT_EQ (rig.engine->lastBlock.first[0].start, 48000);
     EXPECT_EQ (rig.engine->playheadSample.load(), 48256);
     EXPECT_EQ (rig.engine->audiblePosition.load(), 48256);
+}
+
+TEST (EngineCallback, ASeekDuringABlockWinsOverTheBlocksAdvance)
+{
+    EngineRig rig;
+    rig.startAccepted();
+    testing::ProjectBuilder builder;
+    builder.strip ("mix-track-a", "track", "mix-master");
+    builder.channel ("ch-a", "mix-track-a");
+    testing::RenderFactory factory;
+    bool seeked = false;
+    auto& playhead = rig.engine->playheadSample;
+    factory.instruments["ch-a"] = std::make_shared<testing::SignalInstrument> (
+        [&] (juce::int64)
+        {
+            // The owner moves the playhead while the block renders.
+            if (!std::exchange (seeked, true))
+                playhead = 77777;
+            return 0.25f;
+        });
+    auto snapshot = testing::buildSnapshot (builder.project, factory);
+    ASSERT_TRUE (snapshot->error.isEmpty()) << snapshot->error;
+    rig.engine->publisher.publish (snapshot);
+    rig.engine->playing = true;
+    rig.block (256);
+    EXPECT_TRUE (seeked);
+    EXPECT_EQ (rig.engine->playheadSample.load(), 77777);
+    EXPECT_GT (rig.engine->masterPeak.load(), 0.0f);
+
+    rig.block (256);
+    EXPECT_EQ (rig.engine->lastBlock.first[0].start, 77777);
+    EXPECT_TRUE (rig.engine->lastBlock.first[0].resetNotes);
+    EXPECT_EQ (rig.engine->playheadSample.load(), 77777 + 256);
+}
+
+TEST (EngineCallback, ABlockLongerThanAnnouncedIsSilentButMovesThePlayhead)
+{
+    EngineRig rig;
+    rig.startAccepted();
+    rig.engine->playing = true;
+    rig.device()->output.setSample (0, 0, 1.0f);
+    rig.block (1024); // the device announced 256
+    EXPECT_EQ (rig.device()->output.getMagnitude (0, 1024), 0.0f);
+    EXPECT_EQ (rig.engine->playheadSample.load(), 1024);
+}
+
+TEST (EngineCallback, LiveNotesWhileRecordingReachTheRingAtTheirTransportSample)
+{
+    EngineRig rig;
+    rig.startAccepted();
+    rig.engine->playheadSample = 5000;
+    rig.engine->playing = true;
+    rig.engine->setAudioRecordingActive (true);
+    rig.engine->midiInput.addMessage (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100));
+    rig.engine->midiInput.addMessage (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 0));
+    rig.engine->midiInput.addMessage (juce::MidiMessage::allNotesOff (5));
+    rig.engine->midiInput.addMessage (juce::MidiMessage::controllerEvent (1, 7, 100));
+    rig.block (256);
+
+    struct Expected
+    {
+        std::int32_t note, velocity, channel;
+        bool noteOn, allOff;
+    };
+    const Expected expected[] = { { 64, 100, 3, true, false },
+                                  { 64, 0, 3, false, false },
+                                  { 0, 0, 5, false, true } };
+    ASSERT_EQ (rig.engine->recordedMidiFifo.getNumReady(), 3);
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    rig.engine->recordedMidiFifo.prepareToRead (3, start1, size1, start2, size2);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& event = rig.engine->recordedMidi[(size_t) (start1 + i)];
+        EXPECT_EQ (event.note, expected[i].note) << i;
+        EXPECT_EQ (event.velocity, expected[i].velocity) << i;
+        EXPECT_EQ (event.channel, expected[i].channel) << i;
+        EXPECT_EQ (event.noteOn, expected[i].noteOn) << i;
+        EXPECT_EQ (event.allOff, expected[i].allOff) << i;
+        EXPECT_GE (event.sample, 5000) << i;
+        EXPECT_LT (event.sample, 5256) << i;
+    }
 }
 
 TEST (EngineCallback, ANewTempoMapWhilePlayingKeepsTheMusicalPosition)
@@ -305,7 +387,19 @@ TEST (EngineCallback, TheCallbackAllocatesNothingAndLocksOnlyToTakeMidiAndWakeTh
     juce::String error;
     ASSERT_TRUE (rig.engine->enableAudioInput (true, error)) << error;
     rig.accept();
-    rig.publish (1000, 1300, true, 64);
+    testing::ProjectBuilder builder;
+    builder.strip ("mix-track-a", "track", "mix-master");
+    builder.channel ("ch-a", "mix-track-a");
+    testing::RenderFactory factory;
+    factory.instruments["ch-a"] =
+        std::make_shared<testing::SignalInstrument> ([] (juce::int64) { return 0.1f; });
+    auto snapshot = testing::buildSnapshot (builder.project, factory);
+    ASSERT_TRUE (snapshot->error.isEmpty()) << snapshot->error;
+    snapshot->loopStartSample = 1000;
+    snapshot->loopEndSample = 1300;
+    snapshot->loopEnabled = true;
+    snapshot->outputLatency = 64;
+    rig.engine->publisher.publish (snapshot);
     rig.engine->metronomeEnabled = true;
     const auto wav =
         corvane::platform::userDataFolder().getChildFile ("recorded-takes").getChildFile ("rt.wav");
@@ -349,6 +443,7 @@ TEST (EngineCallback, TheCallbackAllocatesNothingAndLocksOnlyToTakeMidiAndWakeTh
     EXPECT_GT (rig.engine->loopWrapCount.load(), 0);
     EXPECT_GT (rig.engine->midiInput.collector.droppedMessages.load(), droppedBefore);
     EXPECT_GT (rig.engine->recordedMidiFifo.getNumReady(), 0);
+    EXPECT_GT (rig.engine->masterPeak.load(), 0.0f);
     rig.engine->stopAudioRecording ({});
 }
 } // namespace mirelo
