@@ -135,6 +135,7 @@ private:
         bool wrapped = false;
     };
 
+    void rememberApplied();
     Segment advance (std::int64_t& pos, int remaining, bool loopActive, std::int64_t loopStart,
                      std::int64_t loopEnd) const noexcept;
     void captureMidi (int offset, int length, std::int64_t segmentStart) noexcept;

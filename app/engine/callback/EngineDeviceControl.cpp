@@ -103,10 +103,7 @@ bool Engine::enableAudioInput (bool enable, juce::String& error)
     {
         inputOptIn = enable;
         if (enable)
-        {
-            rememberedInputName = setup.inputDeviceName;
-            rememberedInputChannels = setup.inputChannels;
-        }
+            rememberApplied();
         saveDeviceSettings();
         return true;
     }
@@ -120,8 +117,7 @@ bool Engine::enableAudioInput (bool enable, juce::String& error)
         {
             error.clear();
             inputOptIn = true;
-            rememberedInputName = setup.inputDeviceName;
-            rememberedInputChannels = setup.inputChannels;
+            rememberApplied();
             saveDeviceSettings();
             return true;
         }
@@ -136,6 +132,14 @@ bool Engine::enableAudioInput (bool enable, juce::String& error)
     if (recoveryError.isNotEmpty())
         error << " Output recovery also failed: " << recoveryError;
     return false;
+}
+
+void Engine::rememberApplied()
+{
+    // The manager's own setup: it may have trimmed the channels to what the device has.
+    const auto applied = deviceManager.getAudioDeviceSetup();
+    rememberedInputName = applied.inputDeviceName;
+    rememberedInputChannels = applied.inputChannels;
 }
 
 bool Engine::startAudioRecording (const juce::File& file, juce::String& error)
