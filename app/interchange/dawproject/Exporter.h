@@ -32,9 +32,10 @@ public:
         return *elements.back();
     }
 
-    /** Appends them all after the parent's existing children, in the order added. */
+    /** Makes them the children of a parent that has none yet, in the order added. */
     void moveInto (juce::XmlElement& parent)
     {
+        jassert (parent.getNumChildElements() == 0);
         for (auto it = elements.rbegin(); it != elements.rend(); ++it)
             parent.prependChildElement (it->release());
         elements.clear();

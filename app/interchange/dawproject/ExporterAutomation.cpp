@@ -53,7 +53,6 @@ void Exporter::writeAutomationLanes (juce::XmlElement& lanes)
         points->setAttribute ("id", "automation-" + juce::String (++exported));
         points->setAttribute ("timeUnit", "beats");
         points->setAttribute ("unit", isGain ? "linear" : "normalized");
-        points->createNewChildElement ("Target")->setAttribute ("parameter", parameter->second);
 
         auto values = lanePoints (lane);
         if (isGain)
@@ -62,6 +61,7 @@ void Exporter::writeAutomationLanes (juce::XmlElement& lanes)
             for (auto& point : values)
                 point.value = (juce::jlimit (-1.0, 1.0, point.value) + 1.0) * 0.5;
         PendingChildren written;
+        written.add ("Target").setAttribute ("parameter", parameter->second);
         for (const auto& point : values)
         {
             auto& element = written.add ("RealPoint");
