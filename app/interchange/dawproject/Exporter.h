@@ -26,7 +26,7 @@ struct ByteOrder
 class PendingChildren
 {
 public:
-    juce::XmlElement& add (const juce::String& tag)
+    juce::XmlElement& add (const juce::Identifier& tag)
     {
         elements.push_back (std::make_unique<juce::XmlElement> (tag));
         return *elements.back();

@@ -12,6 +12,14 @@ namespace
 {
 constexpr juce::int64 maxNotes = 500000;
 
+// Made once: a name built from text looks itself up in the global string pool, under its lock.
+const juce::Identifier noteTag { "Note" };
+const juce::Identifier timeAttribute { "time" };
+const juce::Identifier durationAttribute { "duration" };
+const juce::Identifier channelAttribute { "channel" };
+const juce::Identifier keyAttribute { "key" };
+const juce::Identifier velocityAttribute { "vel" };
+
 juce::int64 int64Of (const juce::ValueTree& node, const juce::Identifier& name, juce::int64 fallback)
 {
     return node.hasProperty (name) ? static_cast<juce::int64> (node[name]) : fallback;
@@ -110,12 +118,12 @@ bool Exporter::writeNoteClip (juce::XmlElement& clips, const juce::ValueTree& it
                     numberText (static_cast<double> (juce::jmax<juce::int64> (velocity, 1)) / 127.0);
                 while (position < span)
                 {
-                    auto& element = written.add ("Note");
-                    element.setAttribute ("time", beats (position));
-                    element.setAttribute ("duration", beats (juce::jmin (d, span - position)));
-                    element.setAttribute ("channel", static_cast<int> (channel));
-                    element.setAttribute ("key", static_cast<int> (key));
-                    element.setAttribute ("vel", vel);
+                    auto& element = written.add (noteTag);
+                    element.setAttribute (timeAttribute, beats (position));
+                    element.setAttribute (durationAttribute, beats (juce::jmin (d, span - position)));
+                    element.setAttribute (channelAttribute, static_cast<int> (channel));
+                    element.setAttribute (keyAttribute, static_cast<int> (key));
+                    element.setAttribute (velocityAttribute, vel);
                     if (++result.report.noteCount > maxNotes)
                         return fail ("The project exceeds the DAWproject 500,000-note export limit.");
                     if (!looped || position > std::numeric_limits<juce::int64>::max() - length)
