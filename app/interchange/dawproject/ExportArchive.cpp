@@ -3,7 +3,6 @@
 #include "app/interchange/dawproject/ExportValues.h"
 #include "app/project/archive/ArchiveLimits.h"
 #include "app/project/archive/CheckedOutputStream.h"
-#include "app/project/document/ProjectIds.h"
 
 namespace mirelo::dawproject
 {
@@ -21,12 +20,6 @@ juce::MemoryBlock xmlBytes (const juce::XmlElement& document)
     document.writeTo (text, juce::XmlElement::TextFormat());
     return text.getMemoryBlock();
 }
-
-int ppqOf (const juce::ValueTree& project)
-{
-    const auto timebase = project.getChildWithName (ids::TIMEBASE);
-    return timebase.hasProperty (ids::ppq) ? static_cast<int> (timebase[ids::ppq]) : 960;
-}
 } // namespace
 
 DawProjectExportResult& exportToFile (DawProjectExportResult& result, const juce::ValueTree& project,
@@ -41,8 +34,8 @@ DawProjectExportResult& exportToFile (DawProjectExportResult& result, const juce
 Exporter::Exporter (DawProjectExportResult& resultToFill, const juce::ValueTree& projectTree,
                     const juce::File& savedProject, const juce::String& version)
     : project (projectTree)
-    , tempoMap (ppqOf (projectTree), readTempoPoints (projectTree))
-    , meterMap (ppqOf (projectTree), readMeterPoints (projectTree))
+    , tempoMap (buildTempoMap (projectTree))
+    , meterMap (buildMeterMap (projectTree))
     , projectFile (savedProject)
     , applicationVersion (version)
     , result (resultToFill)

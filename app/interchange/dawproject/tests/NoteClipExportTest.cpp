@@ -158,6 +158,30 @@ TEST (DawProjectNoteClipExport, ChannelsVelocitiesAndTheClipElement)
                "enable=false name=Riff time=2 duration=4 contentTimeUnit=beats playStart=0");
 }
 
+TEST (DawProjectNoteClipExport, BeatsFollowTheProjectPpq)
+{
+    PatternProject project (480);
+    auto timebase = project.document.getTree().getChildWithName (ids::TIMEBASE);
+    timebase.setProperty (ids::ppq, 480, nullptr);
+    juce::ValueTree tempo (ids::TEMPO);
+    tempo.setProperty (ids::tick, 1920, nullptr);
+    tempo.setProperty (ids::bpm, 150.0, nullptr);
+    timebase.appendChild (tempo, nullptr);
+    project.document.addNote (project.part ("ch-1"), 120, 240, 60, 100).setProperty (ids::ch, 0, nullptr);
+    project.place (960, 960, true);
+
+    const auto run = exportProject (project.document.getTree());
+    ASSERT_TRUE (run.result.ok) << run.result.message;
+    const std::vector<WrittenNote> expected = { { "0.25", "0.5", 0 }, { "1.25", "0.5", 0 } };
+    EXPECT_EQ (writtenNotes (run), expected);
+    EXPECT_EQ (run.all ("Clip").getFirst()->getStringAttribute ("time"), "2");
+    juce::StringArray tempoPoints;
+    for (const auto* point : run.byId ("arrangement-tempo")->getChildWithTagNameIterator ("RealPoint"))
+        tempoPoints.add (point->getStringAttribute ("time") + "=" + point->getStringAttribute ("value") +
+                         " " + point->getStringAttribute ("interpolation"));
+    EXPECT_EQ (tempoPoints.joinIntoString (", "), "0=120 hold, 4=150 hold");
+}
+
 TEST (DawProjectNoteClipExport, RefusesBrokenPatternClipsAndNotes)
 {
     const juce::String badClip = "The project contains an invalid pattern clip.";
