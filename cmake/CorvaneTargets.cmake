@@ -93,13 +93,17 @@ function(corvane_glob_area_sources var)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
-# corvane_add_folder_tests(name LIBS ... [SIDE app|plugin])
+# corvane_add_folder_tests(name LIBS ... [SIDE app|plugin] [EXCLUDE_TOPICS ...])
 # Every *Test.cpp in the tests/ folders of the calling area, its own and its topic folders'
-# (<topic>/tests/), as one test executable.
+# (<topic>/tests/), as one test executable. EXCLUDE_TOPICS names topic folders whose tests form
+# an executable of their own.
 function(corvane_add_folder_tests name)
-  cmake_parse_arguments(ARG "" "SIDE" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SIDE" "LIBS;EXCLUDE_TOPICS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*Test.cpp")
+  foreach(topic IN LISTS ARG_EXCLUDE_TOPICS)
+    list(FILTER sources EXCLUDE REGEX "/${topic}/tests/[^/]*$")
+  endforeach()
   if(sources)
     if(NOT ARG_SIDE)
       set(ARG_SIDE app)

@@ -1,6 +1,7 @@
 // The main of every test executable: a private set of user folders, JUCE started for GUI
 // work, and the logger captured.
 
+#include "testing/DisplayAtoms.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+namespace corvane::testing
+{
+/** Defined by a test executable whose tests start it again as a child process (a plug-in scan
+    worker); returns true with the exit code when this process is such a child. */
+[[gnu::weak]] bool runAsChildProcess (int argc, char** argv, int& exitCode);
+} // namespace corvane::testing
 
 namespace
 {
@@ -58,8 +66,14 @@ private:
 
 int main (int argc, char** argv)
 {
+    // A child keeps its parent's sandbox, which the parent removes.
+    if (int exitCode = 0; corvane::testing::runAsChildProcess != nullptr &&
+                          corvane::testing::runAsChildProcess (argc, argv, exitCode))
+        return exitCode;
+
     Sandbox sandbox;
     ::testing::InitGoogleTest (&argc, argv);
+    corvane::testing::prepareDisplayWithoutWindowManager();
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::Logger::setCurrentLogger (&corvane::testing::LogCapture::instance());

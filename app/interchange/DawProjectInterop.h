@@ -1,24 +1,26 @@
 #pragma once
 
+#include "app/interchange/dawproject/DawProjectReports.h"
 #include "app/project/controller/FileJobResults.h"
 
 namespace mirelo
 {
-class ProjectDocument;
-
 /** The outcome of writing a DAWproject file. */
 struct DawProjectExportResult
 {
-    bool ok = false;
-    juce::String error; ///< one sentence for the user; empty on success
+    bool ok = false;      ///< true only once the archive has replaced the destination
+    juce::String message; ///< one sentence for the user; empty on success
+    dawproject::ExportReport report;
 };
 
 namespace dawproject
 {
-/** Writes the document as a DAWproject file, reading embedded media from mediaSourceArchive.
-    Failures are reported in the result. Any thread, on a document of its own. */
-DawProjectExportResult exportToFile (ProjectDocument& document, const juce::File& mediaSourceArchive,
-                                     const juce::File& target, const juce::String& appVersion);
+/** Writes the project tree as a DAWproject archive at destination, reading embedded media from
+    projectFile (the saved project archive). Fills and returns result; throws nothing. A failed
+    export leaves any previous destination as it was. Any thread, on a tree nobody changes. */
+DawProjectExportResult& exportToFile (DawProjectExportResult& result, const juce::ValueTree& project,
+                                      const juce::File& projectFile, const juce::File& destination,
+                                      const juce::String& applicationVersion);
 
 /** Reads and checks a DAWproject file, writes its media into stagingFolder and fills the batch's
     project and report; on failure error holds the sentence. Any thread. */

@@ -42,11 +42,20 @@ std::optional<std::size_t> rowOfFont (const juce::Font& font)
     return std::nullopt;
 }
 
+} // namespace
+
+const platform::GlyphCoverage* embeddedCoverage (const juce::Font& font)
+{
+    const auto row = rowOfFont (font);
+    return row ? &coverageOfRow (*row) : nullptr;
+}
+
+namespace
+{
 std::vector<platform::FallbackFace> fallbackFaces (const Font& font)
 {
     std::vector<platform::FallbackFace> faces;
-    const auto primaryRow = rowOfFont (font);
-    faces.push_back ({ font.getFont(), primaryRow ? &coverageOfRow (*primaryRow) : nullptr });
+    faces.push_back ({ font.getFont(), embeddedCoverage (font.getFont()) });
     for (auto& family : font.getPreferredFallbackFamilies())
     {
         for (std::size_t row = 0; row < tokens::fontRoles.size(); ++row)
@@ -63,6 +72,12 @@ std::vector<platform::FallbackFace> fallbackFaces (const Font& font)
     return faces;
 }
 } // namespace
+
+const platform::GlyphCoverage* coverageOf (const juce::Font& font)
+{
+    const auto row = rowOfFont (font);
+    return row ? &coverageOfRow (*row) : nullptr;
+}
 
 void drawTextLine (juce::Graphics& g, const Font& font, const juce::String& text, juce::Rectangle<float> area,
                    juce::Justification justification)

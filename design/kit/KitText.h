@@ -1,14 +1,23 @@
 #pragma once
 
 #include "design/kit/StyleContext.h"
+#include "platform/FontFallback.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 namespace corvane::kit
 {
+/** The glyph coverage of the embedded file a role font was made from; null for any other
+    typeface. */
+const platform::GlyphCoverage* embeddedCoverage (const juce::Font& font);
+
 /** Draws text on one line in font, ending in an ellipsis when too long. Characters the font
     lacks are taken from its preferred fallback families where one of them holds them, so
     symbols in application-context text show. Message thread. */
 void drawTextLine (juce::Graphics& g, const Font& font, const juce::String& text, juce::Rectangle<float> area,
                    juce::Justification justification);
+
+/** The glyph coverage of the embedded file a role font was made from; nullptr for any other
+    font. Message thread. */
+const platform::GlyphCoverage* coverageOf (const juce::Font& font);
 } // namespace corvane::kit

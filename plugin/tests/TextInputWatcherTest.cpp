@@ -41,6 +41,15 @@ struct EditorWindow
     juce::Slider knob;
 };
 
+/** Runs the message loop until the window's mark is as expected, for at most two seconds: focus
+    changes reach the watcher through the message loop, which a loaded machine runs late. */
+bool markBecomes (const EditorWindow& window, bool expected)
+{
+    for (int waited = 0; window.marked() != expected && waited < 2000; waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return window.marked() == expected;
+}
+
 void focus (juce::Component& component)
 {
     component.grabKeyboardFocus();
@@ -63,24 +72,24 @@ TEST_F (TextInputWatcher, MarkFollowsTextFocusAcrossWindows)
 
     EditorWindow one (100), two (500);
     ASSERT_NE (one.content.getPeer(), nullptr);
-    EXPECT_FALSE (one.marked());
+    EXPECT_TRUE (markBecomes (one, false));
 
     focus (one.text);
-    EXPECT_TRUE (one.marked());
-    EXPECT_FALSE (two.marked());
+    EXPECT_TRUE (markBecomes (one, true));
+    EXPECT_TRUE (markBecomes (two, false));
 
     focus (one.knob);
-    EXPECT_FALSE (one.marked());
+    EXPECT_TRUE (markBecomes (one, false));
 
     focus (one.text);
     focus (two.text);
-    EXPECT_FALSE (one.marked());
-    EXPECT_TRUE (two.marked());
+    EXPECT_TRUE (markBecomes (one, false));
+    EXPECT_TRUE (markBecomes (two, true));
 
     two.text.setReadOnly (true); // a read-only field takes no typing
     focus (two.knob);
     focus (two.text);
-    EXPECT_FALSE (two.marked());
+    EXPECT_TRUE (markBecomes (two, false));
 }
 
 TEST_F (TextInputWatcher, WindowMarkSetAndCleared)

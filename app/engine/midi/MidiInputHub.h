@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/engine/midi/LiveMidiCollector.h"
 #include "app/engine/midi/MidiInputDevices.h"
 #include "platform/MidiDeviceListConnection.h"
 
@@ -97,7 +98,7 @@ public:
     std::function<void()> onDevicesChanged;
 
     /** Drained by the engine on the audio thread; it resets the rate at every device start. */
-    juce::MidiMessageCollector collector;
+    LiveMidiCollector collector;
 
     /** Every message received from an input or added. Read by the owner's timer. */
     std::atomic<std::int64_t> messageCount { 0 };

@@ -5,6 +5,8 @@
 #include "app/engine/devices/PolySynth.h"
 #include "app/engine/devices/SamplePlayer.h"
 #include "app/engine/devices/SamplerAssetDecoding.h"
+#include "app/engine/hosting/HostedDevice.h"
+#include "app/engine/hosting/HostedPluginFactory.h"
 #include "app/engine/pool/DeviceSignatures.h"
 #include "app/engine/pool/InstrumentLevels.h"
 #include "app/project/document/ProjectIds.h"
@@ -85,9 +87,8 @@ std::shared_ptr<Device> DevicePool::makeInstrument (const juce::ValueTree& chann
     const bool upToDate = existing != instruments.end() && existing->second.signature == signature;
     if (!upToDate || retryingAsset)
     {
-        auto device = createInstrumentDevice (channel);
-        if (device != nullptr)
-            device->prepare (sampleRate, blockSize);
+        auto device =
+            acceptLayout (createInstrumentDevice (channel), nameOr (channel, "Plugin instrument"), 0);
 
         // A retry that fails again keeps the silent sampler already in use, so an unavailable
         // asset does not hand every snapshot a new device.
@@ -118,7 +119,7 @@ std::shared_ptr<Device> DevicePool::createInstrumentDevice (const juce::ValueTre
     if (kind == "sampler")
         return createSampler (channel, instrument);
     if (kind == "plugin")
-        return createPluginDevice (instrument[ids::uid].toString(), nameOr (channel, "Plugin instrument"));
+        return createPluginDevice (instrument, nameOr (channel, "Plugin instrument"), 0, "instrument");
     return std::make_shared<PolySynth>();
 }
 
@@ -144,11 +145,48 @@ std::shared_ptr<Device> DevicePool::createSampler (const juce::ValueTree& channe
     return sampler;
 }
 
-std::shared_ptr<Device> DevicePool::createPluginDevice (const juce::String& uid, const juce::String& name)
+std::shared_ptr<Device> DevicePool::createPluginDevice (const juce::ValueTree& node, const juce::String& name,
+                                                        int isInsert, const char* logPrefix)
 {
-    // Plug-ins are made by the hosting code through host; without one nothing can be loaded.
+    const auto uid = node[ids::uid].toString();
     if (host == nullptr)
+    {
         addWarning (name + ": no plugin host is available for " + uid);
+        return {};
+    }
+    juce::String error;
+    std::shared_ptr<HostedDevice> device = host->create (uid, sampleRate, blockSize, isInsert, error);
+    if (device == nullptr)
+    {
+        juce::Logger::writeToLog (juce::String (logPrefix) + " plugin unavailable (" + uid + "): " + error);
+        addWarning (name + ": " + error);
+        return {};
+    }
+    device->getPlugin().setNonRealtime (nonRealtime);
+    if (!restorePluginState (node, *device, error))
+        addWarning (name + ": " + error);
+    device->setStateChanged (false);
+    return device;
+}
+
+std::shared_ptr<Device> DevicePool::acceptLayout (std::shared_ptr<Device> device, const juce::String& name,
+                                                  int isInsert)
+{
+    if (device == nullptr)
+        return device;
+    device->prepare (sampleRate, blockSize);
+    auto* hosted = dynamic_cast<HostedDevice*> (device.get());
+    if (hosted == nullptr)
+        return device;
+    if (hosted->isLayoutOk())
+    {
+        hosted->setStateChanged (false);
+        return device;
+    }
+    const juce::String layout = isInsert != 0 ? "2-in/2-out" : "0-in/2-out";
+    juce::Logger::writeToLog (juce::String (isInsert != 0 ? "insert" : "instrument") +
+                              " plugin rejected: unsupported " + layout + " layout");
+    addWarning (name + ": unsupported " + layout + " plugin layout");
     return {};
 }
 
@@ -167,10 +205,9 @@ std::shared_ptr<Device> DevicePool::makeInsert (const juce::ValueTree& insert)
     else if (builtIn)
         device = std::make_shared<GainEffect>();
     else
-        device = createPluginDevice (uid, nameOr (insert, "Plugin insert"));
+        device = createPluginDevice (insert, nameOr (insert, "Plugin insert"), 1, "insert");
 
-    if (device != nullptr)
-        device->prepare (sampleRate, blockSize);
+    device = acceptLayout (std::move (device), nameOr (insert, "Plugin insert"), 1);
     auto& entry = inserts[key];
     entry = { uid, builtIn ? juce::String() : uid, std::move (device) };
     return entry.device;
@@ -212,8 +249,47 @@ void DevicePool::prepare (double newSampleRate, int newBlockSize)
     blockSize = newBlockSize >= 1 ? newBlockSize : 512;
     for (auto* map : { &instruments, &inserts })
         for (auto& item : *map)
-            if (item.second.device != nullptr)
-                item.second.device->prepare (sampleRate, blockSize);
+        {
+            auto& device = item.second.device;
+            if (device == nullptr)
+                continue;
+            device->prepare (sampleRate, blockSize);
+            if (auto* hosted = dynamic_cast<HostedDevice*> (device.get()))
+            {
+                if (hosted->isLayoutOk())
+                    hosted->setStateChanged (false);
+                else
+                    device.reset(); // the entry stays, empty, like any plug-in that failed
+            }
+        }
+}
+
+void DevicePool::forEachHostedDevice (const std::function<void (HostedDevice&)>& visit)
+{
+    for (auto* map : { &instruments, &inserts })
+        for (auto& item : *map)
+            if (auto* hosted = dynamic_cast<HostedDevice*> (item.second.device.get()))
+                visit (*hosted);
+}
+
+void DevicePool::setProcessingMode (int mode)
+{
+    nonRealtime = mode != 0;
+    forEachHostedDevice ([this] (HostedDevice& device) { device.getPlugin().setNonRealtime (nonRealtime); });
+}
+
+bool DevicePool::anyLatencyChanged()
+{
+    bool any = false;
+    forEachHostedDevice ([&any] (HostedDevice& device) { any = device.takeLatencyChanged() || any; });
+    return any;
+}
+
+bool DevicePool::anyStateChanged()
+{
+    bool any = false;
+    forEachHostedDevice ([&any] (HostedDevice& device) { any = device.takeStateChanged() || any; });
+    return any;
 }
 
 bool DevicePool::containsDevice (const Device* device) const

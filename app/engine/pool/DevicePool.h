@@ -2,12 +2,19 @@
 
 #include "app/engine/pool/DeviceFactory.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
 namespace mirelo
 {
+class HostedDevice;
 class HostedPluginFactory;
+
+/** Restores a plug-in from node's "state" (JUCE's MemoryBlock base64 form); an empty state leaves
+    the plug-in at its defaults. False with the sentence in error when the text does not decode or
+    the plug-in throws. Message thread. */
+bool restorePluginState (const juce::ValueTree& node, HostedDevice& device, juce::String& error);
 
 /** Keeps one live device per channel instrument and per mixer insert of the open document, so
     devices and their sounding state survive from one playback snapshot to the next, and caches
@@ -25,6 +32,16 @@ public:
         juce::String signature;         ///< instruments: instrumentSignature; inserts: the INSERT's "uid"
         juce::String pluginUid;         ///< the plug-in uid of a plug-in entry, else empty
         std::shared_ptr<Device> device; ///< empty when the device could not be made
+    };
+
+    /** What a state sweep did: states read, "state" properties written, failures and their lines
+        joined by "\n". */
+    struct StateCaptureResult
+    {
+        int captured = 0;
+        int applied = 0;
+        int failures = 0;
+        juce::String message;
     };
 
     /** Empty, at 48000 Hz and 512 samples, real time, with no plug-in host. */
@@ -47,8 +64,16 @@ public:
         every device. Only while no snapshot holding them is being rendered. */
     void prepare (double sampleRate, int blockSize);
 
-    /** 0 real time, anything else offline (export). */
-    void setProcessingMode (int mode) { nonRealtime = mode != 0; }
+    /** 0 real time, anything else offline (export); passed on to every plug-in, now and later. */
+    void setProcessingMode (int mode);
+
+    /** Writes every hosted plug-in's state into the document, all or nothing: a failure leaves
+        every "state" as it was and marks every plug-in changed, so the next sweep tries again. */
+    StateCaptureResult captureStates();
+
+    /** Each takes the flag of every hosted plug-in; true when any was set. */
+    bool anyLatencyChanged();
+    bool anyStateChanged();
 
     /** The plug-in host; null (the default) means plug-ins cannot be made. Not owned. */
     void setHost (HostedPluginFactory* newHost) { host = newHost; }
@@ -80,7 +105,12 @@ private:
 
     std::shared_ptr<Device> createInstrumentDevice (const juce::ValueTree& channel);
     std::shared_ptr<Device> createSampler (const juce::ValueTree& channel, const juce::ValueTree& instrument);
-    std::shared_ptr<Device> createPluginDevice (const juce::String& uid, const juce::String& name);
+    std::shared_ptr<Device> createPluginDevice (const juce::ValueTree& node, const juce::String& name,
+                                                int isInsert, const char* logPrefix);
+    /** Keeps a freshly made device unless it is a plug-in whose layout was refused. */
+    std::shared_ptr<Device> acceptLayout (std::shared_ptr<Device> device, const juce::String& name,
+                                          int isInsert);
+    void forEachHostedDevice (const std::function<void (HostedDevice&)>& visit);
     void dropStaleEntries();
 
     std::map<juce::String, Entry> instruments;

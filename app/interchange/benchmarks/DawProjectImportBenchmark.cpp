@@ -7,6 +7,7 @@
 // CORVANE_DAWPROJECT_BENCH_MB sets a smaller (or larger) WAV.
 
 #include "app/interchange/DawProjectInterop.h"
+#include "testing/BenchmarkMegabytes.h"
 #include "testing/NoiseWav.h"
 
 #include <benchmark/benchmark.h>
@@ -23,9 +24,7 @@ constexpr int clipsPerTrack = 5;
 
 int audioMegabytes()
 {
-    if (const char* text = std::getenv ("CORVANE_DAWPROJECT_BENCH_MB"))
-        return juce::jmax (1, juce::String (text).getIntValue());
-    return 256;
+    return corvane::testing::benchmarkMegabytes ("CORVANE_DAWPROJECT_BENCH_MB", 256);
 }
 
 /** Tracks of note clips filling the XML budget, and one seconds lane playing the WAV. */

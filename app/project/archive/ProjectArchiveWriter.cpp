@@ -5,6 +5,7 @@
 #include "app/project/archive/ArchiveLimits.h"
 #include "app/project/archive/ArchiveZipOpening.h"
 #include "app/project/archive/AutomationLanesJson.h"
+#include "app/project/archive/CheckedOutputStream.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/json/ProjectJson.h"
 #include "app/project/media/AssetList.h"
@@ -79,34 +80,6 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
         }
     return true;
 }
-
-/** Forwards to the stream that holds the archive and remembers whether any write failed; the
-    zip builder does not look at the results of its writes. */
-class CheckedOutputStream : public juce::OutputStream
-{
-public:
-    explicit CheckedOutputStream (juce::OutputStream& destination)
-        : target (destination)
-    {
-    }
-
-    bool failed() const noexcept { return writeFailed; }
-
-    void flush() override { target.flush(); }
-    bool setPosition (juce::int64 position) override { return target.setPosition (position); }
-    juce::int64 getPosition() override { return target.getPosition(); }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        const auto ok = !writeFailed && target.write (data, numBytes);
-        writeFailed = writeFailed || !ok;
-        return ok;
-    }
-
-private:
-    juce::OutputStream& target;
-    bool writeFailed = false;
-};
 
 std::unique_ptr<juce::OutputStream> openFileStream (const juce::File& file)
 {

@@ -7,6 +7,7 @@
 
 #include "app/project/archive/ProjectArchive.h"
 #include "app/project/document/ProjectDocument.h"
+#include "testing/BenchmarkMegabytes.h"
 #include "testing/NoiseWav.h"
 
 #include <benchmark/benchmark.h>
@@ -23,9 +24,7 @@ constexpr int audioFileCount = 20;
 
 int audioMegabytes()
 {
-    if (const char* text = std::getenv ("CORVANE_ARCHIVE_BENCH_MB"))
-        return juce::jmax (1, juce::String (text).getIntValue());
-    return 200;
+    return corvane::testing::benchmarkMegabytes ("CORVANE_ARCHIVE_BENCH_MB", 200);
 }
 
 /** The project, its media and its saved archive, made on first use and removed at exit. */

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/interchange/MidiImportTypes.h"
 #include "app/interchange/dawproject/DawProjectReports.h"
+#include "app/interchange/midi/MidiImportTypes.h"
 #include "app/project/media/AudioImportStagingLease.h"
 #include "app/project/media/StagedWavFile.h"
 

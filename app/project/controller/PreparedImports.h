@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interchange/MidiImportTypes.h"
+#include "app/interchange/midi/MidiImportTypes.h"
 #include "app/project/media/StagedWavFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>

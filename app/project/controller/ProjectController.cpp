@@ -1,7 +1,7 @@
 #include "app/project/controller/ProjectController.h"
 #include "platform/FileTimes.h"
 
-#include "app/interchange/MidiFileInterop.h"
+#include "app/interchange/midi/MidiFileInterop.h"
 #include "app/project/archive/ProjectArchive.h"
 #include "app/project/media/KeptMedia.h"
 #include "app/shell/FactoryLibraryLocation.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/interchange/DawProjectInterop.h"
-#include "app/interchange/MidiFileInterop.h"
+#include "app/interchange/midi/MidiFileInterop.h"
 #include "app/project/autosave/AutosaveScan.h"
 #include "app/project/controller/FileJobResults.h"
 #include "app/project/controller/ProjectDialogs.h"

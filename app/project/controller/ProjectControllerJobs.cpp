@@ -66,7 +66,7 @@ void ProjectController::exportDawProjectAsync (juce::File target,
             DawProjectExportResult result;
             {
                 ProjectDocument copy (tree);
-                result = dawproject::exportToFile (copy, media, target, version);
+                dawproject::exportToFile (result, copy.getTree(), media, target, version);
             }
             lease.reset();
             deliverOnMessageThread (onDone, std::move (result));

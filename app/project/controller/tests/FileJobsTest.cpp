@@ -124,6 +124,35 @@ TEST_F (FileJobs, MidiImportReadsAtTheTimebaseOfTheProjectItStartedIn)
     EXPECT_EQ (batch.parsed.streams[0].notes[0].duration, 960) << "a quarter note at 960 ticks per quarter";
 }
 
+TEST_F (FileJobs, DawProjectExportWritesTheArchiveFromACopyAndReportsBack)
+{
+    const auto target = sources.getChildFile ("song.dawproject");
+    Delivery<DawProjectExportResult> delivery;
+    app.controller->exportDawProjectAsync (target, delivery.callback());
+    // The job reads its own copy, so a later edit does not reach the file.
+    app.controller->getDocument().renameProject ("Renamed meanwhile");
+
+    const auto result = delivery.wait();
+    ASSERT_TRUE (result.ok) << result.message;
+    EXPECT_EQ (result.report.describe(), "Exported 0 tracks, 0 note clips, 0 notes, 0 audio clips.");
+    juce::ZipFile zip (target);
+    ASSERT_EQ (zip.getNumEntries(), 2);
+    std::unique_ptr<juce::InputStream> project (zip.createStreamForEntry (0));
+    std::unique_ptr<juce::InputStream> metadata (zip.createStreamForEntry (1));
+    EXPECT_TRUE (
+        project->readEntireStreamAsString().contains ("<Application name=\"Corvane\" version=\"0.3.0\"/>"));
+    EXPECT_TRUE (metadata->readEntireStreamAsString().contains ("<Title>Untitled</Title>"));
+}
+
+TEST_F (FileJobs, AFailedDawProjectExportSaysWhy)
+{
+    Delivery<DawProjectExportResult> delivery;
+    app.controller->exportDawProjectAsync (sources.getChildFile ("song.mid"), delivery.callback());
+    const auto result = delivery.wait();
+    EXPECT_FALSE (result.ok);
+    EXPECT_EQ (result.message, "Choose a destination with the .dawproject extension.");
+}
+
 class DawProjectInstall : public FileJobs
 {
 protected:

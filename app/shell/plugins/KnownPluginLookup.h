@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace mirelo
+{
+/** The scanned plug-in a saved uid names. An exact identifier match wins; otherwise a plug-in of
+    the same format, name and unique id whose file lives elsewhere (the project was saved on
+    another system or path), the first by file path, with note explaining the substitution. No
+    match: none, note untouched. */
+std::optional<juce::PluginDescription> findKnownPlugin (const juce::Array<juce::PluginDescription>& known,
+                                                        const juce::String& uid,
+                                                        juce::String* note = nullptr);
+} // namespace mirelo

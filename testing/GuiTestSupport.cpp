@@ -1,0 +1,111 @@
+#include "testing/GuiTestSupport.h"
+
+namespace corvane::testing
+{
+namespace
+{
+juce::MouseEvent makeEvent (juce::Component& component, juce::Point<float> downAt,
+                            juce::Point<float> position, juce::ModifierKeys modifiers, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             modifiers,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             downAt,
+             now,
+             1,
+             dragged };
+}
+} // namespace
+
+ScopedTheme::ScopedTheme (corvane::tokens::Theme theme)
+    : previous (corvane::tokens::currentTheme())
+{
+    corvane::tokens::setTheme (theme);
+}
+
+ScopedTheme::~ScopedTheme()
+{
+    corvane::tokens::setTheme (previous);
+}
+
+juce::Image paintInTheme (juce::Component& component, corvane::tokens::Theme theme)
+{
+    ScopedTheme scoped (theme);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()),
+                       juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+bool pixelMatches (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance)
+{
+    const auto actual = image.getPixelAt (x, y);
+    auto near = [tolerance] (juce::uint8 a, juce::uint8 b)
+    { return std::abs ((int) a - (int) b) <= tolerance; };
+    return near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen()) &&
+           near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha());
+}
+
+void mouseDown (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    component.mouseDown (makeEvent (component, position, position, modifiers, false));
+}
+
+void mouseDrag (juce::Component& component, juce::Point<float> downAt, juce::Point<float> position,
+                juce::ModifierKeys modifiers)
+{
+    component.mouseDrag (makeEvent (component, downAt, position, modifiers, true));
+}
+
+void mouseUp (juce::Component& component, juce::Point<float> downAt, juce::Point<float> position,
+              juce::ModifierKeys modifiers)
+{
+    // A release carries the buttons that were down, as the framework reports it.
+    component.mouseUp (makeEvent (component, downAt, position, modifiers, downAt != position));
+}
+
+void click (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    mouseDown (component, position, modifiers);
+    mouseUp (component, position, position, modifiers);
+}
+
+void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX)
+{
+    juce::MouseWheelDetails details;
+    details.deltaX = deltaX;
+    details.deltaY = deltaY;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+    component.mouseWheelMove (makeEvent (component, position, position, {}, false), details);
+}
+
+bool pressKey (juce::Component& component, const juce::KeyPress& key)
+{
+    for (auto* target = &component; target != nullptr; target = target->getParentComponent())
+        if (target->keyPressed (key))
+            return true;
+    return false;
+}
+
+juce::StringArray undoTransactionNames (juce::UndoManager& undoManager)
+{
+    auto names = undoManager.getUndoDescriptions();
+    // The manager lists the newest first.
+    juce::StringArray oldestFirst;
+    for (int i = names.size(); --i >= 0;)
+        oldestFirst.add (names[i]);
+    return oldestFirst;
+}
+} // namespace corvane::testing

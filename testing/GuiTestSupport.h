@@ -1,0 +1,54 @@
+#pragma once
+
+#include "design/tokens/Theme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Helpers for tests of components under Xvfb: painting in a theme, synthetic mouse, wheel and
+    key events delivered straight to a component (no window manager gives focus there), and the
+    names of undo transactions. Message thread. */
+namespace corvane::testing
+{
+/** The three themes, for tables of cases that check every one. */
+inline constexpr corvane::tokens::Theme allThemes[] = { 0, 1, 2 };
+
+/** Sets a theme for a scope and puts the previous one back. */
+class ScopedTheme
+{
+public:
+    explicit ScopedTheme (corvane::tokens::Theme theme);
+    ~ScopedTheme();
+
+private:
+    corvane::tokens::Theme previous;
+};
+
+/** The component and its children painted at scale 1 into an ARGB image of its size, in the
+    theme. The current theme is restored afterwards. */
+juce::Image paintInTheme (juce::Component& component, corvane::tokens::Theme theme);
+
+/** True when the pixel is within tolerance of the colour on each channel, alpha included. */
+bool pixelMatches (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 2);
+
+/** Left-button press, drag steps and release at positions local to the component. */
+void mouseDown (juce::Component& component, juce::Point<float> position,
+                juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+void mouseDrag (juce::Component& component, juce::Point<float> downAt, juce::Point<float> position,
+                juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+void mouseUp (juce::Component& component, juce::Point<float> downAt, juce::Point<float> position,
+              juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+
+/** Press and release at one position. */
+void click (juce::Component& component, juce::Point<float> position,
+            juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+
+/** A wheel move at the position; deltaY positive scrolls up. */
+void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX = 0.0f);
+
+/** The key as if the component had the keyboard focus: offered to it, then to each parent,
+    until one handles it. Returns whether one did. */
+bool pressKey (juce::Component& component, const juce::KeyPress& key);
+
+/** The undo manager's transaction names, oldest first. */
+juce::StringArray undoTransactionNames (juce::UndoManager& undoManager);
+} // namespace corvane::testing
