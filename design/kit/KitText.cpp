@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace corvane::kit
 {
@@ -80,5 +81,85 @@ void drawTextLine (juce::Graphics& g, const Font& font, const juce::String& text
     }
     g.setFont (font.getFont());
     g.drawText (text, area, justification, true);
+}
+
+void resolveSymbolFonts (juce::Graphics& g, const char* utf8Text, juce::Rectangle<float> area,
+                         const juce::Font& font, juce::Justification justification, float fitWidth)
+{
+    struct Run
+    {
+        juce::Font font;
+        juce::String text;
+        float width = 0.0f;
+    };
+
+    auto hasGlyph = [] (const juce::Font& candidate, juce::juce_wchar character)
+    {
+        const auto row = rowOfFont (candidate);
+        // A face outside the role table has no coverage to ask; it is taken as it is.
+        return !row || coverageOfRow (*row).contains (character);
+    };
+
+    static const auto symbolRows = []
+    {
+        std::array<std::size_t, symbolRoleNames.size()> rows {};
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            for (std::size_t row = 0; row < tokens::fontRoles.size(); ++row)
+                if (tokens::fontRoles[row].role == symbolRoleNames[i])
+                    rows[i] = row;
+        return rows;
+    }();
+
+    const auto text = juce::String::fromUTF8 (utf8Text);
+    std::vector<Run> runs;
+    int characters = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++characters)
+    {
+        const auto character = p.getAndAdvance();
+        auto chosen = font;
+        if (!hasGlyph (font, character))
+        {
+            for (std::size_t i = 0; i < symbolRows.size(); ++i)
+            {
+                if (!coverageOfRow (symbolRows[i]).contains (character))
+                    continue;
+                chosen = tokens::font (symbolRoleNames[i], font.getHeight());
+                break;
+            }
+        }
+        if (runs.empty() || runs.back().font.getTypefacePtr() != chosen.getTypefacePtr())
+            runs.push_back ({ chosen, {}, 0.0f });
+        runs.back().text += juce::String::charToString (character);
+    }
+
+    float total = 0.0f;
+    for (auto& run : runs)
+    {
+        run.width = run.font.getStringWidthFloat (run.text);
+        total += run.width;
+    }
+
+    if (fitWidth > 0.0f && characters == 1 && runs.size() == 1 &&
+        runs.front().font.getTypefacePtr() != font.getTypefacePtr() && runs.front().width > 1.25f * fitWidth)
+    {
+        auto& run = runs.front();
+        run.font.setHeight (run.font.getHeight() * fitWidth / run.width);
+        run.width = fitWidth;
+        total = fitWidth;
+    }
+
+    auto x = area.getX();
+    if (justification.testFlags (juce::Justification::horizontallyCentred))
+        x += (area.getWidth() - total) / 2.0f;
+    else if (justification.testFlags (juce::Justification::right))
+        x += area.getWidth() - total;
+
+    for (const auto& run : runs)
+    {
+        g.setFont (run.font);
+        g.drawText (run.text, juce::Rectangle<float> (x, area.getY(), run.width + 2.0f, area.getHeight()),
+                    juce::Justification::centredLeft, false);
+        x += run.width;
+    }
 }
 } // namespace corvane::kit

@@ -1,0 +1,122 @@
+#include "plugin/drawing/Layers.h"
+#include "plugin/drawing/tests/DrawingTestSupport.h"
+
+namespace corvane::drawing
+{
+namespace
+{
+using namespace testing;
+
+juce::Image renderFace (tokens::Theme theme, const ValueSource& values)
+{
+    tokens::setTheme (theme);
+    juce::Image image (juce::Image::ARGB, 400, 300, true);
+    juce::Graphics g (image);
+    paintLayers (g, syntheticScene(), themeOf (syntheticScene().root), values);
+    return image;
+}
+
+class FacePainting : public ::testing::TestWithParam<tokens::Theme>
+{
+protected:
+    ThemeGuard guard;
+};
+
+TEST_P (FacePainting, MatchesAtPixels)
+{
+    const auto id = tokens::themeId (GetParam());
+    const auto p = paletteFor (id);
+    const auto face = renderFace (GetParam(), valuesOf ({ { "ampOn", 1 } }));
+    saveArtifact (face, juce::String ("face-") + id);
+    auto at = [&face] (int x, int y) { return face.getPixelAt (x, y); };
+
+    struct Probe
+    {
+        const char* what;
+        int x, y;
+        juce::Colour expected;
+    };
+    const Probe probes[] {
+        { "gradient starts red on the left", 11, 30, juce::Colour (0xffff0000) },
+        { "gradient ends blue on the right", 108, 30, juce::Colour (0xff0000ff) },
+        { "uniform border lies inside the box", 121, 30, juce::Colour (0xff00c000) },
+        { "nothing outside the uniform border", 118, 30, p.base },
+        { "nothing inside the uniform border", 128, 30, p.base },
+        { "top border is centred on the edge", 220, 10, juce::Colour (0xffff00ff) },
+        { "top border reaches above the edge", 220, 9, juce::Colour (0xffff00ff) },
+        { "top border only", 249, 30, p.base },
+        { "clear shadow draws nothing", 130, 124, p.base },
+        { "masked art is clear over the top 20 %", 50, 165, p.base },
+        { "masked art is opaque from 28 %", 50, 180, juce::Colour (0xffff8000) },
+        { "masked art keeps its bitmap at the bottom", 50, 245, juce::Colour (0xffff8000) },
+        { "condition met draws the layer", 360, 245, juce::Colour (0xffffff00) },
+        { "the fill of the ellipse vector", 360, 162, p.accent },
+        { "transformed half-opaque rect", 300, 235,
+          p.base.interpolatedWith (juce::Colour (0xffff00ff), 0.5f) },
+    };
+    for (const auto& probe : probes)
+        EXPECT_TRUE (near (at (probe.x, probe.y), probe.expected)) << probe.what;
+
+    EXPECT_NEAR (at (60, 30).getRed(), at (60, 30).getBlue(), 16) << "the middle of the gradient is half way";
+    EXPECT_LT (brightness (at (50, 124)), brightness (p.base) - 40) << "an outer shadow below its box";
+    EXPECT_TRUE (near (at (50, 140), p.base)) << "the shadow fades out";
+
+    bool textOverSurface = false;
+    for (int y = 264; y < 290 && !textOverSurface; ++y)
+        for (int x = 132; x < 195 && !textOverSurface; ++x)
+            textOverSurface = near (at (x, y), p.text, 30);
+    EXPECT_TRUE (textOverSurface) << "a text is drawn after a layer of equal order";
+}
+
+TEST_P (FacePainting, ConditionOnZeroSkipsTheLayer)
+{
+    const auto face = renderFace (GetParam(), valuesOf ({ { "ampOn", 0 } }));
+    EXPECT_TRUE (near (face.getPixelAt (360, 245), paletteFor (tokens::themeId (GetParam())).base));
+}
+
+INSTANTIATE_TEST_SUITE_P (AllThemes, FacePainting, ::testing::ValuesIn (allThemes));
+
+TEST (FacePainting, UnparsableFaceDrawsNothing)
+{
+    const Scene broken ("{\"design\": [400, 300], \"themes\": {", faceResource, false);
+    EXPECT_TRUE (broken.root.isVoid());
+    juce::Image image (juce::Image::ARGB, 40, 30, true);
+    juce::Graphics g (image);
+    paintLayers (g, broken, themeOf (broken.root), {});
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
+}
+
+TEST (FacePainting, LayerBeforeTextOfEqualOrderAndListsKeepTheirOrder)
+{
+    std::vector<juce::String> painted;
+    // Vector layers of unknown tags draw nothing but still evaluate their condition.
+    auto source = [&painted] (const juce::String& id)
+    {
+        painted.push_back (id);
+        return 1;
+    };
+    const auto theme = juce::JSON::parse (R"({"layers": [
+        {"kind": "none", "order": 0, "when": {"param": "L0", "values": [1]}},
+        {"kind": "none", "order": 5, "when": {"param": "L5a", "values": [1]}},
+        {"kind": "none", "order": 5, "when": {"param": "L5b", "values": [1]}}],
+      "texts": [
+        {"text": "", "order": 5, "when": {"param": "T5a", "values": [1]}},
+        {"text": "", "order": 5, "when": {"param": "T5b", "values": [1]}}]})");
+    juce::Image image (juce::Image::ARGB, 10, 10, true);
+    juce::Graphics g (image);
+    paintLayers (g, syntheticScene(), theme, source);
+    EXPECT_EQ (painted, (std::vector<juce::String> { "L0", "L5a", "L5b", "T5a", "T5b" }));
+}
+
+TEST (FacePainting, NullConditionAlwaysDraws)
+{
+    const auto item = juce::JSON::parse (R"({"when": null})");
+    EXPECT_TRUE (conditionHolds (item, valuesOf ({})));
+    const auto gated = juce::JSON::parse (R"({"when": {"param": "ampOn", "values": [2, 1]}})");
+    EXPECT_TRUE (conditionHolds (gated, valuesOf ({ { "ampOn", 1 } })));
+    EXPECT_FALSE (conditionHolds (gated, valuesOf ({ { "ampOn", 0 } })));
+}
+} // namespace
+} // namespace corvane::drawing
