@@ -82,7 +82,7 @@ void paintActiveTab (juce::Graphics& g, const Scene& scene, const ValueSource& v
         for (const auto& text : *texts)
         {
             if (text["owner"].toString() != ownerId || text["tag"].toString() != "BUTTON" ||
-                readFloat (text["box"][1]) > 70.0f)
+                readFloat (at (text["box"], 1)) > 70.0f)
                 continue;
             auto copy = text.clone();
             setProperty (copy, "colour", rgbText (colour));
@@ -116,7 +116,7 @@ void paintSegmentSelection (juce::Graphics& g, const Scene& scene, const ValueSo
         for (const auto& text : *texts)
         {
             const auto n = tabIds.indexOf (text["owner"].toString());
-            if (n < 0 || text["tag"].toString() != "BUTTON" || readFloat (text["box"][1]) > 60.0f)
+            if (n < 0 || text["tag"].toString() != "BUTTON" || readFloat (at (text["box"], 1)) > 60.0f)
                 continue;
             if (n == 0)
                 selectedColour = text["colour"].toString();

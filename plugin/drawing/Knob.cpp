@@ -75,7 +75,7 @@ juce::var KnobLook::currentRecord() const
     if (sceneFn == nullptr)
         return {};
     const auto theme = themeOf (sceneFn().root);
-    auto record = (overlay ? theme["overlay"] : theme)["knobs"][index];
+    auto record = at ((overlay ? theme["overlay"] : theme)["knobs"], index);
     if (valueSource)
     {
         if (const auto* states = record["states"].getArray())

@@ -314,7 +314,7 @@ juce::String fitTextToBox (const juce::var& item)
     const auto box = item["box"];
     if (!box.isArray())
         return {};
-    const auto boxWidth = readFloat (box[2]);
+    const auto boxWidth = readFloat (at (box, 2));
     if (boxWidth <= 0.0f || boxWidth + 2.0f >= readFloat (item["width"]))
         return {};
     const auto font = cssFontFor (item).getFont();

@@ -19,20 +19,28 @@ Scene::Scene (const juce::String& faceText, ResourceLookup lookup, bool fitPlain
 juce::Colour Scene::themeRole (const juce::var& root, const juce::String& name)
 {
     const auto rgba = themeOf (root)["roles"][juce::Identifier (name)];
-    auto channel = [&] (int i) { return (juce::uint8) juce::jlimit (0, 255, (int) readFloat (rgba[i])); };
+    auto channel = [&] (int i)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) readFloat (at (rgba, i))); };
     return juce::Colour (channel (0), channel (1), channel (2), channel (3));
 }
 
 juce::Point<float> Scene::designSize (const juce::var& root)
 {
     const auto design = root["design"];
-    return { readFloat (design[0]), readFloat (design[1]) };
+    return { readFloat (at (design, 0)), readFloat (at (design, 1)) };
 }
 
 juce::var themeOf (const juce::var& root)
 {
     const auto id = tokens::themeId (tokens::currentTheme());
     return root["themes"][juce::Identifier (juce::String (id))];
+}
+
+juce::var at (const juce::var& node, int i)
+{
+    const auto* array = node.getArray();
+    return array != nullptr && juce::isPositiveAndBelow (i, array->size()) ? array->getReference (i)
+                                                                           : juce::var();
 }
 
 float readFloat (const juce::var& node)
@@ -44,13 +52,15 @@ float readFloat (const juce::var& node)
 
 juce::Rectangle<float> readRect (const juce::var& node)
 {
-    return { readFloat (node[0]), readFloat (node[1]), readFloat (node[2]), readFloat (node[3]) };
+    return { readFloat (at (node, 0)), readFloat (at (node, 1)), readFloat (at (node, 2)),
+             readFloat (at (node, 3)) };
 }
 
 juce::Colour readInk (const juce::var& ink)
 {
     const auto rgba = ink["rgba"];
-    auto channel = [&] (int i) { return (juce::uint8) juce::jlimit (0, 255, (int) readFloat (rgba[i])); };
+    auto channel = [&] (int i)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) readFloat (at (rgba, i))); };
     return juce::Colour (channel (0), channel (1), channel (2), channel (3));
 }
 

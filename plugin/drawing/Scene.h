@@ -39,6 +39,9 @@ using SceneFunction = const Scene& (*) ();
 /** "themes"[id of the current theme]. */
 juce::var themeOf (const juce::var& root);
 
+/** Element i of an array node; void for other nodes and past the end. */
+juce::var at (const juce::var& node, int i);
+
 /** The float value of a node; void and non-numbers read 0. */
 float readFloat (const juce::var& node);
 /** Elements 0 to 3 as (x, y, width, height). */

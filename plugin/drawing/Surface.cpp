@@ -38,7 +38,7 @@ juce::FillType gradientFill (juce::Rectangle<float> box, const juce::var& gradie
     if (gradient["kind"].toString() == "radial")
     {
         const auto centre = gradient["centre"];
-        const auto cx = x + readFloat (centre[0]) * w, cy = y + readFloat (centre[1]) * h;
+        const auto cx = x + readFloat (at (centre, 0)) * w, cy = y + readFloat (at (centre, 1)) * h;
         const auto dx = std::max (cx - x, x + w - cx), dy = std::max (cy - y, y + h - cy);
         auto rx = dx * std::sqrt (2.0f), ry = dy * std::sqrt (2.0f);
         if ((bool) gradient["circle"])
@@ -72,8 +72,8 @@ void paintBorders (juce::Graphics& g, juce::Rectangle<float> box, const juce::va
     juce::Colour inks[4];
     for (int i = 0; i < 4; ++i)
     {
-        widths[i] = readFloat (borders[i]["width"]);
-        inks[i] = readInk (borders[i]["ink"]);
+        widths[i] = readFloat (at (borders, i)["width"]);
+        inks[i] = readInk (at (borders, i)["ink"]);
     }
     bool uniform = true;
     for (int i = 1; i < 4; ++i)
