@@ -97,13 +97,13 @@ TEST (FacePainting, LayerBeforeTextOfEqualOrderAndListsKeepTheirOrder)
         painted.push_back (id);
         return 1;
     };
-    const auto theme = juce::JSON::parse (R"({"layers": [
+    const auto theme = juce::JSON::parse (R"j({"layers": [
         {"kind": "none", "order": 0, "when": {"param": "L0", "values": [1]}},
         {"kind": "none", "order": 5, "when": {"param": "L5a", "values": [1]}},
         {"kind": "none", "order": 5, "when": {"param": "L5b", "values": [1]}}],
       "texts": [
         {"text": "", "order": 5, "when": {"param": "T5a", "values": [1]}},
-        {"text": "", "order": 5, "when": {"param": "T5b", "values": [1]}}]})");
+        {"text": "", "order": 5, "when": {"param": "T5b", "values": [1]}}]})j");
     juce::Image image (juce::Image::ARGB, 10, 10, true);
     juce::Graphics g (image);
     paintLayers (g, syntheticScene(), theme, source);
@@ -112,9 +112,9 @@ TEST (FacePainting, LayerBeforeTextOfEqualOrderAndListsKeepTheirOrder)
 
 TEST (FacePainting, NullConditionAlwaysDraws)
 {
-    const auto item = juce::JSON::parse (R"({"when": null})");
+    const auto item = juce::JSON::parse (R"j({"when": null})j");
     EXPECT_TRUE (conditionHolds (item, valuesOf ({})));
-    const auto gated = juce::JSON::parse (R"({"when": {"param": "ampOn", "values": [2, 1]}})");
+    const auto gated = juce::JSON::parse (R"j({"when": {"param": "ampOn", "values": [2, 1]}})j");
     EXPECT_TRUE (conditionHolds (gated, valuesOf ({ { "ampOn", 1 } })));
     EXPECT_FALSE (conditionHolds (gated, valuesOf ({ { "ampOn", 0 } })));
 }

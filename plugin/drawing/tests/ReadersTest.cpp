@@ -53,13 +53,14 @@ TEST (CssFont, FamilyAndWeightPickTheRole)
 
 TEST (CssFont, SpacingBecomesKerningAndFallbackIsOff)
 {
-    const auto spaced = cssFontFor (juce::JSON::parse (R"({"font": "\"Inter\", sans-serif", "size": 12,
-                                                          "weight": "400", "spacing": 1.2})"));
+    const auto spaced = cssFontFor (juce::JSON::parse (R"j({"font": "\"Inter\", sans-serif", "size": 12,
+                                                          "weight": "400", "spacing": 1.2})j"));
     EXPECT_FLOAT_EQ (spaced.getFont().getExtraKerningFactor(), 0.1f);
     EXPECT_FLOAT_EQ (spaced.getHeight(), 12.0f);
     EXPECT_FALSE (spaced.getFallbackEnabled());
 
-    const auto sizeless = cssFontFor (juce::JSON::parse (R"({"font": "Inter", "size": 0, "spacing": 1.2})"));
+    const auto sizeless =
+        cssFontFor (juce::JSON::parse (R"j({"font": "Inter", "size": 0, "spacing": 1.2})j"));
     EXPECT_FLOAT_EQ (sizeless.getFont().getExtraKerningFactor(), 0.0f);
     EXPECT_FLOAT_EQ (sizeless.getHeight(), 0.1f);
 }
@@ -68,9 +69,9 @@ TEST (SceneReaders, MissingOrShortNodesReadAsZero)
 {
     EXPECT_EQ (readRect (juce::JSON::parse ("[1, 2]")), juce::Rectangle<float> (1, 2, 0, 0));
     EXPECT_EQ (readRect ({}), juce::Rectangle<float>());
-    EXPECT_EQ (readInk (juce::JSON::parse (R"({"rgba": [300, 20.9, 30, 255]})")).getARGB(),
+    EXPECT_EQ (readInk (juce::JSON::parse (R"j({"rgba": [300, 20.9, 30, 255]})j")).getARGB(),
                juce::Colour (255, 20, 30).getARGB());
-    EXPECT_EQ (Scene::designSize (juce::JSON::parse (R"({"design": [1448, 1086]})")),
+    EXPECT_EQ (Scene::designSize (juce::JSON::parse (R"j({"design": [1448, 1086]})j")),
                juce::Point<float> (1448, 1086));
 }
 
@@ -110,7 +111,7 @@ TEST (TextFitting, ShortensOnlyWhenTheDesignAndTheMeasureOverflow)
 {
     const auto text = juce::String ("Overdrive amount");
     const auto probe =
-        juce::JSON::parse (R"({"text": "Overdrive amount", "font": "Inter", "size": 12, "weight": "400"})");
+        juce::JSON::parse (R"j({"text": "Overdrive amount", "font": "Inter", "size": 12, "weight": "400"})j");
     const auto measured = cssFontFor (probe).getFont().getStringWidthFloat (text);
 
     auto item = [&] (float boxWidth, float designWidth)
