@@ -28,15 +28,23 @@ juce::StringArray splitNumbers (const juce::String& text, const char* separators
     return tokens;
 }
 
-juce::MemoryBlock resourceData (const Scene& scene, const juce::String& fileName)
+/** An embedded file, by pointer: the image cache keys decoded images by the data's address, so
+    the module's own bytes are handed on, never a copy. */
+struct Resource
 {
-    if (!scene.resource)
-        return {};
+    const char* data = nullptr;
     int size = 0;
-    const auto* data = scene.resource (artResourceName (fileName).toRawUTF8(), size);
-    if (data == nullptr || size <= 0)
-        return {};
-    return { data, (std::size_t) size };
+
+    bool empty() const { return data == nullptr || size <= 0; }
+    juce::String text() const { return juce::String::fromUTF8 (data, size); }
+};
+
+Resource resourceData (const Scene& scene, const juce::String& fileName)
+{
+    Resource resource;
+    if (scene.resource)
+        resource.data = scene.resource (artResourceName (fileName).toRawUTF8(), resource.size);
+    return resource;
 }
 
 /** The fractions of a "position" of two percentage tokens; anything else centres. */
@@ -50,10 +58,9 @@ juce::Point<float> positionFractions (const juce::String& position)
     return { fraction (tokens[0]), fraction (tokens[1]) };
 }
 
-void paintSvgArt (juce::Graphics& g, const Scene& scene, const juce::var& layer,
-                  const juce::MemoryBlock& data)
+void paintSvgArt (juce::Graphics& g, const Scene& scene, const juce::var& layer, const Resource& data)
 {
-    const auto xml = juce::parseXML (data.toString());
+    const auto xml = juce::parseXML (data.text());
     if (xml == nullptr)
         return;
     const auto drawable = juce::Drawable::createFromSVG (*xml);
@@ -107,9 +114,9 @@ void applyMask (juce::Image& image, const juce::String& mask)
     }
 }
 
-void paintBitmapArt (juce::Graphics& g, const juce::var& layer, const juce::MemoryBlock& data)
+void paintBitmapArt (juce::Graphics& g, const juce::var& layer, const Resource& data)
 {
-    const auto image = juce::ImageCache::getFromMemory (data.getData(), (int) data.getSize());
+    const auto image = juce::ImageCache::getFromMemory (data.data, data.size);
     if (!image.isValid())
         return;
 
@@ -242,7 +249,7 @@ void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& laye
 {
     const auto file = layer["file"].toString();
     const auto data = resourceData (scene, file);
-    if (data.getSize() == 0)
+    if (data.empty())
         return;
     if (file.endsWith (".svg"))
         paintSvgArt (g, scene, layer, data);
@@ -253,9 +260,9 @@ void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& laye
 juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fileName)
 {
     const auto data = resourceData (scene, fileName);
-    if (data.getSize() == 0)
+    if (data.empty())
         return { 0, 0, 1, 1 };
-    const auto xml = juce::parseXML (data.toString());
+    const auto xml = juce::parseXML (data.text());
     if (xml == nullptr || !xml->hasAttribute ("viewBox"))
         return { 0, 0, 1, 1 };
     const auto numbers = splitNumbers (xml->getStringAttribute ("viewBox"), " ,");

@@ -16,6 +16,14 @@ Scene::Scene (const juce::String& faceText, ResourceLookup lookup, bool fitPlain
         root = parsed;
 }
 
+Scene sceneFromResource (Scene::ResourceLookup lookup, bool fitPlainTexts)
+{
+    int size = 0;
+    const auto* data = lookup ? lookup ("scene_json", size) : nullptr;
+    const auto text = data != nullptr && size > 0 ? juce::String::fromUTF8 (data, size) : juce::String();
+    return Scene (text, std::move (lookup), fitPlainTexts);
+}
+
 juce::Colour Scene::themeRole (const juce::var& root, const juce::String& name)
 {
     const auto rgba = themeOf (root)["roles"][juce::Identifier (name)];

@@ -33,6 +33,9 @@ struct Scene
     bool fitTexts = false;
 };
 
+/** A scene from the product's embedded "scene_json", read to its exact length. */
+Scene sceneFromResource (Scene::ResourceLookup lookup, bool fitPlainTexts);
+
 /** A product's scene function: a function-local static Scene built on first call. */
 using SceneFunction = const Scene& (*) ();
 

@@ -51,6 +51,8 @@ TEST_P (FacePainting, MatchesAtPixels)
         { "masked art keeps its bitmap at the bottom", 50, 245, juce::Colour (0xffff8000) },
         { "condition met draws the layer", 360, 245, juce::Colour (0xffffff00) },
         { "the fill of the ellipse vector", 360, 162, p.accent },
+        { "a polyline of five numbers draws one segment", 320, 200, p.text },
+        { "and leaves the odd number out", 360, 205, p.base },
         { "transformed half-opaque rect", 300, 235,
           p.base.interpolatedWith (juce::Colour (0xffff00ff), 0.5f) },
     };
@@ -108,6 +110,68 @@ TEST (FacePainting, LayerBeforeTextOfEqualOrderAndListsKeepTheirOrder)
     juce::Graphics g (image);
     paintLayers (g, syntheticScene(), theme, source);
     EXPECT_EQ (painted, (std::vector<juce::String> { "L0", "L5a", "L5b", "T5a", "T5b" }));
+}
+
+TEST (ArtPlacement, PositionSharesTheFreeSpaceAndOnlyCoverCrops)
+{
+    struct Case
+    {
+        const char* fit;
+        const char* position;
+        int firstColumn; ///< first column of the 50-unit square in a 100 × 50 box at x 0
+    };
+    const Case cases[] {
+        { "contain", "68% 50%", 34 }, { "fill", "68% 50%", 34 },     { "contain", "50%", 25 },
+        { "contain", "0% 50%", 0 },   { "contain", "left top", 25 }, { "cover", "68% 50%", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 50, true);
+        juce::Graphics g (image);
+        paintArtLayer (
+            g, syntheticScene(),
+            juce::JSON::parse (juce::String ("{\"file\": \"square.png\", \"bounds\": [0, 0, 100, 50], "
+                                             "\"opacity\": 1, \"fit\": \"") +
+                               c.fit + "\", \"position\": \"" + c.position + "\"}"));
+        int first = -1;
+        for (int x = 0; x < 100 && first < 0; ++x)
+            if (image.getPixelAt (x, 25).getAlpha() > 128)
+                first = x;
+        EXPECT_NEAR (first, c.firstColumn, 1) << c.fit << " " << c.position;
+    }
+}
+
+TEST (WideCentredText, DrawsCentredOnTheLineAndLeavesTheItem)
+{
+    const auto item = juce::JSON::parse (R"j({"text": "x", "x": 100, "y": 0, "width": 40, "height": 30,
+        "colour": "rgb(255, 255, 255)", "font": "Inter", "size": 20, "weight": "700"})j");
+    juce::Image image (juce::Image::ARGB, 400, 30, true);
+    juce::Graphics g (image);
+    paintWideCentredText (g, item, "WWWWWWWW");
+    EXPECT_EQ (readFloat (item["x"]), 100.0f);
+    EXPECT_EQ (readFloat (item["width"]), 40.0f);
+    int left = 400, right = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 60)
+                left = std::min (left, x), right = std::max (right, x + 1);
+    EXPECT_NEAR ((left + right) / 2, 124, 3) << "centred in the 300-unit line box, which is 8 wider";
+    EXPECT_LT (left, 100) << "wider than the item's own width";
+}
+
+TEST (SceneFromResource, ReadsTheEmbeddedFaceToItsLength)
+{
+    const auto scene = sceneFromResource (faceResource, true);
+    EXPECT_EQ (Scene::designSize (scene.root), juce::Point<float> (400, 300));
+    EXPECT_TRUE (scene.fitTexts);
+    EXPECT_TRUE (sceneFromResource (
+                     [] (const char*, int& size) -> const char*
+                     {
+                         size = 0;
+                         return nullptr;
+                     },
+                     false)
+                     .root.isVoid());
 }
 
 TEST (FacePainting, NullConditionAlwaysDraws)

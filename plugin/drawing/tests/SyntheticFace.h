@@ -243,7 +243,7 @@ inline std::string faceJson()
            ", \"dorvik-dark\": " + themeJson ("dorvik-dark") + "}}";
 }
 
-/** The face's embedded files: a 50 × 25 orange PNG and a two-shape SVG. */
+/** The face's embedded files: orange PNGs of 50 × 25 and 50 × 50, a two-shape SVG and the face. */
 inline const char* faceResource (const char* name, int& size)
 {
     static const auto files = []
@@ -254,6 +254,14 @@ inline const char* faceResource (const char* name, int& size)
         juce::MemoryOutputStream png;
         juce::PNGImageFormat().writeImageToStream (swatch, png);
         made["swatch_png"] = png.getMemoryBlock();
+        juce::Image square (juce::Image::ARGB, 50, 50, true);
+        square.clear (square.getBounds(), juce::Colour (0xffff8000));
+        juce::MemoryOutputStream squarePng;
+        juce::PNGImageFormat().writeImageToStream (square, squarePng);
+        made["square_png"] = squarePng.getMemoryBlock();
+        // The face document itself, unterminated, as a module embeds it.
+        const auto face = faceJson();
+        made["scene_json"] = juce::MemoryBlock (face.data(), face.size());
         const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 10\">"
                                 "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#2060ff\"/>"
                                 "<circle cx=\"15\" cy=\"5\" r=\"5\" fill=\"#20c060\"/></svg>";
