@@ -63,6 +63,16 @@ TEST_P (FacePainting, MatchesAtPixels)
     EXPECT_LT (brightness (at (50, 124)), brightness (p.base) - 40) << "an outer shadow below its box";
     EXPECT_TRUE (near (at (50, 140), p.base)) << "the shadow fades out";
 
+    auto withOverlay = face.createCopy();
+    {
+        juce::Graphics g (withOverlay);
+        paintLayers (g, syntheticScene(), themeOf (syntheticScene().root)["overlay"], {});
+    }
+    saveArtifact (withOverlay, juce::String ("face-overlay-") + id);
+    EXPECT_TRUE (near (withOverlay.getPixelAt (200, 150), p.panel))
+        << "the overlay sheet paints over the face";
+    EXPECT_TRUE (near (withOverlay.getPixelAt (50, 124), at (50, 124), 0)) << "and nowhere else";
+
     bool textOverSurface = false;
     for (int y = 264; y < 290 && !textOverSurface; ++y)
         for (int x = 132; x < 195 && !textOverSurface; ++x)

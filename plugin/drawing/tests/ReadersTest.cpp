@@ -48,7 +48,14 @@ TEST (CssFont, FamilyAndWeightPickTheRole)
         { "Inter, \"Noto Serif\"", 600, "app-ui-medium-font" },
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ (fontRoleFor (c.family, c.weight), c.role) << c.family << " " << c.weight;
+        auto* item = new juce::DynamicObject();
+        item->setProperty ("font", c.family);
+        item->setProperty ("weight", juce::String (c.weight));
+        item->setProperty ("size", 13);
+        EXPECT_FLOAT_EQ (cssFontFor (juce::var (item)).getHeight(), 13.0f) << "every role loads its typeface";
+    }
 }
 
 TEST (CssFont, SpacingBecomesKerningAndFallbackIsOff)
