@@ -16,6 +16,7 @@ packages=(
   sox zip unzip libxml2-utils
   libssl-dev
   clang-format
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

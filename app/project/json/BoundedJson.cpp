@@ -1,5 +1,12 @@
 #include "app/project/json/BoundedJson.h"
 
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -13,29 +20,84 @@ bool isNumberChar (char c) noexcept
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
-// True for an integer literal (no fraction, no exponent) whose magnitude exceeds what an int64
-// holds; the JSON parser would wrap it.
-bool isOversizedInteger (const char* start, const char* end) noexcept
+/** The extent of a number literal as the JSON parser reads it, and whether the parser's own
+    arithmetic would overflow on it. It sums the integer digits in an int64 before it looks for a
+    fraction or an exponent, so any integer part beyond 9223372036854775807 overflows (the sign
+    is applied afterwards, so -9223372036854775808 does too), and it sums exponent digits in an
+    int. */
+struct NumberLiteral
 {
-    const bool negative = *start == '-';
-    const char* p = negative ? start + 1 : start;
-    for (const char* q = p; q < end; ++q)
-        if (*q < '0' || *q > '9')
-            return false;
-    while (p < end - 1 && *p == '0')
-        ++p;
-    const auto digits = static_cast<size_t> (end - p);
-    static constexpr char maxPositive[] = "9223372036854775807";
-    static constexpr char maxNegative[] = "9223372036854775808";
-    if (digits != 19)
-        return digits > 19;
-    return std::string_view (p, 19) > std::string_view (negative ? maxNegative : maxPositive, 19);
+    size_t end = 0;
+    bool overflowsParser = false;
+};
+
+bool isDigit (char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+/** Significant digits (leading zeros dropped) between two positions. */
+std::string_view significantDigits (const char* text, size_t from, size_t to) noexcept
+{
+    while (from < to && text[from] == '0')
+        ++from;
+    return { text + from, to - from };
+}
+
+NumberLiteral readNumberLiteral (const char* text, size_t start, size_t size) noexcept
+{
+    NumberLiteral literal;
+    size_t i = start + (text[start] == '-' ? 1 : 0);
+    const auto integerStart = i;
+    while (i < size && isDigit (text[i]))
+        ++i;
+    const auto integer = significantDigits (text, integerStart, i);
+    static constexpr std::string_view int64Max = "9223372036854775807";
+    if (integer.size() > int64Max.size() || (integer.size() == int64Max.size() && integer > int64Max))
+        literal.overflowsParser = true;
+
+    if (i < size && text[i] == '.')
+        for (++i; i < size && isDigit (text[i]);)
+            ++i;
+    if (i < size && (text[i] == 'e' || text[i] == 'E'))
+    {
+        auto exponentStart = i + 1;
+        if (exponentStart < size && (text[exponentStart] == '+' || text[exponentStart] == '-'))
+            ++exponentStart;
+        auto exponentEnd = exponentStart;
+        while (exponentEnd < size && isDigit (text[exponentEnd]))
+            ++exponentEnd;
+        if (exponentEnd > exponentStart)
+        {
+            i = exponentEnd;
+            if (significantDigits (text, exponentStart, exponentEnd).size() > 9)
+                literal.overflowsParser = true;
+        }
+    }
+    literal.end = i;
+    return literal;
+}
+
+/** The literal written so that the parser reads the same double without overflowing: at most
+    one integer digit and a small exponent. */
+std::string safeNumberLiteral (std::string_view literal)
+{
+    static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
+    const std::string text (literal);
+    const double value = strtod_l (text.c_str(), nullptr, cLocale);
+    if (std::isinf (value))
+        return value < 0 ? "-1e400" : "1e400";
+    char buffer[64];
+    // Scientific even where plain digits would be shorter: those are what overflow.
+    const auto written =
+        std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::scientific);
+    return std::string (buffer, written.ptr);
 }
 
 struct ScanResult
 {
     juce::Result result = juce::Result::ok();
-    std::vector<size_t> oversizedIntegerEnds;
+    std::vector<std::pair<size_t, size_t>> overflowingNumbers; ///< start and end of each
 };
 
 // One pass over the bytes outside string literals: nesting depth, members per object, distinct
@@ -115,11 +177,13 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
             default:
                 if ((c >= '0' && c <= '9') || c == '-')
                 {
-                    size_t end = i + 1;
+                    const auto literal = readNumberLiteral (text, i, size);
+                    if (literal.overflowsParser)
+                        out.overflowingNumbers.emplace_back (i, literal.end);
+                    // Whatever else follows in the same run is a syntax error to the parser.
+                    size_t end = std::max (literal.end, i + 1);
                     while (end < size && isNumberChar (text[end]))
                         ++end;
-                    if (isOversizedInteger (text + i, text + end))
-                        out.oversizedIntegerEnds.push_back (end);
                     i = end - 1;
                 }
                 break;
@@ -143,15 +207,15 @@ juce::Result parseBoundedJson (const juce::String& text, juce::var& result, cons
         return scanned.result;
 
     juce::String toParse = text;
-    if (!scanned.oversizedIntegerEnds.empty())
+    if (!scanned.overflowingNumbers.empty())
     {
-        // A fraction makes the parser read the literal as the double it denotes.
-        juce::MemoryOutputStream rewritten (size + 2 * scanned.oversizedIntegerEnds.size());
+        juce::MemoryOutputStream rewritten (size + 16 * scanned.overflowingNumbers.size());
         size_t from = 0;
-        for (auto end : scanned.oversizedIntegerEnds)
+        for (const auto& [start, end] : scanned.overflowingNumbers)
         {
-            rewritten.write (utf8 + from, end - from);
-            rewritten.write (".0", 2);
+            rewritten.write (utf8 + from, start - from);
+            const auto safe = safeNumberLiteral (std::string_view (utf8 + start, end - start));
+            rewritten.write (safe.data(), safe.size());
             from = end;
         }
         rewritten.write (utf8 + from, size - from);

@@ -1,187 +1,24 @@
-// Replaces the global allocation functions of this test executable with counting ones, and on
-// glibc also malloc and its kin (JUCE allocates some things, long MIDI messages for one, with
-// malloc). Counting is armed only around process() calls, so setting up and checking may
-// allocate freely.
+// Counting through the shared counter is armed only around process() calls, so setting up and
+// checking may allocate freely.
 
 #include "app/engine/devices/GainEffect.h"
 #include "app/engine/devices/LowpassEffect.h"
 #include "app/engine/devices/PolySynth.h"
 #include "app/engine/devices/SamplePlayer.h"
 #include "app/engine/devices/tests/DeviceTestSupport.h"
+#include "testing/AllocationCounter.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
-
-namespace
-{
-std::atomic<bool> countingArmed { false };
-std::atomic<long> allocationsWhileArmed { 0 };
-
-void* countedAllocate (std::size_t size, std::size_t alignment = 0)
-{
-    if (countingArmed.load (std::memory_order_relaxed))
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-    if (size == 0)
-        size = 1;
-    void* p = nullptr;
-    if (alignment > alignof (std::max_align_t))
-    {
-        if (posix_memalign (&p, alignment, size) != 0)
-            p = nullptr;
-    }
-    else
-    {
-        p = std::malloc (size);
-    }
-    return p;
-}
-
-void countedFree (void* p) noexcept
-{
-    if (p != nullptr && countingArmed.load (std::memory_order_relaxed))
-        allocationsWhileArmed.fetch_add (1,
-                                         std::memory_order_relaxed); // a free on the audio thread is as bad
-    std::free (p);
-}
-
-void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
-{
-    if (void* p = countedAllocate (size, alignment))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-#if defined(__GLIBC__)
-namespace
-{
-void countIfArmed()
-{
-    if (countingArmed.load (std::memory_order_relaxed))
-        allocationsWhileArmed.fetch_add (1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void __libc_free (void*);
-
-    void* malloc (std::size_t size)
-    {
-        countIfArmed();
-        return __libc_malloc (size);
-    }
-    void* calloc (std::size_t count, std::size_t size)
-    {
-        countIfArmed();
-        return __libc_calloc (count, size);
-    }
-    void* realloc (void* p, std::size_t size)
-    {
-        countIfArmed();
-        return __libc_realloc (p, size);
-    }
-    void free (void* p)
-    {
-        if (p != nullptr)
-            countIfArmed();
-        __libc_free (p);
-    }
-}
-#endif
-
-void* operator new (std::size_t size)
-{
-    return allocateOrThrow (size);
-}
-void* operator new[] (std::size_t size)
-{
-    return allocateOrThrow (size);
-}
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocate (size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocate (size);
-}
-void* operator new (std::size_t size, std::align_val_t a)
-{
-    return allocateOrThrow (size, (std::size_t) a);
-}
-void* operator new[] (std::size_t size, std::align_val_t a)
-{
-    return allocateOrThrow (size, (std::size_t) a);
-}
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return countedAllocate (size, (std::size_t) a);
-}
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return countedAllocate (size, (std::size_t) a);
-}
-void operator delete (void* p) noexcept
-{
-    countedFree (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    countedFree (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    countedFree (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    countedFree (p);
-}
-void operator delete (void* p, const std::nothrow_t&) noexcept
-{
-    countedFree (p);
-}
-void operator delete[] (void* p, const std::nothrow_t&) noexcept
-{
-    countedFree (p);
-}
-void operator delete (void* p, std::align_val_t) noexcept
-{
-    countedFree (p);
-}
-void operator delete[] (void* p, std::align_val_t) noexcept
-{
-    countedFree (p);
-}
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept
-{
-    countedFree (p);
-}
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
-{
-    countedFree (p);
-}
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    countedFree (p);
-}
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    countedFree (p);
-}
 
 namespace mirelo
 {
 namespace
 {
+using corvane::testing::CountingScope;
+
 /** Processes blocks with busy MIDI (notes beyond the voice count, releases, channel-mode messages
-    and a system-exclusive message) and returns how many allocations happened inside process(). */
+    and a system-exclusive message) and returns how many allocations and frees (a free on the
+    audio thread is as bad) happened inside process(). */
 long allocationsDuringProcess (Device& device, int numChannels)
 {
     device.prepare (48000, 256);
@@ -206,37 +43,34 @@ long allocationsDuringProcess (Device& device, int numChannels)
         midi.addEvent (juce::MidiMessage::allSoundOff (3), 200);
         midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 210);
 
-        allocationsWhileArmed = 0;
-        countingArmed = true;
+        CountingScope scope;
         device.process (buffer, midi);
         device.setParameterFromAutomation (0, 0.5f);
         device.setPlayHeadInfo (PlayHeadInfo {});
-        countingArmed = false;
-        total += allocationsWhileArmed.load();
+        total += scope.counts().allocations + scope.counts().frees;
     }
     return total;
 }
 
 TEST (RealtimeAllocation, CountingSeesAnAllocation)
 {
-    allocationsWhileArmed = 0;
-    countingArmed = true;
-    auto* probe = new juce::AudioBuffer<float> (2, 16);
-    delete probe;
-    countingArmed = false;
-    EXPECT_GE (allocationsWhileArmed.load(), 2);
+    {
+        CountingScope scope;
+        juce::AudioBuffer<float>* volatile probe = new juce::AudioBuffer<float> (2, 16); // kept, not elided
+        delete probe;
+        EXPECT_GE (scope.counts().allocations, 2);
+        EXPECT_GE (scope.counts().frees, 2);
+    }
 
-#if defined(__GLIBC__)
+    // JUCE allocates long MIDI messages with malloc.
     const juce::uint8 sysex[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
-    allocationsWhileArmed = 0;
-    countingArmed = true;
+    CountingScope scope;
     {
         const auto longMessage = juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex));
         juce::ignoreUnused (longMessage);
     }
-    countingArmed = false;
-    EXPECT_GE (allocationsWhileArmed.load(), 1);
-#endif
+    EXPECT_GE (scope.counts().allocations, 1);
+    EXPECT_GE (scope.counts().frees, 1);
 }
 
 TEST (RealtimeAllocation, BuiltInDevicesProcessWithoutAllocating)

@@ -99,6 +99,32 @@ TEST (BoundedJson, IntegersBeyondSixtyFourBitsAreReadAsDoublesNotWrapped)
     EXPECT_EQ (static_cast<juce::int64> (parsed["c"]), int64Max);
     EXPECT_EQ (parsed["d"], juce::var ("123456789012345678901"));
     EXPECT_EQ (readWholeNumber (parsed["a"], -1), -1);
+
+    // The parser sums integer digits in an int64 before it sees a fraction or an exponent, and
+    // exponent digits in an int, so these must never reach it as written.
+    struct Case
+    {
+        const char* literal;
+        double value;
+    };
+    const Case cases[] = {
+        { "12345678901234567890", 1.2345678901234567e19 },
+        { "-9223372036854775808", -9223372036854775808.0 },
+        { "9223372036854775808", 9223372036854775808.0 },
+        { "123456789012345678901234567890.5", 1.2345678901234568e29 },
+        { "99999999999999999999e-5", 999999999999999.99 },
+        { "1e99999999999", std::numeric_limits<double>::infinity() },
+        { "-2.5E+00000000000000000001", -25.0 },
+        { "1e-99999999999", 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto value = parseBoundedJson (juce::String ("[") + c.literal + "]");
+        ASSERT_TRUE (value.isArray()) << c.literal;
+        EXPECT_TRUE (value[0].isDouble()) << c.literal;
+        EXPECT_DOUBLE_EQ (static_cast<double> (value[0]), c.value) << c.literal;
+    }
+    EXPECT_EQ (static_cast<juce::int64> (parseBoundedJson ("[-9223372036854775807]")[0]), -int64Max);
 }
 
 TEST (BoundedJson, RefusesTextsBeyondTheLimitsWithoutParsing)

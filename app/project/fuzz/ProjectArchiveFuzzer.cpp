@@ -1,0 +1,60 @@
+// The .krv reader on arbitrary file contents, from archives the writer made.
+
+#include "app/engine/wav/tests/WavFixtures.h"
+#include "app/project/archive/ProjectArchive.h"
+#include "app/project/document/ProjectDocument.h"
+#include "app/project/document/ProjectIds.h"
+#include "app/project/json/tests/ProjectJsonSample.h"
+#include "testing/FuzzSupport.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <cstdlib>
+
+namespace corvane::testing
+{
+void writeFuzzSeeds (const juce::File& folder)
+{
+    using namespace mirelo;
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    const auto rich = folder.getChildFile ("rich.krv");
+    if (!writeProjectArchive (mirelo::testing::richProject(), rich, {}, nullptr))
+        std::exit (1);
+
+    // A project with embedded audio, an audio clip and an automation lane.
+    const auto take = scratch.getChildFile ("take.wav");
+    if (!mirelo::testing::writeWav (take, { 2, 16, 44100.0, 300 }))
+        std::exit (1);
+    juce::MemoryBlock takeBytes;
+    take.loadFileAsData (takeBytes);
+    ProjectDocument doc ("Seed");
+    auto tree = doc.getTree();
+    juce::ValueTree asset (ids::ASSET);
+    asset.setProperty (ids::id, "asset-1", nullptr)
+        .setProperty (ids::kind, "audio", nullptr)
+        .setProperty (ids::hashAlgo, "sha256", nullptr)
+        .setProperty (ids::hashValue, juce::SHA256 (takeBytes).toHexString(), nullptr);
+    asset.appendChild (juce::ValueTree (ids::SOURCE)
+                           .setProperty (ids::rel, "audio/take.wav", nullptr)
+                           .setProperty (ids::embedded, true, nullptr)
+                           .setProperty (ids::localPath, take.getFullPathName(), nullptr),
+                       nullptr);
+    tree.getChildWithName (ids::ASSETS).appendChild (asset, nullptr);
+    doc.appendArrangeTrack ("Audio", {})
+        .appendChild (juce::ValueTree (ids::ITEM)
+                          .setProperty (ids::itemType, "audio", nullptr)
+                          .setProperty (ids::ref, "asset-1", nullptr),
+                      nullptr);
+    doc.addAutomationLane ("mixer/mix-master/pan", {}, 0.0, {});
+    if (!writeProjectArchive (tree, folder.getChildFile ("audio.krv"), {}, nullptr))
+        std::exit (1);
+}
+} // namespace corvane::testing
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto file = corvane::testing::scratchFileWith ("fuzz.krv", data, size);
+    mirelo::readProjectArchive (file);
+    return 0;
+}
