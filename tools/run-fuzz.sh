@@ -14,7 +14,6 @@ if [ ! -x "${fuzzers[0]}" ]; then
   exit 2
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 work="$build_dir/fuzz-work"

@@ -4,11 +4,11 @@
 #include "app/project/archive/ProjectArchive.h"
 #include "app/project/document/ProjectDocument.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/project/json/tests/ProjectJsonSample.h"
 #include "testing/FuzzSupport.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace corvane::testing
@@ -18,9 +18,15 @@ void writeFuzzSeeds (const juce::File& folder)
     using namespace mirelo;
     const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory);
 
-    const auto rich = folder.getChildFile ("rich.krv");
-    if (!writeProjectArchive (mirelo::testing::richProject(), rich, {}, nullptr))
-        std::exit (1);
+    const auto save = [&folder] (const juce::ValueTree& project, const char* name)
+    {
+        if (!writeProjectArchive (project, folder.getChildFile (name), {}, nullptr))
+        {
+            std::fprintf (stderr, "the seed %s could not be saved\n", name);
+            std::exit (1);
+        }
+    };
+    save (ProjectDocument ("Empty").getTree(), "empty.krv");
 
     // A project with embedded audio, an audio clip and an automation lane.
     const auto take = scratch.getChildFile ("take.wav");
@@ -47,8 +53,7 @@ void writeFuzzSeeds (const juce::File& folder)
                           .setProperty (ids::ref, "asset-1", nullptr),
                       nullptr);
     doc.addAutomationLane ("mixer/mix-master/pan", {}, 0.0, {});
-    if (!writeProjectArchive (tree, folder.getChildFile ("audio.krv"), {}, nullptr))
-        std::exit (1);
+    save (tree, "audio.krv");
 }
 } // namespace corvane::testing
 

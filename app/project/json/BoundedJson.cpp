@@ -1,10 +1,13 @@
 #include "app/project/json/BoundedJson.h"
 
+#include "platform/Utf8Check.h"
+
 #include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
 #include <string_view>
@@ -196,12 +199,16 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
 juce::Result parseBoundedJson (const juce::String& text, juce::var& result, const JsonLimits& limits)
 {
     result = juce::var();
-    const auto size = text.getNumBytesAsUTF8();
+    const char* utf8 = text.toRawUTF8();
+    const auto size = std::strlen (utf8);
     if (size > limits.maxBytes)
         return juce::Result::fail ("The JSON text is larger than " +
                                    juce::String ((juce::int64) limits.maxBytes) + " bytes.");
+    // The parser decodes a stray byte as some other character (a lone continuation byte can read
+    // as a digit), so the scan below would not see what the parser sees.
+    if (!corvane::platform::isWellFormedUtf8 (utf8, size))
+        return juce::Result::fail ("The JSON text is not valid UTF-8.");
 
-    const char* utf8 = text.toRawUTF8();
     auto scanned = scan (utf8, size, limits);
     if (scanned.result.failed())
         return scanned.result;

@@ -22,7 +22,8 @@ struct JsonLimits
 
 /** Checks the text against the limits and parses it with juce::JSON. A number literal whose
     integer part is beyond 9223372036854775807 or whose exponent has more than nine digits, on
-    which juce::JSON's own arithmetic overflows, is read as the double it denotes instead. Fails, leaving
+    which juce::JSON's own arithmetic overflows, is read as the double it denotes instead. A text
+    that is not well-formed UTF-8 fails too. Fails, leaving
    result void, when a limit is broken or the text is not a JSON object or array. Any thread. */
 juce::Result parseBoundedJson (const juce::String& text, juce::var& result, const JsonLimits& limits = {});
 

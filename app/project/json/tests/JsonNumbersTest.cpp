@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace mirelo
 {
@@ -125,6 +126,32 @@ TEST (BoundedJson, IntegersBeyondSixtyFourBitsAreReadAsDoublesNotWrapped)
         EXPECT_DOUBLE_EQ (static_cast<double> (value[0]), c.value) << c.literal;
     }
     EXPECT_EQ (static_cast<juce::int64> (parseBoundedJson ("[-9223372036854775807]")[0]), -int64Max);
+}
+
+TEST (BoundedJson, RefusesTextThatIsNotUtf8)
+{
+    // The parser reads a lone continuation byte as a digit: twenty of them are a literal its
+    // arithmetic overflows on, which no scan of the bytes would see.
+    const std::string strayBytes = "{\"mixer\": " + std::string (20, '\xb4') + "}";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        { "accented name", "[\"caf\xc3\xa9\"]", true },
+        { "cut-off sequence in a name", "[\"caf\xc3\"]", false },
+        { "stray bytes where a number goes", strayBytes, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::var result;
+        const auto parsed =
+            parseBoundedJson (juce::String::fromUTF8 (c.text.data(), (int) c.text.size()), result);
+        EXPECT_EQ (parsed.wasOk(), c.parses) << c.what;
+        EXPECT_EQ (result.isVoid(), !c.parses) << c.what;
+    }
 }
 
 TEST (BoundedJson, RefusesTextsBeyondTheLimitsWithoutParsing)
