@@ -30,8 +30,14 @@ bool isNumberChar (char c) noexcept
     int. */
 struct NumberLiteral
 {
+    size_t start = 0;
+    size_t digitsStart = 0; ///< after the minus sign and the white space the parser allows there
     size_t end = 0;
+    bool negative = false;
     bool overflowsParser = false;
+    /** A minus sign before no digit: the parser takes the next character as one, reading past
+        the end of the text when that is its end. */
+    bool signWithoutDigits = false;
 };
 
 bool isDigit (char c) noexcept
@@ -50,8 +56,17 @@ std::string_view significantDigits (const char* text, size_t from, size_t to) no
 NumberLiteral readNumberLiteral (const char* text, size_t start, size_t size) noexcept
 {
     NumberLiteral literal;
-    size_t i = start + (text[start] == '-' ? 1 : 0);
+    literal.start = start;
+    size_t i = start;
+    if (text[i] == '-')
+    {
+        literal.negative = true;
+        for (++i; i < size && (text[i] == ' ' || (text[i] >= 9 && text[i] <= 13));)
+            ++i;
+        literal.signWithoutDigits = i >= size || !isDigit (text[i]);
+    }
     const auto integerStart = i;
+    literal.digitsStart = i;
     while (i < size && isDigit (text[i]))
         ++i;
     const auto integer = significantDigits (text, integerStart, i);
@@ -83,10 +98,10 @@ NumberLiteral readNumberLiteral (const char* text, size_t start, size_t size) no
 
 /** The literal written so that the parser reads the same double without overflowing: at most
     one integer digit and a small exponent. */
-std::string safeNumberLiteral (std::string_view literal)
+std::string safeNumberLiteral (bool negative, std::string_view digits)
 {
     static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
-    const std::string text (literal);
+    const std::string text = (negative ? "-" : "") + std::string (digits);
     const double value = strtod_l (text.c_str(), nullptr, cLocale);
     if (std::isinf (value))
         return value < 0 ? "-1e400" : "1e400";
@@ -100,7 +115,7 @@ std::string safeNumberLiteral (std::string_view literal)
 struct ScanResult
 {
     juce::Result result = juce::Result::ok();
-    std::vector<std::pair<size_t, size_t>> overflowingNumbers; ///< start and end of each
+    std::vector<NumberLiteral> overflowingNumbers;
 };
 
 // One pass over the bytes outside string literals: nesting depth, members per object, distinct
@@ -181,8 +196,13 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
                 if ((c >= '0' && c <= '9') || c == '-')
                 {
                     const auto literal = readNumberLiteral (text, i, size);
+                    if (literal.signWithoutDigits)
+                    {
+                        out.result = juce::Result::fail ("The JSON text has a minus sign before no number.");
+                        return out;
+                    }
                     if (literal.overflowsParser)
-                        out.overflowingNumbers.emplace_back (i, literal.end);
+                        out.overflowingNumbers.push_back (literal);
                     // Whatever else follows in the same run is a syntax error to the parser.
                     size_t end = std::max (literal.end, i + 1);
                     while (end < size && isNumberChar (text[end]))
@@ -218,12 +238,14 @@ juce::Result parseBoundedJson (const juce::String& text, juce::var& result, cons
     {
         juce::MemoryOutputStream rewritten (size + 16 * scanned.overflowingNumbers.size());
         size_t from = 0;
-        for (const auto& [start, end] : scanned.overflowingNumbers)
+        for (const auto& literal : scanned.overflowingNumbers)
         {
-            rewritten.write (utf8 + from, start - from);
-            const auto safe = safeNumberLiteral (std::string_view (utf8 + start, end - start));
+            rewritten.write (utf8 + from, literal.start - from);
+            const auto safe =
+                safeNumberLiteral (literal.negative, std::string_view (utf8 + literal.digitsStart,
+                                                                       literal.end - literal.digitsStart));
             rewritten.write (safe.data(), safe.size());
-            from = end;
+            from = literal.end;
         }
         rewritten.write (utf8 + from, size - from);
         toParse = rewritten.toUTF8();

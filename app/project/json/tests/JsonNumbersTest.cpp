@@ -116,6 +116,7 @@ TEST (BoundedJson, IntegersBeyondSixtyFourBitsAreReadAsDoublesNotWrapped)
         { "99999999999999999999e-5", 999999999999999.99 },
         { "1e99999999999", std::numeric_limits<double>::infinity() },
         { "-2.5E+00000000000000000001", -25.0 },
+        { "- \n 99999999999999999999", -1e20 },
         { "1e-99999999999", 0.0 },
     };
     for (const auto& c : cases)
@@ -128,7 +129,7 @@ TEST (BoundedJson, IntegersBeyondSixtyFourBitsAreReadAsDoublesNotWrapped)
     EXPECT_EQ (static_cast<juce::int64> (parseBoundedJson ("[-9223372036854775807]")[0]), -int64Max);
 }
 
-TEST (BoundedJson, RefusesTextThatIsNotUtf8)
+TEST (BoundedJson, RefusesTextThatIsNotUtf8OrMisleadsTheParser)
 {
     // The parser reads a lone continuation byte as a digit: twenty of them are a literal its
     // arithmetic overflows on, which no scan of the bytes would see.
@@ -143,6 +144,14 @@ TEST (BoundedJson, RefusesTextThatIsNotUtf8)
         { "accented name", "[\"caf\xc3\xa9\"]", true },
         { "cut-off sequence in a name", "[\"caf\xc3\"]", false },
         { "stray bytes where a number goes", strayBytes, false },
+        // The parser takes whatever follows a minus sign as a digit, the end of the text too.
+        { "minus sign at the end", "[-", false },
+        { "minus sign before a letter", "[-x]", false },
+        { "minus sign before a zero byte",
+          std::string ("[-\0"
+                       "99999999999999999999]",
+                       24),
+          false },
     };
     for (const auto& c : cases)
     {
