@@ -42,7 +42,9 @@ endfunction()
 # corvane_add_test(name SOURCES ... LIBS ... [SIDE app|plugin] [NEEDS_DISPLAY])
 # One GoogleTest executable per area, discovered by CTest. The shared main sandboxes the user
 # folders and captures JUCE's logger. SIDE picks the JUCE library the test links (app by
-# default; libraries built on the plug-in side test with SIDE plugin).
+# default; libraries built on the plug-in side test with SIDE plugin). NEEDS_DISPLAY: the tests
+# put windows on the desktop and move the keyboard focus; all tests share one X server and its
+# one focus, so such tests never run at the same time as each other.
 function(corvane_add_test name)
   if(NOT CORVANE_BUILD_TESTS)
     return()
@@ -55,14 +57,16 @@ function(corvane_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_testing_${ARG_SIDE})
   target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
   set(labels unit)
+  set(lock "")
   if(ARG_NEEDS_DISPLAY)
     set(labels display)
+    set(lock RESOURCE_LOCK keyboard-focus)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${lock})
 endfunction()
 
 # corvane_add_benchmark(name SOURCES ... LIBS ... [OWN_MAIN])
