@@ -80,7 +80,8 @@ void click (juce::Component& component, juce::Point<float> position, juce::Modif
     mouseUp (component, position, position, modifiers);
 }
 
-void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX)
+void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX,
+            juce::ModifierKeys modifiers)
 {
     juce::MouseWheelDetails details;
     details.deltaX = deltaX;
@@ -88,7 +89,12 @@ void wheel (juce::Component& component, juce::Point<float> position, float delta
     details.isReversed = false;
     details.isSmooth = false;
     details.isInertial = false;
-    component.mouseWheelMove (makeEvent (component, position, position, {}, false), details);
+    component.mouseWheelMove (makeEvent (component, position, position, modifiers, false), details);
+}
+
+void mouseMove (juce::Component& component, juce::Point<float> position)
+{
+    component.mouseMove (makeEvent (component, position, position, {}, false));
 }
 
 bool pressKey (juce::Component& component, const juce::KeyPress& key)
@@ -97,6 +103,11 @@ bool pressKey (juce::Component& component, const juce::KeyPress& key)
         if (target->keyPressed (key))
             return true;
     return false;
+}
+
+void runMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 juce::StringArray undoTransactionNames (juce::UndoManager& undoManager)

@@ -43,11 +43,19 @@ void click (juce::Component& component, juce::Point<float> position,
             juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
 /** A wheel move at the position; deltaY positive scrolls up. */
-void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX = 0.0f);
+void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX = 0.0f,
+            juce::ModifierKeys modifiers = {});
+
+/** The pointer moving over the component with no button held. */
+void mouseMove (juce::Component& component, juce::Point<float> position);
 
 /** The key as if the component had the keyboard focus: offered to it, then to each parent,
     until one handles it. Returns whether one did. */
 bool pressKey (juce::Component& component, const juce::KeyPress& key);
+
+/** Delivers the messages posted so far (a text editor posts its change, Return and Escape
+    notifications), running the message loop for the given time. */
+void runMessages (int milliseconds = 20);
 
 /** The undo manager's transaction names, oldest first. */
 juce::StringArray undoTransactionNames (juce::UndoManager& undoManager);
