@@ -105,6 +105,18 @@ bool pressKey (juce::Component& component, const juce::KeyPress& key)
     return false;
 }
 
+bool giveKeyboardFocus (juce::Component& component)
+{
+    for (int attempt = 0; attempt < 50 && !component.hasKeyboardFocus (false); ++attempt)
+    {
+        if (auto* peer = component.getPeer())
+            peer->grabFocus();
+        component.grabKeyboardFocus();
+        runMessages (20);
+    }
+    return component.hasKeyboardFocus (false);
+}
+
 void runMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

@@ -53,6 +53,11 @@ void mouseMove (juce::Component& component, juce::Point<float> position);
     until one handles it. Returns whether one did. */
 bool pressKey (juce::Component& component, const juce::KeyPress& key);
 
+/** Gives the component the keyboard focus without a window manager: its top-level component
+    must be on the desktop and visible. Runs the message loop until the display has moved the
+    input focus (at most about a second); returns whether the component holds it. */
+bool giveKeyboardFocus (juce::Component& component);
+
 /** Delivers the messages posted so far (a text editor posts its change, Return and Escape
     notifications), running the message loop for the given time. */
 void runMessages (int milliseconds = 20);

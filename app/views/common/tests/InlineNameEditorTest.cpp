@@ -146,3 +146,41 @@ TEST_F (RenameFixture, FinishingWhileClosedDoesNothing)
 }
 } // namespace
 } // namespace mirelo
+
+namespace mirelo::testing
+{
+void ignoreXErrors();
+}
+
+namespace mirelo
+{
+namespace
+{
+TEST (InlineNameEditorFocus, MovingTheFocusToAnotherComponentCommits)
+{
+    testing::ignoreXErrors();
+    juce::Component window, other;
+    InlineNameEditor editor;
+    juce::StringArray committed;
+    window.setBounds (0, 0, 300, 80);
+    other.setBounds (0, 40, 300, 40);
+    other.setWantsKeyboardFocus (true);
+    window.addAndMakeVisible (other);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    for (auto [typed, expected] : { std::pair { "Bass", "Bass" }, { "  ", "" } })
+    {
+        committed.clear();
+        editor.beginEditing (window, "Lead", { 5, 5, 140, 20 },
+                             [&] (const juce::String& name) { committed.add (name); });
+        ASSERT_TRUE (corvane::testing::giveKeyboardFocus (editor));
+        editor.setText (typed, juce::dontSendNotification);
+        ASSERT_TRUE (corvane::testing::giveKeyboardFocus (other));
+        EXPECT_FALSE (editor.isEditing()) << typed;
+        EXPECT_EQ (committed.joinIntoString ("|"), expected) << typed;
+    }
+    window.removeFromDesktop();
+}
+} // namespace
+} // namespace mirelo

@@ -344,3 +344,52 @@ TEST_F (TopBarFixture, ScreenshotsInEveryTheme)
 }
 } // namespace
 } // namespace mirelo
+
+namespace mirelo
+{
+namespace
+{
+TEST (TopBarWidgets, IconColoursFollowStateInEveryTheme)
+{
+    struct Case
+    {
+        int icon;
+        bool on, hovered;
+        const char* token;
+    };
+    const Case cases[] = { { 3, true, false, "--red" },
+                           { 1, true, false, "--value-text" },
+                           { 2, false, true, "--text" },
+                           { 0, false, false, "--muted" },
+                           { 3, false, false, "--muted" } };
+    for (auto theme : corvane::testing::allThemes)
+        for (const auto& c : cases)
+        {
+            IconButton button (c.icon);
+            button.setSize (34, 30);
+            button.setOn (c.on);
+            if (c.hovered)
+                button.mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {},
+                                                     {}, 0, 0, 0, 0, 0, &button, &button, {}, {}, {}, 0,
+                                                     false));
+            const auto image = corvane::testing::paintInTheme (button, theme);
+            corvane::testing::ScopedTheme scoped (theme);
+            EXPECT_TRUE (corvane::testing::pixelMatches (image, 17, 15, tokenColour (c.token), 3))
+                << corvane::tokens::themeId (theme) << " icon " << c.icon << " "
+                << image.getPixelAt (17, 15).toString();
+        }
+}
+
+TEST (TopBarWidgets, WordmarkReleaseOpensTheMenu)
+{
+    InlineNameEditor editor;
+    TopBar bar (editor);
+    bar.setSize (1800, 56);
+    int menus = 0;
+    bar.onMenu = [&] { ++menus; };
+    corvane::testing::click (bar, bar.getWordmarkArea().getCentre().toFloat());
+    corvane::testing::click (bar, bar.getTitleArea().getCentre().toFloat());
+    EXPECT_EQ (menus, 1);
+}
+} // namespace
+} // namespace mirelo

@@ -335,3 +335,44 @@ TEST_F (ReadoutFixture, HoverAndThemeRefresh)
 }
 } // namespace
 } // namespace mirelo
+
+namespace mirelo::testing
+{
+void ignoreXErrors();
+}
+
+namespace mirelo
+{
+namespace
+{
+TEST (LcdFocus, EntryCommitsWhenTheFocusMovesOn)
+{
+    testing::ignoreXErrors();
+    juce::Component window, other;
+    Lcd lcd;
+    std::vector<double> tempos;
+    lcd.onTempoChanged = [&] (double bpm) { tempos.push_back (bpm); };
+    window.setBounds (0, 0, 400, 80);
+    lcd.setBounds (0, 0, 354, 38);
+    other.setBounds (0, 40, 400, 40);
+    other.setWantsKeyboardFocus (true);
+    window.addAndMakeVisible (lcd);
+    window.addAndMakeVisible (other);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    for (auto [typed, applied] : { std::pair { "99,5", true }, { "5", false } })
+    {
+        lcd.openEntry (1);
+        ASSERT_TRUE (corvane::testing::giveKeyboardFocus (lcd.getEditor()));
+        lcd.getEditor().setText (typed, juce::dontSendNotification);
+        ASSERT_TRUE (corvane::testing::giveKeyboardFocus (other));
+        corvane::testing::runMessages();
+        EXPECT_EQ (lcd.getEditMode(), 0) << typed;
+        EXPECT_FALSE (lcd.getEditor().isVisible()) << typed;
+    }
+    EXPECT_EQ (tempos, std::vector<double> { 99.5 });
+    window.removeFromDesktop();
+}
+} // namespace
+} // namespace mirelo
