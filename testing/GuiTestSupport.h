@@ -27,6 +27,9 @@ private:
     theme. The current theme is restored afterwards. */
 juce::Image paintInTheme (juce::Component& component, corvane::tokens::Theme theme);
 
+/** Writes the image as a PNG file, replacing one that exists; false when it could not. */
+bool writePng (const juce::Image& image, const juce::File& file);
+
 /** True when the pixel is within tolerance of the colour on each channel, alpha included. */
 bool pixelMatches (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 2);
 

@@ -50,7 +50,8 @@ void InlineNameEditor::beginEditing (juce::Component& newHost, const juce::Strin
     setBounds (bounds);
     setVisible (true);
     toFront (false);
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     selectAll();
 }
 

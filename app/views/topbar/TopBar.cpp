@@ -607,7 +607,8 @@ void TopBar::mouseDown (const juce::MouseEvent& e)
     setTitleSelected (inside);
     if (!inside)
         return;
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     if (e.mods.isRightButtonDown())
         showProjectMenu();
 }

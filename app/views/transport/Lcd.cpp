@@ -490,7 +490,8 @@ void Lcd::openEntry (int mode)
     placeEditor();
     editor.setVisible (true);
     editor.toFront (false);
-    editor.grabKeyboardFocus();
+    if (editor.isShowing())
+        editor.grabKeyboardFocus();
     editor.selectAll();
 }
 

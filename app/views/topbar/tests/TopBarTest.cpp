@@ -317,7 +317,6 @@ TEST_F (TopBarFixture, CpuBarTurnsRedAbove80InEveryTheme)
 TEST_F (TopBarFixture, ScreenshotsInEveryTheme)
 {
     const juce::File folder (CORVANE_VIEWS_ARTIFACTS);
-    folder.createDirectory();
     bar.setProjectTitle ("Night drive", true);
     bar.setCpuPercent (42);
     bar.setMidiInputState (true, true, { "Keys" });
@@ -332,13 +331,9 @@ TEST_F (TopBarFixture, ScreenshotsInEveryTheme)
             const auto image = corvane::testing::paintInTheme (bar, theme);
             // Away from any text: the title box's fill and the top highlight line.
             EXPECT_TRUE (image.getPixelAt (width / 2, 54).getAlpha() == 255);
-            const auto file =
-                folder.getChildFile ("topbar-" + juce::String (corvane::tokens::themeId (theme)) + "-" +
-                                     juce::String (width) + ".png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+            EXPECT_TRUE (corvane::testing::writePng (
+                image, folder.getChildFile ("topbar-" + juce::String (corvane::tokens::themeId (theme)) +
+                                            "-" + juce::String (width) + ".png")));
         }
     }
 }

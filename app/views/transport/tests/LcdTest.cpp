@@ -376,3 +376,39 @@ TEST (LcdFocus, EntryCommitsWhenTheFocusMovesOn)
 }
 } // namespace
 } // namespace mirelo
+
+namespace mirelo
+{
+namespace
+{
+TEST (LcdScreenshots, ReadoutWithHoverAndARefusedEntry)
+{
+    const juce::File folder (CORVANE_VIEWS_ARTIFACTS);
+    for (auto theme : corvane::testing::allThemes)
+    {
+        corvane::testing::ScopedTheme scoped (theme);
+        Lcd lcd;
+        lcd.setBounds (0, 0, 360, 38);
+        lcd.sendLookAndFeelChange();
+        lcd.setValues ("12.3.4", "00:01:02.345", 128.5, 6, 8, "F#m");
+        corvane::testing::mouseMove (lcd, lcd.getCell (Lcd::keyCell).getCentre().toFloat());
+        auto image = corvane::testing::paintInTheme (lcd, theme);
+        // The hover fill over the key cell, clear of its label and value.
+        const auto key = lcd.getCell (Lcd::keyCell);
+        const auto hoverPixel = image.getPixelAt (key.getX() + 3, key.getBottom() - 3);
+        const auto plainPixel =
+            image.getPixelAt (lcd.getCell (Lcd::tempoCell).getX() + 3, key.getBottom() - 3);
+        EXPECT_NE (hoverPixel.toString(), plainPixel.toString()) << corvane::tokens::themeId (theme);
+
+        lcd.openEntry (2);
+        lcd.getEditor().setText ("4/", juce::dontSendNotification);
+        EXPECT_FALSE (lcd.commitEntry());
+        for (const auto& [name, shot] : { std::pair { "readout", image },
+                                          { "readout-entry", corvane::testing::paintInTheme (lcd, theme) } })
+            EXPECT_TRUE (corvane::testing::writePng (
+                shot,
+                folder.getChildFile (juce::String (name) + "-" + corvane::tokens::themeId (theme) + ".png")));
+    }
+}
+} // namespace
+} // namespace mirelo
