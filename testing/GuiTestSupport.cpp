@@ -47,6 +47,14 @@ juce::Image paintInTheme (juce::Component& component, corvane::tokens::Theme the
     return image;
 }
 
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 bool pixelMatches (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance)
 {
     const auto actual = image.getPixelAt (x, y);
@@ -80,7 +88,8 @@ void click (juce::Component& component, juce::Point<float> position, juce::Modif
     mouseUp (component, position, position, modifiers);
 }
 
-void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX)
+void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX,
+            juce::ModifierKeys modifiers)
 {
     juce::MouseWheelDetails details;
     details.deltaX = deltaX;
@@ -88,7 +97,12 @@ void wheel (juce::Component& component, juce::Point<float> position, float delta
     details.isReversed = false;
     details.isSmooth = false;
     details.isInertial = false;
-    component.mouseWheelMove (makeEvent (component, position, position, {}, false), details);
+    component.mouseWheelMove (makeEvent (component, position, position, modifiers, false), details);
+}
+
+void mouseMove (juce::Component& component, juce::Point<float> position)
+{
+    component.mouseMove (makeEvent (component, position, position, {}, false));
 }
 
 bool pressKey (juce::Component& component, const juce::KeyPress& key)
@@ -97,6 +111,23 @@ bool pressKey (juce::Component& component, const juce::KeyPress& key)
         if (target->keyPressed (key))
             return true;
     return false;
+}
+
+bool giveKeyboardFocus (juce::Component& component)
+{
+    for (int attempt = 0; attempt < 50 && !component.hasKeyboardFocus (false); ++attempt)
+    {
+        if (auto* peer = component.getPeer())
+            peer->grabFocus();
+        component.grabKeyboardFocus();
+        runMessages (20);
+    }
+    return component.hasKeyboardFocus (false);
+}
+
+void runMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 juce::StringArray undoTransactionNames (juce::UndoManager& undoManager)

@@ -27,6 +27,9 @@ private:
     theme. The current theme is restored afterwards. */
 juce::Image paintInTheme (juce::Component& component, corvane::tokens::Theme theme);
 
+/** Writes the image as a PNG file, replacing one that exists; false when it could not. */
+bool writePng (const juce::Image& image, const juce::File& file);
+
 /** True when the pixel is within tolerance of the colour on each channel, alpha included. */
 bool pixelMatches (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 2);
 
@@ -43,11 +46,24 @@ void click (juce::Component& component, juce::Point<float> position,
             juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
 /** A wheel move at the position; deltaY positive scrolls up. */
-void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX = 0.0f);
+void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX = 0.0f,
+            juce::ModifierKeys modifiers = {});
+
+/** The pointer moving over the component with no button held. */
+void mouseMove (juce::Component& component, juce::Point<float> position);
 
 /** The key as if the component had the keyboard focus: offered to it, then to each parent,
     until one handles it. Returns whether one did. */
 bool pressKey (juce::Component& component, const juce::KeyPress& key);
+
+/** Gives the component the keyboard focus without a window manager: its top-level component
+    must be on the desktop and visible. Runs the message loop until the display has moved the
+    input focus (at most about a second); returns whether the component holds it. */
+bool giveKeyboardFocus (juce::Component& component);
+
+/** Delivers the messages posted so far (a text editor posts its change, Return and Escape
+    notifications), running the message loop for the given time. */
+void runMessages (int milliseconds = 20);
 
 /** The undo manager's transaction names, oldest first. */
 juce::StringArray undoTransactionNames (juce::UndoManager& undoManager);
