@@ -132,12 +132,12 @@ function(corvane_glob_area_sources var)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
-# corvane_add_folder_tests(name LIBS ... [SIDE app|plugin] [EXCLUDE_TOPICS ...])
+# corvane_add_folder_tests(name LIBS ... [SIDE app|plugin] [EXCLUDE_TOPICS ...] [NEEDS_DISPLAY])
 # Every *Test.cpp in the tests/ folders of the calling area, its own and its topic folders'
 # (<topic>/tests/), as one test executable. EXCLUDE_TOPICS names topic folders whose tests form
 # an executable of their own.
 function(corvane_add_folder_tests name)
-  cmake_parse_arguments(ARG "" "SIDE" "LIBS;EXCLUDE_TOPICS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "SIDE" "LIBS;EXCLUDE_TOPICS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*Test.cpp")
   foreach(topic IN LISTS ARG_EXCLUDE_TOPICS)
@@ -147,7 +147,11 @@ function(corvane_add_folder_tests name)
     if(NOT ARG_SIDE)
       set(ARG_SIDE app)
     endif()
-    corvane_add_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS} SIDE ${ARG_SIDE})
+    set(display "")
+    if(ARG_NEEDS_DISPLAY)
+      set(display NEEDS_DISPLAY)
+    endif()
+    corvane_add_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS} SIDE ${ARG_SIDE} ${display})
   endif()
 endfunction()
 
