@@ -54,6 +54,11 @@ function(corvane_add_juce_library name)
   target_compile_definitions(${name} INTERFACE
     $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # JUCE copies empty memory blocks with memcpy from a null pointer, which is harmless and would
+  # stop every sanitizer run; this one check is left out of JUCE's own sources only.
+  if(CORVANE_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute)
+  endif()
 endfunction()
 
 # The application side hosts VST3 plug-ins and talks to audio devices.

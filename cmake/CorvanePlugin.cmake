@@ -86,6 +86,10 @@ function(corvane_add_plugin target)
   _corvane_write_generated("${exports}" "{\n  global: GetPluginFactory; ModuleEntry; ModuleExit;\n  local: *;\n};\n")
   target_link_options(${target}_VST3 PRIVATE "LINKER:--version-script=${exports}")
   set_property(TARGET ${target}_VST3 APPEND PROPERTY LINK_DEPENDS "${exports}")
+  # The sanitizer runtimes live in the host executable, so the module leaves their symbols open.
+  if(CORVANE_SANITIZE)
+    target_link_options(${target}_VST3 PRIVATE "LINKER:-z,undefs")
+  endif()
 
   # A test that the built module exports exactly the VST3 entry points.
   if(CORVANE_BUILD_TESTS AND CMAKE_NM)

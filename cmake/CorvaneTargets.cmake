@@ -83,6 +83,41 @@ function(corvane_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/benchmarks")
 endfunction()
 
+# corvane_add_fuzzer(name SOURCES ... LIBS ... [SIDE app|plugin])
+# corvane_add_folder_fuzzers(prefix LIBS ... [SIDE app|plugin])
+# A libFuzzer harness for one reader of outside input. Harnesses sit in the fuzz/ folder of their
+# area, one file each (app/project/fuzz/ProjectJsonFuzzer.cpp); corvane_add_folder_fuzzers makes
+# every fuzz/*.cpp of the calling folder a fuzzer named prefix_<file>, so a new harness needs only
+# its file. A harness defines LLVMFuzzerTestOneInput, which hands the bytes to the reader and
+# returns 0, and corvane::testing::writeFuzzSeeds (testing/FuzzSupport.h), which writes seed inputs
+# made with the suite's own writers. The shared support starts JUCE and sandboxes the user folders
+# as the test main does, and with CORVANE_FUZZ_SEEDS=folder writes the seeds and exits. Fuzzers
+# are built only in the sanitizer build (CORVANE_SANITIZE), into <build>/fuzzers/, where
+# tools/run-fuzz.sh finds and runs every one; elsewhere these helpers do nothing.
+function(corvane_add_fuzzer name)
+  if(NOT CORVANE_SANITIZE)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SIDE" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SIDE)
+    set(ARG_SIDE app)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_fuzz_support_${ARG_SIDE})
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/fuzzers")
+endfunction()
+
+function(corvane_add_folder_fuzzers prefix)
+  cmake_parse_arguments(ARG "" "SIDE" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp")
+  foreach(source IN LISTS sources)
+    get_filename_component(fuzzer "${source}" NAME_WE)
+    corvane_add_fuzzer(${prefix}_${fuzzer} SOURCES "${source}" LIBS ${ARG_LIBS} SIDE "${ARG_SIDE}")
+  endforeach()
+endfunction()
+
 # corvane_glob_area_sources(var)
 # The library sources of the calling area: its own *.cpp and those of its topic folders
 # (<topic>/*.cpp), without tests, benchmarks or fuzz harnesses, which sit in folders of their own.

@@ -49,11 +49,15 @@ void Base::getStateInformation (juce::MemoryBlock& destination)
 
 void Base::setStateInformation (const void* data, int sizeInBytes)
 {
-    // JUCE's binary XML form: a magic number and the text's length, then the text.
+    // JUCE's binary XML form: a magic number and the text's length, then the text. The reader
+    // parses the stated length cut to what is there, so that is what gets checked.
     constexpr int headerBytes = 8;
-    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxStateBytes ||
-        !isWithinStateLimits (static_cast<const char*> (data) + headerBytes,
-                              static_cast<std::size_t> (sizeInBytes - headerBytes)))
+    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxStateBytes)
+        return;
+    const auto statedBytes = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textBytes = juce::jmin (sizeInBytes - headerBytes, statedBytes);
+    if (textBytes <= 0 || !isWithinStateLimits (static_cast<const char*> (data) + headerBytes,
+                                                static_cast<std::size_t> (textBytes)))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -1,5 +1,7 @@
 #include "plugin/StateLimits.h"
 
+#include "platform/Utf8Check.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -34,6 +36,12 @@ bool isSpace (char c) noexcept
     return c == ' ' || (c >= 9 && c <= 13);
 }
 
+/** The characters a tag name may start with; the reader takes any other after '<' as no tag. */
+bool isNameStart (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c & 0x80) != 0;
+}
+
 bool isDigit (char c, bool hex) noexcept
 {
     return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
@@ -65,34 +73,45 @@ bool isWithinStateLimits (const char* data, std::size_t length) noexcept
     // The XML reader stops at the first zero byte.
     if (const void* zero = std::memchr (data, 0, length))
         length = static_cast<std::size_t> (static_cast<const char*> (zero) - data);
+    if (!platform::isWellFormedUtf8 (data, length))
+        return false;
     const Text text { data, length };
 
-    // Comments, CDATA, DTDs, processing instructions inside tags and unknown entities make the
-    // reader skip text in ways a scan would have to follow exactly; JUCE never writes any of them
-    // into a state, so a state holding one is refused.
+    // The walk follows the reader through the whole text and refuses whatever it cannot account
+    // for: comments, CDATA, DTDs and unknown entities, which the reader skips in ways a scan would
+    // have to follow exactly (JUCE never writes any of them into a state); a processing instruction
+    // after the root element has begun, on which the reader never returns; and anything but white
+    // space around the single root element.
     int depth = 0;
     int elements = 0;
     int attributes = 0;
+    bool rootClosed = false;
     for (std::size_t i = 0; i < length; ++i)
     {
-        if (text.data[i] == '&')
+        const char c = text.data[i];
+        if (c != '<')
         {
-            const auto reference = referenceLength (text, i);
-            if (reference == 0)
+            if (depth == 0 && !isSpace (c))
                 return false;
-            i += reference - 1;
+            if (c == '&')
+            {
+                const auto reference = referenceLength (text, i);
+                if (reference == 0)
+                    return false;
+                i += reference - 1;
+            }
             continue;
         }
-        if (text.data[i] != '<')
-            continue;
+        if (rootClosed)
+            return false;
 
         if (text.startsWith (i, "</"))
         {
             // The reader skips a closing tag up to the next '>', whatever it holds.
             const auto close = text.find (i + 2, ">");
-            if (close >= length)
+            if (close >= length || depth == 0)
                 return false;
-            --depth;
+            rootClosed = --depth == 0;
             i = close;
             continue;
         }
@@ -101,28 +120,30 @@ bool isWithinStateLimits (const char* data, std::size_t length) noexcept
         if (text.startsWith (i, "<?"))
         {
             const auto close = text.find (i + 2, "?>");
-            if (close >= length)
+            if (close >= length || elements > 0)
                 return false;
             i = close + 1;
             continue;
         }
+        if (i + 1 >= length || !isNameStart (text.data[i + 1]))
+            return false;
 
         // An opening tag: find its end, stepping over quoted attribute values.
         char previous = 0; // the last character that was not white space
         std::size_t end = i + 1;
         for (; end < length && text.data[end] != '>'; ++end)
         {
-            const char c = text.data[end];
-            if (c == '<')
+            const char ch = text.data[end];
+            if (ch == '<')
                 return false;
-            if (c == '"' || c == '\'')
+            if (ch == '"' || ch == '\'')
             {
                 if (previous != '=')
                     return false; // the reader gives up on the tag and reads on as content
                 if (++attributes > maxStateAttributes)
                     return false;
                 std::size_t close = end + 1;
-                while (close < length && text.data[close] != c)
+                while (close < length && text.data[close] != ch)
                 {
                     if (text.data[close] == '<')
                         return false;
@@ -140,18 +161,20 @@ bool isWithinStateLimits (const char* data, std::size_t length) noexcept
                     return false;
                 end = close;
             }
-            if (!isSpace (c))
-                previous = c;
+            if (!isSpace (ch))
+                previous = ch;
         }
         if (end >= length)
             return false; // the reader refuses an unterminated tag too
 
         if (++elements > maxStateElements)
             return false;
-        if (previous != '/' && ++depth > maxStateNesting)
+        if (previous == '/')
+            rootClosed = depth == 0;
+        else if (++depth > maxStateNesting)
             return false;
         i = end;
     }
-    return true;
+    return rootClosed;
 }
 } // namespace corvane::plugin

@@ -20,10 +20,13 @@ inline constexpr int maxStateElements = 65536;
     and a text of nothing but new names kept it busy for minutes. */
 inline constexpr int maxStateAttributes = 65536;
 
-/** True when the XML text of a state (after the binary form's header) nests its elements no
-    deeper than maxStateNesting and holds no more than maxStateElements of them and maxStateAttributes
-   attributes. Text that JUCE never writes into a state (comments, CDATA, DTDs, unknown entities, stray quotes
-   or '<' inside tags, unterminated tags) is refused, because the XML reader skips over such text in ways that
-    could hide elements from this count. Errs towards refusing; states this framework wrote pass. */
+/** True when the XML text of a state (the bytes JUCE's binary form hands its XML reader) is
+    well-formed UTF-8 and one root element, with at most an XML declaration and white space around
+    it, that nests no deeper than maxStateNesting and holds no more than maxStateElements elements
+    and maxStateAttributes attributes. Text that JUCE never writes into a state (comments, CDATA,
+    DTDs, processing instructions after the declaration, unknown entities, stray quotes or '<'
+    inside tags, unterminated tags) is refused, because the XML reader skips over such text in ways
+    that could hide elements from this count, reads past malformed UTF-8, and never returns on an
+    instruction inside an element. Errs towards refusing; states this framework wrote pass. */
 bool isWithinStateLimits (const char* text, std::size_t length) noexcept;
 } // namespace corvane::plugin

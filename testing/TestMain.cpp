@@ -3,13 +3,10 @@
 
 #include "testing/DisplayAtoms.h"
 #include "testing/LogCapture.h"
+#include "testing/UserFolderSandbox.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace corvane::testing
 {
@@ -18,52 +15,6 @@ namespace corvane::testing
 [[gnu::weak]] bool runAsChildProcess (int argc, char** argv, int& exitCode);
 } // namespace corvane::testing
 
-namespace
-{
-/** Points HOME, the XDG folders and TMPDIR into a fresh folder, so no test reads or writes the
-    real user's settings, and removes it at exit. */
-class Sandbox
-{
-public:
-    Sandbox()
-    {
-        const char* baseTmp = std::getenv ("TMPDIR");
-        std::string pattern =
-            std::string (baseTmp != nullptr && *baseTmp != 0 ? baseTmp : "/tmp") + "/corvane-test-XXXXXX";
-        if (mkdtemp (pattern.data()) == nullptr)
-        {
-            std::perror ("mkdtemp");
-            std::exit (2);
-        }
-        root = pattern;
-
-        set ("HOME", root / "home");
-        set ("XDG_CONFIG_HOME", root / "home" / ".config");
-        set ("XDG_DATA_HOME", root / "home" / ".local" / "share");
-        set ("XDG_CACHE_HOME", root / "home" / ".cache");
-        set ("TMPDIR", root / "tmp");
-    }
-
-    ~Sandbox()
-    {
-        if (std::getenv ("CORVANE_KEEP_TEST_SANDBOX") == nullptr)
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all (root, ignored);
-        }
-    }
-
-private:
-    static void set (const char* name, const std::filesystem::path& folder)
-    {
-        std::filesystem::create_directories (folder);
-        setenv (name, folder.c_str(), 1);
-    }
-
-    std::filesystem::path root;
-};
-} // namespace
-
 int main (int argc, char** argv)
 {
     // A child keeps its parent's sandbox, which the parent removes.
@@ -71,7 +22,7 @@ int main (int argc, char** argv)
                           corvane::testing::runAsChildProcess (argc, argv, exitCode))
         return exitCode;
 
-    Sandbox sandbox;
+    corvane::testing::UserFolderSandbox sandbox;
     ::testing::InitGoogleTest (&argc, argv);
     corvane::testing::prepareDisplayWithoutWindowManager();
 

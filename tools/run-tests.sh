@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, then each benchmark briefly.
+# Installs what is missing, builds everything and runs every test, then each benchmark briefly;
+# then builds everything again with clang under AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs every test there and runs each fuzzer for CORVANE_FUZZ_SECONDS (30 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +28,13 @@ if [ -d "$build_dir/benchmarks" ]; then
     xvfb-run -a "$bench" --benchmark_min_time=0.01
   done
 fi
+
+# The sanitizer build: the whole suite again under ASan and UBSan, then every fuzzer.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+asan_dir=${CORVANE_ASAN_BUILD_DIR:-build-asan}
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCORVANE_WERROR=ON -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCHMARKS=OFF
+cmake --build "$asan_dir" -j "$jobs"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir "$asan_dir" --output-on-failure -j "$jobs" --timeout 600
+CORVANE_ASAN_BUILD_DIR="$asan_dir" bash tools/run-fuzz.sh "${CORVANE_FUZZ_SECONDS:-30}"

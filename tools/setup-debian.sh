@@ -17,6 +17,7 @@ packages=(
   python3-mido
   libssl-dev
   clang-format
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

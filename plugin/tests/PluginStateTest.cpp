@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace corvane::plugin
 {
 namespace
@@ -37,6 +39,16 @@ juce::MemoryBlock binaryOf (const juce::String& xmlText)
     out.writeInt (0x21324356);
     out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
     out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8() + 1);
+    return out.getMemoryBlock();
+}
+
+/** JUCE's binary XML form of the bytes as they are. */
+juce::MemoryBlock rawState (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
     return out.getMemoryBlock();
 }
 
@@ -185,6 +197,23 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
           0.8f },
         { "nested behind comments", disguised ("<a><!--</a>-->", 100000), 0.8f },
         { "nested behind closing tags that hold others", disguised ("<a><a></x </y>", 100000), 0.8f },
+        // The XML reader never returns on an instruction inside an element.
+        { "instruction inside an element",
+          rawState ("<?"
+                    "?><A><?"
+                    "?>/"),
+          0.8f },
+        { "instruction inside the root",
+          rawState ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/><?x?></PARAMETERS>"), 0.8f },
+        // JUCE's text code reads past malformed UTF-8.
+        { "malformed UTF-8 in a value",
+          rawState ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/><x a=\"\xc3\"/></PARAMETERS>"), 0.8f },
+        { "lead byte at the end",
+          rawState ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS>\xf0"), 0.8f },
+        { "text after the root", rawState ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS>x"),
+          0.8f },
+        { "two roots", rawState ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS><PARAMETERS/>"),
+          0.8f },
         // A parameter tree of another product sets nothing of ours: its ids are not here.
         { "another product", binaryOf ("<PARAMETERS><PARAM id=\"drive\" value=\"9\"/></PARAMETERS>"), 0.5f },
         { "non-finite value", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"nan\"/></PARAMETERS>"),

@@ -61,11 +61,12 @@ bool decodeWav (std::unique_ptr<juce::InputStream> stream, int64_t byteSize, Dec
     if (stream == nullptr || byteSize < 1 || byteSize > maxWavFileBytes)
         return fail (error, "The WAV is empty or exceeds the 256 MB import limit.");
 
-    if (!wavHeadersAreSafeToRead (*stream))
+    auto readable = readableByWavReader (std::move (stream));
+    if (readable == nullptr)
         return fail (error, "The file must be a valid mono or stereo WAV.");
 
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (readable.release(), true));
     if (reader == nullptr || !(reader->sampleRate > 0.0) ||
         (reader->numChannels != 1 && reader->numChannels != 2) || reader->lengthInSamples < 1 ||
         !hasDecodableSampleDepth (*reader))

@@ -3,6 +3,7 @@
 
 #include "app/interchange/midi/MidiFileInterop.h"
 #include "app/interchange/midi/MidiFileLayout.h"
+#include "platform/Utf8Check.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -233,8 +234,10 @@ bool MidiFileInterop::parse (juce::InputStream& stream, int ppq, const juce::Str
 
             if (message.isTrackNameEvent())
             {
-                // Only the first name counts, even when it is empty.
-                if (!namedByEvent)
+                // Only the first name counts, even when it is empty. A name that is not UTF-8
+                // would make JUCE's text code read past it, so the track keeps its numbered name.
+                if (!namedByEvent && corvane::platform::isWellFormedUtf8 (
+                                         message.getMetaEventData(), (size_t) message.getMetaEventLength()))
                     trackName = message.getTextFromTextMetaEvent().trim();
                 namedByEvent = true;
             }

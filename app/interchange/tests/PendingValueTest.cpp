@@ -80,12 +80,19 @@ TEST (PendingValue, CommitsOnceTheDueCountIsReached)
         }
     }
 
-    PendingValue value;
-    EXPECT_EQ (value.offer ("b", dueAt (1000)), 2);
-    EXPECT_TRUE (value.resolve (1000));
-    EXPECT_FALSE (value.resolve (1001));
-    EXPECT_EQ (value.offer ("c", nullptr), 1);
-    EXPECT_EQ (value.current, "c");
+    for (bool viaResolve : { false, true })
+    {
+        PendingValue value;
+        const auto commit = [&] (std::uint64_t now)
+        { return viaResolve ? value.resolve (now) : value.commitIfDue (now); };
+        EXPECT_EQ (value.offer ("b", dueAt (1000)), 2);
+        EXPECT_FALSE (commit (999));
+        EXPECT_TRUE (commit (1000));
+        EXPECT_FALSE (commit (1001));
+        expectState (value, { "b", "", 0 }, "after the commit");
+        EXPECT_EQ (value.offer ("c", nullptr), 1);
+        EXPECT_EQ (value.current, "c");
+    }
 }
 } // namespace
 } // namespace mirelo

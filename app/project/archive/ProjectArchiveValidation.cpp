@@ -58,7 +58,7 @@ bool validateProjectArchive (juce::ZipFile& zip, juce::String& errorText)
         {
             errorText = "The archive has an entry that is not allowed (a link, an unsafe or over-long name, "
                         "or a size over the limit)";
-            if (entry != nullptr)
+            if (entry != nullptr && isWellFormedName (entry->filename))
                 errorText << ": " << entry->filename;
             errorText << ".";
             return false;

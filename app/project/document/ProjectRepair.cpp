@@ -3,6 +3,7 @@
 
 #include "app/project/document/MixerInserts.h"
 #include "app/project/document/ProjectDocument.h"
+#include "app/project/json/JsonNumbers.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -14,7 +15,8 @@ namespace
 {
 juce::int64 tickOf (const juce::ValueTree& node, const juce::Identifier& property, juce::int64 absent)
 {
-    return node.hasProperty (property) ? static_cast<juce::int64> (node[property]) : absent;
+    // Saturating: a hostile double beyond the range must not reach a plain cast.
+    return node.hasProperty (property) ? readInteger64 (node[property], absent) : absent;
 }
 
 void repairTimebase (juce::ValueTree project)
@@ -201,7 +203,8 @@ void normaliseArrangementAndMixer (juce::ValueTree project)
             const juce::int64 patternLength = found != patternLengths.end() ? found->second : 0;
             const auto offset = tickOf (item, ids::clipStart, 0);
             const auto kept =
-                offset >= 0 ? std::min (offset, std::max<juce::int64> (patternLength - 1, 0)) : 0;
+                offset >= 0 ? std::min (offset, patternLength > 0 ? patternLength - 1 : juce::int64 { 0 })
+                            : 0;
             if (kept != 0)
                 item.setProperty (ids::clipStart, kept, nullptr);
             else

@@ -1,5 +1,15 @@
 #include "app/project/json/BoundedJson.h"
 
+#include "platform/Utf8Check.h"
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -13,29 +23,99 @@ bool isNumberChar (char c) noexcept
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
-// True for an integer literal (no fraction, no exponent) whose magnitude exceeds what an int64
-// holds; the JSON parser would wrap it.
-bool isOversizedInteger (const char* start, const char* end) noexcept
+/** The extent of a number literal as the JSON parser reads it, and whether the parser's own
+    arithmetic would overflow on it. It sums the integer digits in an int64 before it looks for a
+    fraction or an exponent, so any integer part beyond 9223372036854775807 overflows (the sign
+    is applied afterwards, so -9223372036854775808 does too), and it sums exponent digits in an
+    int. */
+struct NumberLiteral
 {
-    const bool negative = *start == '-';
-    const char* p = negative ? start + 1 : start;
-    for (const char* q = p; q < end; ++q)
-        if (*q < '0' || *q > '9')
-            return false;
-    while (p < end - 1 && *p == '0')
-        ++p;
-    const auto digits = static_cast<size_t> (end - p);
-    static constexpr char maxPositive[] = "9223372036854775807";
-    static constexpr char maxNegative[] = "9223372036854775808";
-    if (digits != 19)
-        return digits > 19;
-    return std::string_view (p, 19) > std::string_view (negative ? maxNegative : maxPositive, 19);
+    size_t start = 0;
+    size_t digitsStart = 0; ///< after the minus sign and the white space the parser allows there
+    size_t end = 0;
+    bool negative = false;
+    bool overflowsParser = false;
+    /** A minus sign before no digit: the parser takes the next character as one, reading past
+        the end of the text when that is its end. */
+    bool signWithoutDigits = false;
+};
+
+bool isDigit (char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+/** Significant digits (leading zeros dropped) between two positions. */
+std::string_view significantDigits (const char* text, size_t from, size_t to) noexcept
+{
+    while (from < to && text[from] == '0')
+        ++from;
+    return { text + from, to - from };
+}
+
+NumberLiteral readNumberLiteral (const char* text, size_t start, size_t size) noexcept
+{
+    NumberLiteral literal;
+    literal.start = start;
+    size_t i = start;
+    if (text[i] == '-')
+    {
+        literal.negative = true;
+        for (++i; i < size && (text[i] == ' ' || (text[i] >= 9 && text[i] <= 13));)
+            ++i;
+        literal.signWithoutDigits = i >= size || !isDigit (text[i]);
+    }
+    const auto integerStart = i;
+    literal.digitsStart = i;
+    while (i < size && isDigit (text[i]))
+        ++i;
+    const auto integer = significantDigits (text, integerStart, i);
+    static constexpr std::string_view int64Max = "9223372036854775807";
+    if (integer.size() > int64Max.size() || (integer.size() == int64Max.size() && integer > int64Max))
+        literal.overflowsParser = true;
+
+    if (i < size && text[i] == '.')
+        for (++i; i < size && isDigit (text[i]);)
+            ++i;
+    if (i < size && (text[i] == 'e' || text[i] == 'E'))
+    {
+        auto exponentStart = i + 1;
+        if (exponentStart < size && (text[exponentStart] == '+' || text[exponentStart] == '-'))
+            ++exponentStart;
+        auto exponentEnd = exponentStart;
+        while (exponentEnd < size && isDigit (text[exponentEnd]))
+            ++exponentEnd;
+        if (exponentEnd > exponentStart)
+        {
+            i = exponentEnd;
+            if (significantDigits (text, exponentStart, exponentEnd).size() > 9)
+                literal.overflowsParser = true;
+        }
+    }
+    literal.end = i;
+    return literal;
+}
+
+/** The literal written so that the parser reads the same double without overflowing: at most
+    one integer digit and a small exponent. */
+std::string safeNumberLiteral (bool negative, std::string_view digits)
+{
+    static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
+    const std::string text = (negative ? "-" : "") + std::string (digits);
+    const double value = strtod_l (text.c_str(), nullptr, cLocale);
+    if (std::isinf (value))
+        return value < 0 ? "-1e400" : "1e400";
+    char buffer[64];
+    // Scientific even where plain digits would be shorter: those are what overflow.
+    const auto written =
+        std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::scientific);
+    return std::string (buffer, written.ptr);
 }
 
 struct ScanResult
 {
     juce::Result result = juce::Result::ok();
-    std::vector<size_t> oversizedIntegerEnds;
+    std::vector<NumberLiteral> overflowingNumbers;
 };
 
 // One pass over the bytes outside string literals: nesting depth, members per object, distinct
@@ -115,11 +195,18 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
             default:
                 if ((c >= '0' && c <= '9') || c == '-')
                 {
-                    size_t end = i + 1;
+                    const auto literal = readNumberLiteral (text, i, size);
+                    if (literal.signWithoutDigits)
+                    {
+                        out.result = juce::Result::fail ("The JSON text has a minus sign before no number.");
+                        return out;
+                    }
+                    if (literal.overflowsParser)
+                        out.overflowingNumbers.push_back (literal);
+                    // Whatever else follows in the same run is a syntax error to the parser.
+                    size_t end = std::max (literal.end, i + 1);
                     while (end < size && isNumberChar (text[end]))
                         ++end;
-                    if (isOversizedInteger (text + i, text + end))
-                        out.oversizedIntegerEnds.push_back (end);
                     i = end - 1;
                 }
                 break;
@@ -132,27 +219,33 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
 juce::Result parseBoundedJson (const juce::String& text, juce::var& result, const JsonLimits& limits)
 {
     result = juce::var();
-    const auto size = text.getNumBytesAsUTF8();
+    const char* utf8 = text.toRawUTF8();
+    const auto size = std::strlen (utf8);
     if (size > limits.maxBytes)
         return juce::Result::fail ("The JSON text is larger than " +
                                    juce::String ((juce::int64) limits.maxBytes) + " bytes.");
+    // The parser decodes a stray byte as some other character (a lone continuation byte can read
+    // as a digit), so the scan below would not see what the parser sees.
+    if (!corvane::platform::isWellFormedUtf8 (utf8, size))
+        return juce::Result::fail ("The JSON text is not valid UTF-8.");
 
-    const char* utf8 = text.toRawUTF8();
     auto scanned = scan (utf8, size, limits);
     if (scanned.result.failed())
         return scanned.result;
 
     juce::String toParse = text;
-    if (!scanned.oversizedIntegerEnds.empty())
+    if (!scanned.overflowingNumbers.empty())
     {
-        // A fraction makes the parser read the literal as the double it denotes.
-        juce::MemoryOutputStream rewritten (size + 2 * scanned.oversizedIntegerEnds.size());
+        juce::MemoryOutputStream rewritten (size + 16 * scanned.overflowingNumbers.size());
         size_t from = 0;
-        for (auto end : scanned.oversizedIntegerEnds)
+        for (const auto& literal : scanned.overflowingNumbers)
         {
-            rewritten.write (utf8 + from, end - from);
-            rewritten.write (".0", 2);
-            from = end;
+            rewritten.write (utf8 + from, literal.start - from);
+            const auto safe =
+                safeNumberLiteral (literal.negative, std::string_view (utf8 + literal.digitsStart,
+                                                                       literal.end - literal.digitsStart));
+            rewritten.write (safe.data(), safe.size());
+            from = literal.end;
         }
         rewritten.write (utf8 + from, size - from);
         toParse = rewritten.toUTF8();

@@ -20,9 +20,11 @@ struct JsonLimits
     int maxDistinctNames = 65536;
 };
 
-/** Checks the text against the limits and parses it with juce::JSON. An integer literal beyond
-    the 64-bit range is read as the double it denotes instead of wrapping. Fails, leaving result
-    void, when a limit is broken or the text is not a JSON object or array. Any thread. */
+/** Checks the text against the limits and parses it with juce::JSON. A number literal whose
+    integer part is beyond 9223372036854775807 or whose exponent has more than nine digits, on
+    which juce::JSON's own arithmetic overflows, is read as the double it denotes instead. A text
+    that is not well-formed UTF-8 fails too. Fails, leaving
+   result void, when a limit is broken or the text is not a JSON object or array. Any thread. */
 juce::Result parseBoundedJson (const juce::String& text, juce::var& result, const JsonLimits& limits = {});
 
 /** The parsed value, or void when the text breaks a limit or does not parse. */

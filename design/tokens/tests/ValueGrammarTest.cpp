@@ -321,8 +321,8 @@ TEST (ParseGradient, NamesWhatIsWrongWithABadRecipe)
         { "linear-gradient(#000 1pt, #fff)", "Invalid metric: 1pt" },
         { "linear-gradient(#000, #fff", "Unbalanced token recipe" },
     };
-    for (auto& [text, error] : cases)
-        EXPECT_EQ (errorOf ([&] { parseGradientText (text, {}); }), error) << text;
+    for (const auto& [text, error] : cases)
+        EXPECT_EQ (errorOf ([recipe = text] { parseGradientText (recipe, {}); }), error) << text;
 }
 
 TEST (ParseShadows, ReadsListsInWrittenOrder)
@@ -353,8 +353,8 @@ TEST (ParseShadows, ReadsListsInWrittenOrder)
         { "0 1px -2px #000", "Negative shadow blur" },
         { "0 1px solid #000", "Invalid metric: solid" },
     };
-    for (auto& [text, error] : bad)
-        EXPECT_EQ (errorOf ([&] { parseShadowText (text, {}); }), error) << text;
+    for (const auto& [text, error] : bad)
+        EXPECT_EQ (errorOf ([recipe = text] { parseShadowText (recipe, {}); }), error) << text;
 }
 
 TEST (TypedLookups, ResolveTokensAndFallBackWithOneReport)

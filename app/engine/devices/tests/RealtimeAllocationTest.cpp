@@ -1,5 +1,5 @@
-// Counting is armed only around process() calls, so setting up and checking may allocate
-// freely. The shared counter also sees malloc, which JUCE uses for long MIDI messages.
+// Counting through the shared counter is armed only around process() calls, so setting up and
+// checking may allocate freely.
 
 #include "app/engine/devices/GainEffect.h"
 #include "app/engine/devices/LowpassEffect.h"
@@ -14,8 +14,11 @@ namespace mirelo
 {
 namespace
 {
+using corvane::testing::CountingScope;
+
 /** Processes blocks with busy MIDI (notes beyond the voice count, releases, channel-mode messages
-    and a system-exclusive message) and returns how many allocations happened inside process(). */
+    and a system-exclusive message) and returns how many allocations and frees (a free on the
+    audio thread is as bad) happened inside process(). */
 long allocationsDuringProcess (Device& device, int numChannels)
 {
     device.prepare (48000, 256);
@@ -40,11 +43,11 @@ long allocationsDuringProcess (Device& device, int numChannels)
         midi.addEvent (juce::MidiMessage::allSoundOff (3), 200);
         midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 210);
 
-        corvane::testing::CountingScope scope;
+        CountingScope scope;
         device.process (buffer, midi);
         device.setParameterFromAutomation (0, 0.5f);
         device.setPlayHeadInfo (PlayHeadInfo {});
-        total += scope.counts().allocations;
+        total += scope.counts().allocations + scope.counts().frees;
     }
     return total;
 }
@@ -52,19 +55,22 @@ long allocationsDuringProcess (Device& device, int numChannels)
 TEST (RealtimeAllocation, CountingSeesAnAllocation)
 {
     {
-        corvane::testing::CountingScope scope;
-        auto* probe = new juce::AudioBuffer<float> (2, 16);
+        CountingScope scope;
+        juce::AudioBuffer<float>* volatile probe = new juce::AudioBuffer<float> (2, 16); // kept, not elided
         delete probe;
-        EXPECT_GE (scope.counts().allocations, 1);
+        EXPECT_GE (scope.counts().allocations, 2);
+        EXPECT_GE (scope.counts().frees, 2);
     }
 
+    // JUCE allocates long MIDI messages with malloc.
     const juce::uint8 sysex[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
-    corvane::testing::CountingScope scope;
+    CountingScope scope;
     {
         const auto longMessage = juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex));
         juce::ignoreUnused (longMessage);
     }
     EXPECT_GE (scope.counts().allocations, 1);
+    EXPECT_GE (scope.counts().frees, 1);
 }
 
 TEST (RealtimeAllocation, BuiltInDevicesProcessWithoutAllocating)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 namespace mirelo
 {
@@ -15,6 +16,16 @@ const juce::String notAMonoOrStereoWav = "The file must be a valid mono or stere
 const juce::String sizeLimit = "The WAV is empty or exceeds the 256 MB import limit.";
 const juce::String tooLarge = "The WAV is too large to load safely into the sampler.";
 const juce::String chooseAWav = "Choose an existing WAV file.";
+
+/** Decodes a whole WAV held in memory; the sentence, empty when it decoded. */
+juce::String decodeError (const juce::MemoryBlock& bytes, DecodedSample& decoded)
+{
+    juce::String error;
+    const auto decodedOk = decodeWav (std::make_unique<juce::MemoryInputStream> (bytes, false),
+                                      (int64_t) bytes.getSize(), decoded, error, 0);
+    EXPECT_EQ (decodedOk, error.isEmpty()) << error;
+    return error;
+}
 
 class WavDecoding : public ::testing::Test
 {
@@ -151,31 +162,13 @@ TEST_F (WavDecoding, RefusesMetadataChunksThatRunPastTheEndOfTheFile)
         juce::MemoryBlock body (c.body, strlen (c.body));
         const auto bytes = testing::wavWithTrailingChunk (c.type, c.claimedBytes, body);
         DecodedSample decoded;
-        juce::String error;
-        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (bytes, false),
-                              (int64_t) bytes.getSize(), decoded, error, 0),
-                   c.accepted)
-            << c.type << " " << c.claimedBytes;
-        EXPECT_EQ (error, c.accepted ? juce::String() : notAMonoOrStereoWav) << c.type;
+        EXPECT_EQ (decodeError (bytes, decoded), c.accepted ? juce::String() : notAMonoOrStereoWav) << c.type;
         EXPECT_EQ (decoded.numFrames, c.accepted ? 32 : 0) << c.type;
     }
 
     // Whole chunks of every kind the reader loads still pass.
-    juce::StringPairArray metadata;
-    metadata.set (juce::WavAudioFormat::bwavDescription, "Kick, close mic");
-    metadata.set ("MidiUnityNote", "60");
-    metadata.set ("NumSampleLoops", "1");
-    metadata.set ("Loop0Start", "10");
-    metadata.set ("Loop0End", "90");
-    metadata.set ("NumCuePoints", "1");
-    metadata.set ("Cue0Identifier", "1");
-    metadata.set ("Cue0Offset", "20");
-    metadata.set ("NumCueLabels", "1");
-    metadata.set ("CueLabel0Identifier", "1");
-    metadata.set ("CueLabel0Text", "hit");
-    metadata.set (juce::WavAudioFormat::riffInfoArtist, "Corvane");
     const auto tagged = folder.getChildFile ("tagged.wav");
-    ASSERT_TRUE (writeWav (tagged, { 2, 24, 48000, 100 }, metadata));
+    ASSERT_TRUE (writeWav (tagged, { 2, 24, 48000, 100 }, testing::everyLoadedChunk()));
     DecodedSample decoded;
     juce::String error;
     ASSERT_TRUE (validateWavFile (tagged, decoded, error)) << error;
@@ -216,12 +209,7 @@ TEST_F (WavDecoding, RefusesCueLabelsThatDoNotFitTheirList)
     {
         const auto bytes = testing::wavWithTrailingChunk ("LIST", (juce::uint32) c.list.getSize(), c.list);
         DecodedSample decoded;
-        juce::String error;
-        EXPECT_EQ (decodeWav (std::make_unique<juce::MemoryInputStream> (bytes, false),
-                              (int64_t) bytes.getSize(), decoded, error, 0),
-                   c.accepted)
-            << c.what;
-        EXPECT_EQ (error, c.accepted ? juce::String() : notAMonoOrStereoWav) << c.what;
+        EXPECT_EQ (decodeError (bytes, decoded), c.accepted ? juce::String() : notAMonoOrStereoWav) << c.what;
     }
 }
 
@@ -243,7 +231,13 @@ TEST_F (WavDecoding, WalksRf64ChunksLikeTheReader)
            Case { "cue list after the data cut off", testing::rf64Wav (200, 200, cutOffCue.getMemoryBlock()),
                   notAMonoOrStereoWav, 0 },
            Case { "data claimed to the end of time",
-                  testing::rf64Wav (std::numeric_limits<juce::int64>::max() - 1, 200), tooLarge, 0 } })
+                  testing::rf64Wav (std::numeric_limits<juce::int64>::max() - 1, 200), notAMonoOrStereoWav,
+                  0 },
+           Case { "data claimed 200 bytes short of 2^63",
+                  testing::rf64Wav (std::numeric_limits<juce::int64>::max() - 200, 200), notAMonoOrStereoWav,
+                  0 },
+           Case { "data claimed to 2^62, which the reader adds up safely",
+                  testing::rf64Wav ((juce::int64) 1 << 62, 200), tooLarge, 0 } })
     {
         DecodedSample decoded;
         juce::String error;
@@ -253,6 +247,62 @@ TEST_F (WavDecoding, WalksRf64ChunksLikeTheReader)
             << c.what;
         EXPECT_EQ (error, c.error) << c.what;
         EXPECT_EQ (decoded.numFrames, c.frames) << c.what;
+    }
+}
+
+TEST_F (WavDecoding, RefusesAnOddCueListPaddedPastTheEndOfTheFile)
+{
+    // "RIFF", size 17, "WAVE", then a list of 5 bytes ("adtl" and one more) ending with the file:
+    // its padding byte lies past the end, where the reader's walk of cue labels never ends.
+    const char bytes[] = "RIFF\x11\0\0\0WAVELIST\x05\0\0\0adtlx";
+    const juce::MemoryBlock wav (bytes, sizeof (bytes) - 1);
+    ASSERT_EQ (wav.getSize(), 25u);
+    DecodedSample decoded;
+    EXPECT_EQ (decodeError (wav, decoded), notAMonoOrStereoWav);
+}
+
+TEST_F (WavDecoding, RefusesExtensibleChannelMasksTheReaderCannotName)
+{
+    struct Case
+    {
+        const char* what;
+        int channels;
+        juce::uint32 mask;
+        bool accepted;
+    };
+    for (const auto& c : { Case { "stereo front pair", 2, 0x3, true }, Case { "mono centre", 1, 0x4, true },
+                           Case { "stereo of no named speakers", 2, 0, true },
+                           Case { "top back right, the last defined speaker", 1, 0x20000, true },
+                           Case { "first undefined speaker bit", 1, 0x40000, false },
+                           Case { "highest bit", 2, 0x80000003u, false },
+                           Case { "more unnamed channels than the reader numbers", 200, 0x3, false } })
+    {
+        const auto bytes = testing::extensibleWav (c.channels, c.mask, 16);
+        DecodedSample decoded;
+        EXPECT_EQ (decodeError (bytes, decoded), c.accepted ? juce::String() : notAMonoOrStereoWav) << c.what;
+    }
+}
+
+TEST_F (WavDecoding, DecodesTheAudioAndDropsXmlMetadataTheXmlReaderWouldMisread)
+{
+    // Malformed UTF-8 (a lead byte at the very end) makes JUCE's text code read past the chunk;
+    // a processing instruction inside an element makes its XML reader loop for ever.
+    struct Case
+    {
+        const char* type;
+        std::string text;
+    };
+    for (const auto& c :
+         { Case { "axml", "<ebucore:ebuCoreMain>caf\xc3" }, Case { "iXML", "<BWFXML>\xf0\x9f" },
+           Case { "iXML", "<BWFXML><?"
+                          "?>/</BWFXML>" },
+           Case { "axml", "<A><B>\xc3\xa9</B></A>" } })
+    {
+        const juce::MemoryBlock body (c.text.data(), c.text.size());
+        const auto bytes = testing::wavWithTrailingChunk (c.type, (juce::uint32) body.getSize(), body);
+        DecodedSample decoded;
+        EXPECT_EQ (decodeError (bytes, decoded), "") << c.type;
+        EXPECT_EQ (decoded.numFrames, 32) << c.type;
     }
 }
 

@@ -42,6 +42,26 @@ inline bool writeWav (const juce::File& file, const WavSpec& spec, const juce::S
     return writer->writeFromAudioSampleBuffer (audio, 0, spec.frames);
 }
 
+/** Metadata that makes JUCE's writer add every chunk its reader loads: broadcast, sampler, cue,
+    cue label and list chunks. */
+inline juce::StringPairArray everyLoadedChunk()
+{
+    juce::StringPairArray metadata;
+    metadata.set (juce::WavAudioFormat::bwavDescription, "Kick, close mic");
+    metadata.set ("MidiUnityNote", "60");
+    metadata.set ("NumSampleLoops", "1");
+    metadata.set ("Loop0Start", "10");
+    metadata.set ("Loop0End", "90");
+    metadata.set ("NumCuePoints", "1");
+    metadata.set ("Cue0Identifier", "1");
+    metadata.set ("Cue0Offset", "20");
+    metadata.set ("NumCueLabels", "1");
+    metadata.set ("CueLabel0Identifier", "1");
+    metadata.set ("CueLabel0Text", "hit");
+    metadata.set (juce::WavAudioFormat::riffInfoArtist, "Corvane");
+    return metadata;
+}
+
 /** The fields of a WAV "fmt " chunk, written as given so that a test can make any of them lie. */
 struct RawWavFormat
 {
@@ -122,6 +142,33 @@ inline juce::MemoryBlock rf64Wav (juce::int64 dataBytes, int actualDataBytes,
     out.writeInt (-1);
     out.writeRepeatedByte (0, (size_t) actualDataBytes);
     out.write (extra.getData(), extra.getSize());
+    return out.getMemoryBlock();
+}
+
+/** A 16-bit WAVE_FORMAT_EXTENSIBLE file of integer PCM with the given channel count and mask and
+    frames frames of silence. */
+inline juce::MemoryBlock extensibleWav (int channels, juce::uint32 channelMask, int frames)
+{
+    const auto dataBytes = channels * 2 * frames;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 48 + 8 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (40);
+    out.writeShort ((short) 0xfffe);
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * channels * 2);
+    out.writeShort ((short) (channels * 2));
+    out.writeShort (16);
+    out.writeShort (22);
+    out.writeShort (16);
+    out.writeInt ((int) channelMask);
+    const juce::uint8 pcm[] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+    out.write (pcm, sizeof (pcm));
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    out.writeRepeatedByte (0, (size_t) dataBytes);
     return out.getMemoryBlock();
 }
 

@@ -29,6 +29,10 @@ TEST (ArchiveEntryNames, SafeNamesStayInsideTheArchive)
         { "..", false },
         { "audio/x\t.wav", false },
         { "audio/x\x7f.wav", false },
+        { "audio/\xc3\xa9t\xc3\xa9.wav", true },
+        { "audio/a\xe2.wav", false },
+        { "audio/a.wav\xe2", false },
+        { "audio/\xc0\xae\xc0\xae/x.wav", false },
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ (isSafeArchiveEntryName (juce::String::fromUTF8 (name)), safe) << name;
@@ -114,6 +118,11 @@ TEST (ProjectArchiveValidation, RefusesWithTheSentenceOfTheFirstFault)
         { "name of 512 bytes", withProject ({ entry (name512) }), {} },
         { "name of 513 bytes", withProject ({ entry (name513) }), notAllowed + name513 + "." },
         { "content over 3 GiB", withProject ({ big1, big2 }), notAllowed + "audio/2.wav." },
+        // JUCE's text code reads past a name that is not UTF-8, so the sentence leaves it out.
+        { "name that is not UTF-8", withProject ({ entry (juce::String::fromUTF8 ("audio/a\xe2.wav")) }),
+          notAllowed.dropLastCharacters (2) + "." },
+        { "name ending in a lead byte", withProject ({ entry (juce::String::fromUTF8 ("audio/a.wav\xe2")) }),
+          notAllowed.dropLastCharacters (2) + "." },
     };
 
     for (const auto& c : cases)

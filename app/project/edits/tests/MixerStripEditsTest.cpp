@@ -76,7 +76,7 @@ TEST_F (MixerFixture, StripBuilderRoutesOnlyToMasterOrBus)
     EXPECT_EQ (viaTrack[ids::sendTo].toString(), "mix-master");
     EXPECT_FALSE (secondMaster.hasProperty (ids::sendTo));
 
-    ProjectDocument bare (juce::ValueTree (ids::PROJECT));
+    ProjectDocument bare { juce::ValueTree (ids::PROJECT) };
     bare.getTree().getChildWithName (ids::MIXER).removeAllChildren (nullptr);
     EXPECT_FALSE (bare.makeMixerStrip ("x", "X", "bus", "nothing").hasProperty (ids::sendTo));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace mirelo
 {
@@ -99,6 +100,67 @@ TEST (BoundedJson, IntegersBeyondSixtyFourBitsAreReadAsDoublesNotWrapped)
     EXPECT_EQ (static_cast<juce::int64> (parsed["c"]), int64Max);
     EXPECT_EQ (parsed["d"], juce::var ("123456789012345678901"));
     EXPECT_EQ (readWholeNumber (parsed["a"], -1), -1);
+
+    // The parser sums integer digits in an int64 before it sees a fraction or an exponent, and
+    // exponent digits in an int, so these must never reach it as written.
+    struct Case
+    {
+        const char* literal;
+        double value;
+    };
+    const Case cases[] = {
+        { "12345678901234567890", 1.2345678901234567e19 },
+        { "-9223372036854775808", -9223372036854775808.0 },
+        { "9223372036854775808", 9223372036854775808.0 },
+        { "123456789012345678901234567890.5", 1.2345678901234568e29 },
+        { "99999999999999999999e-5", 999999999999999.99 },
+        { "1e99999999999", std::numeric_limits<double>::infinity() },
+        { "-2.5E+00000000000000000001", -25.0 },
+        { "- \n 99999999999999999999", -1e20 },
+        { "1e-99999999999", 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto value = parseBoundedJson (juce::String ("[") + c.literal + "]");
+        ASSERT_TRUE (value.isArray()) << c.literal;
+        EXPECT_TRUE (value[0].isDouble()) << c.literal;
+        EXPECT_DOUBLE_EQ (static_cast<double> (value[0]), c.value) << c.literal;
+    }
+    EXPECT_EQ (static_cast<juce::int64> (parseBoundedJson ("[-9223372036854775807]")[0]), -int64Max);
+}
+
+TEST (BoundedJson, RefusesTextThatIsNotUtf8OrMisleadsTheParser)
+{
+    // The parser reads a lone continuation byte as a digit: twenty of them are a literal its
+    // arithmetic overflows on, which no scan of the bytes would see.
+    const std::string strayBytes = "{\"mixer\": " + std::string (20, '\xb4') + "}";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        { "accented name", "[\"caf\xc3\xa9\"]", true },
+        { "cut-off sequence in a name", "[\"caf\xc3\"]", false },
+        { "stray bytes where a number goes", strayBytes, false },
+        // The parser takes whatever follows a minus sign as a digit, the end of the text too.
+        { "minus sign at the end", "[-", false },
+        { "minus sign before a letter", "[-x]", false },
+        { "minus sign before a zero byte",
+          std::string ("[-\0"
+                       "99999999999999999999]",
+                       24),
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::var result;
+        const auto parsed =
+            parseBoundedJson (juce::String::fromUTF8 (c.text.data(), (int) c.text.size()), result);
+        EXPECT_EQ (parsed.wasOk(), c.parses) << c.what;
+        EXPECT_EQ (result.isVoid(), !c.parses) << c.what;
+    }
 }
 
 TEST (BoundedJson, RefusesTextsBeyondTheLimitsWithoutParsing)

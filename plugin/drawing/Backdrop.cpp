@@ -1,0 +1,102 @@
+#include "plugin/drawing/Backdrop.h"
+
+#include "design/tokens/Theme.h"
+#include "plugin/drawing/Layers.h"
+
+#include <cmath>
+
+namespace corvane::drawing
+{
+namespace
+{
+float pixelScale (juce::Graphics& g)
+{
+    return std::max (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+juce::String plainNumber (float value)
+{
+    if (value == std::floor (value) && std::abs (value) < 1.0e9f)
+        return juce::String ((juce::int64) value);
+    return juce::String (value);
+}
+
+juce::String currentThemeId()
+{
+    return juce::String (tokens::themeId (tokens::currentTheme()));
+}
+} // namespace
+
+void BackdropCache::paint (juce::Graphics& g, const Scene& scene, const ValueSource& values,
+                           const juce::String& stateKey, juce::Component* component)
+{
+    const auto design = Scene::designSize (scene.root);
+    auto paintTheme = [&scene, &values] (juce::Graphics& target)
+    { paintLayers (target, scene, themeOf (scene.root), values); };
+
+    if (component != nullptr)
+    {
+        paintPixelAligned (g, *component, stateKey + "|" + currentThemeId(), { 0, 0, design.x, design.y },
+                           paintTheme, {});
+        return;
+    }
+
+    const auto s = pixelScale (g);
+    const auto wanted = stateKey + "|" + juce::String (s, 3) + "|" + currentThemeId();
+    if (wanted != key || !image.isValid())
+    {
+        image = juce::Image (juce::Image::ARGB, std::max (1, (int) std::lrint (s * design.x)),
+                             std::max (1, (int) std::lrint (s * design.y)), true);
+        juce::Graphics ig (image);
+        ig.addTransform (juce::AffineTransform::scale (s));
+        paintTheme (ig);
+        key = wanted;
+        ++renders;
+    }
+    g.drawImage (image,
+                 juce::Rectangle<float> (0, 0, (float) std::lrint (design.x), (float) std::lrint (design.y)));
+}
+
+void BackdropCache::paintPixelAligned (juce::Graphics& g, juce::Component& component,
+                                       const juce::String& baseKey, juce::Rectangle<float> area,
+                                       const std::function<void (juce::Graphics&)>& painter,
+                                       const juce::AffineTransform& transform)
+{
+    const auto s = pixelScale (g);
+    float px = 0.0f, py = 0.0f;
+    if (auto* top = component.getTopLevelComponent())
+    {
+        auto toTop = [&] (juce::Point<float> p)
+        { return top->getLocalPoint (&component, p.transformedBy (transform)); };
+        const auto corner = toTop (area.getTopLeft());
+        const auto k = toTop ({ 1.0f, 0.0f }).x - toTop ({ 0.0f, 0.0f }).x;
+        if (k > 0.0001f)
+        {
+            const auto device = corner * (s / k);
+            px = device.x - std::floor (device.x);
+            py = device.y - std::floor (device.y);
+        }
+    }
+
+    const auto wanted = baseKey + "|" + juce::String (s, 3) + "|" + plainNumber (area.getX()) + " " +
+                        plainNumber (area.getY()) + " " + plainNumber (area.getWidth()) + " " +
+                        plainNumber (area.getHeight()) + "|" + juce::String (px, 2) + "," +
+                        juce::String (py, 2);
+    if (wanted != alignedKey || !alignedImage.isValid())
+    {
+        alignedImage = juce::Image (juce::Image::ARGB, (int) std::ceil (s * area.getWidth() + px) + 1,
+                                    (int) std::ceil (s * area.getHeight() + py) + 1, true);
+        juce::Graphics ig (alignedImage);
+        ig.addTransform (
+            juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (s).translated (px, py));
+        painter (ig);
+        alignedKey = wanted;
+        ++renders;
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (alignedImage, juce::AffineTransform::scale (1.0f / s).translated (
+                                              area.getX() - px / s, area.getY() - py / s));
+}
+} // namespace corvane::drawing

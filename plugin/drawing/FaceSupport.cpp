@@ -1,0 +1,81 @@
+#include "plugin/drawing/FaceSupport.h"
+
+#include "plugin/drawing/Layers.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace corvane::drawing
+{
+juce::String readoutValueText (double value, const juce::String& label)
+{
+    char buffer[64];
+    std::snprintf (buffer, sizeof (buffer), "%.6g", value);
+    juce::String text (buffer);
+    if (text.containsChar ('.') && !text.containsChar ('e'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    if (text == "-0")
+        text = "0";
+    return label.isEmpty() ? text : text + " " + label;
+}
+
+void paintReadout (juce::Graphics& g, const juce::var& item,
+                   const std::function<juce::RangedAudioParameter*(const juce::String&)>& findParameter)
+{
+    const auto knob = item["knob"].toString();
+    if (!knob.contains (".parameter."))
+    {
+        paintSceneText (g, item, {}, false, juce::Justification::centredLeft);
+        return;
+    }
+    auto* parameter = findParameter ? findParameter (parameterIdOf (knob)) : nullptr;
+    if (parameter == nullptr)
+        return;
+    const auto plain = parameter->convertFrom0to1 (parameter->getValue());
+    paintSceneText (g, item, readoutValueText (plain, parameter->getLabel()), true,
+                    juce::Justification::centred);
+}
+
+FacePlacement placeFace (juce::Point<int> editorSize, juce::Point<float> designSize, float defaultWidth)
+{
+    FacePlacement placement;
+    if (designSize.x <= 0 || designSize.y <= 0)
+        return placement;
+    placement.scale = std::min ({ (float) editorSize.x / designSize.x, (float) editorSize.y / designSize.y,
+                                  defaultWidth / designSize.x });
+    placement.origin = { (int) std::lrint (((float) editorSize.x - designSize.x * placement.scale) / 2.0f),
+                         (int) std::lrint (((float) editorSize.y - designSize.y * placement.scale) / 2.0f) };
+    return placement;
+}
+
+juce::Colour pageBlankColour (const juce::String& themeId)
+{
+    if (themeId == "dorvik")
+        return juce::Colour (0xffeeeae3);
+    if (themeId == "dorvik-dark")
+        return juce::Colour (0xff1e2933);
+    return juce::Colour (0xff1e2b33);
+}
+
+std::function<void()> toggleAction (std::function<float()> currentPlainValue, ParameterSetter set,
+                                    juce::String parameterId)
+{
+    return [current = std::move (currentPlainValue), set = std::move (set), id = std::move (parameterId)]
+    { set (id, current() > 0.5f ? 0.0f : 1.0f); };
+}
+
+std::function<void()> setAction (ParameterSetter set, juce::String parameterId, float value)
+{
+    return [set = std::move (set), id = std::move (parameterId), value] { set (id, value); };
+}
+
+std::function<void (int)> menuResultAction (juce::Component::SafePointer<juce::Component> editor,
+                                            ParameterSetter set, juce::String parameterId)
+{
+    return [editor, set = std::move (set), id = std::move (parameterId)] (int result)
+    {
+        if (result > 0 && editor != nullptr)
+            set (id, (float) (result - 1));
+    };
+}
+} // namespace corvane::drawing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "plugin/drawing/Scene.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace corvane::drawing
+{
+/** A plain value in the shortest general form of at most 6 significant digits, trailing zeros
+    after a point dropped, "-0" as "0", then a space and the label when there is one. */
+juce::String readoutValueText (double value, const juce::String& label);
+
+/** Draws a readout text item: the live value of its knob's parameter in its box, centred; its
+    own text when it names no parameter; nothing when the parameter is missing. */
+void paintReadout (juce::Graphics& g, const juce::var& item,
+                   const std::function<juce::RangedAudioParameter*(const juce::String&)>& findParameter);
+
+/** How a face of design size sits in an editor: scaled to fit, never wider than defaultWidth. */
+struct FacePlacement
+{
+    float scale = 1.0f;
+    juce::Point<int> origin;
+};
+
+FacePlacement placeFace (juce::Point<int> editorSize, juce::Point<float> designSize, float defaultWidth);
+
+/** The opaque base colour that blanks areas of the face while a page is shown. */
+juce::Colour pageBlankColour (const juce::String& themeId);
+
+/** Sets a parameter, in plain units, through the editor. */
+using ParameterSetter = std::function<void (const juce::String& parameterId, float plainValue)>;
+
+/** Sets the parameter to 0 when its plain value is above 0.5, else to 1. */
+std::function<void()> toggleAction (std::function<float()> currentPlainValue, ParameterSetter set,
+                                    juce::String parameterId);
+
+/** Sets the parameter to value. */
+std::function<void()> setAction (ParameterSetter set, juce::String parameterId, float value);
+
+/** What a choice menu's 1-based result does: r − 1 when r > 0 and the editor still exists. */
+std::function<void (int)> menuResultAction (juce::Component::SafePointer<juce::Component> editor,
+                                            ParameterSetter set, juce::String parameterId);
+} // namespace corvane::drawing

@@ -1,0 +1,348 @@
+#include "plugin/drawing/Layers.h"
+
+#include "design/kit/KitText.h"
+#include "plugin/controls/SymbolText.h"
+#include "plugin/drawing/Surface.h"
+
+#include <cmath>
+
+namespace corvane::drawing
+{
+namespace
+{
+void paintLayer (juce::Graphics& g, const Scene& scene, const juce::var& layer)
+{
+    const auto kind = layer["kind"].toString();
+    if (kind == "surface")
+        paintSurface (g, readRect (layer["bounds"]), layer, false);
+    else if (kind == "art")
+        paintArtLayer (g, scene, layer);
+    else if (kind == "vector")
+        paintVectorLayer (g, layer);
+}
+
+juce::StringArray splitNumbers (const juce::String& text, const char* separators)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, separators, "");
+    tokens.removeEmptyStrings();
+    return tokens;
+}
+
+/** An embedded file, by pointer: the image cache keys decoded images by the data's address, so
+    the module's own bytes are handed on, never a copy. */
+struct Resource
+{
+    const char* data = nullptr;
+    int size = 0;
+
+    bool empty() const { return data == nullptr || size <= 0; }
+    juce::String text() const { return juce::String::fromUTF8 (data, size); }
+};
+
+Resource resourceData (const Scene& scene, const juce::String& fileName)
+{
+    Resource resource;
+    if (scene.resource)
+        resource.data = scene.resource (artResourceName (fileName).toRawUTF8(), resource.size);
+    return resource;
+}
+
+/** The fractions of a "position" of two percentage tokens; anything else centres. */
+juce::Point<float> positionFractions (const juce::String& position)
+{
+    const auto tokens = splitNumbers (position, " ");
+    if (tokens.size() != 2)
+        return { 0.5f, 0.5f };
+    auto fraction = [] (const juce::String& token)
+    { return token.endsWith ("%") ? token.dropLastCharacters (1).getFloatValue() / 100.0f : 0.5f; };
+    return { fraction (tokens[0]), fraction (tokens[1]) };
+}
+
+void paintSvgArt (juce::Graphics& g, const Scene& scene, const juce::var& layer, const Resource& data)
+{
+    const auto xml = juce::parseXML (data.text());
+    if (xml == nullptr)
+        return;
+    const auto drawable = juce::Drawable::createFromSVG (*xml);
+    if (drawable == nullptr)
+        return;
+
+    int horizontal = juce::RectanglePlacement::xMid;
+    const auto tokens = splitNumbers (layer["position"].toString(), " ");
+    if (tokens.size() == 2 && tokens[0].endsWith ("%"))
+    {
+        const auto value = tokens[0].dropLastCharacters (1).getFloatValue();
+        if (value <= 0.0f)
+            horizontal = juce::RectanglePlacement::xLeft;
+        else if (value >= 100.0f)
+            horizontal = juce::RectanglePlacement::xRight;
+    }
+    const juce::RectanglePlacement placement (horizontal | juce::RectanglePlacement::yMid);
+    const auto source = parseViewBox (scene, layer["file"].toString());
+    const auto transform = placement.getTransformToFit (source, readRect (layer["bounds"]));
+    drawable->draw (g, readFloat (layer["opacity"]), transform);
+}
+
+/** Scales every pixel's alpha by a vertical ramp from clear at start to opaque at end. */
+void applyMask (juce::Image& image, const juce::String& mask)
+{
+    const auto inner = mask.fromFirstOccurrenceOf ("(", false, false);
+    juce::Array<float> percents;
+    for (const auto& token : splitNumbers (inner, " ,)"))
+        if (token.endsWith ("%"))
+            percents.add (token.dropLastCharacters (1).getFloatValue() / 100.0f);
+    float start = 0.0f, end = 0.0f;
+    if (percents.size() >= 2)
+        start = percents[0], end = percents[1];
+    else if (percents.size() == 1)
+        end = percents[0];
+
+    const auto height = (float) image.getHeight();
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        const auto top = height * start, bottom = height * end;
+        float factor;
+        if (y <= top)
+            factor = 0.0f;
+        else if (y >= bottom)
+            factor = 1.0f;
+        else
+            factor = ((float) y - top) / (bottom - top);
+        for (int x = 0; x < image.getWidth(); ++x)
+            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->multiplyAlpha (factor);
+    }
+}
+
+void paintBitmapArt (juce::Graphics& g, const juce::var& layer, const Resource& data)
+{
+    const auto image = juce::ImageCache::getFromMemory (data.data, data.size);
+    if (!image.isValid())
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    const auto box = readRect (layer["bounds"]);
+    const auto clip = layer["clip"];
+    if (clip.isObject())
+        g.reduceClipRegion (roundedBoxPath (readRect (clip["bounds"]), clip["radii"], 0.0f));
+    else
+        g.reduceClipRegion (roundedBoxPath (box, {}, readFloat (layer["radius"])));
+
+    const auto scaleX = box.getWidth() / (float) image.getWidth();
+    const auto scaleY = box.getHeight() / (float) image.getHeight();
+    const auto scale =
+        layer["fit"].toString() == "cover" ? std::max (scaleX, scaleY) : std::min (scaleX, scaleY);
+    const auto drawnW = (float) image.getWidth() * scale, drawnH = (float) image.getHeight() * scale;
+    const auto fractions = positionFractions (layer["position"].toString());
+    const juce::Rectangle<float> drawn (box.getX() + (box.getWidth() - drawnW) * fractions.x,
+                                        box.getY() + (box.getHeight() - drawnH) * fractions.y, drawnW,
+                                        drawnH);
+    g.setOpacity (readFloat (layer["opacity"]));
+
+    const auto mask = layer["mask"].toString();
+    if (!mask.contains ("linear-gradient"))
+    {
+        g.drawImage (image, drawn);
+        return;
+    }
+
+    juce::Image composed (juce::Image::ARGB, std::max (1, (int) std::lrint (box.getWidth())),
+                          std::max (1, (int) std::lrint (box.getHeight())), true, juce::SoftwareImageType());
+    {
+        juce::Graphics cg (composed);
+        cg.drawImage (image, drawn - box.getPosition());
+    }
+    applyMask (composed, mask);
+    g.drawImageAt (composed, (int) std::lrint (box.getX()), (int) std::lrint (box.getY()));
+}
+
+float attribute (const juce::var& attributes, const char* name)
+{
+    return attributes[name].toString().getFloatValue();
+}
+
+juce::Path vectorPath (const juce::var& layer)
+{
+    const auto tag = layer["tag"].toString();
+    const auto a = layer["attributes"];
+    juce::Path path;
+    if (tag == "path")
+        path = juce::Drawable::parseSVGPath (a["d"].toString());
+    else if (tag == "rect")
+        path.addRoundedRectangle (attribute (a, "x"), attribute (a, "y"), attribute (a, "width"),
+                                  attribute (a, "height"), attribute (a, "rx"));
+    else if (tag == "circle")
+    {
+        const auto r = attribute (a, "r");
+        path.addEllipse (attribute (a, "cx") - r, attribute (a, "cy") - r, 2 * r, 2 * r);
+    }
+    else if (tag == "ellipse")
+    {
+        const auto rx = attribute (a, "rx"), ry = attribute (a, "ry");
+        path.addEllipse (attribute (a, "cx") - rx, attribute (a, "cy") - ry, 2 * rx, 2 * ry);
+    }
+    else if (tag == "line")
+    {
+        path.startNewSubPath (attribute (a, "x1"), attribute (a, "y1"));
+        path.lineTo (attribute (a, "x2"), attribute (a, "y2"));
+    }
+    else if (tag == "polyline" || tag == "polygon")
+    {
+        const auto numbers = splitNumbers (a["points"].toString(), " ,");
+        for (int i = 0; i + 1 < numbers.size(); i += 2)
+        {
+            const juce::Point<float> point (numbers[i].getFloatValue(), numbers[i + 1].getFloatValue());
+            if (i == 0)
+                path.startNewSubPath (point);
+            else
+                path.lineTo (point);
+        }
+        if (tag == "polygon" && !path.isEmpty())
+            path.closeSubPath();
+    }
+    return path;
+}
+
+juce::Colour withAlphaScaled (juce::Colour colour, float factor)
+{
+    return colour.withAlpha (
+        (juce::uint8) juce::jlimit (0, 255, (int) std::lrint (colour.getAlpha() * factor)));
+}
+
+float presentOr (const juce::var& node, const char* key, float fallback)
+{
+    return node.hasProperty (key) ? readFloat (node[key]) : fallback;
+}
+} // namespace
+
+juce::String artResourceName (const juce::String& fileName)
+{
+    return fileName.removeCharacters ("-").replaceCharacter ('.', '_');
+}
+
+void paintLayers (juce::Graphics& g, const Scene& scene, const juce::var& theme, const ValueSource& values)
+{
+    const auto* layers = theme["layers"].getArray();
+    const auto* texts = theme["texts"].getArray();
+    const int layerCount = layers ? layers->size() : 0, textCount = texts ? texts->size() : 0;
+    int li = 0, ti = 0;
+    while (li < layerCount || ti < textCount)
+    {
+        const bool takeLayer = li < layerCount && (ti >= textCount || readFloat ((*layers)[li]["order"]) <=
+                                                                          readFloat ((*texts)[ti]["order"]));
+        if (takeLayer)
+        {
+            const auto& layer = (*layers)[li++];
+            if (conditionHolds (layer, values))
+                paintLayer (g, scene, layer);
+            continue;
+        }
+        const auto& text = (*texts)[ti++];
+        if ((bool) text["readout"] || !conditionHolds (text, values))
+            continue;
+        paintSceneText (g, text, scene.fitTexts ? fitTextToBox (text) : juce::String(), false,
+                        juce::Justification::centredLeft);
+    }
+}
+
+void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& layer)
+{
+    const auto file = layer["file"].toString();
+    const auto data = resourceData (scene, file);
+    if (data.empty())
+        return;
+    if (file.endsWith (".svg"))
+        paintSvgArt (g, scene, layer, data);
+    else
+        paintBitmapArt (g, layer, data);
+}
+
+juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fileName)
+{
+    const auto data = resourceData (scene, fileName);
+    if (data.empty())
+        return { 0, 0, 1, 1 };
+    const auto xml = juce::parseXML (data.text());
+    if (xml == nullptr || !xml->hasAttribute ("viewBox"))
+        return { 0, 0, 1, 1 };
+    const auto numbers = splitNumbers (xml->getStringAttribute ("viewBox"), " ,");
+    if (numbers.size() != 4)
+        return { 0, 0, 1, 1 };
+    return { numbers[0].getFloatValue(), numbers[1].getFloatValue(), numbers[2].getFloatValue(),
+             numbers[3].getFloatValue() };
+}
+
+void paintVectorLayer (juce::Graphics& g, const juce::var& layer)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    if (const auto* m = layer["transform"].getArray(); m && m->size() == 6)
+        g.addTransform (juce::AffineTransform (readFloat ((*m)[0]), readFloat ((*m)[2]), readFloat ((*m)[4]),
+                                               readFloat ((*m)[1]), readFloat ((*m)[3]),
+                                               readFloat ((*m)[5])));
+    const auto path = vectorPath (layer);
+    const auto opacity = readFloat (layer["opacity"]);
+    if (layer["fill"].isObject())
+    {
+        g.setColour (
+            withAlphaScaled (readInk (layer["fill"]), presentOr (layer, "fillOpacity", 1.0f) * opacity));
+        g.fillPath (path);
+    }
+    if (layer["stroke"].isObject())
+    {
+        g.setColour (
+            withAlphaScaled (readInk (layer["stroke"]), presentOr (layer, "strokeOpacity", 1.0f) * opacity));
+        const auto joint = layer["linejoin"].toString() == "round" ? juce::PathStrokeType::curved
+                                                                   : juce::PathStrokeType::mitered;
+        const auto cap = layer["linecap"].toString() == "round" ? juce::PathStrokeType::rounded
+                                                                : juce::PathStrokeType::butt;
+        g.strokePath (path, juce::PathStrokeType (readFloat (layer["strokeWidth"]), joint, cap));
+    }
+}
+
+void paintSceneText (juce::Graphics& g, const juce::var& item, const juce::String& replacement, bool useBox,
+                     juce::Justification justification)
+{
+    const bool own = replacement.isEmpty();
+    const auto text =
+        (own ? item["text"].toString() : replacement).replaceCharacter ((juce::juce_wchar) 0x3000, ' ');
+    const auto area =
+        useBox ? readRect (item["box"])
+               : juce::Rectangle<float> (readFloat (item["x"]), readFloat (item["y"]),
+                                         readFloat (item["width"]) + 8.0f, readFloat (item["height"]));
+    const auto colour = parseCssColour (item["colour"].toString());
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setColour (withAlphaScaled (colour, presentOr (item, "opacity", 1.0f)));
+    kit::resolveSymbolFonts (g, text, area, cssFontFor (item).getFont(), justification,
+                             own ? readFloat (item["width"]) : 0.0f);
+}
+
+juce::String fitTextToBox (const juce::var& item)
+{
+    const auto box = item["box"];
+    if (!box.isArray())
+        return {};
+    const auto boxWidth = readFloat (at (box, 2));
+    if (boxWidth <= 0.0f || boxWidth + 2.0f >= readFloat (item["width"]))
+        return {};
+    const auto font = cssFontFor (item).getFont();
+    auto text = item["text"].toString();
+    if (font.getStringWidthFloat (text) <= boxWidth + 1.0f)
+        return {};
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    while (text.length() >= 2 && font.getStringWidthFloat (text.trimEnd() + ellipsis) > boxWidth)
+        text = text.dropLastCharacters (1);
+    return text.trimEnd() + ellipsis;
+}
+
+void paintWideCentredText (juce::Graphics& g, const juce::var& item, const juce::String& replacement)
+{
+    auto copy = item.clone();
+    if (auto* object = copy.getDynamicObject())
+    {
+        object->setProperty ("x", readFloat (item["x"]) + readFloat (item["width"]) / 2.0f - 150.0f);
+        object->setProperty ("width", 300);
+    }
+    paintSceneText (g, copy, replacement, false, juce::Justification::centred);
+}
+} // namespace corvane::drawing

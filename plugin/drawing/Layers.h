@@ -1,0 +1,32 @@
+#pragma once
+
+#include "plugin/drawing/Scene.h"
+
+namespace corvane::drawing
+{
+/** Draws a theme node's "layers" and "texts" merged by "order", a layer before a text of equal
+    order, skipping items whose condition fails and readout texts. Design units. */
+void paintLayers (juce::Graphics& g, const Scene& scene, const juce::var& theme, const ValueSource& values);
+
+/** Draws an embedded bitmap (clip, fit, position, mask) or SVG art layer. */
+void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& layer);
+
+/** The "viewBox" of an embedded SVG file, or (0, 0, 1, 1). */
+juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fileName);
+
+/** Draws one SVG-like shape with the layer's own inks. */
+void paintVectorLayer (juce::Graphics& g, const juce::var& layer);
+
+/** Draws a text item, or replacement when not empty, in its line box or (useBox) its "box". */
+void paintSceneText (juce::Graphics& g, const juce::var& item, const juce::String& replacement, bool useBox,
+                     juce::Justification justification);
+
+/** The item's text shortened with "…" to fit its box, or empty when it fits already. */
+juce::String fitTextToBox (const juce::var& item);
+
+/** Draws replacement centred on the item's line in a box 300 units wide. */
+void paintWideCentredText (juce::Graphics& g, const juce::var& item, const juce::String& replacement);
+
+/** The resource name of an art file: "-" dropped, "." made "_". */
+juce::String artResourceName (const juce::String& fileName);
+} // namespace corvane::drawing

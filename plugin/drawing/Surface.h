@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvane::drawing
+{
+/** The box with per-corner radii (top-left, top-right, bottom-right, bottom-left) when radii is a
+    four-element array, else radius at every corner; each limited to half the smaller side. */
+juce::Path roundedBoxPath (juce::Rectangle<float> box, const juce::var& radii, float radius);
+
+/** Draws one surface (fill or gradient, shadows, borders) in box; ellipse makes the shape the
+    inscribed ellipse. */
+void paintSurface (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& style, bool ellipse);
+
+/** Draws one outer or inset shadow of a surface whose clamped corner radius is radius. */
+void paintShadows (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& style, float radius,
+                   const juce::var& shadow, bool ellipse);
+} // namespace corvane::drawing

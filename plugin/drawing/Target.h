@@ -1,0 +1,43 @@
+#pragma once
+
+#include "plugin/drawing/Scene.h"
+
+#include <functional>
+
+namespace corvane::drawing
+{
+/** An invisible, focusable, accessible button over an area of the face. */
+class Target : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    Target (SceneFunction sceneFn, const juce::var& targetRecord, juce::Point<float> origin);
+    ~Target() override;
+
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    std::function<void()> action; ///< set by the editor; may stay empty
+    SceneFunction sceneFn = nullptr;
+    bool focusVisible = false; ///< the focus last arrived by Tab
+
+private:
+    void run();
+};
+
+/** A plain component whose painting is delegated to painter. */
+class Canvas : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override
+    {
+        if (painter)
+            painter (g);
+    }
+
+    std::function<void (juce::Graphics&)> painter;
+};
+} // namespace corvane::drawing

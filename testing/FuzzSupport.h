@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corvane::testing
+{
+/** Written by each fuzz harness: puts the seed inputs into the folder, made with the suite's own
+    writers, so fuzzing starts from what real files look like. */
+void writeFuzzSeeds (const juce::File& folder);
+
+/** Writes one seed file into the folder. */
+void writeFuzzSeed (const juce::File& folder, const juce::String& name, const void* data, std::size_t size);
+void writeFuzzSeed (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes);
+
+/** Replaces the scratch file's content with the input, for readers that take a file. */
+juce::File scratchFileWith (const juce::String& name, const std::uint8_t* data, std::size_t size);
+} // namespace corvane::testing
