@@ -1,4 +1,5 @@
 #include "plugin/presets/PresetMenu.h"
+#include "plugin/drawing/Target.h"
 #include "plugin/presets/tests/PresetFixture.h"
 
 namespace corvane::presets::testing
@@ -204,5 +205,25 @@ TEST_F (PresetMenuTest, ActionsDriveTheLibraryAndTheCompareStore)
     presetAction ("Save preset", owner, owner, controls)();
     ASSERT_NE (modalDialog(), nullptr);
     EXPECT_EQ (modalDialog()->getName(), "Save preset");
+}
+TEST_F (PresetMenuTest, ATargetTakesABoundActionOnly)
+{
+    CompareSlots compare (product.managed());
+    const PresetControls controls { library.get(), &compare, nullptr, counted };
+    const auto record =
+        juce::JSON::parse (R"({"id": "next", "label": "Next", "bounds": [0, 0, 40, 20], "disabled": true})");
+    drawing::Target target (nullptr, record, {});
+
+    EXPECT_FALSE (target.bindPresetAction ("Undo", owner, controls));
+    EXPECT_FALSE (target.isEnabled());
+    EXPECT_FALSE (target.action);
+
+    ASSERT_TRUE (target.bindPresetAction ("Next preset", owner, controls));
+    EXPECT_TRUE (target.isEnabled());
+    EXPECT_TRUE (target.getWantsKeyboardFocus());
+    EXPECT_EQ (target.getTooltip(), "Next preset");
+    EXPECT_TRUE (target.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (library->current, 0);
+    EXPECT_EQ (changes, 1);
 }
 } // namespace corvane::presets::testing
