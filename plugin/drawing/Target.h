@@ -4,6 +4,11 @@
 
 #include <functional>
 
+namespace corvane::presets
+{
+struct PresetControls;
+}
+
 namespace corvane::drawing
 {
 /** An invisible, focusable, accessible button over an area of the face. */
@@ -19,6 +24,12 @@ public:
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Makes a preset action ("Next preset", "Compare A" ...) this target's click action, with
+        the action's name as tooltip; false, and the target unchanged, for an action the controls
+        cannot serve. */
+    bool bindPresetAction (const juce::String& actionName, juce::Component& owner,
+                           const presets::PresetControls& controls);
 
     std::function<void()> action; ///< set by the editor; may stay empty
     SceneFunction sceneFn = nullptr;
