@@ -90,6 +90,8 @@ public:
     static void drawMixKnob (juce::Graphics& g, juce::Point<float> centre, float diameter, float value,
                              juce::Colour colour, bool showArc, bool active);
     static float faderPositionForDb (double db);
+    /** The dB readout under the fader: "-∞" at -59.95 dB or less, else one decimal. */
+    static juce::String readoutText (double db);
     static bool drawEffectGlyph (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& name,
                                  juce::Colour colour, bool bypassed);
     static void drawEffectCurve (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& name,

@@ -103,6 +103,11 @@ float MixView::faderPositionForDb (double db)
     return 0.0f;
 }
 
+juce::String MixView::readoutText (double db)
+{
+    return db <= -59.95 ? juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")) : juce::String (db, 1);
+}
+
 void MixView::drawMixKnob (juce::Graphics& g, juce::Point<float> centre, float diameter, float value,
                            juce::Colour colour, bool showArc, bool active)
 {
@@ -332,9 +337,7 @@ void MixView::paintStrip (juce::Graphics& g, const Strip& s, int position)
 
     g.setColour (token ("--text"));
     g.setFont (corvane::tokens::font ("app-mono-font", 15.0f).boldened());
-    g.drawText (gain <= -59.95 ? juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e"))
-                               : juce::String (gain, 1),
-                s.valueBox, juce::Justification::centred, true);
+    g.drawText (readoutText (gain), s.valueBox, juce::Justification::centred, true);
 
     const bool soloed = !s.isMaster && isSoloed != nullptr && isSoloed (s.id);
     const bool muted = (bool) s.tree.getProperty (ids::mute, false);
