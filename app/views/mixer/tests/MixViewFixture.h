@@ -3,6 +3,7 @@
 #include "app/engine/callback/Engine.h"
 #include "app/engine/hosting/PluginHost.h"
 #include "app/project/controller/ProjectController.h"
+#include "app/project/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/mixer/MixView.h"
 #include "testing/GuiTestSupport.h"
@@ -15,7 +16,8 @@ namespace mirelo::testing
     the hooks' calls recorded. */
 struct MixViewFixture : public ::testing::Test
 {
-    ProjectController controller { "test" };
+    QueuedDialogs* dialogs = new QueuedDialogs();
+    ProjectController controller { "test", std::unique_ptr<ProjectDialogs> (dialogs) };
     Engine engine;
     MixView view { controller, engine };
     juce::StringArray statusLines;
@@ -24,6 +26,14 @@ struct MixViewFixture : public ::testing::Test
     {
         view.onStatus = [this] (juce::String text) { statusLines.add (text); };
         view.setSize (900, 332);
+    }
+
+    /** Replaces the document with a new project, discarding unsaved changes. */
+    void openNewProject()
+    {
+        controller.newProject (nullptr);
+        if (!dialogs->boxes.empty())
+            dialogs->answer (1);
     }
 
     ProjectDocument& doc() { return controller.getDocument(); }
