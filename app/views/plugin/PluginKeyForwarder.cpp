@@ -29,10 +29,10 @@ PluginKeyForwarder::~PluginKeyForwarder()
     forwarders.erase (std::remove (forwarders.begin(), forwarders.end(), this), forwarders.end());
 }
 
-bool PluginKeyForwarder::isRegistered (const juce::Component& window)
+bool PluginKeyForwarder::isRegistered (const juce::Component* window)
 {
     const auto& forwarders = registry();
     return std::any_of (forwarders.begin(), forwarders.end(),
-                        [&window] (const PluginKeyForwarder* f) { return &f->window == &window; });
+                        [window] (const PluginKeyForwarder* f) { return &f->window == window; });
 }
 } // namespace mirelo

@@ -18,7 +18,7 @@ public:
     ~PluginKeyForwarder();
 
     /** Whether a forwarder is registered for the window. */
-    static bool isRegistered (const juce::Component& window);
+    static bool isRegistered (const juce::Component* window);
 
     const Callback& getFirst() const noexcept { return first; }
     const Callback& getSecond() const noexcept { return second; }
