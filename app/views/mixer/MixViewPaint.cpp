@@ -73,6 +73,24 @@ bool hasPluginPrefix (const juce::String& uid)
     return false;
 }
 
+/** The power button's outline around (0, 0), stroked once: every insert slot draws it. */
+const juce::Path& powerSymbol()
+{
+    static const juce::Path symbol = []
+    {
+        juce::Path arc;
+        arc.addCentredArc (0.0f, 0.5f, 4.3f, 4.3f, 0.0f, 0.62f, 5.6631856f, true);
+        juce::Path stroked;
+        juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (stroked, arc);
+        juce::Path line;
+        line.addLineSegment ({ 0.0f, -5.0f, 0.0f, -0.5f }, 1.4f);
+        stroked.addPath (line);
+        return stroked;
+    }();
+    return symbol;
+}
+
 /** A small fader-and-ring mark for the strip header. */
 void drawStripIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour ink, float stroke)
 {
@@ -394,11 +412,7 @@ void MixView::paintInsertSlot (juce::Graphics& g, const InsertSlot& slot)
     const bool available = isInsertAvailable (slot.insert);
     g.setColour (!available ? highlightColour() : (bypassed ? palette::faint : token ("--muted")));
     const auto c = slot.bypassBounds.toFloat().getCentre();
-    juce::Path power;
-    power.addCentredArc (c.x, c.y + 0.5f, 4.3f, 4.3f, 0.0f, 0.62f, 5.6631856f, true);
-    g.strokePath (power,
-                  juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.drawLine (c.x, c.y - 5.0f, c.x, c.y - 0.5f, 1.4f);
+    g.fillPath (powerSymbol(), juce::AffineTransform::translation (c.x, c.y));
 
     const auto name = insertDisplayName (slot.insert);
     g.setColour (bypassed || !available ? palette::faint : palette::text);
