@@ -204,3 +204,50 @@ TEST_F (MixViewGestures, F2RenamesTheSelectedStripThroughTheSharedEditor)
 }
 } // namespace
 } // namespace mirelo::testing
+
+namespace mirelo::testing
+{
+namespace
+{
+using MixViewShownValues = MixViewFixture;
+
+TEST_F (MixViewShownValues, AnEnabledLaneDecidesTheShownValueAtThePlayhead)
+{
+    auto track = addStrip ("t1", "track");
+    track.setProperty (ids::gain, -3.0, nullptr);
+    auto automation = doc().getTree().getOrCreateChildWithName (ids::AUTOMATION, nullptr);
+    juce::ValueTree lane (ids::LANE);
+    lane.setProperty (ids::target, "mixer/t1/gain", nullptr);
+    for (const auto& [tick, value] : { std::pair<int, double> { 1920, 0.0 }, { 0, -12.0 } }) // out of order
+    {
+        juce::ValueTree point (ids::POINT);
+        point.setProperty (ids::tick, tick, nullptr);
+        point.setProperty (ids::value, value, nullptr);
+        lane.appendChild (point, nullptr);
+    }
+    automation.appendChild (lane, nullptr);
+    engine.playheadSample = 24000; // half a second at 120 bpm: tick 960
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        double shown;
+    };
+    const Case cases[] = {
+        { "lane", [] {}, -6.0 },
+        { "disabled lane", [&lane] { lane.setProperty (ids::enabled, false, nullptr); }, -3.0 },
+        { "live value",
+          [this] { view.liveAutomationValue = [] (juce::String) { return std::optional<double> (2.5); }; },
+          2.5 },
+    };
+    for (const auto& c : cases)
+    {
+        c.set();
+        EXPECT_DOUBLE_EQ (view.displayedMixValue (track, "gain", -3.0), c.shown) << c.what;
+    }
+    EXPECT_EQ (MixView::automationTargetFor (strip ("mix-master"), "pan"), "mixer/mix-master/pan");
+    EXPECT_EQ (MixView::automationTargetFor (lane, "pan"), "");
+}
+} // namespace
+} // namespace mirelo::testing
