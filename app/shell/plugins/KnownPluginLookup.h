@@ -14,3 +14,15 @@ std::optional<juce::PluginDescription> findKnownPlugin (const juce::Array<juce::
                                                         const juce::String& uid,
                                                         juce::String* note = nullptr);
 } // namespace mirelo
+
+namespace mirelo
+{
+/** The description a device id names in the known plug-in types; note gets the reason when a
+    substitute was chosen. */
+inline std::optional<juce::PluginDescription>
+findPluginDescription (const juce::Array<juce::PluginDescription>& known, const juce::String& deviceId,
+                       juce::String* note = nullptr)
+{
+    return findKnownPlugin (known, deviceId, note);
+}
+} // namespace mirelo
