@@ -112,9 +112,12 @@ int StepSequencer::process (int blockSize, const Settings& settings, const HostP
 void StepSequencer::generateSteps (double start, double end, double samplesPerStep, const Settings& settings,
                                    Output& out)
 {
-    const auto first = (std::int64_t) std::floor (start) - 1;
-    const auto last =
-        std::min ((std::int64_t) std::floor (start) + 4095, (std::int64_t) std::floor (end) + 1);
+    // Past 2^53 steps no two steps can be told apart, and the step numbers must fit an integer.
+    const double base = std::floor (start);
+    if (!(std::abs (base) < 9007199254740992.0))
+        return;
+    const auto first = (std::int64_t) base - 1;
+    const auto last = (std::int64_t) std::min (base + 4095.0, std::floor (end) + 1.0);
     // Settings that are not numbers take their lower bounds rather than poisoning the offsets.
     const double swing =
         std::isnan (settings.swingPercent) ? 0.0 : std::clamp (settings.swingPercent, 0.0, 100.0);

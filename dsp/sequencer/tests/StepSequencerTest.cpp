@@ -204,6 +204,28 @@ TEST (StepSequencer, HostJitterContinuesFromThePreviousEnd)
     }
 }
 
+TEST (StepSequencer, HostPositionsTooFarOutForStepNumbersPlayNothing)
+{
+    // Such positions once overflowed the step numbers; the sequencer must come back cleanly.
+    for (const double quarterNotes : { 1e30, -1e30, 3e18, -3e18 })
+    {
+        SCOPED_TRACE (quarterNotes);
+        Runner runner;
+        runner.settings.syncToHost = true;
+        runner.sequencer.setStep (0, 0, 100);
+        runner.host = { true, true, quarterNotes, 120.0 };
+        EXPECT_TRUE (runner.block (512).empty());
+        EXPECT_GE (runner.sequencer.currentStep(), 0);
+        EXPECT_LT (runner.sequencer.currentStep(), StepSequencer::steps);
+
+        runner.host.quarterNotes = 0.0;
+        const auto events = runner.block (512);
+        ASSERT_EQ (events.size(), 1u);
+        EXPECT_FALSE (events[0].noteOff);
+        EXPECT_EQ (events[0].offset, 0);
+    }
+}
+
 TEST (StepSequencer, NoteOffsThatDoNotFitEndAtTheStartOfTheNextCall)
 {
     struct Case
