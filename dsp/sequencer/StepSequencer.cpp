@@ -87,7 +87,7 @@ int StepSequencer::process (int blockSize, const Settings& settings, const HostP
     }
     const double end = start + std::max (0, blockSize) / samplesPerStep;
 
-    generateSteps (start, end, samplesPerStep, settings, out);
+    generateSteps (start, end, samplesPerStep, std::max (0, blockSize), settings, out);
     releaseDueNotes (std::max (0, blockSize), out);
     sortByOffset (events, out.count);
 
@@ -109,8 +109,8 @@ int StepSequencer::process (int blockSize, const Settings& settings, const HostP
     return out.count;
 }
 
-void StepSequencer::generateSteps (double start, double end, double samplesPerStep, const Settings& settings,
-                                   Output& out)
+void StepSequencer::generateSteps (double start, double end, double samplesPerStep, int blockSize,
+                                   const Settings& settings, Output& out)
 {
     // Past 2^53 steps no two steps can be told apart, and the step numbers must fit an integer.
     const double base = std::floor (start);
@@ -129,7 +129,9 @@ void StepSequencer::generateSteps (double start, double end, double samplesPerSt
         const double t = (double) i + (i % 2 == 1 ? swing * 0.005 : 0.0);
         if (t < start || t >= end)
             continue;
-        const std::int64_t offset = std::llround ((t - start) * samplesPerStep);
+        // A step just before the block's end can round onto it; it still belongs to this block.
+        const std::int64_t offset =
+            std::min<std::int64_t> (std::llround ((t - start) * samplesPerStep), blockSize - 1);
         for (int lane = 0; lane < playing; ++lane)
         {
             const int velocity = grid[(std::size_t) lane][(std::size_t) (i % steps)];
