@@ -87,7 +87,7 @@ int StepSequencer::process (int blockSize, const Settings& settings, const HostP
     }
     const double end = start + std::max (0, blockSize) / samplesPerStep;
 
-    generateSteps (start, end, samplesPerStep, settings, out);
+    generateSteps (start, end, samplesPerStep, std::max (0, blockSize), settings, out);
     releaseDueNotes (std::max (0, blockSize), out);
     sortByOffset (events, out.count);
 
@@ -109,12 +109,15 @@ int StepSequencer::process (int blockSize, const Settings& settings, const HostP
     return out.count;
 }
 
-void StepSequencer::generateSteps (double start, double end, double samplesPerStep, const Settings& settings,
-                                   Output& out)
+void StepSequencer::generateSteps (double start, double end, double samplesPerStep, int blockSize,
+                                   const Settings& settings, Output& out)
 {
-    const auto first = (std::int64_t) std::floor (start) - 1;
-    const auto last =
-        std::min ((std::int64_t) std::floor (start) + 4095, (std::int64_t) std::floor (end) + 1);
+    // Past 2^53 steps no two steps can be told apart, and the step numbers must fit an integer.
+    const double base = std::floor (start);
+    if (!(std::abs (base) < 9007199254740992.0))
+        return;
+    const auto first = (std::int64_t) base - 1;
+    const auto last = (std::int64_t) std::min (base + 4095.0, std::floor (end) + 1.0);
     // Settings that are not numbers take their lower bounds rather than poisoning the offsets.
     const double swing =
         std::isnan (settings.swingPercent) ? 0.0 : std::clamp (settings.swingPercent, 0.0, 100.0);
@@ -126,7 +129,9 @@ void StepSequencer::generateSteps (double start, double end, double samplesPerSt
         const double t = (double) i + (i % 2 == 1 ? swing * 0.005 : 0.0);
         if (t < start || t >= end)
             continue;
-        const std::int64_t offset = std::llround ((t - start) * samplesPerStep);
+        // A step just before the block's end can round onto it; it still belongs to this block.
+        const std::int64_t offset =
+            std::min<std::int64_t> (std::llround ((t - start) * samplesPerStep), blockSize - 1);
         for (int lane = 0; lane < playing; ++lane)
         {
             const int velocity = grid[(std::size_t) lane][(std::size_t) (i % steps)];

@@ -63,8 +63,8 @@ private:
         void add (int lane, int velocity, std::int64_t offset, bool noteOff);
     };
 
-    void generateSteps (double start, double end, double samplesPerStep, const Settings& settings,
-                        Output& out);
+    void generateSteps (double start, double end, double samplesPerStep, int blockSize,
+                        const Settings& settings, Output& out);
     void releaseDueNotes (int blockSize, Output& out);
     /** Ends every held lane at offset 0 that fits; a lane that does not fit ends in the next call. */
     void releaseAllAtStart (Output& out);

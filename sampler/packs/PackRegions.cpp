@@ -2,6 +2,7 @@
 #include "sampler/packs/PackReading.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane::sampler
 {
@@ -51,12 +52,9 @@ void readPosition (const PackReading& reading, Region& region, const json& posit
     region.positionKind = kind;
 }
 
-bool isPieceName (const json& value)
+bool isPieceName (const std::string& text)
 {
-    if (!value.is_string())
-        return false;
-    const auto& text = value.get_ref<const std::string&>();
-    return !text.empty() && text.size() <= 32 &&
+    return text.size() <= 32 &&
            std::all_of (text.begin(), text.end(),
                         [] (char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
@@ -116,9 +114,10 @@ void readRegion (PackReading& reading, const json& value)
 
     if (value.contains ("piece"))
     {
-        if (!isPieceName (value.at ("piece")))
+        auto piece = readString (value.at ("piece"));
+        if (!isPieceName (piece))
             packError ("region piece must be 1 to 32 characters from a-z, 0-9 and -");
-        region.piece = value.at ("piece").get<std::string>();
+        region.piece = std::move (piece);
     }
 
     if (value.contains ("gainDb"))

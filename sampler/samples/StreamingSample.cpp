@@ -47,26 +47,43 @@ struct StreamingSample::State
         return oldest;
     }
 
-    void request (std::int64_t block)
+    /** False when the request had to be dropped, so asking again may do something. */
+    bool request (std::int64_t block)
     {
         const auto start = (std::uint64_t) block * blockFrames;
         if (start >= frames || start < preload.size() || residentEntryOf (block) >= 0)
-            return;
+            return true;
         auto freeEntry = pending.end();
         for (auto it = pending.begin(); it != pending.end(); ++it)
         {
             if (*it == block)
-                return;
+                return true;
             if (*it < 0 && freeEntry == pending.end())
                 freeEntry = it;
         }
         if (freeEntry == pending.end() || !requests.push (block))
-            return;
+            return false;
         *freeEntry = block;
+        return true;
     }
 
-    void collectFilled()
+    /** Asks for the block and the one after it, unless both were asked for and nothing arrived
+        since: the repeat would change nothing. */
+    void requestAround (std::int64_t block, bool arrived)
     {
+        if (!arrived && block == settledBlock)
+            return;
+        const bool settled = request (block) & request (block + 1);
+        settledBlock = settled ? block : -1;
+    }
+
+    /** True when a slot arrived or was evicted, which may change what a request does. */
+    bool collectFilled()
+    {
+        // Every call that takes a slot leaves at most seven entries held, so with nothing to
+        // take there is nothing to evict either.
+        if (filledSlots.empty())
+            return false;
         int slot = -1;
         while (filledSlots.pop (slot))
         {
@@ -94,6 +111,7 @@ struct StreamingSample::State
             freeSlots.push (evicted.slot);
             evicted = {};
         }
+        return true;
     }
 
     WavReader reader; // worker only, after construction
@@ -106,6 +124,7 @@ struct StreamingSample::State
     SpscRing<int, cacheSlots + 1> freeSlots;             // audio thread to worker
     SpscRing<int, cacheSlots + 1> filledSlots;           // worker to audio thread
     std::uint64_t useClock = 0;
+    std::int64_t settledBlock = -1; // audio thread
     std::atomic<std::uint64_t> underrunCount { 0 };
     std::atomic<std::uint64_t> readErrorCount { 0 };
 };
@@ -127,10 +146,9 @@ FrameRead StreamingSample::frame (std::uint64_t index)
     auto& s = *state;
     if (index >= s.frames)
         return {};
-    s.collectFilled();
+    const bool arrived = s.collectFilled();
     const auto block = (std::int64_t) (index / blockFrames);
-    s.request (block);
-    s.request (block + 1);
+    s.requestAround (block, arrived);
     if (index < s.preload.size())
         return { s.preload[(std::size_t) index], true };
 

@@ -15,7 +15,10 @@ double factorFor (std::int64_t samples)
 
 std::int64_t Envelope::samplesFor (double seconds) const
 {
-    return seconds > 0.0 ? (std::int64_t) std::llround (seconds * rate) : 0;
+    // Past 2^62 samples (190,000 years at the highest rate) a stage is as good as endless, and a
+    // larger count would not fit.
+    constexpr double longest = 4611686018427387904.0;
+    return seconds > 0.0 ? (std::int64_t) std::llround (std::min (seconds * rate, longest)) : 0;
 }
 
 void Envelope::setSampleRate (double newRate)

@@ -137,6 +137,32 @@ TEST (StepSequencer, OutputDoesNotDependOnTheBlockSize)
     }
 }
 
+TEST (StepSequencer, EveryEventFallsInsideItsBlock)
+{
+    // Steps whose offsets round up onto the block's end once came out one past it.
+    struct Case
+    {
+        double rate, tempo, swing;
+    };
+    const Case cases[] = { { 48000.0, 120.0, 0.0 }, { 44100.0, 133.0, 0.0 }, { 44100.0, 133.0, 37.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, " << c.tempo << " BPM, swing " << c.swing);
+        Runner runner;
+        runner.sequencer.prepare (c.rate);
+        runner.settings.tempoBpm = c.tempo;
+        runner.settings.swingPercent = c.swing;
+        for (int step = 0; step < StepSequencer::steps; ++step)
+            runner.sequencer.setStep (0, step, 100);
+        for (int b = 0; b < 2000; ++b)
+            for (const auto& event : runner.block (512))
+            {
+                ASSERT_GE (event.offset, 0) << "block " << b;
+                ASSERT_LT (event.offset, 512) << "block " << b;
+            }
+    }
+}
+
 TEST (StepSequencer, RetriggerEndsTheHeldNoteAtTheEarlierOffset)
 {
     Runner runner;
@@ -201,6 +227,28 @@ TEST (StepSequencer, HostJitterContinuesFromThePreviousEnd)
         for (const auto& event : runner.block (512))
             onsets += event.noteOff ? 0 : 1;
         EXPECT_EQ (onsets, 1);
+    }
+}
+
+TEST (StepSequencer, HostPositionsTooFarOutForStepNumbersPlayNothing)
+{
+    // Such positions once overflowed the step numbers; the sequencer must come back cleanly.
+    for (const double quarterNotes : { 1e30, -1e30, 3e18, -3e18 })
+    {
+        SCOPED_TRACE (quarterNotes);
+        Runner runner;
+        runner.settings.syncToHost = true;
+        runner.sequencer.setStep (0, 0, 100);
+        runner.host = { true, true, quarterNotes, 120.0 };
+        EXPECT_TRUE (runner.block (512).empty());
+        EXPECT_GE (runner.sequencer.currentStep(), 0);
+        EXPECT_LT (runner.sequencer.currentStep(), StepSequencer::steps);
+
+        runner.host.quarterNotes = 0.0;
+        const auto events = runner.block (512);
+        ASSERT_EQ (events.size(), 1u);
+        EXPECT_FALSE (events[0].noteOff);
+        EXPECT_EQ (events[0].offset, 0);
     }
 }
 

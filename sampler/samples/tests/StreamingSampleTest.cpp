@@ -118,6 +118,28 @@ TEST (StreamingSample, PlaysThroughWithARunningWorker)
     EXPECT_EQ (sample.readErrors(), 0u);
 }
 
+TEST (StreamingSample, BlocksLeftTheCacheAreAskedForAgain)
+{
+    const auto path = freshFolder ("revisit") / "long.wav";
+    countingWav (path, 24 * 1024, 2);
+    StreamingSample sample (path);
+    // Twice over more blocks than the cache holds, so the second pass finds them evicted.
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::uint64_t block = 4; block < 24; ++block)
+        {
+            const auto f = block * 1024 + 7;
+            for (int i = 0; i < 3; ++i) // repeated reads of a block must not forget to ask
+                sample.frame (f);
+            while (sample.service())
+            {
+            }
+            const auto read = sample.frame (f);
+            ASSERT_TRUE (read.delivered) << pass << " " << block;
+            ASSERT_EQ (read.value.left, countingValue (f, 0)) << pass << " " << block;
+        }
+    EXPECT_EQ (sample.readErrors(), 0u);
+}
+
 TEST (StreamingSample, ReadErrorPlaysSilenceAndCounts)
 {
     const auto path = freshFolder ("broken") / "long.wav";

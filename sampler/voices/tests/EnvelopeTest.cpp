@@ -124,6 +124,36 @@ TEST (Envelope, ReleaseFalls60DecibelsOverItsTime)
     EXPECT_NEAR (samples, 32000, 10); // 40 of the 60 dB
 }
 
+TEST (Envelope, TimesTooLongToCountStayTheSlowest)
+{
+    // Such times once gave a meaningless sample count and so an instant stage.
+    struct Case
+    {
+        const char* name;
+        double attack, decay, release;
+        bool releaseNote;
+        float expected; // after a few samples
+    };
+    const Case cases[] = {
+        { "an attack that never gets anywhere", 1e30, 0, 0.05, false, 0.0f },
+        { "a decay that never leaves the top", 0, 1e30, 0.05, false, 1.0f },
+        { "a release that never falls from the sustain", 0, 0, 1e30, true, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto envelope = makeEnvelope (0, c.attack, 0, c.decay, 0.5, c.release);
+        envelope.noteOn();
+        envelope.next();
+        if (c.releaseNote)
+            envelope.noteOff();
+        for (int n = 0; n < 100; ++n)
+            envelope.next();
+        EXPECT_NEAR (envelope.next(), c.expected, 1e-6f);
+        EXPECT_FALSE (envelope.finished());
+    }
+}
+
 TEST (Envelope, RateZeroMeans44100)
 {
     for (double rate : { 0.0, -5.0, std::nan ("") })
