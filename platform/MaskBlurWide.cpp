@@ -11,7 +11,9 @@
 
 // GCC 12's AVX-512 intrinsics start from an undefined vector, which its flow analysis reports as
 // possibly uninitialised wherever they are inlined.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #define CORVANE_WIDE __attribute__ ((target ("avx512bw")))
 
