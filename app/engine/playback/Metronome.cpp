@@ -1,6 +1,7 @@
 #include "app/engine/playback/Metronome.h"
 
 #include <cmath>
+#include <limits>
 
 namespace mirelo
 {
@@ -91,7 +92,9 @@ void Metronome::renderClicks (std::int64_t startSample, std::int32_t count,
         return;
     if (list.capacity() == 0)
         list.reserve (64);
-    const auto end = startSample + count;
+    const auto end = startSample > std::numeric_limits<std::int64_t>::max() - count
+                         ? std::numeric_limits<std::int64_t>::max()
+                         : startSample + count;
     if (tempoMap == nullptr)
         fixedTempoClicks (startSample, end, list);
     else if (sampleRate > 0.0 && meterMap != nullptr)
