@@ -111,9 +111,13 @@ void Metronome::fixedTempoClicks (std::int64_t start, std::int64_t end,
         return;
     // One beat before the block, so a beat exactly at its start is not missed to rounding.
     auto i = std::max<std::int64_t> (static_cast<std::int64_t> (std::floor (start / beat)) - 1, 0);
-    for (auto t = std::llround (i * beat); t < end; t = std::llround (++i * beat))
-        if (t >= start && !append (list, t - start, i % numerator == 0))
+    // Compared before rounding: a beat beyond the 64-bit range has no sample to round to.
+    for (double at = (double) i * beat; at < (double) end; at = (double) ++i * beat)
+    {
+        const auto t = std::llround (at);
+        if (t >= end || (t >= start && !append (list, t - start, i % numerator == 0)))
             return;
+    }
 }
 
 void Metronome::meterMapClicks (std::int64_t start, std::int64_t end, std::vector<Click>& list) const noexcept
