@@ -14,6 +14,8 @@ constexpr int liveMidiReserve = 1024;
 constexpr int flushMidiBytes = 16384;
 constexpr int segmentMidiBytes = 16384;
 constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
+// A juce::AudioBuffer referring to 32 or more channels allocates its pointer array.
+constexpr int maxReferredChannels = 31;
 
 std::int64_t saturatingAdd (std::int64_t value, std::int64_t amount) noexcept
 {
@@ -316,7 +318,9 @@ void Engine::audioDeviceIOCallbackWithContext (const float* const* inputs, int n
     }
     else
     {
-        juce::AudioBuffer<float> output (outputs, numOutputs, numSamples);
+        // Outputs past the referred ones carry the right side, so they copy channel 1 at the end.
+        const int referred = std::min (numOutputs, maxReferredChannels);
+        juce::AudioBuffer<float> output (outputs, referred, numSamples);
         const std::int32_t latency = snapshot != nullptr ? snapshot->outputLatency : 0;
         renderLatency.store (latency, std::memory_order_relaxed);
         if (!metronomeBus.hasBeenCleared())
@@ -350,7 +354,7 @@ void Engine::audioDeviceIOCallbackWithContext (const float* const* inputs, int n
 
             if (snapshot != nullptr)
             {
-                juce::AudioBuffer<float> view (outputs, numOutputs, offset, length);
+                juce::AudioBuffer<float> view (outputs, referred, offset, length);
                 renderer.render (*snapshot, segmentStart, view, &meters, &segmentMidi, p, resetNotes);
             }
 
@@ -368,12 +372,14 @@ void Engine::audioDeviceIOCallbackWithContext (const float* const* inputs, int n
         wrappedAtEnd = p && lastWrapped;
         loopWrapCount.fetch_add (wraps);
         applyDelayLine (metronomeBus, numSamples, latency, metronomeDelay, metronomeDelayWrite);
-        for (int c = 0; c < numOutputs; ++c)
+        for (int c = 0; c < referred; ++c)
             output.addFrom (c, 0, metronomeBus, std::min (c, 1), 0, numSamples);
 
         if (snapshot == nullptr || snapshot->liveChannel < 0)
             synth.process (output, *source);
         preview.process (output);
+        for (int c = referred; c < numOutputs; ++c)
+            juce::FloatVectorOperations::copy (outputs[c], outputs[1], numSamples);
 
         masterPeak = bufferPeak (output, 0, numSamples);
         peakLeft = output.hasBeenCleared() ? 0.0f : output.getMagnitude (0, 0, numSamples);

@@ -1,6 +1,7 @@
 #include "app/engine/playback/Metronome.h"
 
 #include <cmath>
+#include <limits>
 
 namespace mirelo
 {
@@ -91,7 +92,9 @@ void Metronome::renderClicks (std::int64_t startSample, std::int32_t count,
         return;
     if (list.capacity() == 0)
         list.reserve (64);
-    const auto end = startSample + count;
+    const auto end = startSample > std::numeric_limits<std::int64_t>::max() - count
+                         ? std::numeric_limits<std::int64_t>::max()
+                         : startSample + count;
     if (tempoMap == nullptr)
         fixedTempoClicks (startSample, end, list);
     else if (sampleRate > 0.0 && meterMap != nullptr)
@@ -108,9 +111,13 @@ void Metronome::fixedTempoClicks (std::int64_t start, std::int64_t end,
         return;
     // One beat before the block, so a beat exactly at its start is not missed to rounding.
     auto i = std::max<std::int64_t> (static_cast<std::int64_t> (std::floor (start / beat)) - 1, 0);
-    for (auto t = std::llround (i * beat); t < end; t = std::llround (++i * beat))
-        if (t >= start && !append (list, t - start, i % numerator == 0))
+    // Compared before rounding: a beat beyond the 64-bit range has no sample to round to.
+    for (double at = (double) i * beat; at < (double) end; at = (double) ++i * beat)
+    {
+        const auto t = std::llround (at);
+        if (t >= end || (t >= start && !append (list, t - start, i % numerator == 0)))
             return;
+    }
 }
 
 void Metronome::meterMapClicks (std::int64_t start, std::int64_t end, std::vector<Click>& list) const noexcept

@@ -138,8 +138,10 @@ bool AudioTakeRecorder::start (const juce::File& file, double rate, int channelC
 void AudioTakeRecorder::write (const float* const* inputs, int inputCount, int n, std::int64_t blockPosition,
                                int inLatency, int renderLatencySamples, int outLatency) noexcept
 {
-    busy.fetch_add (1, std::memory_order_acq_rel);
-    auto* target = activeWriter.load (std::memory_order_acquire);
+    // Sequentially consistent with finishTake's exchange and wait: with weaker orders both sides
+    // may miss each other's write, and the writer could be destroyed while it is used here.
+    busy.fetch_add (1);
+    auto* target = activeWriter.load();
     if (target != nullptr && n > 0)
     {
         if (aborted.load (std::memory_order_relaxed) || overflowed.load (std::memory_order_relaxed))
@@ -195,8 +197,8 @@ void AudioTakeRecorder::abort (TakeCallback callback)
 
 void AudioTakeRecorder::finishTake (TakeCallback callback)
 {
-    activeWriter.exchange (nullptr, std::memory_order_acq_rel);
-    while (busy.load (std::memory_order_acquire) != 0)
+    activeWriter.exchange (nullptr);
+    while (busy.load() != 0)
         std::this_thread::yield();
 
     AudioTake take;

@@ -8,7 +8,7 @@ void SnapshotRenderer::playAudioClips (const BlockContext& block)
 {
     const auto& snapshot = block.snapshot;
     const std::int64_t q = block.startSample;
-    const std::int64_t blockEnd = q + block.n;
+    const std::int64_t blockEnd = block.endSample;
 
     for (const auto& clip : snapshot.audioClips)
     {
@@ -28,7 +28,7 @@ void SnapshotRenderer::playAudioClips (const BlockContext& block)
 
         const std::int64_t length = clip.endSample - clip.startSample;
         const int first = (int) std::max<std::int64_t> (clip.startSample - q, 0);
-        const int last = clip.endSample < blockEnd ? (int) (clip.endSample - q) : block.n;
+        const int last = (int) (std::min (clip.endSample, blockEnd) - q);
         const double fade = (double) clip.fadeSamples;
         const int assetChannels = asset->audio.getNumChannels();
         auto& strip = stripBuffers[(size_t) clip.strip];

@@ -160,7 +160,7 @@ bool SnapshotRenderer::schedulePatternNotes (const BlockContext& block)
 {
     const auto& snapshot = block.snapshot;
     const std::int64_t q = block.startSample;
-    const std::int64_t blockEnd = q + block.n;
+    const std::int64_t blockEnd = block.endSample;
     const TickToSample toSamples (snapshot.tempoMap, sampleRate);
     // A window a little wider than the block catches events that rounding puts inside it.
     const double guard = juce::jmax ((block.endTick - block.startTick) / block.n * 2.0 + 2.0, 4.0);

@@ -3,6 +3,7 @@
 #include "app/engine/render/MixingOperations.h"
 
 #include <cmath>
+#include <limits>
 
 namespace mirelo
 {
@@ -90,6 +91,10 @@ void SnapshotRenderer::render (const PlaybackSnapshot& snapshot, std::int64_t st
     BlockContext block (snapshot);
     block.startSample = startSample;
     block.n = n;
+    // A playhead near the end of the range must not wrap the block's end around.
+    block.endSample = startSample > std::numeric_limits<std::int64_t>::max() - n
+                          ? std::numeric_limits<std::int64_t>::max()
+                          : startSample + n;
     block.strips = juce::jmin ((int) snapshot.strips.size(), maxStrips);
     block.slots = juce::jmin ((int) snapshot.channels.size(), maxChannelSlots);
     if (liveMidi != nullptr && snapshot.liveChannel >= 0 && snapshot.liveChannel < block.slots)
@@ -117,7 +122,7 @@ void SnapshotRenderer::render (const PlaybackSnapshot& snapshot, std::int64_t st
     if (tempoValid)
     {
         block.startTick = snapshot.tempoMap.samplesToTicks (startSample, sampleRate);
-        block.endTick = snapshot.tempoMap.samplesToTicks (startSample + n, sampleRate);
+        block.endTick = snapshot.tempoMap.samplesToTicks (block.endSample, sampleRate);
     }
 
     const auto tick0 = (juce::int64) std::floor (juce::jmax (block.startTick, 0.0));

@@ -77,6 +77,7 @@ private:
 
         const PlaybackSnapshot& snapshot;
         std::int64_t startSample = 0;
+        std::int64_t endSample = 0; ///< startSample + n, at most the largest 64-bit value
         int n = 0;
         int strips = 0;
         int slots = 0;

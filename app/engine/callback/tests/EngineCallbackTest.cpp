@@ -380,6 +380,30 @@ TEST (EngineCallback, ADeviceStopDeliversTheRunningTakeAsAborted)
     EXPECT_FALSE (reread->isCompleteAndValid());
 }
 
+namespace
+{
+/** Publishes one strip playing a constant level into the master, looping [loopStart, loopEnd). */
+bool publishLoopingLevel (Engine& engine, float level, std::int64_t loopStart, std::int64_t loopEnd,
+                          int latency)
+{
+    testing::ProjectBuilder builder;
+    builder.strip ("mix-track-a", "track", "mix-master");
+    builder.channel ("ch-a", "mix-track-a");
+    testing::RenderFactory factory;
+    factory.instruments["ch-a"] =
+        std::make_shared<testing::SignalInstrument> ([level] (juce::int64) { return level; });
+    auto snapshot = testing::buildSnapshot (builder.project, factory);
+    if (snapshot->error.isNotEmpty())
+        return false;
+    snapshot->loopStartSample = loopStart;
+    snapshot->loopEndSample = loopEnd;
+    snapshot->loopEnabled = true;
+    snapshot->outputLatency = latency;
+    engine.publisher.publish (snapshot);
+    return true;
+}
+} // namespace
+
 TEST (EngineCallback, TheCallbackAllocatesNothingAndLocksOnlyToTakeMidiAndWakeTheWriter)
 {
     EngineRig rig;
@@ -387,19 +411,7 @@ TEST (EngineCallback, TheCallbackAllocatesNothingAndLocksOnlyToTakeMidiAndWakeTh
     juce::String error;
     ASSERT_TRUE (rig.engine->enableAudioInput (true, error)) << error;
     rig.accept();
-    testing::ProjectBuilder builder;
-    builder.strip ("mix-track-a", "track", "mix-master");
-    builder.channel ("ch-a", "mix-track-a");
-    testing::RenderFactory factory;
-    factory.instruments["ch-a"] =
-        std::make_shared<testing::SignalInstrument> ([] (juce::int64) { return 0.1f; });
-    auto snapshot = testing::buildSnapshot (builder.project, factory);
-    ASSERT_TRUE (snapshot->error.isEmpty()) << snapshot->error;
-    snapshot->loopStartSample = 1000;
-    snapshot->loopEndSample = 1300;
-    snapshot->loopEnabled = true;
-    snapshot->outputLatency = 64;
-    rig.engine->publisher.publish (snapshot);
+    ASSERT_TRUE (publishLoopingLevel (*rig.engine, 0.1f, 1000, 1300, 64));
     rig.engine->metronomeEnabled = true;
     const auto wav =
         corvane::platform::userDataFolder().getChildFile ("recorded-takes").getChildFile ("rt.wav");
@@ -445,5 +457,30 @@ TEST (EngineCallback, TheCallbackAllocatesNothingAndLocksOnlyToTakeMidiAndWakeTh
     EXPECT_GT (rig.engine->recordedMidiFifo.getNumReady(), 0);
     EXPECT_GT (rig.engine->masterPeak.load(), 0.0f);
     rig.engine->stopAudioRecording ({});
+}
+
+TEST (EngineCallback, ADeviceWithManyOutputsAllocatesNothingAndCarriesTheRightSideOnEveryExtraOutput)
+{
+    EngineRig rig;
+    rig.startAccepted();
+    ASSERT_TRUE (publishLoopingLevel (*rig.engine, 0.25f, 100, 300, 0));
+    rig.engine->playing = true;
+
+    for (const int outputs : { 31, 32, 33, 64 })
+    {
+        juce::AudioBuffer<float> out (outputs, 256);
+        out.clear();
+        corvane::testing::Counts counts;
+        {
+            const corvane::testing::CountingScope scope;
+            for (int i = 0; i < 4; ++i)
+                rig.engine->audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(),
+                                                              outputs, 256, {});
+            counts = scope.counts();
+        }
+        EXPECT_EQ (counts.allocations, 0) << outputs << " outputs";
+        for (int c = 0; c < outputs; ++c)
+            EXPECT_FLOAT_EQ (out.getSample (c, 255), 0.25f) << outputs << " outputs, channel " << c;
+    }
 }
 } // namespace mirelo

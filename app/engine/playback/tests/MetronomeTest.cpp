@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
 
 namespace mirelo
 {
@@ -194,6 +199,40 @@ TEST (Metronome, ClicksStopAtTheListsRoom)
     const auto clicks = heardClicks (buffer);
     ASSERT_EQ (clicks.size(), 256u);
     EXPECT_EQ (clicks.back().onset, 255 * 6000);
+}
+
+TEST (Metronome, TheEndOfTheSampleRangeEndsTheBeatSearch)
+{
+    constexpr auto last = std::numeric_limits<juce::int64>::max();
+    TempoMap tempo;
+    MeterMap meter;
+    struct Case
+    {
+        const char* label;
+        const TempoMap* tempo;
+        const MeterMap* meter;
+    };
+    for (const auto& c : { Case { "fixed tempo", nullptr, nullptr }, Case { "tempo map", &tempo, nullptr },
+                           Case { "meter map", &tempo, &meter } })
+        for (const juce::int64 start : { last - 100, last })
+        {
+            // Searched on a thread of its own, so that a search that never ends fails here.
+            auto metronome = std::make_shared<Metronome>();
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            std::thread (
+                [=]
+                {
+                    juce::AudioBuffer<float> buffer (2, 512);
+                    buffer.clear();
+                    metronome->process (buffer, true, start, c.tempo, c.meter, 4, 4);
+                    done->store (true);
+                })
+                .detach();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            while (!done->load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            EXPECT_TRUE (done->load()) << c.label << " from " << start;
+        }
 }
 
 TEST (Metronome, IgnoresNonPositiveSettings)

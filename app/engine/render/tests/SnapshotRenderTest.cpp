@@ -205,6 +205,32 @@ TEST (SnapshotRender, AudioClipFadesAndInterpolates)
     }
 }
 
+TEST (SnapshotRender, ABlockReachingTheEndOfTheSampleRangeStillPlaysItsClip)
+{
+    ProjectBuilder builder;
+    builder.strip ("mix-track-a", "track", "mix-master");
+    builder.asset ("asset-a");
+    builder.item (builder.track ("mix-track-a"), "audio", "asset-a");
+    RenderFactory factory;
+    factory.addConstantAsset ("asset-a", 200000, 1, 0.5f);
+    auto snapshot = testing::buildSnapshot (builder.project, factory);
+    ASSERT_EQ (snapshot->audioClips.size(), 1u);
+    constexpr auto last = std::numeric_limits<juce::int64>::max();
+    auto& clip = snapshot->audioClips[0];
+    clip.startSample = last - 100000;
+    clip.endSample = last; // as a saturated clip end arrives from the build
+    clip.fadeSamples = 0;
+
+    SnapshotRenderer renderer;
+    renderer.prepare (48000.0, 512);
+    renderer.resetForSnapshot (*snapshot);
+    juce::AudioBuffer<float> out (2, 512);
+    // The block runs past the range: only its first 300 samples exist on the timeline.
+    renderer.render (*snapshot, last - 300, out, nullptr, nullptr, true, false);
+    expectSamples (
+        out, [] (int, int i) { return i < 300 ? 0.5f : 0.0f; }, "end of range");
+}
+
 TEST (SnapshotRender, MutedStripRunsItsInsertsButRaisesNoMeter)
 {
     for (const bool muted : { false, true })
