@@ -134,6 +134,9 @@ TEST (DawProjectTimeline, LanesCountsAndRefusals)
         { lanes (clips, " track=\"b\""), "The DAWproject exceeds the 4,096-clip safety limit." },
         { lane ("<Note time=\"3000000\" duration=\"1\" key=\"1\"/>"),
           "A DAWproject note lies beyond the longest position Corvane stores (2147483647 ticks)." },
+        { lanes ("<Clip time=\"0\" duration=\"1e300\"><Notes>" + note ({}) + "</Notes></Clip>",
+                 " track=\"b\""),
+          "A DAWproject note lies beyond the longest position Corvane stores (2147483647 ticks)." },
     };
     for (const auto& [arrangement, error] : refusals)
         EXPECT_EQ (importProject (projectXml (track ("b", "Bass", "notes"), arrangement)).error, error);
