@@ -14,6 +14,7 @@ namespace mirelo::dawproject
 namespace
 {
 constexpr juce::int64 maxDecodedAudioBytes = 1073741824;
+constexpr double longestTick = 2147483647.0;
 
 /** Copies exactly size bytes from the stream into the file and checks that nothing follows,
     so a member whose header understates its size cannot fill the disk. */
@@ -121,6 +122,13 @@ bool Importer::readAudio (const juce::XmlElement& audio, const TimelineScope& sc
     const auto visibleEnd = juce::jmin (mediaEnd, scope.windowEnd);
     if (visibleEnd - visibleStart < 0.5)
         return true;
+    const auto placeFailure = "An imported audio clip could not be placed.";
+    // Far out, the media still spans whole ticks but the start no longer fits a tick.
+    if (!(visibleStart <= longestTick))
+    {
+        error = placeFailure;
+        return false;
+    }
 
     const auto offsetSeconds = hasSteps ? ticksToSeconds (visibleStart) - scope.originSeconds
                                         : (visibleStart - scope.originTicks) / k;
@@ -138,7 +146,7 @@ bool Importer::readAudio (const juce::XmlElement& audio, const TimelineScope& sc
     auto item = document.addAudioClip (target, asset.assetId, startTick, clipStart, clipLength, 0.0);
     if (!item.isValid())
     {
-        error = "An imported audio clip could not be placed.";
+        error = placeFailure;
         return false;
     }
     if (scope.muted)
