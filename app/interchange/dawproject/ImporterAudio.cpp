@@ -14,7 +14,6 @@ namespace mirelo::dawproject
 namespace
 {
 constexpr juce::int64 maxDecodedAudioBytes = 1073741824;
-constexpr double longestTick = 2147483647.0;
 
 /** Copies exactly size bytes from the stream into the file and checks that nothing follows,
     so a member whose header understates its size cannot fill the disk. */

@@ -10,7 +10,6 @@ namespace
 {
 constexpr int maxClips = 4096;
 constexpr juce::int64 maxNotes = 500000;
-constexpr double longestTick = 2147483647.0;
 constexpr const char* beyondLongestTick =
     "A DAWproject note lies beyond the longest position Corvane stores (2147483647 ticks).";
 

@@ -273,6 +273,27 @@ TEST (DawProjectTempo, RampsBecomeStepsAndSecondsFollowTheRamp)
         EXPECT_EQ (importProject (projectXml ({}, {}, transport)).error, juce::String::fromUTF8 (error));
 }
 
+TEST (DawProjectTempo, PointsBeyondTheLongestTickAreRefused)
+{
+    // Such times overflow the tick and ramp-step conversions instead of landing somewhere.
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "<TempoAutomation><RealPoint time=\"0\" value=\"120\"/><RealPoint time=\"1e12\" "
+          "value=\"140\"/></TempoAutomation>",
+          "Tempo automation contains an invalid point." },
+        { "<TempoAutomation timeUnit=\"seconds\"><RealPoint time=\"1e300\" value=\"140\" "
+          "interpolation=\"hold\"/></TempoAutomation>",
+          "Tempo automation contains an invalid point." },
+        { "<TimeSignatureAutomation><TimeSignaturePoint time=\"1e300\" numerator=\"3\" "
+          "denominator=\"4\"/></TimeSignatureAutomation>",
+          "Time-signature automation contains an invalid point." },
+        { "<TimeSignatureAutomation timeUnit=\"seconds\"><TimeSignaturePoint time=\"1e300\" "
+          "numerator=\"3\" denominator=\"4\"/></TimeSignatureAutomation>",
+          "Time-signature automation contains an invalid point." },
+    };
+    for (const auto& [automation, error] : cases)
+        EXPECT_EQ (importProject (projectXml ({}, automation)).error, error) << automation;
+}
+
 TEST (DawProjectTempo, TimeSignatureChangesLandOnTheirTicks)
 {
     const auto run = importProject (projectXml (
