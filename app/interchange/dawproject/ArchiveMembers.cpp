@@ -94,7 +94,8 @@ bool readXmlMember (juce::ZipFile& archive, int entryIndex, juce::String& text, 
         return false;
     }
 
-    text = utf8Text (bytes);
+    // As the framework reads whole streams as text: a byte order mark is dropped, UTF-16 decoded.
+    text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
     if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
     {
         text.clear();

@@ -17,8 +17,11 @@ double largestError (juce::int64 a, juce::int64 b, const ExactValue& exact, doub
 {
     const auto line = [&] (juce::int64 t)
     { return valueA + (valueB - valueA) * static_cast<double> (t - a) / static_cast<double> (b - a); };
+    // Points may lie up to 2^63 ticks apart, so 3 (b - a) is formed from its quarters.
+    const auto span = b - a;
+    const auto threeQuarters = span / 4 * 3 + span % 4 * 3 / 4;
     double largest = 0.0;
-    for (const auto t : { a + (b - a) / 4, a + (b - a) / 2, a + (3 * (b - a)) / 4 })
+    for (const auto t : { a + span / 4, a + span / 2, a + threeQuarters })
         largest = juce::jmax (largest, error (exact (t), line (t)));
     return largest;
 }

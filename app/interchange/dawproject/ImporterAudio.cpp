@@ -121,6 +121,13 @@ bool Importer::readAudio (const juce::XmlElement& audio, const TimelineScope& sc
     const auto visibleEnd = juce::jmin (mediaEnd, scope.windowEnd);
     if (visibleEnd - visibleStart < 0.5)
         return true;
+    const auto placeFailure = "An imported audio clip could not be placed.";
+    // Far out, the media still spans whole ticks but the start no longer fits a tick.
+    if (!(visibleStart <= longestTick))
+    {
+        error = placeFailure;
+        return false;
+    }
 
     const auto offsetSeconds = hasSteps ? ticksToSeconds (visibleStart) - scope.originSeconds
                                         : (visibleStart - scope.originTicks) / k;
@@ -138,7 +145,7 @@ bool Importer::readAudio (const juce::XmlElement& audio, const TimelineScope& sc
     auto item = document.addAudioClip (target, asset.assetId, startTick, clipStart, clipLength, 0.0);
     if (!item.isValid())
     {
-        error = "An imported audio clip could not be placed.";
+        error = placeFailure;
         return false;
     }
     if (scope.muted)

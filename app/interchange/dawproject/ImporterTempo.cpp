@@ -147,6 +147,12 @@ bool Importer::readTempoAutomation (const juce::XmlElement& automation, juce::St
             const auto bpm = previous.hold ? previous.bpm : (previous.bpm + point.bpm) / 2.0;
             beats += (point.time - previous.time) * bpm / 60.0;
         }
+        // Beyond the last tick the step count and tick conversions below overflow.
+        if (!(beats * importPpq <= longestTick))
+        {
+            error = "Tempo automation contains an invalid point.";
+            return false;
+        }
         list.push_back ({ beats, point.bpm, point.hold });
         previous = point;
     }
@@ -254,8 +260,13 @@ bool Importer::readTimeSignatureAutomation (const juce::XmlElement& automation, 
     std::vector<std::pair<juce::int64, SignaturePoint>> placed;
     for (const auto& point : points)
     {
-        const auto tick =
-            std::llround (unit == TimeUnit::Beats ? point.time * importPpq : secondsToTicks (point.time));
+        const auto position = unit == TimeUnit::Beats ? point.time * importPpq : secondsToTicks (point.time);
+        if (!(position <= longestTick))
+        {
+            error = "Time-signature automation contains an invalid point.";
+            return false;
+        }
+        const auto tick = std::llround (position);
         if (!placed.empty() && placed.back().first == tick)
             placed.back().second = point;
         else

@@ -10,7 +10,8 @@ namespace
 {
 constexpr int maxClips = 4096;
 constexpr juce::int64 maxNotes = 500000;
-constexpr double longestTick = 2147483647.0;
+constexpr const char* beyondLongestTick =
+    "A DAWproject note lies beyond the longest position Corvane stores (2147483647 ticks).";
 
 const juce::XmlElement* firstChildElement (const juce::XmlElement& element)
 {
@@ -270,7 +271,7 @@ bool Importer::readNotes (const juce::XmlElement& notes, const TimelineScope& sc
             continue;
         if (!std::isfinite (start) || !std::isfinite (end) || end > longestTick)
         {
-            error = "A DAWproject note lies beyond the longest position Corvane stores (2147483647 ticks).";
+            error = beyondLongestTick;
             return false;
         }
         const auto vel = juce::jlimit (1, 127, static_cast<int> (roundHalfAway (velocity * 127.0)));
@@ -291,6 +292,12 @@ bool Importer::readNotes (const juce::XmlElement& notes, const TimelineScope& sc
     const auto last = roundHalfAway (bounded ? scope.windowEnd : std::ceil (highest));
     if (first < 1.0)
         first = 0.0;
+    // A clip window may end far beyond its notes; the pattern spans the window.
+    if (last > longestTick)
+    {
+        error = beyondLongestTick;
+        return false;
+    }
     const auto patternStart = static_cast<juce::int64> (first);
     const auto length = static_cast<juce::int64> (juce::jmax (first + 1.0, last) - first);
 

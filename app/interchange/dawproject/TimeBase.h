@@ -10,6 +10,9 @@ namespace mirelo::dawproject
 /** Ticks per quarter note of every imported project. */
 constexpr double importPpq = 960.0;
 
+/** The last tick a project position may hold. */
+constexpr double longestTick = 2147483647.0;
+
 /** The imported tempo: one initial tempo, or steps of constant tempo from the tempo automation.
     Converts DAWproject beats and seconds into ticks. */
 struct TimeBase

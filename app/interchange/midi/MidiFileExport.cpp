@@ -101,6 +101,22 @@ int noteChannel (const MidiFileInterop::ExportNote& note, int assigned)
     return note.channel >= 0 && note.channel <= 15 ? note.channel + 1 : juce::jlimit (1, 16, assigned);
 }
 
+/** a + b, but at most limit, for b >= 0: a stored length or pattern length may be as large as
+    an int64 holds, so the sum itself must never be formed when it passes the limit. */
+juce::int64 plusAtMost (juce::int64 a, juce::int64 b, juce::int64 limit)
+{
+    return b >= limit - a ? limit : a + b;
+}
+
+/** The next loop occurrence of an item, while it still starts inside the item. */
+std::optional<juce::int64> nextOccurrence (juce::int64 offset, juce::int64 patternLength,
+                                           juce::int64 itemLength, bool looped)
+{
+    if (!looped || patternLength >= itemLength - offset)
+        return std::nullopt;
+    return offset + patternLength;
+}
+
 int clampedVelocity (const MidiFileInterop::ExportNote& note)
 {
     return juce::jlimit (1, 127, note.velocity);
@@ -180,9 +196,10 @@ juce::int64 MidiFileInterop::SwingTiming::apply (juce::int64 tick) const
 {
     if (!asPlayed || tick < 0 || sixteenth <= 0 || tick % (2 * sixteenth) != sixteenth)
         return tick;
-    const auto moved = (tick - sixteenth) + static_cast<juce::int64> (
-                                                std::round (swingPercent * 2.0 * (double) sixteenth / 100.0));
-    return patternLength > 0 ? std::min (moved, patternLength - 1) : moved;
+    const auto shift =
+        static_cast<juce::int64> (std::round (swingPercent * 2.0 * (double) sixteenth / 100.0));
+    return patternLength > 0 ? plusAtMost (tick - sixteenth, shift, patternLength - 1)
+                             : (tick - sixteenth) + shift;
 }
 
 MidiFileInterop::ExportNote MidiFileInterop::readNote (const juce::ValueTree& node)
@@ -332,10 +349,9 @@ MidiFileIoResult MidiFileInterop::exportSong (ProjectDocument& document, const j
                                  if (!note.valid)
                                      return !(invalid = true);
                                  auto offset = computeClipWindow (swing.apply (note.start), S, L, Q, looped);
-                                 for (auto o = offset; o && *o < Q;
-                                      o = looped ? std::optional (*o + L) : std::nullopt)
+                                 for (auto o = offset; o && *o < Q; o = nextOccurrence (*o, L, Q, looped))
                                  {
-                                     const auto end = std::min (*o + note.length, Q);
+                                     const auto end = plusAtMost (*o, note.length, Q);
                                      track->addNote (P + *o, P + end, note.key, clampedVelocity (note),
                                                      noteChannel (note, assigned));
                                      if (++notesWritten > maxExportNotes)
@@ -364,7 +380,7 @@ MidiFileIoResult MidiFileInterop::exportSong (ProjectDocument& document, const j
                         if (event.tick + L >= S)
                             offset = event.tick + L - S;
                     }
-                    for (auto o = offset; o && *o < Q; o = looped ? std::optional (*o + L) : std::nullopt)
+                    for (auto o = offset; o && *o < Q; o = nextOccurrence (*o, L, Q, looped))
                     {
                         track->addController (P + *o, event);
                         if (++controllersWritten > maxExportControllers)
@@ -435,7 +451,7 @@ MidiFileIoResult MidiFileInterop::exportPattern (ProjectDocument& document, cons
                                      return !(invalid = true);
                                  const auto at = swing.apply (note.start);
                                  lowest = std::min (lowest, at);
-                                 highest = std::max (highest, std::min (at + note.length, L));
+                                 highest = std::max (highest, plusAtMost (at, note.length, L));
                                  return true;
                              });
         if (invalid)
@@ -477,7 +493,7 @@ MidiFileIoResult MidiFileInterop::exportPattern (ProjectDocument& document, cons
                          const auto at = swing.apply (note.start);
                          if (at < start || at >= end)
                              return true;
-                         track.addNote (at - start, std::min (at + note.length, end) - start, note.key,
+                         track.addNote (at - start, plusAtMost (at, note.length, end) - start, note.key,
                                         clampedVelocity (note), noteChannel (note, assigned));
                          return !(tooMany = ++notesWritten > maxExportNotes);
                      });

@@ -96,6 +96,7 @@ TEST (DawProjectArchive, HostileArchivesAreRefusedWithTheirSentence)
         { "text at depth 129",
           { project (projectXml ({}, {}, nested (128).replace ("<e></e>", "<e>t</e>"))) },
           nestingLimit },
+        { "a UTF-8 byte order mark", { project (juce::String::fromUTF8 ("\xef\xbb\xbf") + xml) }, "" },
         { "not well-formed",
           { project ("<Project version=\"1.0\"><Application") },
           "project.xml is not well-formed XML." },

@@ -56,6 +56,17 @@ TEST_F (DawProjectAudio, AClipInASecondsLaneCutsItsMedia)
     EXPECT_EQ (run.progress, juce::StringArray ({ "1/1 tone.wav" }));
 }
 
+TEST_F (DawProjectAudio, AClipBeyondTheLongestTickIsNotPlaced)
+{
+    // Far enough out that the media still spans whole ticks, beyond any int64 tick.
+    const auto run = importProject (
+        projectXml (track ("v", "Vox", "audio"), "<Lanes timeUnit=\"seconds\" track=\"v\"><Clip "
+                                                 "time=\"5.2e15\" duration=\"4\">" +
+                                                     audio ("audio/tone.wav") + "</Clip></Lanes>"),
+        { { "audio/tone.wav", {}, tone } });
+    EXPECT_EQ (run.error, "An imported audio clip could not be placed.");
+}
+
 TEST_F (DawProjectAudio, IdenticalMediaAreStagedOnce)
 {
     const auto lane = [] (const juce::String& path)

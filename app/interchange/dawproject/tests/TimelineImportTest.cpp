@@ -134,6 +134,9 @@ TEST (DawProjectTimeline, LanesCountsAndRefusals)
         { lanes (clips, " track=\"b\""), "The DAWproject exceeds the 4,096-clip safety limit." },
         { lane ("<Note time=\"3000000\" duration=\"1\" key=\"1\"/>"),
           "A DAWproject note lies beyond the longest position Corvane stores (2147483647 ticks)." },
+        { lanes ("<Clip time=\"0\" duration=\"1e300\"><Notes>" + note ({}) + "</Notes></Clip>",
+                 " track=\"b\""),
+          "A DAWproject note lies beyond the longest position Corvane stores (2147483647 ticks)." },
     };
     for (const auto& [arrangement, error] : refusals)
         EXPECT_EQ (importProject (projectXml (track ("b", "Bass", "notes"), arrangement)).error, error);
@@ -268,6 +271,27 @@ TEST (DawProjectTempo, RampsBecomeStepsAndSecondsFollowTheRamp)
     };
     for (const auto& [transport, error] : refusals)
         EXPECT_EQ (importProject (projectXml ({}, {}, transport)).error, juce::String::fromUTF8 (error));
+}
+
+TEST (DawProjectTempo, PointsBeyondTheLongestTickAreRefused)
+{
+    // Such times overflow the tick and ramp-step conversions instead of landing somewhere.
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "<TempoAutomation><RealPoint time=\"0\" value=\"120\"/><RealPoint time=\"1e12\" "
+          "value=\"140\"/></TempoAutomation>",
+          "Tempo automation contains an invalid point." },
+        { "<TempoAutomation timeUnit=\"seconds\"><RealPoint time=\"1e300\" value=\"140\" "
+          "interpolation=\"hold\"/></TempoAutomation>",
+          "Tempo automation contains an invalid point." },
+        { "<TimeSignatureAutomation><TimeSignaturePoint time=\"1e300\" numerator=\"3\" "
+          "denominator=\"4\"/></TimeSignatureAutomation>",
+          "Time-signature automation contains an invalid point." },
+        { "<TimeSignatureAutomation timeUnit=\"seconds\"><TimeSignaturePoint time=\"1e300\" "
+          "numerator=\"3\" denominator=\"4\"/></TimeSignatureAutomation>",
+          "Time-signature automation contains an invalid point." },
+    };
+    for (const auto& [automation, error] : cases)
+        EXPECT_EQ (importProject (projectXml ({}, automation)).error, error) << automation;
 }
 
 TEST (DawProjectTempo, TimeSignatureChangesLandOnTheirTicks)

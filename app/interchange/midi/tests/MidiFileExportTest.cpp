@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace mirelo
 {
 namespace
@@ -346,6 +348,48 @@ TEST (MidiFileExport, NoteOffsGoFirstAtOneTick)
         if ((int) e["time"] == 480)
             atTick480.add (e["type"].toString());
     EXPECT_EQ (atTick480, juce::StringArray ("note_off", "note_on"));
+}
+
+TEST (MidiFileExport, HugeLengthsAreCutAtTheirEndsWithoutOverflow)
+{
+    constexpr auto huge = std::numeric_limits<juce::int64>::max();
+    struct Case
+    {
+        const char* label;
+        juce::int64 patternLength, noteStart, noteLength;
+        bool wholeSong, bySelection;
+        std::vector<int> noteOffs;
+    };
+    const Case cases[] = {
+        { "a note longer than its item ends at the item end", 960, 5, huge, true, false, { 1480 } },
+        { "a loop longer than its item plays once", huge, 5, 10, true, false, { 1015 } },
+        { "a note longer than its pattern ends at the pattern end", 960, 5, huge, false, false, { 960 } },
+        { "a selected note longer than its pattern", 960, 5, huge, false, true, { 955 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Project p;
+        p.channel ("ch-1", "Lead");
+        auto part = Project::part (p.pattern ("pat-1", c.patternLength), "ch-1");
+        Project::note (part, c.noteStart, c.noteLength, 60);
+        p.item ("pat-1", 1000, 480);
+        MidiExportOptions options;
+        if (c.bySelection)
+            options.selectedNoteIndices = { 0 };
+        const auto result = c.wholeSong ? p.song (options) : p.pattern ("pat-1", options);
+        ASSERT_TRUE (result.ok) << result.message;
+
+        juce::MidiFile file;
+        juce::FileInputStream in (p.target());
+        ASSERT_TRUE (file.readFrom (in));
+        std::vector<int> offs;
+        const auto& track = *file.getTrack (1);
+        for (int e = 0; e < track.getNumEvents(); ++e)
+            if (track.getEventPointer (e)->message.isNoteOff())
+                offs.push_back ((int) track.getEventPointer (e)->message.getTimeStamp());
+        EXPECT_EQ (offs, c.noteOffs);
+    }
 }
 
 TEST (MidiFileExport, PatternBarsSelectionAndTempoInRange)
