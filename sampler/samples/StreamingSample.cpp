@@ -73,7 +73,10 @@ struct StreamingSample::State
     {
         if (!arrived && block == settledBlock)
             return;
-        const bool settled = request (block) & request (block + 1);
+        // Both requests are made whatever the first one returns.
+        const bool first = request (block);
+        const bool second = request (block + 1);
+        const bool settled = first && second;
         settledBlock = settled ? block : -1;
     }
 

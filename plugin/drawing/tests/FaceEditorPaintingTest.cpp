@@ -158,8 +158,10 @@ TEST (SegmentSelection, OutOfRangeIndexOrMissingPillDrawsNothing)
                                        { juce::StringArray { "t1", "t0", "t2" }, 2 },
                                        { juce::StringArray { "t0" }, 1 } })
     {
+        const auto& names = tabs;
+        const int selected = index;
         const auto painted = faceWith ([&] (juce::Graphics& g)
-                                       { paintSegmentSelection (g, syntheticScene(), {}, tabs, index); });
+                                       { paintSegmentSelection (g, syntheticScene(), {}, names, selected); });
         for (const auto& [x, y] : { std::pair { 12, 60 }, { 30, 61 }, { 80, 61 }, { 130, 61 } })
             EXPECT_EQ (painted.getPixelAt (x, y).getARGB(), plain.getPixelAt (x, y).getARGB())
                 << tabs.joinIntoString (",") << " " << index;
