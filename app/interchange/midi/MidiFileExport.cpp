@@ -262,7 +262,9 @@ juce::String MidiFileInterop::writeMidiFile (const juce::MidiFile& file, const j
         else if (!file.writeTo (*stream, 1) || (stream->flush(), stream->getStatus().failed()))
             sentence = "The MIDI file could not be written.";
         stream.reset();
-        if (sentence.isEmpty() && !temporary.moveFileTo (destination))
+        // replaceFileIn renames over the old file in one step; moveFileTo deletes it first, so a
+        // failing rename would lose it.
+        if (sentence.isEmpty() && !temporary.replaceFileIn (destination))
             sentence = "The completed MIDI export could not replace the destination.";
     }
     temporary.deleteFile();
