@@ -54,10 +54,11 @@ function(corvane_add_juce_library name)
   target_compile_definitions(${name} INTERFACE
     $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  # JUCE copies empty memory blocks with memcpy from a null pointer, which is harmless and would
-  # stop every sanitizer run; this one check is left out of JUCE's own sources only.
+  # JUCE copies empty memory blocks with memcpy from a null pointer, and its FLAC reader shifts
+  # negative samples left to scale them; both are harmless on every compiler we use and would stop
+  # every sanitizer run, so these two checks are left out of JUCE's own sources only.
   if(CORVANE_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute)
+    target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute,shift-base)
   endif()
 endfunction()
 
