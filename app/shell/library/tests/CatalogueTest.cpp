@@ -188,7 +188,8 @@ TEST_F (LibraryFixture, EntriesReachingOutsideTheirPackListNothing)
     addWav (looping.getChildFile ("real.wav"));
     ASSERT_TRUE (looping.createSymbolicLink (looping.getChildFile ("again"), false));
     ASSERT_TRUE (library.createSymbolicLink (looping.getChildFile ("library"), false));
-    const auto* entry = findTitle (loadPackCatalogue (library), "Looping");
+    const auto catalogue = loadPackCatalogue (library);
+    const auto* entry = findTitle (catalogue, "Looping");
     ASSERT_NE (entry, nullptr);
     EXPECT_GE (entry->count, 1);
 }
