@@ -267,8 +267,6 @@ void PianoRollView::paintVelocityLane (juce::Graphics& g, juce::int64 bar, juce:
     g.fillRect (velocityLane);
     g.setColour (tokenColour ("--edge"));
     g.fillRect (velocityLane.getX(), velocityLane.getY(), velocityLane.getWidth(), 1);
-    g.saveState();
-    g.reduceClipRegion (velocityLane);
     if (bar > 0)
     {
         g.setColour (tokenColour ("--grid"));
@@ -288,17 +286,18 @@ void PianoRollView::paintVelocityLane (juce::Graphics& g, juce::int64 bar, juce:
                 entry.v = e.v;
                 entry.bounds = noteBounds (e.t, e.d, e.n);
             }
-        const auto bar2 = velocityBarBounds (entry);
-        if (!bar2.intersects (velocityLane))
+        const auto velocityBar = velocityBarBounds (entry);
+        if (!velocityBar.intersects (velocityLane))
             continue;
         if (dorvik)
             g.setColour (tokenColour ("--dorvik-primary"));
         else
             g.setGradientFill (juce::ColourGradient (
-                atAlpha (tokenColour ("--violet-light"), 0.72), 0.0f, (float) bar2.getY(),
-                atAlpha (tokenColour ("--purple"), 0.72), 0.0f, (float) bar2.getBottom(), false));
-        g.fillRect (bar2);
-        const juce::Rectangle<float> dot ((float) bar2.getX() - 1.0f, (float) bar2.getY(), 4.0f, 4.0f);
+                atAlpha (tokenColour ("--violet-light"), 0.72), 0.0f, (float) velocityBar.getY(),
+                atAlpha (tokenColour ("--purple"), 0.72), 0.0f, (float) velocityBar.getBottom(), false));
+        g.fillRect (velocityBar);
+        const juce::Rectangle<float> dot ((float) velocityBar.getX() - 1.0f, (float) velocityBar.getY(), 4.0f,
+                                          4.0f);
         g.setColour (tokenColour (dorvik ? "--dorvik-coral-ink" : "--violet-light"));
         g.fillEllipse (dot);
         if (isSelected (entry.index))
@@ -307,6 +306,5 @@ void PianoRollView::paintVelocityLane (juce::Graphics& g, juce::int64 bar, juce:
             g.drawEllipse (dot, 1.0f);
         }
     }
-    g.restoreState();
 }
 } // namespace mirelo
