@@ -27,6 +27,27 @@ bool isBlackKey (int note)
     return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
 }
 
+// Small shapes are cut at the pixel corners instead of traced as paths: at these sizes they
+// look the same and thousands of notes still paint within a frame.
+void fillNoteShape (juce::Graphics& g, juce::Rectangle<float> r, float corner)
+{
+    if (r.getWidth() >= 8.0f && r.getHeight() >= 8.0f)
+        return g.fillRoundedRectangle (r, corner);
+    const auto b = r.getSmallestIntegerContainer();
+    if (b.getWidth() < 4 || b.getHeight() < 4)
+        return g.fillRect (b);
+    g.fillRect (b.getX() + 1, b.getY(), b.getWidth() - 2, b.getHeight());
+    g.fillRect (b.getX(), b.getY() + 1, 1, b.getHeight() - 2);
+    g.fillRect (b.getRight() - 1, b.getY() + 1, 1, b.getHeight() - 2);
+}
+
+void outlineNoteShape (juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness)
+{
+    if (r.getWidth() >= 8.0f && r.getHeight() >= 8.0f)
+        return g.drawRoundedRectangle (r, corner, thickness);
+    g.drawRect (r, thickness);
+}
+
 juce::Colour hexArgb (const juce::String& text)
 {
     juce::String digits;
@@ -113,9 +134,9 @@ void PianoRollView::paint (juce::Graphics& g)
             if (!b.intersects (grid))
                 continue;
             g.setColour (atAlpha (previewColour, 0.62));
-            g.fillRoundedRectangle (b.toFloat(), 3.0f);
+            fillNoteShape (g, b.toFloat(), 3.0f);
             g.setColour (palette::text);
-            g.drawRoundedRectangle (b.toFloat(), 3.0f, 2.0f);
+            outlineNoteShape (g, b.toFloat(), 3.0f, 2.0f);
         }
     if (gesture == Gesture::Lasso && lasso.getWidth() > 0 && lasso.getHeight() > 0)
     {
@@ -171,12 +192,13 @@ void PianoRollView::paintNotes (juce::Graphics& g) const
 {
     const bool dorvik = dorvikTheme();
     const bool paper = corvane::tokens::themeId (corvane::tokens::currentTheme()) == "dorvik";
-    const auto highlight = atAlpha (tokenColour ("--dorvik-paper"), 0.82);
+    // The dorvik tokens exist only in the dorvik themes.
+    const auto highlight = paper ? atAlpha (tokenColour ("--dorvik-paper"), 0.82) : juce::Colour();
     const auto white = tokenColour ("--white");
     const auto fill = tokenColour (dorvik ? "--dorvik-primary" : "--violet-light");
     const auto restingFill =
         corvane::tokens::currentTheme() == 2 ? fill.interpolatedWith (white, 0.45f) : fill;
-    const auto selectedFill = tokenColour ("--dorvik-coral-ink");
+    const auto selectedFill = dorvik ? tokenColour ("--dorvik-coral-ink") : juce::Colour();
     const auto darkBottom = tokenColour ("--violet").interpolatedWith (white, 0.45f);
     const auto ghost = atAlpha (palette::muted, 0.28);
     const auto dragged = noteColour();
@@ -236,7 +258,7 @@ void PianoRollView::paintNotes (juce::Graphics& g) const
                                                              sel ? fill : darkBottom, 0.0f, r.getBottom(),
                                                              false));
                 }
-                g.fillRoundedRectangle (r, corner);
+                fillNoteShape (g, r, corner);
                 if (paper && !sel)
                 {
                     g.setColour (highlight);
@@ -245,16 +267,16 @@ void PianoRollView::paintNotes (juce::Graphics& g) const
                 if (sel)
                 {
                     g.setColour (fill);
-                    g.drawRoundedRectangle (r, corner, 1.0f);
+                    outlineNoteShape (g, r, corner, 1.0f);
                 }
                 continue;
             }
             g.setColour (isTarget ? atAlpha (dragged, 0.62) : ghost);
-            g.fillRoundedRectangle (b.toFloat(), 3.0f);
+            fillNoteShape (g, b.toFloat(), 3.0f);
             if (isTarget)
             {
                 g.setColour (sel ? palette::text : dragged);
-                g.drawRoundedRectangle (b.toFloat(), 3.0f, sel ? 2.0f : 1.0f);
+                outlineNoteShape (g, b.toFloat(), 3.0f, sel ? 2.0f : 1.0f);
             }
         }
     }
@@ -299,7 +321,9 @@ void PianoRollView::paintVelocityLane (juce::Graphics& g, juce::int64 bar, juce:
         const juce::Rectangle<float> dot ((float) velocityBar.getX() - 1.0f, (float) velocityBar.getY(), 4.0f,
                                           4.0f);
         g.setColour (tokenColour (dorvik ? "--dorvik-coral-ink" : "--violet-light"));
-        g.fillEllipse (dot);
+        // A 4-pixel dot is its cross of pixels.
+        g.fillRect (velocityBar.getX() - 1, velocityBar.getY() + 1, 4, 2);
+        g.fillRect (velocityBar.getX(), velocityBar.getY(), 2, 4);
         if (isSelected (entry.index))
         {
             g.setColour (white);
