@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 namespace mirelo
 {
 namespace
@@ -9,6 +11,33 @@ namespace
 constexpr int64_t maxLevelZeroBins = 1000000;
 constexpr int64_t reduction = 16;
 constexpr int levelCount = 3;
+
+// Four lanes at a time: the plain loop does not vectorise without fast-math.
+void minMaxSpan (const float* data, int64_t count, float& low, float& high)
+{
+    int64_t i = 0;
+    if (count >= 8)
+    {
+        auto lows = _mm_set1_ps (low);
+        auto highs = _mm_set1_ps (high);
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto v = _mm_loadu_ps (data + i);
+            lows = _mm_min_ps (lows, v);
+            highs = _mm_max_ps (highs, v);
+        }
+        alignas (16) float l[4], h[4];
+        _mm_store_ps (l, lows);
+        _mm_store_ps (h, highs);
+        low = std::min ({ l[0], l[1], l[2], l[3] });
+        high = std::max ({ h[0], h[1], h[2], h[3] });
+    }
+    for (; i < count; ++i)
+    {
+        low = std::min (low, data[i]);
+        high = std::max (high, data[i]);
+    }
+}
 
 int64_t levelZeroStep (int64_t frames)
 {
@@ -45,11 +74,7 @@ AudioPeakPyramid AudioPeakPyramid::build (const DecodedSample& sample)
             const auto end = std::min (pyramid.frames, begin + step);
             auto low = first.bins[(size_t) bin].first;
             auto high = first.bins[(size_t) bin].second;
-            for (auto frame = begin; frame < end; ++frame)
-            {
-                low = std::min (low, data[frame]);
-                high = std::max (high, data[frame]);
-            }
+            minMaxSpan (data + begin, end - begin, low, high);
             first.bins[(size_t) bin] = { low, high };
         }
     }
