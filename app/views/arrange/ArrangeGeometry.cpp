@@ -1,5 +1,7 @@
 #include "app/views/arrange/ArrangeGeometry.h"
 
+#include "app/shell/library/AppearanceSettings.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -8,6 +10,14 @@ namespace mirelo
 int clampArrangeLaneHeight (int stored)
 {
     return std::clamp (stored, minArrangeLaneHeight, maxArrangeLaneHeight);
+}
+
+std::map<juce::String, int> readArrangeLaneHeights()
+{
+    auto heights = readKeyValueMap ("arrangeLaneHeights");
+    for (auto& entry : heights)
+        entry.second = clampArrangeLaneHeight (entry.second);
+    return heights;
 }
 
 juce::int64 snapArrangeTick (juce::int64 tick, juce::int64 step, bool floorOnly, SnapDivision division,

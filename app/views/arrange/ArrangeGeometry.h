@@ -3,6 +3,7 @@
 #include "app/project/timebase/MeterMap.h"
 #include "app/shell/transport/SnapDivision.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,9 @@ constexpr int maxArrangeLaneHeight = 220;
 constexpr int defaultArrangeLaneHeight = 72;
 
 int clampArrangeLaneHeight (int stored);
+
+/** The "arrangeLaneHeights" appearance setting, strip id to height, each within the bounds. */
+std::map<juce::String, int> readArrangeLaneHeights();
 
 /** Snaps a tick to the grid. In Bar mode with several time signatures the bar containing the tick
     decides (ties go to the next bar); otherwise step does, rounding down for floorOnly. */

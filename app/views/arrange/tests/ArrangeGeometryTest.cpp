@@ -1,6 +1,8 @@
 #include "app/views/arrange/ArrangeGeometry.h"
 #include "app/views/arrange/AudioTimeConverter.h"
 
+#include "app/shell/library/AppearanceSettings.h"
+
 #include <gtest/gtest.h>
 
 namespace mirelo
@@ -12,6 +14,11 @@ TEST (ArrangeGeometry, StoredLaneHeightsAreClamped)
     const std::pair<int, int> cases[] = { { 30, 46 }, { 500, 220 }, { 100, 100 }, { 46, 46 }, { 220, 220 } };
     for (const auto& [stored, shown] : cases)
         EXPECT_EQ (clampArrangeLaneHeight (stored), shown) << stored;
+
+    writeKeyValueMap ("arrangeLaneHeights", { { "low", 30 }, { "high", 500 }, { "kept", 90 } },
+                      { "low", "high", "kept" });
+    EXPECT_EQ (readArrangeLaneHeights(),
+               (std::map<juce::String, int> { { "high", 220 }, { "kept", 90 }, { "low", 46 } }));
 }
 
 TEST (ArrangeGeometry, BarSnapFollowsTheMeterMap)
