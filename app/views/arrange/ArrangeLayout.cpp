@@ -62,6 +62,51 @@ juce::int64 ArrangeLayout::xToTick (int x) const
     return scrollTick + roundHalfAway ((double) (x - laneArea.getX()) / pixelsPerTick);
 }
 
+int ArrangeLayout::trackIndexAt (juce::Point<int> p) const
+{
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].lane.contains (p))
+            return (int) i;
+    return -1;
+}
+
+int ArrangeLayout::resizeHandleAt (juce::Point<int> p) const
+{
+    if (p.x > headerWidth)
+        return -1;
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (std::abs (tracks[i].header.getBottom() - p.y) < 5)
+            return (int) i;
+    return -1;
+}
+
+juce::Rectangle<int> ArrangeLayout::automationPointBounds (const ArrangeAutomationLaneRow& row, int i,
+                                                           juce::int64 tick, double value) const
+{
+    if (i < 0 || i >= row.lane.getNumChildren())
+        return {};
+    if (tick < 0)
+    {
+        const auto point = row.lane.getChild (i);
+        tick = (juce::int64) point.getProperty (ids::tick, 0);
+        value = (double) point.getProperty (ids::value, 0.0);
+    }
+    const auto span = row.maxValue - row.minValue;
+    const auto norm =
+        std::isfinite (value) && span > 0.0 ? std::clamp ((value - row.minValue) / span, 0.0, 1.0) : 0.0;
+    const auto& lane = row.laneBounds;
+    return { (int) tickToX (tick) - 4, lane.getBottom() - (int) roundHalfAway (lane.getHeight() * norm) - 4,
+             9, 9 };
+}
+
+int ArrangeLayout::automationPointAt (const ArrangeAutomationLaneRow& row, juce::Point<int> p) const
+{
+    for (int i = row.lane.getNumChildren(); --i >= 0;)
+        if (automationPointBounds (row, i, -1, 0.0).expanded (2).contains (p))
+            return i;
+    return -1;
+}
+
 bool laneBelongsToTrack (const juce::ValueTree& lane, const juce::ValueTree& track)
 {
     if (!lane.hasType (ids::LANE) || !track.hasType (ids::ARRTRACK))

@@ -73,6 +73,20 @@ struct ArrangeLayout
     juce::int64 visibleTicks = 1;
     juce::int64 rangeEnd = 1; ///< the scroll bar's upper limit
 
+    /** The first track whose lane holds p, else -1. */
+    int trackIndexAt (juce::Point<int> p) const;
+
+    /** The first track whose header bottom lies within 5 pixels of p.y, over the headers only. */
+    int resizeHandleAt (juce::Point<int> p) const;
+
+    /** The 9 x 9 handle of a lane point: the i-th POINT when tick is negative, else (tick, value);
+        empty for an index the lane does not have. */
+    juce::Rectangle<int> automationPointBounds (const ArrangeAutomationLaneRow& row, int i, juce::int64 tick,
+                                                double value) const;
+
+    /** The last point whose handle, grown by 2, holds p, else -1. */
+    int automationPointAt (const ArrangeAutomationLaneRow& row, juce::Point<int> p) const;
+
     juce::int64 tickToX (juce::int64 tick) const;
     juce::int64 xToTick (int x) const;
     double pixelsPerTick = 0.0;

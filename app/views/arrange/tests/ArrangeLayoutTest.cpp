@@ -203,3 +203,57 @@ TEST (ArrangeLayout, ColourTexts)
 }
 } // namespace
 } // namespace mirelo
+
+namespace mirelo
+{
+namespace
+{
+TEST (ArrangeLayout, HitTests)
+{
+    auto project = emptyProject();
+    addTrack (project, "s1");
+    addTrack (project, "s2");
+    addLane (project, "mixer/s1/gain");
+    auto lane = project.getChildWithName (ids::AUTOMATION).getChild (0);
+    for (const auto& [tick, value] :
+         { std::pair { 0, -60.0 }, std::pair { 960, 6.0 }, std::pair { 960, -27.0 } })
+    {
+        juce::ValueTree point (ids::POINT);
+        point.setProperty (ids::tick, tick, nullptr);
+        point.setProperty (ids::value, value, nullptr);
+        lane.appendChild (point, nullptr);
+    }
+    auto input = inputFor (project);
+    input.pixelsPerBeat = 96.0;
+    input.expandedTracks = { "s1" };
+    const auto layout = layoutArrangement (input);
+
+    struct Case
+    {
+        juce::Point<int> p;
+        int track, handle;
+    };
+    // Track 0 spans y 96..168, its lane row 168..212, track 1 212..284.
+    const Case cases[] = {
+        { { 500, 100 }, 0, -1 }, { { 500, 250 }, 1, -1 }, { { 500, 190 }, -1, -1 }, { { 100, 164 }, -1, 0 },
+        { { 172, 172 }, -1, 0 }, { { 173, 167 }, 0, -1 }, { { 50, 280 }, -1, 1 },   { { 50, 285 }, -1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (layout.trackIndexAt (c.p), c.track) << c.p.toString();
+        EXPECT_EQ (layout.resizeHandleAt (c.p), c.handle) << c.p.toString();
+    }
+
+    ASSERT_EQ (layout.automationLanes.size(), 1u);
+    const auto& row = layout.automationLanes[0];
+    // Lane (172, 173, 1000, 34): -60 sits on the bottom edge, 6 on the top.
+    EXPECT_EQ (layout.automationPointBounds (row, 0, -1, 0.0), juce::Rectangle<int> (168, 203, 9, 9));
+    EXPECT_EQ (layout.automationPointBounds (row, 1, -1, 0.0), juce::Rectangle<int> (264, 169, 9, 9));
+    EXPECT_EQ (layout.automationPointBounds (row, 1, 0, 100.0), juce::Rectangle<int> (168, 169, 9, 9));
+    EXPECT_TRUE (layout.automationPointBounds (row, 3, -1, 0.0).isEmpty());
+    EXPECT_EQ (layout.automationPointAt (row, { 268, 190 }), 2) << "the later of two points at one tick";
+    EXPECT_EQ (layout.automationPointAt (row, { 166, 213 }), 0) << "within the grown handle";
+    EXPECT_EQ (layout.automationPointAt (row, { 600, 190 }), -1);
+}
+} // namespace
+} // namespace mirelo
