@@ -1,0 +1,118 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace mirelo
+{
+class ProjectController;
+
+/** The pattern creator (step rack): pattern tabs, bar tabs, instrument rows and their step cells,
+    rebuilt from the project tree on every layout pass. Message thread. */
+class PatternsView : public juce::Component
+{
+public:
+    struct PatternTab
+    {
+        juce::ValueTree tree;
+        juce::String id, name;
+        juce::Colour colour;
+        int instrumentCount = 0;
+        juce::Rectangle<int> bounds, nameBounds;
+    };
+
+    struct InstrumentRow
+    {
+        juce::ValueTree part, channel;
+        juce::String channelId, displayName, routeLabel, rackView;
+        juce::Colour colour;
+        int stepNote = 60;
+        int stepCount = 16;
+        juce::Rectangle<int> header, nameLabel, icon, muteButton, soloButton, levelControl, panKnob,
+            routeChip, armButton, grip, menuButton, pianoRollButton, deleteButton;
+    };
+
+    struct StepCell
+    {
+        int row = 0;
+        int step = 0;
+        bool on = false;
+        /** A step at or past the pattern's end: drawn off and inert. */
+        bool beyondEnd = false;
+        int velocity = 100;
+        juce::Rectangle<int> bounds;
+    };
+
+    std::function<bool()> canEdit;
+    std::function<void()> onEditRefused;
+    std::function<void()> onPatternSelected;
+    std::function<void()> onTypingTargetChanged;
+
+    explicit PatternsView (ProjectController& controller);
+    ~PatternsView() override;
+
+    void refreshFromProject();
+    void layoutRack();
+    void resized() override { layoutRack(); }
+
+    bool selectPattern (const juce::String& patternId);
+    bool selectPatternInstrument (const juce::String& patternId, const juce::String& channelId);
+
+    juce::ValueTree getSelectedInstrument() const;
+    juce::ValueTree currentPattern() const;
+    juce::ValueTree selectedPattern() const;
+    juce::String selectedInstrumentName() const;
+    void setPlayheadTick (juce::int64 tick);
+
+    int rowAt (juce::Point<int> point) const;
+    int rowResizeHandleAt (juce::Point<int> point) const;
+    int rowHeight (const juce::String& channelId) const;
+    juce::int64 barLengthTicks() const;
+    int barCount() const;
+    juce::int64 stepTick (int step) const;
+    static juce::StringArray instrumentIdsOf (const juce::ValueTree& pattern);
+    static double instrumentLevel (const juce::ValueTree& channel);
+    static double instrumentPan (const juce::ValueTree& channel);
+    int rememberedVelocity (const juce::ValueTree& part) const;
+    static juce::String velocityKey (const juce::ValueTree& part);
+
+    const std::vector<PatternTab>& getPatternTabs() const noexcept { return patternTabs; }
+    const std::vector<InstrumentRow>& getRows() const noexcept { return rows; }
+    const std::vector<StepCell>& getStepCells() const noexcept { return stepCells; }
+    const std::vector<juce::Rectangle<int>>& getBarTabs() const noexcept { return barTabs; }
+
+    bool drawingShell = false;
+    juce::String selectedPatternId, selectedChannelId;
+    juce::ValueTree focusedItem;
+    int focusedSurface = 0;
+    int barPage = 0;
+    std::map<juce::String, int> rowHeights;
+    std::map<juce::String, int> lastStepVelocity;
+    juce::Slider swingSlider;
+
+    juce::Rectangle<int> patternColumn, mainArea, addPatternButton, patternTitle, swingBounds, addBarButton,
+        rowsRemainder, addInstrumentButton, pianoRollArea;
+    int barStripHeight = 0;
+
+private:
+    juce::ValueTree patternsNode() const;
+    juce::Colour cycleColour (int index) const;
+    void deselectInstrument();
+    void layoutRows (int x, int top, int width, int available);
+    void layoutStepCells (int rowIndex);
+
+    ProjectController& controller;
+    std::vector<PatternTab> patternTabs;
+    std::vector<InstrumentRow> rows;
+    std::vector<StepCell> stepCells;
+    std::vector<juce::Rectangle<int>> barTabs;
+    juce::int64 recordedGeneration = 0;
+    juce::int64 playheadTick = -1;
+    bool swingUpdating = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternsView)
+};
+} // namespace mirelo
