@@ -37,6 +37,9 @@ void PatternsView::refreshFromProject()
         if (selectedChannelId.isNotEmpty())
             deselectInstrument();
         lastStepVelocity.clear();
+        velocityPart = {};
+        velocityNotes.clear();
+        velocityStep = -1;
     }
     recordedGeneration = generation;
 

@@ -50,6 +50,7 @@ public:
     std::function<void()> onEditRefused;
     std::function<void()> onPatternSelected;
     std::function<void()> onTypingTargetChanged;
+    std::function<bool()> capturePluginStates;
 
     explicit PatternsView (ProjectController& controller);
     ~PatternsView() override;
@@ -79,6 +80,21 @@ public:
     int rememberedVelocity (const juce::ValueTree& part) const;
     static juce::String velocityKey (const juce::ValueTree& part);
 
+    // Edits: each is one named undoable transaction, refused while canEdit says no.
+    void createPattern();
+    void addPatternToArrange (const juce::String& patternId);
+    void addSamplerInstrument (const juce::ValueTree& pattern);
+    bool deleteItem (const juce::ValueTree& item);
+    bool canDeleteFocusedItem() const;
+    bool deleteFocusedItem() { return deleteItem (focusedItem); }
+    void setPatternLengthBars (int bars);
+    void setPatternSwing (double percent);
+    void selectAdjacentInstrument (int direction);
+    void toggleStep (int row, int step);
+    void beginStepVelocityDrag (int row, int step, int y);
+    void dragStepVelocity (int y);
+    void finishVelocityDrag();
+
     const std::vector<PatternTab>& getPatternTabs() const noexcept { return patternTabs; }
     const std::vector<InstrumentRow>& getRows() const noexcept { return rows; }
     const std::vector<StepCell>& getStepCells() const noexcept { return stepCells; }
@@ -92,6 +108,13 @@ public:
     std::map<juce::String, int> rowHeights;
     std::map<juce::String, int> lastStepVelocity;
     juce::Slider swingSlider;
+    bool swingDragging = false;
+
+    juce::ValueTree velocityPart;
+    std::vector<juce::ValueTree> velocityNotes;
+    int velocityStep = -1;
+    int velocityDownY = 0, velocityStart = 100, velocityLast = 100;
+    bool velocityNoteCreated = false;
 
     juce::Rectangle<int> patternColumn, mainArea, addPatternButton, patternTitle, swingBounds, addBarButton,
         rowsRemainder, addInstrumentButton, pianoRollArea;
@@ -103,6 +126,10 @@ private:
     void deselectInstrument();
     void layoutRows (int x, int top, int width, int available);
     void layoutStepCells (int rowIndex);
+    bool editAllowed();
+    bool ownsTree (const juce::ValueTree& tree) const;
+    juce::String unusedId (const juce::String& prefix, const juce::Identifier& listType) const;
+    bool addStepNoteIfMissing (int row, int step);
 
     ProjectController& controller;
     std::vector<PatternTab> patternTabs;
