@@ -2,7 +2,6 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TimeBaseMath.h"
 #include "app/shell/transport/SnapDivision.h"
-#include "app/views/common/ViewColours.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/patterns/StepNotes.h"
 
@@ -42,11 +41,8 @@ void PatternsView::createPattern()
     doc.getUndoManager().beginNewTransaction ("add pattern");
     const auto id = unusedId ("pat-", ids::PATTERNS);
     const auto n = doc.getTree().getChildWithName (ids::PATTERNS).getNumChildren();
-    static constexpr const char* cycle[] = { "--red",           "--blue-light",  "--teal-light",
-                                             "--violet-light",  "--green-light", "--fx",
-                                             "--track-solo-ink" };
     const auto pattern =
-        doc.addPattern (id, "Pattern " + juce::String (n + 1), 3840, tokenColour (cycle[n % 7]).toString());
+        doc.addPattern (id, "Pattern " + juce::String (n + 1), 3840, cycleColour (n).toString());
     if (selectedChannelId.isNotEmpty())
     {
         selectedChannelId.clear();
