@@ -383,7 +383,23 @@ void PatternsView::layoutStepCells (int rowIndex)
     const auto ch = std::min (h - 24, cs);
     const auto pitch = std::max (a + 4, 16) / 16.0;
     const auto length = (juce::int64) row.part.getParent().getProperty (ids::length, 3840);
-    const auto notes = row.part.getChildWithName (ids::NOTES);
+    const auto& doc = controller.getDocument();
+    const auto sixteenth =
+        snapDivisionTicks (SnapDivision::Sixteenth, doc.getPpq(), doc.getTimeSignatureNumerator(),
+                           doc.getTimeSignatureDenominator());
+    const auto first = stepTick (0);
+
+    // One pass over the part's notes for all sixteen cells: a rack of long parts stays cheap.
+    int highest[16] = {};
+    for (const auto& note : row.part.getChildWithName (ids::NOTES))
+    {
+        const auto offset = (juce::int64) note.getProperty (ids::t, -1) - first;
+        if (offset < 0 || offset % sixteenth != 0 || offset / sixteenth >= 16 || !note.hasType (ids::NOTE) ||
+            (int) note.getProperty (ids::n, -1) != row.stepNote)
+            continue;
+        auto& best = highest[offset / sixteenth];
+        best = std::max (best, juce::jlimit (1, 127, (int) note.getProperty (ids::v, 100)));
+    }
 
     for (int i = 0; i < 16; ++i)
     {
@@ -399,16 +415,9 @@ void PatternsView::layoutStepCells (int rowIndex)
         {
             cell.bounds = box (sx + i * (cs + 5) + (i / 4) * 12, Y + h / 2 - ch / 2, cs, ch);
         }
-        const auto tick = stepTick (i);
-        cell.beyondEnd = tick >= length;
-        int highest = 0;
-        if (!cell.beyondEnd)
-            for (const auto& note : notes)
-                if (note.hasType (ids::NOTE) && (juce::int64) note.getProperty (ids::t, -1) == tick &&
-                    (int) note.getProperty (ids::n, -1) == row.stepNote)
-                    highest = std::max (highest, juce::jlimit (1, 127, (int) note.getProperty (ids::v, 100)));
-        cell.on = highest > 0;
-        cell.velocity = cell.on ? highest : 100;
+        cell.beyondEnd = first + sixteenth * i >= length;
+        cell.on = !cell.beyondEnd && highest[i] > 0;
+        cell.velocity = cell.on ? highest[i] : 100;
         stepCells.push_back (cell);
     }
 }
