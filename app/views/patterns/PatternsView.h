@@ -51,6 +51,8 @@ public:
     std::function<void()> onPatternSelected;
     std::function<void()> onTypingTargetChanged;
     std::function<bool()> capturePluginStates;
+    std::function<void (juce::String)> onToggleMute;
+    std::function<void (juce::String, bool)> onToggleSolo;
 
     explicit PatternsView (ProjectController& controller);
     ~PatternsView() override;
@@ -58,6 +60,10 @@ public:
     void refreshFromProject();
     void layoutRack();
     void resized() override { layoutRack(); }
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     bool selectPattern (const juce::String& patternId);
     bool selectPatternInstrument (const juce::String& patternId, const juce::String& channelId);
@@ -116,6 +122,21 @@ public:
     int velocityDownY = 0, velocityStart = 100, velocityLast = 100;
     bool velocityNoteCreated = false;
 
+    int levelPanKind = 0; // 0 none, 1 level, 2 pan
+    juce::String levelPanRowId;
+    juce::ValueTree levelPanChannel;
+    int levelPanDownCoord = 0;
+    double levelPanStartValue = 1.0;
+
+    int dragKind = 0; // 0 none, 1 pattern tab, 2 instrument row
+    juce::ValueTree dragItem;
+    int insertIndex = -1;
+    bool reorderActive = false;
+
+    bool resizeActive = false;
+    juce::String resizeRowId;
+    int resizeDownY = 0, resizeStartHeight = 0;
+
     juce::Rectangle<int> patternColumn, mainArea, addPatternButton, patternTitle, swingBounds, addBarButton,
         rowsRemainder, addInstrumentButton, pianoRollArea;
     int barStripHeight = 0;
@@ -130,6 +151,11 @@ private:
     bool ownsTree (const juce::ValueTree& tree) const;
     juce::String unusedId (const juce::String& prefix, const juce::Identifier& listType) const;
     bool addStepNoteIfMissing (int row, int step);
+    void selectInstrument (const juce::String& channelId);
+    bool pressRowControls (const InstrumentRow& row, const juce::MouseEvent& e);
+    void dragLevelPan (const juce::MouseEvent& e);
+    void dragReorder (const juce::MouseEvent& e);
+    void finishReorder();
 
     ProjectController& controller;
     std::vector<PatternTab> patternTabs;

@@ -3,6 +3,7 @@
 #include "app/project/controller/ProjectController.h"
 #include "app/project/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/library/AppearanceSettings.h"
 #include "app/views/patterns/PatternsView.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ struct PatternsViewFixture : public ::testing::Test
 {
     QueuedDialogs* dialogs = new QueuedDialogs();
     ProjectController controller { "test", std::unique_ptr<ProjectDialogs> (dialogs) };
+    // Row heights persist in the settings file; each test starts without remembered ones.
+    bool settingsCleared = (writeKeyValueMap ("patternRowHeights", {}, {}), true);
     PatternsView view { controller };
 
     PatternsViewFixture() { view.setSize (1000, 600); }
