@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,11 +9,12 @@
 
 namespace mirelo
 {
+class PluginHost;
 class ProjectController;
 
 /** The pattern creator (step rack): pattern tabs, bar tabs, instrument rows and their step cells,
     rebuilt from the project tree on every layout pass. Message thread. */
-class PatternsView : public juce::Component
+class PatternsView : public juce::Component, public juce::DragAndDropTarget
 {
 public:
     struct PatternTab
@@ -53,6 +55,15 @@ public:
     std::function<bool()> capturePluginStates;
     std::function<void (juce::String)> onToggleMute;
     std::function<void (juce::String, bool)> onToggleSolo;
+    std::function<void (juce::String)> onLibraryItemUsed;
+    /** Loads a pack into the instrument; empty on success, else the reason. */
+    std::function<juce::String (juce::ValueTree, juce::File)> onApplyPack;
+    /** The identifier of the known plug-in that plays the pack, or empty. */
+    std::function<juce::String (juce::File)> findPackPlugin;
+
+    PluginHost* pluginHost = nullptr;
+    int dropRow = -1;
+    bool dropOnEmpty = false;
 
     explicit PatternsView (ProjectController& controller);
     ~PatternsView() override;
@@ -88,6 +99,8 @@ public:
 
     // Edits: each is one named undoable transaction, refused while canEdit says no.
     void createPattern();
+    juce::ValueTree addPluginInstrument (const juce::ValueTree& pattern,
+                                         const juce::PluginDescription& description);
     void addPatternToArrange (const juce::String& patternId);
     void addSamplerInstrument (const juce::ValueTree& pattern);
     bool deleteItem (const juce::ValueTree& item);
@@ -100,6 +113,12 @@ public:
     void beginStepVelocityDrag (int row, int step, int y);
     void dragStepVelocity (int y);
     void finishVelocityDrag();
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override { itemDragMove (details); }
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
 
     const std::vector<PatternTab>& getPatternTabs() const noexcept { return patternTabs; }
     const std::vector<InstrumentRow>& getRows() const noexcept { return rows; }
@@ -156,6 +175,10 @@ private:
     void dragLevelPan (const juce::MouseEvent& e);
     void dragReorder (const juce::MouseEvent& e);
     void finishReorder();
+    void handleSampleDrop (const juce::String& path, juce::Point<int> at);
+    void handleLibraryDrop (const juce::String& description, juce::Point<int> at);
+    void clearDropHover();
+    void warn (const juce::String& title, const juce::String& text);
 
     ProjectController& controller;
     std::vector<PatternTab> patternTabs;
