@@ -56,6 +56,14 @@ public:
     std::function<void (juce::String)> onToggleMute;
     std::function<void (juce::String, bool)> onToggleSolo;
     std::function<void (juce::String)> onLibraryItemUsed;
+    std::function<void()> onScanPlugins;
+    std::function<void (juce::String)> onBounceToFile;
+    std::function<void (juce::String)> onBounceToPlaylist;
+    std::function<bool()> canBounce;
+    std::function<void (juce::String, juce::String)> onOpenPianoRoll;
+    std::function<void (juce::ValueTree)> onOpenInstrumentEditor;
+    std::function<void (juce::String)> onRecordInstrument;
+    std::function<bool (juce::String)> isRecordingInto;
     /** Loads a pack into the instrument; empty on success, else the reason. */
     std::function<juce::String (juce::ValueTree, juce::File)> onApplyPack;
     /** The identifier of the known plug-in that plays the pack, or empty. */
@@ -114,6 +122,34 @@ public:
     void dragStepVelocity (int y);
     void finishVelocityDrag();
 
+    /** A device chooser and the plug-ins it offers, sorted; item 100 + i is sorted[i]. */
+    struct DeviceMenu
+    {
+        juce::PopupMenu menu;
+        juce::Array<juce::PluginDescription> sorted;
+    };
+    /** Mode 1 lists instruments, any other mode effects. */
+    static DeviceMenu buildDeviceMenu (const juce::Array<juce::PluginDescription>& descriptions, int mode);
+
+    /** What a menu was opened for; its answer applies only while all of it still holds. */
+    struct MenuContext
+    {
+        juce::ValueTree item;
+        juce::String patternId;
+        juce::int64 generation = 0;
+        juce::Array<juce::PluginDescription> sorted;
+    };
+    MenuContext menuContextFor (const juce::ValueTree& item) const;
+    juce::PopupMenu buildPatternMenu (const juce::ValueTree& pattern);
+    void handlePatternMenu (int itemId, const MenuContext& context);
+    juce::PopupMenu buildInstrumentMenu (const juce::ValueTree& channel);
+    void handleInstrumentMenu (int itemId, const MenuContext& context);
+    DeviceMenu buildAddInstrumentMenu() const;
+    void handleAddInstrumentMenu (int itemId, const MenuContext& context);
+    void showPatternMenu (const juce::ValueTree& pattern);
+    void showInstrumentMenu (const juce::ValueTree& channel);
+    void showAddInstrumentMenu();
+
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragEnter (const SourceDetails& details) override { itemDragMove (details); }
     void itemDragMove (const SourceDetails& details) override;
@@ -168,6 +204,9 @@ private:
     void layoutStepCells (int rowIndex);
     bool editAllowed();
     bool ownsTree (const juce::ValueTree& tree) const;
+    bool contextHolds (const MenuContext& context) const;
+    void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                   void (PatternsView::*handler) (int, const MenuContext&), MenuContext context);
     juce::String unusedId (const juce::String& prefix, const juce::Identifier& listType) const;
     bool addStepNoteIfMissing (int row, int step);
     void selectInstrument (const juce::String& channelId);

@@ -63,6 +63,12 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         createPattern();
         return;
     }
+    if (addInstrumentButton.contains (p))
+    {
+        if (editAllowed())
+            showAddInstrumentMenu();
+        return;
+    }
     for (const auto& tab : patternTabs)
         if (tab.bounds.contains (p))
         {
@@ -79,7 +85,9 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
             if (cleared && onTypingTargetChanged)
                 onTypingTargetChanged();
             refreshFromProject();
-            if (!right)
+            if (right)
+                showPatternMenu (tab.tree);
+            else
             {
                 dragKind = 1;
                 dragItem = tab.tree;
@@ -121,7 +129,9 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         selectInstrument (toggleOff ? juce::String() : row.channelId);
         focusedItem = row.channel;
         focusedSurface = 2;
-        if (!right)
+        if (right)
+            showInstrumentMenu (row.channel);
+        else
         {
             dragKind = 2;
             dragItem = row.part;
