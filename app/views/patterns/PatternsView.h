@@ -9,6 +9,7 @@
 
 namespace mirelo
 {
+class InlineNameEditor;
 class PluginHost;
 class ProjectController;
 
@@ -70,6 +71,10 @@ public:
     std::function<juce::String (juce::File)> findPackPlugin;
 
     PluginHost* pluginHost = nullptr;
+    /** The application's shared rename editor; renaming does nothing without it. */
+    InlineNameEditor* nameEditor = nullptr;
+    juce::ValueTree renamingItem;
+    int renamingSurface = 1;
     int dropRow = -1;
     bool dropOnEmpty = false;
 
@@ -93,6 +98,9 @@ public:
     juce::String selectedInstrumentName() const;
     void setPlayheadTick (juce::int64 tick);
 
+    /** Surface 0 pattern tab, 1 pattern title, 2 instrument name. */
+    juce::Rectangle<int> renameBounds (int surface, const juce::ValueTree& item) const;
+    void startRename (const juce::ValueTree& item, int surface);
     int rowAt (juce::Point<int> point) const;
     int rowResizeHandleAt (juce::Point<int> point) const;
     int rowHeight (const juce::String& channelId) const;
@@ -127,6 +135,7 @@ public:
     {
         juce::PopupMenu menu;
         juce::Array<juce::PluginDescription> sorted;
+        int surface = 1;
     };
     /** Mode 1 lists instruments, any other mode effects. */
     static DeviceMenu buildDeviceMenu (const juce::Array<juce::PluginDescription>& descriptions, int mode);
@@ -138,6 +147,7 @@ public:
         juce::String patternId;
         juce::int64 generation = 0;
         juce::Array<juce::PluginDescription> sorted;
+        int surface = 1;
     };
     MenuContext menuContextFor (const juce::ValueTree& item) const;
     juce::PopupMenu buildPatternMenu (const juce::ValueTree& pattern);
@@ -146,7 +156,7 @@ public:
     void handleInstrumentMenu (int itemId, const MenuContext& context);
     DeviceMenu buildAddInstrumentMenu() const;
     void handleAddInstrumentMenu (int itemId, const MenuContext& context);
-    void showPatternMenu (const juce::ValueTree& pattern);
+    void showPatternMenu (const juce::ValueTree& pattern, int surface);
     void showInstrumentMenu (const juce::ValueTree& channel);
     void showAddInstrumentMenu();
 

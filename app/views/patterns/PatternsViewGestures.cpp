@@ -86,7 +86,7 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
                 onTypingTargetChanged();
             refreshFromProject();
             if (right)
-                showPatternMenu (tab.tree);
+                showPatternMenu (tab.tree, 0);
             else
             {
                 dragKind = 1;

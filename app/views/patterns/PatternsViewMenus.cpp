@@ -1,6 +1,7 @@
 #include "app/engine/hosting/PluginHost.h"
 #include "app/project/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/views/common/InlineNameEditor.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/patterns/StepNotes.h"
 
@@ -154,7 +155,9 @@ void PatternsView::handleInstrumentMenu (int itemId, const MenuContext& context)
     if (!contextHolds (context))
         return;
     const auto id = context.item[ids::id].toString();
-    if (itemId == 2 && onOpenPianoRoll && context.patternId.isNotEmpty())
+    if (itemId == 1)
+        startRename (context.item, 2);
+    else if (itemId == 2 && onOpenPianoRoll && context.patternId.isNotEmpty())
         onOpenPianoRoll (context.patternId, id);
     else if (itemId == 3 && onOpenInstrumentEditor)
         onOpenInstrumentEditor (context.item);
@@ -202,11 +205,13 @@ void PatternsView::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Option
                         });
 }
 
-void PatternsView::showPatternMenu (const juce::ValueTree& pattern)
+void PatternsView::showPatternMenu (const juce::ValueTree& pattern, int surface)
 {
+    auto context = menuContextFor (pattern);
+    context.surface = surface;
     showMenu (buildPatternMenu (pattern),
               juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-              &PatternsView::handlePatternMenu, menuContextFor (pattern));
+              &PatternsView::handlePatternMenu, std::move (context));
 }
 
 void PatternsView::showInstrumentMenu (const juce::ValueTree& channel)
@@ -228,5 +233,50 @@ void PatternsView::showAddInstrumentMenu()
               juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
                   localAreaToGlobal (addInstrumentButton)),
               &PatternsView::handleAddInstrumentMenu, std::move (context));
+}
+} // namespace mirelo
+
+namespace mirelo
+{
+juce::Rectangle<int> PatternsView::renameBounds (int surface, const juce::ValueTree& item) const
+{
+    if (surface == 0)
+        for (const auto& tab : patternTabs)
+            if (tab.tree == item)
+                return tab.nameBounds;
+    if (surface == 1 && item.isValid() && item == currentPattern())
+        return patternTitle;
+    if (surface == 2)
+        for (const auto& row : rows)
+            if (row.channel == item)
+                return row.nameLabel;
+    return {};
+}
+
+void PatternsView::startRename (const juce::ValueTree& item, int surface)
+{
+    if (nameEditor == nullptr)
+        return;
+    if (nameEditor->isEditing() && !nameEditor->commitIfEditing() && nameEditor->isEditing())
+        nameEditor->finishEditing (false, {});
+    const auto box = renameBounds (surface, item);
+    if (!item.isValid() || box.isEmpty())
+        return;
+    renamingItem = item;
+    renamingSurface = surface;
+    // The shown text falls back to "Instrument"; the check at commit compares the stored value.
+    const auto stored = item[ids::name].toString();
+    const auto shown = item.hasProperty (ids::name) ? stored : juce::String ("Instrument");
+    juce::Component::SafePointer<PatternsView> safe (this);
+    nameEditor->beginEditing (*this, shown,
+                              box.withTrimmedTop (3).withHeight (std::max (0, box.getHeight() - 6)),
+                              [safe, item, stored] (const juce::String& text)
+                              {
+                                  if (safe == nullptr)
+                                      return;
+                                  if (safe->ownsTree (item) && item[ids::name].toString() == stored)
+                                      safe->controller.getDocument().rename (item, text);
+                                  safe->refreshFromProject();
+                              });
 }
 } // namespace mirelo

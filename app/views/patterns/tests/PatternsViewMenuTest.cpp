@@ -1,3 +1,4 @@
+#include "app/views/common/InlineNameEditor.h"
 #include "app/views/patterns/StepNotes.h"
 #include "app/views/patterns/tests/PatternsViewFixture.h"
 
@@ -102,6 +103,26 @@ TEST_F (PatternsViewMenu, InstrumentPanItemsOnlyInTheDrawingShellAndNotWhileReco
     view.canEdit = [] { return false; };
     view.handleInstrumentMenu (7, view.menuContextFor (channel));
     EXPECT_DOUBLE_EQ (PatternsView::instrumentPan (channel), 1.0);
+}
+TEST_F (PatternsViewMenu, RenamingAnItemWithoutANameKeepsTheNewName)
+{
+    auto pattern = addPattern ("p1");
+    auto channel = addInstrument (pattern, "ch-a");
+    channel.removeProperty (ids::name, nullptr);
+    view.refreshFromProject();
+    InlineNameEditor editor;
+    view.nameEditor = &editor;
+    view.handleInstrumentMenu (1, view.menuContextFor (channel));
+    ASSERT_TRUE (editor.isEditing());
+    EXPECT_EQ (editor.getText(), "Instrument");
+    editor.finishEditing (true, "Lead");
+    EXPECT_EQ (channel[ids::name].toString(), "Lead");
+
+    // A name changed elsewhere while the editor was open wins.
+    view.startRename (channel, 2);
+    channel.setProperty (ids::name, "Other", nullptr);
+    editor.finishEditing (true, "Late");
+    EXPECT_EQ (channel[ids::name].toString(), "Other");
 }
 } // namespace
 } // namespace mirelo::testing
