@@ -96,6 +96,8 @@ public:
     const juce::File& getCurrentFile() const noexcept { return currentFile; }
     bool isDirty() const noexcept { return dirty; }
     juce::int64 getGeneration() const noexcept { return generation; }
+    /** The boxes and choosers the views show go through the same seam as the controller's. */
+    ProjectDialogs& getDialogs() noexcept { return *dialogs; }
     const juce::File& getMediaSourceArchive() const noexcept { return mediaSourceArchive; }
     std::shared_ptr<AudioImportStagingLease> getStagingLease() const { return stagingLease; }
     const juce::String& getSessionId() const noexcept { return sessionId; }

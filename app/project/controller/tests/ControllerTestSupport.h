@@ -17,15 +17,16 @@ public:
     {
         juce::String title;
         std::function<void (int)> onButton;
+        juce::String text;
     };
 
     std::deque<Box> boxes;
     std::deque<std::function<void (juce::File)>> choosers;
 
-    void showMessageBox (juce::Component*, Icon, const juce::String& title, const juce::String&,
+    void showMessageBox (juce::Component*, Icon, const juce::String& title, const juce::String& text,
                          const juce::StringArray&, std::function<void (int)> onButton) override
     {
-        boxes.push_back ({ title, std::move (onButton) });
+        boxes.push_back ({ title, std::move (onButton), text });
     }
 
     void chooseFile (const FileChooserRequest&, std::function<void (juce::File)> onResult) override
