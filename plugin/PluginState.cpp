@@ -1,6 +1,7 @@
 #include "plugin/Base.h"
 #include "plugin/StateLimits.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace corvane::plugin
@@ -23,9 +24,25 @@ void dropNonFiniteValues (juce::ValueTree& tree)
     static const juce::Identifier valueProperty { "value" };
     for (auto child : tree)
     {
-        if (child.hasProperty (valueProperty) &&
-            !std::isfinite (static_cast<double> (child.getProperty (valueProperty))))
+        if (!child.hasProperty (valueProperty))
+            continue;
+        const auto& stored = child.getProperty (valueProperty);
+        if (!stored.isString())
+        {
+            if (!std::isfinite (static_cast<double> (stored)))
+                child.removeProperty (valueProperty, nullptr);
+            continue;
+        }
+        // Values read from XML are text. JUCE's own number reader overflows on long digit runs,
+        // so the text is read here once and the number stored in its place.
+        const auto text = stored.toString().trim().toStdString();
+        double number = 0.0;
+        const auto* end = text.data() + text.size();
+        const auto [next, error] = std::from_chars (text.data(), end, number);
+        if (text.empty() || error != std::errc() || next != end || !std::isfinite (number))
             child.removeProperty (valueProperty, nullptr);
+        else
+            child.setProperty (valueProperty, number, nullptr);
     }
 }
 } // namespace

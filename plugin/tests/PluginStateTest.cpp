@@ -220,6 +220,10 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
           0.5f },
         { "infinite value", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"inf\"/></PARAMETERS>"), 0.5f },
         { "out of range", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"1e30\"/></PARAMETERS>"), 1.0f },
+        { "an exponent too long for JUCE's reader",
+          binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"0.3e6500015250\"/></PARAMETERS>"), 0.5f },
+        { "a stored value as JUCE writes it",
+          binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"0.300000011920929\"/></PARAMETERS>"), 0.3f },
     };
     for (const auto& c : cases)
     {

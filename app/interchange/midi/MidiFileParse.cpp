@@ -80,8 +80,15 @@ void countSkipped (const juce::MidiMessage& message, double time, double scale, 
     else if (message.isTimeSignatureMetaEvent())
     {
         ++skipped.tempoMeterKey;
+        // The denominator is stored as a power of two; JUCE shifts by whatever the file holds, so
+        // a power that does not fit an int is read here as no denominator at all.
         int numerator = 0, denominator = 0;
-        message.getTimeSignatureInfo (numerator, denominator);
+        if (message.getMetaEventLength() >= 2)
+        {
+            const auto* data = message.getMetaEventData();
+            numerator = data[0];
+            denominator = data[1] <= 30 ? 1 << data[1] : 0;
+        }
         if (numerator >= 1 && denominator >= 1 && MidiFileInterop::toProjectTicks (time, scale, tick))
             out.meterChanges.push_back ({ tick, numerator, denominator });
     }

@@ -55,5 +55,29 @@ TEST (MidiFileParse, KeepsWellFormedTrackNamesAndNumbersTheOthers)
         EXPECT_EQ (out.streams[0].name, juce::String::fromUTF8 (c.expected)) << c.what;
     }
 }
+TEST (MidiFileParse, ATimeSignatureWhosePowerOfTwoDoesNotFitIsNoMeterChange)
+{
+    juce::MidiMessageSequence sequence;
+    for (const int power : { 2, 240 })
+    {
+        const juce::uint8 meta[] = { 0xff, 0x58, 0x04, 3, (juce::uint8) power, 24, 8 };
+        sequence.addEvent (juce::MidiMessage (meta, (int) sizeof (meta)), power == 2 ? 0 : 480);
+    }
+    sequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    sequence.addEvent (juce::MidiMessage::noteOff (1, 60), 960);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (sequence);
+    juce::MemoryOutputStream bytes;
+    file.writeTo (bytes, 1);
+
+    juce::MemoryInputStream stream (bytes.getMemoryBlock(), true);
+    PreparedMidiImport out;
+    juce::String error;
+    ASSERT_TRUE (MidiFileInterop::parse (stream, 960, "song.mid", out, error)) << error;
+    ASSERT_EQ (out.meterChanges.size(), 1u);
+    EXPECT_EQ (out.meterChanges[0].numerator, 3);
+    EXPECT_EQ (out.meterChanges[0].denominator, 4);
+}
 } // namespace
 } // namespace mirelo
