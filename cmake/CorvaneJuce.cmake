@@ -54,11 +54,13 @@ function(corvane_add_juce_library name)
   target_compile_definitions(${name} INTERFACE
     $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  # JUCE copies empty memory blocks with memcpy from a null pointer, and its FLAC reader shifts
-  # negative samples left to scale them; both are harmless on every compiler we use and would stop
-  # every sanitizer run, so these two checks are left out of JUCE's own sources only.
+  # JUCE copies empty memory blocks with memcpy from a null pointer, its FLAC reader shifts
+  # negative samples left to scale them, and two threads starting at once may both see its
+  # thread-holder singleton while it is being built (the type check then reports an object
+  # under construction). These are JUCE's own and would stop sanitizer runs at random, so the
+  # three checks are left out of JUCE's own sources only.
   if(CORVANE_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute,shift-base)
+    target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute,shift-base,vptr)
   endif()
 endfunction()
 
