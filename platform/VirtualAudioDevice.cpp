@@ -8,30 +8,30 @@ namespace
 {
 constexpr int maximumBlock = 8192;
 
-juce::StringArray channelNames (const VirtualDeviceSpec* spec, const char* prefix)
+juce::StringArray channelNames (const VirtualDeviceDescription* description, const char* prefix)
 {
     juce::StringArray names;
-    if (spec != nullptr)
-        for (int i = 0; i < spec->channels; ++i)
+    if (description != nullptr)
+        for (int i = 0; i < description->channels; ++i)
             names.add (juce::String (prefix) + " " + juce::String (i + 1));
     return names;
 }
 
-/** The requested channels that the spec has. */
-juce::BigInteger limitTo (const juce::BigInteger& requested, const VirtualDeviceSpec* spec)
+/** The requested channels, cut to the ones the device has. */
+juce::BigInteger limitTo (const juce::BigInteger& requested, const VirtualDeviceDescription* description)
 {
     auto limited = requested;
-    limited.setRange (spec != nullptr ? spec->channels : 0, 1 << 16, false);
+    limited.setRange (description != nullptr ? description->channels : 0, 1 << 16, false);
     return limited;
 }
 } // namespace
 
 VirtualAudioDevice::VirtualAudioDevice (const juce::String& deviceTypeName,
-                                        std::shared_ptr<const VirtualDeviceSpec> outputDevice,
-                                        std::shared_ptr<const VirtualDeviceSpec> inputDevice)
+                                        std::shared_ptr<const VirtualDeviceDescription> outputDevice,
+                                        std::shared_ptr<const VirtualDeviceDescription> inputDevice)
     : juce::AudioIODevice (outputDevice != nullptr ? outputDevice->name : inputDevice->name, deviceTypeName)
-    , outputSpec (std::move (outputDevice))
-    , inputSpec (std::move (inputDevice))
+    , outputDescription (std::move (outputDevice))
+    , inputDescription (std::move (inputDevice))
 {
 }
 
@@ -42,27 +42,27 @@ VirtualAudioDevice::~VirtualAudioDevice()
 
 juce::StringArray VirtualAudioDevice::getOutputChannelNames()
 {
-    return channelNames (outputSpec.get(), "Output");
+    return channelNames (outputDescription.get(), "Output");
 }
 
 juce::StringArray VirtualAudioDevice::getInputChannelNames()
 {
-    return channelNames (inputSpec.get(), "Input");
+    return channelNames (inputDescription.get(), "Input");
 }
 
 juce::Array<double> VirtualAudioDevice::getAvailableSampleRates()
 {
-    return (outputSpec != nullptr ? outputSpec : inputSpec)->sampleRates;
+    return (outputDescription != nullptr ? outputDescription : inputDescription)->sampleRates;
 }
 
 juce::Array<int> VirtualAudioDevice::getAvailableBufferSizes()
 {
-    return (outputSpec != nullptr ? outputSpec : inputSpec)->bufferSizes;
+    return (outputDescription != nullptr ? outputDescription : inputDescription)->bufferSizes;
 }
 
 int VirtualAudioDevice::getDefaultBufferSize()
 {
-    return (outputSpec != nullptr ? outputSpec : inputSpec)->defaultBufferSize;
+    return (outputDescription != nullptr ? outputDescription : inputDescription)->defaultBufferSize;
 }
 
 juce::String VirtualAudioDevice::open (const juce::BigInteger& inputChannels,
@@ -70,14 +70,16 @@ juce::String VirtualAudioDevice::open (const juce::BigInteger& inputChannels,
                                        int bufferSizeSamples)
 {
     close();
-    const auto ins = limitTo (inputChannels, inputSpec.get());
-    if (inputSpec != nullptr && ins.countNumberOfSetBits() > inputSpec->maxActiveChannels)
-        return inputSpec->name + " refuses " + juce::String (ins.countNumberOfSetBits()) + " input channels.";
-    if (outputSpec != nullptr && outputChannels.countNumberOfSetBits() > outputSpec->maxActiveChannels)
-        return outputSpec->name + " refuses that output channel set.";
+    const auto ins = limitTo (inputChannels, inputDescription.get());
+    if (inputDescription != nullptr && ins.countNumberOfSetBits() > inputDescription->maxActiveChannels)
+        return inputDescription->name + " refuses " + juce::String (ins.countNumberOfSetBits()) +
+               " input channels.";
+    if (outputDescription != nullptr &&
+        outputChannels.countNumberOfSetBits() > outputDescription->maxActiveChannels)
+        return outputDescription->name + " refuses that output channel set.";
 
     activeInputs = ins;
-    activeOutputs = limitTo (outputChannels, outputSpec.get());
+    activeOutputs = limitTo (outputChannels, outputDescription.get());
     sampleRate = rate;
     bufferSize = bufferSizeSamples;
     opened = true;
@@ -111,12 +113,12 @@ void VirtualAudioDevice::stop()
 
 int VirtualAudioDevice::getOutputLatencyInSamples()
 {
-    return outputSpec != nullptr ? outputSpec->latencySamples : 0;
+    return outputDescription != nullptr ? outputDescription->latencySamples : 0;
 }
 
 int VirtualAudioDevice::getInputLatencyInSamples()
 {
-    return inputSpec != nullptr ? inputSpec->latencySamples : 0;
+    return inputDescription != nullptr ? inputDescription->latencySamples : 0;
 }
 
 bool VirtualAudioDevice::process (int n)
@@ -136,11 +138,11 @@ VirtualAudioDeviceType::VirtualAudioDeviceType()
 {
 }
 
-void VirtualAudioDeviceType::put (Specs& list, const VirtualDeviceSpec& spec)
+void VirtualAudioDeviceType::put (Descriptions& list, const VirtualDeviceDescription& description)
 {
-    auto shared = std::make_shared<const VirtualDeviceSpec> (spec);
+    auto shared = std::make_shared<const VirtualDeviceDescription> (description);
     for (auto& existing : list)
-        if (existing->name == spec.name)
+        if (existing->name == description.name)
         {
             existing = shared;
             return;
@@ -148,31 +150,31 @@ void VirtualAudioDeviceType::put (Specs& list, const VirtualDeviceSpec& spec)
     list.push_back (shared);
 }
 
-std::shared_ptr<const VirtualDeviceSpec> VirtualAudioDeviceType::find (const Specs& list,
-                                                                       const juce::String& name)
+std::shared_ptr<const VirtualDeviceDescription> VirtualAudioDeviceType::find (const Descriptions& list,
+                                                                              const juce::String& name)
 {
-    for (const auto& spec : list)
-        if (spec->name == name)
-            return spec;
+    for (const auto& description : list)
+        if (description->name == name)
+            return description;
     return nullptr;
 }
 
-void VirtualAudioDeviceType::setOutput (const VirtualDeviceSpec& spec)
+void VirtualAudioDeviceType::setOutput (const VirtualDeviceDescription& description)
 {
-    put (outputs, spec);
+    put (outputs, description);
     callDeviceChangeListeners();
 }
 
-void VirtualAudioDeviceType::setInput (const VirtualDeviceSpec& spec)
+void VirtualAudioDeviceType::setInput (const VirtualDeviceDescription& description)
 {
-    put (inputs, spec);
+    put (inputs, description);
     callDeviceChangeListeners();
 }
 
 void VirtualAudioDeviceType::removeInput (const juce::String& name)
 {
     inputs.erase (std::remove_if (inputs.begin(), inputs.end(),
-                                  [&name] (const auto& spec) { return spec->name == name; }),
+                                  [&name] (const auto& description) { return description->name == name; }),
                   inputs.end());
     callDeviceChangeListeners();
 }
@@ -180,8 +182,8 @@ void VirtualAudioDeviceType::removeInput (const juce::String& name)
 juce::StringArray VirtualAudioDeviceType::getDeviceNames (bool wantInputNames) const
 {
     juce::StringArray names;
-    for (const auto& spec : wantInputNames ? inputs : outputs)
-        names.add (spec->name);
+    for (const auto& description : wantInputNames ? inputs : outputs)
+        names.add (description->name);
     return names;
 }
 

@@ -8,7 +8,7 @@
 namespace corvane::platform
 {
 /** What one virtual input or output device offers. Changed by tests between opens. */
-struct VirtualDeviceSpec
+struct VirtualDeviceDescription
 {
     juce::String name;
     int channels = 2;
@@ -19,14 +19,14 @@ struct VirtualDeviceSpec
     int maxActiveChannels = 64; ///< opening more active channels than this is refused
 };
 
-/** A device made of an output and an input spec. It runs no thread: a test calls process, which
+/** A device made of an output and an input description. It runs no thread: a test calls process, which
     runs the callback once the way a sound card's thread would. */
 class VirtualAudioDevice final : public juce::AudioIODevice
 {
 public:
     VirtualAudioDevice (const juce::String& deviceTypeName,
-                        std::shared_ptr<const VirtualDeviceSpec> outputDevice,
-                        std::shared_ptr<const VirtualDeviceSpec> input);
+                        std::shared_ptr<const VirtualDeviceDescription> outputDevice,
+                        std::shared_ptr<const VirtualDeviceDescription> input);
     ~VirtualAudioDevice() override;
 
     juce::StringArray getOutputChannelNames() override;
@@ -54,8 +54,14 @@ public:
         false when the device is not started. */
     bool process (int n);
 
-    juce::String outputName() const { return outputSpec != nullptr ? outputSpec->name : juce::String(); }
-    juce::String inputName() const { return inputSpec != nullptr ? inputSpec->name : juce::String(); }
+    juce::String outputName() const
+    {
+        return outputDescription != nullptr ? outputDescription->name : juce::String();
+    }
+    juce::String inputName() const
+    {
+        return inputDescription != nullptr ? inputDescription->name : juce::String();
+    }
 
     /** One channel per active input, filled by the test before process. */
     juce::AudioBuffer<float> input;
@@ -63,8 +69,8 @@ public:
     juce::AudioBuffer<float> output;
 
 private:
-    std::shared_ptr<const VirtualDeviceSpec> outputSpec;
-    std::shared_ptr<const VirtualDeviceSpec> inputSpec;
+    std::shared_ptr<const VirtualDeviceDescription> outputDescription;
+    std::shared_ptr<const VirtualDeviceDescription> inputDescription;
     juce::BigInteger activeInputs, activeOutputs;
     double sampleRate = 48000.0;
     int bufferSize = 0;
@@ -81,8 +87,8 @@ public:
     VirtualAudioDeviceType();
 
     /** Adds or replaces a device by name; the first of each kind is the default. */
-    void setOutput (const VirtualDeviceSpec& spec);
-    void setInput (const VirtualDeviceSpec& spec);
+    void setOutput (const VirtualDeviceDescription& description);
+    void setInput (const VirtualDeviceDescription& description);
     void removeInput (const juce::String& name);
 
     void scanForDevices() override {}
@@ -94,10 +100,11 @@ public:
                                        const juce::String& inputDeviceName) override;
 
 private:
-    using Specs = std::vector<std::shared_ptr<const VirtualDeviceSpec>>;
-    static void put (Specs& list, const VirtualDeviceSpec& spec);
-    static std::shared_ptr<const VirtualDeviceSpec> find (const Specs& list, const juce::String& name);
+    using Descriptions = std::vector<std::shared_ptr<const VirtualDeviceDescription>>;
+    static void put (Descriptions& list, const VirtualDeviceDescription& description);
+    static std::shared_ptr<const VirtualDeviceDescription> find (const Descriptions& list,
+                                                                 const juce::String& name);
 
-    Specs outputs, inputs;
+    Descriptions outputs, inputs;
 };
 } // namespace corvane::platform

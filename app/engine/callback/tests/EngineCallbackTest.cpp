@@ -30,7 +30,7 @@ TEST (EngineCallback, AfterARestartTheBlockIsSilentAndThePlayheadStillUntilAccep
 TEST (EngineCallback, ADeviceBlockSizeOfZeroPreparesFor512)
 {
     EngineRig rig;
-    corvane::platform::VirtualDeviceSpec out;
+    corvane::platform::VirtualDeviceDescription out;
     out.name = "Out A";
     out.bufferSizes = { 0 };
     out.defaultBufferSize = 0;

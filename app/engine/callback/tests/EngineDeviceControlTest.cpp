@@ -46,7 +46,7 @@ TEST (EngineDeviceControl, WithoutSavedStateTheDefaultOutputOpensWithTwoOutputsA
 TEST (EngineDeviceControl, ASavedInputWithTheOptInOffOpensTheSavedOutputOnly)
 {
     EngineRig rig;
-    corvane::platform::VirtualDeviceSpec second;
+    corvane::platform::VirtualDeviceDescription second;
     second.name = "Out B";
     rig.type->setOutput (second);
     rig.engine->startAudio();
@@ -76,7 +76,7 @@ TEST (EngineDeviceControl, ASavedInputWithTheOptInOffOpensTheSavedOutputOnly)
 TEST (EngineDeviceControl, DisablingAndEnablingReopensTheSameInputAndChannels)
 {
     EngineRig rig;
-    corvane::platform::VirtualDeviceSpec inB;
+    corvane::platform::VirtualDeviceDescription inB;
     inB.name = "In B";
     inB.channels = 4;
     rig.type->setInput (inB);
@@ -141,7 +141,7 @@ TEST (EngineDeviceControl, AnInputRefusingStereoOpensMonoOrRecoversTheOutput)
     for (const auto& c : cases)
     {
         EngineRig rig;
-        corvane::platform::VirtualDeviceSpec in;
+        corvane::platform::VirtualDeviceDescription in;
         in.name = "In A";
         in.maxActiveChannels = c.maxChannels;
         rig.type->setInput (in);

@@ -27,11 +27,11 @@ struct EngineRig
         engine = std::make_unique<Engine>();
         auto deviceType = std::make_unique<corvane::platform::VirtualAudioDeviceType>();
         type = deviceType.get();
-        corvane::platform::VirtualDeviceSpec out;
+        corvane::platform::VirtualDeviceDescription out;
         out.name = "Out A";
         out.latencySamples = 9;
         type->setOutput (out);
-        corvane::platform::VirtualDeviceSpec in;
+        corvane::platform::VirtualDeviceDescription in;
         in.name = "In A";
         in.channels = 4;
         in.latencySamples = 7;

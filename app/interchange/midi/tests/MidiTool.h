@@ -59,16 +59,16 @@ inline juce::String run (const juce::StringArray& arguments)
 inline bool write (const juce::File& file, int division, const std::vector<juce::Array<juce::var>>& tracks,
                    int format = 1)
 {
-    auto* spec = new juce::DynamicObject();
-    spec->setProperty ("path", file.getFullPathName());
-    spec->setProperty ("division", division);
-    spec->setProperty ("format", format);
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("path", file.getFullPathName());
+    description->setProperty ("division", division);
+    description->setProperty ("format", format);
     juce::Array<juce::var> all;
     for (auto& t : tracks)
         all.add (t);
-    spec->setProperty ("tracks", all);
+    description->setProperty ("tracks", all);
     juce::Array<juce::var> list;
-    list.add (juce::var (spec));
+    list.add (juce::var (description));
     const auto specFile = file.getSiblingFile (file.getFileNameWithoutExtension() + ".json");
     specFile.replaceWithText (juce::JSON::toString (list));
     run ({ "write", specFile.getFullPathName() });

@@ -2,7 +2,7 @@
 """Test helper: writes Standard MIDI Files from a JSON description and dumps files as JSON,
 through an independent MIDI library, so fixtures and exports are not judged by our own code.
 
-  midi_tool.py write SPEC.json   SPEC: [{"path", "division", "format", "tracks": [[event, ...]]}]
+  midi_tool.py write FILES.json  FILES: [{"path", "division", "format", "tracks": [[event, ...]]}]
                                  event: {"type", "time" (absolute ticks), ...mido fields}
   midi_tool.py dump FILE.mid     prints {"format", "division", "tracks": [[event, ...]]}
 """
@@ -12,12 +12,12 @@ import sys
 import mido
 
 
-def write(spec_path):
-    with open(spec_path) as f:
+def write(files_path):
+    with open(files_path) as f:
         files = json.load(f)
-    for spec in files:
-        out = mido.MidiFile(type=spec.get("format", 1), ticks_per_beat=spec.get("division", 480))
-        for events in spec["tracks"]:
+    for description in files:
+        out = mido.MidiFile(type=description.get("format", 1), ticks_per_beat=description.get("division", 480))
+        for events in description["tracks"]:
             track = mido.MidiTrack()
             now = 0
             for event in sorted(events, key=lambda e: e["time"]):
@@ -30,7 +30,7 @@ def write(spec_path):
                 else:
                     track.append(mido.Message(event["type"], time=delta, **fields))
             out.tracks.append(track)
-        out.save(spec["path"])
+        out.save(description["path"])
 
 
 def dump(path):
