@@ -46,9 +46,10 @@ juce::String insertParameterPrefix (const juce::String& stripId, int insertPosit
 
 TouchAutomationWriting::TouchAutomationWriting (AutomationTouchController& touchToUse,
                                                 TouchAutomationOperations& operationsToUse,
-                                                std::function<double()> clockMs)
+                                                PoolSync& poolSyncToUse, std::function<double()> clockMs)
     : touch (touchToUse)
     , operations (operationsToUse)
+    , poolSync (poolSyncToUse)
     , clock (std::move (clockMs))
 {
 }
@@ -70,21 +71,16 @@ void TouchAutomationWriting::checkCurrentDevice (const DevicePool& pool)
         postStatus ("Automation Touch aborted because the plugin target changed.", noticeMs);
 }
 
-void TouchAutomationWriting::writeTouchAutomation (const PoolDocument& document, DevicePool& pool)
+void TouchAutomationWriting::collectSources (const PoolDocument& document, DevicePool& pool)
 {
-    const double now = clock ? clock() : juce::Time::getMillisecondCounterHiRes();
-
-    // Synchronised before the check, so a plug-in removed by the last edit is missed at once.
-    syncPoolWith (pool, document);
-    checkCurrentDevice (pool);
-
+    sources.clear();
     for (const auto& channel : document.tree.getChildWithName (ids::CHANNELS))
         if (channel.hasType (ids::CHANNEL))
             if (auto device = hostedOf (pool.makeInstrument (channel)))
             {
                 const auto id = channel[ids::id].toString();
-                handleEvents (device, channelParameterPrefix (id),
-                              firstNonEmpty ({ channel[ids::name].toString(), id }), now);
+                sources.push_back ({ device, channelParameterPrefix (id),
+                                     firstNonEmpty ({ channel[ids::name].toString(), id }) });
             }
 
     for (const auto& strip : document.tree.getChildWithName (ids::MIXER))
@@ -97,13 +93,29 @@ void TouchAutomationWriting::writeTouchAutomation (const PoolDocument& document,
             if (!insert.hasType (ids::INSERT))
                 continue;
             if (auto device = hostedOf (pool.makeInsert (insert)))
-                handleEvents (
-                    device, insertParameterPrefix (strip[ids::id].toString(), position),
-                    firstNonEmpty ({ insert[ids::name].toString(), insert[ids::uid].toString(), "Insert" }),
-                    now);
+                sources.push_back ({ device, insertParameterPrefix (strip[ids::id].toString(), position),
+                                     firstNonEmpty ({ insert[ids::name].toString(),
+                                                      insert[ids::uid].toString(), "Insert" }) });
             ++position;
         }
     }
+    sourcesRound = poolSync.getRound();
+}
+
+void TouchAutomationWriting::writeTouchAutomation (const PoolDocument& document, DevicePool& pool)
+{
+    const double now = clock ? clock() : juce::Time::getMillisecondCounterHiRes();
+
+    // Synchronised before the check, so a plug-in removed by the last edit is missed at once.
+    poolSync.sync (pool, document);
+    checkCurrentDevice (pool);
+
+    // The document's hosted plug-ins are looked up again only when the pool may have changed.
+    if (sourcesRound != poolSync.getRound())
+        collectSources (document, pool);
+    for (const auto& source : sources)
+        if (const auto device = source.device.lock())
+            handleEvents (device, source.prefix, source.labelBase, now);
 
     if (current.has_value() && !current->startedByGesture && touch.isTouchingTarget (current->target) &&
         now - current->timeMs >= releaseAfterMs)

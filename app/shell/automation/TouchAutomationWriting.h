@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mirelo
 {
@@ -43,9 +44,9 @@ public:
 
     static constexpr double releaseAfterMs = 500.0;
 
-    /** clockMs: a monotonic clock in milliseconds. */
+    /** clockMs: a monotonic clock in milliseconds; poolSync is the publishing step's. */
     TouchAutomationWriting (AutomationTouchController& touch, TouchAutomationOperations& operations,
-                            std::function<double()> clockMs);
+                            PoolSync& poolSync, std::function<double()> clockMs);
 
     /** Once per main-timer tick. */
     void writeTouchAutomation (const PoolDocument& document, DevicePool& pool);
@@ -59,14 +60,25 @@ public:
     std::function<void (const juce::String& text, int milliseconds)> postStatus;
 
 private:
+    /** A hosted plug-in of the document with the target prefix and label of its parameters. */
+    struct Source
+    {
+        std::weak_ptr<HostedDevice> device;
+        juce::String prefix, labelBase;
+    };
+
+    void collectSources (const PoolDocument& document, DevicePool& pool);
     void handleEvents (const std::shared_ptr<HostedDevice>& device, const juce::String& prefix,
                        const juce::String& labelBase, double nowMs);
     void checkCurrentDevice (const DevicePool& pool);
 
     AutomationTouchController& touch;
     TouchAutomationOperations& operations;
+    PoolSync& poolSync;
     std::function<double()> clock;
     std::optional<CurrentTouch> current;
+    std::vector<Source> sources;
+    juce::uint64 sourcesRound = 0;
 };
 
 /** "channel/<encoded id>/param/" and "mixer/<encoded strip id>/insert/<position>/param/". */

@@ -24,12 +24,13 @@ PlaybackPublishing::PlaybackPublishing (Engine& engineToUse, DevicePool& poolToU
 void PlaybackPublishing::publishPlaybackSnapshot (const PoolDocument& document,
                                                   PlaybackPublishRequest request)
 {
-    syncPoolWith (pool, document);
+    poolSync.sync (pool, document);
 
     request.documentIdentity = document.identity;
     request.deviceSampleRate = engine.deviceSampleRate;
     request.touchResolver = &touch;
     const auto outcome = step.publishPlaybackSnapshot (document.tree, pool, request);
+    poolSync.devicesMayHaveChanged();
     mixerStatusText = outcome.statusText;
     if (outcome.silencedClipsReport.isNotEmpty() && hooks.postStatus)
         hooks.postStatus (outcome.silencedClipsReport, noticeMs);
@@ -67,6 +68,7 @@ void PlaybackPublishing::timerTick (const PoolDocument& document, const Playback
     {
         poolGeneration = started;
         pool.prepare (engine.deviceSampleRate, engine.deviceBlockSize);
+        poolSync.devicesMayHaveChanged();
         snapshotDirty = true;
     }
     if (typingSwitchPending)

@@ -56,11 +56,15 @@ public:
 
     const SnapshotPublishing& getStep() const noexcept { return step; }
 
+    /** Shared with touch writing, so both synchronise the pool once per document change. */
+    PoolSync& getPoolSync() noexcept { return poolSync; }
+
 private:
     Engine& engine;
     DevicePool& pool;
     AutomationTouchController& touch;
     std::int64_t publishedVersion = 0;
+    PoolSync poolSync;
     SnapshotPublishing step;
 };
 

@@ -116,7 +116,8 @@ protected:
     testing::TestPluginFactory plugins;
     DevicePool pool;
     AutoTouchOperations operations { touch };
-    TouchAutomationWriting writing { touch, operations, [this] { return operations.nowMs; } };
+    PoolSync poolSync;
+    TouchAutomationWriting writing { touch, operations, poolSync, [this] { return operations.nowMs; } };
     std::shared_ptr<HostedDevice> gain;
     const juce::String target = "mixer/a%20b/insert/1/param/7";
 };
