@@ -1,5 +1,6 @@
 #include "app/views/browser/AppBrowser.h"
 
+#include "app/shell/library/LibrarySettings.h"
 #include "app/views/common/ViewColours.h"
 #include "design/app/BrandImages.h"
 #include "testing/GuiTestSupport.h"
@@ -167,6 +168,45 @@ TEST_F (AppBrowserTest, ASectionWithoutEntriesFallsBackToHomeAndIsDimmed)
     EXPECT_EQ (browser->section, "Favorites");
     EXPECT_EQ (resultNames().size(), 1);
     EXPECT_TRUE (header.findNode (16)->navSelected);
+}
+
+TEST_F (AppBrowserTest, HeaderChoicesSelectTabsAndSectionsAndPassTheRestOn)
+{
+    juce::StringArray tabs;
+    browser->onTabSelected = [&] (juce::String tab) { tabs.add (tab); };
+    auto& header = browser->getHeader();
+    header.onAction ("Effects");
+    EXPECT_EQ (tabs, juce::StringArray ("Effects"));
+    EXPECT_TRUE (header.findNode (4)->getToggleState());
+    EXPECT_FALSE (header.findNode (2)->getToggleState());
+
+    header.onAction ("Open me");
+    header.onAction ("");
+    EXPECT_EQ (chosen, juce::StringArray ("Open me"));
+    EXPECT_EQ (browser->section, "Home");
+    EXPECT_NEAR (header.findNode (9)->getAlpha(), 0.38f, 0.01f); // Filter stays disabled
+
+    // The Samples tab's panel covers all below the search.
+    juce::Component panel;
+    browser->setHostedPanel (&panel);
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 84, 312, 819 - 84));
+    EXPECT_FALSE (browser->getCatalogueList()->isVisible());
+    browser->setHostedPanel (nullptr);
+    EXPECT_EQ (panel.getParentComponent(), nullptr);
+    EXPECT_TRUE (browser->getCatalogueList()->isVisible());
+}
+
+TEST_F (AppBrowserTest, TheLibrarySettingsListsArriveWithTheTab)
+{
+    LibrarySettings settings (librarySettingsOptions());
+    const auto loop = browser->results[2].id;
+    settings.toggleFavourite (loop);
+    settings.addRecent (browser->results[0].id);
+    showBrowserTab (*browser, "Sounds", library.folder, plugins, &settings);
+    EXPECT_EQ (browser->favourites, juce::StringArray (loop));
+    browser->getHeader().onAction ("Recent");
+    EXPECT_EQ (resultNames(), juce::StringArray ("Grand C4"));
+    EXPECT_EQ (resultsHeading(), "RESULTS (1)");
 }
 
 TEST_F (AppBrowserTest, SearchFiltersResultsAndPacksApart)
