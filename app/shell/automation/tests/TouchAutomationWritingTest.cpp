@@ -230,6 +230,28 @@ TEST_F (TouchAutomationWritingTest, APluginThePoolMakesLaterWithoutADocumentChan
     EXPECT_EQ (later.currentTouch()->target, "channel/ch/param/0");
 }
 
+TEST (TouchAutomationPlayhead, SamplesBecomeRoundedTicksAtTheDeviceRate)
+{
+    Engine engine;
+    struct Case
+    {
+        double rate;
+        std::int64_t sample;
+        juce::int64 tick;
+    };
+    // 120 bpm at 960 ppq: 1920 ticks a second.
+    const Case cases[] = {
+        { 48000.0, 24000, 960 }, { 44100.0, 44100, 1920 }, { 0.0, 48000, 1920 },
+        { -1.0, 12, 0 },         { 48000.0, 13, 1 },       { 48000.0, -4800, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        engine.deviceSampleRate = c.rate;
+        engine.playheadSample = c.sample;
+        EXPECT_EQ (enginePlayheadTick (engine), c.tick) << c.rate << " " << c.sample;
+    }
+}
+
 TEST (TouchAutomationTargets, IdsArePercentEncodedAndInsertsCountedFromZero)
 {
     struct Case

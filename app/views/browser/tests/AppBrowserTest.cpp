@@ -309,6 +309,35 @@ TEST_F (AppBrowserTest, RowsDragOutByTheirKind)
     }
 }
 
+TEST (AppBrowserWithoutPlaces, AnEmptyLibraryAndASceneWithoutItsNodesGiveNoAreas)
+{
+    auto* scene = new juce::DynamicObject();
+    scene->setProperty ("headerBounds", juce::Array<juce::var> { 8, 64, 312, 819 });
+    scene->setProperty ("nodes", juce::Array<juce::var>());
+    AppBrowser browser { juce::var (scene) };
+    browser.setSize (312, 819);
+    const auto empty = juce::File::createTempFile ("no-library");
+    showBrowserTab (browser, "Sounds", empty, {}, nullptr);
+    EXPECT_TRUE (browser.packs.empty());
+    EXPECT_TRUE (browser.cardPack.isEmpty());
+    EXPECT_EQ (browser.getCatalogueList()->getHeight(), 0);
+    EXPECT_EQ (browser.getPacksList().getHeight(), 0);
+    EXPECT_EQ (browser.getCard().getHeight(), 0);
+    EXPECT_TRUE (browser.getSearchField().getBounds().isEmpty());
+    EXPECT_TRUE (browser.packArtBackground().isEmpty());
+
+    // The card alone, given room, says there is nothing to show.
+    browser.getCard().setSize (200, 86);
+    const auto image = corvane::testing::paintInTheme (browser.getCard(), 1);
+    EXPECT_TRUE (browser.getCard().artImage.isNull());
+    corvane::testing::ScopedTheme theme (1);
+    int textPixels = 0;
+    for (int y = 30; y < 56; ++y)
+        for (int x = 6; x < 150; ++x)
+            textPixels += corvane::testing::pixelMatches (image, x, y, tokenColour ("--muted"), 40) ? 1 : 0;
+    EXPECT_GT (textPixels, 20);
+}
+
 TEST (PackCardArt, AConicGradientWhoseSeamLiesFortyFiveDegreesClockwiseFromTheTop)
 {
     const auto art = AppBrowser::PackCard::makeArt ("linear-gradient(rgb(255, 0, 0), rgb(0, 0, 255))");
