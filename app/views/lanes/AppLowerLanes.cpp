@@ -18,6 +18,19 @@ constexpr int graphHeight = 59;
 constexpr double visibleBeats = 176.0;
 } // namespace
 
+namespace
+{
+/** The index-th POINT child of the lane; invalid when there is none. */
+juce::ValueTree pointChild (const juce::ValueTree& lane, int index)
+{
+    int seen = 0;
+    for (const auto& child : lane)
+        if (child.hasType (ids::POINT) && seen++ == index)
+            return child;
+    return {};
+}
+} // namespace
+
 AppLowerLanes::AppLowerLanes (ProjectController& controllerToUse)
     : controller (controllerToUse)
     , lookAndFeel (appstyle::context())
@@ -259,7 +272,8 @@ void AppLowerLanes::mouseDown (const juce::MouseEvent& e)
         {
             if (!point.hasType (ids::POINT))
                 continue;
-            const auto tick = (double) (juce::int64) point.getProperty (ids::tick, 0);
+            const auto storedTick = (juce::int64) point.getProperty (ids::tick, 0);
+            const auto tick = (double) storedTick;
             const auto value = (double) point.getProperty (ids::value, 0.0);
             const juce::Point<float> centre (
                 (float) (graphLeft + tick / (ppq * visibleBeats) * laneWidth()),
@@ -275,6 +289,7 @@ void AppLowerLanes::mouseDown (const juce::MouseEvent& e)
                 dragValue = at.value;
                 dragPressedAt = e.position;
                 dragMoved = false;
+                dragPressedPoint = { storedTick, value };
                 repaint();
                 return;
             }
@@ -314,7 +329,11 @@ void AppLowerLanes::mouseUp (const juce::MouseEvent&)
     if (wasDragging && moved && controller.getGeneration() == dragGeneration && (!canEdit || canEdit()))
     {
         const auto automation = controller.getDocument().getTree().getChildWithName (ids::AUTOMATION);
-        if (auto laneTree = automation.getChildWithProperty (ids::target, dragTarget); laneTree.isValid())
+        auto laneTree = automation.getChildWithProperty (ids::target, dragTarget);
+        // After an undo mid-drag the index may name another point: that one is not moved.
+        const auto pressed = pointChild (laneTree, edit.pointIndex);
+        if (pressed.isValid() && (juce::int64) pressed.getProperty (ids::tick, 0) == dragPressedPoint.tick &&
+            (double) pressed.getProperty (ids::value, 0.0) == dragPressedPoint.value)
             controller.getDocument().editAutomationPoints (laneTree, { edit }, "Edit automation points");
     }
     repaint();

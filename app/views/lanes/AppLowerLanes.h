@@ -87,6 +87,7 @@ private:
     double dragValue = 0.0;
     juce::Point<float> dragPressedAt;
     bool dragMoved = false;
+    automation_curve::Point dragPressedPoint; ///< the point as stored at the press
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppLowerLanes)
 };

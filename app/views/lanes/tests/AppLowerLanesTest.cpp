@@ -217,6 +217,35 @@ TEST_F (LowerLanes, ADragDiesWithItsDocument)
     EXPECT_EQ ((juce::int64) point (lane, 0)[ids::tick], 0);
 }
 
+TEST_F (LowerLanes, AnUndoUnderTheDragLeavesTheOtherPointsAlone)
+{
+    auto lane = addLane ("mixer/mix-master/pan", "Pan", 0.0);
+    const auto from = panPointAtZero + juce::Point<float> (329.0f, 0.0f); // tick 84480
+    click (lanes, from);
+    ASSERT_EQ (lane.getNumChildren(), 2);
+
+    // The drag holds index 1; the undo takes that point away and index 1 names nothing.
+    mouseDown (lanes, from);
+    mouseDrag (lanes, from, { 700.0f, 10.0f });
+    doc().getUndoManager().undo();
+    mouseUp (lanes, from, { 700.0f, 10.0f });
+    ASSERT_EQ (lane.getNumChildren(), 1);
+    EXPECT_EQ ((juce::int64) point (lane, 0)[ids::tick], 0);
+    EXPECT_TRUE (doc().getUndoManager().canRedo()) << "nothing recorded after the undo";
+
+    // Two points: the undo puts a moved point back, so its index holds other values.
+    doc().replaceLanePoints (lane, { { 84480, 0.0 } }, "Add automation points");
+    doc().editAutomationPoints (lane, { { 1, 84480, 0.5 } }, "Edit automation points");
+    const auto moved = panPointAtZero + juce::Point<float> (329.0f, -14.75f); // value 0.5
+    mouseDown (lanes, moved);
+    mouseDrag (lanes, moved, { 800.0f, 40.0f });
+    doc().getUndoManager().undo();
+    mouseUp (lanes, moved, { 800.0f, 40.0f });
+    EXPECT_EQ ((juce::int64) point (lane, 1)[ids::tick], 84480);
+    EXPECT_DOUBLE_EQ ((double) point (lane, 1)[ids::value], 0.0);
+    EXPECT_TRUE (doc().getUndoManager().canRedo());
+}
+
 TEST_F (LowerLanes, RangeLabelsReplaceTheirPair)
 {
     lanes.setRangeLabels ("mixer/a/insert/0/param/7", "20 Hz", "20.0 kHz");
