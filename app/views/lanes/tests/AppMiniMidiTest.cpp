@@ -63,6 +63,13 @@ TEST_F (MiniMidi, GeometryFollowsThePartAndItsPattern)
 
     editor.setSize (40, 8);
     EXPECT_EQ (editor.gridArea(), juce::Rectangle<float> (45.0f, 6.0f, 0.0f, 0.0f));
+
+    // The grid step follows the document's meter; unbound, it is a sixteenth.
+    doc().setTimeSignature (3, 4);
+    snap = SnapDivision::Bar;
+    EXPECT_EQ (editor.snapTicks(), 2880);
+    editor.snapProvider = nullptr;
+    EXPECT_EQ (editor.snapTicks(), 240);
 }
 
 TEST_F (MiniMidi, DrawingSnapsInsideThePattern)
