@@ -1,4 +1,5 @@
 #include "app/shell/panels/MusicalTypingController.h"
+#include "app/shell/panels/TypingAttachment.h"
 
 #include "app/engine/midi/MidiInputHub.h"
 #include "app/engine/midi/tests/InProcessMidiSource.h"
@@ -251,6 +252,30 @@ TEST_F (MusicalTypingTest, ForwardedKeysAreHeldUntilTheirKeyUpNotByThePoll)
     typing->releaseAllNotes();
     EXPECT_EQ (drain(), juce::StringArray ({ "off 62" }));
     EXPECT_FALSE (typing->isPolling());
+}
+
+TEST_F (MusicalTypingTest, AnEditorWindowsForwarderHoldsItsKeysUntilReleasedAndTheWindowListens)
+{
+    auto window = std::make_unique<juce::Component>();
+    ForwardedKeyCallbacks installed;
+    attachTypingToEditorWindow (*typing, *window,
+                                [&] (ForwardedKeyCallbacks callbacks) { installed = callbacks; });
+    EXPECT_TRUE (typing->isAttachedTo (*window));
+    ASSERT_NE (installed.keyDown, nullptr);
+    ASSERT_NE (installed.keyUp, nullptr);
+
+    EXPECT_TRUE (installed.keyDown (plain ('a')));
+    typing->pollKeys();
+    EXPECT_EQ (drain(), juce::StringArray ({ "on 60" }));
+    installed.keyUp (plain ('a'));
+    EXPECT_EQ (drain(), juce::StringArray ({ "off 60" }));
+
+    // A forwarder outliving its window still plays; the window is only the command's origin.
+    typing->detachFrom (*window);
+    window.reset();
+    EXPECT_TRUE (installed.keyDown (plain ('s')));
+    installed.keyUp (plain ('s'));
+    EXPECT_EQ (drain(), juce::StringArray ({ "on 62", "off 62" }));
 }
 
 TEST_F (MusicalTypingTest, ReleasingAllEndsNotesInKeyOrder)
