@@ -48,6 +48,14 @@ void drawDownChevron (juce::Graphics& g, juce::Rectangle<int> area)
 }
 } // namespace
 
+void drawFramedBox (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (tokenColour ("--edge"));
+    g.drawRoundedRectangle (box.reduced (0.5f), 4.0f, 1.0f);
+}
+
 void drawGlyphButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& glyph, bool enabled)
 {
     const auto ink = tokenColour ("--muted");
@@ -79,11 +87,7 @@ TargetSelectorAreas drawTargetSelector (juce::Graphics& g, juce::Rectangle<int> 
     const auto font = uiFont (12.0f);
     const int cw = std::max (std::min (labelWidth (font, label) + 56, room), 0);
     const juce::Rectangle<int> chip { cx, top, cw, bh };
-    const auto chipF = chip.toFloat();
-    g.setColour (tokenColour ("--panel"));
-    g.fillRoundedRectangle (chipF, 4.0f);
-    g.setColour (tokenColour ("--edge"));
-    g.drawRoundedRectangle (chipF.reduced (0.5f), 4.0f, 1.0f);
+    drawFramedBox (g, chip.toFloat(), tokenColour ("--panel"));
 
     // A narrow chip cannot hold its dot, label and close mark; whatever would spill out of it
     // would land on the step buttons.
