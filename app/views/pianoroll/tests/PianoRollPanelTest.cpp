@@ -113,6 +113,13 @@ TEST_F (PianoRollPanelTest, LayoutSharesTheHeightAndGivesTheHeaderButtonsTheRigh
     painted();
     EXPECT_EQ (panel.getSelectorAreas().previous, rect (7, 42, 26, 12))
         << "the strip's buttons are 12 px high";
+
+    // A header too low for buttons shows no marks where they would be.
+    panel.setSize (800, 12);
+    const auto low = painted();
+    for (int y = 2; y < 9; ++y)
+        for (int x = 690; x < 795; ++x)
+            ASSERT_TRUE (pixelMatches (low, x, y, tokenColour ("--surface"))) << x << "," << y;
 }
 
 TEST_F (PianoRollPanelTest, LabelAndInstrumentsComeFromTheTargetPattern)
