@@ -267,6 +267,25 @@ TEST_F (PianoRollPanelTest, TimerRepaintsTheStripAfterTheTargetChanges)
     panel.removeFromDesktop();
 }
 
+TEST_F (PianoRollPanelTest, PianoRollTabHandsTheKeyboardToThePianoRoll)
+{
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    corvane::testing::runMessages (50);
+    auto& elsewhere = panel.getClipPanel().getGridButton();
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (elsewhere));
+
+    panel.getTabs().getTool (1).triggerClick();
+    corvane::testing::runMessages (50);
+    EXPECT_TRUE (elsewhere.hasKeyboardFocus (false)) << "a tool leaves the keyboard where it was";
+
+    panel.getTabs().getViewTab (0).triggerClick();
+    for (int i = 0; i < 50 && !roll().hasKeyboardFocus (false); ++i)
+        corvane::testing::runMessages (20);
+    EXPECT_TRUE (roll().hasKeyboardFocus (false));
+    panel.removeFromDesktop();
+}
+
 TEST_F (PianoRollPanelTest, ForwardsSnapAndMidiRequestsToTheHost)
 {
     auto division = SnapDivision::Quarter;
