@@ -67,8 +67,11 @@ std::unique_ptr<AppPatternClipPanel> makePatternClipPanel (ProjectController& co
         controller,
         [&pianoRoll]
         {
-            return AppPatternClipPanel::Target { pianoRoll.findTargetPattern()[ids::id].toString(),
-                                                 pianoRoll.findTargetPart()[ids::channel].toString() };
+            // A target left over from another document names nothing.
+            if (!pianoRoll.findTargetPattern().isValid())
+                return AppPatternClipPanel::Target {};
+            return AppPatternClipPanel::Target { pianoRoll.getTargetPatternId(),
+                                                 pianoRoll.getTargetChannelId() };
         });
 }
 

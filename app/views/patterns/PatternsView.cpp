@@ -4,6 +4,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/views/patterns/AppPatternClipPanel.h"
+#include "app/views/pianoroll/AppPianoTabs.h"
 #include "app/views/pianoroll/PianoRollView.h"
 
 #include <cmath>
@@ -20,6 +21,19 @@ PatternsView::PatternsView (ProjectController& controllerToUse)
     pianoRoll->snapDivision = [this] { return (int) snapDivision; };
     pianoRoll->canEdit = [this] { return !canEdit || canEdit(); };
     addChildComponent (*pianoRoll);
+
+    pianoTabs = std::make_unique<AppPianoTabs> (*pianoRoll);
+    pianoTabs->onImportMidi = [this]
+    {
+        if (onImportMidi)
+            onImportMidi();
+    };
+    pianoTabs->onExportMidi = [this]
+    {
+        if (onExportMidi)
+            onExportMidi();
+    };
+    addChildComponent (*pianoTabs);
 
     clipPanel = makePatternClipPanel (controller, *pianoRoll);
     clipPanel->snapGetter = [this] { return snapDivision; };
@@ -60,6 +74,7 @@ PatternsView::PatternsView (ProjectController& controllerToUse)
         swingSlider.setValue (std::isfinite (stored) ? juce::jlimit (50.0, 75.0, stored) : 50.0,
                               juce::dontSendNotification);
     };
+    swingSlider.updateText();
     addAndMakeVisible (swingSlider);
     refreshFromProject();
 }
@@ -86,12 +101,13 @@ void PatternsView::setSelectedChannel (const juce::String& channelId)
 void PatternsView::syncEmbeddedEditors()
 {
     pianoRoll->setVisible (drawingShell);
+    pianoTabs->setVisible (drawingShell);
     clipPanel->setVisible (drawingShell);
 
     const auto inner = pianoRollArea.reduced (1);
     auto rest = inner;
     rest.removeFromTop (std::min (36, rest.getHeight()));
-    pianoTabsArea = rest.removeFromTop (std::min (36, rest.getHeight()));
+    pianoTabs->setBounds (rest.removeFromTop (std::min (36, rest.getHeight())));
     clipPanel->setBounds (rest.removeFromLeft (std::min (152, inner.getWidth())));
     const auto before = pianoRoll->getBounds();
     pianoRoll->setBounds (rest);
@@ -107,8 +123,8 @@ void PatternsView::syncEmbeddedEditors()
     if (drawingShell && selectedChannelId.isNotEmpty() && rackView != "audio")
     {
         const bool same = pianoRoll->hasValidTarget() &&
-                          pianoRoll->findTargetPattern()[ids::id].toString() == selectedPatternId &&
-                          pianoRoll->findTargetPart()[ids::channel].toString() == selectedChannelId;
+                          pianoRoll->getTargetPatternId() == selectedPatternId &&
+                          pianoRoll->getTargetChannelId() == selectedChannelId;
         if (!same)
         {
             pianoRoll->setTarget (selectedPatternId, selectedChannelId);

@@ -13,6 +13,7 @@
 namespace mirelo
 {
 class AppPatternClipPanel;
+class AppPianoTabs;
 class InlineNameEditor;
 class PianoRollView;
 class PluginHost;
@@ -84,6 +85,9 @@ public:
     /** The identifier of the known plug-in that plays the pack, or empty. */
     std::function<juce::String (juce::File)> findPackPlugin;
 
+    /** Draws the eight hexadecimal digits of a new id; random unless a test replaces it. */
+    std::function<juce::String()> drawIdDigits;
+
     PluginHost* pluginHost = nullptr;
     /** The application's shared rename editor; renaming does nothing without it. */
     InlineNameEditor* nameEditor = nullptr;
@@ -115,6 +119,7 @@ public:
     void syncEmbeddedEditors();
     PianoRollView& getPianoRoll() noexcept { return *pianoRoll; }
     AppPatternClipPanel& getClipPanel() noexcept { return *clipPanel; }
+    AppPianoTabs& getPianoTabs() noexcept { return *pianoTabs; }
 
     bool selectPattern (const juce::String& patternId);
     bool selectPatternInstrument (const juce::String& patternId, const juce::String& channelId);
@@ -251,7 +256,7 @@ public:
     bool externalDragStarted = false;
 
     juce::Rectangle<int> patternColumn, mainArea, addPatternButton, patternTitle, swingBounds, addBarButton,
-        rowsRemainder, addInstrumentButton, pianoRollArea, pianoTabsArea;
+        rowsRemainder, addInstrumentButton, pianoRollArea;
     int barStripHeight = 0;
 
 private:
@@ -292,6 +297,7 @@ private:
 
     ProjectController& controller;
     std::unique_ptr<PianoRollView> pianoRoll;
+    std::unique_ptr<AppPianoTabs> pianoTabs;
     std::unique_ptr<AppPatternClipPanel> clipPanel;
     std::vector<PatternTab> patternTabs;
     std::vector<InstrumentRow> rows;

@@ -28,7 +28,8 @@ juce::String PatternsView::unusedId (const juce::String& prefix, const juce::Ide
     for (;;)
     {
         // A random draw can repeat an id already in the project; draw again until it is free.
-        const auto id = prefix + juce::Uuid().toDashedString().removeCharacters ("-").substring (0, 8);
+        const auto digits = drawIdDigits ? drawIdDigits() : juce::Uuid().toString().substring (0, 8);
+        const auto id = prefix + digits;
         if (!list.getChildWithProperty (ids::id, id).isValid())
             return id;
     }

@@ -5,6 +5,7 @@
 #include "app/views/common/InstrumentPainters.h"
 #include "app/views/common/PatternColour.h"
 #include "app/views/patterns/PatternsView.h"
+#include "app/views/pianoroll/TargetSelector.h"
 #include "design/app/SoftPainters.h"
 #include "design/tokens/FontRoles.h"
 #include "design/tokens/Palette.h"
@@ -156,6 +157,22 @@ void PatternsView::paintPianoHeader (juce::Graphics& g)
     const juce::Rectangle<int> header (P.getX() + 1, P.getY() + 1, std::max (0, P.getWidth() - 2), 36);
     g.setColour (palette::panel);
     g.fillRect (header);
+
+    const auto pattern = currentPattern();
+    const auto channel = selectedChannelId.isEmpty() ? juce::ValueTree()
+                                                     : controller.getDocument()
+                                                           .getTree()
+                                                           .getChildWithName (ids::CHANNELS)
+                                                           .getChildWithProperty (ids::id, selectedChannelId);
+    const auto label = channel.isValid()
+                           ? channel[ids::name].toString() + " - " + pattern[ids::name].toString()
+                           : juce::String ("No clip");
+    const auto areas = drawTargetSelector (g, header, label, patternColour (pattern, palette::accent),
+                                           instrumentIdsOf (pattern).size() > 1);
+    previousButton = areas.previous;
+    nextButton = areas.next;
+    listButton = areas.list;
+    closeButton = areas.close;
 }
 
 void PatternsView::paintPatternColumn (juce::Graphics& g) const
