@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/transport/SnapDivision.h"
+#include "app/views/patterns/RackSprites.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -306,6 +307,7 @@ private:
     juce::int64 recordedGeneration = 0;
     juce::int64 playheadTick = -1;
     bool swingUpdating = false;
+    mutable RackSprites sprites;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternsView)
 };

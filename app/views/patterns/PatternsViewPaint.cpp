@@ -62,22 +62,30 @@ void softChip (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& la
 }
 
 /** The rack's own flat chip: filled in the on-colour when on, raised otherwise. */
-void toggleChip (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& label, bool on,
-                 juce::Colour onColour)
+void toggleChip (juce::Graphics& g, RackSprites& sprites, juce::Rectangle<int> r, const juce::String& label,
+                 bool on, juce::Colour onColour)
 {
-    if (r.isEmpty())
-        return;
-    const auto area = r.toFloat();
-    if (on)
-        g.setColour (onColour);
-    else
-        g.setGradientFill (raisedGradient (area));
-    g.fillRoundedRectangle (area, 4.0f);
-    g.setColour (token ("--edge"));
-    g.drawRoundedRectangle (insetHalf (r), 4.0f, 1.0f);
-    g.setColour (palette::text);
-    g.setFont (font ("app-ui-font", 11.0f));
-    g.drawText (label, r, juce::Justification::centred, true);
+    const RackSprites::Key key { 1,
+                                 r.getWidth(),
+                                 r.getHeight(),
+                                 on ? onColour.getARGB() : palette::raised.getARGB(),
+                                 palette::text.getARGB(),
+                                 label };
+    sprites.draw (g, key, r.getPosition(),
+                  [&] (juce::Graphics& sg, juce::Rectangle<int> b)
+                  {
+                      const auto area = b.toFloat();
+                      if (on)
+                          sg.setColour (onColour);
+                      else
+                          sg.setGradientFill (raisedGradient (area));
+                      sg.fillRoundedRectangle (area, 4.0f);
+                      sg.setColour (token ("--edge"));
+                      sg.drawRoundedRectangle (insetHalf (b), 4.0f, 1.0f);
+                      sg.setColour (palette::text);
+                      sg.setFont (font ("app-ui-font", 11.0f));
+                      sg.drawText (label, b, juce::Justification::centred, true);
+                  });
 }
 
 /** A rounded box with an edge outline: the background of a row's note or wave band. */
@@ -127,7 +135,15 @@ juce::String PatternsView::percentText (double level)
 
 void PatternsView::paint (juce::Graphics& g)
 {
-    g.fillAll (palette::background);
+    {
+        // The embedded piano roll and clip panel fill their own bounds.
+        juce::Graphics::ScopedSaveState beneath (g);
+        for (const juce::Component* child :
+             { (const juce::Component*) pianoRoll.get(), (const juce::Component*) clipPanel.get() })
+            if (child->isVisible())
+                g.excludeClipRegion (child->getBounds());
+        g.fillAll (palette::background);
+    }
     if (drawingShell)
         paintPianoHeader (g);
 
@@ -138,8 +154,12 @@ void PatternsView::paint (juce::Graphics& g)
     else
         paintPatternColumn (g);
     paintHeader (g);
+    // Rows below the piano section or outside the repainted area cost nothing.
+    const auto clip = g.getClipBounds();
     for (size_t i = 0; i < rows.size(); ++i)
     {
+        if (!rows[i].header.intersects (clip))
+            continue;
         if (drawingShell)
             paintShellRow (g, rows[i]);
         else
@@ -307,60 +327,77 @@ void PatternsView::paintShellRow (juce::Graphics& g, const InstrumentRow& row) c
                                     : juce::Colour (194, 208, 211);
     const auto ink = theme == 1 ? row.colour : frame;
     const auto icon = row.icon;
-    g.setColour (frame);
-    g.drawRoundedRectangle (insetHalf (icon), 4.0f, 1.0f);
-    const auto glyphArea = sized ((float) icon.getX() + 2, (float) icon.getY() + 2,
+    // Rows repeat the same pieces at the same sizes: each is stamped from a cached image.
+    sprites.stamp (g, { 10, 0, 0, row.colour.getARGB(), 0, row.displayName + "|" + row.rackView }, icon,
+                   [&] (juce::Graphics& sg)
+                   {
+                       sg.setColour (frame);
+                       sg.drawRoundedRectangle (insetHalf (icon), 4.0f, 1.0f);
+                       const auto glyphArea =
+                           sized ((float) icon.getX() + 2, (float) icon.getY() + 2,
                                   (float) icon.getWidth() - 4, (float) icon.getHeight() - 4);
-    const auto lower = row.displayName.toLowerCase();
-    if (lower.contains ("pad") || lower.contains ("synth") || lower.contains ("keys") ||
-        lower.contains ("piano"))
-    {
-        g.setColour (ink);
-        strokeGlyph (g, keyboardGlyph, glyphArea, 1.1f);
-    }
-    else if (!drawInstrumentIcon (g, glyphArea, row.displayName, ink, 1.3f))
-    {
-        drawInstrumentIcon (g, glyphArea,
-                            row.rackView == "audio"     ? "FX"
-                            : row.rackView == "melodic" ? "Synth Pad"
-                                                        : "Drums",
-                            ink, 1.3f);
-    }
+                       const auto lower = row.displayName.toLowerCase();
+                       if (lower.contains ("pad") || lower.contains ("synth") || lower.contains ("keys") ||
+                           lower.contains ("piano"))
+                       {
+                           sg.setColour (ink);
+                           strokeGlyph (sg, keyboardGlyph, glyphArea, 1.1f);
+                       }
+                       else if (!drawInstrumentIcon (sg, glyphArea, row.displayName, ink, 1.3f))
+                       {
+                           drawInstrumentIcon (sg, glyphArea,
+                                               row.rackView == "audio"     ? "FX"
+                                               : row.rackView == "melodic" ? "Synth Pad"
+                                                                           : "Drums",
+                                               ink, 1.3f);
+                       }
+                   });
 
-    g.setColour (palette::muted);
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 3; ++j)
-            g.fillEllipse ((float) row.grip.getCentreX() - 3.0f + 5.0f * (float) i - 1.0f,
-                           (float) row.grip.getCentreY() - 5.0f + 5.0f * (float) j - 1.0f, 2.0f, 2.0f);
+    sprites.stamp (g, { 11, 0, 0, 0, 0, {} }, row.grip,
+                   [&] (juce::Graphics& sg)
+                   {
+                       sg.setColour (palette::muted);
+                       for (int i = 0; i < 2; ++i)
+                           for (int j = 0; j < 3; ++j)
+                               sg.fillEllipse ((float) row.grip.getCentreX() - 3.0f + 5.0f * (float) i - 1.0f,
+                                               (float) row.grip.getCentreY() - 5.0f + 5.0f * (float) j - 1.0f,
+                                               2.0f, 2.0f);
+                   });
 
-    g.setColour (palette::text);
-    g.setFont (font ("app-ui-medium-font", 12.0f));
-    g.drawText (row.displayName, row.nameLabel, juce::Justification::centredLeft, true);
+    sprites.stamp (g, { 18, 0, 0, 0, 0, row.displayName }, row.nameLabel,
+                   [&] (juce::Graphics& sg)
+                   {
+                       sg.setColour (palette::text);
+                       sg.setFont (font ("app-ui-medium-font", 12.0f));
+                       sg.drawText (row.displayName, row.nameLabel, juce::Justification::centredLeft, true);
+                   });
 
-    toggleChip (g, row.muteButton, "M", muted, palette::accentAlt);
-    toggleChip (g, row.soloButton, "S", soloed, palette::accent);
-    toggleChip (g, row.menuButton, {}, false, {});
-    if (!row.menuButton.isEmpty())
-    {
-        g.setColour (palette::text);
-        const auto c = row.menuButton.getCentre().toFloat();
-        for (int i = -1; i <= 1; ++i)
-            g.fillEllipse (c.x - 1.2f, c.y + 4.0f * (float) i - 1.2f, 2.4f, 2.4f);
-    }
-    toggleChip (g, row.pianoRollButton, {}, false, {});
-    if (!row.pianoRollButton.isEmpty())
-    {
-        const auto b = row.pianoRollButton;
-        const auto keys = sized ((float) b.getX() + 4, (float) b.getY() + 4, (float) b.getWidth() - 8,
-                                 (float) b.getHeight() - 8);
-        g.setColour (palette::text);
-        g.drawRoundedRectangle (keys, 1.5f, 1.0f);
-        for (int q = 1; q <= 3; ++q)
-            g.fillRect (juce::Rectangle<float> (keys.getX() + keys.getWidth() * (float) q / 4.0f,
-                                                keys.getY() + 1, 1.0f,
-                                                std::max (0.0f, keys.getHeight() - 2)));
-    }
-    toggleChip (g, row.deleteButton, juce::String (juce::CharPointer_UTF8 ("\xc3\x97")), false, {});
+    toggleChip (g, sprites, row.muteButton, "M", muted, palette::accentAlt);
+    toggleChip (g, sprites, row.soloButton, "S", soloed, palette::accent);
+    sprites.stamp (g, { 12, 0, 0, 0, 0, {} }, row.menuButton,
+                   [&] (juce::Graphics& sg)
+                   {
+                       toggleChip (sg, sprites, row.menuButton, {}, false, {});
+                       sg.setColour (palette::text);
+                       const auto c = row.menuButton.getCentre().toFloat();
+                       for (int i = -1; i <= 1; ++i)
+                           sg.fillEllipse (c.x - 1.2f, c.y + 4.0f * (float) i - 1.2f, 2.4f, 2.4f);
+                   });
+    sprites.stamp (g, { 13, 0, 0, 0, 0, {} }, row.pianoRollButton,
+                   [&] (juce::Graphics& sg)
+                   {
+                       toggleChip (sg, sprites, row.pianoRollButton, {}, false, {});
+                       const auto b = row.pianoRollButton;
+                       const auto keys = sized ((float) b.getX() + 4, (float) b.getY() + 4,
+                                                (float) b.getWidth() - 8, (float) b.getHeight() - 8);
+                       sg.setColour (palette::text);
+                       sg.drawRoundedRectangle (keys, 1.5f, 1.0f);
+                       for (int q = 1; q <= 3; ++q)
+                           sg.fillRect (juce::Rectangle<float> (
+                               keys.getX() + keys.getWidth() * (float) q / 4.0f, keys.getY() + 1, 1.0f,
+                               std::max (0.0f, keys.getHeight() - 2)));
+                   });
+    toggleChip (g, sprites, row.deleteButton, juce::String (juce::CharPointer_UTF8 ("\xc3\x97")), false, {});
 
     if (row.rackView != "audio" && isRecordingInto && isRecordingInto (row.channelId))
     {
@@ -369,30 +406,38 @@ void PatternsView::paintShellRow (juce::Graphics& g, const InstrumentRow& row) c
     }
 
     const auto L = row.levelControl;
-    g.setColour (palette::muted);
-    strokeGlyph (g, levelGlyph,
-                 { (float) L.getX() - 20.0f, (float) (L.getY() + L.getHeight() / 2 - 8), 17.0f, 17.0f },
-                 1.2f);
-    const auto level =
-        row.channel.getChildWithName (ids::INSTRUMENT).isValid() ? instrumentLevel (row.channel) : 1.0;
-    drawLevelSlider (g, L, (float) juce::jlimit (0.0, 1.0, level));
+    const juce::Rectangle<int> glyph (L.getX() - 20, L.getY() + L.getHeight() / 2 - 8, 18, 18);
+    sprites.stamp (
+        g, { 14, 0, 0, 0, 0, {} }, glyph,
+        [&] (juce::Graphics& sg)
+        {
+            sg.setColour (palette::muted);
+            strokeGlyph (sg, levelGlyph, { (float) glyph.getX(), (float) glyph.getY(), 17.0f, 17.0f }, 1.2f);
+        });
+    const auto level = juce::jlimit (0.0, 1.0, instrumentLevel (row.channel));
+    sprites.stamp (g, { 15, 0, 0, 0, 0, juce::String (level, 4) }, L,
+                   [&] (juce::Graphics& sg) { drawLevelSlider (sg, L, (float) level); });
 
     const auto R = row.routeChip;
-    g.setColour (palette::raised);
-    g.fillRoundedRectangle (R.toFloat(), 4.0f);
-    g.setColour (palette::edge);
-    g.drawRoundedRectangle (insetHalf (R), 4.0f, 1.0f);
-    g.setColour (palette::text);
-    const auto cy = (float) (R.getY() + R.getHeight() / 2);
-    const auto ax = (float) R.getX();
-    g.drawLine (ax + 5, cy, ax + 14, cy, 1.0f);
-    g.drawLine (ax + 10, cy - 3, ax + 14, cy, 1.0f);
-    g.drawLine (ax + 10, cy + 3, ax + 14, cy, 1.0f);
-    g.setFont (font ("app-ui-font", 11.0f));
-    g.drawText (
-        row.routeLabel,
-        juce::Rectangle<int> (R.getX() + 18, R.getY(), std::max (0, R.getWidth() - 21), R.getHeight()),
-        juce::Justification::centred, true);
+    sprites.stamp (g, { 16, 0, 0, 0, 0, row.routeLabel }, R,
+                   [&] (juce::Graphics& sg)
+                   {
+                       sg.setColour (palette::raised);
+                       sg.fillRoundedRectangle (R.toFloat(), 4.0f);
+                       sg.setColour (palette::edge);
+                       sg.drawRoundedRectangle (insetHalf (R), 4.0f, 1.0f);
+                       sg.setColour (palette::text);
+                       const auto cy = (float) (R.getY() + R.getHeight() / 2);
+                       const auto ax = (float) R.getX();
+                       sg.drawLine (ax + 5, cy, ax + 14, cy, 1.0f);
+                       sg.drawLine (ax + 10, cy - 3, ax + 14, cy, 1.0f);
+                       sg.drawLine (ax + 10, cy + 3, ax + 14, cy, 1.0f);
+                       sg.setFont (font ("app-ui-font", 11.0f));
+                       sg.drawText (row.routeLabel,
+                                    juce::Rectangle<int> (R.getX() + 18, R.getY(),
+                                                          std::max (0, R.getWidth() - 21), R.getHeight()),
+                                    juce::Justification::centred, true);
+                   });
 
     if (row.rackView != "melodic" && row.rackView != "audio")
     {
@@ -403,16 +448,20 @@ void PatternsView::paintShellRow (juce::Graphics& g, const InstrumentRow& row) c
                                                  std::max (0, R.getWidth() - m - gap), 18 } };
         const juce::String texts[] = { juce::String (row.stepCount), percentText (level) };
         for (int i = 0; i < 2; ++i)
-        {
-            const auto b = boxes[i].toFloat();
-            g.setGradientFill (juce::ColourGradient (token ("--raised"), b.getX(), b.getY(),
-                                                     token ("--surface"), b.getX(), b.getBottom(), false));
-            g.fillRoundedRectangle (b, 4.0f);
-            g.setColour (token ("--edge"));
-            g.drawRoundedRectangle (insetHalf (boxes[i]), 4.0f, 1.0f);
-            g.setColour (palette::text);
-            g.drawText (texts[i], boxes[i], juce::Justification::centred, true);
-        }
+            sprites.stamp (g, { 17, 0, 0, 0, 0, texts[i] }, boxes[i],
+                           [&] (juce::Graphics& sg)
+                           {
+                               const auto b = boxes[i].toFloat();
+                               sg.setGradientFill (juce::ColourGradient (token ("--raised"), b.getX(),
+                                                                         b.getY(), token ("--surface"),
+                                                                         b.getX(), b.getBottom(), false));
+                               sg.fillRoundedRectangle (b, 4.0f);
+                               sg.setColour (token ("--edge"));
+                               sg.drawRoundedRectangle (insetHalf (boxes[i]), 4.0f, 1.0f);
+                               sg.setColour (palette::text);
+                               sg.setFont (font ("app-ui-font", 11.0f));
+                               sg.drawText (texts[i], boxes[i], juce::Justification::centred, true);
+                           });
     }
     paintRowBand (g, row);
 }
@@ -544,17 +593,29 @@ void PatternsView::paintStepCells (juce::Graphics& g) const
     const auto stepOn = token ("--step-on"), stepBeat = token ("--step-beat"), stepOff = token ("--step-off"),
                onOutline = token ("--teal-light");
 
+    const auto clip = g.getClipBounds();
     for (const auto& cell : stepCells)
     {
+        if (!cell.bounds.expanded (3).intersects (clip))
+            continue;
         const auto b = cell.bounds.toFloat();
         const bool beat = cell.step % 4 == 0;
         const bool underPlayhead = cell.step + 16 * (juce::int64) page == playheadStep;
         if (drawingShell)
         {
-            g.setColour (cell.on ? stepOn : beat ? stepBeat : stepOff);
-            g.fillRoundedRectangle (b, 3.0f);
-            g.setColour (underPlayhead ? palette::text : cell.on ? onOutline : palette::edge);
-            g.drawRoundedRectangle (insetHalf (cell.bounds), 3.0f, 1.0f);
+            const auto fill = cell.on ? stepOn : beat ? stepBeat : stepOff;
+            const auto outline = underPlayhead ? palette::text : cell.on ? onOutline : palette::edge;
+            sprites.draw (
+                g,
+                { 2, cell.bounds.getWidth(), cell.bounds.getHeight(), fill.getARGB(), outline.getARGB(), {} },
+                cell.bounds.getPosition(),
+                [&] (juce::Graphics& sg, juce::Rectangle<int> area)
+                {
+                    sg.setColour (fill);
+                    sg.fillRoundedRectangle (area.toFloat(), 3.0f);
+                    sg.setColour (outline);
+                    sg.drawRoundedRectangle (insetHalf (area), 3.0f, 1.0f);
+                });
             continue;
         }
 
