@@ -208,6 +208,8 @@ public:
     /** "L25", "PAN" or "R100". */
     static juce::String panCaption (double pan);
     static juce::String percentText (double level);
+    /** What a pattern tab dragged out of the rack looks like under the pointer. */
+    static juce::Image patternDragImage (const juce::String& name);
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragEnter (const SourceDetails& details) override { itemDragMove (details); }

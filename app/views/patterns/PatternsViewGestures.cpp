@@ -249,6 +249,18 @@ void PatternsView::dragLevelPan (const juce::MouseEvent& e)
     repaint();
 }
 
+juce::Image PatternsView::patternDragImage (const juce::String& name)
+{
+    juce::Image image (juce::Image::ARGB, 132, 24, true);
+    juce::Graphics g (image);
+    g.setColour (palette::accent.withAlpha (0.92f));
+    g.fillRoundedRectangle (image.getBounds().toFloat(), 7.0f);
+    g.setColour (palette::text);
+    g.setFont (corvane::tokens::font ("app-ui-font", 12.0f));
+    g.drawText (name, image.getBounds(), juce::Justification::centred, true);
+    return image;
+}
+
 void PatternsView::startPatternDrag()
 {
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
@@ -258,17 +270,9 @@ void PatternsView::startPatternDrag()
     for (const auto& tab : patternTabs)
         if (tab.id == dragPatternId)
             name = tab.name;
-    juce::Image image (juce::Image::ARGB, 132, 24, true);
-    {
-        juce::Graphics g (image);
-        g.setColour (palette::accent.withAlpha (0.92f));
-        g.fillRoundedRectangle (image.getBounds().toFloat(), 7.0f);
-        g.setColour (palette::text);
-        g.setFont (corvane::tokens::font ("app-ui-font", 12.0f));
-        g.drawText (name, image.getBounds(), juce::Justification::centred, true);
-    }
-    container->startDragging ("pattern:" + dragPatternId, this, juce::ScaledImage (image, 1.0), true);
-    externalDragStarted = true;
+    container->startDragging ("pattern:" + dragPatternId, this,
+                              juce::ScaledImage (patternDragImage (name), 1.0), true);
+    externalDragStarted = container->isDragAndDropActive();
 }
 
 void PatternsView::dragReorder (const juce::MouseEvent& e)
@@ -284,10 +288,9 @@ void PatternsView::dragReorder (const juce::MouseEvent& e)
     if (!reorderActive && dragKind == 1 &&
         std::abs (e.getDistanceFromDragStartX()) > std::abs (e.getDistanceFromDragStartY()))
     {
-        // Sideways takes the pattern out of the rack, onto the arrangement.
+        // Sideways takes the pattern out of the rack, onto the arrangement; never a reorder.
         startPatternDrag();
-        if (externalDragStarted)
-            return;
+        return;
     }
     reorderActive = true;
     const auto y = e.getPosition().y;
