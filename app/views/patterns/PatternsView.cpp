@@ -236,6 +236,7 @@ bool PatternsView::selectPatternInstrument (const juce::String& patternId, const
 
 void PatternsView::setPlayheadTick (juce::int64 tick)
 {
+    pianoRoll->setPlayheadTick (tick, false);
     if (tick == playheadTick)
         return;
     playheadTick = tick;

@@ -172,7 +172,9 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         refreshFromProject();
         return;
     }
-    if (const auto r = rowResizeHandleAt (p); r >= 0)
+    // Rows that run on under the piano section are not shown there, so they take no clicks.
+    const bool rowsShown = !drawingShell || p.y < pianoRollArea.getY() - 6;
+    if (const auto r = rowResizeHandleAt (p); r >= 0 && rowsShown)
     {
         resizeActive = true;
         resizeRowId = rows[(size_t) r].channelId;
@@ -180,15 +182,17 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         resizeStartHeight = rows[(size_t) r].header.getHeight();
         return;
     }
-    if (drawingShell)
+    if (drawingShell && rowsShown)
         for (const auto& row : rows)
             if (row.routeChip.contains (p))
                 return showRouteMenu (row.channel);
     for (const auto& row : rows)
-        if (pressRowControls (row, e))
+        if (rowsShown && pressRowControls (row, e))
             return;
     for (const auto& row : rows)
     {
+        if (!rowsShown)
+            break;
         const auto hit = row.header.withWidth (drawingShell ? 198 : 300);
         if (!hit.contains (p))
             continue;
@@ -220,7 +224,7 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         return;
     }
     for (const auto& cell : stepCells)
-        if (cell.bounds.contains (p))
+        if (rowsShown && cell.bounds.contains (p))
         {
             if (cell.beyondEnd)
                 return;
@@ -393,10 +397,11 @@ void PatternsView::mouseUp (const juce::MouseEvent&)
 void PatternsView::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
+    const bool rowsShown = !drawingShell || p.y < pianoRollArea.getY() - 6;
     for (const auto& row : rows)
     {
-        const bool level = row.levelControl.contains (p);
-        if (!level && !row.panKnob.contains (p))
+        const bool level = rowsShown && row.levelControl.contains (p);
+        if (!level && !(rowsShown && row.panKnob.contains (p)))
             continue;
         if (!editAllowed())
             return;
@@ -448,6 +453,8 @@ void PatternsView::mouseDoubleClick (const juce::MouseEvent& e)
 void PatternsView::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
+    if (drawingShell && p.y >= pianoRollArea.getY() - 6)
+        return setMouseCursor (juce::MouseCursor::NormalCursor);
     const auto shape = [&]
     {
         if (rowResizeHandleAt (p) >= 0)

@@ -163,6 +163,30 @@ TEST_F (PatternsViewShell, RowButtonsOpenThePianoRollAndDeleteAtOnce)
     EXPECT_EQ (lastTransaction(), "Delete instrument");
 }
 
+TEST_F (PatternsViewShell, RowsRunningOnUnderThePianoSectionTakeNoClicks)
+{
+    for (int i = 0; i < 8; ++i)
+        addInstrument (pattern, "ch-x" + juce::String (i));
+    juce::Point<int> hidden;
+    int hiddenRow = -1;
+    for (const auto& cell : view.getStepCells())
+        if (cell.step == 0 && view.pianoRollArea.contains (cell.bounds.getCentre()))
+        {
+            hidden = cell.bounds.getCentre();
+            hiddenRow = cell.row;
+            break;
+        }
+    ASSERT_GE (hiddenRow, 0);
+    const auto before = doc().getTree().toXmlString();
+    gui::click (view, hidden.toFloat());
+    gui::click (view, row (hiddenRow).header.getTopLeft().translated (120, 8).toFloat());
+    EXPECT_EQ (doc().getTree().toXmlString(), before);
+    EXPECT_TRUE (view.selectedChannelId.isEmpty());
+    // The same cell on a shown row toggles.
+    gui::click (view, view.getStepCells().front().bounds.getCentre().toFloat());
+    EXPECT_NE (doc().getTree().toXmlString(), before);
+}
+
 TEST_F (PatternsViewShell, CursorsTellWhatAPointWouldDo)
 {
     struct Case
