@@ -17,13 +17,53 @@ int labelWidth (const juce::Font& font, const juce::String& text)
     glyphs.addLineOfText (font, text, 0.0f, 0.0f);
     return (int) std::nearbyint (glyphs.getBoundingBox (0, -1, true).getWidth());
 }
+juce::Rectangle<float> glyphOutlineBounds (const juce::Font& font, juce::juce_wchar character)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, juce::String::charToString (character), 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return outline.getBounds();
+}
+
+// The interface font has no down chevron: its missing-glyph box would show instead, so the
+// chevron is drawn as two strokes where the font cannot supply it.
+bool fontLacks (const juce::Font& font, juce::juce_wchar character)
+{
+    const auto missing = glyphOutlineBounds (font, 0x10fffd);
+    return glyphOutlineBounds (font, character) == missing;
+}
+
+void drawDownChevron (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto c = area.toFloat().getCentre();
+    juce::Path chevron;
+    chevron.startNewSubPath (c.x - 4.0f, c.y - 2.0f);
+    chevron.lineTo (c.x, c.y + 2.0f);
+    chevron.lineTo (c.x + 4.0f, c.y - 2.0f);
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (area);
+    g.strokePath (chevron,
+                  juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
 } // namespace
+
+void drawFramedBox (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (tokenColour ("--edge"));
+    g.drawRoundedRectangle (box.reduced (0.5f), 4.0f, 1.0f);
+}
 
 void drawGlyphButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& glyph, bool enabled)
 {
     const auto ink = tokenColour ("--muted");
     g.setColour (ink.withMultipliedAlpha (enabled ? 1.0f : 0.4f));
-    g.setFont (uiFont (14.0f));
+    const auto font = uiFont (14.0f);
+    if (glyph.length() == 1 && glyph[0] == 0x2304 && fontLacks (font, glyph[0]))
+        return drawDownChevron (g, area);
+    g.setFont (font);
     g.drawText (glyph, area, juce::Justification::centred, true);
 }
 
@@ -47,11 +87,7 @@ TargetSelectorAreas drawTargetSelector (juce::Graphics& g, juce::Rectangle<int> 
     const auto font = uiFont (12.0f);
     const int cw = std::max (std::min (labelWidth (font, label) + 56, room), 0);
     const juce::Rectangle<int> chip { cx, top, cw, bh };
-    const auto chipF = chip.toFloat();
-    g.setColour (tokenColour ("--panel"));
-    g.fillRoundedRectangle (chipF, 4.0f);
-    g.setColour (tokenColour ("--edge"));
-    g.drawRoundedRectangle (chipF.reduced (0.5f), 4.0f, 1.0f);
+    drawFramedBox (g, chip.toFloat(), tokenColour ("--panel"));
 
     // A narrow chip cannot hold its dot, label and close mark; whatever would spill out of it
     // would land on the step buttons.

@@ -11,6 +11,9 @@ struct TargetSelectorAreas
     juce::Rectangle<int> previous, next, list, close;
 };
 
+/** A box with corner 4 filled in the colour and outlined in the edge colour just inside it. */
+void drawFramedBox (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill);
+
 /** A glyph centred in its area in the muted ink, dimmed when disabled. */
 void drawGlyphButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& glyph, bool enabled);
 

@@ -115,3 +115,28 @@ TEST (TargetSelector, PaintsChipDotAndDimmedButtonsInEveryTheme)
     }
 }
 } // namespace mirelo::testing
+
+namespace mirelo::testing
+{
+TEST (TargetSelector, ListButtonNeverShowsTheMissingGlyphBox)
+{
+    auto paintGlyph = [] (const juce::String& glyph)
+    {
+        juce::Image image (juce::Image::ARGB, 26, 26, true);
+        juce::Graphics g (image);
+        drawGlyphButton (g, { 0, 0, 26, 26 }, glyph, true);
+        return image;
+    };
+    const auto chevron = paintGlyph (juce::String::fromUTF8 ("\xe2\x8c\x84"));
+    const auto missing = paintGlyph (juce::String::charToString ((juce::juce_wchar) 0x10fffd));
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 26; ++x)
+        {
+            differing += chevron.getPixelAt (x, y) == missing.getPixelAt (x, y) ? 0 : 1;
+            inked += chevron.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        }
+    EXPECT_GT (differing, 0);
+    EXPECT_GT (inked, 4);
+}
+} // namespace mirelo::testing
