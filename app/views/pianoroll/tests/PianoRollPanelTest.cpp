@@ -113,6 +113,13 @@ TEST_F (PianoRollPanelTest, LayoutSharesTheHeightAndGivesTheHeaderButtonsTheRigh
     painted();
     EXPECT_EQ (panel.getSelectorAreas().previous, rect (7, 42, 26, 12))
         << "the strip's buttons are 12 px high";
+
+    // A header too low for buttons shows no marks where they would be.
+    panel.setSize (800, 12);
+    const auto low = painted();
+    for (int y = 2; y < 9; ++y)
+        for (int x = 690; x < 795; ++x)
+            ASSERT_TRUE (pixelMatches (low, x, y, tokenColour ("--surface"))) << x << "," << y;
 }
 
 TEST_F (PianoRollPanelTest, LabelAndInstrumentsComeFromTheTargetPattern)
@@ -257,6 +264,25 @@ TEST_F (PianoRollPanelTest, TimerRepaintsTheStripAfterTheTargetChanges)
     corvane::testing::runMessages (100);
     EXPECT_GT (panel.getSelectorAreas().close.getX(), before.getX())
         << "the wider label moved the close mark";
+    panel.removeFromDesktop();
+}
+
+TEST_F (PianoRollPanelTest, PianoRollTabHandsTheKeyboardToThePianoRoll)
+{
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    corvane::testing::runMessages (50);
+    auto& elsewhere = panel.getClipPanel().getGridButton();
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (elsewhere));
+
+    panel.getTabs().getTool (1).triggerClick();
+    corvane::testing::runMessages (50);
+    EXPECT_TRUE (elsewhere.hasKeyboardFocus (false)) << "a tool leaves the keyboard where it was";
+
+    panel.getTabs().getViewTab (0).triggerClick();
+    for (int i = 0; i < 50 && !roll().hasKeyboardFocus (false); ++i)
+        corvane::testing::runMessages (20);
+    EXPECT_TRUE (roll().hasKeyboardFocus (false));
     panel.removeFromDesktop();
 }
 
