@@ -152,6 +152,10 @@ void PatternsView::deselectInstrument()
 
 void PatternsView::refreshFromProject()
 {
+    dragKind = 0;
+    dragItem = {};
+    insertIndex = -1;
+    reorderActive = false;
     const auto generation = controller.getGeneration();
     if (recordedGeneration != 0 && generation != recordedGeneration)
     {
