@@ -4,6 +4,7 @@
 #include "app/project/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/arrange/PatternNoteOccurrences.h"
+#include "app/views/arrange/PreviewMask.h"
 #include "app/views/common/InstrumentPainters.h"
 #include "app/views/common/ViewColours.h"
 #include "design/app/CorvaneLookAndFeel.h"
@@ -83,45 +84,6 @@ void outlineRounded (juce::Graphics& g, juce::Rectangle<float> area, float corne
         ring.addRoundedRectangle (inner, std::max (0.0f, corner - half));
     ring.setUsingNonZeroWinding (false);
     g.fillPath (ring);
-}
-
-/** Adds a bar with corners of radius 1 (less when it is thinner than 2 pixels) to a coverage
-    mask, as an antialiased fill of that shape covers whole pixels: full inside, a quarter disc
-    in each corner pixel, a half-capped pixel at the ends of a one-pixel bar. */
-void addSmallRoundedBar (juce::uint8* mask, int stride, juce::Rectangle<int> bar)
-{
-    constexpr juce::uint8 full = 255, quarterDisc = 200, halfCapped = 228;
-    const auto w = bar.getWidth(), h = bar.getHeight();
-    const bool thin = w == 1 || h == 1;
-    const auto endCoverage = w == 1 && h == 1 ? quarterDisc : thin ? halfCapped : quarterDisc;
-    for (int y = 0; y < h; ++y)
-    {
-        auto* row = mask + (bar.getY() + y) * stride + bar.getX();
-        const bool edgeRow = y == 0 || y == h - 1;
-        for (int x = 0; x < w; ++x)
-        {
-            const bool edgeColumn = x == 0 || x == w - 1;
-            const bool corner = thin ? (w == 1 ? edgeRow : edgeColumn) : edgeRow && edgeColumn;
-            row[x] = std::max (row[x], corner ? endCoverage : full);
-        }
-    }
-}
-
-/** The ink at each pixel's coverage, as an image that draws with a plain blend. */
-juce::Image inkImage (const std::vector<juce::uint8>& coverage, int width, int height, juce::Colour ink)
-{
-    juce::Image image (juce::Image::ARGB, width, height, false);
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < height; ++y)
-    {
-        auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-        const auto* cover = coverage.data() + y * width;
-        for (int x = 0; x < width; ++x)
-        {
-            row[x] = ink.withMultipliedAlpha ((float) cover[x] / 255.0f).getPixelARGB();
-        }
-    }
-    return image;
 }
 
 void drawToggle (juce::Graphics& g, juce::Rectangle<int> box, bool on, const char* letter)
@@ -575,9 +537,7 @@ void ArrangeView::paintAudioClip (juce::Graphics& g, const ClipRow& clip, juce::
     const auto centre = (float) (band.top + band.bh / 2);
     const auto amp = (float) band.bh * 0.43f;
 
-    std::vector<juce::Point<float>> lower ((size_t) columns);
-    juce::Path wave;
-    wave.preallocateSpace (columns * 6 + 8);
+    std::vector<float> upper ((size_t) columns), lower ((size_t) columns);
     for (int c = 0; c < columns; ++c)
     {
         const auto f0 = std::clamp ((double) c / columns * vw / bw + hidden, 0.0, 1.0);
@@ -585,22 +545,13 @@ void ArrangeView::paintAudioClip (juce::Graphics& g, const ClipRow& clip, juce::
         const auto from = a + (juce::int64) std::floor (f0 * (double) len);
         const auto to = std::max (from + 1, a + (juce::int64) std::ceil (f1 * (double) len));
         const auto [lo, hi] = pyramid.peakRange (from, to, framesPerColumn);
-        const auto x = (float) (vx0 + (c + 0.5) * vw / columns);
-        const juce::Point<float> upper { x, centre - amp * std::clamp (hi, -1.0f, 1.0f) };
-        lower[(size_t) c] = { x, centre - amp * std::clamp (lo, -1.0f, 1.0f) };
-        if (c == 0)
-            wave.startNewSubPath (upper);
-        else
-            wave.lineTo (upper);
+        upper[(size_t) c] = centre - amp * std::clamp (hi, -1.0f, 1.0f);
+        lower[(size_t) c] = centre - amp * std::clamp (lo, -1.0f, 1.0f);
     }
-    for (auto it = lower.rbegin(); it != lower.rend(); ++it)
-        wave.lineTo (*it);
-    wave.closeSubPath();
-
-    const auto ink = shifted (clip.colour, 0.45f);
-    g.setColour (ink);
-    g.fillPath (wave);
-    g.strokePath (wave, juce::PathStrokeType (0.8f));
+    const auto step = (float) (vw / columns);
+    PreviewMask mask (band.visible);
+    mask.addWave ((float) vx0 + 0.5f * step, step, upper, lower, 0.4f);
+    mask.draw (g, shifted (clip.colour, 0.45f));
 }
 
 void ArrangeView::paintPatternClip (juce::Graphics& g, const ClipRow& clip, juce::Rectangle<int> bounds) const
@@ -659,12 +610,9 @@ void ArrangeView::paintPatternClip (juce::Graphics& g, const ClipRow& clip, juce
     }
     const auto range = maxPitch - minPitch < 2 ? 1.0 : (double) (maxPitch - minPitch);
 
-    // The bars go into a coverage mask of the visible band, drawn once as an image of the ink:
-    // a dense looping clip holds up to 2048 of them, too many for one path fill each.
     const auto vy0 = band.visible.getY();
     const auto vy1 = band.visible.getBottom();
-    const auto vw = band.visible.getWidth();
-    std::vector<juce::uint8> coverage ((size_t) (vw * band.visible.getHeight()), 0);
+    PreviewMask mask (band.visible);
     for (const auto& o : occurrences)
     {
         const auto left = band.bx0 + roundEven (bw * (double) o.start / (double) C);
@@ -674,11 +622,10 @@ void ArrangeView::paintPatternClip (juce::Graphics& g, const ClipRow& clip, juce
         const auto yb = band.top + band.bh - roundEven ((o.pitch - minPitch) / range * (band.bh - 2));
         const auto y0 = std::max (yb - 2, vy0);
         const auto y1 = std::min (yb + 1, vy1);
-        if (x1 <= x0 || y1 <= y0)
-            continue;
-        addSmallRoundedBar (coverage.data(), vw, { x0 - vx0, y0 - vy0, x1 - x0, y1 - y0 });
+        if (x1 > x0 && y1 > y0)
+            mask.addRoundedBar ({ x0, y0, x1 - x0, y1 - y0 });
     }
-    g.drawImageAt (inkImage (coverage, vw, band.visible.getHeight(), shifted (clip.colour, 0.45f)), vx0, vy0);
+    mask.draw (g, shifted (clip.colour, 0.45f));
 }
 
 void ArrangeView::paintDropFeedback (juce::Graphics& g) const
