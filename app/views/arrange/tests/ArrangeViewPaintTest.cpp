@@ -344,5 +344,100 @@ TEST_F (ArrangeViewPaint, PatternPreviewsFollowLoopAndClipStart)
         doc().removeFromParent (item);
     }
 }
+
+TEST_F (ArrangeViewPaint, OverlaysFollowTheirStates)
+{
+    addTrack ("Lead");
+    addTrack ("Keys");
+    syncEngine();
+    view.refreshFromProject();
+    const auto lanes = view.getLaneArea();
+    const auto ruler = view.getRuler();
+    const auto W = view.getWidth();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> setUp;
+        std::function<void (const juce::Image&, juce::Colour accent)> check;
+    };
+    const Case cases[] = {
+        { "a loop within one pixel is one pixel wide",
+          [this] { view.loopRange = [] {
+                       return std::optional<LoopRangeTicks> ({ 9600, 9601 });
+                   }; },
+          [this, &ruler] (const juce::Image& image, juce::Colour)
+          {
+              const auto x = view.tickToX (9600);
+              const auto faint = token ("--faint");
+              EXPECT_GT (pixelsLike (image, { x, ruler.getBottom() - 10, 1, 10 }, faint, 60), 5);
+              EXPECT_EQ (pixelsLike (image, { x + 2, ruler.getBottom() - 10, 1, 10 }, faint, 20), 0);
+          } },
+        { "the playhead scrolled past is not drawn",
+          [this]
+          {
+              // 22 pixels past: the head would sit over the track headers.
+              engine.playheadSample = 0;
+              view.scrollTick = 3560;
+              view.relayout();
+              ASSERT_EQ (view.tickToX (0), view.getLaneArea().getX() - 22);
+          },
+          [&lanes] (const juce::Image& image, juce::Colour)
+          {
+              // Over the headers the band above the lanes stays plain: no head there.
+              const juce::Rectangle<int> band { 0, 80, lanes.getX() - 1, 15 };
+              EXPECT_EQ (pixelsLike (image, band, token ("--bg"), 3), band.getWidth() * band.getHeight());
+          } },
+        { "the playhead at the right edge is drawn",
+          [this, W]
+          {
+              engine.playheadSample = engine.tempoMap.ticksToSamples (view.xToTick (W), 48000.0);
+              ASSERT_EQ (view.tickToX (view.xToTick (W)), W);
+          },
+          [W] (const juce::Image& image, juce::Colour)
+          { EXPECT_FALSE (pixelMatches (image, W - 1, 400, token ("--bg"), 3)) << "its glow"; } },
+        { "a dragged pattern lights its lane", [this] { view.patternDropLane = 1; },
+          [this] (const juce::Image& image, juce::Colour accent)
+          {
+              const auto lane = view.getTracks()[1].lane;
+              EXPECT_TRUE (pixelMatches (image, lane.getX() + 300, lane.getY(), accent, 6));
+              EXPECT_FALSE (
+                  pixelMatches (image, lane.getX() + 300, view.getTracks()[0].lane.getY(), accent, 30));
+          } },
+        { "a track being moved shows where it lands",
+          [this] {
+              view.reorderDrag = { view.getTracks()[0].track, true, 1 };
+          },
+          [this] (const juce::Image& image, juce::Colour accent)
+          { EXPECT_TRUE (pixelMatches (image, 90, view.getTracks()[1].header.getY(), accent, 6)); } },
+        { "an import shows its progress over the ruler",
+          [this] { view.audioImport = { true, 1, 4, "kick.wav", controller.getGeneration(), 1 }; },
+          [&ruler] (const juce::Image& image, juce::Colour accent)
+          {
+              const auto y = ruler.getBottom() - 2;
+              EXPECT_TRUE (pixelMatches (image, ruler.getX() + ruler.getWidth() / 4 - 2, y, accent, 6));
+              EXPECT_TRUE (
+                  pixelMatches (image, ruler.getX() + ruler.getWidth() / 4 + 2, y, token ("--raised"), 6));
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto playhead = engine.playheadSample.load();
+        c.setUp();
+        for (const auto theme : { 1, 0 })
+        {
+            const auto image = paintInTheme (view, theme);
+            corvane::testing::ScopedTheme scoped (theme);
+            c.check (image, accentOf (theme));
+        }
+        view.loopRange = nullptr;
+        view.patternDropLane = -1;
+        view.reorderDrag = {};
+        view.audioImport = {};
+        view.scrollTick = 0;
+        engine.playheadSample = playhead;
+        view.relayout();
+    }
+}
 } // namespace
 } // namespace mirelo::testing

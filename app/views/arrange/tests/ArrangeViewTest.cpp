@@ -4,6 +4,7 @@
 #include "app/views/arrange/ArrangeToolbar.h"
 #include "design/app/AppHeader.h"
 #include "design/app/SceneValues.h"
+#include "design/tokens/TokenLookup.h"
 
 namespace mirelo::testing
 {
@@ -154,6 +155,66 @@ TEST_F (ArrangeViewModel, FollowMovesByPagesWhilePlaying)
     view.followPlayhead (true);
     EXPECT_EQ (view.scrollTick, 15360);
     engine.playing = false;
+}
+} // namespace
+} // namespace mirelo::testing
+
+namespace mirelo::testing
+{
+namespace
+{
+TEST_F (ArrangeViewModel, DisplayedGainPrefersLiveValuesThenTheLaneAtThePlayhead)
+{
+    auto track = addTrack ("Bass");
+    const auto stripId = track[ids::mixer].toString();
+    auto strip = project().getChildWithName (ids::MIXER).getChildWithProperty (ids::id, stripId);
+    strip.setProperty (ids::gain, -3.0, nullptr);
+    view.refreshFromProject();
+    const auto target = "mixer/" + stripId + "/gain";
+    const auto gain = [this] { return view.displayedTrackGainDb (view.getTracks().front()); };
+    EXPECT_EQ (gain(), -3.0) << "no lane: the stored gain";
+
+    auto lane = doc().addAutomationLane (target, "Volume", -12.0, "Add automation lane");
+    juce::ValueTree point (ids::POINT);
+    point.setProperty (ids::tick, 3840, nullptr);
+    point.setProperty (ids::value, -24.0, nullptr);
+    lane.appendChild (point, nullptr);
+    engine.playheadSample = engine.tempoMap.ticksToSamples (1920, 48000.0);
+    EXPECT_NEAR (gain(), -18.0, 1e-6) << "half-way between the lane's points";
+
+    view.levelGesture = { true, target, -7.5 };
+    EXPECT_EQ (gain(), -7.5) << "a slider gesture wins over the lane";
+    view.liveAutomationValue = [&target] (const juce::String& asked)
+    { return asked == target ? std::optional<double> (2.0) : std::nullopt; };
+    EXPECT_EQ (gain(), 2.0) << "live automation wins over everything";
+
+    view.liveAutomationValue = nullptr;
+    view.levelGesture = {};
+    lane.setProperty (ids::enabled, false, nullptr);
+    EXPECT_EQ (gain(), -3.0) << "a disabled lane is ignored";
+}
+
+TEST (ArrangeScrollLook, TrackAndThumbAreRoundedInTheThemeColours)
+{
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        corvane::testing::ScopedTheme scoped (theme);
+        ArrangeView::ScrollLook look;
+        juce::ScrollBar bar (false);
+        juce::Image image (juce::Image::ARGB, 200, 10, true);
+        for (const bool down : { false, true })
+        {
+            image.clear (image.getBounds());
+            juce::Graphics g (image);
+            look.drawScrollbar (g, bar, 0, 0, 200, 10, false, 50, 60, false, down);
+            const auto edge = corvane::tokens::colour ("--edge", 0).withAlpha (0.6f);
+            EXPECT_TRUE (corvane::testing::pixelMatches (image, 20, 5, edge, 3));
+            EXPECT_TRUE (corvane::testing::pixelMatches (
+                image, 80, 5, corvane::tokens::colour (down ? "--text" : "--muted", 0), 3));
+            EXPECT_EQ (image.getPixelAt (80, 1).getAlpha(), 0) << "two pixels clear above";
+            EXPECT_LT (image.getPixelAt (50, 2).getAlpha(), 200) << "rounded ends";
+        }
+    }
 }
 } // namespace
 } // namespace mirelo::testing
