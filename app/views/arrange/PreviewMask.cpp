@@ -1,6 +1,7 @@
 #include "app/views/arrange/PreviewMask.h"
 
 #include <cmath>
+#include <limits>
 
 namespace mirelo
 {
@@ -41,12 +42,19 @@ float PreviewMask::coverageAt (int x, int y) const
     return cover[(size_t) ((y - area.getY()) * area.getWidth() + x - area.getX())];
 }
 
+void PreviewMask::touch (juce::Rectangle<int> pixels)
+{
+    if (!pixels.isEmpty())
+        used = used.isEmpty() ? pixels : used.getUnion (pixels);
+}
+
 void PreviewMask::addRoundedBar (juce::Rectangle<int> bar)
 {
     const auto w = bar.getWidth(), h = bar.getHeight();
     const bool thin = w == 1 || h == 1;
     const auto ends = w == 1 && h == 1 ? quarterDisc : thin ? halfCapped : quarterDisc;
     const auto shown = bar.getIntersection (area);
+    touch (shown);
     for (int y = shown.getY(); y < shown.getBottom(); ++y)
     {
         const bool edgeRow = y == bar.getY() || y == bar.getBottom() - 1;
@@ -71,23 +79,53 @@ void PreviewMask::addWave (float firstX, float step, const std::vector<float>& u
     const auto right = std::min (area.getRight(), (int) std::ceil (lastX + halfStroke));
     for (int px = left; px < right; ++px)
     {
+        float tops[subColumns], bottoms[subColumns];
+        bool whole = true;
+        auto fullTop = -std::numeric_limits<float>::max(), fullBottom = std::numeric_limits<float>::max();
+        auto reach = juce::Range<float>::emptyRange (0.0f);
         for (int s = 0; s < subColumns; ++s)
         {
             const auto x = (float) px + ((float) s + 0.5f) / subColumns;
             if (x < firstX - halfStroke || x > lastX + halfStroke)
+            {
+                tops[s] = bottoms[s] = 0.0f;
+                whole = false;
                 continue;
+            }
             // Widening by the stroke: the outline's extremes within halfStroke on either side.
             const auto a = toPoint (std::max (x - halfStroke, firstX));
             const auto b = toPoint (std::min (x + halfStroke, lastX));
-            const auto top =
+            tops[s] =
                 extremeOver (upper, a, b, [] (float p, float q) { return std::min (p, q); }) - halfStroke;
-            const auto bottom =
+            bottoms[s] =
                 extremeOver (lower, a, b, [] (float p, float q) { return std::max (p, q); }) + halfStroke;
-            const auto first = std::max (area.getY(), (int) std::floor (top));
-            const auto last = std::min (area.getBottom(), (int) std::ceil (bottom));
+            fullTop = std::max (fullTop, tops[s]);
+            fullBottom = std::min (fullBottom, bottoms[s]);
+            reach = reach.isEmpty() ? juce::Range<float> (tops[s], bottoms[s])
+                                    : reach.getUnionWith ({ tops[s], bottoms[s] });
+        }
+        if (reach.isEmpty())
+            continue;
+        // Rows every sub-column covers are whole; only the rows at the ends are shared out.
+        const auto solid = whole
+                               ? juce::Range<int> (std::max (area.getY(), (int) std::ceil (fullTop)),
+                                                   std::min (area.getBottom(), (int) std::floor (fullBottom)))
+                               : juce::Range<int>();
+        for (int py = solid.getStart(); py < solid.getEnd(); ++py)
+            at (px, py) = 1.0f;
+        for (int s = 0; s < subColumns; ++s)
+        {
+            const auto first = std::max (area.getY(), (int) std::floor (tops[s]));
+            const auto last = std::min (area.getBottom(), (int) std::ceil (bottoms[s]));
             for (int py = first; py < last; ++py)
             {
-                const auto overlap = std::min (bottom, (float) py + 1.0f) - std::max (top, (float) py);
+                if (solid.contains (py))
+                {
+                    py = solid.getEnd() - 1;
+                    continue;
+                }
+                const auto overlap =
+                    std::min (bottoms[s], (float) py + 1.0f) - std::max (tops[s], (float) py);
                 if (overlap > 0.0f)
                 {
                     auto& c = at (px, py);
@@ -95,27 +133,34 @@ void PreviewMask::addWave (float firstX, float step, const std::vector<float>& u
                 }
             }
         }
+        const auto rowsFrom = std::max (area.getY(), (int) std::floor (reach.getStart()));
+        const auto rowsTo = std::min (area.getBottom(), (int) std::ceil (reach.getEnd()));
+        touch ({ px, rowsFrom, 1, rowsTo - rowsFrom });
     }
 }
 
 void PreviewMask::draw (juce::Graphics& g, juce::Colour ink) const
 {
-    if (area.isEmpty())
+    // Only the pixels something touched: clips are mostly body around a thin preview. Every
+    // coverage is already within 0..1.
+    if (used.isEmpty())
         return;
     std::array<juce::PixelARGB, 256> levels;
     for (size_t i = 0; i < levels.size(); ++i)
         levels[i] = ink.withMultipliedAlpha ((float) i / 255.0f).getPixelARGB();
-    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+    juce::Image image (juce::Image::ARGB, used.getWidth(), used.getHeight(), false);
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < area.getHeight(); ++y)
+        for (int y = 0; y < used.getHeight(); ++y)
         {
             auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-            const auto* source = cover.data() + (size_t) y * (size_t) area.getWidth();
-            for (int x = 0; x < area.getWidth(); ++x)
-                row[x] = levels[(size_t) std::lround (std::clamp (source[x], 0.0f, 1.0f) * 255.0f)];
+            const auto* source = cover.data() +
+                                 (size_t) (used.getY() + y - area.getY()) * (size_t) area.getWidth() +
+                                 (size_t) (used.getX() - area.getX());
+            for (int x = 0; x < used.getWidth(); ++x)
+                row[x] = levels[(size_t) (source[x] * 255.0f + 0.5f)];
         }
     }
-    g.drawImageAt (image, area.getX(), area.getY());
+    g.drawImageAt (image, used.getX(), used.getY());
 }
 } // namespace mirelo

@@ -36,7 +36,9 @@ private:
         return cover[(size_t) ((y - area.getY()) * area.getWidth() + x - area.getX())];
     }
 
-    juce::Rectangle<int> area;
+    void touch (juce::Rectangle<int> pixels);
+
+    juce::Rectangle<int> area, used;
     std::vector<float> cover;
 };
 } // namespace mirelo
