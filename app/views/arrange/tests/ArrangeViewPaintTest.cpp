@@ -159,11 +159,11 @@ struct ArrangeViewPaint : public ArrangeViewFixture
         waitForPeaks();
     }
 
-    void waitForPeaks()
+    void waitForPeaks (const juce::String& assetId = "bass-take")
     {
-        for (int i = 0; i < 200 && view.cachedPeaksFor ("bass-take") == nullptr; ++i)
+        for (int i = 0; i < 200 && view.cachedPeaksFor (assetId) == nullptr; ++i)
             corvane::testing::runMessages (10);
-        ASSERT_NE (view.cachedPeaksFor ("bass-take"), nullptr);
+        ASSERT_NE (view.cachedPeaksFor (assetId), nullptr);
     }
 
     const ArrangeView::ClipRow& rowOf (const juce::ValueTree& item)
@@ -438,6 +438,42 @@ TEST_F (ArrangeViewPaint, OverlaysFollowTheirStates)
         engine.playheadSample = playhead;
         view.relayout();
     }
+}
+
+TEST_F (ArrangeViewPaint, AHalfHiddenWaveformShowsTheFramesInView)
+{
+    // Two seconds of silence, then two of a loud tone: with the first half scrolled out on the
+    // left, the part in view is all tone.
+    auto audio = soxWav ("arrange-half.wav", { "2", "sine", "55", "pad", "2", "0" });
+    ASSERT_NE (audio, nullptr);
+    ASSERT_EQ (audio->numFrames, 4 * 48000);
+    addAudioAsset ("half", "Half", audio);
+    auto track = addTrack ("Take");
+    auto item = doc().addAudioClip (track, "half", 0, 0, audio->numFrames, 0.0);
+    syncEngine();
+    view.pixelsPerBeat = 60.0; // 8 beats at 120 bpm: 480 pixels
+    view.scrollTick = 4 * 960;
+    view.refreshFromProject();
+    waitForPeaks ("half");
+    const auto& row = rowOf (item);
+    ASSERT_EQ (row.bounds.getX(), view.getLaneArea().getX() - 240);
+
+    const auto image = paintInTheme (view, 1);
+    corvane::testing::ScopedTheme scoped (1);
+    const auto ink = row.colour.brighter (0.45f);
+    const auto top = row.bounds.getY() + 24;
+    const auto bh = row.bounds.getHeight() - 30;
+    const auto nearTop = top + bh / 2 - (int) (bh * 0.43f) + 2;
+    const auto lanes = view.getLaneArea();
+    for (const auto x : { lanes.getX() + 4, lanes.getX() + 60, lanes.getX() + 120, lanes.getX() + 200 })
+        EXPECT_TRUE (pixelMatches (image, x, nearTop, ink, 30)) << x;
+    // Unscrolled, the same clip starts silent.
+    view.scrollTick = 0;
+    view.relayout();
+    const auto whole = paintInTheme (view, 1);
+    const auto& unscrolled = rowOf (item);
+    EXPECT_FALSE (pixelMatches (whole, unscrolled.bounds.getX() + 60, nearTop, ink, 30));
+    EXPECT_TRUE (pixelMatches (whole, unscrolled.bounds.getX() + 300, nearTop, ink, 30));
 }
 } // namespace
 } // namespace mirelo::testing

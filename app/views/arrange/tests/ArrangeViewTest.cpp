@@ -163,6 +163,30 @@ namespace mirelo::testing
 {
 namespace
 {
+TEST_F (ArrangeViewModel, SnapStepsFollowTheDivisionAndTimeSignature)
+{
+    struct Case
+    {
+        SnapDivision division;
+        int num, den;
+        juce::int64 step;
+    };
+    const Case cases[] = {
+        { SnapDivision::Bar, 3, 4, 2880 },   { SnapDivision::Bar, 6, 8, 2880 },
+        { SnapDivision::Bar, 4, 4, 3840 },   { SnapDivision::Sixteenth, 4, 4, 240 },
+        { SnapDivision::Eighth, 4, 4, 480 }, { SnapDivision::Off, 4, 4, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        doc().setTimeSignature (c.num, c.den);
+        view.snapDivision = [&c] { return c.division; };
+        EXPECT_EQ (view.snapStepTicks(), c.step)
+            << snapDivisionName (c.division) << " in " << c.num << "/" << c.den;
+    }
+    view.snapDivision = nullptr;
+    EXPECT_EQ (view.snapStepTicks(), 240) << "1/16 when the host gives none";
+}
+
 TEST_F (ArrangeViewModel, DisplayedGainPrefersLiveValuesThenTheLaneAtThePlayhead)
 {
     auto track = addTrack ("Bass");
