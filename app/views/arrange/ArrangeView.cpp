@@ -13,6 +13,7 @@
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewColours.h"
 #include "design/app/AppHeader.h"
+#include "design/tokens/Theme.h"
 
 #include <cmath>
 
@@ -48,6 +49,7 @@ ArrangeView::ArrangeView (ProjectController& projectController, Engine& audioEng
     laneHeights = readArrangeLaneHeights();
 
     toolbar = makeArrangeToolbar();
+    toolbarTheme = corvane::tokens::currentTheme();
     addAndMakeVisible (*toolbar);
 
     horizontalScroll.setComponentID ("app.arrange.horizontal-scroll");
@@ -119,6 +121,19 @@ void ArrangeView::refreshAndRepaint()
 
 void ArrangeView::resized()
 {
+    relayout();
+}
+
+void ArrangeView::lookAndFeelChanged()
+{
+    if (toolbar == nullptr || toolbarTheme == corvane::tokens::currentTheme())
+        return;
+    auto action = std::move (toolbar->onAction);
+    removeChildComponent (toolbar.get());
+    toolbar = makeArrangeToolbar();
+    toolbarTheme = corvane::tokens::currentTheme();
+    toolbar->onAction = std::move (action);
+    addAndMakeVisible (*toolbar);
     relayout();
 }
 

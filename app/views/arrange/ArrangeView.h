@@ -5,6 +5,7 @@
 #include "app/views/arrange/ArrangeLayout.h"
 #include "app/views/arrange/ArrangePeakCache.h"
 #include "app/views/arrange/ScrollLook.h"
+#include "design/tokens/TokenTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,6 +58,10 @@ public:
     void refreshAndRepaint();
 
     void resized() override;
+
+    /** Builds the toolbar again from the scene of the current theme when the theme changed since
+        it was built, keeping its action callback. */
+    void lookAndFeelChanged() override;
 
     /** Rebuilds rows and rectangles from the project; does not repaint. */
     void relayout();
@@ -216,6 +221,7 @@ private:
     InlineNameEditor& nameEditor;
 
     std::unique_ptr<AppHeader> toolbar;
+    corvane::tokens::Theme toolbarTheme = 1;
     ScrollLook scrollLook;
     juce::ScrollBar horizontalScroll { false };
     ArrangeLayout layout;

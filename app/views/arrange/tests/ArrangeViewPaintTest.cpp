@@ -175,8 +175,11 @@ struct ArrangeViewPaint : public ArrangeViewFixture
         return view.getClips().front();
     }
 
+    /** The view as the theme builds it, toolbar included, painted and kept as a screenshot. */
     juce::Image shoot (const juce::String& name, corvane::tokens::Theme theme)
     {
+        corvane::testing::ScopedTheme scoped (theme);
+        view.sendLookAndFeelChange();
         auto image = paintInTheme (view, theme);
         const auto folder = juce::File (CORVANE_VIEWS_ARTIFACTS).getChildFile ("arrange");
         folder.createDirectory();

@@ -51,6 +51,28 @@ TEST_F (ArrangeViewModel, ThemesPickTheirToolbarScene)
     EXPECT_TRUE (arrangeToolbarScene (1)["nodes"].isArray());
 }
 
+TEST_F (ArrangeViewModel, AThemeChangeRebuildsTheToolbarWithItsAction)
+{
+    juce::StringArray pressed;
+    view.getToolbar().onAction = [&pressed] (const juce::String& name) { pressed.add (name); };
+    const auto* before = &view.getToolbar();
+    view.sendLookAndFeelChange();
+    EXPECT_EQ (&view.getToolbar(), before) << "same theme, same toolbar";
+
+    corvane::testing::ScopedTheme scoped (0);
+    view.sendLookAndFeelChange();
+    auto& rebuilt = view.getToolbar();
+    EXPECT_EQ (rebuilt.getScene()["nodes"][0]["background"],
+               arrangeToolbarScene (0)["nodes"][0]["background"]);
+    EXPECT_EQ (rebuilt.getParentComponent(), &view);
+    EXPECT_EQ (rebuilt.getBounds(), juce::Rectangle<int> (0, 0, 1172, 42));
+    for (const auto& node : rebuilt.getNodes())
+        if (node->text == "Automation")
+            node->triggerClick();
+    corvane::testing::runMessages();
+    EXPECT_EQ (pressed, juce::StringArray ("Automation"));
+}
+
 TEST_F (ArrangeViewModel, ANewDocumentResetsScrollAndSelection)
 {
     auto track = addTrack ("Drums");
