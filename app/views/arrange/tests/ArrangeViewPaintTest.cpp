@@ -478,5 +478,37 @@ TEST_F (ArrangeViewPaint, AHalfHiddenWaveformShowsTheFramesInView)
     EXPECT_FALSE (pixelMatches (whole, unscrolled.bounds.getX() + 60, nearTop, ink, 30));
     EXPECT_TRUE (pixelMatches (whole, unscrolled.bounds.getX() + 300, nearTop, ink, 30));
 }
+
+TEST_F (ArrangeViewPaint, PeaksArriveOncePerAssetAndOnlyForTheirDocument)
+{
+    auto audio = soxWav ("arrange-peaks.wav", { "1", "sine", "220" });
+    ASSERT_NE (audio, nullptr);
+    int applied = 0;
+    view.peaksApplied = [&applied] { ++applied; };
+    addAudioAsset ("loop", "Loop", audio);
+    auto track = addTrack ("Loops");
+    doc().addAudioClip (track, "loop", 0, 0, audio->numFrames, 0.0);
+    doc().addAudioClip (track, "loop", 7680, 0, audio->numFrames, 0.0);
+    syncEngine();
+    view.refreshFromProject();
+    ASSERT_EQ (view.getPeakCache().getEntries().size(), 1u);
+    EXPECT_TRUE (view.getPeakCache().getEntries().at ("loop").pending);
+    waitForPeaks ("loop");
+    EXPECT_EQ (applied, 1) << "two clips, one job";
+    view.refreshAndRepaint();
+    corvane::testing::runMessages (50);
+    EXPECT_EQ (applied, 1) << "the same audio is not built again";
+
+    // A job still on its way when another project opens: its result is dropped.
+    decoded["loop"] = soxWav ("arrange-peaks-2.wav", { "1", "sine", "330" });
+    view.refreshAndRepaint();
+    openNewProject();
+    view.refreshFromProject();
+    for (int i = 0; i < 20; ++i)
+        corvane::testing::runMessages (10);
+    EXPECT_EQ (applied, 1);
+    EXPECT_TRUE (view.getPeakCache().getEntries().empty());
+    EXPECT_EQ (view.cachedPeaksFor ("loop"), nullptr);
+}
 } // namespace
 } // namespace mirelo::testing
