@@ -4,13 +4,21 @@
 
 namespace mirelo
 {
-ArrangeAudioImport::ArrangeAudioImport (ProjectController& c)
-    : controller (c)
+namespace
 {
+void clearProgress (ArrangeImportState& state)
+{
+    state.running = false;
+    state.done = 0;
+    state.total = 0;
+    state.currentFile = {};
 }
+} // namespace
 
-juce::String ArrangeAudioImport::start (std::vector<juce::File> files, std::optional<ArrangeTrackRef> target,
-                                        juce::int64 startTick)
+juce::String startArrangeAudioImport (ProjectController& controller, ArrangeImportState& state,
+                                      std::vector<juce::File> files, std::optional<ArrangeTrackRef> target,
+                                      juce::int64 startTick, ArrangeImportProgress onProgress,
+                                      ArrangeImportDone onDone)
 {
     jassert (!files.empty());
     state.running = true;
@@ -18,22 +26,21 @@ juce::String ArrangeAudioImport::start (std::vector<juce::File> files, std::opti
     ++state.job;
     state.done = 0;
     state.total = static_cast<int> (files.size());
-    state.label = files.empty() ? juce::String() : files.front().getFileName();
+    state.currentFile = files.empty() ? juce::String() : files.front().getFileName();
 
     const ArrangeImportCompletion completion { state.job, std::move (target), startTick };
-    const juce::WeakReference<ArrangeAudioImport> self (this);
     controller.prepareAudioImportAsync (
         std::move (files),
-        [self, job = completion.job] (int done, int total, const juce::String& name)
+        [onProgress = std::move (onProgress), job = completion.job] (int done, int total,
+                                                                     const juce::String& name)
         {
-            if (auto* importer = self.get())
-                importer->progress (job, done, total, name);
+            if (onProgress)
+                onProgress (job, done, total, name);
         },
-        [self, completion] (PreparedAudioImportBatch batch)
+        [onDone = std::move (onDone), completion] (PreparedAudioImportBatch batch)
         {
-            auto* importer = self.get();
-            if (importer != nullptr && completion.job == importer->state.job && importer->onResult)
-                importer->onResult (completion, std::move (batch));
+            if (onDone)
+                onDone (completion, std::move (batch));
         });
 
     return "Preparing " + juce::String (state.total) +
@@ -41,43 +48,27 @@ juce::String ArrangeAudioImport::start (std::vector<juce::File> files, std::opti
                              : juce::String (juce::CharPointer_UTF8 (" WAV stems\xe2\x80\xa6")));
 }
 
-void ArrangeAudioImport::progress (juce::int64 job, int done, int total, const juce::String& name)
+bool applyArrangeImportProgress (ArrangeImportState& state, juce::int64 job, int done, int total,
+                                 const juce::String& name)
 {
-    if (job != state.job)
-        return;
+    if (job != state.job || !state.running)
+        return false;
     state.done = done;
     state.total = total;
-    state.label = name;
-    if (onProgress)
-        onProgress();
-}
-
-void ArrangeAudioImport::clearProgress()
-{
-    state.running = false;
-    state.done = 0;
-    state.total = 0;
-    state.label = {};
-}
-
-bool ArrangeAudioImport::dropIfDocumentChanged()
-{
-    if (!state.running || state.generation == controller.getGeneration())
-        return false;
-    ++state.job;
-    clearProgress();
+    state.currentFile = name;
     return true;
 }
 
-ArrangeImportOutcome ArrangeAudioImport::applyResult (const ArrangeImportCompletion& completion,
-                                                      PreparedAudioImportBatch batch)
+ArrangeImportOutcome applyArrangeImportResult (ProjectController& controller, ArrangeImportState& state,
+                                               const ArrangeImportCompletion& completion,
+                                               PreparedAudioImportBatch batch)
 {
     ArrangeImportOutcome outcome;
     // One result per job: a second delivery finds the job no longer running.
     if (completion.job != state.job || !state.running)
         return outcome;
     outcome.current = true;
-    clearProgress();
+    clearProgress (state);
 
     auto& document = controller.getDocument();
     const auto generation = controller.getGeneration();

@@ -17,10 +17,10 @@ class ProjectController;
 struct ArrangeImportState
 {
     bool running = false;
-    juce::int64 generation = 0; ///< the document generation the import started in
-    juce::int64 job = 0;        ///< raised per import; results of older numbers are ignored
     int done = 0, total = 0;
-    juce::String label; ///< the file being staged
+    juce::String currentFile;
+    juce::int64 generation = 0; ///< the document generation the import was started for
+    juce::int64 job = 0;        ///< advanced so that late results of a dropped import are ignored
 };
 
 /** What the completion of one import remembers: which job it was, where the clips go. */
@@ -40,42 +40,25 @@ struct ArrangeImportOutcome
     juce::String message;
 };
 
-/** One arrange view's audio imports: at most one stages at a time on the controller's
-    file-work pool; its progress and result are dropped once a newer job started or the
-    document was replaced. Message thread. */
-class ArrangeAudioImport
-{
-public:
-    explicit ArrangeAudioImport (ProjectController& controller);
+using ArrangeImportProgress =
+    std::function<void (juce::int64 job, int done, int total, const juce::String& name)>;
+using ArrangeImportDone = std::function<void (ArrangeImportCompletion, PreparedAudioImportBatch)>;
 
-    /** Called on the message thread while this object exists and the job is still current. */
-    std::function<void()> onProgress;
-    std::function<void (ArrangeImportCompletion, PreparedAudioImportBatch)> onResult;
+/** Marks a new job running in state and hands the files to the controller's file-work pool;
+    both callbacks run later on the message thread and must hold their receiver weakly. Returns
+    the sentence to post ("Preparing 3 WAV stems…"). The caller has checked everything else. */
+juce::String startArrangeAudioImport (ProjectController& controller, ArrangeImportState& state,
+                                      std::vector<juce::File> files, std::optional<ArrangeTrackRef> target,
+                                      juce::int64 startTick, ArrangeImportProgress onProgress,
+                                      ArrangeImportDone onDone);
 
-    const ArrangeImportState& getState() const noexcept { return state; }
-    bool isRunning() const noexcept { return state.running; }
+/** Takes the progress of the current job; false for an older one. */
+bool applyArrangeImportProgress (ArrangeImportState& state, juce::int64 job, int done, int total,
+                                 const juce::String& name);
 
-    /** Marks a new job running and hands the files to the controller; returns the sentence to
-        post ("Preparing 3 WAV stems…"). The caller has checked everything else. */
-    juce::String start (std::vector<juce::File> files, std::optional<ArrangeTrackRef> target,
-                        juce::int64 startTick);
-
-    /** Applies a staged batch that still belongs to the current job and document. */
-    ArrangeImportOutcome applyResult (const ArrangeImportCompletion& completion,
-                                      PreparedAudioImportBatch batch);
-
-    /** Drops a running import's display when it started in another document; its late
-        result is then ignored. Returns whether it did. */
-    bool dropIfDocumentChanged();
-
-private:
-    void progress (juce::int64 job, int done, int total, const juce::String& name);
-    void clearProgress();
-
-    ProjectController& controller;
-    ArrangeImportState state;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (ArrangeAudioImport)
-    JUCE_DECLARE_NON_COPYABLE (ArrangeAudioImport)
-};
+/** Applies a staged batch that still belongs to the current job and document as one
+    "Import audio" step. */
+ArrangeImportOutcome applyArrangeImportResult (ProjectController& controller, ArrangeImportState& state,
+                                               const ArrangeImportCompletion& completion,
+                                               PreparedAudioImportBatch batch);
 } // namespace mirelo

@@ -48,6 +48,7 @@ ArrangeView::ArrangeView (ProjectController& projectController, Engine& audioEng
     laneHeights = readArrangeLaneHeights();
 
     toolbar = makeArrangeToolbar();
+    toolbar->onAction = [this] (const juce::String& name) { handleToolbarAction (name); };
     addAndMakeVisible (*toolbar);
 
     horizontalScroll.setComponentID ("app.arrange.horizontal-scroll");

@@ -14,15 +14,26 @@ struct ArrangeAudioImportTest : public ::testing::Test
 {
     QueuedDialogs* dialogs = new QueuedDialogs();
     ProjectController controller { "test", std::unique_ptr<ProjectDialogs> (dialogs) };
-    ArrangeAudioImport importer { controller };
+    ArrangeImportState state;
     std::vector<ArrangeImportOutcome> outcomes;
     std::vector<ArrangeImportState> progressSeen;
 
-    ArrangeAudioImportTest()
+    ~ArrangeAudioImportTest() override { settle(); }
+
+    juce::String start (std::vector<juce::File> files, std::optional<ArrangeTrackRef> target,
+                        juce::int64 tick)
     {
-        importer.onProgress = [this] { progressSeen.push_back (importer.getState()); };
-        importer.onResult = [this] (ArrangeImportCompletion completion, PreparedAudioImportBatch batch)
-        { outcomes.push_back (importer.applyResult (completion, std::move (batch))); };
+        return startArrangeAudioImport (
+            controller, state, std::move (files), std::move (target), tick,
+            [this] (juce::int64 job, int done, int total, const juce::String& name)
+            {
+                if (applyArrangeImportProgress (state, job, done, total, name))
+                    progressSeen.push_back (state);
+            },
+            [this] (ArrangeImportCompletion completion, PreparedAudioImportBatch batch) {
+                outcomes.push_back (
+                    applyArrangeImportResult (controller, state, completion, std::move (batch)));
+            });
     }
 
     ProjectDocument& doc() { return controller.getDocument(); }
@@ -55,18 +66,18 @@ TEST_F (ArrangeAudioImportTest, ThreeStemsBelowTheTracksBecomeAlignedClipsInOneS
 {
     const std::vector<juce::File> files { soxStem ("drums.wav", 0.2, 110), soxStem ("bass.wav", 0.3, 55),
                                           soxStem ("keys.wav", 0.25, 440) };
-    EXPECT_EQ (importer.start (files, std::nullopt, 1920),
+    EXPECT_EQ (start (files, std::nullopt, 1920),
                juce::String (juce::CharPointer_UTF8 ("Preparing 3 WAV stems\xe2\x80\xa6")));
-    EXPECT_TRUE (importer.isRunning());
-    EXPECT_EQ (importer.getState().total, 3);
-    EXPECT_EQ (importer.getState().label, "drums.wav");
+    EXPECT_TRUE (state.running);
+    EXPECT_EQ (state.total, 3);
+    EXPECT_EQ (state.currentFile, "drums.wav");
 
     ASSERT_TRUE (waitForOutcome());
     ASSERT_EQ (progressSeen.size(), 3u);
     EXPECT_EQ (progressSeen.back().done, 3);
     EXPECT_EQ (progressSeen.back().total, 3);
-    EXPECT_FALSE (importer.isRunning());
-    EXPECT_EQ (importer.getState().label, "");
+    EXPECT_FALSE (state.running);
+    EXPECT_EQ (state.currentFile, "");
 
     const auto& outcome = outcomes.front();
     EXPECT_TRUE (outcome.applied);
@@ -88,7 +99,7 @@ TEST_F (ArrangeAudioImportTest, ThreeStemsBelowTheTracksBecomeAlignedClipsInOneS
 TEST_F (ArrangeAudioImportTest, OneFileLandsOnItsTargetTrack)
 {
     const auto track = addTrack ("Vox");
-    EXPECT_EQ (importer.start ({ soxStem ("vox.wav") }, refOf (track), 480),
+    EXPECT_EQ (start ({ soxStem ("vox.wav") }, refOf (track), 480),
                juce::String (juce::CharPointer_UTF8 ("Preparing 1 WAV\xe2\x80\xa6")));
     ASSERT_TRUE (waitForOutcome());
     EXPECT_EQ (outcomes.front().message, "Imported 1 audio clip.");
@@ -118,7 +129,7 @@ TEST_F (ArrangeAudioImportTest, ResultsThatNoLongerApplyChangeNothing)
         outcomes.clear();
         const auto track = addTrack ("A");
         addTrack ("B");
-        importer.start ({ soxStem ("late.wav") }, refOf (track), 0);
+        start ({ soxStem ("late.wav") }, refOf (track), 0);
         c.meanwhile (*this, track);
         const auto before = doc().getTree().toXmlString();
         ASSERT_TRUE (waitForOutcome());
@@ -132,43 +143,24 @@ TEST_F (ArrangeAudioImportTest, AFileThatIsNotAWavFailsWithTheReason)
 {
     auto text = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("notes.wav");
     text.replaceWithText ("not audio");
-    importer.start ({ text }, std::nullopt, 0);
+    start ({ text }, std::nullopt, 0);
     ASSERT_TRUE (waitForOutcome());
     EXPECT_TRUE (outcomes.front().message.startsWith ("Audio import failed: notes.wav: "))
         << outcomes.front().message;
     EXPECT_EQ (arrangement().getNumChildren(), 0);
 }
 
-TEST_F (ArrangeAudioImportTest, AnotherProjectOpenedMidImportDropsProgressAndResult)
-{
-    importer.start ({ soxStem ("one.wav"), soxStem ("two.wav", 0.3) }, std::nullopt, 0);
-    const auto job = importer.getState().job;
-    EXPECT_FALSE (importer.dropIfDocumentChanged());
-
-    controller.newProject (nullptr);
-    if (!dialogs->boxes.empty())
-        dialogs->answer (1);
-    EXPECT_TRUE (importer.dropIfDocumentChanged());
-    EXPECT_FALSE (importer.isRunning());
-    EXPECT_EQ (importer.getState().total, 0);
-    EXPECT_GT (importer.getState().job, job);
-
-    settle();
-    EXPECT_TRUE (outcomes.empty());
-    EXPECT_TRUE (progressSeen.empty());
-    EXPECT_EQ (arrangement().getNumChildren(), 0);
-}
-
 TEST_F (ArrangeAudioImportTest, ABatchOfAnotherGenerationIsCancelled)
 {
-    importer.start ({ soxStem ("gen.wav") }, std::nullopt, 0);
-    const ArrangeImportCompletion completion { importer.getState().job, std::nullopt, 0 };
+    start ({ soxStem ("gen.wav") }, std::nullopt, 0);
+    const ArrangeImportCompletion completion { state.job, std::nullopt, 0 };
     PreparedAudioImportBatch batch;
     batch.generation = controller.getGeneration() + 1;
-    const auto outcome = importer.applyResult (completion, batch);
+    const auto outcome = applyArrangeImportResult (controller, state, completion, batch);
     EXPECT_TRUE (outcome.current);
     EXPECT_EQ (outcome.message, "Audio import cancelled because the project changed.");
-    EXPECT_FALSE (importer.applyResult ({ completion.job - 1, std::nullopt, 0 }, batch).current);
+    EXPECT_FALSE (
+        applyArrangeImportResult (controller, state, { completion.job - 1, std::nullopt, 0 }, batch).current);
 
     // The staged job's own result arrives after its job was answered and places nothing.
     ASSERT_TRUE (waitForOutcome());
