@@ -130,6 +130,8 @@ public:
     juce::int64 playheadTick() const;
 
     // Painting.
+    /** The seven clip colours of the current theme, in the order clips cycle through them. */
+    static std::array<juce::Colour, 7> clipPalette();
     void paint (juce::Graphics& g) override;
     void paintAudioClip (juce::Graphics& g, const ClipRow& clip, juce::Rectangle<int> bounds,
                          juce::int64 clipStart, juce::int64 clipLength) const;
