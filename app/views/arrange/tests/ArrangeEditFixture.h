@@ -69,6 +69,25 @@ struct ArrangeEditFixture : public ArrangeViewFixture
                                                  0.0f, 0.0f, &view, &view, time, p, time, 2, false));
     }
 
+    /** A refused edit: it posts its sentence and leaves tree and undo history as they were. */
+    struct Refusal
+    {
+        const char* action;
+        std::function<void()> act;
+        const char* sentence;
+    };
+    void expectRefused (const Refusal& refusal)
+    {
+        SCOPED_TRACE (refusal.action);
+        statusLines.clear();
+        const auto before = tree();
+        const auto steps = history();
+        refusal.act();
+        EXPECT_EQ (statusLines.joinIntoString ("|"), refusal.sentence);
+        EXPECT_EQ (tree(), before);
+        EXPECT_EQ (history(), steps);
+    }
+
     /** Runs the last menu's answer as if the entry had been chosen. */
     void choose (int itemId)
     {

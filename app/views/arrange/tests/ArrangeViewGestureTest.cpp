@@ -226,12 +226,7 @@ TEST_F (ArrangeGestures, WhileRecordingEveryGestureIsRefusedWithItsSentence)
     const auto laneRow = view.getAutomationLanes().front();
     const auto clipBounds = rowOf (clip).bounds;
 
-    const struct
-    {
-        const char* gesture;
-        std::function<void()> act;
-        const char* sentence;
-    } cases[] = {
+    const Refusal cases[] = {
         { "add track",
           [&] { corvane::testing::click (view, view.getAddTrackButton().getCentre().toFloat()); },
           "Stop recording before editing the arrangement." },
@@ -273,15 +268,7 @@ TEST_F (ArrangeGestures, WhileRecordingEveryGestureIsRefusedWithItsSentence)
           "Stop recording before editing clips." },
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.gesture);
-        statusLines.clear();
-        const auto before = tree();
-        c.act();
-        EXPECT_EQ (statusLines.joinIntoString ("|"), c.sentence);
-        EXPECT_EQ (tree(), before);
-        EXPECT_TRUE (history().isEmpty());
-    }
+        expectRefused (c);
 }
 
 TEST_F (ArrangeGestures, EscapeClearsTheSelectionAndF2RenamesTheTrack)

@@ -185,12 +185,7 @@ TEST_F (ArrangeMenus, WhileRecordingMenuActionsAreRefused)
     doc().getUndoManager().clearUndoHistory();
     editable = false;
     view.selectedClip = clip;
-    const struct
-    {
-        const char* action;
-        std::function<void()> act;
-        const char* sentence;
-    } cases[] = {
+    const Refusal cases[] = {
         { "delete clip", [&] { view.deleteSelection(); }, "Stop recording before deleting project items." },
         { "delete track", [&] { view.deleteTrack (second); },
           "Stop recording before deleting project items." },
@@ -206,15 +201,7 @@ TEST_F (ArrangeMenus, WhileRecordingMenuActionsAreRefused)
           "Stop recording before editing automation." },
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.action);
-        statusLines.clear();
-        const auto before = tree();
-        c.act();
-        EXPECT_EQ (statusLines.joinIntoString ("|"), c.sentence);
-        EXPECT_EQ (tree(), before);
-        EXPECT_TRUE (history().isEmpty());
-    }
+        expectRefused (c);
     EXPECT_FALSE (view.canDeleteSelection());
 }
 
