@@ -1,6 +1,7 @@
 #include "app/views/arrange/ArrangeEditMath.h"
 
 #include "app/project/automation/AutomationTarget.h"
+#include "app/project/document/ProjectIds.h"
 #include "app/shell/transport/SnapDivision.h"
 
 #include <cmath>
@@ -13,6 +14,16 @@ namespace
 constexpr auto int64Max = std::numeric_limits<juce::int64>::max();
 constexpr auto int64Min = std::numeric_limits<juce::int64>::min();
 } // namespace
+
+juce::int64 arrangeInt64 (const juce::ValueTree& node, const juce::Identifier& property, juce::int64 fallback)
+{
+    return static_cast<juce::int64> (node.getProperty (property, fallback));
+}
+
+bool isArrangePatternClip (const juce::ValueTree& item)
+{
+    return item[ids::itemType].toString() == "pattern";
+}
 
 juce::int64 addTicks (juce::int64 a, juce::int64 b)
 {

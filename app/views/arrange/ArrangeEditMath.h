@@ -14,6 +14,13 @@ double arrangeLevelDbForX (juce::Rectangle<int> levelBox, int x);
 /** The value at a height inside an automation row, rounded to the step of its target's kind. */
 double arrangeAutomationValueAt (const ArrangeAutomationLaneRow& row, int y);
 
+/** A 64-bit property of a node (a tick, a frame count), or fallback when it is absent. */
+juce::int64 arrangeInt64 (const juce::ValueTree& node, const juce::Identifier& property,
+                          juce::int64 fallback = 0);
+
+/** True for an ITEM whose itemType is "pattern". */
+bool isArrangePatternClip (const juce::ValueTree& item);
+
 /** Saturating tick arithmetic: positions never wrap. */
 juce::int64 addTicks (juce::int64 a, juce::int64 b);
 juce::int64 subtractTicks (juce::int64 a, juce::int64 b);

@@ -6,26 +6,12 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TempoMap.h"
 #include "app/shell/library/AppearanceSettings.h"
+#include "app/views/arrange/ArrangeEditTexts.h"
 #include "app/views/arrange/ArrangeGeometry.h"
 
 namespace mirelo
 {
-namespace
-{
-const char* const refusedArrangement = "Stop recording before editing the arrangement.";
-const char* const refusedAutomation = "Stop recording before editing automation.";
-const char* const refusedClips = "Stop recording before editing clips.";
-
-juce::int64 int64Of (const juce::ValueTree& node, const juce::Identifier& property, juce::int64 fallback = 0)
-{
-    return static_cast<juce::int64> (node.getProperty (property, fallback));
-}
-
-bool isPatternClip (const juce::ValueTree& item)
-{
-    return item[ids::itemType].toString() == "pattern";
-}
-} // namespace
+using namespace arrange_texts;
 
 //==============================================================================
 bool ArrangeView::editAllowed (const juce::String& refusal)
@@ -113,7 +99,7 @@ void ArrangeView::mouseDown (const juce::MouseEvent& e)
         else if (selectedPoint >= 0 && editAllowed (refusedAutomation))
         {
             const auto point = row.lane.getChild (selectedPoint);
-            pointDrag = { row.lane, selectedPoint, int64Of (point, ids::tick),
+            pointDrag = { row.lane, selectedPoint, arrangeInt64 (point, ids::tick),
                           static_cast<double> (point.getProperty (ids::value, 0.0)) };
             setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         }
@@ -295,7 +281,7 @@ void ArrangeView::pressClip (const ClipRow& row, const juce::MouseEvent& e)
     grabKeyboardFocus();
     repaint();
 
-    const bool pattern = isPatternClip (item);
+    const bool pattern = isArrangePatternClip (item);
     const auto tick = juce::jmax<juce::int64> (0, xToTick (p.x));
     if (e.mods.isRightButtonDown())
     {
@@ -311,8 +297,8 @@ void ArrangeView::pressClip (const ClipRow& row, const juce::MouseEvent& e)
         return;
 
     clipGesture = {};
-    clipGesture.start = int64Of (item, ids::start);
-    clipGesture.clipStart = int64Of (item, ids::clipStart);
+    clipGesture.start = arrangeInt64 (item, ids::start);
+    clipGesture.clipStart = arrangeInt64 (item, ids::clipStart);
     clipGesture.length = row.lengthTicks;
     const bool audio = !pattern;
     if (audio && row.audioWindowValid)
@@ -439,7 +425,7 @@ void ArrangeView::dragClip (const juce::MouseEvent& e)
         }
         const auto start = gridTick (
             juce::jmax<juce::int64> (0, subtractTicks (xToTick (x), clipGesture.grabOffset)), alt, true);
-        if (int64Of (clipDrag.item, ids::start) != start)
+        if (arrangeInt64 (clipDrag.item, ids::start) != start)
             clipDrag.item.setProperty (ids::start, start, undo());
         refreshFromProject();
         return;
@@ -463,7 +449,7 @@ void ArrangeView::dragClip (const juce::MouseEvent& e)
                                      .getChildWithName (ids::PATTERNS)
                                      .getChildWithProperty (ids::id, clipDrag.item[ids::ref].toString());
             clipDrag.previewLength = dragPatternRightEdge (clipGesture.start, clipGesture.clipStart,
-                                                           int64Of (pattern, ids::length), t, step, alt);
+                                                           arrangeInt64 (pattern, ids::length), t, step, alt);
         }
         repaint();
         return;
@@ -564,7 +550,7 @@ void ArrangeView::finishPointDrag()
     for (int i = 0; i < drag.lane.getNumChildren(); ++i)
     {
         const auto point = drag.lane.getChild (i);
-        if (int64Of (point, ids::tick) == drag.tick &&
+        if (arrangeInt64 (point, ids::tick) == drag.tick &&
             static_cast<double> (point.getProperty (ids::value, 0.0)) == drag.value)
         {
             selectedPoint = i;
@@ -633,205 +619,6 @@ void ArrangeView::finishLoopEdit()
 }
 
 //==============================================================================
-void ArrangeView::mouseMove (const juce::MouseEvent& e)
-{
-    const auto p = e.getPosition();
-    const auto ruler = getRuler();
-    auto shape = juce::MouseCursor::NormalCursor;
-    int hover = -1;
-
-    if (resizeHandleAt (p) >= 0)
-    {
-        shape = juce::MouseCursor::UpDownResizeCursor;
-    }
-    else if (p.y >= ruler.getBottom() - 10 && p.y < ruler.getBottom() && p.x >= getLaneArea().getX())
-    {
-        const bool song = isSongMode == nullptr || isSongMode();
-        const auto range = loopRange != nullptr ? loopRange() : std::nullopt;
-        if (song && isUsableLoopRange (range))
-        {
-            const auto tick = xToTick (p.x);
-            if (std::abs (p.x - tickToX (range->start)) <= 5 || std::abs (p.x - tickToX (range->end)) <= 5)
-                shape = juce::MouseCursor::LeftRightResizeCursor;
-            else if (range->start < tick && tick < range->end)
-                shape = juce::MouseCursor::DraggingHandCursor;
-            else
-                shape = juce::MouseCursor::CrosshairCursor;
-        }
-        else if (song)
-        {
-            shape = juce::MouseCursor::CrosshairCursor;
-        }
-    }
-    else
-    {
-        bool matched = false;
-        for (const auto& row : getAutomationLanes())
-        {
-            if (row.laneBounds.contains (p))
-            {
-                shape = automationPointAt (row, p) >= 0 ? juce::MouseCursor::PointingHandCursor
-                                                        : juce::MouseCursor::CrosshairCursor;
-                matched = true;
-                break;
-            }
-        }
-        const auto& tracks = getTracks();
-        for (size_t i = 0; !matched && i < tracks.size(); ++i)
-        {
-            if (tracks[i].levelBox.contains (p))
-            {
-                hover = static_cast<int> (i);
-                shape = juce::MouseCursor::UpDownResizeCursor;
-                matched = true;
-            }
-        }
-        for (const auto& clip : getClips())
-        {
-            if (matched || !clip.bounds.contains (p))
-                continue;
-            matched = true;
-            const bool resizable = isPatternClip (clip.item) || clip.audioWindowValid;
-            const bool nearEdge = p.x - clip.bounds.getX() <= 5 || clip.bounds.getRight() - p.x <= 5;
-            if (resizable && nearEdge)
-                shape = juce::MouseCursor::LeftRightResizeCursor;
-        }
-    }
-
-    if (hover != levelDrag.hoverRow)
-    {
-        levelDrag.hoverRow = hover;
-        repaint();
-    }
-    setMouseCursor (shape);
-}
-
-void ArrangeView::mouseExit (const juce::MouseEvent&)
-{
-    if (levelDrag.dragRow < 0 && levelDrag.hoverRow >= 0)
-    {
-        levelDrag.hoverRow = -1;
-        repaint();
-    }
-    if (clipDrag.mode == ClipDragMode::none && levelDrag.dragRow < 0)
-        setMouseCursor (juce::MouseCursor::NormalCursor);
-}
-
-//==============================================================================
-void ArrangeView::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    const auto p = e.getPosition();
-    for (const auto& row : getAutomationLanes())
-    {
-        if (!row.laneBounds.contains (p))
-            continue;
-        if (automationPointAt (row, p) >= 0 || !editAllowed (refusedAutomation))
-            return;
-        const auto tick = gridTick (juce::jmax<juce::int64> (0, xToTick (p.x)), false, false);
-        const double value = automationValueAt (row, p.y);
-        if (document().replaceLanePoints (row.lane, { { tick, value } }, "Add automation point"))
-        {
-            selectedLane = row.lane;
-            selectedPoint = -1;
-            for (int i = 0; i < row.lane.getNumChildren(); ++i)
-                if (int64Of (row.lane.getChild (i), ids::tick) == tick)
-                {
-                    selectedPoint = i;
-                    break;
-                }
-            refreshFromProject();
-        }
-        return;
-    }
-
-    for (const auto& row : getTracks())
-    {
-        if (row.levelBox.contains (p) && stripFor (row.stripId).isValid())
-        {
-            resetLevelToZero (row);
-            return;
-        }
-        if (row.nameBox.contains (p))
-        {
-            selectedTrack = row.track;
-            startRename (row.track, row.nameBox);
-            return;
-        }
-    }
-
-    for (const auto& clip : getClips())
-    {
-        if (clip.bounds.contains (p))
-        {
-            selectedClip = clip.item;
-            repaint();
-            return;
-        }
-    }
-}
-
-void ArrangeView::resetLevelToZero (const TrackRow& row)
-{
-    const auto target = arrangeStripGainTarget (row.stripId);
-    GestureResult result = 0;
-    if (beginAutomationGesture != nullptr)
-        result = beginAutomationGesture (target, "Volume", displayedTrackGainDb (row));
-    else if (!editAllowed (refusedArrangement))
-        result = 2;
-
-    if (result == 1)
-    {
-        if (automationGestureValue != nullptr)
-            automationGestureValue (target, 0.0);
-        if (endAutomationGesture != nullptr)
-            endAutomationGesture (target, 0.0);
-    }
-    else if (result == 0)
-    {
-        undo()->beginNewTransaction ("Reset track volume");
-        stripFor (row.stripId).setProperty (ids::gain, 0.0, undo());
-    }
-    levelDrag.dragRow = -1;
-    levelGesture = {};
-    repaint();
-}
-
-bool ArrangeView::keyPressed (const juce::KeyPress& key)
-{
-    if (key == juce::KeyPress::escapeKey)
-    {
-        if (selectedLane.isValid())
-        {
-            selectedLane = {};
-            selectedPoint = -1;
-            pointDrag = {};
-        }
-        else if (selectedClip.isValid())
-        {
-            selectedClip = {};
-            clipDrag = {};
-            clipGesture = {};
-        }
-        else
-        {
-            return false;
-        }
-        repaint();
-        return true;
-    }
-    if (key == juce::KeyPress::F2Key && selectedTrack.isValid())
-    {
-        for (const auto& row : getTracks())
-            if (row.track == selectedTrack)
-            {
-                startRename (row.track, row.nameBox);
-                return true;
-            }
-    }
-    return false;
-}
-
-//==============================================================================
 void ArrangeView::addClipAt (const juce::String& patternId, juce::Point<int> position, bool unsnapped)
 {
     if (patternId.isEmpty() || !editAllowed (refusedClips))
@@ -843,7 +630,7 @@ void ArrangeView::addClipAt (const juce::String& patternId, juce::Point<int> pos
     const auto start = gridTick (juce::jmax<juce::int64> (0, xToTick (position.x)), unsnapped, true);
     const auto pattern =
         document().getTree().getChildWithName (ids::PATTERNS).getChildWithProperty (ids::id, patternId);
-    const auto length = int64Of (pattern, ids::length, 3840);
+    const auto length = arrangeInt64 (pattern, ids::length, 3840);
     undo()->beginNewTransaction ("add clip");
     const auto item = document().addPatternClip (track, patternId, start, length, true);
     if (item.isValid())
