@@ -204,9 +204,16 @@ TEST_F (ArrangeDrops, AnImportedClipIsTrimmedAndTheSavedProjectShowsTheEdits)
     EXPECT_EQ (static_cast<juce::int64> (audio[ids::clipStart]), 24000);
     EXPECT_EQ (static_cast<juce::int64> (audio[ids::clipLength]), 24000);
 
+    // Its end pulled in by half a beat: 12000 frames remain, the start stays.
+    const auto trimmed = rowOf (audio).bounds;
+    drag (at (trimmed.getRight() - 2, trimmed.getCentreY()),
+          at (trimmed.getRight() - 2 - 48, trimmed.getCentreY()));
+    EXPECT_EQ (startOf (audio), 4800);
+    EXPECT_EQ (static_cast<juce::int64> (audio[ids::clipLength]), 12000);
+
     const auto moved = rowOf (clip).bounds;
     drag (at (moved.getX() + 20, moved.getCentreY()), at (moved.getX() + 20 + 192, moved.getCentreY()));
-    EXPECT_EQ (history().joinIntoString ("|"), "Import audio|Trim audio clip|move clip");
+    EXPECT_EQ (history().joinIntoString ("|"), "Import audio|Trim audio clip|Trim audio clip|move clip");
 
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("edited.krv");
     controller.save (nullptr);

@@ -271,6 +271,44 @@ TEST_F (ArrangeGestures, WhileRecordingEveryGestureIsRefusedWithItsSentence)
         expectRefused (c);
 }
 
+TEST_F (ArrangeGestures, TheCursorAnnouncesWhatAPressWouldDo)
+{
+    view.loopRange = [] { return std::optional<LoopRangeTicks> (LoopRangeTicks { 960, 1920 }); };
+    const auto target = arrangeStripGainTarget (row (0).stripId);
+    doc().addAutomationLane (target, "Volume", 0.0, "Add automation lane");
+    view.expandedTracks.add (row (0).stripId);
+    view.refreshFromProject();
+    const int band = view.getRuler().getBottom() - 5;
+    const auto clipBounds = rowOf (clip).bounds;
+    const auto laneRow = view.getAutomationLanes().front();
+    using C = juce::MouseCursor;
+    const struct
+    {
+        const char* place;
+        juce::Point<int> at;
+        C::StandardCursorType cursor;
+    } cases[] = {
+        { "row divider", { 100, row (0).header.getBottom() - 2 }, C::UpDownResizeCursor },
+        { "loop edge", { 172 + 96 + 4, band }, C::LeftRightResizeCursor },
+        { "inside the loop", { 172 + 140, band }, C::DraggingHandCursor },
+        { "loop band outside", { 172 + 400, band }, C::CrosshairCursor },
+        { "level slider", row (1).levelBox.getCentre(), C::UpDownResizeCursor },
+        { "automation point", view.automationPointBounds (laneRow, 0).getCentre(), C::PointingHandCursor },
+        { "automation lane", { 700, laneRow.laneBounds.getCentreY() }, C::CrosshairCursor },
+        { "clip edge", { clipBounds.getRight() - 3, clipBounds.getCentreY() }, C::LeftRightResizeCursor },
+        { "clip body", clipBounds.getCentre(), C::NormalCursor },
+        { "empty lane", { 900, row (1).lane.getCentreY() }, C::NormalCursor },
+    };
+    for (const auto& c : cases)
+    {
+        corvane::testing::mouseMove (view, c.at.toFloat());
+        EXPECT_TRUE (view.getMouseCursor() == juce::MouseCursor (c.cursor)) << c.place;
+    }
+    view.isSongMode = [] { return false; };
+    corvane::testing::mouseMove (view, at (172 + 140, band));
+    EXPECT_TRUE (view.getMouseCursor() == juce::MouseCursor (C::NormalCursor)) << "PAT mode";
+}
+
 TEST_F (ArrangeGestures, EscapeClearsTheSelectionAndF2RenamesTheTrack)
 {
     corvane::testing::click (view, rowOf (clip).bounds.getCentre().toFloat());
