@@ -79,6 +79,10 @@ public:
     std::shared_ptr<const AudioPeakPyramid> cachedPeaksFor (const juce::String& assetId) const;
     const ArrangePeakCache& getPeakCache() const noexcept { return peakCache; }
 
+    /** Stores a finished job's pyramid when it still matches a pending entry of this document,
+        then repaints the lanes and tells the host. */
+    void applyPeakResult (const PeakResult& result);
+
     // Coordinates, hit tests and snapping.
     int tickToX (juce::int64 tick) const;
     juce::int64 xToTick (int x) const;
@@ -367,7 +371,6 @@ private:
     ProjectDocument& document() const;
     double engineSampleRate() const;
     void repairSelection();
-    void applyPeakResult (const PeakResult& result);
     void paintTrackRow (juce::Graphics& g, const TrackRow& row, int k) const;
     void paintAutomationLane (juce::Graphics& g, const AutomationLaneRow& row) const;
     void paintPlaceholder (juce::Graphics& g, const AutomationPlaceholderRow& row) const;

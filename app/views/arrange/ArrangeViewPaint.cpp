@@ -71,12 +71,65 @@ const juce::Path& levelGlyph()
     return glyph;
 }
 
+/** The outline a stroke of the rounded rectangle would paint, filled as the ring between its two
+    edges: the same pixels, without running the path stroker for every clip and lane. */
+void outlineRounded (juce::Graphics& g, juce::Rectangle<float> area, float corner, float thickness)
+{
+    const auto half = thickness / 2.0f;
+    juce::Path ring;
+    ring.addRoundedRectangle (area.expanded (half), corner + half);
+    const auto inner = area.reduced (half);
+    if (!inner.isEmpty())
+        ring.addRoundedRectangle (inner, std::max (0.0f, corner - half));
+    ring.setUsingNonZeroWinding (false);
+    g.fillPath (ring);
+}
+
+/** Adds a bar with corners of radius 1 (less when it is thinner than 2 pixels) to a coverage
+    mask, as an antialiased fill of that shape covers whole pixels: full inside, a quarter disc
+    in each corner pixel, a half-capped pixel at the ends of a one-pixel bar. */
+void addSmallRoundedBar (juce::uint8* mask, int stride, juce::Rectangle<int> bar)
+{
+    constexpr juce::uint8 full = 255, quarterDisc = 200, halfCapped = 228;
+    const auto w = bar.getWidth(), h = bar.getHeight();
+    const bool thin = w == 1 || h == 1;
+    const auto endCoverage = w == 1 && h == 1 ? quarterDisc : thin ? halfCapped : quarterDisc;
+    for (int y = 0; y < h; ++y)
+    {
+        auto* row = mask + (bar.getY() + y) * stride + bar.getX();
+        const bool edgeRow = y == 0 || y == h - 1;
+        for (int x = 0; x < w; ++x)
+        {
+            const bool edgeColumn = x == 0 || x == w - 1;
+            const bool corner = thin ? (w == 1 ? edgeRow : edgeColumn) : edgeRow && edgeColumn;
+            row[x] = std::max (row[x], corner ? endCoverage : full);
+        }
+    }
+}
+
+/** The ink at each pixel's coverage, as an image that draws with a plain blend. */
+juce::Image inkImage (const std::vector<juce::uint8>& coverage, int width, int height, juce::Colour ink)
+{
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+    {
+        auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+        const auto* cover = coverage.data() + y * width;
+        for (int x = 0; x < width; ++x)
+        {
+            row[x] = ink.withMultipliedAlpha ((float) cover[x] / 255.0f).getPixelARGB();
+        }
+    }
+    return image;
+}
+
 void drawToggle (juce::Graphics& g, juce::Rectangle<int> box, bool on, const char* letter)
 {
     g.setColour (tokenColour (on ? "--selected" : "--surface"));
     g.fillRoundedRectangle (box.toFloat(), 3.0f);
     g.setColour (tokenColour ("--edge"));
-    g.drawRoundedRectangle (box.toFloat().reduced (0.5f), 3.0f, 1.0f);
+    outlineRounded (g, box.toFloat().reduced (0.5f), 3.0f, 1.0f);
     g.setColour (tokenColour ("--text"));
     g.drawText (letter, box, juce::Justification::centred, false);
 }
@@ -135,8 +188,11 @@ void ArrangeView::paint (juce::Graphics& g)
         g.setColour (tokenColour ("--edge-dark").withAlpha (0.5f));
         g.fillRect (headerWidth - 1, topBand, 1, H - topBand);
 
+        // Rows outside the band cost a stroke and a text layout each while painting nothing.
+        const juce::Rectangle<int> band (0, topBand, W, layout.headerColumn.getHeight());
         for (size_t k = 0; k < layout.tracks.size(); ++k)
-            paintTrackRow (g, layout.tracks[k], (int) k);
+            if (layout.tracks[k].header.intersects (band))
+                paintTrackRow (g, layout.tracks[k], (int) k);
 
         if (reorderDrag.active && reorderDrag.dropIndex >= 0 && !layout.tracks.empty())
         {
@@ -160,9 +216,11 @@ void ArrangeView::paint (juce::Graphics& g)
         }
 
         for (const auto& lane : layout.automationLanes)
-            paintAutomationLane (g, lane);
+            if (lane.header.intersects (band))
+                paintAutomationLane (g, lane);
         for (const auto& placeholder : layout.automationPlaceholders)
-            paintPlaceholder (g, placeholder);
+            if (placeholder.header.intersects (band))
+                paintPlaceholder (g, placeholder);
 
         {
             juce::Graphics::ScopedSaveState lanes (g);
@@ -286,7 +344,7 @@ void ArrangeView::paintRuler (juce::Graphics& g, std::optional<LoopRangeTicks> l
         if (!band.isEmpty())
         {
             g.setColour ((loopLit ? accentColour() : faint).withAlpha (0.95f));
-            g.drawRoundedRectangle (band.toFloat().reduced (0.5f), 3.0f, 1.3f);
+            outlineRounded (g, band.toFloat().reduced (0.5f), 3.0f, 1.3f);
         }
     }
 
@@ -318,8 +376,10 @@ void ArrangeView::paintTrackRow (juce::Graphics& g, const TrackRow& row, int k) 
     const auto edge = tokenColour ("--edge");
     g.setColour (edge);
     g.drawRect (row.header, 1);
-    g.drawRoundedRectangle ((float) row.lane.getX(), (float) row.lane.getY() + 2.0f,
-                            (float) row.lane.getWidth(), (float) row.lane.getHeight() - 4.0f, 4.0f, 1.0f);
+    outlineRounded (g,
+                    { (float) row.lane.getX(), (float) row.lane.getY() + 2.0f, (float) row.lane.getWidth(),
+                      (float) row.lane.getHeight() - 4.0f },
+                    4.0f, 1.0f);
 
     const auto muted = tokenColour ("--muted");
     g.setColour (muted);
@@ -329,7 +389,7 @@ void ArrangeView::paintTrackRow (juce::Graphics& g, const TrackRow& row, int k) 
     if (!drawInstrumentIcon (g, { 35.0f, (float) y + 15.0f, 17.0f, 17.0f }, row.name, muted, 1.3f))
     {
         g.setColour (clipPalette()[(size_t) (k % 7)]);
-        g.drawRoundedRectangle (37.0f, (float) y + 16.0f, 14.0f, 14.0f, 3.0f, 1.0f);
+        outlineRounded (g, { 37.0f, (float) y + 16.0f, 14.0f, 14.0f }, 3.0f, 1.0f);
     }
 
     const auto text = tokenColour ("--text");
@@ -461,7 +521,7 @@ void ArrangeView::paintClip (juce::Graphics& g, const ClipRow& clip) const
     g.setColour (clip.colour.interpolatedWith (tokenColour ("--surface"), 0.84f));
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (shifted (clip.colour, 0.35f));
-    g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
+    outlineRounded (g, area.reduced (0.5f), 4.0f, 1.0f);
 
     if (clip.item[ids::itemType].toString() == "audio")
     {
@@ -477,8 +537,7 @@ void ArrangeView::paintClip (juce::Graphics& g, const ClipRow& clip) const
     if (selected)
     {
         g.setColour (highlightColour());
-        g.drawRoundedRectangle (area.getX() + 1.0f, area.getY() + 1.0f, area.getWidth() - 2.0f,
-                                area.getHeight() - 2.0f, 4.0f, 1.8f);
+        outlineRounded (g, area.reduced (1.0f), 4.0f, 1.8f);
     }
     g.setColour (clip.colour);
     g.fillRect (sized (bounds.getX() + 2, bounds.getY() + 2, 3, bounds.getHeight() - 4));
@@ -600,9 +659,12 @@ void ArrangeView::paintPatternClip (juce::Graphics& g, const ClipRow& clip, juce
     }
     const auto range = maxPitch - minPitch < 2 ? 1.0 : (double) (maxPitch - minPitch);
 
-    g.setColour (shifted (clip.colour, 0.45f));
+    // The bars go into a coverage mask of the visible band, drawn once as an image of the ink:
+    // a dense looping clip holds up to 2048 of them, too many for one path fill each.
     const auto vy0 = band.visible.getY();
     const auto vy1 = band.visible.getBottom();
+    const auto vw = band.visible.getWidth();
+    std::vector<juce::uint8> coverage ((size_t) (vw * band.visible.getHeight()), 0);
     for (const auto& o : occurrences)
     {
         const auto left = band.bx0 + roundEven (bw * (double) o.start / (double) C);
@@ -614,8 +676,9 @@ void ArrangeView::paintPatternClip (juce::Graphics& g, const ClipRow& clip, juce
         const auto y1 = std::min (yb + 1, vy1);
         if (x1 <= x0 || y1 <= y0)
             continue;
-        g.fillRoundedRectangle ((float) x0, (float) y0, (float) (x1 - x0), (float) (y1 - y0), 1.0f);
+        addSmallRoundedBar (coverage.data(), vw, { x0 - vx0, y0 - vy0, x1 - x0, y1 - y0 });
     }
+    g.drawImageAt (inkImage (coverage, vw, band.visible.getHeight(), shifted (clip.colour, 0.45f)), vx0, vy0);
 }
 
 void ArrangeView::paintDropFeedback (juce::Graphics& g) const
