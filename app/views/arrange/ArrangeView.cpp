@@ -50,6 +50,7 @@ ArrangeView::ArrangeView (ProjectController& projectController, Engine& audioEng
 
     toolbar = makeArrangeToolbar();
     toolbarTheme = corvane::tokens::currentTheme();
+    toolbar->onAction = [this] (const juce::String& name) { handleToolbarAction (name); };
     addAndMakeVisible (*toolbar);
 
     horizontalScroll.setComponentID ("app.arrange.horizontal-scroll");
