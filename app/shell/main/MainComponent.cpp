@@ -2,6 +2,7 @@
 
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/library/LibrarySettings.h"
+#include "app/views/arrange/ArrangeView.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/PatternsView.h"
@@ -18,6 +19,11 @@ MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
 {
     setWantsKeyboardFocus (true);
     addAndMakeVisible (topBar);
+
+    auto arrange = std::make_unique<ArrangeView> (controller, engine, nameEditor);
+    arrange->setWantsKeyboardFocus (true);
+    arrangeView = arrange.get();
+    views[(size_t) View::Arrange] = std::move (arrange);
 
     auto patterns = std::make_unique<PatternsView> (controller);
     patterns->nameEditor = &nameEditor;

@@ -104,24 +104,10 @@ TEST_F (MainWorkspace, WithEveryViewFloatingTheWindowShowsTheStripTheDotAndTheNo
     }
 }
 
-/** A press and release delivered by the window's peer, so mouse listeners hear it as they would
-    a real one. */
-void pressThroughPeer (juce::Component& window, juce::Point<float> at)
-{
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto now = juce::Time::getMillisecondCounter();
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    peer->handleMouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
-    peer->handleMouseEvent (source, at, {}, 0.0f, 0.0f, now + 5);
-}
-
 TEST_F (MainWorkspace, APressInsideAViewsChildMakesThatViewActive)
 {
-    testing::ignoreXErrors();
     main->setSize (1200, 700);
-    main->addToDesktop (0);
-    main->setVisible (true);
+    putOnDesktop();
     main->setDockedView (View::Mix);
     auto* mix = main->getView (View::Mix);
     juce::Label child;
@@ -129,8 +115,7 @@ TEST_F (MainWorkspace, APressInsideAViewsChildMakesThatViewActive)
     child.setBounds (0, 0, 40, 20);
 
     EXPECT_EQ (main->getActiveView(), View::Patterns);
-    pressThroughPeer (*main, child.localPointToGlobal (juce::Point<float> (5.0f, 5.0f)) -
-                                 main->getScreenPosition().toFloat());
+    pressThroughPeer (child, { 5.0f, 5.0f });
     EXPECT_EQ (main->getActiveView(), View::Mix);
 
     // A press on the main window outside every view changes nothing.
@@ -140,7 +125,6 @@ TEST_F (MainWorkspace, APressInsideAViewsChildMakesThatViewActive)
     pressThroughPeer (*main, main->getView (View::Patterns)->getBounds().getCentre().toFloat());
     EXPECT_EQ (main->getActiveView(), View::Patterns);
     mix->removeChildComponent (&child);
-    main->removeFromDesktop();
 }
 } // namespace
 } // namespace mirelo::testing
