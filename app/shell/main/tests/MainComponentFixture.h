@@ -4,6 +4,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/main/MainComponent.h"
+#include "app/views/pianoroll/PianoRollView.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,18 @@ struct MainComponentTestAccess
     static void setLibrarySettings (MainComponent& main, std::unique_ptr<LibrarySettings> settings)
     {
         main.librarySettings = std::move (settings);
+    }
+    /** Stands a bare piano roll in the Piano Roll slot, as the piano-roll panel holds one. */
+    static PianoRollView& installPianoRoll (MainComponent& main)
+    {
+        auto view = std::make_unique<PianoRollView> (&main.controller);
+        auto& roll = *view;
+        main.pianoRollView = view.get();
+        main.addChildComponent (roll);
+        roll.addMouseListener (&main, true);
+        main.views[(size_t) View::PianoRoll] = std::move (view);
+        main.resized();
+        return roll;
     }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
