@@ -9,6 +9,7 @@
 #include "app/views/pianoroll/PianoRollView.h"
 #include "app/views/plugin/PluginEditorWindow.h"
 #include "app/views/workspace/WorkspaceBackground.h"
+#include "app/views/workspace/WorkspaceTitles.h"
 #include "design/app/AppHeader.h"
 #include "design/tokens/Palette.h"
 
@@ -145,6 +146,16 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
         }
         return;
     }
+}
+
+void MainComponent::refreshWindowTitles()
+{
+    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
+        window->setName (controller.makeWindowTitle());
+    for (size_t i = 0; i < floatingViews.size(); ++i)
+        if (auto& window = floatingViews[i].window)
+            window->setName (
+                floatingWindowTitle ((View) i, controller.getProjectTitle(), controller.isDirty()));
 }
 
 void MainComponent::setDockedView (std::optional<View> view)

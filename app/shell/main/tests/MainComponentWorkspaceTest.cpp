@@ -126,5 +126,12 @@ TEST_F (MainWorkspace, APressInsideAViewsChildMakesThatViewActive)
     EXPECT_EQ (main->getActiveView(), View::Patterns);
     mix->removeChildComponent (&child);
 }
+TEST_F (MainWorkspace, TheMainWindowTakesTheProjectTitle)
+{
+    juce::DocumentWindow window ("", juce::Colours::black, 0, false);
+    window.setContentNonOwned (main.get(), false);
+    EXPECT_EQ (window.getName(), controller().makeWindowTitle());
+    window.clearContentComponent();
+}
 } // namespace
 } // namespace mirelo::testing
