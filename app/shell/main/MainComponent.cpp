@@ -6,6 +6,7 @@
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/PatternsView.h"
+#include "app/views/pianoroll/PianoRollPanel.h"
 #include "app/views/pianoroll/PianoRollView.h"
 #include "app/views/plugin/PluginEditorWindow.h"
 #include "app/views/workspace/WorkspaceBackground.h"
@@ -42,6 +43,19 @@ MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
     mix->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
     mixView = mix.get();
     views[(size_t) View::Mix] = std::move (mix);
+
+    auto panel = std::make_unique<PianoRollPanel> (controller);
+    panel->openTarget = [this] (const juce::String& patternId, const juce::String& channelId)
+    { openPianoRoll (patternId, channelId, {}); };
+    panel->onFloat = [this] { toggleFloatView (View::PianoRoll); };
+    panel->snapGetter = [this] { return snapDivision; };
+    panel->snapSetter = [this] (SnapDivision division)
+    {
+        snapDivision = division;
+        topBar.setSnapDivision (division);
+    };
+    pianoRollView = &panel->getPianoRoll();
+    views[(size_t) View::PianoRoll] = std::move (panel);
 
     for (auto& view : views)
         if (view != nullptr)

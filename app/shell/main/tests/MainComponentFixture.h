@@ -23,18 +23,6 @@ struct MainComponentTestAccess
     {
         main.librarySettings = std::move (settings);
     }
-    /** Stands a bare piano roll in the Piano Roll slot, as the piano-roll panel holds one. */
-    static PianoRollView& installPianoRoll (MainComponent& main)
-    {
-        auto view = std::make_unique<PianoRollView> (&main.controller);
-        auto& roll = *view;
-        main.pianoRollView = view.get();
-        main.addChildComponent (roll);
-        roll.addMouseListener (&main, true);
-        main.views[(size_t) View::PianoRoll] = std::move (view);
-        main.resized();
-        return roll;
-    }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
         main.recordArmed = armed;

@@ -8,10 +8,10 @@ namespace mirelo::testing
 namespace
 {
 /** Pattern "p1" with instruments "c1" and "c2", a SONG clip of it, one of pattern "p2" and an
-    audio clip; the piano roll in its slot. */
+    audio clip. */
 struct MainPianoRoll : public MainComponentFixture
 {
-    PianoRollView& roll = MainComponentTestAccess::installPianoRoll (*main);
+    PianoRollView& roll = *main->getPianoRollView();
     juce::ValueTree part, patternClip, otherClip, audioClip;
 
     MainPianoRoll()
@@ -61,7 +61,7 @@ TEST_F (MainPianoRoll, OpeningOnATargetShowsThePianoRollAndKeepsOnlyAClipOfThatP
         main->setDockedView (View::Patterns);
         main->openPianoRoll ("p1", "c2", this->*c.clip);
         EXPECT_EQ (main->getDockedView(), View::PianoRoll);
-        EXPECT_TRUE (roll.isVisible());
+        EXPECT_TRUE (main->getView (View::PianoRoll)->isVisible());
         EXPECT_TRUE (roll.hasValidTarget());
         EXPECT_EQ (main->getPatternsView()->selectedChannelId, "c2");
         EXPECT_EQ (main->getPianoRollClip().isValid(), c.kept);

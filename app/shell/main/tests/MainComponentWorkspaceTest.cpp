@@ -3,6 +3,7 @@
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/workspace/WorkspaceBackground.h"
+#include "app/views/workspace/WorkspaceTitles.h"
 #include "design/tokens/Palette.h"
 
 namespace mirelo::testing
@@ -101,6 +102,33 @@ TEST_F (MainWorkspace, WithEveryViewFloatingTheWindowShowsTheStripTheDotAndTheNo
         }
         EXPECT_EQ (countNear (behind, notice, palette::muted), 0);
         EXPECT_TRUE (corvane::testing::pixelMatches (behind, 16, 488, palette::activity));
+    }
+}
+
+TEST_F (MainWorkspace, EachViewDocksAloneInItsRectangle)
+{
+    const juce::File folder (CORVANE_SHELL_ARTIFACTS "/main");
+    folder.createDirectory();
+    controller().populateDefaultProject();
+    auto pattern = tree().getChildWithName (ids::PATTERNS).getChild (0);
+    doc().addChannel ("ch-lead", "Lead", {}, 60, {});
+    doc().findOrAddPart (pattern, "ch-lead");
+    main->getPatternsView()->refreshFromProject();
+    main->getMixView()->refresh();
+    main->openPianoRoll (pattern[ids::id].toString(), "ch-lead", {});
+    ASSERT_EQ (main->getDockedView(), View::PianoRoll);
+
+    for (auto view : { View::Arrange, View::Patterns, View::Mix, View::PianoRoll })
+    {
+        main->setDockedView (view);
+        for (auto other : { View::Arrange, View::Patterns, View::Mix, View::PianoRoll })
+            EXPECT_EQ (main->getView (other)->isVisible(), other == view);
+        EXPECT_EQ (main->getView (view)->getBounds(), *main->currentLayout().views[(size_t) view]);
+        for (auto theme : corvane::testing::allThemes)
+            corvane::testing::writePng (corvane::testing::paintInTheme (*main, theme),
+                                        folder.getChildFile ("docked-" +
+                                                             workspaceViewName (view).removeCharacters (" ") +
+                                                             "-" + juce::String (theme) + ".png"));
     }
 }
 
