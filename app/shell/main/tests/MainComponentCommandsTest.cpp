@@ -1,6 +1,7 @@
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 
+#include "app/views/arrange/ArrangeView.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
 
@@ -262,6 +263,31 @@ TEST_F (MainCommands, DeleteReachesTheViewOfTheInvocation)
     patterns->focusedItem = second;
     EXPECT_TRUE (perform (commands::deleteSelection));
     EXPECT_FALSE (second.getParent().isValid());
+}
+
+TEST_F (MainCommands, ArrangeDuplicatesOnlyPatternClipsAndDeletesItsSelection)
+{
+    auto track = doc().appendArrangeTrack ("Drums", ProjectDocument::findMasterStripId (tree()));
+    ASSERT_TRUE (track.isValid());
+    const auto patternClip = doc().addPatternClip (track, "pat-1", 0, 3840, false);
+    const auto audioClip = doc().addAudioClip (track, "asset-missing", 7680, 0, 48000, 0.0);
+    auto* arrange = main->getArrangeView();
+    arrange->refreshFromProject();
+    main->setDockedView (View::Arrange);
+    const auto patterns = [this] { return tree().getChildWithName (ids::PATTERNS).getNumChildren(); };
+    const int before = patterns();
+
+    arrange->selectItem (audioClip);
+    EXPECT_FALSE (perform (commands::duplicate)) << "an audio clip has no pattern to copy";
+    EXPECT_EQ (patterns(), before);
+
+    arrange->selectItem (patternClip);
+    EXPECT_TRUE (perform (commands::duplicate));
+    EXPECT_EQ (patterns(), before + 1);
+
+    arrange->selectItem (audioClip);
+    EXPECT_TRUE (perform (commands::deleteSelection));
+    EXPECT_FALSE (audioClip.getParent().isValid());
 }
 
 TEST_F (MainCommands, NoteRowsWithoutANoteEditorReturnFalse)
