@@ -3,6 +3,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/views/arrange/ArrangeView.h"
+#include "app/views/browser/AppBrowser.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/PatternsView.h"
@@ -263,5 +264,7 @@ void MainComponent::rememberRecentLibraryItem (const juce::String& itemId)
     if (librarySettings == nullptr)
         return;
     librarySettings->addRecent (itemId);
+    if (shellBrowser != nullptr)
+        shellBrowser->setFavouritesAndRecent (librarySettings->favourites, librarySettings->recent);
 }
 } // namespace mirelo

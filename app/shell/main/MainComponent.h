@@ -18,6 +18,7 @@
 
 namespace mirelo
 {
+class AppBrowser;
 class AppHeader;
 class AppPatternRail;
 class ArrangeView;
@@ -125,6 +126,7 @@ public:
     MixView* getMixView() const noexcept { return mixView; }
     ArrangeView* getArrangeView() const noexcept { return arrangeView; }
     PianoRollView* getPianoRollView() const noexcept { return pianoRollView; }
+    AppBrowser* getBrowser() const noexcept { return shellBrowser.get(); }
     std::optional<View> getDockedView() const noexcept { return dockedView; }
     View getActiveView() const noexcept { return activeView; }
     PlaybackMode getPlaybackMode() const noexcept { return playbackMode; }
@@ -138,6 +140,10 @@ public:
         return pluginEditorWindows;
     }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+    /** What the device pool knows the open document by: it changes whenever another document is
+        installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
+    juce::int64 documentIdentity() const { return controller.getGeneration(); }
 
 private:
     friend struct MainComponentTestAccess;
@@ -156,7 +162,6 @@ private:
     void refreshLoopButton();
     void applyLayout (const WorkspaceLayout& layout);
     void placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds);
-    juce::int64 documentIdentity() const { return controller.getGeneration(); }
     bool belongsToDocument (const juce::ValueTree& node) const;
     void warnPluginUnavailable (const juce::String& text);
 
@@ -169,7 +174,7 @@ private:
 
     std::unique_ptr<AppHeader> shellHeader;
     std::unique_ptr<juce::Component> shellStatus;
-    std::unique_ptr<juce::Component> shellBrowser;
+    std::unique_ptr<AppBrowser> shellBrowser;
     std::unique_ptr<LibrarySettings> librarySettings;
     std::unique_ptr<AppPatternRail> patternRail;
     std::unique_ptr<juce::Component> lowerLanes;

@@ -2,11 +2,22 @@
 #include "app/shell/main/tests/MainComponentFixture.h"
 
 #include "app/views/plugin/PluginEditorWindow.h"
+#include "design/app/BrandImages.h"
 
 namespace mirelo::testing
 {
 namespace
 {
+/** The browser scene of the embedded shell in the dark theme. */
+juce::var shellBrowserScene()
+{
+    int size = 0;
+    const auto* data = findBundledResource ("appshellprofiler1_json", size);
+    if (data == nullptr)
+        return {};
+    return juce::JSON::parse (juce::String::fromUTF8 (data, size))["browserScenes"][0];
+}
+
 struct MainEditors : public MainComponentFixture
 {
     juce::ValueTree master()
@@ -122,6 +133,7 @@ TEST_F (MainEditors, TheRecentListKeepsTwelveDistinctIdsMostRecentFirst)
 
     MainComponentTestAccess::setLibrarySettings (
         *main, std::make_unique<LibrarySettings> (librarySettingsOptions()));
+    MainComponentTestAccess::setBrowser (*main, std::make_unique<AppBrowser> (shellBrowserScene()));
     for (int i = 0; i < 15; ++i)
         main->rememberRecentLibraryItem ("library:pack:" + juce::String (i));
     main->rememberRecentLibraryItem ("library:pack:7");
@@ -134,6 +146,8 @@ TEST_F (MainEditors, TheRecentListKeepsTwelveDistinctIdsMostRecentFirst)
     EXPECT_EQ (recent[1], "library:pack:14");
     EXPECT_FALSE (recent.contains ("ignored without the library state"));
     EXPECT_FALSE (recent.contains ({}));
+    ASSERT_NE (main->getBrowser(), nullptr);
+    EXPECT_EQ (main->getBrowser()->recents, recent) << "the browser lists what was stored";
     juce::StringArray unique (recent);
     unique.removeDuplicates (false);
     EXPECT_EQ (unique.size(), recent.size());

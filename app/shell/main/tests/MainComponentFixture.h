@@ -4,6 +4,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/main/MainComponent.h"
+#include "app/views/browser/AppBrowser.h"
 #include "app/views/pianoroll/PianoRollView.h"
 #include "testing/GuiTestSupport.h"
 
@@ -22,6 +23,10 @@ struct MainComponentTestAccess
     static void setLibrarySettings (MainComponent& main, std::unique_ptr<LibrarySettings> settings)
     {
         main.librarySettings = std::move (settings);
+    }
+    static void setBrowser (MainComponent& main, std::unique_ptr<AppBrowser> browser)
+    {
+        main.shellBrowser = std::move (browser);
     }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
