@@ -1,6 +1,7 @@
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 
+#include "app/engine/hosting/HostedDevice.h"
 #include "app/views/plugin/PluginEditorWindow.h"
 #include "design/app/BrandImages.h"
 
@@ -79,6 +80,7 @@ TEST_F (MainEditors, AHostedInsertOpensOneWindowThatASecondRequestBringsForward)
     ASSERT_TRUE (uid.isNotEmpty());
     const auto insert = doc().addInsert (master(), uid, {});
     ASSERT_TRUE (insert.isValid());
+    juce::String error;
 
     main->showInsertEditor (insert);
     EXPECT_TRUE (dialogs->boxes.empty());
@@ -93,6 +95,15 @@ TEST_F (MainEditors, AHostedInsertOpensOneWindowThatASecondRequestBringsForward)
     ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
     EXPECT_EQ (main->getPluginEditorWindows().front().get(), window);
     EXPECT_TRUE (window->isVisible());
+
+    // After the pool made a new device for the insert, its key opens a window on that one.
+    std::shared_ptr<HostedDevice> replacement = main->getPluginHost().create (uid, 48000.0, 512, 1, error);
+    ASSERT_NE (replacement, nullptr) << error;
+    main->showPluginEditor (replacement, "Replaced", "insert:" + insert[ids::id].toString());
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    window = main->getPluginEditorWindows().front().get();
+    EXPECT_EQ (window->getDevice(), replacement);
+    EXPECT_EQ (window->getName(), "Replaced");
 
     // Closing hides the window at once and lets it go once the close has returned.
     window->closeButtonPressed();

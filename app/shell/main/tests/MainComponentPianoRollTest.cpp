@@ -135,5 +135,31 @@ TEST_F (MainPianoRoll, UndoDuringANoteDragUndoesNothingAndTheDragGoesOn)
     EXPECT_TRUE (perform (commands::undo));
     EXPECT_EQ (noteCount(), 1);
 }
+TEST_F (MainPianoRoll, ThePatternCreatorsOwnPianoRollCountsOnlyWithTheFocus)
+{
+    putOnDesktop();
+    main->setDockedView (View::Patterns);
+    auto* patterns = main->getPatternsView();
+    PianoRollView embedded (&controller());
+    patterns->addAndMakeVisible (embedded);
+    embedded.setBounds (0, 200, 600, 300);
+    embedded.setTarget ("p1", "c1");
+    doc().addNote (part, 960, 240, 60, 100);
+    embedded.refreshFromProject();
+    embedded.selectAll();
+    patterns->focusedItem = tree().getChildWithName (ids::PATTERNS).getChildWithProperty (ids::id, "p2");
+
+    EXPECT_EQ (main->noteEditorOf (View::Patterns), nullptr);
+    EXPECT_FALSE (perform (commands::nudgeRight));
+
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (embedded));
+    EXPECT_EQ (main->noteEditorOf (View::Patterns), &embedded);
+    EXPECT_TRUE (perform (commands::nudgeRight));
+    EXPECT_EQ ((juce::int64) part.getChildWithName (ids::NOTES).getChild (0)[ids::t], 960 + 240);
+    EXPECT_TRUE (perform (commands::deleteSelection));
+    EXPECT_EQ (noteCount(), 0) << "the notes go, not the focused pattern";
+    EXPECT_TRUE (patterns->focusedItem.getParent().isValid());
+    patterns->removeChildComponent (&embedded);
+}
 } // namespace
 } // namespace mirelo::testing
