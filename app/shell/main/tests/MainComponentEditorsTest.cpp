@@ -56,6 +56,20 @@ TEST_F (MainEditors, ABuiltInInsertSaysThePluginIsUnavailable)
     EXPECT_TRUE (main->getPluginEditorWindows().empty());
 }
 
+TEST_F (MainEditors, APluginInstrumentThatDoesNotLoadSaysSo)
+{
+    auto channel = doc().addChannel ("ch-synth", "Synth", {}, 60, {});
+    auto instrument = channel.getChildWithName (ids::INSTRUMENT);
+    instrument.setProperty (ids::kind, "plugin", nullptr);
+    instrument.setProperty (ids::uid, "VST3-Nowhere-00000000-00000001", nullptr);
+    main->showInstrumentEditor (channel);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().title, "Plugin unavailable");
+    EXPECT_EQ (dialogs->boxes.front().text,
+               "This instrument could not be loaded. Scan or rescan plugins, then try again.");
+    EXPECT_TRUE (main->getPluginEditorWindows().empty());
+}
+
 TEST_F (MainEditors, RequestsOutsideTheDocumentOrForABuiltInInstrumentDoNothing)
 {
     controller().populateDefaultProject();
