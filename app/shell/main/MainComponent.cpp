@@ -1,6 +1,7 @@
 #include "app/shell/main/MainComponent.h"
 
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/browser/AppBrowser.h"
@@ -173,9 +174,11 @@ void MainComponent::refreshWindowTitles()
                 floatingWindowTitle ((View) i, controller.getProjectTitle(), controller.isDirty()));
 }
 
-void MainComponent::setDockedView (std::optional<View> view)
+void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
 {
     dockedView = view;
+    if (view.has_value() && *view != View::PianoRoll)
+        writeIntSetting ("workspaceView", (int) *view);
     for (size_t i = 0; i < views.size(); ++i)
         if (views[i] != nullptr && floatingViews[i].window == nullptr)
             views[i]->setVisible (view.has_value() && (size_t) *view == i);
@@ -183,8 +186,11 @@ void MainComponent::setDockedView (std::optional<View> view)
         topBar.setActiveView (*view);
     else
         topBar.clearActiveView();
+    if (makeActive && view.has_value())
+        activeView = *view;
     resized();
     repaint();
+    commandManager.commandStatusChanged();
 }
 
 bool MainComponent::showWorkspaceView (View view)
@@ -193,7 +199,8 @@ bool MainComponent::showWorkspaceView (View view)
         return false;
     if (views[(size_t) view] == nullptr)
         return false;
-    setDockedView (view);
+    settleRename();
+    setDockedView (view, true);
     return true;
 }
 

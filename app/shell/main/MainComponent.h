@@ -54,11 +54,12 @@ public:
     /** Every rectangle of the current size and state; resized applies it. */
     WorkspaceLayout currentLayout() const;
 
-    /** Shows the view in the main window, or nothing; exactly the docked view is visible. */
-    void setDockedView (std::optional<View> view);
+    /** Shows the view in the main window, or nothing; exactly the docked view is visible. The
+        view docked last is remembered for the next start, except the Piano Roll. */
+    void setDockedView (std::optional<View> view, bool makeActive = false);
 
-    /** Docks the view (a Piano Roll request without a valid piano-roll target does nothing);
-        true when it is shown. */
+    /** Settles an open rename and docks the view as the active one (a Piano Roll request
+        without a valid piano-roll target does nothing); true when it is shown. */
     bool showWorkspaceView (View view);
 
     /** Floats or docks a view; false: floating windows are not carried out yet. */

@@ -1,3 +1,4 @@
+#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 
@@ -160,9 +161,14 @@ TEST_F (MainCommands, ViewRowsDockTheirView)
                            { commands::showPatterns, View::Patterns } };
     for (const auto& c : cases)
     {
+        committed.clear();
+        beginRename ("Named");
         EXPECT_TRUE (perform (c.id));
+        EXPECT_EQ (committed, juce::StringArray ("Named")) << "the rename is settled first";
         EXPECT_EQ (main->getDockedView(), c.view);
+        EXPECT_EQ (main->getActiveView(), c.view);
         EXPECT_TRUE (main->getView (c.view)->isVisible());
+        EXPECT_EQ (readIntSetting ("workspaceView", -1), (int) c.view) << "remembered for the next start";
     }
     // No piano-roll target yet: the Piano Roll stays away.
     EXPECT_FALSE (perform (commands::showPianoRoll));

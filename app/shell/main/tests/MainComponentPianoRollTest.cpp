@@ -1,3 +1,4 @@
+#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 
@@ -61,7 +62,9 @@ TEST_F (MainPianoRoll, OpeningOnATargetShowsThePianoRollAndKeepsOnlyAClipOfThatP
         main->setDockedView (View::Patterns);
         main->openPianoRoll ("p1", "c2", this->*c.clip);
         EXPECT_EQ (main->getDockedView(), View::PianoRoll);
+        EXPECT_EQ (main->getActiveView(), View::PianoRoll);
         EXPECT_TRUE (main->getView (View::PianoRoll)->isVisible());
+        EXPECT_EQ (readIntSetting ("workspaceView", -1), (int) View::Patterns) << "never reopened on";
         EXPECT_TRUE (roll.hasValidTarget());
         EXPECT_EQ (main->getPatternsView()->selectedChannelId, "c2");
         EXPECT_EQ (main->getPianoRollClip().isValid(), c.kept);
