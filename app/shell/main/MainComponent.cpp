@@ -75,7 +75,7 @@ MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
     devicePool.prepare (engine.deviceSampleRate, engine.deviceBlockSize);
 
     activeView = dockedView.value_or (View::Arrange);
-    setDockedView (dockedView);
+    showDockedView (dockedView);
     setSize (1774, 887);
 }
 
@@ -176,9 +176,17 @@ void MainComponent::refreshWindowTitles()
 
 void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
 {
-    dockedView = view;
     if (view.has_value() && *view != View::PianoRoll)
         writeIntSetting ("workspaceView", (int) *view);
+    showDockedView (view);
+    if (makeActive && view.has_value())
+        activeView = *view;
+    commandManager.commandStatusChanged();
+}
+
+void MainComponent::showDockedView (std::optional<View> view)
+{
+    dockedView = view;
     for (size_t i = 0; i < views.size(); ++i)
         if (views[i] != nullptr && floatingViews[i].window == nullptr)
             views[i]->setVisible (view.has_value() && (size_t) *view == i);
@@ -186,11 +194,8 @@ void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
         topBar.setActiveView (*view);
     else
         topBar.clearActiveView();
-    if (makeActive && view.has_value())
-        activeView = *view;
     resized();
     repaint();
-    commandManager.commandStatusChanged();
 }
 
 bool MainComponent::showWorkspaceView (View view)

@@ -161,6 +161,8 @@ private:
     bool quantizeInView (juce::Component* originating);
     void refreshTopBarModes();
     void refreshLoopButton();
+    /** Exactly the docked view visible, its chip marked; stores nothing. */
+    void showDockedView (std::optional<View> view);
     void applyLayout (const WorkspaceLayout& layout);
     void placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds);
     bool belongsToDocument (const juce::ValueTree& node) const;
