@@ -271,6 +271,27 @@ TEST_F (MainCommands, DeleteReachesTheViewOfTheInvocation)
     EXPECT_FALSE (second.getParent().isValid());
 }
 
+TEST_F (MainCommands, ACommandFromAFloatingWindowActsOnItsView)
+{
+    auto* patterns = main->getPatternsView();
+    const auto second = doc().addPattern ("pat-2", "Pattern 2", 3840, {});
+    main->setDockedView (View::Mix, true);
+    MainComponentTestAccess::setFloatingWindow (
+        *main, View::Patterns,
+        std::make_unique<juce::DocumentWindow> ("Patterns", juce::Colours::black, 0, false));
+    patterns->refreshFromProject();
+    patterns->focusedItem = second;
+    EXPECT_FALSE (main->currentLayout().views[(size_t) View::Patterns].has_value());
+
+    EXPECT_EQ (main->viewOfInvocation (nullptr), View::Mix);
+    EXPECT_EQ (main->viewOfInvocation (patterns), View::Patterns);
+    EXPECT_TRUE (perform (commands::deleteSelection, patterns));
+    EXPECT_FALSE (second.getParent().isValid()) << "Patterns deleted its item although Mix is docked";
+
+    MainComponentTestAccess::setFloatingWindow (*main, View::Patterns, nullptr);
+    EXPECT_EQ (patterns->getParentComponent(), main.get());
+}
+
 TEST_F (MainCommands, ArrangeDuplicatesOnlyPatternClipsAndDeletesItsSelection)
 {
     auto track = doc().appendArrangeTrack ("Drums", ProjectDocument::findMasterStripId (tree()));

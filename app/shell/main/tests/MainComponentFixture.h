@@ -28,6 +28,22 @@ struct MainComponentTestAccess
     {
         main.shellBrowser = std::move (browser);
     }
+    /** Puts a view in a window of its own, as floating it would, and back with nullptr. */
+    static void setFloatingWindow (MainComponent& main, View view,
+                                   std::unique_ptr<juce::DocumentWindow> window)
+    {
+        auto& slot = main.floatingViews[(size_t) view].window;
+        auto* component = main.views[(size_t) view].get();
+        if (window != nullptr)
+            window->setContentNonOwned (component, false);
+        else if (slot != nullptr)
+        {
+            slot->clearContentComponent();
+            main.addChildComponent (component);
+        }
+        slot = std::move (window);
+        main.resized();
+    }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
         main.recordArmed = armed;
