@@ -129,6 +129,16 @@ void InlineNameEditor::escapePressed()
     cancel();
 }
 
+bool InlineNameEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::F2Key)
+    {
+        selectAll();
+        return true;
+    }
+    return juce::TextEditor::keyPressed (key);
+}
+
 void InlineNameEditor::lookAndFeelChanged()
 {
     juce::TextEditor::lookAndFeelChanged();

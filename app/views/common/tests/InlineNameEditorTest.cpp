@@ -39,6 +39,17 @@ TEST_F (RenameFixture, OpensInTheHostWithTheTextSelected)
     EXPECT_EQ (editor.getHighlightedText(), "Song");
 }
 
+TEST_F (RenameFixture, F2SelectsTheWholeNameAndGoesNoFurther)
+{
+    begin (host, "Night drive", "a");
+    editor.setHighlightedRegion ({ 2, 2 });
+    ASSERT_TRUE (editor.getHighlightedText().isEmpty());
+    EXPECT_TRUE (corvane::testing::pressKey (editor, juce::KeyPress (juce::KeyPress::F2Key)));
+    EXPECT_EQ (editor.getHighlightedText(), "Night drive");
+    EXPECT_TRUE (editor.isEditing());
+    EXPECT_TRUE (committed.isEmpty());
+}
+
 TEST_F (RenameFixture, FinishingTheTypedText)
 {
     struct Case
