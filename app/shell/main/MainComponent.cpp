@@ -1,0 +1,236 @@
+#include "app/shell/main/MainComponent.h"
+
+#include "app/project/document/ProjectIds.h"
+#include "app/shell/library/LibrarySettings.h"
+#include "app/views/mixer/MixView.h"
+#include "app/views/patterns/AppPatternRail.h"
+#include "app/views/patterns/PatternsView.h"
+#include "app/views/pianoroll/PianoRollView.h"
+#include "app/views/plugin/PluginEditorWindow.h"
+#include "app/views/workspace/WorkspaceBackground.h"
+#include "design/app/AppHeader.h"
+#include "design/tokens/Palette.h"
+
+namespace mirelo
+{
+MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
+    : controller ("0.3.0", std::move (dialogs))
+{
+    setWantsKeyboardFocus (true);
+    addAndMakeVisible (topBar);
+
+    auto patterns = std::make_unique<PatternsView> (controller);
+    patterns->nameEditor = &nameEditor;
+    patterns->pluginHost = &pluginHost;
+    patterns->onOpenPianoRoll = [this] (juce::String patternId, juce::String channelId)
+    { openPianoRoll (patternId, channelId, {}); };
+    patterns->onOpenInstrumentEditor = [this] (juce::ValueTree channel) { showInstrumentEditor (channel); };
+    patterns->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
+    patternsView = patterns.get();
+    views[(size_t) View::Patterns] = std::move (patterns);
+
+    auto mix = std::make_unique<MixView> (controller, engine);
+    mix->pluginHost = &pluginHost;
+    mix->onShowInsertEditor = [this] (juce::ValueTree insert) { showInsertEditor (insert); };
+    mix->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
+    mixView = mix.get();
+    views[(size_t) View::Mix] = std::move (mix);
+
+    for (auto& view : views)
+        if (view != nullptr)
+        {
+            addChildComponent (*view);
+            view->addMouseListener (this, true);
+        }
+
+    statusLabel.setJustificationType (juce::Justification::centredLeft);
+    statusLabel.setColour (juce::Label::textColourId, palette::faint);
+    statusLabel.setFont (juce::Font (12.0f));
+    addAndMakeVisible (statusLabel);
+
+    devicePool.setHost (&pluginHost);
+    devicePool.prepare (engine.deviceSampleRate, engine.deviceBlockSize);
+
+    activeView = dockedView.value_or (View::Arrange);
+    setDockedView (dockedView);
+    setSize (1774, 887);
+}
+
+MainComponent::~MainComponent()
+{
+    pluginEditorWindows.clear();
+    for (auto& floating : floatingViews)
+        floating.window.reset();
+}
+
+//==============================================================================
+WorkspaceLayout MainComponent::currentLayout() const
+{
+    WorkspaceLayoutInput input;
+    input.width = getWidth();
+    input.height = getHeight();
+    input.drawingShell = shellHeader != nullptr;
+    input.dockedView = dockedView;
+    for (size_t i = 0; i < floatingViews.size(); ++i)
+        input.floating[i] = floatingViews[i].window != nullptr;
+    return computeWorkspaceLayout (input);
+}
+
+void MainComponent::resized()
+{
+    applyLayout (currentLayout());
+}
+
+void MainComponent::placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds)
+{
+    if (view != nullptr && bounds.has_value())
+        view->setBounds (*bounds);
+}
+
+void MainComponent::applyLayout (const WorkspaceLayout& layout)
+{
+    if (shellHeader != nullptr)
+    {
+        shellHeader->setBounds (layout.header);
+        shellHeader->setTransform (juce::AffineTransform::scale (layout.headerScaleX, 1.0f));
+    }
+    if (shellBrowser != nullptr)
+        shellBrowser->setBounds (layout.browser);
+    if (shellStatus != nullptr)
+        shellStatus->setBounds (layout.status);
+    if (patternRail != nullptr)
+    {
+        patternRail->setBounds (layout.patternRail);
+        patternRail->setVisible (layout.patternRailVisible);
+    }
+    if (lowerLanes != nullptr)
+    {
+        lowerLanes->setBounds (layout.lowerLanes);
+        lowerLanes->setVisible (layout.lowerLanesVisible);
+    }
+
+    topBar.setBounds (layout.topBar);
+    topBar.setVisible (layout.topBarVisible);
+    statusLabel.setBounds (layout.statusLabel);
+    statusLabel.setVisible (layout.topBarVisible);
+
+    for (size_t i = 0; i < views.size(); ++i)
+        if (floatingViews[i].window == nullptr)
+            placeView (views[i].get(), layout.views[i]);
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    paintWorkspaceBackground (g, getWidth(), getHeight(), !dockedView.has_value());
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    auto* pressed = e.originalComponent;
+    for (size_t i = 0; i < views.size(); ++i)
+    {
+        auto* view = views[i].get();
+        if (view == nullptr || (pressed != view && !view->isParentOf (pressed)))
+            continue;
+        if ((View) i != activeView)
+        {
+            activeView = (View) i;
+            commandManager.commandStatusChanged();
+        }
+        return;
+    }
+}
+
+void MainComponent::setDockedView (std::optional<View> view)
+{
+    dockedView = view;
+    for (size_t i = 0; i < views.size(); ++i)
+        if (views[i] != nullptr && floatingViews[i].window == nullptr)
+            views[i]->setVisible (view.has_value() && (size_t) *view == i);
+    if (view.has_value())
+        topBar.setActiveView (*view);
+    else
+        topBar.clearActiveView();
+    resized();
+    repaint();
+}
+
+bool MainComponent::showWorkspaceView (View view)
+{
+    if (view == View::PianoRoll && (pianoRollView == nullptr || !pianoRollView->hasValidTarget()))
+        return false;
+    if (views[(size_t) view] == nullptr)
+        return false;
+    setDockedView (view);
+    return true;
+}
+
+bool MainComponent::toggleFloatView (View)
+{
+    return false;
+}
+
+void MainComponent::postStatus (const juce::String& text, int milliseconds)
+{
+    statusMessage = text;
+    statusExpiry = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    statusLabel.setText (text, juce::dontSendNotification);
+}
+
+bool MainComponent::belongsToDocument (const juce::ValueTree& node) const
+{
+    return node.isValid() &&
+           node.getRoot() == const_cast<ProjectController&> (controller).getDocument().getTree();
+}
+
+//==============================================================================
+void MainComponent::openPianoRoll (const juce::String& patternId, const juce::String& channelId,
+                                   juce::ValueTree clip)
+{
+    if (pianoRollView == nullptr || patternsView == nullptr)
+        return;
+
+    static const juce::String unavailable = "That piano-roll target is no longer available.";
+    if (!patternsView->selectPatternInstrument (patternId, channelId))
+    {
+        if (!recordArmed && !engine.recordingActive.load())
+            postStatus (unavailable, 1800);
+        return;
+    }
+
+    const bool clipOfPattern = clip.hasType (ids::ITEM) && belongsToDocument (clip) &&
+                               clip[ids::itemType].toString() == "pattern" &&
+                               clip[ids::ref].toString() == patternId;
+    pianoRollView->setTarget (patternId, channelId);
+    if (!pianoRollView->hasValidTarget())
+    {
+        pianoRollView->clearTarget();
+        postStatus (unavailable, 1800);
+        return;
+    }
+
+    pianoRollClip = clipOfPattern ? clip : juce::ValueTree();
+    pianoRollClipDocument = clipOfPattern ? documentIdentity() : 0;
+    topBar.setPianoRollAvailable (true);
+    showWorkspaceView (View::PianoRoll);
+    pianoRollView->fitToNotes();
+    commandManager.commandStatusChanged();
+}
+
+void MainComponent::openProjectFile (const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return;
+    cancelRename();
+    if (recordArmed)
+        toggleAudioRecord();
+    controller.openProjectFromDesktop (this, file);
+}
+
+void MainComponent::rememberRecentLibraryItem (const juce::String& itemId)
+{
+    if (librarySettings == nullptr)
+        return;
+    librarySettings->addRecent (itemId);
+}
+} // namespace mirelo

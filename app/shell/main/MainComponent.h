@@ -1,0 +1,208 @@
+#pragma once
+
+#include "app/engine/callback/Engine.h"
+#include "app/engine/hosting/PluginHost.h"
+#include "app/engine/pool/DevicePool.h"
+#include "app/project/controller/ProjectController.h"
+#include "app/views/common/InlineNameEditor.h"
+#include "app/views/common/ViewTypes.h"
+#include "app/views/topbar/TopBar.h"
+#include "app/views/workspace/WorkspaceLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirelo
+{
+class AppHeader;
+class AppPatternRail;
+class ArrangeView;
+class HostedDevice;
+class LibrarySettings;
+class MixView;
+class PatternsView;
+class PianoRollView;
+class PluginEditorWindow;
+
+/** The main window's content: it owns the project, the engine and every view, lays the views
+    out, tracks the view the user works in and carries the application's commands out on it.
+    Message thread. */
+class MainComponent : public juce::Component,
+                      public juce::ApplicationCommandTarget,
+                      public juce::DragAndDropContainer
+{
+public:
+    /** dialogs may be null: the application's own boxes and choosers are used then. */
+    explicit MainComponent (std::unique_ptr<ProjectDialogs> dialogs = nullptr);
+    ~MainComponent() override;
+
+    //==============================================================================
+    // Workspace
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    /** Every rectangle of the current size and state; resized applies it. */
+    WorkspaceLayout currentLayout() const;
+
+    /** Shows the view in the main window, or nothing; exactly the docked view is visible. */
+    void setDockedView (std::optional<View> view);
+
+    /** Docks the view (a Piano Roll request without a valid piano-roll target does nothing);
+        true when it is shown. */
+    bool showWorkspaceView (View view);
+
+    /** Floats or docks a view; false: floating windows are not carried out yet. */
+    bool toggleFloatView (View view);
+
+    void openPianoRoll (const juce::String& patternId, const juce::String& channelId, juce::ValueTree clip);
+    void showInstrumentEditor (juce::ValueTree channel);
+    void showInsertEditor (juce::ValueTree insert);
+    /** Opens the device's editor window, or brings the window with that key forward. */
+    void showPluginEditor (std::shared_ptr<HostedDevice> device, const juce::String& title,
+                           const juce::String& key);
+    void openProjectFile (const juce::File& file);
+    void rememberRecentLibraryItem (const juce::String& itemId);
+
+    /** statusMessage = text, shown until now + milliseconds. */
+    void postStatus (const juce::String& text, int milliseconds);
+
+    //==============================================================================
+    // Transport
+    void togglePlayback();
+    void stopPlayback();
+    void rewind();
+    void toggleLoop();
+    void toggleMetronome();
+    /** False when refused, with the reason posted. */
+    bool setPlaybackMode (PlaybackMode mode);
+    bool hasSelectedPattern() const;
+    juce::int64 selectedPatternLength() const;
+    /** The engine's play position in ticks, floored and never negative. */
+    juce::int64 enginePlayheadTick() const;
+
+    //==============================================================================
+    // Shell operations that are not carried out yet; each answers false.
+    bool toggleAudioRecord();
+    bool stopAudioRecord();
+    bool showDawProjectImportChooser();
+    bool showMidiImportChooser();
+    bool showMidiExportOptions();
+    bool showExportOptions();
+    bool showDawProjectExportChooser();
+    bool openInNotationView();
+    bool showSettings (int page);
+
+    //==============================================================================
+    // Commands
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override;
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
+    /** The view a view-dependent command acts on; without a starting component, the focused
+        view. */
+    View viewOfInvocation (juce::Component* originating) const;
+    /** The note editor of a view, or null. */
+    PianoRollView* noteEditorOf (View view) const;
+
+    //==============================================================================
+    ProjectController& getController() noexcept { return controller; }
+    Engine& getEngine() noexcept { return engine; }
+    PluginHost& getPluginHost() noexcept { return pluginHost; }
+    InlineNameEditor& getNameEditor() noexcept { return nameEditor; }
+    TopBar& getTopBar() noexcept { return topBar; }
+    juce::Component* getView (View view) const { return views[(size_t) view].get(); }
+    PatternsView* getPatternsView() const noexcept { return patternsView; }
+    MixView* getMixView() const noexcept { return mixView; }
+    ArrangeView* getArrangeView() const noexcept { return arrangeView; }
+    PianoRollView* getPianoRollView() const noexcept { return pianoRollView; }
+    std::optional<View> getDockedView() const noexcept { return dockedView; }
+    View getActiveView() const noexcept { return activeView; }
+    PlaybackMode getPlaybackMode() const noexcept { return playbackMode; }
+    bool isLoopEnabled() const noexcept { return loopEnabled; }
+    std::optional<std::pair<juce::int64, juce::int64>> loopRegion() const;
+    const juce::String& getStatusMessage() const noexcept { return statusMessage; }
+    double getStatusExpiry() const noexcept { return statusExpiry; }
+    const juce::ValueTree& getPianoRollClip() const noexcept { return pianoRollClip; }
+    const std::vector<std::unique_ptr<PluginEditorWindow>>& getPluginEditorWindows() const noexcept
+    {
+        return pluginEditorWindows;
+    }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+private:
+    friend struct MainComponentTestAccess;
+
+    /** Commits the open rename, or cancels it when its text is empty. */
+    void settleRename();
+    void cancelRename();
+    /** New and Open first end what would write into the old project. */
+    void endWorkOnProject();
+    bool undoOrRedo (bool undo);
+    bool deleteInView (View view);
+    bool duplicateInView (View view);
+    bool noteCommand (juce::Component* originating, int steps, int semitones);
+    bool quantizeInView (juce::Component* originating);
+    void refreshTopBarModes();
+    void refreshLoopButton();
+    void applyLayout (const WorkspaceLayout& layout);
+    void placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds);
+    juce::int64 documentIdentity() const { return controller.getGeneration(); }
+    bool belongsToDocument (const juce::ValueTree& node) const;
+    void warnPluginUnavailable (const juce::String& text);
+
+    ProjectController controller;
+    Engine engine;
+    PluginHost pluginHost;
+    DevicePool devicePool;
+    InlineNameEditor nameEditor;
+    TopBar topBar { nameEditor };
+
+    std::unique_ptr<AppHeader> shellHeader;
+    std::unique_ptr<juce::Component> shellStatus;
+    std::unique_ptr<juce::Component> shellBrowser;
+    std::unique_ptr<LibrarySettings> librarySettings;
+    std::unique_ptr<AppPatternRail> patternRail;
+    std::unique_ptr<juce::Component> lowerLanes;
+
+    PatternsView* patternsView = nullptr;
+    ArrangeView* arrangeView = nullptr;
+    MixView* mixView = nullptr;
+    PianoRollView* pianoRollView = nullptr;
+    bool snapshotDirty = true;
+
+    std::array<std::unique_ptr<juce::Component>, 4> views;
+    std::optional<View> dockedView = View::Patterns;
+    View activeView = View::Patterns;
+    PlaybackMode playbackMode = PlaybackMode::SONG;
+    RecordMode recordMode = RecordMode::SCORE;
+    SnapDivision snapDivision = SnapDivision::Sixteenth;
+    juce::ValueTree pianoRollClip;
+    juce::int64 pianoRollClipDocument = 0;
+    juce::Label statusLabel;
+    bool recordArmed = false, loopEnabled = false;
+    juce::int64 loopStart = 0, loopEnd = 0;
+    bool loopRangeSet = false;
+    bool followPlayhead = true, followSuspended = false;
+
+    juce::ApplicationCommandManager commandManager;
+    double statusExpiry = 0.0;
+    juce::String statusMessage;
+
+    struct FloatingView
+    {
+        std::unique_ptr<juce::DocumentWindow> window;
+        juce::Rectangle<int> savedBounds;
+    };
+    std::array<FloatingView, 4> floatingViews;
+    std::vector<std::unique_ptr<PluginEditorWindow>> pluginEditorWindows;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
+    JUCE_DECLARE_NON_COPYABLE (MainComponent)
+};
+} // namespace mirelo
