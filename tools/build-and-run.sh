@@ -13,4 +13,5 @@ app="$build_dir/app/shell/Corvane_artefacts/Release/Corvane"
 if [ -x "$app" ]; then
   exec "$app" "$@"
 fi
-echo "Built. The application has no entry point yet, so it does not start; the plug-ins and the libraries are built under $build_dir."
+echo "The build finished but $app is missing; see the build output above." >&2
+exit 1
