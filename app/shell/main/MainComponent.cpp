@@ -11,9 +11,11 @@
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/PatternsView.h"
+#include "app/views/pianoroll/PianoRollPanel.h"
 #include "app/views/pianoroll/PianoRollView.h"
 #include "app/views/plugin/PluginEditorWindow.h"
 #include "app/views/workspace/WorkspaceBackground.h"
+#include "app/views/workspace/WorkspaceTitles.h"
 #include "design/app/AppHeader.h"
 #include "design/tokens/Palette.h"
 
@@ -52,6 +54,19 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     mix->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
     mixView = mix.get();
     views[(size_t) View::Mix] = std::move (mix);
+
+    auto panel = std::make_unique<PianoRollPanel> (controller);
+    panel->openTarget = [this] (const juce::String& patternId, const juce::String& channelId)
+    { openPianoRoll (patternId, channelId, {}); };
+    panel->onFloat = [this] { toggleFloatView (View::PianoRoll); };
+    panel->snapGetter = [this] { return snapDivision; };
+    panel->snapSetter = [this] (SnapDivision division)
+    {
+        snapDivision = division;
+        topBar.setSnapDivision (division);
+    };
+    pianoRollView = &panel->getPianoRoll();
+    views[(size_t) View::PianoRoll] = std::move (panel);
 
     for (auto& view : views)
         if (view != nullptr)
@@ -199,6 +214,16 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
         }
         return;
     }
+}
+
+void MainComponent::refreshWindowTitles()
+{
+    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
+        window->setName (controller.makeWindowTitle());
+    for (size_t i = 0; i < floatingViews.size(); ++i)
+        if (auto& window = floatingViews[i].window)
+            window->setName (
+                floatingWindowTitle ((View) i, controller.getProjectTitle(), controller.isDirty()));
 }
 
 void MainComponent::setDockedView (std::optional<View> view)

@@ -70,6 +70,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
+    void parentHierarchyChanged() override { refreshWindowTitles(); }
+
+    /** The main window's title and each floating view window's. */
+    void refreshWindowTitles();
 
     /** Every rectangle of the current size and state; resized applies it. */
     WorkspaceLayout currentLayout() const;

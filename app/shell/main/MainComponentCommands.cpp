@@ -1,6 +1,7 @@
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/MainComponent.h"
 
+#include "app/views/arrange/ArrangeView.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/pianoroll/PianoRollView.h"
@@ -106,7 +107,7 @@ bool MainComponent::deleteInView (View view)
     switch (view)
     {
         case View::Arrange:
-            return false;
+            return arrangeView != nullptr && arrangeView->deleteSelection();
         case View::Patterns:
             if (patternsView == nullptr)
                 return false;
@@ -125,7 +126,7 @@ bool MainComponent::duplicateInView (View view)
 {
     cancelRename();
     if (view == View::Arrange)
-        return false;
+        return arrangeView != nullptr && arrangeView->duplicateSelectionAsPattern();
     auto* editor = noteEditorOf (view);
     return editor != nullptr && editor->duplicateSelection();
 }

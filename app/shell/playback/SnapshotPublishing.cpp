@@ -31,7 +31,7 @@ PlaybackPublishOutcome SnapshotPublishing::publishPlaybackSnapshot (const juce::
     PlaybackPublishOutcome outcome;
     if (snapshot->error.isNotEmpty())
         outcome.statusText = "Mixer offline: " + snapshot->error;
-    outcome.silencedClipsReport = reportSilencedClips (*snapshot, pool);
+    outcome.silencedClipsReport = reportSilencedClips (*snapshot, request.documentIdentity);
 
     if (published != nullptr && snapshot->playsTheSameAs (*published))
         return outcome;
@@ -45,14 +45,14 @@ PlaybackPublishOutcome SnapshotPublishing::publishPlaybackSnapshot (const juce::
 }
 
 juce::String SnapshotPublishing::reportSilencedClips (const PlaybackSnapshot& snapshot,
-                                                      const DeviceFactory& pool)
+                                                      juce::int64 documentIdentity)
 {
     const int count = snapshot.omittedAudioClips;
-    if (count <= 0 || (count == reportedClipCount && &pool == reportedPool))
-        return {};
+    const bool isNew = count > 0 && (documentIdentity != reportedDocument || count != reportedClipCount);
+    // Remembered even at 0, so clips that go missing again after a repair are reported again.
     reportedClipCount = count;
-    reportedPool = &pool;
-    return silencedClipsText (count);
+    reportedDocument = documentIdentity;
+    return isNew ? silencedClipsText (count) : juce::String();
 }
 
 juce::String silencedClipsText (int count)

@@ -13,6 +13,7 @@ class DeviceFactory;
 /** The play state the main component compiles into each snapshot besides the document. */
 struct PlaybackPublishRequest
 {
+    juce::int64 documentIdentity = 0; ///< silenced clips are reported once per document and count
     double deviceSampleRate = 48000.0;
     PlaybackMode playbackMode = PlaybackMode::SONG;
     juce::String selectedPatternId;    ///< the pattern selected in the patterns view
@@ -58,12 +59,12 @@ public:
     const std::shared_ptr<PlaybackSnapshot>& lastPublished() const noexcept { return published; }
 
 private:
-    juce::String reportSilencedClips (const PlaybackSnapshot& snapshot, const DeviceFactory& pool);
+    juce::String reportSilencedClips (const PlaybackSnapshot& snapshot, juce::int64 documentIdentity);
 
     PublishFunction publish;
     std::shared_ptr<PlaybackSnapshot> published;
     int reportedClipCount = 0;
-    const DeviceFactory* reportedPool = nullptr;
+    juce::int64 reportedDocument = 0;
 };
 
 /** "3 audio clips silenced: missing or undecodable assets." */

@@ -20,13 +20,6 @@ namespace mirelo
 {
 namespace
 {
-std::array<juce::Colour, 7> clipPalette()
-{
-    return { tokenColour ("--red"),           tokenColour ("--blue-light"),  tokenColour ("--teal-light"),
-             tokenColour ("--violet-light"),  tokenColour ("--green-light"), tokenColour ("--fx"),
-             tokenColour ("--track-solo-ink") };
-}
-
 juce::int64 roundedNonNegative (double ticks)
 {
     if (!std::isfinite (ticks) || ticks >= 9.2e18)
@@ -34,6 +27,13 @@ juce::int64 roundedNonNegative (double ticks)
     return std::max<juce::int64> (0, (juce::int64) std::llround (ticks));
 }
 } // namespace
+
+std::array<juce::Colour, 7> ArrangeView::clipPalette()
+{
+    return { tokenColour ("--red"),           tokenColour ("--blue-light"),  tokenColour ("--teal-light"),
+             tokenColour ("--violet-light"),  tokenColour ("--green-light"), tokenColour ("--fx"),
+             tokenColour ("--track-solo-ink") };
+}
 
 ArrangeView::ArrangeView (ProjectController& projectController, Engine& audioEngine,
                           InlineNameEditor& sharedNameEditor)
@@ -48,6 +48,7 @@ ArrangeView::ArrangeView (ProjectController& projectController, Engine& audioEng
     laneHeights = readArrangeLaneHeights();
 
     toolbar = makeArrangeToolbar();
+    toolbar->onAction = [this] (const juce::String& name) { handleToolbarAction (name); };
     addAndMakeVisible (*toolbar);
 
     horizontalScroll.setComponentID ("app.arrange.horizontal-scroll");

@@ -2,8 +2,12 @@
 
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/shell/transport/SnapDivision.h"
+#include "app/views/arrange/ArrangeAudioImport.h"
+#include "app/views/arrange/ArrangeEditMath.h"
 #include "app/views/arrange/ArrangeLayout.h"
+#include "app/views/arrange/ArrangeMenuModel.h"
 #include "app/views/arrange/ArrangePeakCache.h"
+#include "app/views/arrange/ArrangeRefs.h"
 #include "app/views/arrange/ScrollLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +29,10 @@ class ProjectDocument;
     expanded tracks, the bar ruler with section markers, a toolbar and the footer. It keeps no
     arrangement data of its own: every refresh rebuilds the row records from the project.
     Message thread. */
-class ArrangeView : public juce::Component, public juce::ScrollBar::Listener
+class ArrangeView : public juce::Component,
+                    public juce::DragAndDropTarget,
+                    public juce::FileDragAndDropTarget,
+                    public juce::ScrollBar::Listener
 {
 public:
     using TrackRow = ArrangeTrackRow;
@@ -123,6 +130,8 @@ public:
     juce::int64 playheadTick() const;
 
     // Painting.
+    /** The seven clip colours of the current theme, in the order clips cycle through them. */
+    static std::array<juce::Colour, 7> clipPalette();
     void paint (juce::Graphics& g) override;
     void paintAudioClip (juce::Graphics& g, const ClipRow& clip, juce::Rectangle<int> bounds,
                          juce::int64 clipStart, juce::int64 clipLength) const;
@@ -184,14 +193,7 @@ public:
         double value = 0.0;
     };
 
-    struct AudioImportProgress
-    {
-        bool running = false;
-        int done = 0, total = 0;
-        juce::String currentFile;
-        juce::int64 generation = 0; ///< the document generation the import was started for
-        juce::int64 job = 0;        ///< advanced so that late results of a dropped import are ignored
-    };
+    using AudioImportProgress = ArrangeImportState;
 
     ClipDrag clipDrag;
     LoopDrag loopDrag;
@@ -203,6 +205,152 @@ public:
     int externalFileCount = 0;
     juce::Point<int> externalFilePosition;
     juce::ValueTree renamingTrack;
+
+    //==============================================================================
+    // Editing: mouse and keys, menus and commands, drops and audio import.
+    using TrackRef = ArrangeTrackRef;
+    using ClipRef = ArrangeClipRef;
+    using PatternClipRef = ArrangePatternClipRef;
+    using LaneRef = ArrangeLaneRef;
+    using AutomationChoice = ArrangeAutomationChoice;
+    /** 0: the view edits the project itself; 1: touch automation records; 2: refused. */
+    using GestureResult = int;
+
+    std::function<bool()> canEdit;
+    std::function<void (const juce::String&)> onStatus;
+    std::function<void (const juce::String&)> onNotice;
+    std::function<void (const juce::String& stripId, bool exclusive)> onToggleSolo;
+    std::function<GestureResult (const juce::String& target, const juce::String& label, double value)>
+        beginAutomationGesture;
+    std::function<void (const juce::String& target, double value)> automationGestureValue;
+    std::function<void (const juce::String& target, double value)> endAutomationGesture;
+    std::function<bool()> isSongMode;
+    std::function<void (LoopRangeTicks)> onSetLoopRange;
+    std::function<void()> onExportSongMidi;
+    std::function<void()> onPopOut;
+    std::function<void (SnapDivision)> onSnapDivisionChosen;
+    std::function<juce::String()> selectedChannelId;
+    std::function<void (juce::ValueTree clip, const juce::String& patternId, const juce::String& channelId)>
+        onOpenPianoRoll;
+    std::function<void (const juce::String& patternId, juce::int64 start)> onBounceToPlaylist;
+    std::function<std::vector<AutomationChoice> (juce::ValueTree track)> extraAutomationChoices;
+    /** Adds a library effect to a strip; returns the reason it could not, empty on success. */
+    std::function<juce::String (const juce::String& effectId, const juce::String& stripId)> onAddEffect;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    void addClipAt (const juce::String& patternId, juce::Point<int> position, bool unsnapped);
+    double automationValueAt (const AutomationLaneRow& row, int y) const;
+    void levelForX (int x);
+
+    // Menus. Each is built by one function and answered by one handler taking the item id.
+    struct MenuContext
+    {
+        std::optional<TrackRef> track;
+        std::optional<ClipRef> clip;
+        std::optional<PatternClipRef> pianoRollClip;
+        std::optional<LaneRef> lane;
+        juce::Rectangle<int> nameBox;
+        juce::int64 sliceTick = 0;
+        bool laneEnabled = true;
+        std::vector<ArrangeInstrument> instruments;
+        std::vector<AutomationChoice> choices;
+    };
+    static constexpr int pianoRollInstrumentBase = 100; ///< item ids of the instrument submenu
+    static constexpr int automationChoiceBase = 200;    ///< item ids of the add-automation entries
+
+    juce::PopupMenu buildTrackMenu (const juce::ValueTree& track, MenuContext& context);
+    void handleTrackMenu (int itemId, const MenuContext& context);
+    juce::PopupMenu buildClipMenu (const juce::ValueTree& item, juce::int64 tick, MenuContext& context);
+    void handleClipMenu (int itemId, const MenuContext& context);
+    juce::PopupMenu buildAutomationLaneMenu (const juce::ValueTree& lane, MenuContext& context);
+    void handleAutomationLaneMenu (int itemId, const MenuContext& context);
+    juce::PopupMenu automationLaneMenu (const juce::ValueTree& track, MenuContext& context);
+    void handleAddAutomationMenu (int itemId, const MenuContext& context);
+    static juce::PopupMenu buildSnapMenu();
+    void handleSnapMenu (int itemId);
+
+    void showTrackMenu (juce::ValueTree track, juce::Rectangle<int> nameBox);
+    void showClipMenu (juce::ValueTree item, juce::int64 tick);
+    void showAutomationLaneMenu (juce::ValueTree lane);
+    void showAddAutomationMenu (juce::ValueTree track);
+    void handleToolbarAction (const juce::String& name);
+
+    /** The last menu built, for tests: the menu and the result function it was shown with. */
+    struct ShownMenu
+    {
+        juce::PopupMenu menu;
+        std::function<void (int)> onResult;
+    };
+    std::optional<ShownMenu> lastMenu;
+
+    void startRename (juce::ValueTree node, juce::Rectangle<int> nameBox);
+    bool deleteSelection();
+    bool canDeleteSelection() const;
+    bool duplicateSelectionAsPattern();
+    bool selectedClipIsPattern() const;
+    bool deleteClipItem (juce::ValueTree item);
+    bool deleteTrack (juce::ValueTree track);
+    bool duplicateAsNewPattern (juce::ValueTree item);
+    bool sliceClipAt (juce::ValueTree item, juce::int64 tick);
+    std::vector<AutomationChoice> automationChoicesFor (const juce::ValueTree& track) const;
+    bool addAutomationLaneFor (const TrackRef& track, const AutomationChoice& choice);
+    std::vector<ArrangeInstrument> instrumentsOfPattern (const juce::String& patternId) const;
+    juce::ValueTree pianoRollClipFor (const juce::ValueTree& track) const;
+
+    // Drops and audio import.
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override { itemDragMove (details); }
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override { fileDragMove (files, x, y); }
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void startAudioImport (std::vector<juce::File> files, juce::Point<int> position, bool unsnapped);
+    void updateDropHover (int fileCount, juce::Point<int> position);
+    void handleAudioImportResult (const ArrangeImportCompletion& completion, PreparedAudioImportBatch batch);
+
+    /** Where a file or sample drag shows: the track under the pointer, the files and the pointer. */
+    struct DropHover
+    {
+        int track = -1;
+        int count = 0;
+        juce::Point<int> point;
+    };
+    DropHover dropHover;
+
+    // Gesture state beyond what painting reads.
+    struct RowResize
+    {
+        juce::String stripId;
+        int startY = 0, startHeight = 0;
+        bool active = false;
+    };
+    struct ClipGesture
+    {
+        bool copyOnFirstMove = false, audioTrim = false;
+        juce::int64 grabOffset = 0, start = 0, clipStart = 0, length = 0, clipLength = 0, sourceFrames = 0;
+        double sampleRate = 0.0;
+    };
+    struct LevelDrag
+    {
+        int hoverRow = -1, dragRow = -1;
+        GestureResult result = 0;
+    };
+    RowResize rowResize;
+    ArrangeLoopDrag loopEdit;
+    ClipGesture clipGesture;
+    LevelDrag levelDrag;
+    bool reorderCandidate = false;
 
 private:
     ProjectController& controller;
@@ -226,6 +374,31 @@ private:
     void paintClip (juce::Graphics& g, const ClipRow& clip) const;
     void paintRuler (juce::Graphics& g, std::optional<LoopRangeTicks> loop, bool loopLit) const;
     void paintDropFeedback (juce::Graphics& g) const;
+
+    // Editing helpers.
+    bool editAllowed (const juce::String& refusal);
+    void postStatus (const juce::String& text);
+    bool editableNow() const { return canEdit == nullptr || canEdit(); }
+    bool ownsNode (const juce::ValueTree& node) const;
+    juce::UndoManager* undo() const;
+    juce::ValueTree stripFor (const juce::String& stripId) const;
+    juce::int64 gridTick (juce::int64 tick, bool unsnapped, bool floorOnly) const;
+    void beginLoopEdit (const juce::MouseEvent& e);
+    void finishLoopEdit();
+    void beginLevelDrag (int rowIndex);
+    void pressTrackHeader (int rowIndex, const juce::MouseEvent& e);
+    void pressClip (const ClipRow& row, const juce::MouseEvent& e);
+    void dragClip (const juce::MouseEvent& e);
+    void finishClipGesture();
+    void finishReorder();
+    void finishPointDrag();
+    void resetLevelToZero (const TrackRow& row);
+    void showMenu (juce::PopupMenu menu, juce::Component* target, std::function<void (int)> onResult);
+    void showContextMenu (juce::PopupMenu menu, bool madeReference, MenuContext context,
+                          void (ArrangeView::*handler) (int, const MenuContext&));
+    void openPianoRoll (const MenuContext& context, const juce::String& channelId);
+    bool inDropZone (juce::Point<int> p) const;
+    void clearDropHover();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ArrangeView)
     JUCE_DECLARE_NON_COPYABLE (ArrangeView)

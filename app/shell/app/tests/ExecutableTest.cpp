@@ -126,12 +126,12 @@ struct Launched
     bool exited = false;
 };
 
-/** The ids of the windows the process shows with exactly this title. */
+/** The ids of the windows the process shows whose title begins with this. */
 juce::StringArray windowsOf (pid_t pid, const juce::String& title)
 {
     juce::ChildProcess search;
     if (!search.start (juce::StringArray { "xdotool", "search", "--all", "--pid", juce::String (pid),
-                                           "--name", "^" + title + "$" }))
+                                           "--name", "^" + title }))
         return {};
     return juce::StringArray::fromLines (search.readAllProcessOutput().trim());
 }

@@ -36,7 +36,7 @@ TEST (MainWindow, HoldsTheContentAtItsSizeWithinTheLimitsAndLendsItsLookAndFeel)
         MainWindow window ("Corvane", {});
         auto* content = window.getMainComponent();
         ASSERT_NE (content, nullptr);
-        EXPECT_EQ (window.getName(), "Corvane");
+        EXPECT_EQ (window.getName(), content->getController().makeWindowTitle());
         EXPECT_EQ (window.getContentComponent(), content);
         EXPECT_EQ (content->getWidth(), 1774);
         EXPECT_EQ (content->getHeight(), 887);

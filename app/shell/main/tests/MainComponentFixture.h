@@ -4,6 +4,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/main/MainComponent.h"
+#include "app/views/pianoroll/PianoRollView.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,32 @@ struct MainComponentFixture : public ::testing::Test
     ProjectController& controller() { return main->getController(); }
     ProjectDocument& doc() { return controller().getDocument(); }
     juce::ValueTree tree() { return doc().getTree(); }
+
+    ~MainComponentFixture() override
+    {
+        if (main->isOnDesktop())
+            main->removeFromDesktop();
+    }
+
+    void putOnDesktop()
+    {
+        ignoreXErrors();
+        main->addToDesktop (0);
+        main->setVisible (true);
+    }
+
+    /** A press and release delivered by the window's peer, so mouse listeners hear it as they
+        would a real one. at is in the component's own coordinates. */
+    void pressThroughPeer (juce::Component& component, juce::Point<float> at)
+    {
+        auto* peer = main->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto inWindow = main->getLocalPoint (&component, at);
+        const auto now = juce::Time::getMillisecondCounter();
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        peer->handleMouseEvent (source, inWindow, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
+        peer->handleMouseEvent (source, inWindow, {}, 0.0f, 0.0f, now + 5);
+    }
 
     /** Runs a command as a key press in the main window would. */
     bool perform (int commandId, juce::Component* origin = nullptr)

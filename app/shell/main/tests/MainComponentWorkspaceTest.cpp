@@ -3,6 +3,7 @@
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/workspace/WorkspaceBackground.h"
+#include "app/views/workspace/WorkspaceTitles.h"
 #include "design/tokens/Palette.h"
 
 namespace mirelo::testing
@@ -104,24 +105,37 @@ TEST_F (MainWorkspace, WithEveryViewFloatingTheWindowShowsTheStripTheDotAndTheNo
     }
 }
 
-/** A press and release delivered by the window's peer, so mouse listeners hear it as they would
-    a real one. */
-void pressThroughPeer (juce::Component& window, juce::Point<float> at)
+TEST_F (MainWorkspace, EachViewDocksAloneInItsRectangle)
 {
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto now = juce::Time::getMillisecondCounter();
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    peer->handleMouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
-    peer->handleMouseEvent (source, at, {}, 0.0f, 0.0f, now + 5);
+    const juce::File folder (CORVANE_SHELL_ARTIFACTS "/main");
+    folder.createDirectory();
+    controller().populateDefaultProject();
+    auto pattern = tree().getChildWithName (ids::PATTERNS).getChild (0);
+    doc().addChannel ("ch-lead", "Lead", {}, 60, {});
+    doc().findOrAddPart (pattern, "ch-lead");
+    main->getPatternsView()->refreshFromProject();
+    main->getMixView()->refresh();
+    main->openPianoRoll (pattern[ids::id].toString(), "ch-lead", {});
+    ASSERT_EQ (main->getDockedView(), View::PianoRoll);
+
+    for (auto view : { View::Arrange, View::Patterns, View::Mix, View::PianoRoll })
+    {
+        main->setDockedView (view);
+        for (auto other : { View::Arrange, View::Patterns, View::Mix, View::PianoRoll })
+            EXPECT_EQ (main->getView (other)->isVisible(), other == view);
+        EXPECT_EQ (main->getView (view)->getBounds(), *main->currentLayout().views[(size_t) view]);
+        for (auto theme : corvane::testing::allThemes)
+            corvane::testing::writePng (corvane::testing::paintInTheme (*main, theme),
+                                        folder.getChildFile ("docked-" +
+                                                             workspaceViewName (view).removeCharacters (" ") +
+                                                             "-" + juce::String (theme) + ".png"));
+    }
 }
 
 TEST_F (MainWorkspace, APressInsideAViewsChildMakesThatViewActive)
 {
-    testing::ignoreXErrors();
     main->setSize (1200, 700);
-    main->addToDesktop (0);
-    main->setVisible (true);
+    putOnDesktop();
     main->setDockedView (View::Mix);
     auto* mix = main->getView (View::Mix);
     juce::Label child;
@@ -129,8 +143,7 @@ TEST_F (MainWorkspace, APressInsideAViewsChildMakesThatViewActive)
     child.setBounds (0, 0, 40, 20);
 
     EXPECT_EQ (main->getActiveView(), View::Patterns);
-    pressThroughPeer (*main, child.localPointToGlobal (juce::Point<float> (5.0f, 5.0f)) -
-                                 main->getScreenPosition().toFloat());
+    pressThroughPeer (child, { 5.0f, 5.0f });
     EXPECT_EQ (main->getActiveView(), View::Mix);
 
     // A press on the main window outside every view changes nothing.
@@ -140,7 +153,13 @@ TEST_F (MainWorkspace, APressInsideAViewsChildMakesThatViewActive)
     pressThroughPeer (*main, main->getView (View::Patterns)->getBounds().getCentre().toFloat());
     EXPECT_EQ (main->getActiveView(), View::Patterns);
     mix->removeChildComponent (&child);
-    main->removeFromDesktop();
+}
+TEST_F (MainWorkspace, TheMainWindowTakesTheProjectTitle)
+{
+    juce::DocumentWindow window ("", juce::Colours::black, 0, false);
+    window.setContentNonOwned (main.get(), false);
+    EXPECT_EQ (window.getName(), controller().makeWindowTitle());
+    window.clearContentComponent();
 }
 } // namespace
 } // namespace mirelo::testing

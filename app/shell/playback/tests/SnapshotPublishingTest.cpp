@@ -164,9 +164,16 @@ TEST (SnapshotPublishing, ReportsAnOfflineMixerAndSilencedClips)
     EXPECT_EQ (publishing.tick (builder.project).silencedClipsReport,
                "1 audio clip silenced: missing or undecodable assets.");
 
-    testing::TestFactory otherPool;
-    EXPECT_EQ (publishing.step.publishPlaybackSnapshot (builder.project, otherPool, publishing.request)
-                   .silencedClipsReport,
+    // Another project with the same count is told again.
+    publishing.request.documentIdentity = 2;
+    EXPECT_EQ (publishing.tick (builder.project).silencedClipsReport,
+               "1 audio clip silenced: missing or undecodable assets.");
+
+    // Mended, then missing again: a new report.
+    track.removeAllChildren (nullptr);
+    EXPECT_EQ (publishing.tick (builder.project).silencedClipsReport, "");
+    builder.item (track, "audio", "asset-1");
+    EXPECT_EQ (publishing.tick (builder.project).silencedClipsReport,
                "1 audio clip silenced: missing or undecodable assets.");
 
     builder.child ("MIXER").removeAllChildren (nullptr);

@@ -1,0 +1,289 @@
+#include "app/views/browser/AppBrowser.h"
+
+#include "app/shell/library/Catalogue.h"
+#include "app/shell/library/LibrarySettings.h"
+#include "app/views/common/ViewColours.h"
+#include "design/app/SceneValues.h"
+
+#include <cmath>
+
+namespace mirelo
+{
+namespace
+{
+const juce::StringArray tabNames { "Sounds", "Instruments", "Effects", "Samples" };
+
+/** Round to nearest, ties to even, as the scene's fractional bounds are placed. */
+int roundHalfEven (double value)
+{
+    return (int) std::nearbyint (value);
+}
+
+juce::Rectangle<int> localBounds (const juce::var& scene, const juce::var& node)
+{
+    const auto* bounds = scene::array (node, "bounds");
+    const auto* origin = scene::array (scene, "headerBounds");
+    if (bounds == nullptr || bounds->size() < 4)
+        return {};
+    return { roundHalfEven (scene::element (bounds, 0) - scene::element (origin, 0)),
+             roundHalfEven (scene::element (bounds, 1) - scene::element (origin, 1)),
+             roundHalfEven (scene::element (bounds, 2)), roundHalfEven (scene::element (bounds, 3)) };
+}
+
+juce::var sceneNode (const juce::var& scene, int index)
+{
+    if (const auto* nodes = scene::array (scene, "nodes"))
+        for (const auto& node : *nodes)
+            if (scene::integer (node, "index") == index)
+                return node;
+    return {};
+}
+
+bool isSection (const juce::String& name)
+{
+    return name == "Home" || name == "Favorites" || name == "Recent" || isCatalogueCategory (name);
+}
+} // namespace
+
+juce::String browserDragDescription (const CatalogueEntry& entry)
+{
+    switch (entry.kind)
+    {
+        case CatalogueKind::sample:
+            return "sample:" + entry.id;
+        case CatalogueKind::pack:
+            return "library:pack:" + entry.id;
+        case CatalogueKind::instrumentPlugin:
+            return "library:instrument:" + entry.id;
+        case CatalogueKind::effectPlugin:
+            return "library:effect:" + entry.id;
+        default:
+            return {};
+    }
+}
+
+AppBrowser::AppBrowser (const juce::var& browserScene, const juce::File& folder)
+    : scene (browserScene)
+    , header (browserScene, folder, "app.browser")
+{
+    setComponentID ("app.browser.host");
+    if (const auto* nodes = scene::array (scene, "nodes"))
+        for (const auto& node : *nodes)
+            if (scene::text (node, "tag") == "INPUT")
+            {
+                inputNode = node;
+                break;
+            }
+
+    addAndMakeVisible (header);
+    header.onAction = [this] (const juce::String& name) { headerAction (name); };
+    header.setOpacityState ("Filter", false);
+
+    searchField.setComponentID ("app.browser.search");
+    searchField.setMultiLine (false);
+    searchField.setFont (
+        corvane::tokens::font ("app-ui-font", (float) scene::number (inputNode, "fontSize")));
+    searchField.setTextToShowWhenEmpty (scene::text (inputNode, "placeholder"), tokenColour ("--muted"));
+    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                           juce::TextEditor::focusedOutlineColourId })
+        searchField.setColour (id, juce::Colours::transparentBlack);
+    searchField.setColour (juce::TextEditor::textColourId, tokenColour ("--text"));
+    searchField.setIndents (0, 0);
+    searchField.setJustification (juce::Justification::centredLeft);
+    searchField.onTextChange = [this] { searchChanged(); };
+    addAndMakeVisible (searchField);
+
+    packsList.setComponentID ("app.browser.packs");
+    card.setComponentID ("app.browser.pack-details");
+    card.setInterceptsMouseClicks (false, false);
+}
+
+AppBrowser::~AppBrowser()
+{
+    packsList.setModel (nullptr);
+    if (catalogueList != nullptr)
+        catalogueList->setModel (nullptr);
+}
+
+void AppBrowser::headerAction (const juce::String& name)
+{
+    if (tabNames.contains (name))
+    {
+        header.applySceneStyles (name);
+        if (onTabSelected)
+            onTabSelected (name);
+    }
+    else if (isSection (name))
+    {
+        section = name;
+        refreshResults();
+    }
+    else if (name.isNotEmpty() && onItemChosen)
+    {
+        onItemChosen (name);
+    }
+}
+
+void AppBrowser::searchChanged()
+{
+    if (catalogueLoaded)
+        refreshResults();
+    if (onSearchChanged)
+        onSearchChanged (searchField.getText());
+}
+
+void AppBrowser::showCatalogue (const juce::String& tab, std::vector<CatalogueEntry> tabEntries,
+                                std::vector<CatalogueEntry> tabPacks)
+{
+    entries = std::move (tabEntries);
+    packs = std::move (tabPacks);
+    soundsTab = tab == "Sounds";
+    if (!soundsTab)
+        packFilter.clear();
+    resized();
+
+    packsList.setModel (&packsModel);
+    packsList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    packsList.setRowHeight (18);
+    packsList.setOutlineThickness (0);
+    addAndMakeVisible (packsList);
+    addAndMakeVisible (card);
+    packsList.updateContent();
+    cardPack = packs.empty() ? juce::String() : packs.front().id;
+    if (std::none_of (packs.begin(), packs.end(), [this] (const auto& p) { return p.id == packFilter; }))
+        packFilter.clear();
+    packsList.deselectAllRows();
+    refreshResults();
+    card.repaint();
+    resized();
+
+    catalogueLoaded = true;
+    for (int index : { 83, 113, 142 })
+        header.setNodeVisible (index, false);
+
+    if (catalogueList == nullptr)
+    {
+        catalogueList = std::make_unique<juce::ListBox>();
+        catalogueList->setComponentID ("app.browser.catalogue");
+        catalogueList->setModel (&catalogueModel);
+        catalogueList->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+        catalogueList->setRowHeight (30);
+        catalogueList->setOutlineThickness (0);
+        addAndMakeVisible (*catalogueList);
+    }
+    refreshResults();
+    resized();
+}
+
+void AppBrowser::refreshResults()
+{
+    if (catalogueLoaded)
+    {
+        const auto counts = catalogueTabCounts (entries, favourites, recents);
+        for (const auto& [name, count] : counts)
+            header.setOpacityState (name, count > 0);
+        if (const auto found = counts.find (section); found == counts.end() || found->second == 0)
+            section = "Home";
+        header.setSelectedNavItem (section);
+    }
+
+    const auto search = searchField.getText();
+    results = filterCatalogueForTab (entries, { section, search, packFilter, favourites, recents });
+
+    shownPacks.clear();
+    for (const auto& pack : packs)
+        if (search.isEmpty() || pack.title.containsIgnoreCase (search) ||
+            pack.detail.containsIgnoreCase (search) || pack.category.containsIgnoreCase (search))
+            shownPacks.push_back (pack);
+    packsList.updateContent();
+    packsList.repaint();
+
+    if (catalogueLoaded)
+        header.setNodeText (82, 0, "RESULTS (" + juce::String ((int) results.size()) + ")");
+    if (catalogueList != nullptr)
+    {
+        catalogueList->updateContent();
+        catalogueList->repaint();
+    }
+}
+
+void AppBrowser::setFavouritesAndRecent (const juce::StringArray& newFavourites,
+                                         const juce::StringArray& newRecents)
+{
+    favourites = newFavourites;
+    recents = newRecents;
+    refreshResults();
+}
+
+juce::Rectangle<int> AppBrowser::nodeBounds (int index) const
+{
+    const auto node = sceneNode (scene, index);
+    return node.isObject() ? localBounds (scene, node) : juce::Rectangle<int>();
+}
+
+juce::String AppBrowser::packArtBackground() const
+{
+    return scene::text (sceneNode (scene, 143), "backgroundImage");
+}
+
+void AppBrowser::setHostedPanel (juce::Component* panel)
+{
+    if (hostedPanel != nullptr && hostedPanel != panel)
+        removeChildComponent (hostedPanel);
+    hostedPanel = panel;
+    if (hostedPanel != nullptr)
+        addAndMakeVisible (hostedPanel);
+    if (catalogueList != nullptr)
+        catalogueList->setVisible (hostedPanel == nullptr);
+    resized();
+}
+
+void AppBrowser::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    header.setBounds (getLocalBounds());
+    const auto r83 = nodeBounds (83), r112 = nodeBounds (112), r113 = nodeBounds (113),
+               r142 = nodeBounds (142);
+    if (catalogueList != nullptr)
+    {
+        if (soundsTab)
+        {
+            catalogueList->setBounds (r83.getX(), r83.getY(), std::max (w - 28, 0),
+                                      juce::jlimit (0, std::max (r83.getHeight(), 0), h - r83.getY() - 99));
+            packsList.setBounds (r113.getX(), r113.getY(), std::max (w - 28, 0),
+                                 juce::jlimit (0, std::max (r113.getHeight(), 0), h - r113.getY() - 99));
+            card.setBounds (r142.getX(), h - 91, std::max (w - 18, 0), r142.getHeight());
+        }
+        else
+        {
+            catalogueList->setBounds (r83.getX(), r83.getY(), std::max (w - 28, 0),
+                                      std::max (h - r83.getY() - 12, 0));
+        }
+        packsList.setVisible (soundsTab);
+        card.setVisible (soundsTab);
+        header.setNodeVisible (112, soundsTab && h - 91 >= r112.getBottom());
+    }
+    if (hostedPanel != nullptr && hostedPanel->isVisible())
+        hostedPanel->setBounds (0, 84, w, h - 84);
+    searchField.setBounds (inputNode.isObject() ? localBounds (scene, inputNode) : juce::Rectangle<int>());
+}
+
+void showBrowserTab (AppBrowser& browser, const juce::String& tab, const juce::File& factoryLibrary,
+                     const juce::Array<juce::PluginDescription>& knownPlugins,
+                     const LibrarySettings* settings)
+{
+    std::vector<CatalogueEntry> tabEntries, tabPacks;
+    if (tab == "Instruments" || tab == "Effects")
+    {
+        tabEntries = catalogueEntriesForPlugins (knownPlugins, tab == "Instruments");
+    }
+    else
+    {
+        tabEntries = loadSampleCatalogue (factoryLibrary);
+        tabPacks = loadPackCatalogue (factoryLibrary);
+    }
+    browser.showCatalogue (tab, std::move (tabEntries), std::move (tabPacks));
+    if (settings != nullptr)
+        browser.setFavouritesAndRecent (settings->favourites, settings->recent);
+}
+} // namespace mirelo
