@@ -31,6 +31,14 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     , healthStore (pluginHealthFile())
 {
     setWantsKeyboardFocus (true);
+
+    //==============================================================================
+    // Commands and their default keys, with this component first in the chain.
+    commandManager.registerAllCommandsForTarget (this);
+    commandManager.setFirstCommandTarget (this);
+    commandManager.getKeyMappings()->resetToDefaultMappings();
+    addKeyListener (commandManager.getKeyMappings());
+
     addAndMakeVisible (topBar);
 
     auto arrange = std::make_unique<ArrangeView> (controller, engine, nameEditor);
@@ -67,6 +75,12 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     };
     pianoRollView = &panel->getPianoRoll();
     views[(size_t) View::PianoRoll] = std::move (panel);
+
+    //==============================================================================
+    // Renames in the mixer go through the one shared editor.
+    mixView->beginNameEditing = [this] (juce::Rectangle<int> bounds, const juce::String& text,
+                                        std::function<void (const juce::String&)> apply)
+    { nameEditor.beginEditing (*mixView, text, bounds, std::move (apply)); };
 
     for (auto& view : views)
         if (view != nullptr)

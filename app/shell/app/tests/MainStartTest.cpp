@@ -4,6 +4,7 @@
 #include "app/project/document/ProjectTree.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
+#include "app/views/mixer/MixView.h"
 
 #include <cstdlib>
 
@@ -206,5 +207,25 @@ TEST_F (MainQuit, OnlyMidiFilesAreTakenAndNotWhileArmed)
             << c.files.joinIntoString (",") << c.armed;
     }
 }
+TEST_F (MainQuit, TheMixerRenamesInTheSharedEditorAndCommandsAnswerTheirKeys)
+{
+    const auto master = tree().getChildWithName (ids::MIXER).getChild (0);
+    ASSERT_TRUE (master.isValid());
+    main->setDockedView (View::Mix);
+    main->getMixView()->refresh();
+    main->getMixView()->startRename (master, false);
+    EXPECT_TRUE (main->getNameEditor().isEditing());
+    EXPECT_EQ (main->getNameEditor().getParentComponent(), main->getView (View::Mix));
+    main->getNameEditor().cancel();
+
+    auto& commands = main->getCommandManager();
+    juce::Array<juce::CommandID> ids;
+    main->getAllCommands (ids);
+    ASSERT_FALSE (ids.isEmpty());
+    for (const auto id : ids)
+        EXPECT_NE (commands.getCommandForID (id), nullptr) << id;
+    EXPECT_EQ (commands.getFirstCommandTarget (ids[0]), main.get());
+}
+
 } // namespace
 } // namespace mirelo::testing
