@@ -4,6 +4,7 @@
 #include "app/project/document/ProjectTree.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
+#include "app/shell/plugins/PluginDenylist.h"
 #include "app/views/mixer/MixView.h"
 
 #include <cstdlib>
@@ -148,6 +149,35 @@ TEST (MainStart, ItStartsAtItsDesignSizeWithTheEmptyProjectsMeterAndNoScan)
     EXPECT_TRUE (start.main->getEngine().audioStarted);
     EXPECT_FALSE (start.main->isScanRunning());
     EXPECT_NE (start.main->getArrangeView(), nullptr);
+}
+
+TEST (MainStart, AScanRunsWhenAskedAndThenOnEveryStartWithASavedList)
+{
+    // Without plug-ins to look at, a scan ends at once: what shows it ran is the list it saves.
+    const auto list = knownPluginsFile();
+    list.deleteFile();
+    const auto startOnce = []
+    {
+        Started start;
+        for (int i = 0; i < 200 && start.main->isScanRunning(); ++i)
+            corvane::testing::runMessages (20);
+        EXPECT_FALSE (start.main->isScanRunning());
+    };
+    {
+        ScopedVariable scan ("CORVANE_SCAN", "");
+        startOnce();
+        EXPECT_FALSE (list.exists()) << "a first start scans nothing unless asked";
+    }
+    {
+        ScopedVariable scan ("CORVANE_SCAN", "1");
+        startOnce();
+        EXPECT_TRUE (list.existsAsFile());
+    }
+    ScopedVariable scan ("CORVANE_SCAN", nullptr);
+    list.replaceWithText ("<KNOWNPLUGINS marker=\"before the scan\"/>");
+    startOnce();
+    EXPECT_FALSE (list.loadFileAsString().contains ("before the scan")) << "a saved list starts a scan";
+    list.deleteFile();
 }
 
 using MainQuit = MainComponentFixture;
