@@ -5,6 +5,7 @@
 #include "app/shell/app/MainWindow.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LegacyMigration.h"
+#include "design/tokens/FontRoles.h"
 
 namespace mirelo
 {
@@ -37,6 +38,8 @@ void CorvaneApplication::shutdown()
     window.reset();
     auto worker = std::move (scanWorker);
     worker.reset();
+    // The framework shuts its fonts down after this; ours must not outlive it.
+    corvane::tokens::releaseTypefaces();
 }
 
 void CorvaneApplication::anotherInstanceStarted (const juce::String& commandLine)

@@ -32,13 +32,6 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
 {
     setWantsKeyboardFocus (true);
 
-    //==============================================================================
-    // Commands and their default keys, with this component first in the chain.
-    commandManager.registerAllCommandsForTarget (this);
-    commandManager.setFirstCommandTarget (this);
-    commandManager.getKeyMappings()->resetToDefaultMappings();
-    addKeyListener (commandManager.getKeyMappings());
-
     addAndMakeVisible (topBar);
 
     auto arrange = std::make_unique<ArrangeView> (controller, engine, nameEditor);

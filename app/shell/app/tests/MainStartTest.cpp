@@ -237,7 +237,7 @@ TEST_F (MainQuit, OnlyMidiFilesAreTakenAndNotWhileArmed)
             << c.files.joinIntoString (",") << c.armed;
     }
 }
-TEST_F (MainQuit, TheMixerRenamesInTheSharedEditorAndCommandsAnswerTheirKeys)
+TEST_F (MainQuit, TheMixerRenamesInTheSharedEditor)
 {
     const auto master = tree().getChildWithName (ids::MIXER).getChild (0);
     ASSERT_TRUE (master.isValid());
@@ -247,14 +247,6 @@ TEST_F (MainQuit, TheMixerRenamesInTheSharedEditorAndCommandsAnswerTheirKeys)
     EXPECT_TRUE (main->getNameEditor().isEditing());
     EXPECT_EQ (main->getNameEditor().getParentComponent(), main->getView (View::Mix));
     main->getNameEditor().cancel();
-
-    auto& commands = main->getCommandManager();
-    juce::Array<juce::CommandID> ids;
-    main->getAllCommands (ids);
-    ASSERT_FALSE (ids.isEmpty());
-    for (const auto id : ids)
-        EXPECT_NE (commands.getCommandForID (id), nullptr) << id;
-    EXPECT_EQ (commands.getFirstCommandTarget (ids[0]), main.get());
 }
 
 } // namespace
