@@ -1,6 +1,8 @@
 // The main window: its size limits, the process look-and-feel it lends, and its theme colour.
 
 #include "app/shell/app/MainWindow.h"
+#include "app/project/archive/ProjectArchive.h"
+#include "app/project/document/ProjectTree.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/views/common/ViewColours.h"
@@ -60,6 +62,17 @@ TEST (MainWindow, HoldsTheContentAtItsSizeWithinTheLimitsAndLendsItsLookAndFeel)
     }
     // The window took its look-and-feel back before destroying it.
     EXPECT_EQ (dynamic_cast<CorvaneLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+TEST (MainWindow, AProjectHandedOverByALaterLaunchOpensInTheWindow)
+{
+    juce::TemporaryFile song (".krv");
+    ASSERT_TRUE (writeProjectArchive (makeDefaultProjectTree ("Handed over"), song.getFile(), {}, nullptr));
+    MainWindow window ("Corvane", {});
+    window.openFile (song.getFile());
+    auto& controller = window.getMainComponent()->getController();
+    EXPECT_EQ (controller.getProjectTitle(), "Handed over");
+    EXPECT_EQ (controller.getCurrentFile(), song.getFile());
 }
 
 TEST (MainWindow, PaintsTheStoredThemesBackgroundAndFollowsAThemeSwitch)
