@@ -8,6 +8,7 @@
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/plugins/PluginDenylist.h"
 #include "app/views/arrange/ArrangeView.h"
+#include "app/views/browser/AppBrowser.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/PatternsView.h"
@@ -118,7 +119,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
                                     juce::SystemStats::getEnvironmentVariable ("CORVANE_VIEW", {}));
     activeView = dockedView.value_or (View::Arrange);
     topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
-    setDockedView (dockedView);
+    showDockedView (dockedView);
     setSize (1774, 887);
 
     openStartingDocument (projectFile);
@@ -233,7 +234,17 @@ void MainComponent::refreshWindowTitles()
                 floatingWindowTitle ((View) i, controller.getProjectTitle(), controller.isDirty()));
 }
 
-void MainComponent::setDockedView (std::optional<View> view)
+void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
+{
+    if (view.has_value() && *view != View::PianoRoll)
+        writeIntSetting ("workspaceView", (int) *view);
+    showDockedView (view);
+    if (makeActive && view.has_value())
+        activeView = *view;
+    commandManager.commandStatusChanged();
+}
+
+void MainComponent::showDockedView (std::optional<View> view)
 {
     dockedView = view;
     for (size_t i = 0; i < views.size(); ++i)
@@ -253,7 +264,8 @@ bool MainComponent::showWorkspaceView (View view)
         return false;
     if (views[(size_t) view] == nullptr)
         return false;
-    setDockedView (view);
+    settleRename();
+    setDockedView (view, true);
     return true;
 }
 
@@ -324,5 +336,7 @@ void MainComponent::rememberRecentLibraryItem (const juce::String& itemId)
     if (librarySettings == nullptr)
         return;
     librarySettings->addRecent (itemId);
+    if (shellBrowser != nullptr)
+        shellBrowser->setFavouritesAndRecent (librarySettings->favourites, librarySettings->recent);
 }
 } // namespace mirelo

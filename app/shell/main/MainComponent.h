@@ -20,6 +20,7 @@
 
 namespace mirelo
 {
+class AppBrowser;
 class AppHeader;
 class AppPatternRail;
 class ArrangeView;
@@ -78,11 +79,12 @@ public:
     /** Every rectangle of the current size and state; resized applies it. */
     WorkspaceLayout currentLayout() const;
 
-    /** Shows the view in the main window, or nothing; exactly the docked view is visible. */
-    void setDockedView (std::optional<View> view);
+    /** Shows the view in the main window, or nothing; exactly the docked view is visible. The
+        view docked last is remembered for the next start, except the Piano Roll. */
+    void setDockedView (std::optional<View> view, bool makeActive = false);
 
-    /** Docks the view (a Piano Roll request without a valid piano-roll target does nothing);
-        true when it is shown. */
+    /** Settles an open rename and docks the view as the active one (a Piano Roll request
+        without a valid piano-roll target does nothing); true when it is shown. */
     bool showWorkspaceView (View view);
 
     /** Floats or docks a view; false: floating windows are not carried out yet. */
@@ -150,6 +152,7 @@ public:
     MixView* getMixView() const noexcept { return mixView; }
     ArrangeView* getArrangeView() const noexcept { return arrangeView; }
     PianoRollView* getPianoRollView() const noexcept { return pianoRollView; }
+    AppBrowser* getBrowser() const noexcept { return shellBrowser.get(); }
     std::optional<View> getDockedView() const noexcept { return dockedView; }
     View getActiveView() const noexcept { return activeView; }
     PlaybackMode getPlaybackMode() const noexcept { return playbackMode; }
@@ -163,6 +166,10 @@ public:
         return pluginEditorWindows;
     }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+    /** What the device pool knows the open document by: it changes whenever another document is
+        installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
+    juce::int64 documentIdentity() const { return controller.getGeneration(); }
 
 private:
     friend struct MainComponentTestAccess;
@@ -183,9 +190,10 @@ private:
     bool quantizeInView (juce::Component* originating);
     void refreshTopBarModes();
     void refreshLoopButton();
+    /** Exactly the docked view visible, its chip marked; stores nothing. */
+    void showDockedView (std::optional<View> view);
     void applyLayout (const WorkspaceLayout& layout);
     void placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds);
-    juce::int64 documentIdentity() const { return controller.getGeneration(); }
     bool belongsToDocument (const juce::ValueTree& node) const;
     void warnPluginUnavailable (const juce::String& text);
 
@@ -202,7 +210,7 @@ private:
 
     std::unique_ptr<AppHeader> shellHeader;
     std::unique_ptr<juce::Component> shellStatus;
-    std::unique_ptr<juce::Component> shellBrowser;
+    std::unique_ptr<AppBrowser> shellBrowser;
     std::unique_ptr<LibrarySettings> librarySettings;
     std::unique_ptr<AppPatternRail> patternRail;
     std::unique_ptr<juce::Component> lowerLanes;

@@ -5,6 +5,8 @@
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/plugin/PluginEditorWindow.h"
 
+#include <algorithm>
+
 namespace mirelo
 {
 namespace
@@ -66,8 +68,16 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
     if (device == nullptr)
         return;
 
+    // A window under the same key whose device the pool has since replaced shows an instance
+    // that no longer plays: it makes way for one on the current device.
+    auto& windows = pluginEditorWindows;
+    windows.erase (std::remove_if (windows.begin(), windows.end(),
+                                   [&] (const auto& w)
+                                   { return w->getWindowKey() == key && w->getDevice() != device; }),
+                   windows.end());
+
     for (auto& window : pluginEditorWindows)
-        if (window->getDevice() == device || window->getWindowKey() == key)
+        if (window->getDevice() == device)
         {
             window->setName (PluginEditorWindow::windowTitle (device.get(), title));
             window->setEnabled (true);

@@ -135,6 +135,7 @@ TEST (MainStart, TheFirstViewComesFromTheSettingAndTheVariable)
             << c.stored << " " << (c.variable ? c.variable : "");
         EXPECT_EQ (start.main->getActiveView(), c.expected);
         EXPECT_TRUE (start.main->getView (c.expected)->isVisible());
+        EXPECT_EQ (readIntSetting ("workspaceView", -9), c.stored) << "the start only reads the stored view";
     }
     writeIntSetting ("workspaceView", 1);
 }
@@ -247,6 +248,7 @@ TEST_F (MainQuit, TheMixerRenamesInTheSharedEditor)
     EXPECT_TRUE (main->getNameEditor().isEditing());
     EXPECT_EQ (main->getNameEditor().getParentComponent(), main->getView (View::Mix));
     main->getNameEditor().cancel();
+    writeIntSetting ("workspaceView", 1);
 }
 
 } // namespace

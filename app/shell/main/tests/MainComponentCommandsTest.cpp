@@ -1,3 +1,4 @@
+#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 
@@ -160,9 +161,14 @@ TEST_F (MainCommands, ViewRowsDockTheirView)
                            { commands::showPatterns, View::Patterns } };
     for (const auto& c : cases)
     {
+        committed.clear();
+        beginRename ("Named");
         EXPECT_TRUE (perform (c.id));
+        EXPECT_EQ (committed, juce::StringArray ("Named")) << "the rename is settled first";
         EXPECT_EQ (main->getDockedView(), c.view);
+        EXPECT_EQ (main->getActiveView(), c.view);
         EXPECT_TRUE (main->getView (c.view)->isVisible());
+        EXPECT_EQ (readIntSetting ("workspaceView", -1), (int) c.view) << "remembered for the next start";
     }
     // No piano-roll target yet: the Piano Roll stays away.
     EXPECT_FALSE (perform (commands::showPianoRoll));
@@ -263,6 +269,27 @@ TEST_F (MainCommands, DeleteReachesTheViewOfTheInvocation)
     patterns->focusedItem = second;
     EXPECT_TRUE (perform (commands::deleteSelection));
     EXPECT_FALSE (second.getParent().isValid());
+}
+
+TEST_F (MainCommands, ACommandFromAFloatingWindowActsOnItsView)
+{
+    auto* patterns = main->getPatternsView();
+    const auto second = doc().addPattern ("pat-2", "Pattern 2", 3840, {});
+    main->setDockedView (View::Mix, true);
+    MainComponentTestAccess::setFloatingWindow (
+        *main, View::Patterns,
+        std::make_unique<juce::DocumentWindow> ("Patterns", juce::Colours::black, 0, false));
+    patterns->refreshFromProject();
+    patterns->focusedItem = second;
+    EXPECT_FALSE (main->currentLayout().views[(size_t) View::Patterns].has_value());
+
+    EXPECT_EQ (main->viewOfInvocation (nullptr), View::Mix);
+    EXPECT_EQ (main->viewOfInvocation (patterns), View::Patterns);
+    EXPECT_TRUE (perform (commands::deleteSelection, patterns));
+    EXPECT_FALSE (second.getParent().isValid()) << "Patterns deleted its item although Mix is docked";
+
+    MainComponentTestAccess::setFloatingWindow (*main, View::Patterns, nullptr);
+    EXPECT_EQ (patterns->getParentComponent(), main.get());
 }
 
 TEST_F (MainCommands, ArrangeDuplicatesOnlyPatternClipsAndDeletesItsSelection)

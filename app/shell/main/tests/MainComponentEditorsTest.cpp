@@ -1,12 +1,24 @@
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 
+#include "app/engine/hosting/HostedDevice.h"
 #include "app/views/plugin/PluginEditorWindow.h"
+#include "design/app/BrandImages.h"
 
 namespace mirelo::testing
 {
 namespace
 {
+/** The browser scene of the embedded shell in the dark theme. */
+juce::var shellBrowserScene()
+{
+    int size = 0;
+    const auto* data = findBundledResource ("appshellprofiler1_json", size);
+    if (data == nullptr)
+        return {};
+    return juce::JSON::parse (juce::String::fromUTF8 (data, size))["browserScenes"][0];
+}
+
 struct MainEditors : public MainComponentFixture
 {
     juce::ValueTree master()
@@ -44,6 +56,20 @@ TEST_F (MainEditors, ABuiltInInsertSaysThePluginIsUnavailable)
     EXPECT_TRUE (main->getPluginEditorWindows().empty());
 }
 
+TEST_F (MainEditors, APluginInstrumentThatDoesNotLoadSaysSo)
+{
+    auto channel = doc().addChannel ("ch-synth", "Synth", {}, 60, {});
+    auto instrument = channel.getChildWithName (ids::INSTRUMENT);
+    instrument.setProperty (ids::kind, "plugin", nullptr);
+    instrument.setProperty (ids::uid, "VST3-Nowhere-00000000-00000001", nullptr);
+    main->showInstrumentEditor (channel);
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().title, "Plugin unavailable");
+    EXPECT_EQ (dialogs->boxes.front().text,
+               "This instrument could not be loaded. Scan or rescan plugins, then try again.");
+    EXPECT_TRUE (main->getPluginEditorWindows().empty());
+}
+
 TEST_F (MainEditors, RequestsOutsideTheDocumentOrForABuiltInInstrumentDoNothing)
 {
     controller().populateDefaultProject();
@@ -68,6 +94,7 @@ TEST_F (MainEditors, AHostedInsertOpensOneWindowThatASecondRequestBringsForward)
     ASSERT_TRUE (uid.isNotEmpty());
     const auto insert = doc().addInsert (master(), uid, {});
     ASSERT_TRUE (insert.isValid());
+    juce::String error;
 
     main->showInsertEditor (insert);
     EXPECT_TRUE (dialogs->boxes.empty());
@@ -82,6 +109,15 @@ TEST_F (MainEditors, AHostedInsertOpensOneWindowThatASecondRequestBringsForward)
     ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
     EXPECT_EQ (main->getPluginEditorWindows().front().get(), window);
     EXPECT_TRUE (window->isVisible());
+
+    // After the pool made a new device for the insert, its key opens a window on that one.
+    std::shared_ptr<HostedDevice> replacement = main->getPluginHost().create (uid, 48000.0, 512, 1, error);
+    ASSERT_NE (replacement, nullptr) << error;
+    main->showPluginEditor (replacement, "Replaced", "insert:" + insert[ids::id].toString());
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    window = main->getPluginEditorWindows().front().get();
+    EXPECT_EQ (window->getDevice(), replacement);
+    EXPECT_EQ (window->getName(), "Replaced");
 
     // Closing hides the window at once and lets it go once the close has returned.
     window->closeButtonPressed();
@@ -122,6 +158,7 @@ TEST_F (MainEditors, TheRecentListKeepsTwelveDistinctIdsMostRecentFirst)
 
     MainComponentTestAccess::setLibrarySettings (
         *main, std::make_unique<LibrarySettings> (librarySettingsOptions()));
+    MainComponentTestAccess::setBrowser (*main, std::make_unique<AppBrowser> (shellBrowserScene()));
     for (int i = 0; i < 15; ++i)
         main->rememberRecentLibraryItem ("library:pack:" + juce::String (i));
     main->rememberRecentLibraryItem ("library:pack:7");
@@ -134,6 +171,8 @@ TEST_F (MainEditors, TheRecentListKeepsTwelveDistinctIdsMostRecentFirst)
     EXPECT_EQ (recent[1], "library:pack:14");
     EXPECT_FALSE (recent.contains ("ignored without the library state"));
     EXPECT_FALSE (recent.contains ({}));
+    ASSERT_NE (main->getBrowser(), nullptr);
+    EXPECT_EQ (main->getBrowser()->recents, recent) << "the browser lists what was stored";
     juce::StringArray unique (recent);
     unique.removeDuplicates (false);
     EXPECT_EQ (unique.size(), recent.size());

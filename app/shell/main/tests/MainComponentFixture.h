@@ -2,8 +2,10 @@
 
 #include "app/project/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/main/MainComponent.h"
+#include "app/views/browser/AppBrowser.h"
 #include "app/views/pianoroll/PianoRollView.h"
 #include "testing/GuiTestSupport.h"
 
@@ -23,6 +25,26 @@ struct MainComponentTestAccess
     {
         main.librarySettings = std::move (settings);
     }
+    static void setBrowser (MainComponent& main, std::unique_ptr<AppBrowser> browser)
+    {
+        main.shellBrowser = std::move (browser);
+    }
+    /** Puts a view in a window of its own, as floating it would, and back with nullptr. */
+    static void setFloatingWindow (MainComponent& main, View view,
+                                   std::unique_ptr<juce::DocumentWindow> window)
+    {
+        auto& slot = main.floatingViews[(size_t) view].window;
+        auto* component = main.views[(size_t) view].get();
+        if (window != nullptr)
+            window->setContentNonOwned (component, false);
+        else if (slot != nullptr)
+        {
+            slot->clearContentComponent();
+            main.addChildComponent (component);
+        }
+        slot = std::move (window);
+        main.resized();
+    }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
         main.recordArmed = armed;
@@ -35,6 +57,8 @@ namespace testing
 /** A main component on a real, fresh document, with its boxes kept for the test to read. */
 struct MainComponentFixture : public ::testing::Test
 {
+    // The first view is read from the settings an earlier test's docking wrote.
+    bool firstViewReset = (writeIntSetting ("workspaceView", 1), true);
     QueuedDialogs* dialogs = new QueuedDialogs();
     std::unique_ptr<MainComponent> main =
         std::make_unique<MainComponent> (std::unique_ptr<ProjectDialogs> (dialogs));

@@ -1,3 +1,4 @@
+#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 
@@ -61,7 +62,9 @@ TEST_F (MainPianoRoll, OpeningOnATargetShowsThePianoRollAndKeepsOnlyAClipOfThatP
         main->setDockedView (View::Patterns);
         main->openPianoRoll ("p1", "c2", this->*c.clip);
         EXPECT_EQ (main->getDockedView(), View::PianoRoll);
+        EXPECT_EQ (main->getActiveView(), View::PianoRoll);
         EXPECT_TRUE (main->getView (View::PianoRoll)->isVisible());
+        EXPECT_EQ (readIntSetting ("workspaceView", -1), (int) View::Patterns) << "never reopened on";
         EXPECT_TRUE (roll.hasValidTarget());
         EXPECT_EQ (main->getPatternsView()->selectedChannelId, "c2");
         EXPECT_EQ (main->getPianoRollClip().isValid(), c.kept);
@@ -134,6 +137,32 @@ TEST_F (MainPianoRoll, UndoDuringANoteDragUndoesNothingAndTheDragGoesOn)
     EXPECT_EQ (noteCount(), 2) << "the drag finished as it would have";
     EXPECT_TRUE (perform (commands::undo));
     EXPECT_EQ (noteCount(), 1);
+}
+TEST_F (MainPianoRoll, ThePatternCreatorsOwnPianoRollCountsOnlyWithTheFocus)
+{
+    putOnDesktop();
+    main->setDockedView (View::Patterns);
+    auto* patterns = main->getPatternsView();
+    PianoRollView embedded (&controller());
+    patterns->addAndMakeVisible (embedded);
+    embedded.setBounds (0, 200, 600, 300);
+    embedded.setTarget ("p1", "c1");
+    doc().addNote (part, 960, 240, 60, 100);
+    embedded.refreshFromProject();
+    embedded.selectAll();
+    patterns->focusedItem = tree().getChildWithName (ids::PATTERNS).getChildWithProperty (ids::id, "p2");
+
+    EXPECT_EQ (main->noteEditorOf (View::Patterns), nullptr);
+    EXPECT_FALSE (perform (commands::nudgeRight));
+
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (embedded));
+    EXPECT_EQ (main->noteEditorOf (View::Patterns), &embedded);
+    EXPECT_TRUE (perform (commands::nudgeRight));
+    EXPECT_EQ ((juce::int64) part.getChildWithName (ids::NOTES).getChild (0)[ids::t], 960 + 240);
+    EXPECT_TRUE (perform (commands::deleteSelection));
+    EXPECT_EQ (noteCount(), 0) << "the notes go, not the focused pattern";
+    EXPECT_TRUE (patterns->focusedItem.getParent().isValid());
+    patterns->removeChildComponent (&embedded);
 }
 } // namespace
 } // namespace mirelo::testing
