@@ -8,7 +8,7 @@ InlineNameEditor::InlineNameEditor()
 {
     setMultiLine (false);
     setScrollbarsShown (false);
-    setIndents (6, getTopIndent());
+    setIndents (6, 0);
     setVisible (false);
     applyTheme();
     onTextChange = [this] { setOutline (tokenColour ("--teal-light")); };

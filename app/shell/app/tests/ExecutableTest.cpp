@@ -149,23 +149,44 @@ juce::StringArray waitForWindow (pid_t pid, const juce::String& title, int timeo
     return {};
 }
 
+/** Starts the application in home, waits for its window, sends the keyboard break and returns
+    what it printed, after checking it ended with 0. */
+juce::String runUntilKeyboardBreak (const FreshHome& home)
+{
+    Launched app (home, home.root.getChildFile ("output.txt"));
+    EXPECT_GT (app.pid, 0);
+    if (app.pid <= 0)
+        return {};
+    EXPECT_FALSE (waitForWindow (app.pid, "Corvane", 30000).isEmpty());
+    ::kill (app.pid, SIGINT);
+    EXPECT_EQ (app.waitForExit (30000), 0);
+    return app.output.loadFileAsString();
+}
+
 TEST (Executable, ShowsItsWindowAndQuitsCleanlyOnAKeyboardBreak)
 {
     ASSERT_TRUE (executable.existsAsFile());
     FreshHome home;
-    Launched app (home, home.root.getChildFile ("output.txt"));
-    ASSERT_GT (app.pid, 0);
-
-    EXPECT_FALSE (waitForWindow (app.pid, "Corvane", 30000).isEmpty());
-    ::kill (app.pid, SIGINT);
-    EXPECT_EQ (app.waitForExit (30000), 0);
-
-    const auto output = app.output.loadFileAsString();
+    const auto output = runUntilKeyboardBreak (home);
     EXPECT_TRUE (output.contains ("audio output unavailable: ")) << output;
     EXPECT_FALSE (output.contains ("Leaked objects detected")) << output;
+    EXPECT_FALSE (output.contains ("Brand migration failed: ")) << output;
     // The application role moves the legacy user data.
     EXPECT_FALSE (home.config.getChildFile ("Quillmar").exists());
     EXPECT_TRUE (home.config.getChildFile ("Corvane/Corvane-Appearance.settings").existsAsFile());
+}
+
+TEST (Executable, AFailedMigrationIsLoggedAndTheStartGoesOn)
+{
+    ASSERT_TRUE (executable.existsAsFile());
+    FreshHome home;
+    const auto blocker = home.config.getChildFile ("Corvane");
+    blocker.replaceWithText ("a file where the user data folder belongs");
+    const auto output = runUntilKeyboardBreak (home);
+    EXPECT_TRUE (output.contains ("Brand migration failed: The new vendor path is occupied by a file: " +
+                                  blocker.getFullPathName()))
+        << output;
+    EXPECT_TRUE (home.config.getChildFile ("Quillmar/Quillmar-Appearance.settings").existsAsFile());
 }
 
 pid_t findWorkerProcess()

@@ -37,6 +37,9 @@ TEST_F (RenameFixture, OpensInTheHostWithTheTextSelected)
     EXPECT_EQ (editor.getHost(), &host);
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (5, 3, 140, 20));
     EXPECT_EQ (editor.getHighlightedText(), "Song");
+    EXPECT_FALSE (editor.isMultiLine());
+    EXPECT_EQ (editor.getLeftIndent(), 6);
+    EXPECT_EQ (editor.getTopIndent(), 0);
 }
 
 TEST_F (RenameFixture, F2SelectsTheWholeNameAndGoesNoFurther)
