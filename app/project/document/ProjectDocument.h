@@ -223,6 +223,11 @@ public:
     /** "Edit clip properties": start and length (ticks for pattern clips, frames for audio). */
     bool editClipProperties (juce::ValueTree clip, juce::int64 start, juce::int64 length);
 
+    /** The same, with the refusal's sentence in errorText; it stays empty when the values are
+        the clip's own, so nothing had to change. */
+    bool editClipProperties (juce::ValueTree clip, juce::int64 start, juce::int64 length,
+                             juce::String& errorText);
+
     //==============================================================================
     // Automation lane edits
     // Lanes live under AUTOMATION, one per target path. Each point edit checks everything first

@@ -98,25 +98,39 @@ juce::ValueTree ProjectDocument::sliceClip (juce::ValueTree clip, juce::int64 ti
 
 bool ProjectDocument::editClipProperties (juce::ValueTree clip, juce::int64 start, juce::int64 length)
 {
-    if (!isPlacedClip (tree, clip))
+    juce::String ignored;
+    return editClipProperties (clip, start, length, ignored);
+}
+
+bool ProjectDocument::editClipProperties (juce::ValueTree clip, juce::int64 start, juce::int64 length,
+                                          juce::String& errorText)
+{
+    auto refuse = [&errorText] (const char* sentence)
+    {
+        errorText = sentence;
         return false;
+    };
+    errorText.clear();
+    if (!isPlacedClip (tree, clip))
+        return refuse ("The clip is no longer on a track.");
     const auto clipStart = int64Property (clip, ids::clipStart);
     if (start < 0 || length < 1 || clipStart < 0)
-        return false;
+        return refuse ("A clip needs a start of 0 or more and a positive length.");
 
     const auto itemType = clip[ids::itemType].toString();
     const juce::Identifier* lengthProperty = nullptr;
+    constexpr auto pastTheEnd = "The clip would end beyond the last position of the timeline.";
 
     if (itemType == "pattern")
     {
         const auto patternLength = patternLengthOf (tree, clip);
         if (!patternExists (tree, clip) || clipStart >= patternLength)
-            return false;
+            return refuse ("The clip's pattern no longer holds the part the clip plays.");
         const bool loop = clip.getProperty (ids::loop, true);
         if (!loop && length > patternLength - clipStart)
-            return false;
+            return refuse ("The clip does not loop, so it cannot be longer than its pattern.");
         if (!sumFitsInt64 (start, length))
-            return false;
+            return refuse (pastTheEnd);
         lengthProperty = &ids::length;
     }
     else if (itemType == "audio")
@@ -124,19 +138,20 @@ bool ProjectDocument::editClipProperties (juce::ValueTree clip, juce::int64 star
         const auto asset = childWithId (tree.getChildWithName (ids::ASSETS), clip[ids::ref].toString());
         const auto frames = int64Property (asset, ids::frames);
         const auto sampleRate = static_cast<double> (asset.getProperty (ids::sampleRate, 0.0));
-        if (!asset.hasType (ids::ASSET) || frames < clipStart || length > frames - clipStart ||
-            !(sampleRate > 0.0))
-            return false;
+        if (!asset.hasType (ids::ASSET) || !(sampleRate > 0.0))
+            return refuse ("The clip's audio is missing from the project.");
+        if (frames < clipStart || length > frames - clipStart)
+            return refuse ("The clip cannot be longer than the rest of its audio.");
 
         // The clip's extent on the timeline, at the project's initial tempo.
         const auto lengthTicks = static_cast<double> (length) / sampleRate * getBpm() / 60.0 * getPpq();
         if (exceedsInt64 (lengthTicks, std::numeric_limits<juce::int64>::max() - start))
-            return false;
+            return refuse (pastTheEnd);
         lengthProperty = &ids::clipLength;
     }
     else
     {
-        return false;
+        return refuse ("Only pattern and audio clips have a start and a length to edit.");
     }
 
     if (int64Property (clip, ids::start) == start && int64Property (clip, *lengthProperty) == length)

@@ -1,11 +1,14 @@
 #include "app/shell/automation/TouchAutomationWriting.h"
 
+#include "app/engine/callback/Engine.h"
 #include "app/engine/hosting/HostedDevice.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/project/automation/AutomationTarget.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/document/ProjectIds.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 
@@ -33,6 +36,13 @@ std::shared_ptr<HostedDevice> hostedOf (std::shared_ptr<Device> device)
     return std::dynamic_pointer_cast<HostedDevice> (std::move (device));
 }
 } // namespace
+
+juce::int64 enginePlayheadTick (const Engine& engine)
+{
+    const double rate = engine.deviceSampleRate > 0.0 ? engine.deviceSampleRate : 48000.0;
+    const double ticks = engine.tempoMap.samplesToTicks (engine.playheadSample.load(), rate);
+    return std::max<juce::int64> (0, (juce::int64) std::llround (ticks));
+}
 
 juce::String channelParameterPrefix (const juce::String& channelId)
 {

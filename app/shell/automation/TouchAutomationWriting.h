@@ -11,6 +11,7 @@ namespace mirelo
 {
 class AutomationTouchController;
 class DevicePool;
+class Engine;
 class HostedDevice;
 
 /** The main component's three touch operations, as the plug-in gesture path calls them. */
@@ -80,6 +81,10 @@ private:
     std::vector<Source> sources;
     juce::uint64 sourcesRound = 0;
 };
+
+/** The engine's playhead as a tick through its message-thread tempo map at the device rate
+    (48000 when not above 0), rounded and never below 0: where touch writes land. */
+juce::int64 enginePlayheadTick (const Engine& engine);
 
 /** "channel/<encoded id>/param/" and "mixer/<encoded strip id>/insert/<position>/param/". */
 juce::String channelParameterPrefix (const juce::String& channelId);

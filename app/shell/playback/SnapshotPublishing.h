@@ -39,7 +39,7 @@ struct PlaybackPublishOutcome
     juce::String silencedClipsReport; ///< a new report of silenced audio clips, or empty
 };
 
-/** The main component's publishing step: builds the playback snapshot on every 30 Hz tick and
+/** The build at the heart of publishing (PlaybackPublishing): builds the playback snapshot and
     hands it to the publish function only when it would play differently from the last one
     handed on, so the audio thread is not switched needlessly. A snapshot with the same delay
     layout continues the delay lines of the one before, so a republished mixer neither clicks

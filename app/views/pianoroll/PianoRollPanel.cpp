@@ -192,17 +192,33 @@ void PianoRollPanel::paintHeader (juce::Graphics& g) const
                                       header.getHeight()),
                 juce::Justification::centredLeft, true);
 
+    // Each mark stays inside its button, so a header too low for buttons shows none.
     g.setColour (tokenColour ("--muted"));
-    const auto c = closeButton.toFloat();
-    g.drawLine (c.getX() + 4, c.getY() + 4, c.getRight() - 4, c.getBottom() - 4, 1.4f);
-    g.drawLine (c.getRight() - 4, c.getY() + 4, c.getX() + 4, c.getBottom() - 4, 1.4f);
-    const auto m = minimiseButton.toFloat();
-    g.drawLine (m.getX() + 4, m.getBottom() - 6, m.getRight() - 4, m.getBottom() - 6, 1.4f);
-    const auto w = windowButton.toFloat();
-    const juce::Rectangle<float> frame (w.getX() + 4, w.getY() + 4, std::max (w.getWidth() - 8, 0.0f),
-                                        std::max (w.getHeight() - 8, 0.0f));
-    g.drawRoundedRectangle (frame, 2.0f, 1.3f);
-    g.drawLine (frame.getX(), frame.getY() + 4, frame.getRight(), frame.getY() + 4, 1.3f);
+    if (!closeButton.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (closeButton);
+        const auto c = closeButton.toFloat();
+        g.drawLine (c.getX() + 4, c.getY() + 4, c.getRight() - 4, c.getBottom() - 4, 1.4f);
+        g.drawLine (c.getRight() - 4, c.getY() + 4, c.getX() + 4, c.getBottom() - 4, 1.4f);
+    }
+    if (!minimiseButton.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (minimiseButton);
+        const auto m = minimiseButton.toFloat();
+        g.drawLine (m.getX() + 4, m.getBottom() - 6, m.getRight() - 4, m.getBottom() - 6, 1.4f);
+    }
+    if (!windowButton.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (windowButton);
+        const auto w = windowButton.toFloat();
+        const juce::Rectangle<float> frame (w.getX() + 4, w.getY() + 4, std::max (w.getWidth() - 8, 0.0f),
+                                            std::max (w.getHeight() - 8, 0.0f));
+        g.drawRoundedRectangle (frame, 2.0f, 1.3f);
+        g.drawLine (frame.getX(), frame.getY() + 4, frame.getRight(), frame.getY() + 4, 1.3f);
+    }
 }
 
 void PianoRollPanel::paint (juce::Graphics& g)

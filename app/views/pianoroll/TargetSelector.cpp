@@ -17,6 +17,7 @@ int labelWidth (const juce::Font& font, const juce::String& text)
     glyphs.addLineOfText (font, text, 0.0f, 0.0f);
     return (int) std::nearbyint (glyphs.getBoundingBox (0, -1, true).getWidth());
 }
+
 juce::Rectangle<float> glyphOutlineBounds (const juce::Font& font, juce::juce_wchar character)
 {
     juce::GlyphArrangement glyphs;

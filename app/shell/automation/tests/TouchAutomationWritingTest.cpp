@@ -1,9 +1,11 @@
 #include "app/shell/automation/TouchAutomationWriting.h"
 
+#include "app/engine/callback/Engine.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/document/ProjectDocument.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/playback/PlaybackPublishing.h"
 #include "app/shell/playback/tests/HostedTestPlugins.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,56 @@ TEST_F (TouchAutomationWritingTest, RemovingThePluginAbortsTheTouchWithoutWritin
     EXPECT_EQ (operations.values, (std::vector<double> { 0.25 }));
     EXPECT_FALSE (operations.messages.contains ("Touch automation written."));
     EXPECT_LE (document.getUndoManager().getNumActionsInCurrentTransaction(), undoBefore);
+}
+
+TEST_F (TouchAutomationWritingTest, APluginThePoolMakesLaterWithoutADocumentChangeIsHeard)
+{
+    // A plug-in that could not load at first, made by a later publish (after a rescan).
+    Engine engine;
+    PlaybackPublishing publishing { engine, pool, touch };
+    TouchAutomationWriting later { touch, operations, publishing.getPoolSync(),
+                                   [this] { return operations.nowMs; } };
+    juce::ValueTree channel (ids::CHANNEL, { { ids::id, "ch" }, { ids::name, "Keys" } });
+    channel.appendChild (
+        juce::ValueTree (ids::INSTRUMENT, { { ids::kind, "plugin" }, { ids::uid, "cutoff" } }), nullptr);
+    plugins.refuseAll = true;
+    document.getTree().getChildWithName (ids::CHANNELS).appendChild (channel, nullptr);
+    const PoolDocument open { document.getTree(), 1, {} };
+    publishing.publishPlaybackSnapshot (open, {});
+    later.writeTouchAutomation (open, pool);
+    EXPECT_EQ (pool.makeInstrument (channel), nullptr);
+
+    plugins.refuseAll = false;
+    pool.dropFailedPlugins();
+    publishing.publishPlaybackSnapshot (open, {});
+    auto instrument = std::dynamic_pointer_cast<HostedDevice> (pool.makeInstrument (channel));
+    ASSERT_NE (instrument, nullptr);
+    instrument->getPlugin().getParameters()[0]->beginChangeGesture();
+    later.writeTouchAutomation (open, pool);
+    ASSERT_TRUE (later.currentTouch().has_value());
+    EXPECT_EQ (later.currentTouch()->target, "channel/ch/param/0");
+}
+
+TEST (TouchAutomationPlayhead, SamplesBecomeRoundedTicksAtTheDeviceRate)
+{
+    Engine engine;
+    struct Case
+    {
+        double rate;
+        std::int64_t sample;
+        juce::int64 tick;
+    };
+    // 120 bpm at 960 ppq: 1920 ticks a second.
+    const Case cases[] = {
+        { 48000.0, 24000, 960 }, { 44100.0, 44100, 1920 }, { 0.0, 48000, 1920 },
+        { -1.0, 12, 0 },         { 48000.0, 13, 1 },       { 48000.0, -4800, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        engine.deviceSampleRate = c.rate;
+        engine.playheadSample = c.sample;
+        EXPECT_EQ (enginePlayheadTick (engine), c.tick) << c.rate << " " << c.sample;
+    }
 }
 
 TEST (TouchAutomationTargets, IdsArePercentEncodedAndInsertsCountedFromZero)

@@ -83,7 +83,9 @@ std::unique_ptr<HostedDevice> TestPluginFactory::create (const juce::String& uid
                                                          int blockSize, int isInsert, juce::String& error)
 {
     std::unique_ptr<juce::AudioPluginInstance> instance;
-    if (uid == "gain")
+    if (refuseAll)
+        instance = nullptr;
+    else if (uid == "gain")
         instance = corvane::gain::testing::loadGain (sampleRate, blockSize);
     else if (uid == "cutoff")
         instance = makeCutoffPlugin();

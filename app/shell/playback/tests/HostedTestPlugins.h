@@ -16,5 +16,6 @@ public:
     std::unique_ptr<HostedDevice> create (const juce::String& uid, double sampleRate, int blockSize,
                                           int isInsert, juce::String& error) override;
     int made = 0;
+    bool refuseAll = false; ///< as when the plug-in is not installed yet
 };
 } // namespace mirelo::testing

@@ -1,5 +1,6 @@
 #include "app/views/browser/AppBrowser.h"
 
+#include "app/shell/library/LibrarySettings.h"
 #include "app/views/common/ViewColours.h"
 #include "design/app/BrandImages.h"
 #include "testing/GuiTestSupport.h"
@@ -169,6 +170,45 @@ TEST_F (AppBrowserTest, ASectionWithoutEntriesFallsBackToHomeAndIsDimmed)
     EXPECT_TRUE (header.findNode (16)->navSelected);
 }
 
+TEST_F (AppBrowserTest, HeaderChoicesSelectTabsAndSectionsAndPassTheRestOn)
+{
+    juce::StringArray tabs;
+    browser->onTabSelected = [&] (juce::String tab) { tabs.add (tab); };
+    auto& header = browser->getHeader();
+    header.onAction ("Effects");
+    EXPECT_EQ (tabs, juce::StringArray ("Effects"));
+    EXPECT_TRUE (header.findNode (4)->getToggleState());
+    EXPECT_FALSE (header.findNode (2)->getToggleState());
+
+    header.onAction ("Open me");
+    header.onAction ("");
+    EXPECT_EQ (chosen, juce::StringArray ("Open me"));
+    EXPECT_EQ (browser->section, "Home");
+    EXPECT_NEAR (header.findNode (9)->getAlpha(), 0.38f, 0.01f); // Filter stays disabled
+
+    // The Samples tab's panel covers all below the search.
+    juce::Component panel;
+    browser->setHostedPanel (&panel);
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 84, 312, 819 - 84));
+    EXPECT_FALSE (browser->getCatalogueList()->isVisible());
+    browser->setHostedPanel (nullptr);
+    EXPECT_EQ (panel.getParentComponent(), nullptr);
+    EXPECT_TRUE (browser->getCatalogueList()->isVisible());
+}
+
+TEST_F (AppBrowserTest, TheLibrarySettingsListsArriveWithTheTab)
+{
+    LibrarySettings settings (librarySettingsOptions());
+    const auto loop = browser->results[2].id;
+    settings.toggleFavourite (loop);
+    settings.addRecent (browser->results[0].id);
+    showBrowserTab (*browser, "Sounds", library.folder, plugins, &settings);
+    EXPECT_EQ (browser->favourites, juce::StringArray (loop));
+    browser->getHeader().onAction ("Recent");
+    EXPECT_EQ (resultNames(), juce::StringArray ("Grand C4"));
+    EXPECT_EQ (resultsHeading(), "RESULTS (1)");
+}
+
 TEST_F (AppBrowserTest, SearchFiltersResultsAndPacksApart)
 {
     struct Case
@@ -267,6 +307,35 @@ TEST_F (AppBrowserTest, RowsDragOutByTheirKind)
         entry.id = "x";
         EXPECT_EQ (browserDragDescription (entry), text);
     }
+}
+
+TEST (AppBrowserWithoutPlaces, AnEmptyLibraryAndASceneWithoutItsNodesGiveNoAreas)
+{
+    auto* scene = new juce::DynamicObject();
+    scene->setProperty ("headerBounds", juce::Array<juce::var> { 8, 64, 312, 819 });
+    scene->setProperty ("nodes", juce::Array<juce::var>());
+    AppBrowser browser { juce::var (scene) };
+    browser.setSize (312, 819);
+    const auto empty = juce::File::createTempFile ("no-library");
+    showBrowserTab (browser, "Sounds", empty, {}, nullptr);
+    EXPECT_TRUE (browser.packs.empty());
+    EXPECT_TRUE (browser.cardPack.isEmpty());
+    EXPECT_EQ (browser.getCatalogueList()->getHeight(), 0);
+    EXPECT_EQ (browser.getPacksList().getHeight(), 0);
+    EXPECT_EQ (browser.getCard().getHeight(), 0);
+    EXPECT_TRUE (browser.getSearchField().getBounds().isEmpty());
+    EXPECT_TRUE (browser.packArtBackground().isEmpty());
+
+    // The card alone, given room, says there is nothing to show.
+    browser.getCard().setSize (200, 86);
+    const auto image = corvane::testing::paintInTheme (browser.getCard(), 1);
+    EXPECT_TRUE (browser.getCard().artImage.isNull());
+    corvane::testing::ScopedTheme theme (1);
+    int textPixels = 0;
+    for (int y = 30; y < 56; ++y)
+        for (int x = 6; x < 150; ++x)
+            textPixels += corvane::testing::pixelMatches (image, x, y, tokenColour ("--muted"), 40) ? 1 : 0;
+    EXPECT_GT (textPixels, 20);
 }
 
 TEST (PackCardArt, AConicGradientWhoseSeamLiesFortyFiveDegreesClockwiseFromTheTop)

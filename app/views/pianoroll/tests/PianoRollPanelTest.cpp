@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace mirelo::testing
 {
 using corvane::testing::allThemes;
@@ -113,6 +115,13 @@ TEST_F (PianoRollPanelTest, LayoutSharesTheHeightAndGivesTheHeaderButtonsTheRigh
     painted();
     EXPECT_EQ (panel.getSelectorAreas().previous, rect (7, 42, 26, 12))
         << "the strip's buttons are 12 px high";
+
+    // A header too low for buttons shows no marks where they would be.
+    panel.setSize (800, 12);
+    const auto low = painted();
+    for (int y = 2; y < 9; ++y)
+        for (int x = 690; x < 795; ++x)
+            ASSERT_TRUE (pixelMatches (low, x, y, tokenColour ("--surface"))) << x << "," << y;
 }
 
 TEST_F (PianoRollPanelTest, LabelAndInstrumentsComeFromTheTargetPattern)
@@ -239,24 +248,60 @@ TEST_F (PianoRollPanelTest, ClicksReachTheHeaderButtonsAndTheStrip)
 
 TEST_F (PianoRollPanelTest, TimerRepaintsTheStripAfterTheTargetChanges)
 {
+    // Stands in for the panel's image cache, so every repaint request is seen without a display.
+    struct RepaintRecorder : public juce::CachedComponentImage
+    {
+        std::vector<juce::Rectangle<int>> requested;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return requested.push_back ({ 0, 0, 1 << 20, 1 << 20 }), true; }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            return requested.push_back (area), true;
+        }
+        void releaseResources() override {}
+    };
     panel.stopTimer();
-    panel.addToDesktop (0);
     panel.setVisible (true);
-    corvane::testing::runMessages (100);
-    const auto before = panel.getSelectorAreas().close;
-    ASSERT_FALSE (before.isEmpty()) << "the strip painted once shown";
-
-    doc().addChannel ("c9", "A much longer instrument name", {}, 60, {});
-    doc().findOrAddPart (pattern, "c9");
-    target ("p1", "c9");
-    corvane::testing::runMessages (60);
-    EXPECT_EQ (panel.getSelectorAreas().close, before) << "nothing has repainted the strip yet";
+    auto* recorder = new RepaintRecorder();
+    panel.setCachedComponentImage (recorder);
+    auto stripRepainted = [&]
+    {
+        const auto strip = panel.getStripBounds();
+        return std::any_of (recorder->requested.begin(), recorder->requested.end(),
+                            [&] (const auto& area) { return area.intersects (strip); });
+    };
 
     panel.timerCallback();
-    EXPECT_EQ (panel.getLastTargetKey(), "p1|c9");
-    corvane::testing::runMessages (100);
-    EXPECT_GT (panel.getSelectorAreas().close.getX(), before.getX())
-        << "the wider label moved the close mark";
+    EXPECT_EQ (panel.getLastTargetKey(), "p1|c1");
+    EXPECT_TRUE (stripRepainted()) << "the first tick sees the target";
+
+    recorder->requested.clear();
+    panel.timerCallback();
+    target ("p1", "c2");
+    EXPECT_FALSE (stripRepainted()) << "an unchanged key and the piano roll's own repaint leave the strip";
+
+    panel.timerCallback();
+    EXPECT_EQ (panel.getLastTargetKey(), "p1|c2");
+    EXPECT_TRUE (stripRepainted());
+    panel.setCachedComponentImage (nullptr);
+}
+
+TEST_F (PianoRollPanelTest, PianoRollTabHandsTheKeyboardToThePianoRoll)
+{
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    corvane::testing::runMessages (50);
+    auto& elsewhere = panel.getClipPanel().getGridButton();
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (elsewhere));
+
+    panel.getTabs().getTool (1).triggerClick();
+    corvane::testing::runMessages (50);
+    EXPECT_TRUE (elsewhere.hasKeyboardFocus (false)) << "a tool leaves the keyboard where it was";
+
+    panel.getTabs().getViewTab (0).triggerClick();
+    for (int i = 0; i < 50 && !roll().hasKeyboardFocus (false); ++i)
+        corvane::testing::runMessages (20);
+    EXPECT_TRUE (roll().hasKeyboardFocus (false));
     panel.removeFromDesktop();
 }
 
