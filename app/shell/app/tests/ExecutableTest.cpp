@@ -130,10 +130,16 @@ struct Launched
 juce::StringArray windowsOf (pid_t pid, const juce::String& title)
 {
     juce::ChildProcess search;
+    // Standard output only: the X errors of windows other tests close meanwhile go to the other.
     if (!search.start (juce::StringArray { "xdotool", "search", "--all", "--pid", juce::String (pid),
-                                           "--name", "^" + title }))
+                                           "--name", "^" + title },
+                       juce::ChildProcess::wantStdOut))
         return {};
-    return juce::StringArray::fromLines (search.readAllProcessOutput().trim());
+    juce::StringArray ids;
+    for (const auto& line : juce::StringArray::fromLines (search.readAllProcessOutput()))
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            ids.add (line.trim());
+    return ids;
 }
 
 juce::StringArray waitForWindow (pid_t pid, const juce::String& title, int timeoutMs)
