@@ -1,8 +1,12 @@
 #include "app/shell/main/MainComponent.h"
 
+#include "app/engine/scan/PluginScanCoordinator.h"
+#include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/app/StartChoices.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LibrarySettings.h"
+#include "app/shell/plugins/PluginDenylist.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/browser/AppBrowser.h"
 #include "app/views/mixer/MixView.h"
@@ -19,9 +23,16 @@
 namespace mirelo
 {
 MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
+    : MainComponent (juce::File(), std::move (dialogs))
+{
+}
+
+MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<ProjectDialogs> dialogs)
     : controller ("0.3.0", std::move (dialogs))
+    , healthStore (pluginHealthFile())
 {
     setWantsKeyboardFocus (true);
+
     addAndMakeVisible (topBar);
 
     auto arrange = std::make_unique<ArrangeView> (controller, engine, nameEditor);
@@ -59,6 +70,12 @@ MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
     pianoRollView = &panel->getPianoRoll();
     views[(size_t) View::PianoRoll] = std::move (panel);
 
+    //==============================================================================
+    // Renames in the mixer go through the one shared editor.
+    mixView->beginNameEditing = [this] (juce::Rectangle<int> bounds, const juce::String& text,
+                                        std::function<void (const juce::String&)> apply)
+    { nameEditor.beginEditing (*mixView, text, bounds, std::move (apply)); };
+
     for (auto& view : views)
         if (view != nullptr)
         {
@@ -71,19 +88,62 @@ MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
     statusLabel.setFont (juce::Font (12.0f));
     addAndMakeVisible (statusLabel);
 
+    //==============================================================================
+    // Engine, hosting and the first view
+    {
+        // The metronome starts from the still empty project; a loaded one follows on refresh.
+        auto& document = controller.getDocument();
+        const int numerator = document.getTimeSignatureNumerator();
+        const int denominator = document.getTimeSignatureDenominator();
+        if (numerator >= 1 && numerator <= 0xffff && denominator >= 1 && denominator <= 0xffff)
+            engine.timeSignature.store ((std::uint32_t) numerator << 16 | (std::uint32_t) denominator);
+    }
+    seenDocument = documentIdentity();
+
+    seenDeviceChanges = engine.stateChangeCounter.load();
+    engine.startAudio();
+    seenLoopWraps = engine.loopWrapCount.load();
     devicePool.setHost (&pluginHost);
     devicePool.prepare (engine.deviceSampleRate, engine.deviceBlockSize);
+    seenDevicePreparations = engine.startGeneration.load();
+    engine.midiInput.setActive (true);
 
+    pluginHost.loadKnownPlugins (knownPluginsFile());
+    installDenylistCheck (pluginHost, healthStore);
+
+    topBar.setMetronomeOn (engine.metronomeEnabled.load());
+    refreshTopBarModes();
+    topBar.setRecordMode (recordMode, true);
+
+    dockedView = chooseInitialView (readIntSetting ("workspaceView", 1),
+                                    juce::SystemStats::getEnvironmentVariable ("CORVANE_VIEW", {}));
     activeView = dockedView.value_or (View::Arrange);
+    topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
     showDockedView (dockedView);
     setSize (1774, 887);
+
+    openStartingDocument (projectFile);
+    if (pluginScanWantedAtStart (knownPluginsFile()))
+        startPluginScan();
 }
 
 MainComponent::~MainComponent()
 {
+    //==============================================================================
+    // Teardown: what runs or calls back stops first, audio before anything it reads goes.
+    if (exportJob != nullptr)
+        exportJob->cancel();
+    if (pianoRollView != nullptr)
+        pianoRollView->endPreview();
+    engine.onStateChanged = nullptr;
+    engine.midiInput.onDevicesChanged = nullptr;
+    cancelRename();
+
     pluginEditorWindows.clear();
     for (auto& floating : floatingViews)
         floating.window.reset();
+
+    engine.shutdownAudio();
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 #include "app/engine/callback/Engine.h"
 #include "app/engine/hosting/PluginHost.h"
 #include "app/engine/pool/DevicePool.h"
+#include "app/engine/scan/PluginHealthStore.h"
+#include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
@@ -22,24 +24,47 @@ class AppBrowser;
 class AppHeader;
 class AppPatternRail;
 class ArrangeView;
+class AudioExportJob;
 class HostedDevice;
 class LibrarySettings;
 class MixView;
 class PatternsView;
 class PianoRollView;
 class PluginEditorWindow;
+class PluginScanCoordinator;
 
 /** The main window's content: it owns the project, the engine and every view, lays the views
     out, tracks the view the user works in and carries the application's commands out on it.
     Message thread. */
 class MainComponent : public juce::Component,
                       public juce::ApplicationCommandTarget,
-                      public juce::DragAndDropContainer
+                      public juce::DragAndDropContainer,
+                      public juce::FileDragAndDropTarget
 {
 public:
-    /** dialogs may be null: the application's own boxes and choosers are used then. */
+    /** Builds and starts everything, then opens projectFile (may be the empty file) or the
+        start-up project. dialogs may be null: the application's own boxes and choosers are used
+        then. */
+    explicit MainComponent (const juce::File& projectFile, std::unique_ptr<ProjectDialogs> dialogs = nullptr);
     explicit MainComponent (std::unique_ptr<ProjectDialogs> dialogs = nullptr);
     ~MainComponent() override;
+
+    //==============================================================================
+    // Start-up, quit and window activity
+    /** Settles the rename and the auditioned note, then quits once unsaved changes are settled. */
+    void tryQuit();
+    void windowActivityChanged (bool active);
+    /** Writes the demo beat into the current project and refreshes the views. */
+    void buildDemoProject();
+    /** Starts a plug-in scan unless one runs; its result becomes the known list and is saved. */
+    void startPluginScan();
+    bool isScanRunning() const noexcept { return scanRunning; }
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray&, int, int) override {}
+    /** Where playing from the selection starts; none without a selection or loop region. */
+    std::optional<juce::int64> selectionStartTick() const;
+    /** The arrangement track on that mixer strip; invalid for an empty id or none. */
+    juce::ValueTree findTrackByMixerId (const juce::String& mixerId) const;
 
     //==============================================================================
     // Workspace
@@ -149,6 +174,10 @@ public:
 private:
     friend struct MainComponentTestAccess;
 
+    /** The project the application starts with: the file, or after a failure the default
+        project and a later alert, or without a file the demo or the default project. */
+    void openStartingDocument (const juce::File& projectFile);
+
     /** Commits the open rename, or cancels it when its text is empty. */
     void settleRename();
     void cancelRename();
@@ -168,12 +197,16 @@ private:
     bool belongsToDocument (const juce::ValueTree& node) const;
     void warnPluginUnavailable (const juce::String& text);
 
+    int shellTheme = 1;
+    bool headerPlayFromSelection = true;
     ProjectController controller;
+    AutomationTouchController touchAutomation { controller.getDocument() };
     Engine engine;
     PluginHost pluginHost;
     DevicePool devicePool;
     InlineNameEditor nameEditor;
     TopBar topBar { nameEditor };
+    juce::TooltipWindow tooltipWindow { this, 500 };
 
     std::unique_ptr<AppHeader> shellHeader;
     std::unique_ptr<juce::Component> shellStatus;
@@ -181,12 +214,15 @@ private:
     std::unique_ptr<LibrarySettings> librarySettings;
     std::unique_ptr<AppPatternRail> patternRail;
     std::unique_ptr<juce::Component> lowerLanes;
+    juce::String browserTab { "Sounds" };
 
     PatternsView* patternsView = nullptr;
     ArrangeView* arrangeView = nullptr;
     MixView* mixView = nullptr;
     PianoRollView* pianoRollView = nullptr;
     bool snapshotDirty = true;
+    juce::int64 seenDocument = 0;
+    std::int64_t seenDevicePreparations = 0, seenDeviceChanges = 0, seenLoopWraps = 0;
 
     std::array<std::unique_ptr<juce::Component>, 4> views;
     std::optional<View> dockedView = View::Patterns;
@@ -201,6 +237,7 @@ private:
     juce::int64 loopStart = 0, loopEnd = 0;
     bool loopRangeSet = false;
     bool followPlayhead = true, followSuspended = false;
+    bool scanRunning = false;
 
     juce::ApplicationCommandManager commandManager;
     double statusExpiry = 0.0;
@@ -212,7 +249,11 @@ private:
         juce::Rectangle<int> savedBounds;
     };
     std::array<FloatingView, 4> floatingViews;
+    PluginHealthStore healthStore;
     std::vector<std::unique_ptr<PluginEditorWindow>> pluginEditorWindows;
+    std::unique_ptr<PluginScanCoordinator> scanCoordinator;
+    std::shared_ptr<AudioExportJob> exportJob;
+    bool fileJobRunning = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE (MainComponent)

@@ -2,6 +2,7 @@
 
 #include "app/project/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/views/browser/AppBrowser.h"
@@ -56,6 +57,8 @@ namespace testing
 /** A main component on a real, fresh document, with its boxes kept for the test to read. */
 struct MainComponentFixture : public ::testing::Test
 {
+    // The first view is read from the settings an earlier test's docking wrote.
+    bool firstViewReset = (writeIntSetting ("workspaceView", 1), true);
     QueuedDialogs* dialogs = new QueuedDialogs();
     std::unique_ptr<MainComponent> main =
         std::make_unique<MainComponent> (std::unique_ptr<ProjectDialogs> (dialogs));

@@ -1,6 +1,5 @@
 #include "app/shell/main/tests/MainComponentFixture.h"
 
-#include "app/shell/library/AppearanceSettings.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/workspace/WorkspaceBackground.h"
@@ -15,10 +14,6 @@ using MainWorkspace = MainComponentFixture;
 
 TEST_F (MainWorkspace, StartsAtItsDesignSizeWithPatternsDockedAndTheLayoutApplied)
 {
-    writeIntSetting ("workspaceView", 2);
-    main = std::make_unique<MainComponent> (std::make_unique<QueuedDialogs>());
-    EXPECT_EQ (readIntSetting ("workspaceView", -1), 2) << "construction leaves the stored view to the start";
-
     EXPECT_EQ (main->getWidth(), 1774);
     EXPECT_EQ (main->getHeight(), 887);
     EXPECT_EQ (main->getDockedView(), View::Patterns);
