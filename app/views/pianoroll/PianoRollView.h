@@ -97,11 +97,16 @@ public:
     void refreshFromProject();
     void clearTarget();
     bool hasValidTarget() const;
+    const juce::String& getTargetPatternId() const noexcept { return patternId; }
+    const juce::String& getTargetChannelId() const noexcept { return channelId; }
+    juce::int64 getTargetGeneration() const noexcept { return targetGeneration; }
     void rememberViewState();
     void clampScroll();
     void updateScrollBar();
     void setPlayheadTick (juce::int64 tick, bool follow);
     std::optional<juce::int64> selectionStartTick() const;
+    /** Releases the auditioned note, if any, through the note-off callback. */
+    void endPreview() { releasePreview(); }
     bool isDragging() const noexcept { return gesture != Gesture::None; }
     void toggleVelocityLane();
     void setTool (Tool newTool);
