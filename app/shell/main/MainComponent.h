@@ -6,6 +6,7 @@
 #include "app/engine/scan/PluginHealthStore.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
+#include "app/shell/panels/MusicalTypingController.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
 #include "app/views/topbar/TopBar.h"
@@ -166,6 +167,7 @@ public:
         return pluginEditorWindows;
     }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    MusicalTypingController& getTyping() noexcept { return typing; }
 
     /** What the device pool knows the open document by: it changes whenever another document is
         installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
@@ -240,6 +242,7 @@ private:
     bool scanRunning = false;
 
     juce::ApplicationCommandManager commandManager;
+    MusicalTypingController typing { engine.midiInput, commandManager };
     double statusExpiry = 0.0;
     juce::String statusMessage;
 
