@@ -47,6 +47,31 @@ TEST_F (MainTyping, TheMainWindowPlaysTheSelectedInstrumentUntilItIsLeft)
     EXPECT_EQ (counted(), before + 2) << "leaving the window ends the note";
 }
 
+/** Runs xdotool with the arguments to its end; whether it succeeded. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess tool;
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    return tool.start (command, 0) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
+}
+
+TEST_F (MainTyping, ARealKeyOnTheDisplayPlaysUntilItIsLetGo)
+{
+    putOnDesktop();
+    ASSERT_TRUE (selectSomeInstrument());
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (*main));
+    const auto before = counted();
+
+    ASSERT_TRUE (xdotool ({ "keydown", "a" }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return counted() == before + 1; })) << "the note-on";
+    corvane::testing::runMessages (100); // auto-repeat, were the display to send it, plays nothing more
+    EXPECT_EQ (counted(), before + 1);
+    ASSERT_TRUE (xdotool ({ "keyup", "a" }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return counted() == before + 2; })) << "the note-off";
+    EXPECT_FALSE (typing().isPolling());
+}
+
 TEST_F (MainTyping, APluginEditorWindowForwardsItsKeysAndClosingItEndsTheirNotes)
 {
     ignoreXErrors();
