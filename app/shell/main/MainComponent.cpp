@@ -122,7 +122,8 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
     showDockedView (dockedView);
 
-    // The computer keyboard plays the patterns view's selected instrument.
+    // The computer keyboard plays the patterns view's selected instrument. Key listeners run
+    // last added first: command key mappings go on before this, so typing sees each key first.
     typing.isEnabled = [this]
     { return patternsView != nullptr && patternsView->getSelectedInstrument().isValid(); };
     typing.attachTo (*this);
