@@ -336,19 +336,23 @@ void SampleLibraryPanel::addRoot()
         "Add sample folder", juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
         juce::String(), true);
     juce::Component::SafePointer<SampleLibraryPanel> safe (this);
-    folderChooser->launchAsync (
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-        [safe] (const juce::FileChooser& chooser)
-        {
-            if (safe == nullptr)
-                return;
-            const auto folder = chooser.getResult();
-            if (!folder.isDirectory() || safe->roots.contains (folder.getFullPathName(), true))
-                return;
-            safe->roots.add (folder.getFullPathName());
-            safe->saveRoots();
-            safe->rebuildTree();
-        });
+    folderChooser->launchAsync (juce::FileBrowserComponent::openMode |
+                                    juce::FileBrowserComponent::canSelectDirectories,
+                                [safe] (const juce::FileChooser& chooser)
+                                {
+                                    if (safe != nullptr)
+                                        safe->addRootFolder (chooser.getResult());
+                                });
+}
+
+bool SampleLibraryPanel::addRootFolder (const juce::File& folder)
+{
+    if (!folder.isDirectory() || roots.contains (folder.getFullPathName(), true))
+        return false;
+    roots.add (folder.getFullPathName());
+    saveRoots();
+    rebuildTree();
+    return true;
 }
 
 void SampleLibraryPanel::removeSelectedRoot()

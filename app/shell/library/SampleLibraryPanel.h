@@ -129,6 +129,10 @@ public:
     const SampleLibraryItemActions& getActions() const noexcept { return *actions; }
     juce::PropertiesFile& getSettings() noexcept { return *settings; }
 
+    /** Appends an existing folder not yet listed (letter case ignored), saves and rebuilds;
+        false when nothing changed. What a chosen folder goes through. */
+    bool addRootFolder (const juce::File& folder);
+
     /** "-": removes the root that holds the selected item. */
     void removeSelectedRoot();
 

@@ -273,7 +273,8 @@ TEST (SampleLibraryPanel, AFolderListsFoldersThenWavFilesOnceAndAListingEndingAf
     EXPECT_TRUE (rebuilt->getDragSourceDescription().isVoid());
 }
 
-TEST (SampleLibraryPanel, RemovingTakesTheRootHoldingTheSelectionAndMissingRootsStayListed)
+TEST (SampleLibraryPanel,
+      RemovingTakesTheRootHoldingTheSelectionAddingIgnoresLetterCaseAndMissingRootsStayListed)
 {
     const auto a = freshFolder ("remove-a"), b = freshFolder ("remove-b");
     const auto deep = b.getChildFile ("x");
@@ -295,6 +296,14 @@ TEST (SampleLibraryPanel, RemovingTakesTheRootHoldingTheSelectionAndMissingRoots
     EXPECT_EQ (panel.getRoots(), juce::StringArray (a.getFullPathName(), "/nowhere/at/all"));
     EXPECT_EQ (panel.getSettings().getValue ("sampleLibraryRoots"),
                a.getFullPathName() + "\n/nowhere/at/all");
+
+    // Adding: a new folder joins at the end; a listed one in other letters, or no folder, does nothing.
+    const auto upper = freshFolder ("REMOVE-A"), fresh = freshFolder ("remove-c");
+    EXPECT_FALSE (panel.addRootFolder (upper));
+    EXPECT_FALSE (panel.addRootFolder (fresh.getChildFile ("missing")));
+    EXPECT_TRUE (panel.addRootFolder (fresh));
+    EXPECT_EQ (panel.getRoots()[2], fresh.getFullPathName());
+    EXPECT_EQ (panel.getTree().getRootItem()->getNumSubItems(), 2);
 }
 
 TEST (SampleLibraryPanel, PaintsItsPanelAndCollapsedStripInEveryTheme)
