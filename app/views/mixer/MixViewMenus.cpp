@@ -1,5 +1,5 @@
-#include "app/views/mixer/DeviceMenu.h"
 #include "app/views/mixer/MixView.h"
+#include "app/views/patterns/PatternsView.h"
 
 #include "app/engine/hosting/PluginHost.h"
 #include "app/project/controller/ProjectController.h"
@@ -27,9 +27,9 @@ void MixView::showAddInsertMenu (const juce::ValueTree& strip)
 {
     const auto types = pluginHost != nullptr ? pluginHost->getKnownPlugins().getTypes()
                                              : juce::Array<juce::PluginDescription>();
-    juce::Array<juce::PluginDescription> sorted;
-    auto menu = buildDeviceMenu (types, sorted);
-    showMenu (menu, [this, strip, sorted] (int r) { applyAddInsertResult (strip, sorted, r); });
+    auto device = PatternsView::buildDeviceMenu (types, 0);
+    showMenu (device.menu,
+              [this, strip, sorted = device.sorted] (int r) { applyAddInsertResult (strip, sorted, r); });
 }
 
 void MixView::applyAddInsertResult (const juce::ValueTree& strip,

@@ -3,6 +3,7 @@
 #include "app/project/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/common/ViewColours.h"
+#include "app/views/pianoroll/PianoRollView.h"
 
 #include <cmath>
 
@@ -57,6 +58,21 @@ AppPatternClipPanel::AppPatternClipPanel (ProjectController& controllerToUse,
     gridButton.setTooltip ("Piano edit grid");
     gridButton.onClick = [this] { showSnapMenu(); };
     addAndMakeVisible (gridButton);
+}
+
+std::unique_ptr<AppPatternClipPanel> makePatternClipPanel (ProjectController& controller,
+                                                           PianoRollView& pianoRoll)
+{
+    return std::make_unique<AppPatternClipPanel> (
+        controller,
+        [&pianoRoll]
+        {
+            // A target left over from another document names nothing.
+            if (!pianoRoll.findTargetPattern().isValid())
+                return AppPatternClipPanel::Target {};
+            return AppPatternClipPanel::Target { pianoRoll.getTargetPatternId(),
+                                                 pianoRoll.getTargetChannelId() };
+        });
 }
 
 AppPatternClipPanel::~AppPatternClipPanel()

@@ -6,10 +6,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace mirelo
 {
+class PianoRollView;
 class ProjectController;
 class ProjectDocument;
 
@@ -56,4 +58,8 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (AppPatternClipPanel)
     JUCE_DECLARE_NON_COPYABLE (AppPatternClipPanel)
 };
+
+/** The clip panel showing what the piano roll edits; the roll must outlive the panel. */
+std::unique_ptr<AppPatternClipPanel> makePatternClipPanel (ProjectController& controller,
+                                                           PianoRollView& pianoRoll);
 } // namespace mirelo

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "app/shell/transport/SnapDivision.h"
+#include "app/views/patterns/RackSprites.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace mirelo
 {
+class AppPatternClipPanel;
+class AppPianoTabs;
 class InlineNameEditor;
+class PianoRollView;
 class PluginHost;
 class ProjectController;
+struct AudioPeakPyramid;
 
 /** The pattern creator (step rack): pattern tabs, bar tabs, instrument rows and their step cells,
     rebuilt from the project tree on every layout pass. Message thread. */
@@ -49,8 +57,16 @@ public:
         juce::Rectangle<int> bounds;
     };
 
+    /** The peaks of an audio row's asset, given its CHANNEL; none while they are not built. */
+    std::function<std::shared_ptr<const AudioPeakPyramid> (juce::ValueTree)> getAudioPeaks;
     std::function<bool()> canEdit;
     std::function<void()> onEditRefused;
+    std::function<void()> onImportMidi;
+    std::function<void()> onExportMidi;
+    std::function<void (juce::ValueTree)> onToggleInstrumentEditor;
+    std::function<bool (juce::ValueTree)> isInstrumentEditorShown;
+    std::function<bool (juce::String)> isMuted;
+    std::function<bool (juce::String)> isSoloed;
     std::function<void()> onPatternSelected;
     std::function<void()> onTypingTargetChanged;
     std::function<bool()> capturePluginStates;
@@ -70,6 +86,9 @@ public:
     /** The identifier of the known plug-in that plays the pack, or empty. */
     std::function<juce::String (juce::File)> findPackPlugin;
 
+    /** Draws the eight hexadecimal digits of a new id; random unless a test replaces it. */
+    std::function<juce::String()> drawIdDigits;
+
     PluginHost* pluginHost = nullptr;
     /** The application's shared rename editor; renaming does nothing without it. */
     InlineNameEditor* nameEditor = nullptr;
@@ -79,7 +98,11 @@ public:
     bool dropOnEmpty = false;
 
     explicit PatternsView (ProjectController& controller);
+    PatternsView (ProjectController& controller, InlineNameEditor& editor);
     ~PatternsView() override;
+
+    /** The pattern editors' snap; the main component reads it too. */
+    SnapDivision snapDivision = SnapDivision::Sixteenth;
 
     void refreshFromProject();
     void layoutRack();
@@ -88,6 +111,16 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paint (juce::Graphics& g) override;
+
+    /** Places the embedded piano roll, its tabs and the clip panel, and retargets the roll. */
+    void syncEmbeddedEditors();
+    PianoRollView& getPianoRoll() noexcept { return *pianoRoll; }
+    AppPatternClipPanel& getClipPanel() noexcept { return *clipPanel; }
+    AppPianoTabs& getPianoTabs() noexcept { return *pianoTabs; }
 
     bool selectPattern (const juce::String& patternId);
     bool selectPatternInstrument (const juce::String& patternId, const juce::String& channelId);
@@ -148,6 +181,8 @@ public:
         juce::int64 generation = 0;
         juce::Array<juce::PluginDescription> sorted;
         int surface = 1;
+        /** The mixer strips a route menu offered, item k being ids[k - 1]. */
+        juce::StringArray ids;
     };
     MenuContext menuContextFor (const juce::ValueTree& item) const;
     juce::PopupMenu buildPatternMenu (const juce::ValueTree& pattern);
@@ -159,6 +194,22 @@ public:
     void showPatternMenu (const juce::ValueTree& pattern, int surface);
     void showInstrumentMenu (const juce::ValueTree& channel);
     void showAddInstrumentMenu();
+    juce::PopupMenu buildRouteMenu (const juce::ValueTree& channel, juce::StringArray& stripIds) const;
+    void handleRouteMenu (int itemId, const MenuContext& context);
+    void showRouteMenu (const juce::ValueTree& channel);
+    juce::PopupMenu buildClipTabList() const;
+    void handleClipTabList (int itemId, const MenuContext& context);
+    void showClipTabList();
+    /** Chooses a WAV for a Sampler instrument through the project's dialogs. */
+    void setSample (const juce::ValueTree& channel);
+
+    /** "A Minor" for "Am", "C Major" for "C". */
+    static juce::String scaleText (const juce::String& key);
+    /** "L25", "PAN" or "R100". */
+    static juce::String panCaption (double pan);
+    static juce::String percentText (double level);
+    /** What a pattern tab dragged out of the rack looks like under the pointer. */
+    static juce::Image patternDragImage (const juce::String& name);
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragEnter (const SourceDetails& details) override { itemDragMove (details); }
@@ -202,6 +253,11 @@ public:
     juce::String resizeRowId;
     int resizeDownY = 0, resizeStartHeight = 0;
 
+    /** The target selector's previous, next, list and close buttons, as last painted. */
+    juce::Rectangle<int> previousButton, nextButton, listButton, closeButton;
+    juce::String dragPatternId;
+    bool externalDragStarted = false;
+
     juce::Rectangle<int> patternColumn, mainArea, addPatternButton, patternTitle, swingBounds, addBarButton,
         rowsRemainder, addInstrumentButton, pianoRollArea;
     int barStripHeight = 0;
@@ -228,8 +284,24 @@ private:
     void handleLibraryDrop (const juce::String& description, juce::Point<int> at);
     void clearDropHover();
     void warn (const juce::String& title, const juce::String& text);
+    void setSelectedChannel (const juce::String& channelId);
+    bool pressRowButtons (const InstrumentRow& row, const juce::MouseEvent& e);
+    void startPatternDrag();
+    juce::Rectangle<int> iconHitArea (const InstrumentRow& row) const { return row.icon.expanded (4, 2); }
+    void paintPatternColumn (juce::Graphics& g) const;
+    void paintHeader (juce::Graphics& g) const;
+    void paintShellRow (juce::Graphics& g, const InstrumentRow& row) const;
+    void paintClassicRow (juce::Graphics& g, const InstrumentRow& row, int index) const;
+    void paintRowBand (juce::Graphics& g, const InstrumentRow& row) const;
+    void paintStepCells (juce::Graphics& g) const;
+    void paintOverlays (juce::Graphics& g) const;
+    void paintNotePreview (juce::Graphics& g) const;
+    void paintPianoHeader (juce::Graphics& g);
 
     ProjectController& controller;
+    std::unique_ptr<PianoRollView> pianoRoll;
+    std::unique_ptr<AppPianoTabs> pianoTabs;
+    std::unique_ptr<AppPatternClipPanel> clipPanel;
     std::vector<PatternTab> patternTabs;
     std::vector<InstrumentRow> rows;
     std::vector<StepCell> stepCells;
@@ -237,6 +309,7 @@ private:
     juce::int64 recordedGeneration = 0;
     juce::int64 playheadTick = -1;
     bool swingUpdating = false;
+    mutable RackSprites sprites;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternsView)
 };

@@ -25,9 +25,7 @@ juce::ValueTree PatternsView::addPluginInstrument (const juce::ValueTree& patter
         pattern, description.createIdentifierString(), description.name);
     if (!channel.isValid())
         return {};
-    selectedChannelId = channel[ids::id].toString();
-    if (onTypingTargetChanged)
-        onTypingTargetChanged();
+    setSelectedChannel (channel[ids::id].toString());
     focusedItem = channel;
     focusedSurface = 2;
     refreshFromProject();

@@ -2,6 +2,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TimeBaseMath.h"
 #include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/InlineNameEditor.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/patterns/StepNotes.h"
 
@@ -27,7 +28,8 @@ juce::String PatternsView::unusedId (const juce::String& prefix, const juce::Ide
     for (;;)
     {
         // A random draw can repeat an id already in the project; draw again until it is free.
-        const auto id = prefix + juce::Uuid().toDashedString().removeCharacters ("-").substring (0, 8);
+        const auto digits = drawIdDigits ? drawIdDigits() : juce::Uuid().toString().substring (0, 8);
+        const auto id = prefix + digits;
         if (!list.getChildWithProperty (ids::id, id).isValid())
             return id;
     }
@@ -43,12 +45,7 @@ void PatternsView::createPattern()
     const auto n = doc.getTree().getChildWithName (ids::PATTERNS).getNumChildren();
     const auto pattern =
         doc.addPattern (id, "Pattern " + juce::String (n + 1), 3840, cycleColour (n).toString());
-    if (selectedChannelId.isNotEmpty())
-    {
-        selectedChannelId.clear();
-        if (onTypingTargetChanged)
-            onTypingTargetChanged();
-    }
+    setSelectedChannel ({});
     selectedPatternId = id;
     focusedItem = pattern;
     focusedSurface = 1;
@@ -89,9 +86,7 @@ void PatternsView::addSamplerInstrument (const juce::ValueTree& pattern)
         doc.addChannel (id, "Inst " + juce::String (c + 1), {}, juce::jlimit (0, 127, 36 + c),
                         ProjectDocument::findMasterStripId (doc.getTree()));
     doc.findOrAddPart (pattern, id);
-    selectedChannelId = id;
-    if (onTypingTargetChanged)
-        onTypingTargetChanged();
+    setSelectedChannel (id);
     focusedItem = channel;
     focusedSurface = 2;
     refreshFromProject();
@@ -108,6 +103,8 @@ bool PatternsView::deleteItem (const juce::ValueTree& item)
 {
     if (!editAllowed() || !ownsTree (item))
         return false;
+    if (nameEditor != nullptr && nameEditor->isEditing() && nameEditor->getHost() == this)
+        nameEditor->cancel();
     auto& doc = controller.getDocument();
     if (item.hasType (ids::PATTERN))
     {
@@ -118,10 +115,16 @@ bool PatternsView::deleteItem (const juce::ValueTree& item)
             neighbour = patterns.getChild (index - 1);
         if (!doc.deletePattern (item))
             return false;
-        selectedChannelId.clear();
+        if (selectedChannelId.isNotEmpty())
+        {
+            selectedChannelId.clear();
+            syncEmbeddedEditors();
+            repaint();
+        }
         selectedPatternId = neighbour[ids::id].toString();
         focusedItem = neighbour;
         focusedSurface = 1;
+        renamingItem = {};
         if (onPatternSelected)
             onPatternSelected();
         if (onTypingTargetChanged)
@@ -147,9 +150,15 @@ bool PatternsView::deleteItem (const juce::ValueTree& item)
         return false;
     if (!doc.deleteInstrument (item))
         return false;
-    selectedChannelId = neighbour[ids::id].toString();
+    if (const auto next = neighbour[ids::id].toString(); next != selectedChannelId)
+    {
+        selectedChannelId = next;
+        syncEmbeddedEditors();
+        repaint();
+    }
     focusedItem = neighbour.isValid() ? neighbour : selectedPattern();
     focusedSurface = neighbour.isValid() ? 2 : 1;
+    renamingItem = {};
     if (onTypingTargetChanged)
         onTypingTargetChanged();
     refreshFromProject();
@@ -199,12 +208,7 @@ void PatternsView::selectAdjacentInstrument (int direction)
         return;
     const auto i = std::max (0, list.indexOf (selectedChannelId));
     const auto next = list[(list.size() + i + direction) % list.size()];
-    if (next == selectedChannelId)
-        return;
-    selectedChannelId = next;
-    repaint();
-    if (onTypingTargetChanged)
-        onTypingTargetChanged();
+    setSelectedChannel (next);
 }
 
 bool PatternsView::addStepNoteIfMissing (int row, int step)

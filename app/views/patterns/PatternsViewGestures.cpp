@@ -3,6 +3,8 @@
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/patterns/StepNotes.h"
+#include "design/tokens/FontRoles.h"
+#include "design/tokens/Palette.h"
 
 namespace mirelo
 {
@@ -10,15 +12,38 @@ void PatternsView::selectInstrument (const juce::String& channelId)
 {
     if (channelId == selectedChannelId || !editAllowed())
         return;
-    selectedChannelId = channelId;
-    repaint();
-    if (onTypingTargetChanged)
-        onTypingTargetChanged();
+    setSelectedChannel (channelId);
+}
+
+bool PatternsView::pressRowButtons (const InstrumentRow& row, const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    if (!drawingShell || e.mods.isRightButtonDown())
+        return false;
+    if (row.menuButton.contains (p))
+    {
+        showInstrumentMenu (row.channel);
+        return true;
+    }
+    if (row.pianoRollButton.contains (p))
+    {
+        if (selectedPatternId.isNotEmpty() && onOpenPianoRoll)
+            onOpenPianoRoll (selectedPatternId, row.channelId);
+        return true;
+    }
+    if (row.deleteButton.contains (p))
+    {
+        deleteItem (row.channel);
+        return true;
+    }
+    return false;
 }
 
 bool PatternsView::pressRowControls (const InstrumentRow& row, const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
+    if (pressRowButtons (row, e))
+        return true;
     const bool level = row.levelControl.contains (p);
     if (level || row.panKnob.contains (p))
     {
@@ -51,6 +76,8 @@ bool PatternsView::pressRowControls (const InstrumentRow& row, const juce::Mouse
 
 void PatternsView::mouseDown (const juce::MouseEvent& e)
 {
+    dragPatternId.clear();
+    externalDragStarted = false;
     dragKind = 0;
     dragItem = {};
     insertIndex = -1;
@@ -58,11 +85,29 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     const bool right = e.mods.isRightButtonDown();
 
-    if (addPatternButton.contains (p))
+    if (drawingShell && !right)
     {
-        createPattern();
-        return;
+        if (previousButton.contains (p))
+            return selectAdjacentInstrument (-1);
+        if (nextButton.contains (p))
+            return selectAdjacentInstrument (1);
+        if (listButton.contains (p))
+            return showClipTabList();
+        if (closeButton.contains (p))
+            return;
     }
+    for (const auto& row : rows)
+        if (iconHitArea (row).contains (p))
+        {
+            if (right)
+                showInstrumentMenu (row.channel);
+            else if (row.channel.getChildWithName (ids::INSTRUMENT)[ids::kind].toString() == "plugin" &&
+                     onToggleInstrumentEditor)
+                onToggleInstrumentEditor (row.channel);
+            return;
+        }
+    if (addPatternButton.contains (p))
+        return createPattern();
     if (addInstrumentButton.contains (p))
     {
         if (editAllowed())
@@ -74,11 +119,16 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         {
             focusedItem = tab.tree;
             focusedSurface = 0;
+            grabKeyboardFocus();
             if (tab.id != selectedPatternId && !editAllowed())
                 return;
             const bool cleared = tab.id != selectedPatternId && selectedChannelId.isNotEmpty();
             if (cleared)
+            {
                 selectedChannelId.clear();
+                syncEmbeddedEditors();
+                repaint();
+            }
             selectedPatternId = tab.id;
             if (onPatternSelected)
                 onPatternSelected();
@@ -89,11 +139,24 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
                 showPatternMenu (tab.tree, 0);
             else
             {
+                dragPatternId = tab.id;
                 dragKind = 1;
                 dragItem = tab.tree;
             }
             return;
         }
+    if (patternTitle.contains (p))
+    {
+        if (const auto pattern = currentPattern(); pattern.isValid())
+        {
+            focusedItem = pattern;
+            focusedSurface = 1;
+            grabKeyboardFocus();
+            if (right)
+                showPatternMenu (pattern, 1);
+        }
+        return;
+    }
     for (size_t i = 0; i < barTabs.size(); ++i)
         if (barTabs[i].contains (p))
         {
@@ -109,7 +172,9 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         refreshFromProject();
         return;
     }
-    if (const auto r = rowResizeHandleAt (p); r >= 0)
+    // Rows that run on under the piano section are not shown there, so they take no clicks.
+    const bool rowsShown = !drawingShell || p.y < pianoRollArea.getY() - 6;
+    if (const auto r = rowResizeHandleAt (p); r >= 0 && rowsShown)
     {
         resizeActive = true;
         resizeRowId = rows[(size_t) r].channelId;
@@ -117,11 +182,17 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         resizeStartHeight = rows[(size_t) r].header.getHeight();
         return;
     }
+    if (drawingShell && rowsShown)
+        for (const auto& row : rows)
+            if (row.routeChip.contains (p))
+                return showRouteMenu (row.channel);
     for (const auto& row : rows)
-        if (pressRowControls (row, e))
+        if (rowsShown && pressRowControls (row, e))
             return;
     for (const auto& row : rows)
     {
+        if (!rowsShown)
+            break;
         const auto hit = row.header.withWidth (drawingShell ? 198 : 300);
         if (!hit.contains (p))
             continue;
@@ -129,6 +200,7 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         selectInstrument (toggleOff ? juce::String() : row.channelId);
         focusedItem = row.channel;
         focusedSurface = 2;
+        grabKeyboardFocus();
         if (right)
             showInstrumentMenu (row.channel);
         else
@@ -139,8 +211,20 @@ void PatternsView::mouseDown (const juce::MouseEvent& e)
         repaint();
         return;
     }
+    if (right && pianoRollArea.contains (p))
+    {
+        if (getSelectedInstrument().isValid())
+        {
+            for (const auto& row : rows)
+                if (row.channelId == selectedChannelId)
+                    return showInstrumentMenu (row.channel);
+        }
+        else if (const auto pattern = selectedPattern(); pattern.isValid())
+            showPatternMenu (pattern, 1);
+        return;
+    }
     for (const auto& cell : stepCells)
-        if (cell.bounds.contains (p))
+        if (rowsShown && cell.bounds.contains (p))
         {
             if (cell.beyondEnd)
                 return;
@@ -169,14 +253,47 @@ void PatternsView::dragLevelPan (const juce::MouseEvent& e)
     repaint();
 }
 
+juce::Image PatternsView::patternDragImage (const juce::String& name)
+{
+    juce::Image image (juce::Image::ARGB, 132, 24, true);
+    juce::Graphics g (image);
+    g.setColour (palette::accent.withAlpha (0.92f));
+    g.fillRoundedRectangle (image.getBounds().toFloat(), 7.0f);
+    g.setColour (palette::text);
+    g.setFont (corvane::tokens::font ("app-ui-font", 12.0f));
+    g.drawText (name, image.getBounds(), juce::Justification::centred, true);
+    return image;
+}
+
+void PatternsView::startPatternDrag()
+{
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    if (dragPatternId.isEmpty() || container == nullptr)
+        return;
+    juce::String name;
+    for (const auto& tab : patternTabs)
+        if (tab.id == dragPatternId)
+            name = tab.name;
+    container->startDragging ("pattern:" + dragPatternId, this,
+                              juce::ScaledImage (patternDragImage (name), 1.0), true);
+    externalDragStarted = container->isDragAndDropActive();
+}
+
 void PatternsView::dragReorder (const juce::MouseEvent& e)
 {
-    if (dragKind == 0 || e.getDistanceFromDragStart() < 6)
+    if (dragKind == 0 || externalDragStarted || e.getDistanceFromDragStart() < 6)
         return;
     if (!reorderActive && !editAllowed())
     {
         dragKind = 0;
         dragItem = {};
+        return;
+    }
+    if (!reorderActive && dragKind == 1 &&
+        std::abs (e.getDistanceFromDragStartX()) > std::abs (e.getDistanceFromDragStartY()))
+    {
+        // Sideways takes the pattern out of the rack, onto the arrangement; never a reorder.
+        startPatternDrag();
         return;
     }
     reorderActive = true;
@@ -279,10 +396,12 @@ void PatternsView::mouseUp (const juce::MouseEvent&)
 
 void PatternsView::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    const auto p = e.getPosition();
+    const bool rowsShown = !drawingShell || p.y < pianoRollArea.getY() - 6;
     for (const auto& row : rows)
     {
-        const bool level = row.levelControl.contains (e.getPosition());
-        if (!level && !row.panKnob.contains (e.getPosition()))
+        const bool level = rowsShown && row.levelControl.contains (p);
+        if (!level && !(rowsShown && row.panKnob.contains (p)))
             continue;
         if (!editAllowed())
             return;
@@ -295,5 +414,96 @@ void PatternsView::mouseDoubleClick (const juce::MouseEvent& e)
         repaint();
         return;
     }
+    for (const auto& tab : patternTabs)
+        if (tab.bounds.contains (p))
+        {
+            focusedItem = tab.tree;
+            focusedSurface = 0;
+            dragPatternId.clear();
+            externalDragStarted = false;
+            return startRename (tab.tree, 0);
+        }
+    if (patternTitle.contains (p))
+    {
+        if (const auto pattern = currentPattern(); pattern.isValid())
+        {
+            focusedItem = pattern;
+            focusedSurface = 1;
+            startRename (pattern, 1);
+        }
+        return;
+    }
+    if (!pianoRollArea.contains (p))
+    {
+        for (const auto& row : rows)
+            if (row.nameLabel.contains (p))
+            {
+                focusedItem = row.channel;
+                focusedSurface = 2;
+                if (onOpenPianoRoll)
+                    onOpenPianoRoll (selectedPatternId, row.channelId);
+                return;
+            }
+        return;
+    }
+    if (getSelectedInstrument().isValid() && onOpenPianoRoll)
+        onOpenPianoRoll (selectedPatternId, selectedChannelId);
+}
+
+void PatternsView::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    if (drawingShell && p.y >= pianoRollArea.getY() - 6)
+        return setMouseCursor (juce::MouseCursor::NormalCursor);
+    const auto shape = [&]
+    {
+        if (rowResizeHandleAt (p) >= 0)
+            return juce::MouseCursor::UpDownResizeCursor;
+        for (const auto& row : rows)
+            if (row.levelControl.contains (p) || row.panKnob.contains (p))
+                return juce::MouseCursor::UpDownResizeCursor;
+        for (const auto& row : rows)
+            for (const auto* r : { &row.muteButton, &row.soloButton, &row.menuButton, &row.pianoRollButton,
+                                   &row.deleteButton })
+                if (r->contains (p))
+                    return juce::MouseCursor::PointingHandCursor;
+        for (const auto& tab : patternTabs)
+            if (tab.bounds.contains (p))
+                return juce::MouseCursor::PointingHandCursor;
+        if (addPatternButton.contains (p) || addInstrumentButton.contains (p))
+            return juce::MouseCursor::PointingHandCursor;
+        for (const auto& cell : stepCells)
+            if (cell.bounds.contains (p))
+                return juce::MouseCursor::UpDownResizeCursor;
+        for (const auto& row : rows)
+            if (iconHitArea (row).contains (p))
+                return row.channel.getChildWithName (ids::INSTRUMENT)[ids::kind].toString() == "plugin"
+                           ? juce::MouseCursor::PointingHandCursor
+                           : juce::MouseCursor::NormalCursor;
+        return juce::MouseCursor::NormalCursor;
+    }();
+    setMouseCursor (shape);
+}
+
+void PatternsView::mouseExit (const juce::MouseEvent&)
+{
+    if (!velocityPart.isValid())
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+bool PatternsView::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && selectedChannelId.isNotEmpty())
+    {
+        if (editAllowed())
+            setSelectedChannel ({});
+        return true;
+    }
+    if (key == juce::KeyPress::F2Key && focusedItem.isValid())
+    {
+        startRename (focusedItem, focusedSurface);
+        return true;
+    }
+    return false;
 }
 } // namespace mirelo

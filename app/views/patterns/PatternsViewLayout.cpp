@@ -1,6 +1,7 @@
 #include "app/project/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/PatternColour.h"
 #include "app/views/common/ViewColours.h"
 #include "app/views/patterns/PatternsView.h"
@@ -284,6 +285,15 @@ void PatternsView::layoutRack()
         focusedItem = current;
         focusedSurface = 1;
     }
+
+    if (nameEditor != nullptr && nameEditor->isEditing() && nameEditor->getHost() == this)
+    {
+        const auto over = renameBounds (renamingSurface, renamingItem);
+        if (over.getWidth() > 0 && over.getHeight() > 0)
+            nameEditor->setBounds (over.getX(), over.getY() + 3, over.getWidth(),
+                                   std::max (0, over.getHeight() - 6));
+    }
+    syncEmbeddedEditors();
 }
 
 void PatternsView::layoutRows (int x, int top, int width, int available)

@@ -76,7 +76,11 @@ PatternsView::buildDeviceMenu (const juce::Array<juce::PluginDescription>& descr
 
 PatternsView::MenuContext PatternsView::menuContextFor (const juce::ValueTree& item) const
 {
-    return { item, selectedPattern()[ids::id].toString(), controller.getGeneration(), {} };
+    MenuContext context;
+    context.item = item;
+    context.patternId = selectedPattern()[ids::id].toString();
+    context.generation = controller.getGeneration();
+    return context;
 }
 
 bool PatternsView::contextHolds (const MenuContext& context) const
@@ -107,6 +111,9 @@ void PatternsView::handlePatternMenu (int itemId, const MenuContext& context)
     {
         case 1:
             addPatternToArrange (id);
+            break;
+        case 2:
+            startRename (context.item, context.surface);
             break;
         case 3:
             deleteItem (context.item);
@@ -161,6 +168,8 @@ void PatternsView::handleInstrumentMenu (int itemId, const MenuContext& context)
         onOpenPianoRoll (context.patternId, id);
     else if (itemId == 3 && onOpenInstrumentEditor)
         onOpenInstrumentEditor (context.item);
+    else if (itemId == 4)
+        setSample (context.item);
     else if (itemId == 6 && onRecordInstrument)
         onRecordInstrument (id);
     else if (itemId >= 7 && itemId <= 9 && editAllowed())
@@ -234,10 +243,103 @@ void PatternsView::showAddInstrumentMenu()
                   localAreaToGlobal (addInstrumentButton)),
               &PatternsView::handleAddInstrumentMenu, std::move (context));
 }
-} // namespace mirelo
 
-namespace mirelo
+juce::PopupMenu PatternsView::buildRouteMenu (const juce::ValueTree& channel,
+                                              juce::StringArray& stripIds) const
 {
+    juce::PopupMenu menu;
+    stripIds.clear();
+    const auto route = channel[ids::mixer].toString();
+    for (const auto& strip : controller.getDocument().getTree().getChildWithName (ids::MIXER))
+    {
+        if (!strip.hasType (ids::MIXTRACK))
+            continue;
+        const auto id = strip[ids::id].toString();
+        stripIds.add (id);
+        menu.addItem (stripIds.size(), strip.getProperty (ids::name, id).toString(), true,
+                      channel.hasProperty (ids::mixer) && route == id);
+    }
+    return menu;
+}
+
+void PatternsView::handleRouteMenu (int itemId, const MenuContext& context)
+{
+    if (!contextHolds (context) || itemId < 1 || itemId > context.ids.size() || (canEdit && !canEdit()))
+        return;
+    const auto id = context.ids[itemId - 1];
+    const auto strip =
+        controller.getDocument().getTree().getChildWithName (ids::MIXER).getChildWithProperty (ids::id, id);
+    if (!strip.hasType (ids::MIXTRACK))
+        return;
+    auto& doc = controller.getDocument();
+    doc.getUndoManager().beginNewTransaction ("Set instrument route");
+    juce::ValueTree (context.item).setProperty (ids::mixer, id, doc.undo());
+    refreshFromProject();
+}
+
+void PatternsView::showRouteMenu (const juce::ValueTree& channel)
+{
+    // A refused route change is dropped silently: the chip is only a shortcut to the mixer.
+    if (!ownsTree (channel) || (canEdit && !canEdit()))
+        return;
+    auto context = menuContextFor (channel);
+    const auto menu = buildRouteMenu (channel, context.ids);
+    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this), &PatternsView::handleRouteMenu,
+              std::move (context));
+}
+
+juce::PopupMenu PatternsView::buildClipTabList() const
+{
+    juce::PopupMenu menu;
+    const auto channels = controller.getDocument().getTree().getChildWithName (ids::CHANNELS);
+    int k = 0;
+    for (const auto& id : instrumentIdsOf (currentPattern()))
+        menu.addItem (++k, channels.getChildWithProperty (ids::id, id)[ids::name].toString(), true,
+                      id == selectedChannelId);
+    return menu;
+}
+
+void PatternsView::handleClipTabList (int itemId, const MenuContext& context)
+{
+    juce::ignoreUnused (context);
+    const auto list = instrumentIdsOf (currentPattern());
+    if (itemId < 1 || itemId > list.size() || !editAllowed())
+        return;
+    setSelectedChannel (list[itemId - 1]);
+}
+
+void PatternsView::showClipTabList()
+{
+    showMenu (buildClipTabList(),
+              juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (listButton)),
+              &PatternsView::handleClipTabList, {});
+}
+
+void PatternsView::setSample (const juce::ValueTree& channel)
+{
+    if (!ownsTree (channel) || !channel.hasType (ids::CHANNEL) ||
+        channel.getChildWithName (ids::INSTRUMENT)[ids::kind].toString() != "sampler")
+        return;
+    FileChooserRequest request;
+    request.title = "Set sampler sound";
+    request.start = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    request.patterns = "*.wav";
+    juce::Component::SafePointer<PatternsView> safe (this);
+    const auto generation = controller.getGeneration();
+    controller.getDialogs().chooseFile (
+        request,
+        [safe, channel, generation] (juce::File file)
+        {
+            if (safe == nullptr || safe->controller.getGeneration() != generation ||
+                !safe->ownsTree (channel) || file.getFullPathName().isEmpty() || !safe->editAllowed())
+                return;
+            const auto result = safe->controller.assignSampleToInstrument (channel, file);
+            if (!result.ok)
+                return safe->warn ("Set sample failed", result.error);
+            safe->refreshFromProject();
+        });
+}
+
 juce::Rectangle<int> PatternsView::renameBounds (int surface, const juce::ValueTree& item) const
 {
     if (surface == 0)

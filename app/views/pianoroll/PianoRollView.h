@@ -97,6 +97,9 @@ public:
     void refreshFromProject();
     void clearTarget();
     bool hasValidTarget() const;
+    const juce::String& getTargetPatternId() const noexcept { return patternId; }
+    const juce::String& getTargetChannelId() const noexcept { return channelId; }
+    juce::int64 getTargetGeneration() const noexcept { return targetGeneration; }
     void rememberViewState();
     void clampScroll();
     void updateScrollBar();

@@ -159,6 +159,46 @@ TEST_F (PatternsViewDrop, APackOnTheRackLoadsIntoTheNewInstrumentOrTakesItAway)
     EXPECT_EQ (channelCount(), before + 1);
 }
 
+TEST_F (PatternsViewDrop, SetSampleAsksTheDialogsForAWavAndAppliesItWhileTheProjectHolds)
+{
+    const auto instrument = [this] { return channel.getChildWithName (ids::INSTRUMENT); };
+    ASSERT_EQ (instrument()[ids::kind].toString(), "sampler");
+    const auto openChooser = [this]
+    {
+        view.handleInstrumentMenu (4, view.menuContextFor (channel));
+        ASSERT_EQ (dialogs->choosers.size(), 1u);
+    };
+
+    openChooser();
+    dialogs->choose ({});
+    EXPECT_TRUE (instrument()[ids::asset].toString().isEmpty());
+
+    openChooser();
+    dialogs->choose (juce::File ("/nowhere/missing.wav"));
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes.front().title, "Set sample failed");
+    EXPECT_TRUE (instrument()[ids::asset].toString().isEmpty());
+    dialogs->boxes.clear();
+
+    openChooser();
+    view.canEdit = [] { return false; };
+    dialogs->choose (soxWav ("hat.wav"));
+    EXPECT_TRUE (instrument()[ids::asset].toString().isEmpty());
+    view.canEdit = nullptr;
+
+    openChooser();
+    dialogs->choose (soxWav ("hat.wav"));
+    EXPECT_TRUE (instrument()[ids::asset].toString().isNotEmpty());
+    EXPECT_TRUE (dialogs->boxes.empty());
+
+    // A choice that arrives after another project opened is dropped.
+    openChooser();
+    openNewProject();
+    const auto before = doc().getTree().toXmlString();
+    dialogs->choose (soxWav ("hat.wav"));
+    EXPECT_EQ (doc().getTree().toXmlString(), before);
+}
+
 TEST_F (PatternsViewDrop, AnInstrumentOnARowAddsANewRow)
 {
     drop ("library:instrument:" + synth.createIdentifierString(), onRow());

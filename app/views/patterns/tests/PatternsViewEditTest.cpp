@@ -116,6 +116,24 @@ TEST_F (PatternsViewEdit, NewPatternsCycleTheTokenColours)
     EXPECT_EQ (lastTransaction(), "add pattern");
 }
 
+TEST_F (PatternsViewEdit, NewIdsAreDrawnAgainUntilUnused)
+{
+    doc().addPattern ("pat-aaaaaaaa", "Taken", 3840, {});
+    doc().addChannel ("ch-aaaaaaaa", "Taken", {}, 60, {});
+    juce::StringArray draws { "aaaaaaaa", "bbbbbbbb", "aaaaaaaa", "cccccccc" };
+    view.drawIdDigits = [&draws]
+    {
+        const auto next = draws[0];
+        draws.remove (0);
+        return next;
+    };
+    view.createPattern();
+    EXPECT_EQ (view.selectedPatternId, "pat-bbbbbbbb");
+    view.addSamplerInstrument (view.selectedPattern());
+    EXPECT_EQ (view.selectedChannelId, "ch-cccccccc");
+    EXPECT_TRUE (draws.isEmpty());
+}
+
 TEST_F (PatternsViewEdit, AddToArrangeAppendsAtTheTrackEnd)
 {
     auto arrangement = doc().getTree().getChildWithName (ids::ARRANGEMENT);

@@ -1,5 +1,6 @@
 #include "app/views/patterns/StepNotes.h"
 #include "app/views/patterns/tests/PatternsViewFixture.h"
+#include "design/tokens/Palette.h"
 #include "testing/GuiTestSupport.h"
 
 namespace mirelo::testing
@@ -123,6 +124,52 @@ TEST_F (PatternsViewGesture, RowResizeIsClampedAndSaved)
     drag ({ (float) r.header.getCentreX(), (float) r.header.getBottom() - 2 }, 0, 300);
     EXPECT_EQ (view.rowHeight ("ch-a"), 200);
     EXPECT_EQ (readKeyValueMap ("patternRowHeights").at ("ch-a"), 200);
+}
+TEST_F (PatternsViewGesture, TheSwingSliderStepsInOneTransactionAndIsRefusedWhileRecording)
+{
+    EXPECT_EQ (view.swingSlider.getTextFromValue (62.0), "Swing 62.0 %");
+    EXPECT_DOUBLE_EQ (view.swingSlider.getValueFromText ("Swing 61.5 %"), 61.5);
+    juce::Button* increase = nullptr;
+    for (auto* child : view.swingSlider.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child);
+            button != nullptr && button->getButtonText() == "+")
+            increase = button;
+    ASSERT_NE (increase, nullptr);
+    const auto before = gui::undoTransactionNames (doc().getUndoManager()).size();
+    increase->triggerClick();
+    gui::runMessages();
+    EXPECT_NEAR ((double) pattern[ids::swing], 50.1, 1e-9);
+    EXPECT_EQ (gui::undoTransactionNames (doc().getUndoManager()).size(), before + 1);
+    EXPECT_EQ (lastTransaction(), "Set pattern swing");
+    EXPECT_FALSE (view.swingDragging);
+
+    view.canEdit = [] { return false; };
+    increase->triggerClick();
+    gui::runMessages();
+    EXPECT_NEAR ((double) pattern[ids::swing], 50.1, 1e-9);
+    EXPECT_NEAR (view.swingSlider.getValue(), 50.1, 1e-9);
+}
+
+TEST_F (PatternsViewGesture, PatternTabsReorderVerticallyAndLeaveTheRackSideways)
+{
+    addPattern ("p2");
+    addPattern ("p3");
+    const auto& tabs = view.getPatternTabs();
+    ASSERT_EQ (tabs.size(), 3u);
+    // Without a drag container a sideways drag neither leaves nor reorders.
+    drag (tabs[0].bounds.getCentre().toFloat(), 60, 35);
+    EXPECT_EQ (view.getPatternTabs()[0].id, "p1");
+    EXPECT_FALSE (view.externalDragStarted);
+    drag (view.getPatternTabs()[0].bounds.getCentre().toFloat(), 0, 75);
+    EXPECT_EQ (view.getPatternTabs()[0].id, "p2");
+    EXPECT_EQ (view.getPatternTabs()[2].id, "p1");
+    EXPECT_EQ (lastTransaction(), "Reorder patterns");
+
+    const auto image = PatternsView::patternDragImage ("P1");
+    EXPECT_EQ (image.getWidth(), 132);
+    EXPECT_EQ (image.getHeight(), 24);
+    EXPECT_TRUE (gui::pixelMatches (image, 4, 12, palette::accent.withAlpha (0.92f), 3));
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
 }
 } // namespace
 } // namespace mirelo::testing
