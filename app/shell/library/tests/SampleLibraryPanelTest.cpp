@@ -158,6 +158,24 @@ TEST (SampleLibraryPanel, AClickPreviewsAtMinus36DecibelsAtTheRowsLeftEdgeAndFul
         EXPECT_FLOAT_EQ (panel.getActions().previewGainDb, c.db);
     }
 
+    // While it plays, the row carries a 3-pixel level bar as wide as the level (full here).
+    wav->setSelected (false, true);
+    juce::Image painted (juce::Image::ARGB, row.getWidth(), 20, true);
+    {
+        juce::Graphics g (painted);
+        wav->paintItem (g, row.getWidth(), 20);
+    }
+    const auto bar = palette::highlight.withAlpha (0.8f);
+    EXPECT_TRUE (corvane::testing::pixelMatches (painted, 1, 18, bar));
+    EXPECT_TRUE (corvane::testing::pixelMatches (painted, row.getWidth() - 1, 18, bar));
+    EXPECT_FALSE (corvane::testing::pixelMatches (painted, row.getWidth() / 2, 15, bar));
+
+    // Dragging the file stops its preview.
+    EXPECT_TRUE (wav->getDragSourceDescription().toString().startsWith ("sample:"));
+    EXPECT_TRUE (panel.getActions().previewFile.isEmpty());
+    corvane::testing::click (content,
+                             { static_cast<float> (row.getX()), static_cast<float> (row.getY() + 10) });
+
     // Escape in the tree, then collapsing, each end the preview.
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &panel.getTree()));
     EXPECT_TRUE (panel.getActions().previewFile.isEmpty());
