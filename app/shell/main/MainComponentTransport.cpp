@@ -201,9 +201,4 @@ bool MainComponent::openInNotationView()
 {
     return false;
 }
-
-bool MainComponent::showSettings (int)
-{
-    return false;
-}
 } // namespace mirelo

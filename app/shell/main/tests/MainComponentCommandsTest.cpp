@@ -54,7 +54,6 @@ TEST_F (MainCommands, UnknownIdsAndShellOperationsNotYetCarriedOutReturnFalse)
                          commands::exportMidi,
                          commands::openInNotation,
                          commands::exportAudio,
-                         commands::settings,
                          commands::exportDawProject };
     for (const auto id : rows)
         EXPECT_FALSE (perform (id)) << juce::String::toHexString (id);
@@ -204,8 +203,10 @@ TEST_F (MainCommands, FileRowsSettleOrCancelTheRenameFirst)
     }
 
     beginRename ("Kept");
-    EXPECT_FALSE (perform (commands::settings));
+    EXPECT_TRUE (perform (commands::settings));
     EXPECT_TRUE (main->getNameEditor().isEditing()) << "Settings leaves the rename open";
+    ASSERT_NE (main->getSettingsWindow(), nullptr);
+    EXPECT_EQ (main->getSettingsWindow()->getContent().getSection(), SettingsSection::audio);
     main->getNameEditor().cancel();
 
     EXPECT_TRUE (perform (commands::saveProject));
