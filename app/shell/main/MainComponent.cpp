@@ -122,9 +122,11 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     showDockedView (dockedView);
     setSize (1774, 887);
 
+    installServiceCallbacks();
     openStartingDocument (projectFile);
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();
+    installCommands();
 }
 
 MainComponent::~MainComponent()
@@ -137,6 +139,9 @@ MainComponent::~MainComponent()
         pianoRollView->endPreview();
     engine.onStateChanged = nullptr;
     engine.midiInput.onDevicesChanged = nullptr;
+    controller.onChanged = nullptr;
+    controller.onStatus = nullptr;
+    controller.captureRuntimeState = nullptr;
     cancelRename();
 
     pluginEditorWindows.clear();

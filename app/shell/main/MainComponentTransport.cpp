@@ -197,11 +197,6 @@ bool MainComponent::showDawProjectExportChooser()
     return false;
 }
 
-bool MainComponent::openInNotationView()
-{
-    return false;
-}
-
 bool MainComponent::showSettings (int)
 {
     return false;
