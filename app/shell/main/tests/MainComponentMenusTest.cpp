@@ -128,6 +128,8 @@ TEST_F (MainMenus, TicksAndGreyedRowsFollowTheState)
     EXPECT_FALSE (active (commands::showPianoRoll)) << "no piano-roll target";
     EXPECT_TRUE (active (commands::loop));
     EXPECT_FALSE (ticked (commands::loop));
+    EXPECT_FALSE (active (commands::nudgeLeft)) << "Patterns docked, its piano roll without the focus";
+    EXPECT_EQ (info (commands::quantize).shortName, "Quantize Notes");
 
     main->getPatternsView()->selectPattern (patterns().getChild (0)[ids::id].toString());
     ASSERT_TRUE (main->setPlaybackMode (PlaybackMode::PAT));
@@ -417,6 +419,10 @@ TEST_F (MainMenus, TopBarAndControllerCallbacksReachTheProject)
     EXPECT_FALSE (main->getEngine().playing.load());
     EXPECT_EQ (main->getEngine().playheadSample.load(), 0);
     EXPECT_TRUE (ticked (commands::record));
+
+    const auto capture = controller().captureRuntimeState();
+    EXPECT_TRUE (capture.ok);
+    EXPECT_FALSE (capture.changed) << "no plug-in devices";
 
     ASSERT_NE (controller().onStatus, nullptr);
     controller().onStatus ("Saved.");
