@@ -123,6 +123,8 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
     showDockedView (dockedView);
 
+    installCommands();
+
     // The computer keyboard plays the patterns view's selected instrument. Key listeners run
     // last added first: command key mappings go on before this, so typing sees each key first.
     typing.isEnabled = [this]
@@ -130,6 +132,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     typing.attachTo (*this);
     setSize (1774, 887);
 
+    installServiceCallbacks();
     openStartingDocument (projectFile);
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();
@@ -147,6 +150,9 @@ MainComponent::~MainComponent()
     engine.midiInput.onDevicesChanged = nullptr;
     sampleLibrary.onLayoutChanged = nullptr;
     sampleLibrary.onPreviewError = nullptr;
+    controller.onChanged = nullptr;
+    controller.onStatus = nullptr;
+    controller.captureRuntimeState = nullptr;
     cancelRename();
 
     for (auto& window : pluginEditorWindows)

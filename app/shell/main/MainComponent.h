@@ -63,7 +63,8 @@ public:
     void startPluginScan();
     bool isScanRunning() const noexcept { return scanRunning; }
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    /** Imports the first MIDI file of a drop unless a file job, an export or recording runs. */
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
     /** Where playing from the selection starts; none without a selection or loop region. */
     std::optional<juce::int64> selectionStartTick() const;
     /** The arrangement track on that mixer strip; invalid for an empty id or none. */
@@ -155,6 +156,39 @@ public:
     PianoRollView* noteEditorOf (View view) const;
 
     //==============================================================================
+    // Commands, menus and service callbacks
+    /** The view a command without an invocation applies to: the focused one, else the docked
+        or active one. */
+    View focusedView() const { return viewOfInvocation (nullptr); }
+    View commandView (const InvocationInfo& info) const
+    {
+        return viewOfInvocation (info.originatingComponent);
+    }
+    PianoRollView* pianoRollFor (View view) const { return noteEditorOf (view); }
+    /** The application menu as it would open now; showAppMenu shows it. */
+    juce::PopupMenu buildAppMenu();
+    void showAppMenu();
+    /** Runs the header button with that label; unknown labels do nothing. */
+    void handleHeaderAction (const juce::String& label);
+    void playFromSelection();
+    /** Asks for a new tempo, time signature or key ("Tempo", "Time signature", "Key"). */
+    void showValueDialog (const juce::String& label);
+    /** Applies a value dialog's text; a text that does not parse changes nothing. */
+    void applyValueText (const juce::String& label, const juce::String& text);
+    void addPattern();
+    /** The device pool's plug-in states written into the project, marking it changed when they
+        moved. */
+    void checkRuntimeStateDirty();
+    // Until the transport and refresh operations land with the status work.
+    void setSnapDivision (SnapDivision division);
+    void setRecordMode (RecordMode mode);
+    void toggleFollowPlayhead();
+    juce::int64 playheadTicks() const;
+    void projectChanged();
+    /** Not carried out yet: clears the file-job flag and answers false. */
+    bool startMidiImport (const juce::File& file);
+
+    //==============================================================================
     ProjectController& getController() noexcept { return controller; }
     Engine& getEngine() noexcept { return engine; }
     PluginHost& getPluginHost() noexcept { return pluginHost; }
@@ -212,6 +246,14 @@ private:
     void warnPluginUnavailable (const juce::String& text);
     /** The settings window's and the sample library's callbacks. */
     void wireSettingsAndLibrary();
+
+    // Commands, menus and service callbacks
+    void installCommands();
+    void installServiceCallbacks();
+    RuntimeStateCaptureResult captureRuntimeState();
+    bool hasDeletableSelection (View view) const;
+    juce::StringArray midiInputNames;
+    bool hasMidiInputs = false;
 
     int shellTheme = 1;
     bool headerPlayFromSelection = true;

@@ -197,8 +197,4 @@ bool MainComponent::showDawProjectExportChooser()
     return false;
 }
 
-bool MainComponent::openInNotationView()
-{
-    return false;
-}
 } // namespace mirelo

@@ -52,7 +52,6 @@ TEST_F (MainCommands, UnknownIdsAndShellOperationsNotYetCarriedOutReturnFalse)
                          commands::importDawProject,
                          commands::importMidi,
                          commands::exportMidi,
-                         commands::openInNotation,
                          commands::exportAudio,
                          commands::exportDawProject };
     for (const auto id : rows)
