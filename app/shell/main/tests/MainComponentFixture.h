@@ -45,6 +45,13 @@ struct MainComponentTestAccess
         slot = std::move (window);
         main.resized();
     }
+    /** What the main timer does once the audio side has taken the live-MIDI switch. */
+    static bool commitTypingTarget (MainComponent& main)
+    {
+        return main.typingTarget.commitIfDue (main.engine.flushAcknowledged.load());
+    }
+    static RecordMode recordMode (const MainComponent& main) { return main.recordMode; }
+    static void setPlaybackModeDirectly (MainComponent& main, PlaybackMode mode) { main.playbackMode = mode; }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
         main.recordArmed = armed;
