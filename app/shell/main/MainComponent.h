@@ -8,6 +8,7 @@
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
+#include "app/shell/panels/MusicalTypingController.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
 #include "app/views/topbar/TopBar.h"
@@ -169,6 +170,7 @@ public:
         return pluginEditorWindows;
     }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    MusicalTypingController& getTyping() noexcept { return typing; }
 
     //==============================================================================
     // View callbacks and floating views
@@ -288,6 +290,7 @@ private:
     bool scanRunning = false;
 
     juce::ApplicationCommandManager commandManager;
+    MusicalTypingController typing { engine.midiInput, commandManager };
     double statusExpiry = 0.0;
     juce::String statusMessage;
 
