@@ -245,6 +245,9 @@ private:
     bool isViewAvailable (View view) const;
     void makeViewActive (View view);
     void releaseHeldNotes();
+    /** Commits a waiting live-MIDI switch once the audio side has flushed, checking again shortly
+        until it has. */
+    void settleTypingSwitch();
 
     int shellTheme = 1;
     bool headerPlayFromSelection = true;

@@ -2,6 +2,7 @@
 
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TempoMap.h"
+#include "app/shell/library/CatalogueNames.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/AppPatternRail.h"
@@ -97,6 +98,7 @@ void MainComponent::wireViewCallbacks()
         [this] (juce::ValueTree clip, const juce::String& patternId, const juce::String& channelId)
     { openPianoRoll (patternId, channelId, clip); };
     arrange.onStatus = refusal;
+    arrange.onNotice = [this] (const juce::String& text) { postStatus (text, 2400); };
     arrange.isSoloed = [this] (const juce::String& id) { return soloedStripIds.contains (id); };
     arrange.onToggleSolo = toggleStripSolo;
     arrange.automationGestureValue = [this] (const juce::String& target, double value)
@@ -167,6 +169,17 @@ void MainComponent::wireViewCallbacks()
         return true;
     };
     patterns.onEditRefused = [this] { postStatus ("Stop recording to change typing target.", 1800); };
+    patterns.findPackPlugin = [this] (juce::File folder)
+    {
+        const auto name = instrumentForPack (folder);
+        if (name.isEmpty())
+            return juce::String();
+        for (const auto& type : pluginHost.getKnownPlugins().getTypes())
+            if (type.isInstrument && type.name == name)
+                return type.createIdentifierString();
+        return juce::String();
+    };
+    typing.isActive = [this] { return isTypingTargetSettled(); };
 
     auto& panel = static_cast<PianoRollPanel&> (*views[(size_t) View::PianoRoll]);
     const auto back = [this]
@@ -309,7 +322,31 @@ void MainComponent::instrumentSelectionChanged()
     // Publishing belongs to the main timer, which republishes a dirty snapshot on its next tick.
     if (result != PendingValue::unchanged)
         snapshotDirty = true;
+    if (result == PendingValue::deferred)
+        settleTypingSwitch();
     commandManager.commandStatusChanged();
+}
+
+void MainComponent::settleTypingSwitch()
+{
+    const auto due = typingTarget.dueTime;
+    if (due == 0)
+        return;
+    if (typingTarget.commitIfDue (engine.flushAcknowledged.load()))
+    {
+        // Until released, the audio side keeps dropping live input.
+        engine.releaseMidiFlush (due);
+        snapshotDirty = true;
+        commandManager.commandStatusChanged();
+        return;
+    }
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    juce::Timer::callAfterDelay (33,
+                                 [safe]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->settleTypingSwitch();
+                                 });
 }
 
 bool MainComponent::isTypingTargetSettled() const

@@ -26,6 +26,7 @@ void MainComponent::makeViewActive (View view)
 
 void MainComponent::releaseHeldNotes()
 {
+    typing.releaseAllNotes();
     if (pianoRollView != nullptr)
         pianoRollView->endPreview();
 }
@@ -86,6 +87,7 @@ bool MainComponent::toggleFloatView (View view)
             safe->releaseHeldNotes();
     };
     host->addKeyListener (commandManager.getKeyMappings());
+    typing.attachTo (*host);
 
     slot.window = std::move (host);
     component->setVisible (true);
@@ -125,6 +127,7 @@ void MainComponent::dockFloatingView (View view)
     auto& slot = floatingViews[(size_t) view];
     if (slot.window != nullptr)
     {
+        typing.detachFrom (*slot.window);
         slot.savedBounds = slot.window->getBounds();
         slot.window->clearContentComponent();
         slot.window.reset();

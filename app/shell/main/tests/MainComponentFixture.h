@@ -45,10 +45,16 @@ struct MainComponentTestAccess
         slot = std::move (window);
         main.resized();
     }
-    /** What the main timer does once the audio side has taken the live-MIDI switch. */
-    static bool commitTypingTarget (MainComponent& main)
+    /** A live-MIDI switch to id that the audio side has not flushed yet. */
+    static void holdTypingSwitch (MainComponent& main, const juce::String& id)
     {
-        return main.typingTarget.commitIfDue (main.engine.flushAcknowledged.load());
+        main.typingTarget.pending = id;
+        main.typingTarget.dueTime = main.engine.flushAcknowledged.load() + 1000;
+    }
+    /** The audio side flushes: the waiting switch may commit from now on. */
+    static void endTypingSwitch (MainComponent& main)
+    {
+        main.typingTarget.dueTime = main.engine.flushAcknowledged.load();
     }
     static RecordMode recordMode (const MainComponent& main) { return main.recordMode; }
     static void setPlaybackModeDirectly (MainComponent& main, PlaybackMode mode) { main.playbackMode = mode; }

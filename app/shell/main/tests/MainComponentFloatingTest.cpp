@@ -42,6 +42,7 @@ TEST_F (MainFloating, FloatingTheDockedViewDocksThePreviousOneAndReopensAtItsLas
     EXPECT_TRUE (chipLit (View::Arrange));
     EXPECT_EQ (main->getActiveView(), View::Patterns);
     EXPECT_TRUE (window->isParentOf (main->getPatternsView()));
+    EXPECT_TRUE (main->getTyping().isAttachedTo (*window)) << "the computer keyboard plays in it";
     EXPECT_EQ (window->getBounds().getWidth(), 900);
     EXPECT_EQ (window->getBounds().getHeight(), 560);
     EXPECT_LE (window->getBounds().getCentre().getDistanceFrom (userArea().getCentre()), 1);

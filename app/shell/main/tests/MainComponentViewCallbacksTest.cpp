@@ -110,20 +110,32 @@ TEST_F (MainViewCallbacks, EditsAreRefusedWhileRecordingIsArmed)
 
 TEST_F (MainViewCallbacks, TheLiveMidiTargetWaitsForTheFlushBeforeItSettles)
 {
-    MainComponentTestAccess::commitTypingTarget (*main);
+    auto& engine = main->getEngine();
     patterns.selectPatternInstrument ("p1", "c2");
-    EXPECT_EQ (patterns.selectedChannelId, "c2");
-    EXPECT_EQ (main->getTypingTarget().pending, "c2");
+    EXPECT_EQ (main->getTypingTarget().current, "c2")
+        << "without a running device the flush is counted at once";
+    EXPECT_TRUE (main->isTypingTargetSettled());
+    EXPECT_EQ (engine.flushReleased.load(), engine.flushRequested.load()) << "live input flows again";
+
+    MainComponentTestAccess::holdTypingSwitch (*main, "c2");
+    patterns.selectPatternInstrument ("p1", "c1");
+    EXPECT_EQ (main->getTypingTarget().pending, "c1") << "a later choice replaces the waiting one";
+    EXPECT_FALSE (main->isTypingTargetSettled());
+    EXPECT_FALSE (main->getTyping().isActive()) << "the computer keyboard waits for the switch too";
+    pump (80);
     EXPECT_FALSE (main->isTypingTargetSettled());
 
-    ASSERT_TRUE (MainComponentTestAccess::commitTypingTarget (*main));
-    EXPECT_EQ (main->getTypingTarget().current, "c2");
+    MainComponentTestAccess::endTypingSwitch (*main);
+    pump (120);
+    EXPECT_EQ (main->getTypingTarget().current, "c1");
     EXPECT_TRUE (main->isTypingTargetSettled());
+    EXPECT_TRUE (main->getTyping().isActive());
 }
 
 TEST_F (MainViewCallbacks, ArmingARowSelectsItSwitchesToScoreAndChecksTheSwitchLater)
 {
     MainComponentTestAccess::setRecordArmed (*main, false, RecordMode::AUDIO);
+    MainComponentTestAccess::holdTypingSwitch (*main, patterns.selectedChannelId);
     patterns.onRecordInstrument ("c2");
     EXPECT_EQ (patterns.selectedChannelId, "c2");
     EXPECT_EQ (MainComponentTestAccess::recordMode (*main), RecordMode::SCORE);
@@ -131,7 +143,8 @@ TEST_F (MainViewCallbacks, ArmingARowSelectsItSwitchesToScoreAndChecksTheSwitchL
     pump (250);
     EXPECT_EQ (main->getStatusMessage(), "Wait for the input target switch, then arm this row again.");
 
-    MainComponentTestAccess::commitTypingTarget (*main);
+    MainComponentTestAccess::endTypingSwitch (*main);
+    pump (80);
     main->postStatus ({}, 0);
     patterns.onRecordInstrument ("c2");
     pump (250);
@@ -146,6 +159,7 @@ TEST_F (MainViewCallbacks, ArmingARowSelectsItSwitchesToScoreAndChecksTheSwitchL
     MainComponentTestAccess::setRecordArmed (*main, false, RecordMode::SCORE);
 
     // A check whose row changed meanwhile does nothing.
+    MainComponentTestAccess::holdTypingSwitch (*main, "c2");
     patterns.onRecordInstrument ("c1");
     patterns.selectPatternInstrument ("p1", "c2");
     pump (250);
