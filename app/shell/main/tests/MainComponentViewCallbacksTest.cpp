@@ -166,6 +166,37 @@ TEST_F (MainViewCallbacks, ArmingARowSelectsItSwitchesToScoreAndChecksTheSwitchL
     EXPECT_TRUE (main->getStatusMessage().isEmpty());
 }
 
+TEST_F (MainViewCallbacks, ScrollingByHandPausesFollowOnlyDuringPlayback)
+{
+    const juce::String paused = "Follow is paused by manual scrolling; click to re-engage";
+    auto& follow = main->getTopBar().followChip();
+    arrange.userScrolled();
+    EXPECT_NE (follow.getTooltip(), paused) << "stopped: nothing to follow";
+    main->getEngine().playing.store (true);
+    main->getPianoRollView()->onViewScrolled();
+    EXPECT_EQ (follow.getTooltip(), paused) << "the piano-roll panel scrolls like the arrange view";
+    EXPECT_TRUE (follow.isOn());
+    main->getEngine().playing.store (false);
+}
+
+TEST_F (MainViewCallbacks, ThePianoRollGoesBackToThePreviousViewDockingItsWindowFirst)
+{
+    main->showWorkspaceView (View::Mix);
+    main->openPianoRoll ("p1", "c2", {});
+    ASSERT_TRUE (main->toggleFloatView (View::PianoRoll));
+    auto& panel = *main->getView (View::PianoRoll);
+    main->getPianoRollView()->onOpen();
+    EXPECT_EQ (main->getFloatingWindow (View::PianoRoll), nullptr);
+    EXPECT_EQ (panel.getParentComponent(), main.get());
+    EXPECT_EQ (main->getDockedView(), View::Mix);
+
+    // The embedded editor's button opens the full piano roll on the patterns view's selection.
+    patterns.selectPatternInstrument ("p1", "c1");
+    patterns.getPianoRoll().onOpen();
+    EXPECT_EQ (main->getDockedView(), View::PianoRoll);
+    EXPECT_EQ (main->getPianoRollView()->getTargetChannelId(), "c1");
+}
+
 TEST_F (MainViewCallbacks, DeletingTheLastPatternInPatEndsPat)
 {
     ASSERT_TRUE (main->setPlaybackMode (PlaybackMode::PAT));
