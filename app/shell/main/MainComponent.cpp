@@ -76,6 +76,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     mixView->beginNameEditing = [this] (juce::Rectangle<int> bounds, const juce::String& text,
                                         std::function<void (const juce::String&)> apply)
     { nameEditor.beginEditing (*mixView, text, bounds, std::move (apply)); };
+    wireViewCallbacks();
 
     for (auto& view : views)
         if (view != nullptr)
@@ -259,23 +260,22 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
     }
 }
 
-void MainComponent::refreshWindowTitles()
-{
-    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
-        window->setName (controller.makeWindowTitle());
-    for (size_t i = 0; i < floatingViews.size(); ++i)
-        if (auto& window = floatingViews[i].window)
-            window->setName (
-                floatingWindowTitle ((View) i, controller.getProjectTitle(), controller.isDirty()));
-}
-
 void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
 {
-    if (view.has_value() && *view != View::PianoRoll)
-        writeIntSetting ("workspaceView", (int) *view);
+    if (dockedView == View::PianoRoll && view != View::PianoRoll && pianoRollView != nullptr)
+        pianoRollView->endPreview();
+    if (view.has_value())
+    {
+        if (currentView.has_value() && currentView != view)
+            previousView = currentView;
+        currentView = view;
+        // The piano roll needs a target the next start cannot know.
+        if (*view != View::PianoRoll)
+            writeIntSetting ("workspaceView", (int) *view);
+    }
     showDockedView (view);
     if (makeActive && view.has_value())
-        activeView = *view;
+        makeViewActive (*view);
     commandManager.commandStatusChanged();
 }
 
@@ -289,24 +289,27 @@ void MainComponent::showDockedView (std::optional<View> view)
         topBar.setActiveView (*view);
     else
         topBar.clearActiveView();
+    if (shellHeader != nullptr && view.has_value())
+        shellHeader->restyleButtons (*view == View::Arrange ? "arrange"
+                                     : *view == View::Mix   ? "mix"
+                                                            : "patterns");
     resized();
     repaint();
 }
 
 bool MainComponent::showWorkspaceView (View view)
 {
-    if (view == View::PianoRoll && (pianoRollView == nullptr || !pianoRollView->hasValidTarget()))
-        return false;
-    if (views[(size_t) view] == nullptr)
+    if (!isViewAvailable (view))
         return false;
     settleRename();
+    if (auto& window = floatingViews[(size_t) view].window)
+    {
+        makeViewActive (view);
+        window->toFront (true);
+        return true;
+    }
     setDockedView (view, true);
     return true;
-}
-
-bool MainComponent::toggleFloatView (View)
-{
-    return false;
 }
 
 void MainComponent::postStatus (const juce::String& text, int milliseconds)

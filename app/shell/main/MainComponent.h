@@ -4,6 +4,8 @@
 #include "app/engine/hosting/PluginHost.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/engine/scan/PluginHealthStore.h"
+#include "app/interchange/PendingValue.h"
+#include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
 #include "app/shell/library/SampleLibraryPanel.h"
@@ -75,10 +77,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
-    void parentHierarchyChanged() override { refreshWindowTitles(); }
+    void parentHierarchyChanged() override { updateWindowTitles(); }
 
     /** The main window's title and each floating view window's. */
-    void refreshWindowTitles();
+    void refreshWindowTitles() { updateWindowTitles(); }
 
     /** Every rectangle of the current size and state; resized applies it. */
     WorkspaceLayout currentLayout() const;
@@ -91,7 +93,8 @@ public:
         without a valid piano-roll target does nothing); true when it is shown. */
     bool showWorkspaceView (View view);
 
-    /** Floats or docks a view; false: floating windows are not carried out yet. */
+    /** Floats a docked or hidden view in a window of its own, or docks a floating one; a Piano
+        Roll without a valid target does nothing (false). */
     bool toggleFloatView (View view);
 
     void openPianoRoll (const juce::String& patternId, const juce::String& channelId, juce::ValueTree clip);
@@ -215,6 +218,41 @@ public:
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
     MusicalTypingController& getTyping() noexcept { return typing; }
 
+    //==============================================================================
+    // View callbacks and floating views
+    /** Closes the view's floating window, keeping its bounds, and docks the view as the active one. */
+    void dockFloatingView (View view);
+    /** Where to go when the piano roll closes: the view before it, or Patterns. */
+    View returnViewAfterPianoRoll() const;
+    void updateWindowTitles();
+    juce::DocumentWindow* getFloatingWindow (View view) const
+    {
+        return floatingViews[(size_t) view].window.get();
+    }
+    juce::Rectangle<int> getFloatingBounds (View view) const
+    {
+        return floatingViews[(size_t) view].savedBounds;
+    }
+    std::optional<View> getPreviousView() const noexcept { return previousView; }
+
+    /** Stores a dragged loop region and switches the loop on; an empty or negative range is
+        ignored, and none is taken while AUDIO recording is armed. */
+    void setLoopRegion (LoopRangeTicks range);
+    void updateAutomationGesture (const juce::String& targetPath, double value);
+    /** Selects the row, switches to SCORE and arms into it shortly after; disarms when it is the
+        row already armed. */
+    void armPatternRow (const juce::String& instrumentId);
+    void patternsChanged();
+    /** The instrument that takes live MIDI follows the patterns view's selection, behind a MIDI
+        flush when the audio side must let go of held notes first. */
+    void instrumentSelectionChanged();
+    /** The live-MIDI target is the selected instrument and no switch is waiting. */
+    bool isTypingTargetSettled() const;
+    const PendingValue& getTypingTarget() const noexcept { return typingTarget; }
+    const juce::StringArray& getSoloedInstrumentIds() const noexcept { return soloedInstrumentIds; }
+    const juce::StringArray& getMutedInstrumentIds() const noexcept { return mutedInstrumentIds; }
+    const juce::StringArray& getSoloedStripIds() const noexcept { return soloedStripIds; }
+
     /** What the device pool knows the open document by: it changes whenever another document is
         installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
     juce::int64 documentIdentity() const { return controller.getGeneration(); }
@@ -255,6 +293,18 @@ private:
     juce::StringArray midiInputNames;
     bool hasMidiInputs = false;
 
+    // View callbacks and floating views
+    void wireViewCallbacks();
+    void wirePianoRoll (PianoRollView& roll, bool embedded);
+    bool canEditNow() const;
+    /** Whether the view may be docked or floated now: a Piano Roll needs a valid target. */
+    bool isViewAvailable (View view) const;
+    void makeViewActive (View view);
+    void releaseHeldNotes();
+    /** Commits a waiting live-MIDI switch once the audio side has flushed, checking again shortly
+        until it has. */
+    void settleTypingSwitch();
+
     int shellTheme = 1;
     bool headerPlayFromSelection = true;
     ProjectController controller;
@@ -286,6 +336,7 @@ private:
 
     std::array<std::unique_ptr<juce::Component>, 4> views;
     std::optional<View> dockedView = View::Patterns;
+    std::optional<View> currentView = View::Patterns, previousView;
     View activeView = View::Patterns;
     PlaybackMode playbackMode = PlaybackMode::SONG;
     RecordMode recordMode = RecordMode::SCORE;
@@ -308,6 +359,7 @@ private:
     {
         std::unique_ptr<juce::DocumentWindow> window;
         juce::Rectangle<int> savedBounds;
+        std::uint64_t generation = 0;
     };
     std::array<FloatingView, 4> floatingViews;
     PluginHealthStore healthStore;
@@ -315,6 +367,10 @@ private:
     std::unique_ptr<PluginScanCoordinator> scanCoordinator;
     std::shared_ptr<AudioExportJob> exportJob;
     bool fileJobRunning = false;
+
+    // View callbacks
+    PendingValue typingTarget;
+    juce::StringArray soloedStripIds, mutedInstrumentIds, soloedInstrumentIds;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE (MainComponent)
