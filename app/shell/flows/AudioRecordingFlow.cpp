@@ -335,9 +335,15 @@ void AudioRecordingFlow::releaseSavingTake()
         takeState = TakeState::idle;
     hooks.modeChangeable (true);
     hooks.refresh();
-    if (takeState == TakeState::idle)
-        for (auto& action : std::exchange (afterTake, {}))
-            action();
+    // After the outcome's message, which the caller posts once the take is released.
+    if (takeState == TakeState::idle && !afterTake.empty())
+        juce::MessageManager::callAsync (
+            [weak = std::weak_ptr<bool> (alive), actions = std::exchange (afterTake, {})]
+            {
+                if (const auto live = weak.lock(); live != nullptr && *live)
+                    for (const auto& action : actions)
+                        action();
+            });
 }
 
 void AudioRecordingFlow::whenNoTake (std::function<void()> action)

@@ -289,5 +289,23 @@ TEST_F (AudioRecordingFlowTest, TakesCutShortStillLandWithAMessageSayingHow)
     }
     EXPECT_EQ (audioClips().size(), 2u);
 }
+TEST_F (AudioRecordingFlowTest, QuittingMidTakeWaitsUntilTheTakeIsPlaced)
+{
+    armTo (1);
+    ASSERT_TRUE (armed);
+    play (0.5);
+    juce::StringArray seenAtQuit;
+    flow.whenNoTake ([&] { seenAtQuit = statuses; });
+    EXPECT_EQ (flow.getTakeState(), AudioRecordingFlow::TakeState::saving);
+    EXPECT_TRUE (seenAtQuit.isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return !seenAtQuit.isEmpty(); }));
+    EXPECT_EQ (seenAtQuit[seenAtQuit.size() - 1], "Audio take recorded and placed.");
+    EXPECT_EQ (audioClips().size(), 1u);
+
+    bool ranAtOnce = false;
+    flow.whenNoTake ([&] { ranAtOnce = true; });
+    EXPECT_TRUE (ranAtOnce);
+}
+
 } // namespace
 } // namespace mirelo
