@@ -11,13 +11,6 @@ namespace mirelo
 {
 namespace
 {
-void removeTakeFiles (const juce::File& wav)
-{
-    removeTakePlacement (wav);
-    removeTakeSidecar (wav);
-    wav.deleteFile();
-}
-
 /** A take with frames is placed even when it was cut short; the user is told how. */
 juce::String takeNote (const AudioTake& take, bool inputStopped)
 {
@@ -37,6 +30,13 @@ juce::ValueTree findArrangeTrackByMixerId (const juce::ValueTree& project, const
         if (track.hasType (ids::ARRTRACK) && track[ids::mixer].toString() == mixerId)
             return track;
     return {};
+}
+
+void removeTakeFiles (const juce::File& wav)
+{
+    removeTakePlacement (wav);
+    removeTakeSidecar (wav);
+    wav.deleteFile();
 }
 
 juce::File recordedTakesFolder()
@@ -209,13 +209,7 @@ void AudioRecordingFlow::stop()
     if (!session.armed || session.recordMode != RecordMode::AUDIO || armedTake == nullptr ||
         takeState != TakeState::armed)
         return;
-    takeState = TakeState::saving;
-    session.armed = false;
-    engine.setAudioRecordingActive (false);
-    if (hooks.showArmed)
-        hooks.showArmed (false);
-    savingTake = std::move (armedTake);
-    armedTake.reset();
+    beginSaving();
     hooks.status ("SAVING TAKE...");
     engine.stopAudioRecording (
         [this, weak = std::weak_ptr<bool> (alive), context = savingTake] (const AudioTake& take)
@@ -231,6 +225,12 @@ void AudioRecordingFlow::recorderStopped (const AudioTake& take)
     if (takeState != TakeState::armed || armedTake == nullptr || take.file != armedTake->wavFile)
         return;
     inputStopped = true;
+    beginSaving();
+    finish (take, savingTake);
+}
+
+void AudioRecordingFlow::beginSaving()
+{
     takeState = TakeState::saving;
     session.armed = false;
     engine.setAudioRecordingActive (false);
@@ -238,7 +238,6 @@ void AudioRecordingFlow::recorderStopped (const AudioTake& take)
         hooks.showArmed (false);
     savingTake = std::move (armedTake);
     armedTake.reset();
-    finish (take, savingTake);
 }
 
 void AudioRecordingFlow::finish (const AudioTake& take, std::shared_ptr<AudioTakePlacementContext> context)

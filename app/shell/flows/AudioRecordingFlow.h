@@ -17,6 +17,9 @@ struct PreparedAudioImportBatch;
 /** The arrangement track on that mixer strip; invalid for an empty id or none. */
 juce::ValueTree findArrangeTrackByMixerId (const juce::ValueTree& project, const juce::String& mixerId);
 
+/** The take's WAV with its recovery and placement sidecars. */
+void removeTakeFiles (const juce::File& wav);
+
 /** "recorded-takes" in the user data folder. */
 juce::File recordedTakesFolder();
 
@@ -80,6 +83,7 @@ public:
     juce::File takeFolder = recordedTakesFolder();
 
 private:
+    void beginSaving();
     void backToIdle (bool withMessage, const juce::String& message);
     void place (const AudioTake& take, std::shared_ptr<AudioTakePlacementContext> context,
                 juce::int64 startTick, PreparedAudioImportBatch batch, const juce::String& note);

@@ -24,13 +24,6 @@ juce::String dateAndTime (const juce::Time& time)
            juce::String (time.getYear()) + " " + juce::String (twelve) + ":" +
            juce::String (time.getMinutes()).paddedLeft ('0', 2) + (hours < 12 ? "am" : "pm");
 }
-
-void removeTakeFiles (const juce::File& wav)
-{
-    removeTakeSidecar (wav);
-    removeTakePlacement (wav);
-    wav.deleteFile();
-}
 } // namespace
 
 RecoveryFlow::RecoveryFlow (ProjectController& c, juce::Component& o, const RecordingHooks& h)

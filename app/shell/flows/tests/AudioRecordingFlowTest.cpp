@@ -38,16 +38,6 @@ struct AudioRecordingFlowTest : testing::RecordingRig, ::testing::Test
     {
         return controller->getDocument().insertArrangeTrack (name, {}, 99);
     }
-
-    std::vector<juce::ValueTree> audioClips()
-    {
-        std::vector<juce::ValueTree> clips;
-        for (const auto& track : arrangement())
-            for (const auto& item : track)
-                if (item.hasType (ids::ITEM))
-                    clips.push_back (item);
-        return clips;
-    }
 };
 
 TEST_F (AudioRecordingFlowTest, ATwoSecondTakeToANewTrackLandsAtItsLatencyCompensatedStartAsOneUndoStep)

@@ -3,6 +3,7 @@
 #include "app/engine/callback/tests/EngineRig.h"
 #include "app/engine/recording/tests/TakeTestSupport.h"
 #include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/project/document/ProjectIds.h"
 #include "app/shell/flows/AudioRecordingFlow.h"
 
 namespace mirelo::testing
@@ -54,6 +55,17 @@ struct RecordingRig : ControllerHarness
             ASSERT_TRUE (device->process (256));
         }
         rig.engine->playing = false;
+    }
+
+    /** Every clip of the arrangement, track by track. */
+    std::vector<juce::ValueTree> audioClips()
+    {
+        std::vector<juce::ValueTree> clips;
+        for (const auto& track : arrangement())
+            for (const auto& item : track)
+                if (item.hasType (ids::ITEM))
+                    clips.push_back (item);
+        return clips;
     }
 
     juce::ValueTree arrangement()

@@ -62,16 +62,6 @@ struct RecoveryFlowTest : testing::RecordingRig, ::testing::Test
     {
         return dialogs->boxes.empty() ? juce::String() : dialogs->boxes.front().text;
     }
-
-    std::vector<juce::ValueTree> clips()
-    {
-        std::vector<juce::ValueTree> found;
-        for (const auto& track : arrangement())
-            for (const auto& item : track)
-                if (item.hasType (ids::ITEM))
-                    found.push_back (item);
-        return found;
-    }
 };
 
 TEST_F (RecoveryFlowTest, LaterOnTheFirstOfTwoAutosavesKeepsBothThenAsksAboutTakes)
@@ -160,10 +150,10 @@ TEST_F (RecoveryFlowTest, ATakeOfTheOpenProjectReturnsToItsTrackAndPosition)
     dialogs->answer (0);
     ASSERT_TRUE (pumpUntil ([&] { return lastStatus() == "Recovered audio take imported."; }))
         << lastStatus();
-    ASSERT_EQ (clips().size(), 1u);
-    EXPECT_EQ (clips().front().getParent(), track);
-    EXPECT_EQ ((juce::int64) clips().front()[ids::start], takeStartTick (take, context, 0));
-    EXPECT_GT ((juce::int64) clips().front()[ids::start], 1900);
+    ASSERT_EQ (audioClips().size(), 1u);
+    EXPECT_EQ (audioClips().front().getParent(), track);
+    EXPECT_EQ ((juce::int64) audioClips().front()[ids::start], takeStartTick (take, context, 0));
+    EXPECT_GT ((juce::int64) audioClips().front()[ids::start], 1900);
     EXPECT_EQ (controller->getDocument().getUndoManager().getUndoDescription(), "Recover audio take");
     EXPECT_FALSE (take.file.exists());
     EXPECT_FALSE (takeSidecarPath (take.file).exists());
@@ -181,8 +171,8 @@ TEST_F (RecoveryFlowTest, ATakeWithoutPlacementGoesToANewTrackAtTheSnappedPlayhe
     ASSERT_TRUE (pumpUntil ([&] { return lastStatus() == "Recovered audio take imported."; }))
         << lastStatus();
     EXPECT_EQ (arrangement().getNumChildren(), tracksBefore + 1);
-    ASSERT_EQ (clips().size(), 1u);
-    EXPECT_EQ ((juce::int64) clips().front()[ids::start], 1920);
+    ASSERT_EQ (audioClips().size(), 1u);
+    EXPECT_EQ ((juce::int64) audioClips().front()[ids::start], 1920);
     EXPECT_FALSE (take.file.exists());
 }
 
@@ -195,7 +185,7 @@ TEST_F (RecoveryFlowTest, ATakeIsKeptWhileRecordingAndForLater)
     EXPECT_EQ (lastStatus(), "Stop recording before importing a recovered take.");
     EXPECT_TRUE (take.file.existsAsFile());
     EXPECT_FALSE (boxShown());
-    EXPECT_TRUE (clips().empty());
+    EXPECT_TRUE (audioClips().empty());
 
     flow.scanRecoveredTakes();
     dialogs->answer (2);
