@@ -106,6 +106,28 @@ TEST_F (RecoveryFlowTest, RestoreWithUnsavedChangesAsksAboutThemFirst)
     EXPECT_EQ (controller->getProjectTitle(), "Kept");
 }
 
+TEST_F (RecoveryFlowTest, DiscardDeletesAndAChangedProjectKeeps)
+{
+    const auto autosaves = []
+    { return autosaveFolder().findChildFiles (juce::File::findFiles, false, "*.autosave.krv"); };
+    leaveAutosave ("First");
+    leaveAutosave ("Second");
+    flow.scanRecoveredProjects();
+    ASSERT_TRUE (pumpUntil ([&] { return boxShown(); }));
+    dialogs->answer (1);
+    EXPECT_EQ (autosaves().size(), 1);
+    ASSERT_EQ (boxTitle(), "Recover autosaved project") << "the next autosave is asked about at once";
+
+    const auto generation = controller->getGeneration();
+    controller->newProject (nullptr);
+    ASSERT_NE (controller->getGeneration(), generation);
+    ASSERT_EQ (boxTitle(), "Recover autosaved project");
+    dialogs->answer (0);
+    EXPECT_EQ (lastStatus(), "Autosave kept because the current project changed.");
+    EXPECT_EQ (autosaves().size(), 1);
+    EXPECT_TRUE (flow.pendingAutosaves().empty());
+}
+
 TEST_F (RecoveryFlowTest, OnlyTheSixtyFourOldestTakesAreOfferedInOneRun)
 {
     for (int i = 0; i < 70; ++i)
