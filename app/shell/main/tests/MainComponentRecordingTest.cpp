@@ -142,5 +142,24 @@ TEST_F (MainRecording, RefusalsOfTheToggle)
     }
     EXPECT_FALSE (main->deferQuitForAudioTake());
 }
+TEST_F (MainRecording, ARowArmRecordsIntoThatRowAfterAShortWait)
+{
+    auto pattern = tree().getChildWithName (ids::PATTERNS).getChild (0);
+    ASSERT_TRUE (pattern.isValid());
+    doc().addChannel ("ch-row", "Row", {}, 60, ProjectDocument::findMasterStripId (tree()));
+    const auto part = doc().findOrAddPart (pattern, "ch-row");
+    auto& patterns = *main->getPatternsView();
+    patterns.refreshFromProject();
+    patterns.selectedPatternId = pattern[ids::id];
+    setArmed (false, RecordMode::AUTO);
+
+    patterns.onRecordInstrument ("ch-row");
+    EXPECT_EQ (main->getRecordMode(), RecordMode::SCORE);
+    EXPECT_FALSE (main->isRecordArmed());
+    ASSERT_TRUE (testing::runMessagesUntil ([&] { return main->isRecordArmed(); }));
+    EXPECT_EQ (main->getScoreRecorder().getTarget(), part);
+    EXPECT_TRUE (patterns.isRecordingInto ("ch-row"));
+}
+
 } // namespace
 } // namespace mirelo
