@@ -4,6 +4,9 @@
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/app/StartChoices.h"
+#include "app/shell/flows/AudioRecordingFlow.h"
+#include "app/shell/flows/RecoveryFlow.h"
+#include "app/shell/flows/ScoreRecorder.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/plugins/PluginDenylist.h"
@@ -134,6 +137,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     setSize (1774, 887);
 
     installServiceCallbacks();
+    wireRecording();
     openStartingDocument (projectFile);
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();

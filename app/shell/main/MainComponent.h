@@ -11,6 +11,8 @@
 #include "app/shell/library/SampleLibraryPanel.h"
 #include "app/shell/panels/MusicalTypingController.h"
 #include "app/shell/panels/SettingsWindowSlot.h"
+#include "app/shell/automation/TouchAutomationWriting.h"
+#include "app/shell/flows/RecordingHooks.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
 #include "app/views/topbar/TopBar.h"
@@ -33,8 +35,11 @@ class AudioExportJob;
 class HostedDevice;
 class LibrarySettings;
 class MixView;
+class AudioRecordingFlow;
 class PatternsView;
 class PianoRollView;
+class RecoveryFlow;
+class ScoreRecorder;
 class PluginEditorWindow;
 class PluginScanCoordinator;
 
@@ -44,7 +49,8 @@ class PluginScanCoordinator;
 class MainComponent : public juce::Component,
                       public juce::ApplicationCommandTarget,
                       public juce::DragAndDropContainer,
-                      public juce::FileDragAndDropTarget
+                      public juce::FileDragAndDropTarget,
+                      public TouchAutomationOperations
 {
 public:
     /** Builds and starts everything, then opens projectFile (may be the empty file) or the
@@ -146,6 +152,47 @@ public:
     void showBrowserTab (const juce::String& name);
 
     //==============================================================================
+    // Recording: audio takes, score notes, touch automation and recovery at start
+    void chooseAudioRecordDestination();
+    void armAudioRecord (const juce::String& targetMixerId, const juce::String& targetTrackName);
+    void finishAudioRecord (const AudioTake& take, std::shared_ptr<AudioTakePlacementContext> context);
+    void showTransientStatus (const juce::String& text) { postStatus (text, 2400); }
+    /** Quitting with a take armed or being saved first stops it and waits for its outcome. */
+    bool deferQuitForAudioTake();
+    /** 0 not automated, 1 a touch is written, 2 refused with a message. */
+    int beginAutomationGesture (const juce::String& target, const juce::String& label, double value);
+    void updateAutomationGesture (const juce::String& target, double value);
+    void endAutomationGesture (const juce::String& target, double value);
+    void finishActiveAutomationGesture();
+    double ticksPerMillisecondAtPlayhead() const;
+    juce::ValueTree findScoreRecordTarget();
+    void drainRecordedNotes();
+    void writeRecordedNote (std::int64_t startSample, std::int64_t endSample, int note, int velocity);
+    /** The main timer's recording step, every tick: drains played notes while SCORE records. */
+    void recordingTimerStep();
+    void scanRecoveredProjects();
+    void scanRecoveredTakes();
+    juce::int64 snappedPlayheadTicks() const;
+    AudioRecordingFlow& getAudioRecording() noexcept { return *audioRecording; }
+    ScoreRecorder& getScoreRecorder() noexcept { return *scoreRecorder; }
+    RecoveryFlow& getRecovery() noexcept { return *recovery; }
+    bool isRecordArmed() const noexcept { return recordArmed; }
+    RecordMode getRecordMode() const noexcept { return recordMode; }
+
+    int beginTouchAutomation (const juce::String& target, const juce::String& label, double value) override
+    {
+        return beginAutomationGesture (target, label, value);
+    }
+    void writeTouchAutomationValue (const juce::String& target, double value) override
+    {
+        updateAutomationGesture (target, value);
+    }
+    void endTouchAutomation (const juce::String& target, double value) override
+    {
+        endAutomationGesture (target, value);
+    }
+
+    //==============================================================================
     // Commands
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>& ids) override;
@@ -238,7 +285,6 @@ public:
     /** Stores a dragged loop region and switches the loop on; an empty or negative range is
         ignored, and none is taken while AUDIO recording is armed. */
     void setLoopRegion (LoopRangeTicks range);
-    void updateAutomationGesture (const juce::String& targetPath, double value);
     /** Selects the row, switches to SCORE and arms into it shortly after; disarms when it is the
         row already armed. */
     void armPatternRow (const juce::String& instrumentId);
@@ -371,6 +417,13 @@ private:
     // View callbacks
     PendingValue typingTarget;
     juce::StringArray soloedStripIds, mutedInstrumentIds, soloedInstrumentIds;
+    // Recording: last, so the flows go before what they use.
+    void wireRecording();
+    void toggleScoreOrAutoRecord();
+    RecordingHooks recordingHooks;
+    std::unique_ptr<AudioRecordingFlow> audioRecording;
+    std::unique_ptr<ScoreRecorder> scoreRecorder;
+    std::unique_ptr<RecoveryFlow> recovery;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE (MainComponent)

@@ -244,22 +244,6 @@ void MainComponent::setLoopRegion (LoopRangeTicks range)
     commandManager.commandStatusChanged();
 }
 
-void MainComponent::updateAutomationGesture (const juce::String& targetPath, double value)
-{
-    const auto rate = engine.deviceSampleRate > 0.0 ? engine.deviceSampleRate : 48000.0;
-    auto& project = controller.getDocument().getTree();
-    const auto ticks =
-        std::floor (buildTempoMap (project).samplesToTicks (engine.playheadSample.load(), rate));
-    juce::int64 tick = 0;
-    if (std::isfinite (ticks) && ticks > 0.0)
-        tick = ticks >= 9.2e18 ? std::numeric_limits<juce::int64>::max() : (juce::int64) ticks;
-    if (touchAutomation.recordTouchValue (targetPath, value, tick, juce::Time::getMillisecondCounterHiRes()))
-    {
-        arrangeView->repaint();
-        mixView->repaint();
-    }
-}
-
 void MainComponent::armPatternRow (const juce::String& instrumentId)
 {
     if (recordArmed)

@@ -55,6 +55,8 @@ void MainComponent::buildDemoProject()
 
 void MainComponent::tryQuit()
 {
+    if (deferQuitForAudioTake())
+        return;
     settleRename();
     if (pianoRollView != nullptr)
         pianoRollView->endPreview();

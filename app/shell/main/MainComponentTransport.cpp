@@ -11,6 +11,8 @@ namespace mirelo
 {
 void MainComponent::togglePlayback()
 {
+    if (engine.playing.load())
+        finishActiveAutomationGesture();
     if (engine.playing.load() && recordArmed && recordMode == RecordMode::AUDIO)
         stopAudioRecord();
 
@@ -25,6 +27,7 @@ void MainComponent::togglePlayback()
 void MainComponent::stopPlayback()
 {
     // The take is saved before the transport stops; a SCORE arming stays.
+    finishActiveAutomationGesture();
     if (recordArmed && recordMode == RecordMode::AUDIO)
         stopAudioRecord();
     engine.playing.store (false);
@@ -162,16 +165,6 @@ bool MainComponent::setPlaybackMode (PlaybackMode mode)
 }
 
 //==============================================================================
-bool MainComponent::toggleAudioRecord()
-{
-    return false;
-}
-
-bool MainComponent::stopAudioRecord()
-{
-    return false;
-}
-
 bool MainComponent::showDawProjectImportChooser()
 {
     return false;

@@ -44,7 +44,6 @@ TEST_F (MainCommands, UnknownIdsAndShellOperationsNotYetCarriedOutReturnFalse)
 {
     const int rows[] = { 0x1FFF,
                          commands::last + 1,
-                         commands::record,
                          commands::floatPianoRoll,
                          commands::importDawProject,
                          commands::importMidi,
