@@ -149,6 +149,10 @@ TEST_F (MainViewCallbacks, ArmingARowSelectsItSwitchesToScoreAndChecksTheSwitchL
     patterns.onRecordInstrument ("c2");
     pump (250);
     EXPECT_TRUE (main->getStatusMessage().isEmpty()) << "a settled target arms instead";
+    EXPECT_TRUE (main->isRecordArmed());
+    EXPECT_TRUE (patterns.isRecordingInto ("c2"));
+    main->toggleAudioRecord();
+    EXPECT_FALSE (main->isRecordArmed()) << "the row's toggle disarms again";
 
     // Armed on another row: nothing changes.
     MainComponentTestAccess::setRecordArmed (*main, true, RecordMode::SCORE);
@@ -163,7 +167,7 @@ TEST_F (MainViewCallbacks, ArmingARowSelectsItSwitchesToScoreAndChecksTheSwitchL
     patterns.onRecordInstrument ("c1");
     patterns.selectPatternInstrument ("p1", "c2");
     pump (250);
-    EXPECT_TRUE (main->getStatusMessage().isEmpty());
+    EXPECT_TRUE (main->getStatusMessage().isEmpty()) << main->getStatusMessage();
 }
 
 TEST_F (MainViewCallbacks, ScrollingByHandPausesFollowOnlyDuringPlayback)
