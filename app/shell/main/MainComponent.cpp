@@ -121,6 +121,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     activeView = dockedView.value_or (View::Arrange);
     topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
     showDockedView (dockedView);
+    setupDrawingShell();
     setSize (1774, 887);
 
     openStartingDocument (projectFile);
