@@ -9,8 +9,8 @@ namespace mirelo
 {
 void MainComponent::wireShellBrowser()
 {
-    shellBrowser->onTabSelected = [this] (const juce::String& name) { showBrowserTab (name); };
-    shellBrowser->onItemChosen = [this] (const juce::String& path) { activateBrowserItem (path); };
+    shellBrowser->onTabChanged = [this] (const juce::String& name) { showBrowserTab (name); };
+    shellBrowser->onItemActivated = [this] (const juce::String& path) { activateBrowserItem (path); };
     shellBrowser->onFavouriteToggled = [this] (const juce::String& id)
     {
         if (librarySettings == nullptr || shellBrowser == nullptr)

@@ -122,8 +122,8 @@ void MainComponent::rebuildDrawingShell()
 
     auto onAction = std::move (shellHeader->onAction);
     auto onSearch = std::move (shellBrowser->onSearchChanged);
-    auto onTab = std::move (shellBrowser->onTabSelected);
-    auto onItem = std::move (shellBrowser->onItemChosen);
+    auto onTab = std::move (shellBrowser->onTabChanged);
+    auto onItem = std::move (shellBrowser->onItemActivated);
     auto onFavourite = std::move (shellBrowser->onFavouriteToggled);
 
     // The sample library may be lent to the browser about to go: take it back first.
@@ -140,8 +140,8 @@ void MainComponent::rebuildDrawingShell()
 
     shellHeader->onAction = std::move (onAction);
     shellBrowser->onSearchChanged = std::move (onSearch);
-    shellBrowser->onTabSelected = std::move (onTab);
-    shellBrowser->onItemChosen = std::move (onItem);
+    shellBrowser->onTabChanged = std::move (onTab);
+    shellBrowser->onItemActivated = std::move (onItem);
     shellBrowser->onFavouriteToggled = std::move (onFavourite);
     shellBrowser->getHeader().applySceneStyles (browserTab);
     showBrowserTab (browserTab);

@@ -92,7 +92,7 @@ TEST_F (MainBrowser, AnActivatedWavPreviewsOrSaysWhyAndAnythingElseMustBeDragged
     juce::String expectedError;
     main->getEngine().previewSample (broken, 0.7f, expectedError);
     ASSERT_TRUE (expectedError.isNotEmpty());
-    browser->onItemChosen (broken.getFullPathName());
+    browser->onItemActivated (broken.getFullPathName());
     EXPECT_EQ (main->getStatusMessage(), expectedError);
 
     struct Case
@@ -106,12 +106,12 @@ TEST_F (MainBrowser, AnActivatedWavPreviewsOrSaysWhyAndAnythingElseMustBeDragged
                                   "Drag it onto a track to load it." } })
     {
         main->postStatus ({}, 0);
-        browser->onItemChosen (c.item);
+        browser->onItemActivated (c.item);
         EXPECT_EQ (main->getStatusMessage(), c.status) << c.item;
         EXPECT_GT (main->getStatusExpiry(), juce::Time::getMillisecondCounterHiRes() + 2000.0);
     }
     main->postStatus ("kept", 1000);
-    browser->onItemChosen ({});
+    browser->onItemActivated ({});
     EXPECT_EQ (main->getStatusMessage(), "kept") << "an empty item does nothing";
 }
 } // namespace mirelo::testing

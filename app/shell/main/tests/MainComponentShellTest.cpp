@@ -188,7 +188,7 @@ TEST (DrawingShell, ASwitchToDorvikDarkRebuildsThePartsWithTheirCallbacksAndTheS
 
     browser->getHeader().onAction ("Sounds");
     EXPECT_NE (main->getSampleLibrary().getParentComponent(), browser);
-    browser->onItemChosen ("pack-a");
+    browser->onItemActivated ("pack-a");
     EXPECT_EQ (main->getStatusMessage(), "Drag it onto a track to load it.");
     browser->onFavouriteToggled ("pack-a");
     EXPECT_TRUE (browser->favourites.contains ("pack-a"));
