@@ -85,7 +85,8 @@ void MainComponent::setupDrawingShell()
     auto& lanesRef = *lanes;
     lowerLanes = std::move (lanes);
     addChildComponent (lanesRef);
-    lanesRef.canEdit = arrangeView->canEdit;
+    // Asked at each use, so a query the arrange view gets later counts as well.
+    lanesRef.canEdit = [this] { return arrangeView->canEdit == nullptr || arrangeView->canEdit(); };
     lanesRef.bindMidi ([this] { return patternsView->getSelectedInstrument(); },
                        [this] { return snapDivision; });
     lanesRef.selectedClip = [this] { return arrangeView->selectedClip; };

@@ -2,6 +2,7 @@
 
 #include "app/shell/drawingshell/SceneEdits.h"
 #include "app/shell/library/SampleLibraryPanel.h"
+#include "app/views/patterns/PatternsView.h"
 #include "design/app/BrandImages.h"
 #include "design/app/SceneValues.h"
 
@@ -216,5 +217,24 @@ TEST (DrawingShell, WithTheMixViewDockedTheHeaderButtonsAreStyledForMix)
         }
     EXPECT_GT (views, 0);
     EXPECT_FALSE (main->getPatternRail()->isVisible()) << "the rail shows beside Arrange and Patterns only";
+}
+
+TEST (DrawingShell, TheRailSelectsAndOpensPatternsOfTheProjectOnly)
+{
+    auto main = startMain();
+    auto* rail = main->getPatternRail();
+    ASSERT_NE (rail, nullptr);
+    const auto patterns = main->getController().getDocument().getTree().getChildWithName (ids::PATTERNS);
+    ASSERT_GT (patterns.getNumChildren(), 0);
+    const auto first = patterns.getChild (0)[ids::id].toString();
+
+    main->setDockedView (View::Arrange);
+    rail->onPatternOpened ("no-such-pattern");
+    EXPECT_EQ (main->getDockedView(), View::Arrange);
+    rail->onPatternSelected (first);
+    EXPECT_EQ (main->getPatternsView()->selectedPatternId, first);
+    EXPECT_EQ (main->getDockedView(), View::Arrange) << "selecting does not switch views";
+    rail->onPatternOpened (first);
+    EXPECT_EQ (main->getDockedView(), View::Patterns);
 }
 } // namespace mirelo::testing
