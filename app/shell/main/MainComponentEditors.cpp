@@ -109,7 +109,8 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
         juce::MessageManager::callAsync (
             [self, opened]
             {
-                if (self == nullptr || opened == nullptr)
+                // Opened again before this ran: the window stays.
+                if (self == nullptr || opened == nullptr || opened->isVisible())
                     return;
                 auto& list = self->pluginEditorWindows;
                 list.erase (std::remove_if (list.begin(), list.end(),

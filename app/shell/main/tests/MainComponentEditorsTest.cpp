@@ -174,6 +174,22 @@ TEST_F (MainEditors, ThreeTogglesOpenHideCapturingTheStateAndShowTheSameWindowWh
     EXPECT_TRUE (runMessagesUntil ([this] { return main->getPluginEditorWindows().empty(); }));
 }
 
+TEST_F (MainEditors, AWindowOpenedAgainBeforeItsCloseWasCarriedOutStays)
+{
+    ignoreXErrors();
+    const auto insert = doc().addInsert (master(), knowGain(), {});
+    main->showInsertEditor (insert);
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    juce::Component::SafePointer<PluginEditorWindow> window (main->getPluginEditorWindows().front().get());
+
+    window->closeButtonPressed();
+    main->toggleInsertEditor (insert);
+    corvane::testing::runMessages (60);
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (main->getPluginEditorWindows().size(), 1u);
+}
+
 TEST_F (MainEditors, TogglingASamplerOrSomethingOutsideTheProjectDoesNothing)
 {
     auto sampler = doc().addChannel ("ch-sampler", "Sampler", {}, 60, {});
