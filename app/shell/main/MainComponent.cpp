@@ -47,6 +47,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     { openPianoRoll (patternId, channelId, {}); };
     patterns->onOpenInstrumentEditor = [this] (juce::ValueTree channel) { showInstrumentEditor (channel); };
     patterns->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
+    patterns->onTypingTargetChanged = [this] { typing.releaseAllNotes(); };
     patternsView = patterns.get();
     views[(size_t) View::Patterns] = std::move (patterns);
 
@@ -121,6 +122,12 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     activeView = dockedView.value_or (View::Arrange);
     topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
     showDockedView (dockedView);
+
+    // The computer keyboard plays the patterns view's selected instrument. Key listeners run
+    // last added first: command key mappings go on before this, so typing sees each key first.
+    typing.isEnabled = [this]
+    { return patternsView != nullptr && patternsView->getSelectedInstrument().isValid(); };
+    typing.attachTo (*this);
     setupDrawingShell();
     setSize (1774, 887);
 
@@ -143,6 +150,12 @@ MainComponent::~MainComponent()
     sampleLibrary.onPreviewError = nullptr;
     cancelRename();
 
+    for (auto& window : pluginEditorWindows)
+        typing.detachFrom (*window);
+    for (auto& floating : floatingViews)
+        if (floating.window != nullptr)
+            typing.detachFrom (*floating.window);
+    typing.detachFrom (*this);
     pluginEditorWindows.clear();
     for (auto& floating : floatingViews)
         floating.window.reset();
@@ -345,6 +358,7 @@ void MainComponent::openProjectFile (const juce::File& file)
     cancelRename();
     if (recordArmed)
         toggleAudioRecord();
+    typing.releaseAllNotes();
     controller.openProjectFromDesktop (this, file);
 }
 

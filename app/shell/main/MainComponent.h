@@ -7,6 +7,7 @@
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
 #include "app/shell/library/SampleLibraryPanel.h"
+#include "app/shell/panels/MusicalTypingController.h"
 #include "app/shell/panels/SettingsWindowSlot.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
@@ -197,6 +198,7 @@ public:
         return pluginEditorWindows;
     }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    MusicalTypingController& getTyping() noexcept { return typing; }
 
     /** What the device pool knows the open document by: it changes whenever another document is
         installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
@@ -284,6 +286,7 @@ private:
     bool scanRunning = false;
 
     juce::ApplicationCommandManager commandManager;
+    MusicalTypingController typing { engine.midiInput, commandManager };
     double statusExpiry = 0.0;
     juce::String statusMessage;
 

@@ -74,6 +74,7 @@ void MainComponent::endWorkOnProject()
     cancelRename();
     if (recordArmed)
         toggleAudioRecord();
+    typing.releaseAllNotes();
 }
 
 bool MainComponent::undoOrRedo (bool undo)

@@ -2,6 +2,7 @@
 
 #include "app/engine/hosting/HostedDevice.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/panels/TypingAttachment.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/plugin/PluginEditorWindow.h"
 
@@ -71,15 +72,19 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
     // A window under the same key whose device the pool has since replaced shows an instance
     // that no longer plays: it makes way for one on the current device.
     auto& windows = pluginEditorWindows;
-    windows.erase (std::remove_if (windows.begin(), windows.end(),
-                                   [&] (const auto& w)
-                                   { return w->getWindowKey() == key && w->getDevice() != device; }),
-                   windows.end());
+    const auto stale = [&] (const auto& w) { return w->getWindowKey() == key && w->getDevice() != device; };
+    // Notes its plug-in still holds end with the window.
+    for (auto& w : windows)
+        if (stale (w))
+            typing.detachFrom (*w);
+    windows.erase (std::remove_if (windows.begin(), windows.end(), stale), windows.end());
 
     for (auto& window : pluginEditorWindows)
         if (window->getDevice() == device)
         {
             window->setName (PluginEditorWindow::windowTitle (device.get(), title));
+            // A close may have let the keyboard go; the window plays it again.
+            typing.attachTo (*window);
             window->setEnabled (true);
             window->setVisible (true);
             window->toFront (true);
@@ -102,6 +107,8 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
         }
         if (self == nullptr)
             return;
+        if (opened != nullptr)
+            self->typing.detachFrom (*opened);
         self->capturePluginStates ("plugin editor close");
         if (self->patternsView != nullptr)
             self->patternsView->repaint();
@@ -118,6 +125,10 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
                             list.end());
             });
     };
+    auto* editorWindow = window.get();
+    attachTypingToEditorWindow (typing, *editorWindow,
+                                [editorWindow] (ForwardedKeyCallbacks callbacks)
+                                { editorWindow->installKeyForwarder (callbacks.keyDown, callbacks.keyUp); });
     pluginEditorWindows.push_back (std::move (window));
     if (patternsView != nullptr)
         patternsView->repaint();
@@ -137,6 +148,7 @@ bool MainComponent::toggleEditorWindow (const juce::String& key, const juce::Str
     }
     else
     {
+        typing.attachTo (window);
         window.setEnabled (true);
         window.setVisible (true);
         window.toFront (true);

@@ -275,6 +275,11 @@ TEST (SettingsWindow, EveryPageIsPaintedInEveryTheme)
             SCOPED_TRACE (juce::String (names[k]) + " " + juce::String (theme));
             EXPECT_TRUE (corvane::testing::pixelMatches (image, 60, 600, palette::panel));
             EXPECT_TRUE (corvane::testing::pixelMatches (image, 740, 4, palette::panel));
+            // The override field follows the theme, not the one it was built in.
+            if (k == 2)
+            {
+                EXPECT_TRUE (corvane::testing::pixelMatches (image, 537, 135, palette::surfaceAlt));
+            }
         }
     }
 }
