@@ -183,11 +183,13 @@ TEST_F (MainEditors, AWindowOpenedAgainBeforeItsCloseWasCarriedOutStays)
     juce::Component::SafePointer<PluginEditorWindow> window (main->getPluginEditorWindows().front().get());
 
     window->closeButtonPressed();
+    EXPECT_FALSE (main->getTyping().isAttachedTo (*window));
     main->toggleInsertEditor (insert);
     corvane::testing::runMessages (60);
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isVisible());
     EXPECT_EQ (main->getPluginEditorWindows().size(), 1u);
+    EXPECT_TRUE (main->getTyping().isAttachedTo (*window)) << "the keyboard plays it again";
 }
 
 TEST_F (MainEditors, TogglingASamplerOrSomethingOutsideTheProjectDoesNothing)
