@@ -134,6 +134,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     typing.isEnabled = [this]
     { return patternsView != nullptr && patternsView->getSelectedInstrument().isValid(); };
     typing.attachTo (*this);
+    setupDrawingShell();
     setSize (1774, 887);
 
     installServiceCallbacks();

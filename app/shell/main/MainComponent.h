@@ -192,6 +192,24 @@ public:
         endAutomationGesture (target, value);
     }
 
+    // Editor windows and the drawing shell
+    /** Hides or shows the insert's editor window, or opens it. */
+    void toggleInsertEditor (juce::ValueTree insert);
+    /** The same for a plug-in instrument; samplers have no editor window. */
+    void toggleInstrumentEditor (juce::ValueTree channel);
+    /** Writes the hosted plug-ins' states into the project; a failure is logged with the reason. */
+    void capturePluginStates (const juce::String& reason);
+    /** Builds the shell once when the embedded scenes exist; the plain frame serves otherwise. */
+    void setupDrawingShell();
+    /** Header, status strip and browser for the current theme; false without the scenes. */
+    bool buildDrawingShell();
+    /** New header, status strip and browser for the current theme, keeping their callbacks. */
+    void rebuildDrawingShell();
+    void lookAndFeelChanged() override;
+    AppHeader* getShellHeader() const noexcept { return shellHeader.get(); }
+    juce::Component* getShellStatus() const noexcept { return shellStatus.get(); }
+    AppPatternRail* getPatternRail() const noexcept { return patternRail.get(); }
+
     //==============================================================================
     // Commands
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
@@ -350,6 +368,15 @@ private:
     /** Commits a waiting live-MIDI switch once the audio side has flushed, checking again shortly
         until it has. */
     void settleTypingSwitch();
+
+    // Editor windows and the drawing shell
+    /** Hides or shows the window with that key; false when there is none. */
+    bool toggleEditorWindow (const juce::String& key, const juce::String& captureReason);
+    static std::unique_ptr<juce::Component> makeShellStatus (const juce::var& statusScene,
+                                                             const juce::File& folder);
+    void wireShellBrowser();
+    /** A WAV file is auditioned; anything else can only be dragged. */
+    void activateBrowserItem (const juce::String& path);
 
     int shellTheme = 1;
     bool headerPlayFromSelection = true;

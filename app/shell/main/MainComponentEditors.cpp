@@ -83,6 +83,8 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
         if (window->getDevice() == device)
         {
             window->setName (PluginEditorWindow::windowTitle (device.get(), title));
+            // A close may have let the keyboard go; the window plays it again.
+            typing.attachTo (*window);
             window->setEnabled (true);
             window->setVisible (true);
             window->toFront (true);
@@ -107,13 +109,15 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
             return;
         if (opened != nullptr)
             self->typing.detachFrom (*opened);
+        self->capturePluginStates ("plugin editor close");
         if (self->patternsView != nullptr)
             self->patternsView->repaint();
         // The close button's own call is still on the stack: delete the window later.
         juce::MessageManager::callAsync (
             [self, opened]
             {
-                if (self == nullptr || opened == nullptr)
+                // Opened again before this ran: the window stays.
+                if (self == nullptr || opened == nullptr || opened->isVisible())
                     return;
                 auto& list = self->pluginEditorWindows;
                 list.erase (std::remove_if (list.begin(), list.end(),
@@ -128,5 +132,59 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
     pluginEditorWindows.push_back (std::move (window));
     if (patternsView != nullptr)
         patternsView->repaint();
+}
+
+bool MainComponent::toggleEditorWindow (const juce::String& key, const juce::String& captureReason)
+{
+    const auto found = std::find_if (pluginEditorWindows.begin(), pluginEditorWindows.end(),
+                                     [&] (const auto& w) { return w->getWindowKey() == key; });
+    if (found == pluginEditorWindows.end())
+        return false;
+    auto& window = **found;
+    if (window.isVisible())
+    {
+        window.setVisible (false);
+        capturePluginStates (captureReason);
+    }
+    else
+    {
+        typing.attachTo (window);
+        window.setEnabled (true);
+        window.setVisible (true);
+        window.toFront (true);
+    }
+    return true;
+}
+
+void MainComponent::toggleInsertEditor (juce::ValueTree insert)
+{
+    if (!insert.hasType (ids::INSERT) || !belongsToDocument (insert))
+        return;
+    if (!toggleEditorWindow ("insert:" + insert[ids::id].toString(), "insert editor toggle"))
+        showInsertEditor (insert);
+}
+
+void MainComponent::toggleInstrumentEditor (juce::ValueTree channel)
+{
+    if (!channel.hasType (ids::CHANNEL) || !belongsToDocument (channel) ||
+        channel.getChildWithName (ids::INSTRUMENT)[ids::kind].toString() != "plugin")
+        return;
+    if (!toggleEditorWindow ("channel:" + channel[ids::id].toString(), "plugin editor toggle"))
+        showInstrumentEditor (channel);
+    else if (patternsView != nullptr)
+        patternsView->repaint();
+}
+
+void MainComponent::capturePluginStates (const juce::String& reason)
+{
+    if (devicePool.anyStateChanged())
+        controller.markChanged();
+    devicePool.syncWithProject (documentIdentity(), controller.getDocument().getTree(),
+                                controller.getMediaSourceArchive());
+    const auto result = devicePool.captureStates();
+    if (result.failures > 0 || result.applied > 0)
+        controller.markChanged();
+    if (result.failures > 0)
+        juce::Logger::writeToLog (reason + " capture failed: " + result.message);
 }
 } // namespace mirelo

@@ -70,10 +70,7 @@ AppBrowser::AppBrowser (const juce::var& browserScene, const juce::File& folder)
     if (const auto* nodes = scene::array (scene, "nodes"))
         for (const auto& node : *nodes)
             if (scene::text (node, "tag") == "INPUT")
-            {
-                inputNode = node;
-                break;
-            }
+                inputNode = node; // the last one wins
 
     addAndMakeVisible (header);
     header.onAction = [this] (const juce::String& name) { headerAction (name); };
@@ -110,17 +107,17 @@ void AppBrowser::headerAction (const juce::String& name)
     if (tabNames.contains (name))
     {
         header.applySceneStyles (name);
-        if (onTabSelected)
-            onTabSelected (name);
+        if (onTabChanged)
+            onTabChanged (name);
     }
     else if (isSection (name))
     {
         section = name;
         refreshResults();
     }
-    else if (name.isNotEmpty() && onItemChosen)
+    else if (name.isNotEmpty() && onItemActivated)
     {
-        onItemChosen (name);
+        onItemActivated (name);
     }
 }
 

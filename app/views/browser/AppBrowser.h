@@ -84,8 +84,8 @@ public:
     ~AppBrowser() override;
 
     std::function<void (juce::String)> onSearchChanged;
-    std::function<void (juce::String)> onTabSelected;
-    std::function<void (juce::String)> onItemChosen;
+    std::function<void (juce::String)> onTabChanged;
+    std::function<void (juce::String)> onItemActivated;
     std::function<void (juce::String)> onFavouriteToggled;
 
     /** Shows a tab's entries and packs (steps after the catalogue was read): lays out the

@@ -81,8 +81,8 @@ void AppBrowser::CatalogueModel::clickRow (int row, int x, int y, int width)
     const bool onStar = width - 30 <= x && x < width - 8 && 2 <= y && y < 24;
     if (onStar && browser.onFavouriteToggled)
         browser.onFavouriteToggled (id);
-    else if (!onStar && browser.onItemChosen)
-        browser.onItemChosen (id);
+    else if (!onStar && browser.onItemActivated)
+        browser.onItemActivated (id);
 }
 
 void AppBrowser::CatalogueModel::listBoxItemClicked (int row, const juce::MouseEvent& event)

@@ -125,6 +125,86 @@ TEST_F (MainEditors, AHostedInsertOpensOneWindowThatASecondRequestBringsForward)
     EXPECT_TRUE (runMessagesUntil ([this] { return main->getPluginEditorWindows().empty(); }));
 }
 
+TEST_F (MainEditors, ASecondOpenOfTheSameDeviceBringsItsWindowForwardUnderTheNewTitle)
+{
+    ignoreXErrors();
+    const auto insert = doc().addInsert (master(), knowGain(), {});
+    main->showInsertEditor (insert);
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    auto* window = main->getPluginEditorWindows().front().get();
+    const auto device = window->getDevice();
+    window->setVisible (false);
+    window->setEnabled (false);
+
+    main->showPluginEditor (device, "Renamed", window->getWindowKey());
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    EXPECT_EQ (main->getPluginEditorWindows().front().get(), window);
+    EXPECT_EQ (window->getName(), PluginEditorWindow::windowTitle (device.get(), "Renamed"));
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isEnabled());
+}
+
+TEST_F (MainEditors, ThreeTogglesOpenHideCapturingTheStateAndShowTheSameWindowWhereItWas)
+{
+    ignoreXErrors();
+    auto insert = doc().addInsert (master(), knowGain(), {});
+    ASSERT_TRUE (insert.isValid());
+
+    main->toggleInsertEditor (insert);
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    auto* window = main->getPluginEditorWindows().front().get();
+    EXPECT_TRUE (window->isVisible());
+    window->setTopLeftPosition (140, 120);
+    const auto placed = window->getBounds();
+
+    main->toggleInsertEditor (insert);
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_TRUE (insert[ids::state].toString().isNotEmpty()) << "hiding writes the plug-in's state";
+
+    main->toggleInsertEditor (insert);
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    EXPECT_EQ (main->getPluginEditorWindows().front().get(), window);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getBounds(), placed);
+
+    // Closing captures too: a state written over meanwhile is written again.
+    insert.setProperty (ids::state, juce::var(), nullptr);
+    window->closeButtonPressed();
+    EXPECT_TRUE (insert[ids::state].toString().isNotEmpty());
+    EXPECT_TRUE (runMessagesUntil ([this] { return main->getPluginEditorWindows().empty(); }));
+}
+
+TEST_F (MainEditors, AWindowOpenedAgainBeforeItsCloseWasCarriedOutStays)
+{
+    ignoreXErrors();
+    const auto insert = doc().addInsert (master(), knowGain(), {});
+    main->showInsertEditor (insert);
+    ASSERT_EQ (main->getPluginEditorWindows().size(), 1u);
+    juce::Component::SafePointer<PluginEditorWindow> window (main->getPluginEditorWindows().front().get());
+
+    window->closeButtonPressed();
+    EXPECT_FALSE (main->getTyping().isAttachedTo (*window));
+    main->toggleInsertEditor (insert);
+    corvane::testing::runMessages (60);
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (main->getPluginEditorWindows().size(), 1u);
+    EXPECT_TRUE (main->getTyping().isAttachedTo (*window)) << "the keyboard plays it again";
+}
+
+TEST_F (MainEditors, TogglingASamplerOrSomethingOutsideTheProjectDoesNothing)
+{
+    auto sampler = doc().addChannel ("ch-sampler", "Sampler", {}, 60, {});
+    ASSERT_TRUE (sampler.isValid());
+    ASSERT_NE (sampler.getChildWithName (ids::INSTRUMENT)[ids::kind].toString(), "plugin");
+    main->toggleInstrumentEditor (sampler);
+    main->toggleInstrumentEditor (juce::ValueTree (ids::CHANNEL));
+    main->toggleInsertEditor (juce::ValueTree (ids::INSERT));
+    main->toggleInsertEditor (sampler);
+    EXPECT_TRUE (dialogs->boxes.empty());
+    EXPECT_TRUE (main->getPluginEditorWindows().empty());
+}
+
 TEST_F (MainEditors, AHandedOverFileCancelsAnOpenRename)
 {
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("handed.krv");

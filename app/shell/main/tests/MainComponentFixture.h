@@ -6,6 +6,7 @@
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/views/browser/AppBrowser.h"
+#include "app/views/patterns/AppPatternRail.h"
 #include "app/views/pianoroll/PianoRollView.h"
 #include "testing/GuiTestSupport.h"
 
@@ -58,6 +59,23 @@ struct MainComponentTestAccess
     }
     static RecordMode recordMode (const MainComponent& main) { return main.recordMode; }
     static void setPlaybackModeDirectly (MainComponent& main, PlaybackMode mode) { main.playbackMode = mode; }
+
+    /** Takes the drawing shell down, as a start without the embedded scenes would have it. */
+    static void usePlainFrame (MainComponent& main)
+    {
+        if (main.shellBrowser != nullptr &&
+            main.sampleLibrary.getParentComponent() == main.shellBrowser.get())
+        {
+            main.shellBrowser->setHostedPanel (nullptr);
+            main.addChildComponent (main.sampleLibrary);
+        }
+        main.shellHeader.reset();
+        main.shellStatus.reset();
+        main.shellBrowser.reset();
+        main.patternRail.reset();
+        main.lowerLanes.reset();
+        main.resized();
+    }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
         main.recordArmed = armed;

@@ -55,6 +55,7 @@ TEST_F (MainComponentSettings, TheEnginesStateChangeLocksTheOpenWindowsDevicePag
 
 TEST_F (MainComponentSettings, TheSampleLibrarySitsOnThePlainFramesRightAndReportsPreviewFailures)
 {
+    MainComponentTestAccess::usePlainFrame (*main);
     auto& library = main->getSampleLibrary();
     library.setCollapsed (false);
     EXPECT_TRUE (library.isVisible());

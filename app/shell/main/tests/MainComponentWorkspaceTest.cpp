@@ -14,6 +14,7 @@ using MainWorkspace = MainComponentFixture;
 
 TEST_F (MainWorkspace, StartsAtItsDesignSizeWithPatternsDockedAndTheLayoutApplied)
 {
+    MainComponentTestAccess::usePlainFrame (*main);
     EXPECT_EQ (main->getWidth(), 1774);
     EXPECT_EQ (main->getHeight(), 887);
     EXPECT_EQ (main->getDockedView(), View::Patterns);
@@ -60,6 +61,7 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
 
 TEST_F (MainWorkspace, WithEveryViewFloatingTheWindowShowsTheStripTheDotAndTheNotice)
 {
+    MainComponentTestAccess::usePlainFrame (*main);
     const juce::File folder (CORVANE_SHELL_ARTIFACTS "/main");
     folder.createDirectory();
     main->setSize (900, 500);

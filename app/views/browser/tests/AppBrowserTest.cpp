@@ -77,7 +77,7 @@ protected:
     {
         browser = std::make_unique<AppBrowser> (browserScene (corvane::tokens::currentTheme()));
         browser->setSize (312, 819);
-        browser->onItemChosen = [this] (juce::String id) { chosen.add (id); };
+        browser->onItemActivated = [this] (juce::String id) { chosen.add (id); };
         browser->onFavouriteToggled = [this] (juce::String id) { toggled.add (id); };
         show ("Sounds");
     }
@@ -173,7 +173,7 @@ TEST_F (AppBrowserTest, ASectionWithoutEntriesFallsBackToHomeAndIsDimmed)
 TEST_F (AppBrowserTest, HeaderChoicesSelectTabsAndSectionsAndPassTheRestOn)
 {
     juce::StringArray tabs;
-    browser->onTabSelected = [&] (juce::String tab) { tabs.add (tab); };
+    browser->onTabChanged = [&] (juce::String tab) { tabs.add (tab); };
     auto& header = browser->getHeader();
     header.onAction ("Effects");
     EXPECT_EQ (tabs, juce::StringArray ("Effects"));
