@@ -24,6 +24,7 @@ namespace mirelo
 {
 class AppBrowser;
 class AppHeader;
+class AppLowerLanes;
 class AppPatternRail;
 class ArrangeView;
 class AudioExportJob;
@@ -31,6 +32,7 @@ class HostedDevice;
 class LibrarySettings;
 class MixView;
 class PatternsView;
+class PianoRollPanel;
 class PianoRollView;
 class PluginEditorWindow;
 class PluginScanCoordinator;
@@ -183,6 +185,14 @@ public:
         installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
     juce::int64 documentIdentity() const { return controller.getGeneration(); }
 
+    //==============================================================================
+    // Arrange-side and piano-roll panels
+    /** Closes an open rename without applying it. */
+    void cancelInlineRename();
+    AppPatternRail* getPatternRail() const noexcept { return patternRail.get(); }
+    AppLowerLanes* getLowerLanes() const noexcept { return lowerLanes.get(); }
+    PianoRollPanel* getPianoRollPanel() const noexcept;
+
 private:
     friend struct MainComponentTestAccess;
 
@@ -211,6 +221,17 @@ private:
     /** The settings window's and the sample library's callbacks. */
     void wireSettingsAndLibrary();
 
+    //==============================================================================
+    // Arrange-side and piano-roll panels
+    /** Builds the pattern rail and the lower lanes once and answers their callbacks. */
+    void setupArrangePanels();
+    void wirePianoRollPanel();
+    /** The plain frame has no panel rectangles: the panels take the room it leaves beside and
+        under the docked arrangement. */
+    void placeArrangePanels (const WorkspaceLayout& layout);
+    void leavePianoRoll();
+    View viewBeforePianoRoll = View::Patterns;
+
     int shellTheme = 1;
     bool headerPlayFromSelection = true;
     ProjectController controller;
@@ -229,7 +250,7 @@ private:
     std::unique_ptr<AppBrowser> shellBrowser;
     std::unique_ptr<LibrarySettings> librarySettings;
     std::unique_ptr<AppPatternRail> patternRail;
-    std::unique_ptr<juce::Component> lowerLanes;
+    std::unique_ptr<AppLowerLanes> lowerLanes;
     juce::String browserTab { "Sounds" };
 
     PatternsView* patternsView = nullptr;

@@ -4,6 +4,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/views/common/PatternColour.h"
 #include "app/views/common/ViewColours.h"
+#include "design/kit/ComponentFont.h"
 #include "design/tokens/Gradient.h"
 #include "design/tokens/Theme.h"
 
@@ -45,6 +46,7 @@ AppPatternRail::AppPatternRail (ProjectController& controllerToUse)
     headerAddButton.setComponentID ("app.arrange.patterns.header-add");
     for (auto* b : { &addButton, &headerAddButton })
     {
+        corvane::kit::setComponentFont (*b, "app-ui-font", 11.0f);
         b->onClick = [this]
         {
             if (onAddPattern)
@@ -59,6 +61,7 @@ AppPatternRail::AppPatternRail (ProjectController& controllerToUse)
 AppPatternRail::~AppPatternRail()
 {
     setLookAndFeel (nullptr);
+    list.setModel (nullptr);
 }
 
 juce::ValueTree AppPatternRail::patternAt (int row) const
