@@ -72,6 +72,9 @@ TEST_F (MainPanels, RailAndLanesShowBesideAndUnderTheDockedArrangementOnly)
     EXPECT_EQ (lanesBounds.getWidth(), arrange.getWidth());
     EXPECT_GE (lanesBounds.getHeight(), 124) << "room for two lanes 62 pixels apart";
     EXPECT_GE (railBounds.getWidth(), 180);
+    // At the width the window gives them the lanes still span 176 beats from x = 239.
+    EXPECT_EQ (lanes().pointFromPosition ({}, 0, { 239.0f, 30.0f }).tick, 0);
+    EXPECT_EQ (lanes().pointFromPosition ({}, 0, { lanesBounds.getWidth() - 3.0f, 30.0f }).tick, 176 * 960);
 
     // A floating arrangement takes nothing of the main window's room with it.
     MainComponentTestAccess::setFloatingWindow (
