@@ -138,6 +138,25 @@ TEST_F (MainPanels, ClipPropertiesEditTheArrangeSelectionUnlessRecording)
     EXPECT_EQ (form.getTitle().getText(), "Select a clip");
 }
 
+TEST_F (MainPanels, ClickingAClipInTheWindowRefillsTheClipPage)
+{
+    main->setDockedView (View::Arrange);
+    clickChild (lanes(), "app.arrange.lower.tab.2");
+    main->getArrangeView()->selectedClip = {};
+    lanes().getClipProperties().showSelection (true);
+    putOnDesktop();
+    corvane::testing::runMessages (50);
+    ASSERT_EQ (lanes().getClipProperties().getTitle().getText(), "Select a clip");
+
+    auto& arrange = *main->getArrangeView();
+    ASSERT_EQ (arrange.getClips().size(), 1u);
+    pressThroughPeer (arrange, arrange.getClips()[0].bounds.getCentre().toFloat());
+    corvane::testing::runMessages (100);
+    EXPECT_EQ (arrange.selectedClip, clip);
+    EXPECT_EQ (lanes().getClipProperties().getTitle().getText(), "Verse");
+    EXPECT_EQ (lanes().getClipProperties().getStartField().getText(), "2.000000");
+}
+
 TEST_F (MainPanels, MiniEditorEditsThePatternsInstrumentAndOpensThePianoRoll)
 {
     main->setDockedView (View::Arrange);
