@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 namespace mirelo
@@ -150,23 +151,33 @@ void AppPatternRail::paintListBoxItem (int row, juce::Graphics& g, int w, int r,
     }
     else if (dorvik)
     {
-        const auto recipe = corvane::tokens::gradient ("--dorvik-raised-surface", {}, 0);
-        const auto a = juce::degreesToRadians (recipe.angle);
-        const auto e =
-            (std::abs (std::cos (a)) * card.getHeight() + std::abs (std::sin (a)) * card.getWidth()) / 2.0f;
-        const auto cx = card.getCentreX(), cy = card.getCentreY();
-        if (recipe.stops.size() >= 2)
+        // The token may hold a plain colour instead of a gradient: the card then takes it flat
+        // rather than the grey of a failed gradient.
+        std::optional<corvane::tokens::GradientRecipe> recipe;
+        try
         {
-            juce::ColourGradient fill (recipe.stops.front().colour, cx - e * std::sin (a),
-                                       cy + e * std::cos (a), recipe.stops.back().colour,
+            recipe = corvane::tokens::parseGradient ("--dorvik-raised-surface", {}, 0);
+        }
+        catch (const std::exception&)
+        {
+        }
+        if (recipe.has_value() && recipe->stops.size() >= 2)
+        {
+            const auto a = juce::degreesToRadians (recipe->angle);
+            const auto e =
+                (std::abs (std::cos (a)) * card.getHeight() + std::abs (std::sin (a)) * card.getWidth()) /
+                2.0f;
+            const auto cx = card.getCentreX(), cy = card.getCentreY();
+            juce::ColourGradient fill (recipe->stops.front().colour, cx - e * std::sin (a),
+                                       cy + e * std::cos (a), recipe->stops.back().colour,
                                        cx + e * std::sin (a), cy - e * std::cos (a), false);
-            for (const auto& stop : recipe.stops)
+            for (const auto& stop : recipe->stops)
                 fill.addColour (juce::jlimit (0.0, 1.0, (double) stop.position), stop.colour);
             g.setGradientFill (fill);
         }
         else
         {
-            g.setColour (tokenColour ("--surface"));
+            g.setColour (tokenColour ("--dorvik-raised-surface"));
         }
         g.fillRoundedRectangle (card, corner);
     }
