@@ -12,6 +12,7 @@
 #include "app/shell/plugins/PluginDenylist.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/browser/AppBrowser.h"
+#include "app/views/lanes/AppLowerLanes.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/PatternsView.h"
@@ -113,6 +114,8 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     seenDevicePreparations = engine.startGeneration.load();
     engine.midiInput.setActive (true);
     wireSettingsAndLibrary();
+    setupArrangePanels();
+    wirePianoRollPanel();
 
     pluginHost.loadKnownPlugins (knownPluginsFile());
     installDenylistCheck (pluginHost, healthStore);
@@ -140,6 +143,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     installServiceCallbacks();
     wireRecording();
     openStartingDocument (projectFile);
+    patternRail->layoutRows();
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();
 }
@@ -212,16 +216,7 @@ void MainComponent::applyLayout (const WorkspaceLayout& layout)
         shellBrowser->setBounds (layout.browser);
     if (shellStatus != nullptr)
         shellStatus->setBounds (layout.status);
-    if (patternRail != nullptr)
-    {
-        patternRail->setBounds (layout.patternRail);
-        patternRail->setVisible (layout.patternRailVisible);
-    }
-    if (lowerLanes != nullptr)
-    {
-        lowerLanes->setBounds (layout.lowerLanes);
-        lowerLanes->setVisible (layout.lowerLanesVisible);
-    }
+    placeArrangePanels (layout);
 
     if (shellHeader == nullptr)
     {
@@ -287,6 +282,8 @@ void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
 void MainComponent::showDockedView (std::optional<View> view)
 {
     dockedView = view;
+    if (view.has_value() && *view != View::PianoRoll)
+        viewBeforePianoRoll = *view;
     for (size_t i = 0; i < views.size(); ++i)
         if (views[i] != nullptr && floatingViews[i].window == nullptr)
             views[i]->setVisible (view.has_value() && (size_t) *view == i);

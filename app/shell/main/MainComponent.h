@@ -29,6 +29,7 @@ namespace mirelo
 {
 class AppBrowser;
 class AppHeader;
+class AppLowerLanes;
 class AppPatternRail;
 class ArrangeView;
 class AudioExportJob;
@@ -37,6 +38,7 @@ class LibrarySettings;
 class MixView;
 class AudioRecordingFlow;
 class PatternsView;
+class PianoRollPanel;
 class PianoRollView;
 class RecoveryFlow;
 class ScoreRecorder;
@@ -208,7 +210,6 @@ public:
     void lookAndFeelChanged() override;
     AppHeader* getShellHeader() const noexcept { return shellHeader.get(); }
     juce::Component* getShellStatus() const noexcept { return shellStatus.get(); }
-    AppPatternRail* getPatternRail() const noexcept { return patternRail.get(); }
 
     //==============================================================================
     // Commands
@@ -321,6 +322,14 @@ public:
         installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
     juce::int64 documentIdentity() const { return controller.getGeneration(); }
 
+    //==============================================================================
+    // Arrange-side and piano-roll panels
+    /** Closes an open rename without applying it. */
+    void cancelInlineRename();
+    AppPatternRail* getPatternRail() const noexcept { return patternRail.get(); }
+    AppLowerLanes* getLowerLanes() const noexcept { return lowerLanes.get(); }
+    PianoRollPanel* getPianoRollPanel() const noexcept;
+
 private:
     friend struct MainComponentTestAccess;
 
@@ -378,6 +387,17 @@ private:
     /** A WAV file is auditioned; anything else can only be dragged. */
     void activateBrowserItem (const juce::String& path);
 
+    //==============================================================================
+    // Arrange-side and piano-roll panels
+    /** Builds the pattern rail and the lower lanes once and answers their callbacks. */
+    void setupArrangePanels();
+    void wirePianoRollPanel();
+    /** The plain frame has no panel rectangles: the panels take the room it leaves beside and
+        under the docked arrangement. */
+    void placeArrangePanels (const WorkspaceLayout& layout);
+    void leavePianoRoll();
+    View viewBeforePianoRoll = View::Patterns;
+
     int shellTheme = 1;
     bool headerPlayFromSelection = true;
     ProjectController controller;
@@ -396,7 +416,7 @@ private:
     std::unique_ptr<AppBrowser> shellBrowser;
     std::unique_ptr<LibrarySettings> librarySettings;
     std::unique_ptr<AppPatternRail> patternRail;
-    std::unique_ptr<juce::Component> lowerLanes;
+    std::unique_ptr<AppLowerLanes> lowerLanes;
     juce::String browserTab { "Sounds" };
 
     PatternsView* patternsView = nullptr;

@@ -79,35 +79,8 @@ void MainComponent::setupDrawingShell()
     patternsView->drawingShell = true;
     patternsView->refreshFromProject();
 
-    patternRail = std::make_unique<AppPatternRail> (controller);
-    addChildComponent (*patternRail);
-    auto lanes = std::make_unique<AppLowerLanes> (controller);
-    auto& lanesRef = *lanes;
-    lowerLanes = std::move (lanes);
-    addChildComponent (lanesRef);
-    // Asked at each use, so a query the arrange view gets later counts as well.
-    lanesRef.canEdit = [this] { return arrangeView->canEdit == nullptr || arrangeView->canEdit(); };
-    lanesRef.bindMidi ([this] { return patternsView->getSelectedInstrument(); },
-                       [this] { return snapDivision; });
-    lanesRef.selectedClip = [this] { return arrangeView->selectedClip; };
-    lanesRef.bindProperties();
-
-    lanesRef.openPianoRoll = [this]
-    {
-        const auto instrument = patternsView->getSelectedInstrument();
-        if (instrument.isValid() && patternsView->onOpenPianoRoll)
-            patternsView->onOpenPianoRoll (patternsView->selectedPatternId, instrument[ids::id].toString());
-    };
-    patternRail->onPatternSelected = [this] (const juce::String& id)
-    {
-        if (patternsView->selectPattern (id))
-            patternRail->selectPattern (id);
-    };
-    patternRail->onPatternOpened = [this] (const juce::String& id)
-    {
-        if (patternsView->selectPattern (id))
-            showWorkspaceView (View::Patterns);
-    };
+    // The rail and lanes are built once with their wiring; the shell only lays them out.
+    setupArrangePanels();
 
     wireShellBrowser();
     librarySettings = std::make_unique<LibrarySettings> (librarySettingsOptions());

@@ -4,11 +4,13 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/views/common/PatternColour.h"
 #include "app/views/common/ViewColours.h"
+#include "design/kit/ComponentFont.h"
 #include "design/tokens/Gradient.h"
 #include "design/tokens/Theme.h"
 
 #include <cmath>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 namespace mirelo
@@ -45,6 +47,7 @@ AppPatternRail::AppPatternRail (ProjectController& controllerToUse)
     headerAddButton.setComponentID ("app.arrange.patterns.header-add");
     for (auto* b : { &addButton, &headerAddButton })
     {
+        corvane::kit::setComponentFont (*b, "app-ui-font", 11.0f);
         b->onClick = [this]
         {
             if (onAddPattern)
@@ -59,6 +62,7 @@ AppPatternRail::AppPatternRail (ProjectController& controllerToUse)
 AppPatternRail::~AppPatternRail()
 {
     setLookAndFeel (nullptr);
+    list.setModel (nullptr);
 }
 
 juce::ValueTree AppPatternRail::patternAt (int row) const
@@ -147,23 +151,33 @@ void AppPatternRail::paintListBoxItem (int row, juce::Graphics& g, int w, int r,
     }
     else if (dorvik)
     {
-        const auto recipe = corvane::tokens::gradient ("--dorvik-raised-surface", {}, 0);
-        const auto a = juce::degreesToRadians (recipe.angle);
-        const auto e =
-            (std::abs (std::cos (a)) * card.getHeight() + std::abs (std::sin (a)) * card.getWidth()) / 2.0f;
-        const auto cx = card.getCentreX(), cy = card.getCentreY();
-        if (recipe.stops.size() >= 2)
+        // The token may hold a plain colour instead of a gradient: the card then takes it flat
+        // rather than the grey of a failed gradient.
+        std::optional<corvane::tokens::GradientRecipe> recipe;
+        try
         {
-            juce::ColourGradient fill (recipe.stops.front().colour, cx - e * std::sin (a),
-                                       cy + e * std::cos (a), recipe.stops.back().colour,
+            recipe = corvane::tokens::parseGradient ("--dorvik-raised-surface", {}, 0);
+        }
+        catch (const std::exception&)
+        {
+        }
+        if (recipe.has_value() && recipe->stops.size() >= 2)
+        {
+            const auto a = juce::degreesToRadians (recipe->angle);
+            const auto e =
+                (std::abs (std::cos (a)) * card.getHeight() + std::abs (std::sin (a)) * card.getWidth()) /
+                2.0f;
+            const auto cx = card.getCentreX(), cy = card.getCentreY();
+            juce::ColourGradient fill (recipe->stops.front().colour, cx - e * std::sin (a),
+                                       cy + e * std::cos (a), recipe->stops.back().colour,
                                        cx + e * std::sin (a), cy - e * std::cos (a), false);
-            for (const auto& stop : recipe.stops)
+            for (const auto& stop : recipe->stops)
                 fill.addColour (juce::jlimit (0.0, 1.0, (double) stop.position), stop.colour);
             g.setGradientFill (fill);
         }
         else
         {
-            g.setColour (tokenColour ("--surface"));
+            g.setColour (tokenColour ("--dorvik-raised-surface"));
         }
         g.fillRoundedRectangle (card, corner);
     }

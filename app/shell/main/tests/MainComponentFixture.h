@@ -6,6 +6,7 @@
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/views/browser/AppBrowser.h"
+#include "app/views/lanes/AppLowerLanes.h"
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/pianoroll/PianoRollView.h"
 #include "testing/GuiTestSupport.h"

@@ -174,6 +174,32 @@ TEST_F (ClipProperties, AnUntouchedFieldKeepsItsExactValue)
     EXPECT_EQ (status(), "The clip cannot be longer than the rest of its audio.");
 }
 
+TEST_F (ClipProperties, TheSameValuesTwiceWriteOnceAndSecondsBecomeFramesAtTheAssetRate)
+{
+    show (patternClip);
+    for (const char* expected : { "Saved", "No change applied" })
+    {
+        type ("1.5", "4");
+        panel.applyEdits();
+        EXPECT_EQ (status(), expected);
+        EXPECT_EQ (get (patternClip, ids::start), 1440);
+        EXPECT_EQ (get (patternClip, ids::length), 3840);
+    }
+
+    doc()
+        .getTree()
+        .getChildWithName (ids::ASSETS)
+        .getChild (0)
+        .setProperty (ids::sampleRate, 44100.0, nullptr);
+    show (audioClip);
+    type ("0.000000", "2");
+    panel.applyEdits();
+    EXPECT_EQ (status(), "Saved");
+    EXPECT_EQ (get (audioClip, ids::clipLength), 88200);
+    EXPECT_EQ (corvane::testing::undoTransactionNames (doc().getUndoManager()),
+               juce::StringArray ({ "Edit clip properties", "Edit clip properties" }));
+}
+
 TEST_F (ClipProperties, RefusesAChangedClipAndRecording)
 {
     show (patternClip);

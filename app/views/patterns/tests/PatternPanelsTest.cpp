@@ -1,3 +1,4 @@
+#include "app/views/common/ViewColours.h"
 #include "app/views/patterns/AppPatternClipPanel.h"
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/tests/PatternsViewFixture.h"
@@ -162,6 +163,10 @@ TEST_F (PatternPanels, ScreenshotsInEveryTheme)
         const auto railImage = paintInTheme (rail, theme);
         const auto panelImage = paintInTheme (panel, theme);
         EXPECT_TRUE (corvane::testing::writePng (railImage, folder.getChildFile ("rail-" + name + ".png")));
+        // The unselected card's fill, clear of its text and edge.
+        const corvane::testing::ScopedTheme scoped (theme);
+        const auto cardFill = tokenColour (name == "dark" ? "--surface" : "--dorvik-raised-surface");
+        EXPECT_TRUE (corvane::testing::pixelMatches (railImage, 200, 223, cardFill)) << name;
         EXPECT_TRUE (
             corvane::testing::writePng (panelImage, folder.getChildFile ("clip-panel-" + name + ".png")));
     }
