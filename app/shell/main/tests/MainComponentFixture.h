@@ -8,6 +8,7 @@
 #include "app/views/browser/AppBrowser.h"
 #include "app/views/lanes/AppLowerLanes.h"
 #include "app/views/patterns/AppPatternRail.h"
+#include "app/views/patterns/PatternsView.h"
 #include "app/views/pianoroll/PianoRollView.h"
 #include "testing/GuiTestSupport.h"
 
@@ -61,7 +62,8 @@ struct MainComponentTestAccess
     static RecordMode recordMode (const MainComponent& main) { return main.recordMode; }
     static void setPlaybackModeDirectly (MainComponent& main, PlaybackMode mode) { main.playbackMode = mode; }
 
-    /** Takes the drawing shell down, as a start without the embedded scenes would have it. */
+    /** Takes the drawing shell down, as a start without the embedded scenes would have it; the
+        rail and lanes stay, as they do in the plain frame. */
     static void usePlainFrame (MainComponent& main)
     {
         if (main.shellBrowser != nullptr &&
@@ -73,8 +75,8 @@ struct MainComponentTestAccess
         main.shellHeader.reset();
         main.shellStatus.reset();
         main.shellBrowser.reset();
-        main.patternRail.reset();
-        main.lowerLanes.reset();
+        main.patternsView->drawingShell = false;
+        main.patternsView->refreshFromProject();
         main.resized();
     }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)

@@ -21,6 +21,8 @@ struct MainPanels : public MainComponentFixture
 
     MainPanels()
     {
+        // These panels' placement is the plain frame's; the drawing shell lays them out itself.
+        MainComponentTestAccess::usePlainFrame (*main);
         pattern = doc().addPattern ("px", "Verse", 3840, {});
         doc().addChannel ("cx", "Lead", {}, 60, {});
         part = doc().findOrAddPart (pattern, "cx");
