@@ -122,7 +122,16 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     showDockedView (dockedView);
     setSize (1774, 887);
 
+    publishing.poolGeneration = seenDevicePreparations;
+    publishing.hooks.postStatus = [this] (const juce::String& text, int ms) { postStatus (text, ms); };
+    publishing.hooks.refreshArrange = [this] { arrangeView->repaint(); };
+    publishing.hooks.closeEditorWindowsOutside = [this] (const DevicePool& pool)
+    { return closeWindowsOutsidePool (pluginEditorWindows, pool); };
+    publishing.hooks.repaintPatterns = [this] { patternsView->repaint(); };
+    controller.onChanged = [this] { projectChanged(); };
+
     openStartingDocument (projectFile);
+    startTimerHz (30);
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();
 }
@@ -131,6 +140,8 @@ MainComponent::~MainComponent()
 {
     //==============================================================================
     // Teardown: what runs or calls back stops first, audio before anything it reads goes.
+    stopTimer();
+    controller.onChanged = nullptr;
     if (exportJob != nullptr)
         exportJob->cancel();
     if (pianoRollView != nullptr)

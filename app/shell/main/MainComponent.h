@@ -6,6 +6,7 @@
 #include "app/engine/scan/PluginHealthStore.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
+#include "app/shell/playback/PlaybackPublishing.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
 #include "app/views/topbar/TopBar.h"
@@ -32,6 +33,7 @@ class PatternsView;
 class PianoRollView;
 class PluginEditorWindow;
 class PluginScanCoordinator;
+struct TransportReadout;
 
 /** The main window's content: it owns the project, the engine and every view, lays the views
     out, tracks the view the user works in and carries the application's commands out on it.
@@ -39,7 +41,8 @@ class PluginScanCoordinator;
 class MainComponent : public juce::Component,
                       public juce::ApplicationCommandTarget,
                       public juce::DragAndDropContainer,
-                      public juce::FileDragAndDropTarget
+                      public juce::FileDragAndDropTarget,
+                      private juce::Timer
 {
 public:
     /** Builds and starts everything, then opens projectFile (may be the empty file) or the
@@ -142,6 +145,37 @@ public:
     PianoRollView* noteEditorOf (View view) const;
 
     //==============================================================================
+    // Main timer, status, transport modes and project refresh
+    /** One tick of the 30 Hz main timer: hand-over, counters, publishing, then every readout. */
+    void timerCallback() override;
+    /** The arrangement clip the piano roll was opened from, while it still is that clip of the
+        current document and its pattern; otherwise invalid. */
+    juce::ValueTree pianoRollSourceClip() const;
+    /** The 2400 ms form of postStatus. */
+    void showTransientStatus (const juce::String& text) { postStatus (text, 2400); }
+    /** The message while it has not expired, else empty. */
+    juce::String liveStatusMessage() const;
+    void setRecordMode (RecordMode mode);
+    void toggleFollowPlayhead();
+    void toggleSolo (const juce::String& stripId, bool exclusive);
+    void setSnapDivision (SnapDivision division);
+    /** PAT: the selected pattern; SONG: the enabled loop region; none otherwise. */
+    std::optional<std::pair<juce::int64, juce::int64>> currentLoopRange() const;
+    juce::int64 playheadTicks() const;
+    juce::int64 snappedPlayheadTicks() const;
+    /** Handles every change the project controller reports. */
+    void projectChanged();
+    /** Clears the piano roll's target and leaves it; a non-empty message is shown. */
+    void closePianoRoll (const juce::String& message);
+    /** The sample rate of the open device; 0 without one. */
+    double currentSampleRate() const;
+    const juce::StringArray& getSoloedStripIds() const noexcept { return soloedStripIds; }
+    RecordMode getRecordMode() const noexcept { return recordMode; }
+    SnapDivision getSnapDivision() const noexcept { return snapDivision; }
+    bool isFollowingPlayhead() const noexcept { return followPlayhead; }
+    const juce::Label& getStatusLabel() const noexcept { return statusLabel; }
+
+    //==============================================================================
     ProjectController& getController() noexcept { return controller; }
     Engine& getEngine() noexcept { return engine; }
     PluginHost& getPluginHost() noexcept { return pluginHost; }
@@ -197,6 +231,16 @@ private:
     bool belongsToDocument (const juce::ValueTree& node) const;
     void warnPluginUnavailable (const juce::String& text);
 
+    // Main timer, status, transport modes and project refresh
+    void publishPlaybackSnapshot();
+    PoolDocument poolDocument() const;
+    void refreshReadouts (double sampleRate, const TransportReadout& readout);
+    void refreshPlayheads (double sampleRate, juce::int64 position, juce::int64 unwrapped);
+    juce::String composeStatusText (double sampleRate) const;
+    juce::int64 patternLengthOf (const juce::String& patternId) const;
+    void resetForNewDocument();
+    void pruneSessionSets();
+
     int shellTheme = 1;
     bool headerPlayFromSelection = true;
     ProjectController controller;
@@ -242,6 +286,16 @@ private:
     juce::ApplicationCommandManager commandManager;
     double statusExpiry = 0.0;
     juce::String statusMessage;
+
+    // Main timer, status, transport modes and project refresh
+    PlaybackPublishing publishing { engine, devicePool, touchAutomation };
+    juce::StringArray soloedStripIds, mutedInstrumentIds, soloedInstrumentIds;
+    int takeState = 0; ///< 0 idle, 1 choosing a destination, 2 armed, 3 saving
+    std::int64_t seenMidiStamp = 0;
+    double midiActiveUntil = 0.0;
+    bool midiActiveShown = false, hasMidiInputs = false;
+    juce::StringArray midiInputNames;
+    juce::String mixerOfflineMessage;
 
     struct FloatingView
     {
