@@ -45,6 +45,11 @@ struct MainComponentTestAccess
         slot = std::move (window);
         main.resized();
     }
+    static void setMixerOfflineMessage (MainComponent& main, const juce::String& text)
+    {
+        main.mixerOfflineMessage = text;
+    }
+    static void setTakeState (MainComponent& main, int state) { main.takeState = state; }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
         main.recordArmed = armed;
