@@ -4,6 +4,7 @@
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/app/StartChoices.h"
+#include "app/shell/automation/TouchAutomationWriting.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/plugins/PluginDenylist.h"

@@ -33,6 +33,7 @@ class PatternsView;
 class PianoRollView;
 class PluginEditorWindow;
 class PluginScanCoordinator;
+class TouchAutomationWriting;
 struct TransportReadout;
 
 /** The main window's content: it owns the project, the engine and every view, lays the views
@@ -289,6 +290,8 @@ private:
 
     // Main timer, status, transport modes and project refresh
     PlaybackPublishing publishing { engine, devicePool, touchAutomation };
+    /** Made by the touch-recording operations once they exist; the timer runs it when set. */
+    std::unique_ptr<TouchAutomationWriting> touchWriting;
     juce::StringArray soloedStripIds, mutedInstrumentIds, soloedInstrumentIds;
     int takeState = 0; ///< 0 idle, 1 choosing a destination, 2 armed, 3 saving
     std::int64_t seenMidiStamp = 0;

@@ -3,6 +3,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/MeterMap.h"
 #include "app/project/timebase/TempoMap.h"
+#include "app/shell/automation/TouchAutomationWriting.h"
 #include "app/shell/status/AppStatus.h"
 #include "app/shell/status/StatusLine.h"
 #include "app/shell/status/TransportReadout.h"
@@ -23,7 +24,6 @@ namespace mirelo
 namespace
 {
 constexpr double midiLitMs = 150.0;
-
 } // namespace
 
 double MainComponent::currentSampleRate() const
@@ -119,6 +119,8 @@ void MainComponent::timerCallback()
     }
     if (devicePool.anyLatencyChanged())
         snapshotDirty = true;
+    if (touchWriting != nullptr)
+        touchWriting->writeTouchAutomation (poolDocument(), devicePool);
     if (devicePool.anyStateChanged())
         controller.markChanged();
     if (snapshotDirty)

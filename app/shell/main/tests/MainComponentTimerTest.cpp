@@ -1,8 +1,10 @@
 #include "app/shell/main/tests/MainComponentFixture.h"
 
 #include "app/project/archive/ProjectArchive.h"
+#include "app/shell/status/AppStatus.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
+#include "design/app/BrandImages.h"
 #include "design/tokens/Palette.h"
 
 namespace mirelo::testing
@@ -225,6 +227,39 @@ TEST_F (MainTimer, ANewDocumentResetsTheTransportAndEditsKeepItInStep)
     EXPECT_EQ (main->getEngine().playheadSample.load(), 0);
     EXPECT_FALSE (main->isLoopEnabled());
     EXPECT_FALSE (main->loopRegion().has_value());
+}
+/** The embedded status scene of a theme (scenes are kept dark, dorvik, dorvik-dark). */
+juce::var statusSceneOf (corvane::tokens::Theme theme)
+{
+    int size = 0;
+    const auto* data = findBundledResource ("appshellprofiler1_json", size);
+    const auto all = data != nullptr ? juce::JSON::parse (juce::String::fromUTF8 (data, size)) : juce::var();
+    return all["statusScenes"][theme == 1 ? 0 : theme == 0 ? 1 : 2];
+}
+
+TEST (StatusStrip, ShowsALiveMessageInTheProjectSlotInEachTheme)
+{
+    const auto folder = juce::File (CORVANE_SHELL_ARTIFACTS).getChildFile ("status");
+    folder.createDirectory();
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        AppStatus status (statusSceneOf (theme), juce::File());
+        status.setBounds (0, 0, 1446, 34);
+        status.setEngineReadout (44100.0, 512, 12.6, false);
+        status.setProjectReadout ("Demo Beat", {});
+        const auto plain = corvane::testing::paintInTheme (status, theme);
+        status.setProjectReadout ("Demo Beat", "Select a pattern before enabling PAT mode.");
+        const auto withMessage = corvane::testing::paintInTheme (status, theme);
+        corvane::testing::writePng (withMessage,
+                                    folder.getChildFile ("status-message-" + juce::String (theme) + ".png"));
+
+        // The project slot sits at the strip's left; its pixels change with the message.
+        int changed = 0;
+        for (int y = 0; y < 34; ++y)
+            for (int x = 0; x < 330; ++x)
+                changed += plain.getPixelAt (x, y) != withMessage.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_GT (changed, 50) << "theme " << theme;
+    }
 }
 } // namespace
 } // namespace mirelo::testing
