@@ -238,7 +238,6 @@ private:
     void refreshReadouts (double sampleRate, const TransportReadout& readout);
     void refreshPlayheads (double sampleRate, juce::int64 position, juce::int64 unwrapped);
     juce::String composeStatusText (double sampleRate) const;
-    juce::int64 patternLengthOf (const juce::String& patternId) const;
     void resetForNewDocument();
     void pruneSessionSets();
 

@@ -44,13 +44,6 @@ PoolDocument MainComponent::poolDocument() const
     return { project.getDocument().getTree(), documentIdentity(), project.getMediaSourceArchive() };
 }
 
-juce::int64 MainComponent::patternLengthOf (const juce::String& patternId) const
-{
-    auto& project = const_cast<ProjectController&> (controller).getDocument().getTree();
-    const auto pattern = project.getChildWithName (ids::PATTERNS).getChildWithProperty (ids::id, patternId);
-    return pattern.hasType (ids::PATTERN) ? (juce::int64) pattern[ids::length] : 0;
-}
-
 void MainComponent::publishPlaybackSnapshot()
 {
     PlaybackPublishRequest request;
@@ -230,30 +223,9 @@ void MainComponent::refreshPlayheads (double sampleRate, juce::int64 position, j
     if (playing && sampleRate > 0.0 && playbackMode == PlaybackMode::PAT && ppq > 0)
         patternTick = (juce::int64) std::llround (engine.tempoMap.samplesToTicks (position, sampleRate));
     else if (playing && sampleRate > 0.0 && playbackMode == PlaybackMode::SONG && patternsView != nullptr)
-    {
-        const auto& patternId = patternsView->selectedPatternId;
-        const auto length = patternLengthOf (patternId);
-        const auto tick = songTick();
-        int matches = 0;
-        auto tracks = controller.getDocument().getTree().getChildWithName (ids::ARRANGEMENT);
-        for (const auto& track : tracks)
-            for (const auto& clip : track)
-            {
-                if (!clip.hasType (ids::ITEM) || clip[ids::itemType].toString() != "pattern" ||
-                    clip[ids::ref].toString() != patternId)
-                    continue;
-                if (const auto mapped = mapClipTickToPatternTick (tick, (juce::int64) clip[ids::start],
-                                                                  (juce::int64) clip[ids::length],
-                                                                  (juce::int64) clip[ids::clipStart], length,
-                                                                  (bool) clip.getProperty (ids::loop, true)))
-                {
-                    patternTick = *mapped;
-                    ++matches;
-                }
-            }
-        if (matches != 1)
-            patternTick = -1;
-    }
+        patternTick = patternTickInSong (controller.getDocument().getTree(), patternsView->selectedPatternId,
+                                         songTick())
+                          .value_or (-1);
     if (patternsView != nullptr)
         patternsView->setPlayheadTick (patternTick);
 
@@ -264,12 +236,8 @@ void MainComponent::refreshPlayheads (double sampleRate, juce::int64 position, j
             rollTick = patternTick;
         else if (playing && sampleRate > 0.0)
             if (const auto clip = pianoRollSourceClip(); clip.isValid())
-                rollTick = mapClipTickToPatternTick (songTick(), (juce::int64) clip[ids::start],
-                                                     (juce::int64) clip[ids::length],
-                                                     (juce::int64) clip[ids::clipStart],
-                                                     patternLengthOf (clip[ids::ref].toString()),
-                                                     (bool) clip.getProperty (ids::loop, true))
-                               .value_or (-1);
+                rollTick =
+                    clipPatternTick (controller.getDocument().getTree(), clip, songTick()).value_or (-1);
         pianoRollView->setPlayheadTick (rollTick, followPlayhead && !followSuspended && playing);
     }
 }

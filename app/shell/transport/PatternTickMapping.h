@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
 
@@ -11,4 +11,12 @@ namespace mirelo
 std::optional<juce::int64> mapClipTickToPatternTick (juce::int64 songTick, juce::int64 clipStart,
                                                      juce::int64 clipLength, juce::int64 clipStartOffset,
                                                      juce::int64 patternLength, bool loop);
+/** The pattern's tick at the song tick when exactly one of its pattern clips in the project's
+    arrangement plays there; none for no clip or for two or more. */
+std::optional<juce::int64> patternTickInSong (const juce::ValueTree& project, const juce::String& patternId,
+                                              juce::int64 songTick);
+
+/** The same for one clip, with its pattern's length looked up in the project. */
+std::optional<juce::int64> clipPatternTick (const juce::ValueTree& project, const juce::ValueTree& clip,
+                                            juce::int64 songTick);
 } // namespace mirelo

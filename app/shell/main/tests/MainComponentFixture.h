@@ -7,6 +7,7 @@
 #include "app/shell/main/MainComponent.h"
 #include "app/views/browser/AppBrowser.h"
 #include "app/views/pianoroll/PianoRollView.h"
+#include "design/app/AppHeader.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,13 @@ struct MainComponentTestAccess
         }
         slot = std::move (window);
         main.resized();
+    }
+    /** The strips the drawing shell would add. */
+    static void setShellStrips (MainComponent& main, std::unique_ptr<AppHeader> header,
+                                std::unique_ptr<juce::Component> status)
+    {
+        main.shellHeader = std::move (header);
+        main.shellStatus = std::move (status);
     }
     static void setMixerOfflineMessage (MainComponent& main, const juce::String& text)
     {

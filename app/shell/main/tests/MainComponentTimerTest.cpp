@@ -13,6 +13,15 @@ namespace
 {
 const juce::String sep = juce::String::fromUTF8 ("  \xc2\xb7  ");
 
+/** A strip scene of the embedded shell in a theme (scenes are kept dark, dorvik, dorvik-dark). */
+juce::var shellSceneOf (const char* list, corvane::tokens::Theme theme)
+{
+    int size = 0;
+    const auto* data = findBundledResource ("appshellprofiler1_json", size);
+    const auto all = data != nullptr ? juce::JSON::parse (juce::String::fromUTF8 (data, size)) : juce::var();
+    return all[list][theme == 1 ? 0 : theme == 0 ? 1 : 2];
+}
+
 struct MainTimer : public MainComponentFixture
 {
     MainTimer()
@@ -228,13 +237,66 @@ TEST_F (MainTimer, ANewDocumentResetsTheTransportAndEditsKeepItInStep)
     EXPECT_FALSE (main->isLoopEnabled());
     EXPECT_FALSE (main->loopRegion().has_value());
 }
-/** The embedded status scene of a theme (scenes are kept dark, dorvik, dorvik-dark). */
-juce::var statusSceneOf (corvane::tokens::Theme theme)
+
+TEST_F (MainTimer, WithTheDrawingShellTheHeaderAndStripCarryTheReadoutsAndTheLiveMessage)
 {
-    int size = 0;
-    const auto* data = findBundledResource ("appshellprofiler1_json", size);
-    const auto all = data != nullptr ? juce::JSON::parse (juce::String::fromUTF8 (data, size)) : juce::var();
-    return all["statusScenes"][theme == 1 ? 0 : theme == 0 ? 1 : 2];
+    auto header = std::make_unique<AppHeader> (shellSceneOf ("scenes", 1), juce::File(), "app.header");
+    auto* headerStrip = header.get();
+    auto status = std::make_unique<AppStatus> (shellSceneOf ("statusScenes", 1), juce::File());
+    auto* statusStrip = status.get();
+    MainComponentTestAccess::setShellStrips (*main, std::move (header), std::move (status));
+    const auto nodeText = [headerStrip] (int index, int number)
+    {
+        auto* node = headerStrip->findNode (index);
+        return node != nullptr ? node->node["texts"][number]["text"].toString() : juce::String();
+    };
+
+    controller().markChanged();
+    main->timerCallback();
+    EXPECT_EQ (nodeText (26, 0), "1.1.1");
+    EXPECT_EQ (nodeText (53, 0), "Audio off");
+    EXPECT_EQ (nodeText (53, 1), "");
+    EXPECT_EQ (statusStrip->nodeText (1), "Project: " + controller().getProjectTitle());
+    EXPECT_EQ (statusStrip->nodeText (8), "Busy");
+
+    main->getPatternsView()->selectedPatternId = {};
+    main->setPlaybackMode (PlaybackMode::PAT);
+    main->timerCallback();
+    EXPECT_EQ (statusStrip->nodeText (1), "Select a pattern before enabling PAT mode.");
+    main->postStatus ("Select a pattern before enabling PAT mode.", -1);
+    main->timerCallback();
+    EXPECT_EQ (statusStrip->nodeText (1), "Project: " + controller().getProjectTitle());
+}
+
+TEST_F (MainTimer, UndoingThePianoRollsPatternClosesItAndASourceClipIsForgottenWithItsClip)
+{
+    auto& undo = doc().getUndoManager();
+    undo.beginNewTransaction ("Add pattern");
+    auto pattern = doc().addPattern ("p-new", "New", 3840, {});
+    doc().findOrAddPart (pattern, "ch-bass");
+    juce::ValueTree track (ids::ARRTRACK);
+    tree().getOrCreateChildWithName (ids::ARRANGEMENT, nullptr).appendChild (track, nullptr);
+    auto clip = doc().addPatternClip (track, "p-new", 0, 3840, true);
+    deliverChanges();
+    main->getPatternsView()->refreshFromProject();
+
+    main->setDockedView (View::Patterns);
+    main->openPianoRoll ("p-new", "ch-bass", clip);
+    ASSERT_EQ (main->getDockedView(), View::PianoRoll);
+    EXPECT_EQ (main->pianoRollSourceClip(), clip);
+
+    track.removeChild (clip, doc().undo());
+    deliverChanges();
+    EXPECT_FALSE (main->pianoRollSourceClip().isValid());
+    EXPECT_FALSE (main->getPianoRollClip().isValid());
+    EXPECT_EQ (main->getDockedView(), View::PianoRoll);
+
+    undo.undo();
+    undo.undo();
+    deliverChanges();
+    EXPECT_FALSE (main->getPianoRollView()->hasValidTarget());
+    EXPECT_EQ (main->getStatusMessage(), "Piano roll closed because its pattern or instrument changed.");
+    EXPECT_EQ (main->getDockedView(), View::Patterns);
 }
 
 TEST (StatusStrip, ShowsALiveMessageInTheProjectSlotInEachTheme)
@@ -243,7 +305,7 @@ TEST (StatusStrip, ShowsALiveMessageInTheProjectSlotInEachTheme)
     folder.createDirectory();
     for (const auto theme : corvane::testing::allThemes)
     {
-        AppStatus status (statusSceneOf (theme), juce::File());
+        AppStatus status (shellSceneOf ("statusScenes", theme), juce::File());
         status.setBounds (0, 0, 1446, 34);
         status.setEngineReadout (44100.0, 512, 12.6, false);
         status.setProjectReadout ("Demo Beat", {});

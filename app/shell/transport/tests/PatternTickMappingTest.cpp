@@ -1,8 +1,10 @@
 #include "app/shell/transport/PatternTickMapping.h"
+#include "app/project/document/ProjectIds.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace mirelo
 {
@@ -39,6 +41,49 @@ TEST (PatternTickMapping, MapsSongTicksIntoThePattern)
         EXPECT_EQ (mapClipTickToPatternTick (c.song, c.start, c.length, c.offset, c.patternLength, c.loop),
                    c.expected)
             << c.name;
+}
+/** Pattern "p" of 3840 ticks and the clips given as {start, length, item type, ref}. */
+juce::ValueTree projectWithClips (const std::vector<std::tuple<int, int, const char*, const char*>>& clips)
+{
+    juce::ValueTree project (ids::PROJECT);
+    juce::ValueTree patterns (ids::PATTERNS);
+    patterns.appendChild (juce::ValueTree (ids::PATTERN, { { ids::id, "p" }, { ids::length, 3840 } }),
+                          nullptr);
+    project.appendChild (patterns, nullptr);
+    juce::ValueTree track (ids::ARRTRACK);
+    for (const auto& [start, length, type, ref] : clips)
+        track.appendChild (juce::ValueTree (ids::ITEM, { { ids::start, start },
+                                                         { ids::length, length },
+                                                         { ids::itemType, type },
+                                                         { ids::ref, ref } }),
+                           nullptr);
+    juce::ValueTree arrangement (ids::ARRANGEMENT);
+    arrangement.appendChild (track, nullptr);
+    project.appendChild (arrangement, nullptr);
+    return project;
+}
+
+TEST (PatternTickMapping, OnlyASinglePlayingClipOfThePatternGivesAPlayhead)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::tuple<int, int, const char*, const char*>> clips;
+        std::optional<juce::int64> expected;
+    };
+    const Case cases[] = {
+        { "one clip loops", { { 0, 7680, "pattern", "p" } }, 1160 },
+        { "two clips both playing",
+          { { 0, 7680, "pattern", "p" }, { 4000, 3840, "pattern", "p" } },
+          std::nullopt },
+        { "a second clip elsewhere", { { 0, 7680, "pattern", "p" }, { 9000, 3840, "pattern", "p" } }, 1160 },
+        { "other patterns and audio do not count",
+          { { 0, 7680, "pattern", "p" }, { 0, 7680, "pattern", "q" }, { 0, 7680, "audio", "p" } },
+          1160 },
+        { "no clip", {}, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (patternTickInSong (projectWithClips (c.clips), "p", 5000), c.expected) << c.name;
 }
 } // namespace
 } // namespace mirelo
