@@ -53,6 +53,11 @@ struct MainComponentTestAccess
         main.shellHeader = std::move (header);
         main.shellStatus = std::move (status);
     }
+    static void setMidiInputs (MainComponent& main, const juce::StringArray& names)
+    {
+        main.hasMidiInputs = !names.isEmpty();
+        main.midiInputNames = names;
+    }
     static void setMixerOfflineMessage (MainComponent& main, const juce::String& text)
     {
         main.mixerOfflineMessage = text;

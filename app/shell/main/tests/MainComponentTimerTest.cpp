@@ -299,6 +299,22 @@ TEST_F (MainTimer, UndoingThePianoRollsPatternClosesItAndASourceClipIsForgottenW
     EXPECT_EQ (main->getDockedView(), View::Patterns);
 }
 
+TEST_F (MainTimer, TheMidiLightStaysLitFor150MillisecondsAfterTheLastEvent)
+{
+    auto& light = main->getTopBar().midiIndicator();
+    MainComponentTestAccess::setMidiInputs (*main, { "Keys" });
+    main->timerCallback();
+    EXPECT_FALSE (light.isActive());
+    main->getEngine().midiInput.messageCount.fetch_add (1);
+    main->timerCallback();
+    EXPECT_TRUE (light.isActive());
+    main->timerCallback();
+    EXPECT_TRUE (light.isActive()) << "no new event, still lit";
+    juce::Thread::sleep (200);
+    main->timerCallback();
+    EXPECT_FALSE (light.isActive());
+}
+
 TEST (StatusStrip, ShowsALiveMessageInTheProjectSlotInEachTheme)
 {
     const auto folder = juce::File (CORVANE_SHELL_ARTIFACTS).getChildFile ("status");
