@@ -48,6 +48,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     { openPianoRoll (patternId, channelId, {}); };
     patterns->onOpenInstrumentEditor = [this] (juce::ValueTree channel) { showInstrumentEditor (channel); };
     patterns->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
+    patterns->onTypingTargetChanged = [this] { typing.releaseAllNotes(); };
     patternsView = patterns.get();
     views[(size_t) View::Patterns] = std::move (patterns);
 
@@ -76,6 +77,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     mixView->beginNameEditing = [this] (juce::Rectangle<int> bounds, const juce::String& text,
                                         std::function<void (const juce::String&)> apply)
     { nameEditor.beginEditing (*mixView, text, bounds, std::move (apply)); };
+    wireViewCallbacks();
 
     for (auto& view : views)
         if (view != nullptr)
@@ -108,6 +110,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     devicePool.prepare (engine.deviceSampleRate, engine.deviceBlockSize);
     seenDevicePreparations = engine.startGeneration.load();
     engine.midiInput.setActive (true);
+    wireSettingsAndLibrary();
 
     pluginHost.loadKnownPlugins (knownPluginsFile());
     installDenylistCheck (pluginHost, healthStore);
@@ -121,15 +124,23 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     activeView = dockedView.value_or (View::Arrange);
     topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
     showDockedView (dockedView);
+
+    installCommands();
+
+    // The computer keyboard plays the patterns view's selected instrument. Key listeners run
+    // last added first: command key mappings go on before this, so typing sees each key first.
+    typing.isEnabled = [this]
+    { return patternsView != nullptr && patternsView->getSelectedInstrument().isValid(); };
+    typing.attachTo (*this);
     setSize (1774, 887);
 
+    installServiceCallbacks();
     publishing.poolGeneration = seenDevicePreparations;
     publishing.hooks.postStatus = [this] (const juce::String& text, int ms) { postStatus (text, ms); };
     publishing.hooks.refreshArrange = [this] { arrangeView->repaint(); };
     publishing.hooks.closeEditorWindowsOutside = [this] (const DevicePool& pool)
     { return closeWindowsOutsidePool (pluginEditorWindows, pool); };
     publishing.hooks.repaintPatterns = [this] { patternsView->repaint(); };
-    controller.onChanged = [this] { projectChanged(); };
 
     openStartingDocument (projectFile);
     startTimerHz (30);
@@ -149,8 +160,19 @@ MainComponent::~MainComponent()
         pianoRollView->endPreview();
     engine.onStateChanged = nullptr;
     engine.midiInput.onDevicesChanged = nullptr;
+    sampleLibrary.onLayoutChanged = nullptr;
+    sampleLibrary.onPreviewError = nullptr;
+    controller.onChanged = nullptr;
+    controller.onStatus = nullptr;
+    controller.captureRuntimeState = nullptr;
     cancelRename();
 
+    for (auto& window : pluginEditorWindows)
+        typing.detachFrom (*window);
+    for (auto& floating : floatingViews)
+        if (floating.window != nullptr)
+            typing.detachFrom (*floating.window);
+    typing.detachFrom (*this);
     pluginEditorWindows.clear();
     for (auto& floating : floatingViews)
         floating.window.reset();
@@ -165,6 +187,9 @@ WorkspaceLayout MainComponent::currentLayout() const
     input.width = getWidth();
     input.height = getHeight();
     input.drawingShell = shellHeader != nullptr;
+    input.libraryPanelPresent = !input.drawingShell;
+    input.libraryPanelCollapsed = sampleLibrary.isCollapsed();
+    input.libraryPanelPreferredWidth = sampleLibrary.getPreferredWidth();
     input.dockedView = dockedView;
     for (size_t i = 0; i < floatingViews.size(); ++i)
         input.floating[i] = floatingViews[i].window != nullptr;
@@ -204,6 +229,16 @@ void MainComponent::applyLayout (const WorkspaceLayout& layout)
         lowerLanes->setVisible (layout.lowerLanesVisible);
     }
 
+    if (shellHeader == nullptr)
+    {
+        sampleLibrary.setBounds (layout.libraryPanel);
+        sampleLibrary.setVisible (true);
+    }
+    else if (sampleLibrary.getParentComponent() == this)
+    {
+        sampleLibrary.setVisible (false);
+    }
+
     topBar.setBounds (layout.topBar);
     topBar.setVisible (layout.topBarVisible);
     statusLabel.setBounds (layout.statusLabel);
@@ -236,23 +271,22 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
     }
 }
 
-void MainComponent::refreshWindowTitles()
-{
-    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
-        window->setName (controller.makeWindowTitle());
-    for (size_t i = 0; i < floatingViews.size(); ++i)
-        if (auto& window = floatingViews[i].window)
-            window->setName (
-                floatingWindowTitle ((View) i, controller.getProjectTitle(), controller.isDirty()));
-}
-
 void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
 {
-    if (view.has_value() && *view != View::PianoRoll)
-        writeIntSetting ("workspaceView", (int) *view);
+    if (dockedView == View::PianoRoll && view != View::PianoRoll && pianoRollView != nullptr)
+        pianoRollView->endPreview();
+    if (view.has_value())
+    {
+        if (currentView.has_value() && currentView != view)
+            previousView = currentView;
+        currentView = view;
+        // The piano roll needs a target the next start cannot know.
+        if (*view != View::PianoRoll)
+            writeIntSetting ("workspaceView", (int) *view);
+    }
     showDockedView (view);
     if (makeActive && view.has_value())
-        activeView = *view;
+        makeViewActive (*view);
     commandManager.commandStatusChanged();
 }
 
@@ -266,24 +300,27 @@ void MainComponent::showDockedView (std::optional<View> view)
         topBar.setActiveView (*view);
     else
         topBar.clearActiveView();
+    if (shellHeader != nullptr && view.has_value())
+        shellHeader->restyleButtons (*view == View::Arrange ? "arrange"
+                                     : *view == View::Mix   ? "mix"
+                                                            : "patterns");
     resized();
     repaint();
 }
 
 bool MainComponent::showWorkspaceView (View view)
 {
-    if (view == View::PianoRoll && (pianoRollView == nullptr || !pianoRollView->hasValidTarget()))
-        return false;
-    if (views[(size_t) view] == nullptr)
+    if (!isViewAvailable (view))
         return false;
     settleRename();
+    if (auto& window = floatingViews[(size_t) view].window)
+    {
+        makeViewActive (view);
+        window->toFront (true);
+        return true;
+    }
     setDockedView (view, true);
     return true;
-}
-
-bool MainComponent::toggleFloatView (View)
-{
-    return false;
 }
 
 void MainComponent::postStatus (const juce::String& text, int milliseconds)
@@ -340,6 +377,7 @@ void MainComponent::openProjectFile (const juce::File& file)
     cancelRename();
     if (recordArmed)
         toggleAudioRecord();
+    typing.releaseAllNotes();
     controller.openProjectFromDesktop (this, file);
 }
 

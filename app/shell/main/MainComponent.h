@@ -4,8 +4,13 @@
 #include "app/engine/hosting/PluginHost.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/engine/scan/PluginHealthStore.h"
+#include "app/interchange/PendingValue.h"
+#include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
+#include "app/shell/library/SampleLibraryPanel.h"
+#include "app/shell/panels/MusicalTypingController.h"
+#include "app/shell/panels/SettingsWindowSlot.h"
 #include "app/shell/playback/PlaybackPublishing.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
@@ -64,7 +69,8 @@ public:
     void startPluginScan();
     bool isScanRunning() const noexcept { return scanRunning; }
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    /** Imports the first MIDI file of a drop unless a file job, an export or recording runs. */
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
     /** Where playing from the selection starts; none without a selection or loop region. */
     std::optional<juce::int64> selectionStartTick() const;
     /** The arrangement track on that mixer strip; invalid for an empty id or none. */
@@ -75,10 +81,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
-    void parentHierarchyChanged() override { refreshWindowTitles(); }
+    void parentHierarchyChanged() override { updateWindowTitles(); }
 
     /** The main window's title and each floating view window's. */
-    void refreshWindowTitles();
+    void refreshWindowTitles() { updateWindowTitles(); }
 
     /** Every rectangle of the current size and state; resized applies it. */
     WorkspaceLayout currentLayout() const;
@@ -91,7 +97,8 @@ public:
         without a valid piano-roll target does nothing); true when it is shown. */
     bool showWorkspaceView (View view);
 
-    /** Floats or docks a view; false: floating windows are not carried out yet. */
+    /** Floats a docked or hidden view in a window of its own, or docks a floating one; a Piano
+        Roll without a valid target does nothing (false). */
     bool toggleFloatView (View view);
 
     void openPianoRoll (const juce::String& patternId, const juce::String& channelId, juce::ValueTree clip);
@@ -130,7 +137,17 @@ public:
     bool showExportOptions();
     bool showDawProjectExportChooser();
     bool openInNotationView();
-    bool showSettings (int page);
+
+    //==============================================================================
+    // Settings window and sample library
+    /** Opens the settings window at a section (0 Audio .. 4 Credits), or switches the open one. */
+    bool showSettings (int section);
+    SettingsWindow* getSettingsWindow() const noexcept { return settingsWindows.getWindow(); }
+    SampleLibraryPanel& getSampleLibrary() noexcept { return sampleLibrary; }
+
+    /** The browser's section switch: "Samples" lends it the sample library, any other section
+        takes it back and shows that section's catalogue. */
+    void showBrowserTab (const juce::String& name);
 
     //==============================================================================
     // Commands
@@ -146,6 +163,32 @@ public:
     PianoRollView* noteEditorOf (View view) const;
 
     //==============================================================================
+    // Commands, menus and service callbacks
+    /** The view a command without an invocation applies to: the focused one, else the docked
+        or active one. */
+    View focusedView() const { return viewOfInvocation (nullptr); }
+    View commandView (const InvocationInfo& info) const
+    {
+        return viewOfInvocation (info.originatingComponent);
+    }
+    PianoRollView* pianoRollFor (View view) const { return noteEditorOf (view); }
+    /** The application menu as it would open now; showAppMenu shows it. */
+    juce::PopupMenu buildAppMenu();
+    void showAppMenu();
+    /** Runs the header button with that label; unknown labels do nothing. */
+    void handleHeaderAction (const juce::String& label);
+    void playFromSelection();
+    /** Asks for a new tempo, time signature or key ("Tempo", "Time signature", "Key"). */
+    void showValueDialog (const juce::String& label);
+    /** Applies a value dialog's text; a text that does not parse changes nothing. */
+    void applyValueText (const juce::String& label, const juce::String& text);
+    void addPattern();
+    /** The device pool's plug-in states written into the project, marking it changed when they
+        moved. */
+    void checkRuntimeStateDirty();
+    /** Not carried out yet: clears the file-job flag and answers false. */
+    bool startMidiImport (const juce::File& file);
+
     // Main timer, status, transport modes and project refresh
     /** One tick of the 30 Hz main timer: hand-over, counters, publishing, then every readout. */
     void timerCallback() override;
@@ -170,7 +213,6 @@ public:
     void closePianoRoll (const juce::String& message);
     /** The sample rate of the open device; 0 without one. */
     double currentSampleRate() const;
-    const juce::StringArray& getSoloedStripIds() const noexcept { return soloedStripIds; }
     RecordMode getRecordMode() const noexcept { return recordMode; }
     SnapDivision getSnapDivision() const noexcept { return snapDivision; }
     bool isFollowingPlayhead() const noexcept { return followPlayhead; }
@@ -201,6 +243,42 @@ public:
         return pluginEditorWindows;
     }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    MusicalTypingController& getTyping() noexcept { return typing; }
+
+    //==============================================================================
+    // View callbacks and floating views
+    /** Closes the view's floating window, keeping its bounds, and docks the view as the active one. */
+    void dockFloatingView (View view);
+    /** Where to go when the piano roll closes: the view before it, or Patterns. */
+    View returnViewAfterPianoRoll() const;
+    void updateWindowTitles();
+    juce::DocumentWindow* getFloatingWindow (View view) const
+    {
+        return floatingViews[(size_t) view].window.get();
+    }
+    juce::Rectangle<int> getFloatingBounds (View view) const
+    {
+        return floatingViews[(size_t) view].savedBounds;
+    }
+    std::optional<View> getPreviousView() const noexcept { return previousView; }
+
+    /** Stores a dragged loop region and switches the loop on; an empty or negative range is
+        ignored, and none is taken while AUDIO recording is armed. */
+    void setLoopRegion (LoopRangeTicks range);
+    void updateAutomationGesture (const juce::String& targetPath, double value);
+    /** Selects the row, switches to SCORE and arms into it shortly after; disarms when it is the
+        row already armed. */
+    void armPatternRow (const juce::String& instrumentId);
+    void patternsChanged();
+    /** The instrument that takes live MIDI follows the patterns view's selection, behind a MIDI
+        flush when the audio side must let go of held notes first. */
+    void instrumentSelectionChanged();
+    /** The live-MIDI target is the selected instrument and no switch is waiting. */
+    bool isTypingTargetSettled() const;
+    const PendingValue& getTypingTarget() const noexcept { return typingTarget; }
+    const juce::StringArray& getSoloedInstrumentIds() const noexcept { return soloedInstrumentIds; }
+    const juce::StringArray& getMutedInstrumentIds() const noexcept { return mutedInstrumentIds; }
+    const juce::StringArray& getSoloedStripIds() const noexcept { return soloedStripIds; }
 
     /** What the device pool knows the open document by: it changes whenever another document is
         installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
@@ -231,6 +309,28 @@ private:
     void placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds);
     bool belongsToDocument (const juce::ValueTree& node) const;
     void warnPluginUnavailable (const juce::String& text);
+    /** The settings window's and the sample library's callbacks. */
+    void wireSettingsAndLibrary();
+
+    // Commands, menus and service callbacks
+    void installCommands();
+    void installServiceCallbacks();
+    RuntimeStateCaptureResult captureRuntimeState();
+    bool hasDeletableSelection (View view) const;
+    juce::StringArray midiInputNames;
+    bool hasMidiInputs = false;
+
+    // View callbacks and floating views
+    void wireViewCallbacks();
+    void wirePianoRoll (PianoRollView& roll, bool embedded);
+    bool canEditNow() const;
+    /** Whether the view may be docked or floated now: a Piano Roll needs a valid target. */
+    bool isViewAvailable (View view) const;
+    void makeViewActive (View view);
+    void releaseHeldNotes();
+    /** Commits a waiting live-MIDI switch once the audio side has flushed, checking again shortly
+        until it has. */
+    void settleTypingSwitch();
 
     // Main timer, status, transport modes and project refresh
     void publishPlaybackSnapshot();
@@ -251,6 +351,8 @@ private:
     InlineNameEditor nameEditor;
     TopBar topBar { nameEditor };
     juce::TooltipWindow tooltipWindow { this, 500 };
+    SampleLibraryPanel sampleLibrary { engine };
+    SettingsWindowSlot settingsWindows { engine };
 
     std::unique_ptr<AppHeader> shellHeader;
     std::unique_ptr<juce::Component> shellStatus;
@@ -270,6 +372,7 @@ private:
 
     std::array<std::unique_ptr<juce::Component>, 4> views;
     std::optional<View> dockedView = View::Patterns;
+    std::optional<View> currentView = View::Patterns, previousView;
     View activeView = View::Patterns;
     PlaybackMode playbackMode = PlaybackMode::SONG;
     RecordMode recordMode = RecordMode::SCORE;
@@ -284,6 +387,7 @@ private:
     bool scanRunning = false;
 
     juce::ApplicationCommandManager commandManager;
+    MusicalTypingController typing { engine.midiInput, commandManager };
     double statusExpiry = 0.0;
     juce::String statusMessage;
 
@@ -291,18 +395,17 @@ private:
     PlaybackPublishing publishing { engine, devicePool, touchAutomation };
     /** Made by the touch-recording operations once they exist; the timer runs it when set. */
     std::unique_ptr<TouchAutomationWriting> touchWriting;
-    juce::StringArray soloedStripIds, mutedInstrumentIds, soloedInstrumentIds;
     int takeState = 0; ///< 0 idle, 1 choosing a destination, 2 armed, 3 saving
     std::int64_t seenMidiStamp = 0;
     double midiActiveUntil = 0.0;
-    bool midiActiveShown = false, hasMidiInputs = false;
-    juce::StringArray midiInputNames;
+    bool midiActiveShown = false;
     juce::String mixerOfflineMessage;
 
     struct FloatingView
     {
         std::unique_ptr<juce::DocumentWindow> window;
         juce::Rectangle<int> savedBounds;
+        std::uint64_t generation = 0;
     };
     std::array<FloatingView, 4> floatingViews;
     PluginHealthStore healthStore;
@@ -310,6 +413,10 @@ private:
     std::unique_ptr<PluginScanCoordinator> scanCoordinator;
     std::shared_ptr<AudioExportJob> exportJob;
     bool fileJobRunning = false;
+
+    // View callbacks
+    PendingValue typingTarget;
+    juce::StringArray soloedStripIds, mutedInstrumentIds, soloedInstrumentIds;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE (MainComponent)

@@ -127,14 +127,9 @@ void MainComponent::closePianoRoll (const juce::String& message)
         return;
     auto& floating = floatingViews[(size_t) View::PianoRoll];
     const bool visible = floating.window != nullptr || dockedView == View::PianoRoll;
-    // Back where it was opened from: the arrangement for one of its clips, else the patterns.
-    const auto target = pianoRollClipDocument != 0 ? View::Arrange : View::Patterns;
+    const auto target = returnViewAfterPianoRoll();
     if (floating.window != nullptr)
-    {
-        floating.window->clearContentComponent();
-        addChildComponent (views[(size_t) View::PianoRoll].get());
-        floating.window.reset();
-    }
+        dockFloatingView (View::PianoRoll);
 
     pianoRollView->clearTarget();
     pianoRollClip = {};

@@ -116,7 +116,11 @@ void MainComponent::timerCallback()
         touchWriting->writeTouchAutomation (poolDocument(), devicePool);
     if (devicePool.anyStateChanged())
         controller.markChanged();
-    if (snapshotDirty)
+    // A live-MIDI switch waits for its flush; the audio callback keeps rendering meanwhile.
+    const bool typingPending = typingTarget.dueTime != 0;
+    if (typingPending && engine.startGeneration.load() == seenDevicePreparations)
+        engine.acceptedGeneration.store (seenDevicePreparations);
+    if (snapshotDirty && !typingPending)
     {
         publishPlaybackSnapshot();
         snapshotDirty = false;
@@ -260,6 +264,8 @@ juce::String MainComponent::composeStatusText (double sampleRate) const
         const auto channel = project.getChildWithName (ids::CHANNELS)
                                  .getChildWithProperty (ids::id, patternsView->selectedChannelId);
         state.typingChannelName = channel[ids::name].toString();
+        state.typingRange = typing.rangeLabel();
+        state.typingSettled = isTypingTargetSettled();
     }
     state.liveMessage = liveStatusMessage();
     state.sampleRate = sampleRate;

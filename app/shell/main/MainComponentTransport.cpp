@@ -312,13 +312,4 @@ bool MainComponent::showDawProjectExportChooser()
     return false;
 }
 
-bool MainComponent::openInNotationView()
-{
-    return false;
-}
-
-bool MainComponent::showSettings (int)
-{
-    return false;
-}
 } // namespace mirelo

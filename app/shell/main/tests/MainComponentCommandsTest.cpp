@@ -45,16 +45,11 @@ TEST_F (MainCommands, UnknownIdsAndShellOperationsNotYetCarriedOutReturnFalse)
     const int rows[] = { 0x1FFF,
                          commands::last + 1,
                          commands::record,
-                         commands::floatActiveView,
-                         commands::floatPatterns,
-                         commands::floatMix,
                          commands::floatPianoRoll,
                          commands::importDawProject,
                          commands::importMidi,
                          commands::exportMidi,
-                         commands::openInNotation,
                          commands::exportAudio,
-                         commands::settings,
                          commands::exportDawProject };
     for (const auto id : rows)
         EXPECT_FALSE (perform (id)) << juce::String::toHexString (id);
@@ -204,8 +199,10 @@ TEST_F (MainCommands, FileRowsSettleOrCancelTheRenameFirst)
     }
 
     beginRename ("Kept");
-    EXPECT_FALSE (perform (commands::settings));
+    EXPECT_TRUE (perform (commands::settings));
     EXPECT_TRUE (main->getNameEditor().isEditing()) << "Settings leaves the rename open";
+    ASSERT_NE (main->getSettingsWindow(), nullptr);
+    EXPECT_EQ (main->getSettingsWindow()->getContent().getSection(), SettingsSection::audio);
     main->getNameEditor().cancel();
 
     EXPECT_TRUE (perform (commands::saveProject));
