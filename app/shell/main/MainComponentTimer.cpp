@@ -4,6 +4,7 @@
 #include "app/project/timebase/MeterMap.h"
 #include "app/project/timebase/TempoMap.h"
 #include "app/shell/automation/TouchAutomationWriting.h"
+#include "app/shell/panels/SettingsWindow.h"
 #include "app/shell/status/AppStatus.h"
 #include "app/shell/status/StatusLine.h"
 #include "app/shell/status/TransportReadout.h"
@@ -100,6 +101,8 @@ void MainComponent::timerCallback()
         seenDeviceChanges = changes;
         if (recordArmed && recordMode == RecordMode::AUDIO && engine.recorder.activeWriter.load() == nullptr)
             stopAudioRecord();
+        if (auto* settings = settingsWindows.getWindow())
+            settings->refreshDeviceLocks();
     }
 
     const auto started = engine.startGeneration.load();
