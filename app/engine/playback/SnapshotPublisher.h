@@ -59,6 +59,12 @@ public:
         acknowledgedVersion.store (inUse.version, std::memory_order_relaxed);
     }
 
+    /** The version the audio thread last acknowledged. Message thread. */
+    std::int64_t acknowledged() const noexcept
+    {
+        return acknowledgedVersion.load (std::memory_order_relaxed);
+    }
+
     /** Versions of the retained snapshots, oldest first. Message thread. */
     std::vector<std::int64_t> retainedVersions() const { return retained.versions(); }
 

@@ -4,6 +4,7 @@
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/app/StartChoices.h"
+#include "app/shell/automation/TouchAutomationWriting.h"
 #include "app/shell/flows/AudioRecordingFlow.h"
 #include "app/shell/flows/RecoveryFlow.h"
 #include "app/shell/flows/ScoreRecorder.h"
@@ -142,8 +143,16 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
 
     installServiceCallbacks();
     wireRecording();
+    publishing.poolGeneration = seenDevicePreparations;
+    publishing.hooks.postStatus = [this] (const juce::String& text, int ms) { postStatus (text, ms); };
+    publishing.hooks.refreshArrange = [this] { arrangeView->repaint(); };
+    publishing.hooks.closeEditorWindowsOutside = [this] (const DevicePool& pool)
+    { return closeWindowsOutsidePool (pluginEditorWindows, pool); };
+    publishing.hooks.repaintPatterns = [this] { patternsView->repaint(); };
+
     openStartingDocument (projectFile);
     patternRail->layoutRows();
+    startTimerHz (30);
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();
 }
@@ -152,6 +161,8 @@ MainComponent::~MainComponent()
 {
     //==============================================================================
     // Teardown: what runs or calls back stops first, audio before anything it reads goes.
+    stopTimer();
+    controller.onChanged = nullptr;
     if (exportJob != nullptr)
         exportJob->cancel();
     if (pianoRollView != nullptr)

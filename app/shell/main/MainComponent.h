@@ -13,6 +13,7 @@
 #include "app/shell/library/SampleLibraryPanel.h"
 #include "app/shell/panels/MusicalTypingController.h"
 #include "app/shell/panels/SettingsWindowSlot.h"
+#include "app/shell/playback/PlaybackPublishing.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
 #include "app/views/topbar/TopBar.h"
@@ -44,6 +45,8 @@ class RecoveryFlow;
 class ScoreRecorder;
 class PluginEditorWindow;
 class PluginScanCoordinator;
+class TouchAutomationWriting;
+struct TransportReadout;
 
 /** The main window's content: it owns the project, the engine and every view, lays the views
     out, tracks the view the user works in and carries the application's commands out on it.
@@ -52,7 +55,8 @@ class MainComponent : public juce::Component,
                       public juce::ApplicationCommandTarget,
                       public juce::DragAndDropContainer,
                       public juce::FileDragAndDropTarget,
-                      public TouchAutomationOperations
+                      public TouchAutomationOperations,
+                      private juce::Timer
 {
 public:
     /** Builds and starts everything, then opens projectFile (may be the empty file) or the
@@ -248,14 +252,34 @@ public:
     /** The device pool's plug-in states written into the project, marking it changed when they
         moved. */
     void checkRuntimeStateDirty();
-    // Until the transport and refresh operations land with the status work.
-    void setSnapDivision (SnapDivision division);
-    void setRecordMode (RecordMode mode);
-    void toggleFollowPlayhead();
-    juce::int64 playheadTicks() const;
-    void projectChanged();
     /** Not carried out yet: clears the file-job flag and answers false. */
     bool startMidiImport (const juce::File& file);
+
+    // Main timer, status, transport modes and project refresh
+    /** One tick of the 30 Hz main timer: hand-over, counters, publishing, then every readout. */
+    void timerCallback() override;
+    /** The arrangement clip the piano roll was opened from, while it still is that clip of the
+        current document and its pattern; otherwise invalid. */
+    juce::ValueTree pianoRollSourceClip() const;
+    /** The 2400 ms form of postStatus. */
+    /** The message while it has not expired, else empty. */
+    juce::String liveStatusMessage() const;
+    void setRecordMode (RecordMode mode);
+    void toggleFollowPlayhead();
+    void toggleSolo (const juce::String& stripId, bool exclusive);
+    void setSnapDivision (SnapDivision division);
+    /** PAT: the selected pattern; SONG: the enabled loop region; none otherwise. */
+    std::optional<std::pair<juce::int64, juce::int64>> currentLoopRange() const;
+    juce::int64 playheadTicks() const;
+    /** Handles every change the project controller reports. */
+    void projectChanged();
+    /** Clears the piano roll's target and leaves it; a non-empty message is shown. */
+    void closePianoRoll (const juce::String& message);
+    /** The sample rate of the open device; 0 without one. */
+    double currentSampleRate() const;
+    SnapDivision getSnapDivision() const noexcept { return snapDivision; }
+    bool isFollowingPlayhead() const noexcept { return followPlayhead; }
+    const juce::Label& getStatusLabel() const noexcept { return statusLabel; }
 
     //==============================================================================
     ProjectController& getController() noexcept { return controller; }
@@ -397,6 +421,14 @@ private:
     void placeArrangePanels (const WorkspaceLayout& layout);
     void leavePianoRoll();
     View viewBeforePianoRoll = View::Patterns;
+    // Main timer, status, transport modes and project refresh
+    void publishPlaybackSnapshot();
+    PoolDocument poolDocument() const;
+    void refreshReadouts (double sampleRate, const TransportReadout& readout);
+    void refreshPlayheads (double sampleRate, juce::int64 position, juce::int64 unwrapped);
+    juce::String composeStatusText (double sampleRate) const;
+    void resetForNewDocument();
+    void pruneSessionSets();
 
     int shellTheme = 1;
     bool headerPlayFromSelection = true;
@@ -447,6 +479,16 @@ private:
     MusicalTypingController typing { engine.midiInput, commandManager };
     double statusExpiry = 0.0;
     juce::String statusMessage;
+
+    // Main timer, status, transport modes and project refresh
+    PlaybackPublishing publishing { engine, devicePool, touchAutomation };
+    /** Made by the touch-recording operations once they exist; the timer runs it when set. */
+    std::unique_ptr<TouchAutomationWriting> touchWriting;
+    int takeState = 0; ///< 0 idle, 1 choosing a destination, 2 armed, 3 saving
+    std::int64_t seenMidiStamp = 0;
+    double midiActiveUntil = 0.0;
+    bool midiActiveShown = false;
+    juce::String mixerOfflineMessage;
 
     struct FloatingView
     {

@@ -57,17 +57,7 @@ void MainComponent::wireViewCallbacks()
         return touchAutomation.liveValueFor (target);
     };
     const auto toggleStripSolo = [this] (const juce::String& stripId, bool exclusive)
-    {
-        if (stripId.isEmpty())
-            return;
-        toggleInSet (soloedStripIds, stripId, exclusive);
-        snapshotDirty = true;
-        arrangeView->refreshFromProject();
-        mixView->refresh();
-        postStatus (soloedStripIds.isEmpty() ? juce::String ("Solo cleared.")
-                                             : juce::String (soloedStripIds.size()) + " solo active.",
-                    2400);
-    };
+    { toggleSolo (stripId, exclusive); };
 
     auto& arrange = *arrangeView;
     arrange.snapDivision = [this] { return snapDivision; };

@@ -4,6 +4,7 @@
 #include "app/shell/main/MainComponent.h"
 
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/automation/TouchAutomationWriting.h"
 #include "app/shell/flows/AudioRecordingFlow.h"
 #include "app/shell/flows/RecoveryFlow.h"
 #include "app/shell/flows/ScoreRecorder.h"
@@ -32,6 +33,11 @@ juce::String armedModeName (RecordMode mode)
 
 void MainComponent::wireRecording()
 {
+    // Plug-in parameter gestures become touches through this component's gesture operations.
+    touchWriting =
+        std::make_unique<TouchAutomationWriting> (touchAutomation, *this, publishing.getPoolSync(),
+                                                  [] { return juce::Time::getMillisecondCounterHiRes(); });
+    touchWriting->postStatus = [this] (const juce::String& text, int ms) { postStatus (text, ms); };
     recordingHooks.postStatus = [this] (const juce::String& text, int ms) { postStatus (text, ms); };
     recordingHooks.showArmed = [this] (bool armed) { topBar.setRecordArmed (armed); };
     recordingHooks.setModeChangeable = [this] (bool changeable)
@@ -324,19 +330,4 @@ void MainComponent::scanRecoveredTakes()
     recovery->scanRecoveredTakes();
 }
 
-juce::int64 MainComponent::snappedPlayheadTicks() const
-{
-    auto& document = const_cast<ProjectController&> (controller).getDocument();
-    const auto step =
-        snapDivisionTicks (snapDivision, document.getPpq(), document.getTimeSignatureNumerator(),
-                           document.getTimeSignatureDenominator());
-    const auto& map = engine.tempoMap;
-    const auto rate = engine.deviceSampleRate > 0.0 ? engine.deviceSampleRate : 48000.0;
-    const auto ticks = map.samplesToTicks (engine.playheadSample.load(), rate);
-    if (!std::isfinite (ticks) || ticks <= 0.0)
-        return 0;
-    if (step <= 1)
-        return (juce::int64) std::llround (ticks);
-    return (juce::int64) std::llround (ticks / (double) step) * step;
-}
 } // namespace mirelo

@@ -77,47 +77,6 @@ void MainComponent::checkRuntimeStateDirty()
 }
 
 //==============================================================================
-void MainComponent::setSnapDivision (SnapDivision division)
-{
-    snapDivision = division;
-    topBar.setSnapDivision (division);
-    if (arrangeView != nullptr)
-        arrangeView->repaint();
-}
-
-void MainComponent::setRecordMode (RecordMode mode)
-{
-    if (recordArmed)
-    {
-        postStatus ("Disarm recording before changing SCORE / AUDIO / AUTO mode.", 2400);
-        topBar.setRecordMode (recordMode, false);
-        return;
-    }
-    recordMode = mode;
-    topBar.setRecordMode (mode, true);
-    commandManager.commandStatusChanged();
-}
-
-void MainComponent::toggleFollowPlayhead()
-{
-    followPlayhead = !followPlayhead;
-    followSuspended = false;
-    topBar.setFollowState (followPlayhead, followSuspended);
-}
-
-juce::int64 MainComponent::playheadTicks() const
-{
-    return playbackMode == PlaybackMode::PAT ? 0 : enginePlayheadTick();
-}
-
-void MainComponent::projectChanged()
-{
-    topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
-    refreshWindowTitles();
-    refreshTopBarModes();
-    commandManager.commandStatusChanged();
-}
-
 bool MainComponent::startMidiImport (const juce::File&)
 {
     fileJobRunning = false;

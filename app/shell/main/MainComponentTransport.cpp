@@ -2,7 +2,10 @@
 
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TempoMap.h"
+#include "app/views/arrange/ArrangeView.h"
+#include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
+#include "app/views/pianoroll/PianoRollView.h"
 
 #include <cmath>
 #include <limits>
@@ -162,6 +165,110 @@ bool MainComponent::setPlaybackMode (PlaybackMode mode)
     snapshotDirty = true;
     commandManager.commandStatusChanged();
     return true;
+}
+
+void MainComponent::setRecordMode (RecordMode mode)
+{
+    if (mode == recordMode)
+        return;
+    if (recordArmed || takeState != 0)
+    {
+        postStatus ("Disarm recording before changing SCORE / AUDIO / AUTO mode.", 2400);
+        topBar.setRecordMode (recordMode, false);
+        return;
+    }
+    recordMode = mode;
+    topBar.setRecordMode (mode, true);
+    commandManager.commandStatusChanged();
+    static const char* const announcements[] = { "SCORE selected: record captures notes.",
+                                                 "AUDIO selected: Record asks for a destination track.",
+                                                 "AUTO selected: unarmed controls are in Read." };
+    postStatus (announcements[juce::jlimit (0, 2, (int) mode)], 2400);
+}
+
+void MainComponent::toggleFollowPlayhead()
+{
+    if (!(followPlayhead && followSuspended))
+        followPlayhead = !followPlayhead;
+    followSuspended = false;
+    topBar.setFollowState (followPlayhead, false);
+    if (followPlayhead && engine.playing.load() && arrangeView != nullptr)
+        arrangeView->followPlayhead (true);
+    postStatus (followPlayhead ? "Follow playhead enabled." : "Follow playhead disabled.", 2400);
+}
+
+void MainComponent::toggleSolo (const juce::String& stripId, bool exclusive)
+{
+    if (stripId.isEmpty())
+        return;
+    if (exclusive)
+    {
+        const bool onlyThis = soloedStripIds.size() == 1 && soloedStripIds[0] == stripId;
+        soloedStripIds.clear();
+        if (!onlyThis)
+            soloedStripIds.add (stripId);
+    }
+    else if (soloedStripIds.contains (stripId))
+        soloedStripIds.removeString (stripId);
+    else
+        soloedStripIds.add (stripId);
+
+    snapshotDirty = true;
+    if (arrangeView != nullptr)
+        arrangeView->refreshFromProject();
+    if (mixView != nullptr)
+        mixView->refresh();
+    postStatus (soloedStripIds.isEmpty() ? juce::String ("Solo cleared.")
+                                         : juce::String (soloedStripIds.size()) + " solo active.",
+                2400);
+}
+
+void MainComponent::setSnapDivision (SnapDivision division)
+{
+    snapDivision = division;
+    topBar.setSnapDivision (division);
+    if (arrangeView != nullptr)
+        arrangeView->repaint();
+    if (pianoRollView != nullptr)
+        pianoRollView->repaint();
+    postStatus ("Snap " + snapDivisionName (division), 2400);
+}
+
+std::optional<std::pair<juce::int64, juce::int64>> MainComponent::currentLoopRange() const
+{
+    if (playbackMode == PlaybackMode::PAT)
+    {
+        const auto length = selectedPatternLength();
+        if (length > 0)
+            return std::make_pair<juce::int64, juce::int64> (0, (juce::int64) length);
+        return std::nullopt;
+    }
+    if (loopEnabled && loopRangeSet && 0 <= loopStart && loopStart < loopEnd)
+        return std::make_pair (loopStart, loopEnd);
+    return std::nullopt;
+}
+
+juce::int64 MainComponent::playheadTicks() const
+{
+    if (playbackMode == PlaybackMode::PAT)
+        return 0;
+    return enginePlayheadTick();
+}
+
+juce::int64 MainComponent::snappedPlayheadTicks() const
+{
+    auto& document = const_cast<ProjectController&> (controller).getDocument();
+    const int ppq = document.getPpq();
+    if (ppq < 1)
+        return 0;
+    const double rate = currentSampleRate() > 0.0 ? currentSampleRate() : 48000.0;
+    const auto ticks = buildTempoMap (document.getTree()).samplesToTicks (engine.playheadSample.load(), rate);
+    if (!std::isfinite (ticks) || !(ticks < 9223372036854775808.0))
+        return std::numeric_limits<juce::int64>::max();
+    const auto t = std::max<juce::int64> ((juce::int64) std::llround (ticks), 0);
+    return roundToNearestMultiple (t,
+                                   snapDivisionTicks (snapDivision, ppq, document.getTimeSignatureNumerator(),
+                                                      document.getTimeSignatureDenominator()));
 }
 
 //==============================================================================

@@ -37,6 +37,8 @@ public:
     void setValues (const juce::String& position, const juce::String& time, double bpm, int num, int den,
                     const juce::String& keyName);
 
+    const juce::String& getPositionText() const { return positionText; }
+    const juce::String& getTimeText() const { return timeText; }
     double getTempo() const { return tempo; }
     int getNumerator() const { return numerator; }
     int getDenominator() const { return denominator; }

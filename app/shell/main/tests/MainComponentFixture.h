@@ -10,6 +10,7 @@
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/pianoroll/PianoRollView.h"
+#include "design/app/AppHeader.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,23 @@ struct MainComponentTestAccess
         slot = std::move (window);
         main.resized();
     }
+    /** The strips the drawing shell would add. */
+    static void setShellStrips (MainComponent& main, std::unique_ptr<AppHeader> header,
+                                std::unique_ptr<juce::Component> status)
+    {
+        main.shellHeader = std::move (header);
+        main.shellStatus = std::move (status);
+    }
+    static void setMidiInputs (MainComponent& main, const juce::StringArray& names)
+    {
+        main.hasMidiInputs = !names.isEmpty();
+        main.midiInputNames = names;
+    }
+    static void setMixerOfflineMessage (MainComponent& main, const juce::String& text)
+    {
+        main.mixerOfflineMessage = text;
+    }
+    static void setTakeState (MainComponent& main, int state) { main.takeState = state; }
     /** A live-MIDI switch to id that the audio side has not flushed yet. */
     static void holdTypingSwitch (MainComponent& main, const juce::String& id)
     {

@@ -1,0 +1,280 @@
+#include "app/shell/main/MainComponent.h"
+
+#include "app/project/document/ProjectIds.h"
+#include "app/project/timebase/MeterMap.h"
+#include "app/project/timebase/TempoMap.h"
+#include "app/shell/automation/TouchAutomationWriting.h"
+#include "app/shell/panels/SettingsWindow.h"
+#include "app/shell/status/AppStatus.h"
+#include "app/shell/status/StatusLine.h"
+#include "app/shell/status/TransportReadout.h"
+#include "app/shell/transport/PatternTickMapping.h"
+#include "app/views/arrange/ArrangeView.h"
+#include "app/views/lanes/AppLowerLanes.h"
+#include "app/views/mixer/MixView.h"
+#include "app/views/patterns/PatternsView.h"
+#include "app/views/pianoroll/PianoRollView.h"
+#include "app/views/workspace/WorkspaceTitles.h"
+#include "design/app/AppHeader.h"
+#include "design/tokens/Palette.h"
+
+#include <cmath>
+
+namespace mirelo
+{
+namespace
+{
+constexpr double midiLitMs = 150.0;
+} // namespace
+
+double MainComponent::currentSampleRate() const
+{
+    return const_cast<Engine&> (engine).deviceManager.getCurrentAudioDevice() != nullptr
+               ? engine.deviceSampleRate
+               : 0.0;
+}
+
+juce::String MainComponent::liveStatusMessage() const
+{
+    return statusExpiry > juce::Time::getMillisecondCounterHiRes() ? statusMessage : juce::String();
+}
+
+PoolDocument MainComponent::poolDocument() const
+{
+    auto& project = const_cast<ProjectController&> (controller);
+    return { project.getDocument().getTree(), documentIdentity(), project.getMediaSourceArchive() };
+}
+
+void MainComponent::publishPlaybackSnapshot()
+{
+    PlaybackPublishRequest request;
+    request.playbackMode = playbackMode;
+    if (patternsView != nullptr)
+    {
+        request.selectedPatternId = patternsView->selectedPatternId;
+        request.selectedInstrumentId = patternsView->selectedChannelId;
+    }
+    request.soloedStripIds = soloedStripIds;
+    request.mutedChannelIds = mutedInstrumentIds;
+    request.soloedChannelIds = soloedInstrumentIds;
+    if (const auto range = currentLoopRange())
+        request.loopRangeTicks = PlaybackPublishRequest::TickRange { range->first, range->second };
+    publishing.poolGeneration = seenDevicePreparations;
+    publishing.publishPlaybackSnapshot (poolDocument(), std::move (request));
+    mixerOfflineMessage = publishing.mixerStatusText;
+}
+
+juce::ValueTree MainComponent::pianoRollSourceClip() const
+{
+    if (pianoRollView == nullptr || pianoRollClipDocument == 0 || pianoRollClipDocument != documentIdentity())
+        return {};
+    const auto& clip = pianoRollClip;
+    if (!clip.hasType (ids::ITEM) || !belongsToDocument (clip) ||
+        !clip.getParent().getParent().hasType (ids::ARRANGEMENT) ||
+        clip[ids::itemType].toString() != "pattern" ||
+        clip[ids::ref].toString() != pianoRollView->getTargetPatternId())
+        return {};
+    return clip;
+}
+
+void MainComponent::timerCallback()
+{
+    engine.publisher.collect();
+    touchAutomation.dropPending ((juce::uint64) std::max<std::int64_t> (engine.publisher.acknowledged(), 0));
+
+    if (const auto wraps = engine.loopWrapCount.load(); wraps != seenLoopWraps)
+    {
+        seenLoopWraps = wraps;
+        const auto range = currentLoopRange();
+        const auto target = touchAutomation.activeTarget();
+        if (range.has_value() && target.has_value() && touchAutomation.isTouchingTarget (*target))
+            if (const auto value = touchAutomation.liveValueFor (*target))
+                if (touchAutomation
+                        .flushTouchPass (*target, *value, range->second, range->first,
+                                         juce::Time::getMillisecondCounterHiRes())
+                        .written)
+                    snapshotDirty = true;
+    }
+
+    if (const auto changes = engine.stateChangeCounter.load(); changes != seenDeviceChanges)
+    {
+        seenDeviceChanges = changes;
+        if (recordArmed && recordMode == RecordMode::AUDIO && engine.recorder.activeWriter.load() == nullptr)
+            stopAudioRecord();
+        if (auto* settings = settingsWindows.getWindow())
+            settings->refreshDeviceLocks();
+    }
+
+    const auto started = engine.startGeneration.load();
+    if (started != seenDevicePreparations)
+    {
+        seenDevicePreparations = started;
+        devicePool.prepare (engine.deviceSampleRate, engine.deviceBlockSize);
+        publishing.getPoolSync().devicesMayHaveChanged();
+        snapshotDirty = true;
+    }
+    if (devicePool.anyLatencyChanged())
+        snapshotDirty = true;
+    if (touchWriting != nullptr)
+        touchWriting->writeTouchAutomation (poolDocument(), devicePool);
+    if (devicePool.anyStateChanged())
+        controller.markChanged();
+    // A live-MIDI switch waits for its flush; the audio callback keeps rendering meanwhile.
+    const bool typingPending = typingTarget.dueTime != 0;
+    if (typingPending && engine.startGeneration.load() == seenDevicePreparations)
+        engine.acceptedGeneration.store (seenDevicePreparations);
+    if (snapshotDirty && !typingPending)
+    {
+        publishPlaybackSnapshot();
+        snapshotDirty = false;
+    }
+
+    const double sampleRate = currentSampleRate();
+    auto& document = controller.getDocument();
+    if (lowerLanes != nullptr && sampleRate > 0.0)
+        if (auto* lanes = dynamic_cast<AppLowerLanes*> (lowerLanes.get()))
+        {
+            const auto ticks = engine.tempoMap.samplesToTicks (engine.audiblePosition.load(), sampleRate);
+            lanes->setPlayheadBeats (ticks / std::max (document.getPpq(), 1));
+            lanes->repaint();
+        }
+
+    TransportReadoutInput input;
+    input.playheadSample = engine.playheadSample.load();
+    input.sampleRate = sampleRate;
+    input.patternMode = playbackMode == PlaybackMode::PAT;
+    input.patternLength = input.patternMode ? selectedPatternLength() : 0;
+    input.tempoMap = &engine.tempoMap;
+    input.meterMap = &engine.meterMap;
+    input.projectBpm = document.getBpm();
+    input.numerator = document.getTimeSignatureNumerator();
+    input.denominator = document.getTimeSignatureDenominator();
+    input.ppq = document.getPpq();
+    const auto readout = computeTransportReadout (input);
+
+    refreshReadouts (sampleRate, readout);
+    refreshPlayheads (sampleRate, readout.position, input.playheadSample);
+
+    const double cpu = engine.deviceManager.getCpuUsage() * 100.0;
+    topBar.setCpuPercent (juce::roundToInt (cpu));
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (const auto stamp = engine.midiInput.messageCount.load(); stamp != seenMidiStamp)
+    {
+        seenMidiStamp = stamp;
+        midiActiveUntil = now + midiLitMs;
+    }
+    if (const bool lit = midiActiveUntil > now; lit != midiActiveShown)
+    {
+        midiActiveShown = lit;
+        topBar.setMidiInputState (hasMidiInputs, lit, midiInputNames);
+    }
+
+    if (arrangeView != nullptr && arrangeView->isShowing())
+        arrangeView->followPlayhead (followPlayhead && !followSuspended);
+    if (mixView != nullptr && mixView->isShowing())
+        mixView->updateMeters();
+
+    statusLabel.setText (composeStatusText (sampleRate), juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::textColourId,
+                           mixerOfflineMessage.isNotEmpty() ? palette::danger : palette::faint);
+}
+
+void MainComponent::refreshReadouts (double sampleRate, const TransportReadout& readout)
+{
+    const auto key = controller.getDocument().getKey();
+    topBar.setReadout (readout.positionText, readout.timeText, readout.tempo, readout.numerator,
+                       readout.denominator, key);
+
+    if (shellHeader != nullptr)
+    {
+        shellHeader->setLabelText ("Tempo", juce::String (readout.tempo, 2));
+        shellHeader->setLabelText ("Time signature", juce::String (readout.numerator) + "/" +
+                                                         juce::String (readout.denominator));
+        shellHeader->setLabelText ("Key", key);
+        shellHeader->setNodeText (26, 0, readout.positionText);
+        shellHeader->setNodeText (27, 0, readout.timeText);
+        const bool playing = engine.playing.load();
+        shellHeader->setTransportState (playing ? 1 : engine.playheadSample.load() > 0 ? 2 : 0);
+        shellHeader->setPlayMode (playbackMode == PlaybackMode::SONG, hasSelectedPattern());
+        shellHeader->setRecording (recordArmed || engine.recordingActive.load());
+        shellHeader->setMetronome (engine.metronomeEnabled.load());
+        if (const bool available = selectionStartTick().has_value(); available != headerPlayFromSelection)
+        {
+            headerPlayFromSelection = available;
+            shellHeader->setOpacityState ("Play from selection", available);
+        }
+        shellHeader->setNodeText (53, 0,
+                                  sampleRate > 0.0 ? kilohertzText (sampleRate) + " kHz" : "Audio off");
+        auto* device = engine.deviceManager.getCurrentAudioDevice();
+        shellHeader->setNodeText (
+            53, 1, device != nullptr ? juce::String (device->getCurrentBitDepth()) + " bit" : "");
+        shellHeader->setMeterLevels (engine.peakLeft.load(), engine.peakRight.load());
+    }
+    if (auto* status = dynamic_cast<AppStatus*> (shellStatus.get()))
+    {
+        status->setProjectReadout (controller.getProjectTitle(), liveStatusMessage());
+        status->setEngineReadout (sampleRate, engine.deviceBlockSize,
+                                  engine.deviceManager.getCpuUsage() * 100.0, !controller.isDirty());
+    }
+}
+
+void MainComponent::refreshPlayheads (double sampleRate, juce::int64 position, juce::int64 unwrapped)
+{
+    const bool playing = engine.playing.load();
+    const int ppq = controller.getDocument().getPpq();
+    auto songTick = [&]
+    { return (juce::int64) std::llround (engine.tempoMap.samplesToTicks (unwrapped, sampleRate)); };
+
+    juce::int64 patternTick = -1;
+    if (playing && sampleRate > 0.0 && playbackMode == PlaybackMode::PAT && ppq > 0)
+        patternTick = (juce::int64) std::llround (engine.tempoMap.samplesToTicks (position, sampleRate));
+    else if (playing && sampleRate > 0.0 && playbackMode == PlaybackMode::SONG && patternsView != nullptr)
+        patternTick = patternTickInSong (controller.getDocument().getTree(), patternsView->selectedPatternId,
+                                         songTick())
+                          .value_or (-1);
+    if (patternsView != nullptr)
+        patternsView->setPlayheadTick (patternTick);
+
+    if (pianoRollView != nullptr)
+    {
+        juce::int64 rollTick = -1;
+        if (playbackMode == PlaybackMode::PAT)
+            rollTick = patternTick;
+        else if (playing && sampleRate > 0.0)
+            if (const auto clip = pianoRollSourceClip(); clip.isValid())
+                rollTick =
+                    clipPatternTick (controller.getDocument().getTree(), clip, songTick()).value_or (-1);
+        pianoRollView->setPlayheadTick (rollTick, followPlayhead && !followSuspended && playing);
+    }
+}
+
+juce::String MainComponent::composeStatusText (double sampleRate) const
+{
+    StatusLineState state;
+    state.mixerWarning = mixerOfflineMessage;
+    state.savingTake = takeState == 3;
+    state.armed = recordArmed;
+    state.recordMode = (int) recordMode;
+    state.playing = engine.playing.load();
+    if (const auto target = touchAutomation.activeTarget())
+        state.touching = touchAutomation.isTouchingTarget (*target);
+    state.engineRecording = engine.recordingActive.load();
+    state.droppedEvents = engine.droppedMidiEvents.load();
+    if (patternsView != nullptr && patternsView->selectedChannelId.isNotEmpty())
+    {
+        auto& project = const_cast<ProjectController&> (controller).getDocument().getTree();
+        const auto channel = project.getChildWithName (ids::CHANNELS)
+                                 .getChildWithProperty (ids::id, patternsView->selectedChannelId);
+        state.typingChannelName = channel[ids::name].toString();
+        state.typingRange = typing.rangeLabel();
+        state.typingSettled = isTypingTargetSettled();
+    }
+    state.liveMessage = liveStatusMessage();
+    state.sampleRate = sampleRate;
+    state.blockSize = engine.deviceBlockSize;
+    if (dockedView.has_value())
+        state.dockedViewName = workspaceViewName (*dockedView);
+    return composeStatusLine (state);
+}
+} // namespace mirelo
