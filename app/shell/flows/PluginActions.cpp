@@ -1,5 +1,7 @@
 #include "app/shell/flows/PluginActions.h"
 
+#include "app/shell/flows/FlowHost.h"
+
 #include "app/engine/hosting/HostedDevice.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/interchange/midi/MidiFileInterop.h"
@@ -39,8 +41,7 @@ void PluginActions::sync()
     if (syncDevices)
         syncDevices();
     else
-        devices.syncWithProject (controller.getGeneration(), controller.getDocument().getTree(),
-                                 controller.getMediaSourceArchive());
+        syncDevicesWithProject (devices, controller);
 }
 
 juce::String PluginActions::addInsertEffect (const juce::String& effectId, const juce::String& stripId)

@@ -1,0 +1,47 @@
+#include "app/shell/flows/FlowHost.h"
+
+namespace mirelo
+{
+void syncDevicesWithProject (DevicePool& devices, ProjectController& controller)
+{
+    devices.syncWithProject (controller.getGeneration(), controller.getDocument().getTree(),
+                             controller.getMediaSourceArchive());
+}
+
+double FlowHost::sampleRate() const
+{
+    const auto rate = deviceSampleRate ? deviceSampleRate() : 0.0;
+    return rate > 0.0 ? rate : 48000.0;
+}
+
+bool FlowHost::isRecording() const
+{
+    return (recordArmed && recordArmed()) || (engineRecording && engineRecording());
+}
+
+void FlowHost::status (const juce::String& text) const
+{
+    if (postStatus)
+        postStatus (text, 2400);
+}
+
+void FlowHost::syncDevicePool()
+{
+    if (syncDevices)
+        syncDevices();
+    else
+        syncDevicesWithProject (devices, controller);
+}
+
+void FlowHost::changeCommandStates() const
+{
+    if (commandStatesChanged)
+        commandStatesChanged();
+}
+
+void FlowHost::warn (const juce::String& title, const juce::String& text)
+{
+    dialogs().showMessageBox (parent.getComponent(), ProjectDialogs::Icon::warning, title, text, { "OK" },
+                              nullptr);
+}
+} // namespace mirelo
