@@ -36,7 +36,7 @@ AudioExportFlow::~AudioExportFlow()
 
 bool AudioExportFlow::isIdle() const
 {
-    return !host.fileJobRunning && job == nullptr && !host.isRecording();
+    return host.isIdleForFiles (job != nullptr);
 }
 
 std::unique_ptr<SoloExportNotice> AudioExportFlow::makeSoloNotice (const juce::String& clearedStatus)
@@ -198,10 +198,7 @@ void AudioExportFlow::chooseExportDestination (const AudioExportSettings& settin
                                                const juce::String& patternId, const juce::String& displayName,
                                                std::optional<LoopRangeTicks> loop)
 {
-    const auto& projectFile = host.controller.getCurrentFile();
-    const auto folder = projectFile != juce::File()
-                            ? projectFile.getParentDirectory()
-                            : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto folder = host.startFolder();
     FileChooserRequest request;
     request.title = "Export " + exportFormatName (settings.format);
     request.start = proposedExportFile (folder, displayName, mode, settings.format);

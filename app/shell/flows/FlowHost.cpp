@@ -39,6 +39,19 @@ void FlowHost::changeCommandStates() const
         commandStatesChanged();
 }
 
+void FlowHost::setFileJob (bool running)
+{
+    fileJobRunning = running;
+    changeCommandStates();
+}
+
+juce::File FlowHost::startFolder() const
+{
+    const auto& file = controller.getCurrentFile();
+    return file != juce::File() ? file.getParentDirectory()
+                                : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
 void FlowHost::warn (const juce::String& title, const juce::String& text)
 {
     dialogs().showMessageBox (parent.getComponent(), ProjectDialogs::Icon::warning, title, text, { "OK" },

@@ -3,10 +3,12 @@
 #include "app/engine/playback/PlaybackMode.h"
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/interchange/audio/LameEncoder.h"
+#include "app/interchange/midi/MidiImportTypes.h"
 #include "app/project/controller/ProjectController.h"
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace mirelo
 {
@@ -47,6 +49,29 @@ struct FlowHost
     /** Brings the device pool in line with the project; the default synchronises it directly. */
     std::function<void()> syncDevices;
     std::function<LameLocation()> findLame = [] { return locateLame(); };
+
+    // The pattern view and the piano roll, as the MIDI flows read them.
+    std::function<bool()> hasPatternView;
+    std::function<bool()> patternViewActive;
+    std::function<juce::String()> selectedChannelId;
+    /** The pattern the piano roll edits, its channel and its selected note indices. */
+    struct PianoRollSelection
+    {
+        juce::String patternId, channelId;
+        std::vector<juce::int32> notes;
+    };
+    std::function<PianoRollSelection()> pianoRollSelection;
+    /** Selects the pattern and channel in the pattern view and shows that view. */
+    std::function<void (const juce::String&, const juce::String&)> showImportedPattern;
+    /** Instruments for the channels an import made: streams, destinations, previous channel ids. */
+    std::function<juce::String (const std::vector<PreparedMidiStream>&, const juce::StringArray&,
+                                const juce::StringArray&)>
+        assignImportedInstruments;
+
+    /** No file flow, export or recording in progress; exporting tells whether an export runs. */
+    bool isIdleForFiles (bool exporting) const { return !fileJobRunning && !exporting && !isRecording(); }
+    void setFileJob (bool running);
+    juce::File startFolder() const;
 
     ProjectDialogs& dialogs() { return controller.getDialogs(); }
     double sampleRate() const;
