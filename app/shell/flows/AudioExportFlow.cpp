@@ -205,35 +205,25 @@ void AudioExportFlow::chooseExportDestination (const AudioExportSettings& settin
     request.patterns = "*" + exportFormatExtension (settings.format);
     request.saving = true;
     request.warnOverwrite = false;
-    host.dialogs().chooseFile (
-        request,
-        [weak = juce::WeakReference<AudioExportFlow> (this), settings, mode, patternId, displayName,
-         loop] (juce::File chosen)
-        {
-            if (weak == nullptr || chosen == juce::File())
-                return;
-            const auto destination = withExportExtension (chosen, settings.format);
-            auto start = [weak, destination, settings, mode, patternId, displayName, loop]
-            {
-                if (weak != nullptr)
-                    weak->startAudioExport (destination, settings, mode, patternId, displayName, false, loop);
-            };
-            if (!destination.existsAsFile())
-            {
-                start();
-                return;
-            }
-            weak->host.dialogs().showMessageBox (
-                weak->host.parent.getComponent(), ProjectDialogs::Icon::warning, "Replace audio file?",
-                "This export already exists:\n" + destination.getFullPathName() +
-                    "\n\nReplace it only after the new render completes?",
-                { "OK", "Cancel" },
-                [start] (int button)
-                {
-                    if (button == 0)
-                        start();
-                });
-        });
+    host.dialogs().chooseFile (request,
+                               [weak = juce::WeakReference<AudioExportFlow> (this), settings, mode, patternId,
+                                displayName, loop] (juce::File chosen)
+                               {
+                                   if (weak == nullptr || chosen == juce::File())
+                                       return;
+                                   const auto destination = withExportExtension (chosen, settings.format);
+                                   weak->host.confirmReplace (
+                                       destination, "Replace audio file?",
+                                       "This export already exists:\n" + destination.getFullPathName() +
+                                           "\n\nReplace it only after the new render completes?",
+                                       [weak, destination, settings, mode, patternId, displayName, loop]
+                                       {
+                                           if (weak != nullptr)
+                                               weak->startAudioExport (destination, settings, mode, patternId,
+                                                                       displayName, false, loop);
+                                       },
+                                       nullptr);
+                               });
 }
 
 void AudioExportFlow::dropPendingBounce (bool playlistBounce)

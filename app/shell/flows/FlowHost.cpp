@@ -57,4 +57,39 @@ void FlowHost::warn (const juce::String& title, const juce::String& text)
     dialogs().showMessageBox (parent.getComponent(), ProjectDialogs::Icon::warning, title, text, { "OK" },
                               nullptr);
 }
+
+void FlowHost::chooseForFileJob (const FileChooserRequest& request, std::function<void (juce::File)> onFile)
+{
+    dialogs().chooseFile (
+        request,
+        [weak = juce::WeakReference<FlowHost> (this), onFile = std::move (onFile)] (juce::File chosen)
+        {
+            if (weak == nullptr)
+                return;
+            if (chosen == juce::File())
+                weak->setFileJob (false);
+            else
+                onFile (chosen);
+        });
+}
+
+void FlowHost::confirmReplace (const juce::File& destination, const juce::String& title,
+                               const juce::String& text, std::function<void()> proceed,
+                               std::function<void()> declined)
+{
+    if (!destination.existsAsFile())
+    {
+        proceed();
+        return;
+    }
+    dialogs().showMessageBox (parent.getComponent(), ProjectDialogs::Icon::warning, title, text,
+                              { "OK", "Cancel" },
+                              [proceed = std::move (proceed), declined = std::move (declined)] (int button)
+                              {
+                                  if (button == 0)
+                                      proceed();
+                                  else if (declined)
+                                      declined();
+                              });
+}
 } // namespace mirelo

@@ -80,5 +80,15 @@ struct FlowHost
     void syncDevicePool();
     void changeCommandStates() const;
     void warn (const juce::String& title, const juce::String& text);
+
+    /** A chooser of a file flow: an empty answer ends the flow and clears the file-job flag. */
+    void chooseForFileJob (const FileChooserRequest& request, std::function<void (juce::File)> onFile);
+
+    /** Runs proceed at once for a new destination; for an existing one only after OK in the
+        replace question, declined after Cancel. The old file stays until the new one is done. */
+    void confirmReplace (const juce::File& destination, const juce::String& title, const juce::String& text,
+                         std::function<void()> proceed, std::function<void()> declined);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FlowHost)
 };
 } // namespace mirelo

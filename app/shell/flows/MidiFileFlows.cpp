@@ -138,35 +138,25 @@ void MidiFileFlows::chooseMidiExportDestination (bool song, const juce::String& 
     request.start = host.startFolder().getChildFile (name + ".mid");
     request.patterns = "*.mid";
     request.saving = true;
-    host.dialogs().chooseFile (
+    host.chooseForFileJob (
         request,
         [weak = juce::WeakReference<MidiFileFlows> (this), song, patternId, options] (juce::File chosen)
         {
             if (weak == nullptr)
                 return;
-            if (chosen == juce::File())
-            {
-                weak->host.setFileJob (false);
-                return;
-            }
             const auto destination = chosen.withFileExtension (".mid");
-            if (!destination.existsAsFile())
-            {
-                weak->startMidiExport (song, patternId, destination, options);
-                return;
-            }
-            weak->host.dialogs().showMessageBox (
-                weak->host.parent.getComponent(), ProjectDialogs::Icon::warning, "Replace MIDI file?",
+            weak->host.confirmReplace (
+                destination, "Replace MIDI file?",
                 "This MIDI file already exists:\n" + destination.getFullPathName() +
                     "\n\nReplace it only after the new export completes?",
-                { "OK", "Cancel" },
-                [weak, song, patternId, destination, options] (int button)
+                [weak, song, patternId, destination, options]
                 {
-                    if (weak == nullptr)
-                        return;
-                    if (button == 0)
+                    if (weak != nullptr)
                         weak->startMidiExport (song, patternId, destination, options);
-                    else
+                },
+                [weak]
+                {
+                    if (weak != nullptr)
                         weak->host.setFileJob (false);
                 });
         });
@@ -201,16 +191,12 @@ void MidiFileFlows::showMidiImportChooser (bool intoOpenPattern)
     request.title = "Import MIDI";
     request.start = host.startFolder();
     request.patterns = "*.mid;*.midi";
-    host.dialogs().chooseFile (request,
-                               [weak = juce::WeakReference<MidiFileFlows> (this)] (juce::File chosen)
-                               {
-                                   if (weak == nullptr)
-                                       return;
-                                   if (chosen == juce::File())
-                                       weak->host.setFileJob (false);
-                                   else
-                                       weak->startMidiImport (chosen);
-                               });
+    host.chooseForFileJob (request,
+                           [weak = juce::WeakReference<MidiFileFlows> (this)] (juce::File chosen)
+                           {
+                               if (weak != nullptr)
+                                   weak->startMidiImport (chosen);
+                           });
 }
 
 juce::File MidiFileFlows::firstMidiFile (const juce::StringArray& paths)

@@ -22,6 +22,7 @@ public:
 
     std::deque<Box> boxes;
     std::deque<std::function<void (juce::File)>> choosers;
+    std::deque<FileChooserRequest> requests; ///< every chooser asked for, oldest first
 
     void showMessageBox (juce::Component*, Icon, const juce::String& title, const juce::String& text,
                          const juce::StringArray&, std::function<void (int)> onButton) override
@@ -29,8 +30,9 @@ public:
         boxes.push_back ({ title, std::move (onButton), text });
     }
 
-    void chooseFile (const FileChooserRequest&, std::function<void (juce::File)> onResult) override
+    void chooseFile (const FileChooserRequest& request, std::function<void (juce::File)> onResult) override
     {
+        requests.push_back (request);
         choosers.push_back (std::move (onResult));
     }
 

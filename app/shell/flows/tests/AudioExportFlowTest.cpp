@@ -1,9 +1,8 @@
 #include "app/shell/flows/AudioExportFlow.h"
 
-#include "app/engine/pool/DevicePool.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/flows/AudioExportText.h"
+#include "app/shell/flows/tests/FlowTestSupport.h"
 #include "app/views/clip/SoloExportNotice.h"
 
 #include <gtest/gtest.h>
@@ -40,28 +39,20 @@ juce::File tone (const juce::String& name, double level)
     return file;
 }
 
-struct Fixture
+struct Fixture : testing::FlowFixture
 {
-    testing::ControllerHarness harness;
-    DevicePool devices;
-    FlowHost host { *harness.controller, devices };
     AudioExportFlow flow { host };
-    juce::StringArray statuses;
     juce::StringArray solos;
     LameLocation lame;
 
     Fixture()
     {
-        host.postStatus = [this] (const juce::String& text, int) { statuses.add (text); };
         host.soloedStripIds = [this] { return solos; };
         host.clearSessionSolos = [this] { solos.clear(); };
         lame.executable = juce::File ("/usr/bin/lame");
         lame.source = 3;
         host.findLame = [this] { return lame; };
     }
-
-    ProjectDocument& document() { return harness.controller->getDocument(); }
-    testing::QueuedDialogs& dialogs() { return *harness.dialogs; }
 
     /** The song: the tone as an audio clip at the start of a new track. */
     void placeClip (const juce::File& wav, double gainDb = 0.0)

@@ -1,9 +1,8 @@
 #include "app/shell/flows/MidiFileFlows.h"
 
-#include "app/engine/pool/DevicePool.h"
 #include "app/interchange/midi/tests/MidiTool.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/flows/tests/FlowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,27 +46,14 @@ std::vector<juce::int64> noteOnTicks (const juce::File& file)
     return ticks;
 }
 
-struct Fixture
+struct Fixture : testing::FlowFixture
 {
-    testing::ControllerHarness harness;
-    DevicePool devices;
-    FlowHost host { *harness.controller, devices };
     MidiFileFlows flows { host, [] { return false; } };
-    juce::StringArray statuses;
     juce::String selectedPattern;
 
     Fixture()
     {
-        host.postStatus = [this] (const juce::String& text, int) { statuses.add (text); };
         host.selectedPatternId = [this] { return selectedPattern; };
-    }
-
-    ProjectDocument& document() { return harness.controller->getDocument(); }
-    testing::QueuedDialogs& dialogs() { return *harness.dialogs; }
-
-    void settle()
-    {
-        ASSERT_TRUE (testing::runMessagesUntil ([this] { return !host.fileJobRunning; }));
     }
 };
 
