@@ -39,10 +39,10 @@ bool AudioExportFlow::isIdle() const
     return host.isIdleForFiles (job != nullptr);
 }
 
-std::unique_ptr<SoloExportNotice> AudioExportFlow::makeSoloNotice (const juce::String& clearedStatus)
+std::unique_ptr<SoloExportNotice> AudioExportFlow::makeSoloNotice (const juce::String& message,
+                                                                   const juce::String& clearedStatus)
 {
-    auto notice =
-        std::make_unique<SoloExportNotice> ("Session solo active: only soloed tracks will be audible.");
+    auto notice = std::make_unique<SoloExportNotice> (message);
     notice->onClearSolos =
         [weak = juce::WeakReference<AudioExportFlow> (this), notice = notice.get(), clearedStatus]
     {
@@ -101,7 +101,8 @@ void AudioExportFlow::showExportOptions (const juce::String& requestedPatternId)
     soloNotice.reset();
     if (host.soloedStripIds && !host.soloedStripIds().isEmpty())
     {
-        soloNotice = makeSoloNotice ("Session solos cleared for export.");
+        soloNotice = makeSoloNotice ("Session solo active: only soloed tracks will be audible.",
+                                     "Session solos cleared for export.");
         window.addCustomComponent (soloNotice.get());
     }
 

@@ -49,7 +49,8 @@ public:
     std::function<void (const AudioFileExportResult&)> onBounceFinished;
 
     /** The notice shown while session solos are active; its button clears them. */
-    std::unique_ptr<SoloExportNotice> makeSoloNotice (const juce::String& clearedStatus);
+    std::unique_ptr<SoloExportNotice> makeSoloNotice (const juce::String& message,
+                                                      const juce::String& clearedStatus);
 
 private:
     void optionsClosed (int result, const juce::String& patternId, const juce::String& patternLabel,
