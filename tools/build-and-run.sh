@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the application.
+# Installs what is missing, builds everything and starts the application. Arguments go to the
+# application (a project file, relative to the folder this was started from).
 set -euo pipefail
+start_dir=$PWD
 cd "$(dirname "$0")/.."
 
 bash tools/setup-debian.sh
@@ -9,8 +11,10 @@ build_dir=${CORVANE_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "${CORVANE_JOBS:-$(nproc)}"
 
-app="$build_dir/app/shell/Corvane_artefacts/Release/Corvane"
+app="$(cd "$build_dir" && pwd)/app/shell/Corvane_artefacts/Release/Corvane"
 if [ -x "$app" ]; then
+  cd "$start_dir"
   exec "$app" "$@"
 fi
-echo "Built. The application has no entry point yet, so it does not start; the plug-ins and the libraries are built under $build_dir."
+echo "The build finished but $app is missing; see the build output above." >&2
+exit 1

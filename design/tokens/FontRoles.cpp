@@ -97,6 +97,14 @@ void loadBundledFont (TypefaceSlots& slots, std::size_t rowIndex)
     slots[rowIndex] = typeface;
 }
 
+void releaseTypefaces()
+{
+    auto& slots = typefaceSlots();
+    const std::lock_guard<std::mutex> lock (typefaceMutex);
+    for (auto& slot : slots)
+        slot = nullptr;
+}
+
 juce::Font font (std::string_view role, float heightPx, std::int32_t weight)
 {
     const auto row = findRow (role, weight);

@@ -31,6 +31,10 @@ using TypefaceSlots = std::array<juce::Typeface::Ptr, fontRoleCount>;
     "Bundled font could not be loaded". Any thread. */
 juce::Font font (std::string_view role, float heightPx, std::int32_t weight = 0);
 
+/** Lets go of every loaded typeface, so none outlives the framework at exit; a later font()
+    loads its role again. */
+void releaseTypefaces();
+
 /** Creates the typeface of one role row from its embedded bytes into its slot, or throws. */
 void loadBundledFont (TypefaceSlots& slots, std::size_t rowIndex);
 

@@ -26,9 +26,12 @@ void Engine::startAudio()
     if (state != nullptr && !inputOptIn)
         AudioDeviceSettings::stripInputFromDeviceState (*state);
 
-    const auto error = state != nullptr
-                           ? deviceManager.initialise (inputOptIn ? 2 : 0, 2, state.get(), true, {}, nullptr)
-                           : deviceManager.initialiseWithDefaultDevices (0, 2);
+    auto error = state != nullptr
+                     ? deviceManager.initialise (inputOptIn ? 2 : 0, 2, state.get(), true, {}, nullptr)
+                     : deviceManager.initialiseWithDefaultDevices (0, 2);
+    // The device manager reports no error when there is no device at all to open.
+    if (error.isEmpty() && deviceManager.getCurrentAudioDevice() == nullptr)
+        error = "no audio output device was found";
     if (error.isNotEmpty())
         juce::Logger::writeToLog ("audio output unavailable: " + error);
 

@@ -58,6 +58,12 @@ void DevicePool::syncWithProject (juce::int64 newDocument, juce::ValueTree newPr
     dropStaleEntries();
 }
 
+void DevicePool::clear()
+{
+    instruments.clear();
+    inserts.clear();
+}
+
 void DevicePool::dropStaleEntries()
 {
     eraseUnmatched (assetCache, childrenById (project.getChildWithName (ids::ASSETS), ids::ASSET),

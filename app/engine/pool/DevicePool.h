@@ -81,6 +81,10 @@ public:
     /** True for a non-null device held by any entry. */
     bool containsDevice (const Device* device) const;
 
+    /** Releases every device, so each is made again on its next request (after a plug-in scan
+        changed what can be made); decoded audio stays. */
+    void clear();
+
     /** Forgets plug-in entries that could not be made, so the next request tries again. */
     void dropFailedPlugins();
 

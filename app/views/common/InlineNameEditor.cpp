@@ -8,7 +8,7 @@ InlineNameEditor::InlineNameEditor()
 {
     setMultiLine (false);
     setScrollbarsShown (false);
-    setIndents (6, getTopIndent());
+    setIndents (6, 0);
     setVisible (false);
     applyTheme();
     onTextChange = [this] { setOutline (tokenColour ("--teal-light")); };
@@ -127,6 +127,16 @@ void InlineNameEditor::returnPressed()
 void InlineNameEditor::escapePressed()
 {
     cancel();
+}
+
+bool InlineNameEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::F2Key)
+    {
+        selectAll();
+        return true;
+    }
+    return juce::TextEditor::keyPressed (key);
 }
 
 void InlineNameEditor::lookAndFeelChanged()

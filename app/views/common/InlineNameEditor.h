@@ -46,6 +46,8 @@ public:
     void focusLost (FocusChangeType cause) override;
     void returnPressed() override;
     void escapePressed() override;
+    /** F2 selects the whole name, as it does where a rename starts. */
+    bool keyPressed (const juce::KeyPress& key) override;
     void lookAndFeelChanged() override;
 
 private:

@@ -105,6 +105,8 @@ public:
     void updateScrollBar();
     void setPlayheadTick (juce::int64 tick, bool follow);
     std::optional<juce::int64> selectionStartTick() const;
+    /** Releases the auditioned note, if any, through the note-off callback. */
+    void endPreview() { releasePreview(); }
     bool isDragging() const noexcept { return gesture != Gesture::None; }
     void toggleVelocityLane();
     void setTool (Tool newTool);

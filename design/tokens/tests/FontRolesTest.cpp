@@ -76,6 +76,19 @@ TEST (FontRoles, EveryRoleLoadsItsOwnEmbeddedTypefaceOnce)
     }
 }
 
+TEST (FontRoles, ReleasedTypefacesAreLetGoAndLoadAgainWhenAskedFor)
+{
+    const auto before = font ("app-ui-font", 12.0f).getTypefacePtr();
+    ASSERT_NE (before, nullptr);
+    const auto heldElsewhere = before->getReferenceCount();
+    releaseTypefaces();
+    EXPECT_EQ (before->getReferenceCount(), heldElsewhere - 1) << "the role's slot let go";
+    const auto after = font ("app-ui-font", 12.0f).getTypefacePtr();
+    ASSERT_NE (after, nullptr);
+    EXPECT_NE (after, before);
+    EXPECT_EQ (after->getName(), "Noto Sans");
+}
+
 TEST (FontRoles, EachRolesFontHoldsTheCharactersItSets)
 {
     const juce::String text = juce::CharPointer_UTF8 (

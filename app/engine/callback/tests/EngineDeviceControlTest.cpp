@@ -1,4 +1,5 @@
 #include "app/engine/callback/tests/EngineRig.h"
+#include "testing/LogCapture.h"
 
 namespace mirelo
 {
@@ -41,6 +42,20 @@ TEST (EngineDeviceControl, WithoutSavedStateTheDefaultOutputOpensWithTwoOutputsA
     EXPECT_EQ (now.outputs, 2);
     EXPECT_TRUE (now.inputs.isZero());
     EXPECT_TRUE (rig.engine->audioStarted);
+}
+
+TEST (EngineDeviceControl, WithNoDeviceAtAllTheEngineRunsSilentAndSaysSo)
+{
+    corvane::platform::settingsFilePath (AudioDeviceSettings::fileOptions()).deleteFile();
+    Engine engine;
+    engine.deviceManager.addAudioDeviceType (std::make_unique<corvane::platform::VirtualAudioDeviceType>());
+    auto& log = corvane::testing::LogCapture::instance();
+    log.clear();
+    engine.startAudio();
+    EXPECT_EQ (engine.deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (log.countStartingWith ("audio output unavailable: "), 1) << log.lines().joinIntoString ("\n");
+    EXPECT_TRUE (engine.audioStarted);
+    engine.shutdownAudio();
 }
 
 TEST (EngineDeviceControl, ASavedInputWithTheOptInOffOpensTheSavedOutputOnly)

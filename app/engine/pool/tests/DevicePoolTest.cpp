@@ -86,6 +86,29 @@ protected:
     {
         return corvane::testing::LogCapture::instance().countStartingWith (prefix);
     }
+
+    struct OneOfEach
+    {
+        juce::ValueTree synthChannel, gain, node;
+        std::shared_ptr<Device> synth, effect;
+        std::shared_ptr<const DecodedSample> sample;
+    };
+
+    /** A synth channel, a gain insert and a decoded asset, each made once in document 1. */
+    OneOfEach makeOneOfEach()
+    {
+        OneOfEach made { channel ("keys", "none"),
+                         insert ("builtin:gain", "ins-1"),
+                         asset ("asset-kick", wav ("kick.wav", 50), true),
+                         {},
+                         {},
+                         {} };
+        sync (1);
+        made.synth = pool.makeInstrument (made.synthChannel);
+        made.effect = pool.makeInsert (made.gain);
+        made.sample = pool.sampleForAsset (made.node);
+        return made;
+    }
 };
 
 TEST_F (DevicePoolTest, MakesBuiltInDevicesByKindAndUid)
@@ -293,13 +316,7 @@ TEST_F (DevicePoolTest, SyncDropsWhatTheDocumentNoLongerMatches)
 
 TEST_F (DevicePoolTest, AnotherDocumentDropsEveryDeviceAndDecodedAsset)
 {
-    auto synthChannel = channel ("keys", "none");
-    auto gain = insert ("builtin:gain", "ins-1");
-    auto node = asset ("asset-kick", wav ("kick.wav", 50), true);
-    sync (1);
-    const auto synth = pool.makeInstrument (synthChannel);
-    const auto effect = pool.makeInsert (gain);
-    const auto sample = pool.sampleForAsset (node);
+    const auto [synthChannel, gain, node, synth, effect, sample] = makeOneOfEach();
 
     sync (2);
     EXPECT_FALSE (pool.containsDevice (synth.get()));
@@ -307,6 +324,18 @@ TEST_F (DevicePoolTest, AnotherDocumentDropsEveryDeviceAndDecodedAsset)
     EXPECT_EQ (pool.findCachedSample (node), nullptr);
     EXPECT_NE (pool.makeInstrument (synthChannel), synth);
     EXPECT_NE (pool.sampleForAsset (node), sample);
+}
+
+TEST_F (DevicePoolTest, ClearReleasesEveryDeviceButKeepsDecodedAudio)
+{
+    const auto [synthChannel, gain, node, synth, effect, sample] = makeOneOfEach();
+
+    pool.clear();
+    EXPECT_FALSE (pool.containsDevice (synth.get()));
+    EXPECT_FALSE (pool.containsDevice (effect.get()));
+    EXPECT_NE (pool.makeInstrument (synthChannel), synth);
+    EXPECT_NE (pool.makeInsert (gain), effect);
+    EXPECT_EQ (pool.findCachedSample (node), sample);
 }
 
 TEST_F (DevicePoolTest, KeysInsertsByTheirIdSoMovingOneKeepsItsDevice)

@@ -37,6 +37,20 @@ TEST_F (RenameFixture, OpensInTheHostWithTheTextSelected)
     EXPECT_EQ (editor.getHost(), &host);
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (5, 3, 140, 20));
     EXPECT_EQ (editor.getHighlightedText(), "Song");
+    EXPECT_FALSE (editor.isMultiLine());
+    EXPECT_EQ (editor.getLeftIndent(), 6);
+    EXPECT_EQ (editor.getTopIndent(), 0);
+}
+
+TEST_F (RenameFixture, F2SelectsTheWholeNameAndGoesNoFurther)
+{
+    begin (host, "Night drive", "a");
+    editor.setHighlightedRegion ({ 2, 2 });
+    ASSERT_TRUE (editor.getHighlightedText().isEmpty());
+    EXPECT_TRUE (corvane::testing::pressKey (editor, juce::KeyPress (juce::KeyPress::F2Key)));
+    EXPECT_EQ (editor.getHighlightedText(), "Night drive");
+    EXPECT_TRUE (editor.isEditing());
+    EXPECT_TRUE (committed.isEmpty());
 }
 
 TEST_F (RenameFixture, FinishingTheTypedText)

@@ -1,0 +1,67 @@
+#include "app/shell/app/CorvaneApplication.h"
+
+#include "app/engine/scan/PluginScanWorker.h"
+#include "app/shell/app/CommandLineFiles.h"
+#include "app/shell/app/MainWindow.h"
+#include "app/shell/library/AppearanceSettings.h"
+#include "app/shell/library/LegacyMigration.h"
+#include "design/tokens/FontRoles.h"
+
+namespace mirelo
+{
+CorvaneApplication::CorvaneApplication() = default;
+
+CorvaneApplication::~CorvaneApplication() = default;
+
+void CorvaneApplication::initialise (const juce::String& commandLine)
+{
+    // A worker process shows nothing and touches no user data.
+    if (launchScanWorkerIfRequested (commandLine, scanWorker))
+        return;
+
+    const auto migration = migrateLegacyUserData ("Quillmar", "Corvane");
+    if (!migration.ok)
+        juce::Logger::writeToLog ("Brand migration failed: " + migration.message);
+
+    // The stored theme must be current before the first component reads a colour.
+    loadAppearance();
+
+    const auto file = fileFromCommandLine();
+    auto previous = std::move (mainWindow);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), file);
+    previous.reset();
+}
+
+void CorvaneApplication::shutdown()
+{
+    auto window = std::move (mainWindow);
+    window.reset();
+    auto worker = std::move (scanWorker);
+    worker.reset();
+    // The framework shuts its fonts down after this; ours must not outlive it.
+    corvane::tokens::releaseTypefaces();
+}
+
+void CorvaneApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (mainWindow == nullptr)
+        return;
+    const auto file =
+        projectFileFromInstanceCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
+    if (file != juce::File())
+        mainWindow->openFile (file);
+}
+
+void CorvaneApplication::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->closeButtonPressed();
+    else
+        quit();
+}
+
+juce::JUCEApplicationBase* createCorvaneApplication()
+{
+    return new CorvaneApplication();
+}
+} // namespace mirelo

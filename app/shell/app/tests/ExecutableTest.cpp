@@ -1,0 +1,252 @@
+// The built executable, started as a user would start it and as the plug-in scanner does.
+
+#include "app/engine/scan/ScanMessages.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace mirelo
+{
+namespace
+{
+const juce::File executable { CORVANE_APP_EXECUTABLE };
+
+/** A fresh user folder set, planted with a legacy folder. */
+struct FreshHome
+{
+    juce::TemporaryFile name;
+    juce::File root = name.getFile();
+    juce::File config = root.getChildFile (".config");
+
+    FreshHome()
+    {
+        config.getChildFile ("Quillmar").createDirectory();
+        config.getChildFile ("Quillmar/Quillmar-Appearance.settings").replaceWithText ("<PROPERTIES/>");
+    }
+    ~FreshHome() { root.deleteRecursively(); }
+
+    std::vector<std::string> environment() const
+    {
+        std::vector<std::string> result;
+        const auto folders = userFolders();
+        for (char** entry = environ; *entry != nullptr; ++entry)
+        {
+            const juce::String text (*entry);
+            const auto key = text.upToFirstOccurrenceOf ("=", false, false);
+            if (!folders.containsKey (key) && !key.startsWith ("CORVANE_"))
+                result.push_back (*entry);
+        }
+        for (const auto& key : folders.getAllKeys())
+            result.push_back ((key + "=" + folders[key]).toStdString());
+        return result;
+    }
+
+    /** HOME, the XDG folders and TMPDIR inside root, created. */
+    juce::StringPairArray userFolders() const
+    {
+        juce::StringPairArray folders;
+        const std::pair<const char*, juce::File> entries[] = {
+            { "HOME", root },
+            { "XDG_CONFIG_HOME", config },
+            { "XDG_DATA_HOME", root.getChildFile (".local/share") },
+            { "XDG_CACHE_HOME", root.getChildFile (".cache") },
+            { "TMPDIR", root.getChildFile ("tmp") },
+        };
+        for (const auto& [key, folder] : entries)
+        {
+            folder.createDirectory();
+            folders.set (key, folder.getFullPathName());
+        }
+        return folders;
+    }
+};
+
+/** The executable as a child with its output in a file. */
+struct Launched
+{
+    pid_t pid = -1;
+    juce::File output;
+
+    Launched (const FreshHome& home, const juce::File& outputFile)
+        : output (outputFile)
+    {
+        auto env = home.environment();
+        std::vector<char*> envp;
+        for (auto& entry : env)
+            envp.push_back (entry.data());
+        envp.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        const auto path = output.getFullPathName().toStdString();
+        posix_spawn_file_actions_addopen (&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        auto program = executable.getFullPathName().toStdString();
+        char* argv[] = { program.data(), nullptr };
+        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~Launched()
+    {
+        if (pid > 0 && !exited)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** The exit status, or -1 when the process did not end in time. */
+    int waitForExit (int timeoutMs)
+    {
+        for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+             juce::Time::getMillisecondCounter() < end;)
+        {
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                exited = true;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+            juce::Thread::sleep (50);
+        }
+        return -1;
+    }
+
+    bool exited = false;
+};
+
+/** The ids of the windows the process shows whose title begins with this. */
+juce::StringArray windowsOf (pid_t pid, const juce::String& title)
+{
+    juce::ChildProcess search;
+    // Standard output only: the X errors of windows other tests close meanwhile go to the other.
+    if (!search.start (juce::StringArray { "xdotool", "search", "--all", "--pid", juce::String (pid),
+                                           "--name", "^" + title },
+                       juce::ChildProcess::wantStdOut))
+        return {};
+    juce::StringArray ids;
+    for (const auto& line : juce::StringArray::fromLines (search.readAllProcessOutput()))
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            ids.add (line.trim());
+    return ids;
+}
+
+juce::StringArray waitForWindow (pid_t pid, const juce::String& title, int timeoutMs)
+{
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+         juce::Time::getMillisecondCounter() < end; juce::Thread::sleep (200))
+    {
+        auto found = windowsOf (pid, title);
+        found.removeEmptyStrings();
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+/** Starts the application in home, waits for its window, sends the keyboard break and returns
+    what it printed, after checking it ended with 0. */
+juce::String runUntilKeyboardBreak (const FreshHome& home)
+{
+    Launched app (home, home.root.getChildFile ("output.txt"));
+    EXPECT_GT (app.pid, 0);
+    if (app.pid <= 0)
+        return {};
+    EXPECT_FALSE (waitForWindow (app.pid, "Corvane", 30000).isEmpty());
+    ::kill (app.pid, SIGINT);
+    EXPECT_EQ (app.waitForExit (30000), 0);
+    return app.output.loadFileAsString();
+}
+
+TEST (Executable, ShowsItsWindowAndQuitsCleanlyOnAKeyboardBreak)
+{
+    ASSERT_TRUE (executable.existsAsFile());
+    FreshHome home;
+    const auto output = runUntilKeyboardBreak (home);
+    EXPECT_TRUE (output.contains ("audio output unavailable: ")) << output;
+    EXPECT_FALSE (output.contains ("Leaked objects detected")) << output;
+    EXPECT_FALSE (output.contains ("Brand migration failed: ")) << output;
+    // The application role moves the legacy user data.
+    EXPECT_FALSE (home.config.getChildFile ("Quillmar").exists());
+    EXPECT_TRUE (home.config.getChildFile ("Corvane/Corvane-Appearance.settings").existsAsFile());
+}
+
+TEST (Executable, AFailedMigrationIsLoggedAndTheStartGoesOn)
+{
+    ASSERT_TRUE (executable.existsAsFile());
+    FreshHome home;
+    const auto blocker = home.config.getChildFile ("Corvane");
+    blocker.replaceWithText ("a file where the user data folder belongs");
+    const auto output = runUntilKeyboardBreak (home);
+    EXPECT_TRUE (output.contains ("Brand migration failed: The new vendor path is occupied by a file: " +
+                                  blocker.getFullPathName()))
+        << output;
+    EXPECT_TRUE (home.config.getChildFile ("Quillmar/Quillmar-Appearance.settings").existsAsFile());
+}
+
+pid_t findWorkerProcess()
+{
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // /proc reports a size of 0, so the file is read as a stream.
+        std::ifstream stream (entry.getFile().getChildFile ("cmdline").getFullPathName().toStdString());
+        auto arguments = std::string (std::istreambuf_iterator<char> (stream), {});
+        std::replace (arguments.begin(), arguments.end(), '\0', ' ');
+        const juce::String command (arguments);
+        if (command.startsWith (executable.getFullPathName()) && command.contains (scanWorkerId))
+            return entry.getFile().getFileName().getIntValue();
+    }
+    return -1;
+}
+
+TEST (Executable, AsTheScanWorkerItShowsNothingAndLeavesTheUserDataAlone)
+{
+    ASSERT_TRUE (executable.existsAsFile());
+    FreshHome home;
+    // The worker inherits this process's environment: point it at the fresh folders meanwhile.
+    struct Borrowed
+    {
+        juce::StringPairArray saved;
+        explicit Borrowed (const juce::StringPairArray& folders)
+        {
+            for (const auto& key : folders.getAllKeys())
+            {
+                saved.set (key, juce::SystemStats::getEnvironmentVariable (key, {}));
+                ::setenv (key.toRawUTF8(), folders[key].toRawUTF8(), 1);
+            }
+        }
+        ~Borrowed()
+        {
+            for (const auto& key : saved.getAllKeys())
+                ::setenv (key.toRawUTF8(), saved[key].toRawUTF8(), 1);
+        }
+    } borrowed { home.userFolders() };
+
+    {
+        juce::ChildProcessCoordinator coordinator;
+        ASSERT_TRUE (coordinator.launchWorkerProcess (executable, scanWorkerId, 0, 0));
+        const auto worker = findWorkerProcess();
+        ASSERT_GT (worker, 0);
+        EXPECT_TRUE (waitForWindow (worker, ".*", 3000).isEmpty());
+    }
+    for (int i = 0; i < 100 && findWorkerProcess() > 0; ++i)
+        juce::Thread::sleep (50);
+    EXPECT_LT (findWorkerProcess(), 0) << "the worker outlived its coordinator";
+
+    EXPECT_TRUE (home.config.getChildFile ("Quillmar/Quillmar-Appearance.settings").existsAsFile());
+    EXPECT_FALSE (home.config.getChildFile ("Corvane").exists());
+}
+} // namespace
+} // namespace mirelo

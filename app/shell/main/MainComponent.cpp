@@ -1,0 +1,342 @@
+#include "app/shell/main/MainComponent.h"
+
+#include "app/engine/scan/PluginScanCoordinator.h"
+#include "app/interchange/audio/AudioExportJob.h"
+#include "app/project/document/ProjectIds.h"
+#include "app/shell/app/StartChoices.h"
+#include "app/shell/library/AppearanceSettings.h"
+#include "app/shell/library/LibrarySettings.h"
+#include "app/shell/plugins/PluginDenylist.h"
+#include "app/views/arrange/ArrangeView.h"
+#include "app/views/browser/AppBrowser.h"
+#include "app/views/mixer/MixView.h"
+#include "app/views/patterns/AppPatternRail.h"
+#include "app/views/patterns/PatternsView.h"
+#include "app/views/pianoroll/PianoRollPanel.h"
+#include "app/views/pianoroll/PianoRollView.h"
+#include "app/views/plugin/PluginEditorWindow.h"
+#include "app/views/workspace/WorkspaceBackground.h"
+#include "app/views/workspace/WorkspaceTitles.h"
+#include "design/app/AppHeader.h"
+#include "design/tokens/Palette.h"
+
+namespace mirelo
+{
+MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
+    : MainComponent (juce::File(), std::move (dialogs))
+{
+}
+
+MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<ProjectDialogs> dialogs)
+    : controller ("0.3.0", std::move (dialogs))
+    , healthStore (pluginHealthFile())
+{
+    setWantsKeyboardFocus (true);
+
+    addAndMakeVisible (topBar);
+
+    auto arrange = std::make_unique<ArrangeView> (controller, engine, nameEditor);
+    arrange->setWantsKeyboardFocus (true);
+    arrangeView = arrange.get();
+    views[(size_t) View::Arrange] = std::move (arrange);
+
+    auto patterns = std::make_unique<PatternsView> (controller);
+    patterns->nameEditor = &nameEditor;
+    patterns->pluginHost = &pluginHost;
+    patterns->onOpenPianoRoll = [this] (juce::String patternId, juce::String channelId)
+    { openPianoRoll (patternId, channelId, {}); };
+    patterns->onOpenInstrumentEditor = [this] (juce::ValueTree channel) { showInstrumentEditor (channel); };
+    patterns->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
+    patternsView = patterns.get();
+    views[(size_t) View::Patterns] = std::move (patterns);
+
+    auto mix = std::make_unique<MixView> (controller, engine);
+    mix->pluginHost = &pluginHost;
+    mix->onShowInsertEditor = [this] (juce::ValueTree insert) { showInsertEditor (insert); };
+    mix->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
+    mixView = mix.get();
+    views[(size_t) View::Mix] = std::move (mix);
+
+    auto panel = std::make_unique<PianoRollPanel> (controller);
+    panel->openTarget = [this] (const juce::String& patternId, const juce::String& channelId)
+    { openPianoRoll (patternId, channelId, {}); };
+    panel->onFloat = [this] { toggleFloatView (View::PianoRoll); };
+    panel->snapGetter = [this] { return snapDivision; };
+    panel->snapSetter = [this] (SnapDivision division)
+    {
+        snapDivision = division;
+        topBar.setSnapDivision (division);
+    };
+    pianoRollView = &panel->getPianoRoll();
+    views[(size_t) View::PianoRoll] = std::move (panel);
+
+    //==============================================================================
+    // Renames in the mixer go through the one shared editor.
+    mixView->beginNameEditing = [this] (juce::Rectangle<int> bounds, const juce::String& text,
+                                        std::function<void (const juce::String&)> apply)
+    { nameEditor.beginEditing (*mixView, text, bounds, std::move (apply)); };
+
+    for (auto& view : views)
+        if (view != nullptr)
+        {
+            addChildComponent (*view);
+            view->addMouseListener (this, true);
+        }
+
+    statusLabel.setJustificationType (juce::Justification::centredLeft);
+    statusLabel.setColour (juce::Label::textColourId, palette::faint);
+    statusLabel.setFont (juce::Font (12.0f));
+    addAndMakeVisible (statusLabel);
+
+    //==============================================================================
+    // Engine, hosting and the first view
+    {
+        // The metronome starts from the still empty project; a loaded one follows on refresh.
+        auto& document = controller.getDocument();
+        const int numerator = document.getTimeSignatureNumerator();
+        const int denominator = document.getTimeSignatureDenominator();
+        if (numerator >= 1 && numerator <= 0xffff && denominator >= 1 && denominator <= 0xffff)
+            engine.timeSignature.store ((std::uint32_t) numerator << 16 | (std::uint32_t) denominator);
+    }
+    seenDocument = documentIdentity();
+
+    seenDeviceChanges = engine.stateChangeCounter.load();
+    engine.startAudio();
+    seenLoopWraps = engine.loopWrapCount.load();
+    devicePool.setHost (&pluginHost);
+    devicePool.prepare (engine.deviceSampleRate, engine.deviceBlockSize);
+    seenDevicePreparations = engine.startGeneration.load();
+    engine.midiInput.setActive (true);
+
+    pluginHost.loadKnownPlugins (knownPluginsFile());
+    installDenylistCheck (pluginHost, healthStore);
+
+    topBar.setMetronomeOn (engine.metronomeEnabled.load());
+    refreshTopBarModes();
+    topBar.setRecordMode (recordMode, true);
+
+    dockedView = chooseInitialView (readIntSetting ("workspaceView", 1),
+                                    juce::SystemStats::getEnvironmentVariable ("CORVANE_VIEW", {}));
+    activeView = dockedView.value_or (View::Arrange);
+    topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
+    showDockedView (dockedView);
+    setSize (1774, 887);
+
+    openStartingDocument (projectFile);
+    if (pluginScanWantedAtStart (knownPluginsFile()))
+        startPluginScan();
+}
+
+MainComponent::~MainComponent()
+{
+    //==============================================================================
+    // Teardown: what runs or calls back stops first, audio before anything it reads goes.
+    if (exportJob != nullptr)
+        exportJob->cancel();
+    if (pianoRollView != nullptr)
+        pianoRollView->endPreview();
+    engine.onStateChanged = nullptr;
+    engine.midiInput.onDevicesChanged = nullptr;
+    cancelRename();
+
+    pluginEditorWindows.clear();
+    for (auto& floating : floatingViews)
+        floating.window.reset();
+
+    engine.shutdownAudio();
+}
+
+//==============================================================================
+WorkspaceLayout MainComponent::currentLayout() const
+{
+    WorkspaceLayoutInput input;
+    input.width = getWidth();
+    input.height = getHeight();
+    input.drawingShell = shellHeader != nullptr;
+    input.dockedView = dockedView;
+    for (size_t i = 0; i < floatingViews.size(); ++i)
+        input.floating[i] = floatingViews[i].window != nullptr;
+    return computeWorkspaceLayout (input);
+}
+
+void MainComponent::resized()
+{
+    applyLayout (currentLayout());
+}
+
+void MainComponent::placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds)
+{
+    if (view != nullptr && bounds.has_value())
+        view->setBounds (*bounds);
+}
+
+void MainComponent::applyLayout (const WorkspaceLayout& layout)
+{
+    if (shellHeader != nullptr)
+    {
+        shellHeader->setBounds (layout.header);
+        shellHeader->setTransform (juce::AffineTransform::scale (layout.headerScaleX, 1.0f));
+    }
+    if (shellBrowser != nullptr)
+        shellBrowser->setBounds (layout.browser);
+    if (shellStatus != nullptr)
+        shellStatus->setBounds (layout.status);
+    if (patternRail != nullptr)
+    {
+        patternRail->setBounds (layout.patternRail);
+        patternRail->setVisible (layout.patternRailVisible);
+    }
+    if (lowerLanes != nullptr)
+    {
+        lowerLanes->setBounds (layout.lowerLanes);
+        lowerLanes->setVisible (layout.lowerLanesVisible);
+    }
+
+    topBar.setBounds (layout.topBar);
+    topBar.setVisible (layout.topBarVisible);
+    statusLabel.setBounds (layout.statusLabel);
+    statusLabel.setVisible (layout.topBarVisible);
+
+    for (size_t i = 0; i < views.size(); ++i)
+        if (floatingViews[i].window == nullptr)
+            placeView (views[i].get(), layout.views[i]);
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    paintWorkspaceBackground (g, getWidth(), getHeight(), !dockedView.has_value());
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    auto* pressed = e.originalComponent;
+    for (size_t i = 0; i < views.size(); ++i)
+    {
+        auto* view = views[i].get();
+        if (view == nullptr || (pressed != view && !view->isParentOf (pressed)))
+            continue;
+        if ((View) i != activeView)
+        {
+            activeView = (View) i;
+            commandManager.commandStatusChanged();
+        }
+        return;
+    }
+}
+
+void MainComponent::refreshWindowTitles()
+{
+    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
+        window->setName (controller.makeWindowTitle());
+    for (size_t i = 0; i < floatingViews.size(); ++i)
+        if (auto& window = floatingViews[i].window)
+            window->setName (
+                floatingWindowTitle ((View) i, controller.getProjectTitle(), controller.isDirty()));
+}
+
+void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
+{
+    if (view.has_value() && *view != View::PianoRoll)
+        writeIntSetting ("workspaceView", (int) *view);
+    showDockedView (view);
+    if (makeActive && view.has_value())
+        activeView = *view;
+    commandManager.commandStatusChanged();
+}
+
+void MainComponent::showDockedView (std::optional<View> view)
+{
+    dockedView = view;
+    for (size_t i = 0; i < views.size(); ++i)
+        if (views[i] != nullptr && floatingViews[i].window == nullptr)
+            views[i]->setVisible (view.has_value() && (size_t) *view == i);
+    if (view.has_value())
+        topBar.setActiveView (*view);
+    else
+        topBar.clearActiveView();
+    resized();
+    repaint();
+}
+
+bool MainComponent::showWorkspaceView (View view)
+{
+    if (view == View::PianoRoll && (pianoRollView == nullptr || !pianoRollView->hasValidTarget()))
+        return false;
+    if (views[(size_t) view] == nullptr)
+        return false;
+    settleRename();
+    setDockedView (view, true);
+    return true;
+}
+
+bool MainComponent::toggleFloatView (View)
+{
+    return false;
+}
+
+void MainComponent::postStatus (const juce::String& text, int milliseconds)
+{
+    statusMessage = text;
+    statusExpiry = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    statusLabel.setText (text, juce::dontSendNotification);
+}
+
+bool MainComponent::belongsToDocument (const juce::ValueTree& node) const
+{
+    return node.isValid() &&
+           node.getRoot() == const_cast<ProjectController&> (controller).getDocument().getTree();
+}
+
+//==============================================================================
+void MainComponent::openPianoRoll (const juce::String& patternId, const juce::String& channelId,
+                                   juce::ValueTree clip)
+{
+    if (pianoRollView == nullptr || patternsView == nullptr)
+        return;
+
+    static const juce::String unavailable = "That piano-roll target is no longer available.";
+    if (!patternsView->selectPatternInstrument (patternId, channelId))
+    {
+        if (!recordArmed && !engine.recordingActive.load())
+            postStatus (unavailable, 1800);
+        return;
+    }
+
+    const bool clipOfPattern = clip.hasType (ids::ITEM) && belongsToDocument (clip) &&
+                               clip[ids::itemType].toString() == "pattern" &&
+                               clip[ids::ref].toString() == patternId;
+    pianoRollView->setTarget (patternId, channelId);
+    if (!pianoRollView->hasValidTarget())
+    {
+        pianoRollView->clearTarget();
+        postStatus (unavailable, 1800);
+        return;
+    }
+
+    pianoRollClip = clipOfPattern ? clip : juce::ValueTree();
+    pianoRollClipDocument = clipOfPattern ? documentIdentity() : 0;
+    topBar.setPianoRollAvailable (true);
+    showWorkspaceView (View::PianoRoll);
+    pianoRollView->fitToNotes();
+    commandManager.commandStatusChanged();
+}
+
+void MainComponent::openProjectFile (const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return;
+    cancelRename();
+    if (recordArmed)
+        toggleAudioRecord();
+    controller.openProjectFromDesktop (this, file);
+}
+
+void MainComponent::rememberRecentLibraryItem (const juce::String& itemId)
+{
+    if (librarySettings == nullptr)
+        return;
+    librarySettings->addRecent (itemId);
+    if (shellBrowser != nullptr)
+        shellBrowser->setFavouritesAndRecent (librarySettings->favourites, librarySettings->recent);
+}
+} // namespace mirelo

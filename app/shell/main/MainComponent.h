@@ -1,0 +1,261 @@
+#pragma once
+
+#include "app/engine/callback/Engine.h"
+#include "app/engine/hosting/PluginHost.h"
+#include "app/engine/pool/DevicePool.h"
+#include "app/engine/scan/PluginHealthStore.h"
+#include "app/project/automation/AutomationTouch.h"
+#include "app/project/controller/ProjectController.h"
+#include "app/views/common/InlineNameEditor.h"
+#include "app/views/common/ViewTypes.h"
+#include "app/views/topbar/TopBar.h"
+#include "app/views/workspace/WorkspaceLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mirelo
+{
+class AppBrowser;
+class AppHeader;
+class AppPatternRail;
+class ArrangeView;
+class AudioExportJob;
+class HostedDevice;
+class LibrarySettings;
+class MixView;
+class PatternsView;
+class PianoRollView;
+class PluginEditorWindow;
+class PluginScanCoordinator;
+
+/** The main window's content: it owns the project, the engine and every view, lays the views
+    out, tracks the view the user works in and carries the application's commands out on it.
+    Message thread. */
+class MainComponent : public juce::Component,
+                      public juce::ApplicationCommandTarget,
+                      public juce::DragAndDropContainer,
+                      public juce::FileDragAndDropTarget
+{
+public:
+    /** Builds and starts everything, then opens projectFile (may be the empty file) or the
+        start-up project. dialogs may be null: the application's own boxes and choosers are used
+        then. */
+    explicit MainComponent (const juce::File& projectFile, std::unique_ptr<ProjectDialogs> dialogs = nullptr);
+    explicit MainComponent (std::unique_ptr<ProjectDialogs> dialogs = nullptr);
+    ~MainComponent() override;
+
+    //==============================================================================
+    // Start-up, quit and window activity
+    /** Settles the rename and the auditioned note, then quits once unsaved changes are settled. */
+    void tryQuit();
+    void windowActivityChanged (bool active);
+    /** Writes the demo beat into the current project and refreshes the views. */
+    void buildDemoProject();
+    /** Starts a plug-in scan unless one runs; its result becomes the known list and is saved. */
+    void startPluginScan();
+    bool isScanRunning() const noexcept { return scanRunning; }
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray&, int, int) override {}
+    /** Where playing from the selection starts; none without a selection or loop region. */
+    std::optional<juce::int64> selectionStartTick() const;
+    /** The arrangement track on that mixer strip; invalid for an empty id or none. */
+    juce::ValueTree findTrackByMixerId (const juce::String& mixerId) const;
+
+    //==============================================================================
+    // Workspace
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void parentHierarchyChanged() override { refreshWindowTitles(); }
+
+    /** The main window's title and each floating view window's. */
+    void refreshWindowTitles();
+
+    /** Every rectangle of the current size and state; resized applies it. */
+    WorkspaceLayout currentLayout() const;
+
+    /** Shows the view in the main window, or nothing; exactly the docked view is visible. The
+        view docked last is remembered for the next start, except the Piano Roll. */
+    void setDockedView (std::optional<View> view, bool makeActive = false);
+
+    /** Settles an open rename and docks the view as the active one (a Piano Roll request
+        without a valid piano-roll target does nothing); true when it is shown. */
+    bool showWorkspaceView (View view);
+
+    /** Floats or docks a view; false: floating windows are not carried out yet. */
+    bool toggleFloatView (View view);
+
+    void openPianoRoll (const juce::String& patternId, const juce::String& channelId, juce::ValueTree clip);
+    void showInstrumentEditor (juce::ValueTree channel);
+    void showInsertEditor (juce::ValueTree insert);
+    /** Opens the device's editor window, or brings the window with that key forward. */
+    void showPluginEditor (std::shared_ptr<HostedDevice> device, const juce::String& title,
+                           const juce::String& key);
+    void openProjectFile (const juce::File& file);
+    void rememberRecentLibraryItem (const juce::String& itemId);
+
+    /** statusMessage = text, shown until now + milliseconds. */
+    void postStatus (const juce::String& text, int milliseconds);
+
+    //==============================================================================
+    // Transport
+    void togglePlayback();
+    void stopPlayback();
+    void rewind();
+    void toggleLoop();
+    void toggleMetronome();
+    /** False when refused, with the reason posted. */
+    bool setPlaybackMode (PlaybackMode mode);
+    bool hasSelectedPattern() const;
+    juce::int64 selectedPatternLength() const;
+    /** The engine's play position in ticks, floored and never negative. */
+    juce::int64 enginePlayheadTick() const;
+
+    //==============================================================================
+    // Shell operations that are not carried out yet; each answers false.
+    bool toggleAudioRecord();
+    bool stopAudioRecord();
+    bool showDawProjectImportChooser();
+    bool showMidiImportChooser();
+    bool showMidiExportOptions();
+    bool showExportOptions();
+    bool showDawProjectExportChooser();
+    bool openInNotationView();
+    bool showSettings (int page);
+
+    //==============================================================================
+    // Commands
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override;
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
+    /** The view a view-dependent command acts on; without a starting component, the focused
+        view. */
+    View viewOfInvocation (juce::Component* originating) const;
+    /** The note editor of a view, or null. */
+    PianoRollView* noteEditorOf (View view) const;
+
+    //==============================================================================
+    ProjectController& getController() noexcept { return controller; }
+    Engine& getEngine() noexcept { return engine; }
+    PluginHost& getPluginHost() noexcept { return pluginHost; }
+    InlineNameEditor& getNameEditor() noexcept { return nameEditor; }
+    TopBar& getTopBar() noexcept { return topBar; }
+    juce::Component* getView (View view) const { return views[(size_t) view].get(); }
+    PatternsView* getPatternsView() const noexcept { return patternsView; }
+    MixView* getMixView() const noexcept { return mixView; }
+    ArrangeView* getArrangeView() const noexcept { return arrangeView; }
+    PianoRollView* getPianoRollView() const noexcept { return pianoRollView; }
+    AppBrowser* getBrowser() const noexcept { return shellBrowser.get(); }
+    std::optional<View> getDockedView() const noexcept { return dockedView; }
+    View getActiveView() const noexcept { return activeView; }
+    PlaybackMode getPlaybackMode() const noexcept { return playbackMode; }
+    bool isLoopEnabled() const noexcept { return loopEnabled; }
+    std::optional<std::pair<juce::int64, juce::int64>> loopRegion() const;
+    const juce::String& getStatusMessage() const noexcept { return statusMessage; }
+    double getStatusExpiry() const noexcept { return statusExpiry; }
+    const juce::ValueTree& getPianoRollClip() const noexcept { return pianoRollClip; }
+    const std::vector<std::unique_ptr<PluginEditorWindow>>& getPluginEditorWindows() const noexcept
+    {
+        return pluginEditorWindows;
+    }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+    /** What the device pool knows the open document by: it changes whenever another document is
+        installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
+    juce::int64 documentIdentity() const { return controller.getGeneration(); }
+
+private:
+    friend struct MainComponentTestAccess;
+
+    /** The project the application starts with: the file, or after a failure the default
+        project and a later alert, or without a file the demo or the default project. */
+    void openStartingDocument (const juce::File& projectFile);
+
+    /** Commits the open rename, or cancels it when its text is empty. */
+    void settleRename();
+    void cancelRename();
+    /** New and Open first end what would write into the old project. */
+    void endWorkOnProject();
+    bool undoOrRedo (bool undo);
+    bool deleteInView (View view);
+    bool duplicateInView (View view);
+    bool noteCommand (juce::Component* originating, int steps, int semitones);
+    bool quantizeInView (juce::Component* originating);
+    void refreshTopBarModes();
+    void refreshLoopButton();
+    /** Exactly the docked view visible, its chip marked; stores nothing. */
+    void showDockedView (std::optional<View> view);
+    void applyLayout (const WorkspaceLayout& layout);
+    void placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds);
+    bool belongsToDocument (const juce::ValueTree& node) const;
+    void warnPluginUnavailable (const juce::String& text);
+
+    int shellTheme = 1;
+    bool headerPlayFromSelection = true;
+    ProjectController controller;
+    AutomationTouchController touchAutomation { controller.getDocument() };
+    Engine engine;
+    PluginHost pluginHost;
+    DevicePool devicePool;
+    InlineNameEditor nameEditor;
+    TopBar topBar { nameEditor };
+    juce::TooltipWindow tooltipWindow { this, 500 };
+
+    std::unique_ptr<AppHeader> shellHeader;
+    std::unique_ptr<juce::Component> shellStatus;
+    std::unique_ptr<AppBrowser> shellBrowser;
+    std::unique_ptr<LibrarySettings> librarySettings;
+    std::unique_ptr<AppPatternRail> patternRail;
+    std::unique_ptr<juce::Component> lowerLanes;
+    juce::String browserTab { "Sounds" };
+
+    PatternsView* patternsView = nullptr;
+    ArrangeView* arrangeView = nullptr;
+    MixView* mixView = nullptr;
+    PianoRollView* pianoRollView = nullptr;
+    bool snapshotDirty = true;
+    juce::int64 seenDocument = 0;
+    std::int64_t seenDevicePreparations = 0, seenDeviceChanges = 0, seenLoopWraps = 0;
+
+    std::array<std::unique_ptr<juce::Component>, 4> views;
+    std::optional<View> dockedView = View::Patterns;
+    View activeView = View::Patterns;
+    PlaybackMode playbackMode = PlaybackMode::SONG;
+    RecordMode recordMode = RecordMode::SCORE;
+    SnapDivision snapDivision = SnapDivision::Sixteenth;
+    juce::ValueTree pianoRollClip;
+    juce::int64 pianoRollClipDocument = 0;
+    juce::Label statusLabel;
+    bool recordArmed = false, loopEnabled = false;
+    juce::int64 loopStart = 0, loopEnd = 0;
+    bool loopRangeSet = false;
+    bool followPlayhead = true, followSuspended = false;
+    bool scanRunning = false;
+
+    juce::ApplicationCommandManager commandManager;
+    double statusExpiry = 0.0;
+    juce::String statusMessage;
+
+    struct FloatingView
+    {
+        std::unique_ptr<juce::DocumentWindow> window;
+        juce::Rectangle<int> savedBounds;
+    };
+    std::array<FloatingView, 4> floatingViews;
+    PluginHealthStore healthStore;
+    std::vector<std::unique_ptr<PluginEditorWindow>> pluginEditorWindows;
+    std::unique_ptr<PluginScanCoordinator> scanCoordinator;
+    std::shared_ptr<AudioExportJob> exportJob;
+    bool fileJobRunning = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
+    JUCE_DECLARE_NON_COPYABLE (MainComponent)
+};
+} // namespace mirelo

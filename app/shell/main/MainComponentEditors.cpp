@@ -1,0 +1,123 @@
+#include "app/shell/main/MainComponent.h"
+
+#include "app/engine/hosting/HostedDevice.h"
+#include "app/project/document/ProjectIds.h"
+#include "app/views/patterns/PatternsView.h"
+#include "app/views/plugin/PluginEditorWindow.h"
+
+#include <algorithm>
+
+namespace mirelo
+{
+namespace
+{
+/** The node's "name", else the plug-in's own. */
+juce::String editorTitle (const juce::ValueTree& node, HostedDevice& device)
+{
+    const auto name = node[ids::name].toString();
+    return name.isNotEmpty() ? name : device.getPlugin().getName();
+}
+} // namespace
+
+void MainComponent::warnPluginUnavailable (const juce::String& text)
+{
+    controller.getDialogs().showMessageBox (this, ProjectDialogs::Icon::warning, "Plugin unavailable", text,
+                                            { "OK" }, nullptr);
+}
+
+void MainComponent::showInstrumentEditor (juce::ValueTree channel)
+{
+    if (!channel.hasType (ids::CHANNEL) || !belongsToDocument (channel) ||
+        channel.getChildWithName (ids::INSTRUMENT)[ids::kind].toString() != "plugin")
+        return;
+
+    devicePool.syncWithProject (documentIdentity(), controller.getDocument().getTree(),
+                                controller.getMediaSourceArchive());
+    auto hosted = std::dynamic_pointer_cast<HostedDevice> (devicePool.makeInstrument (channel));
+    if (hosted == nullptr)
+    {
+        warnPluginUnavailable (
+            "This instrument could not be loaded. Scan or rescan plugins, then try again.");
+        return;
+    }
+    const auto title = editorTitle (channel, *hosted);
+    showPluginEditor (std::move (hosted), title, "channel:" + channel[ids::id].toString());
+}
+
+void MainComponent::showInsertEditor (juce::ValueTree insert)
+{
+    if (!insert.hasType (ids::INSERT) || !belongsToDocument (insert))
+        return;
+
+    devicePool.syncWithProject (documentIdentity(), controller.getDocument().getTree(),
+                                controller.getMediaSourceArchive());
+    // A built-in insert has no hosted device, so it lands here too.
+    auto hosted = std::dynamic_pointer_cast<HostedDevice> (devicePool.makeInsert (insert));
+    if (hosted == nullptr)
+    {
+        warnPluginUnavailable ("This effect could not be loaded. Scan or rescan plugins, then try again.");
+        return;
+    }
+    const auto title = editorTitle (insert, *hosted);
+    showPluginEditor (std::move (hosted), title, "insert:" + insert[ids::id].toString());
+}
+
+void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, const juce::String& title,
+                                      const juce::String& key)
+{
+    if (device == nullptr)
+        return;
+
+    // A window under the same key whose device the pool has since replaced shows an instance
+    // that no longer plays: it makes way for one on the current device.
+    auto& windows = pluginEditorWindows;
+    windows.erase (std::remove_if (windows.begin(), windows.end(),
+                                   [&] (const auto& w)
+                                   { return w->getWindowKey() == key && w->getDevice() != device; }),
+                   windows.end());
+
+    for (auto& window : pluginEditorWindows)
+        if (window->getDevice() == device)
+        {
+            window->setName (PluginEditorWindow::windowTitle (device.get(), title));
+            window->setEnabled (true);
+            window->setVisible (true);
+            window->toFront (true);
+            if (patternsView != nullptr)
+                patternsView->repaint();
+            return;
+        }
+
+    auto window = PluginEditorWindow::create (std::move (device), title, key);
+    if (window == nullptr)
+        return;
+    juce::Component::SafePointer<PluginEditorWindow> opened (window.get());
+    juce::WeakReference<MainComponent> self (this);
+    window->onCloseRequested = [self, opened]
+    {
+        if (opened != nullptr)
+        {
+            opened->setEnabled (false);
+            opened->setVisible (false);
+        }
+        if (self == nullptr)
+            return;
+        if (self->patternsView != nullptr)
+            self->patternsView->repaint();
+        // The close button's own call is still on the stack: delete the window later.
+        juce::MessageManager::callAsync (
+            [self, opened]
+            {
+                if (self == nullptr || opened == nullptr)
+                    return;
+                auto& list = self->pluginEditorWindows;
+                list.erase (std::remove_if (list.begin(), list.end(),
+                                            [&] (const auto& w) { return w.get() == opened.getComponent(); }),
+                            list.end());
+            });
+    };
+    pluginEditorWindows.push_back (std::move (window));
+    if (patternsView != nullptr)
+        patternsView->repaint();
+}
+} // namespace mirelo

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/project/document/ProjectIds.h"
+#include "app/shell/library/AppearanceSettings.h"
+#include "app/shell/library/LibrarySettings.h"
+#include "app/shell/main/MainComponent.h"
+#include "app/views/browser/AppBrowser.h"
+#include "app/views/pianoroll/PianoRollView.h"
+#include "testing/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace mirelo
+{
+namespace testing
+{
+void ignoreXErrors();
+}
+
+/** What the shell would have set up before these operations run. */
+struct MainComponentTestAccess
+{
+    static void setLibrarySettings (MainComponent& main, std::unique_ptr<LibrarySettings> settings)
+    {
+        main.librarySettings = std::move (settings);
+    }
+    static void setBrowser (MainComponent& main, std::unique_ptr<AppBrowser> browser)
+    {
+        main.shellBrowser = std::move (browser);
+    }
+    /** Puts a view in a window of its own, as floating it would, and back with nullptr. */
+    static void setFloatingWindow (MainComponent& main, View view,
+                                   std::unique_ptr<juce::DocumentWindow> window)
+    {
+        auto& slot = main.floatingViews[(size_t) view].window;
+        auto* component = main.views[(size_t) view].get();
+        if (window != nullptr)
+            window->setContentNonOwned (component, false);
+        else if (slot != nullptr)
+        {
+            slot->clearContentComponent();
+            main.addChildComponent (component);
+        }
+        slot = std::move (window);
+        main.resized();
+    }
+    static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
+    {
+        main.recordArmed = armed;
+        main.recordMode = mode;
+    }
+};
+
+namespace testing
+{
+/** A main component on a real, fresh document, with its boxes kept for the test to read. */
+struct MainComponentFixture : public ::testing::Test
+{
+    // The first view is read from the settings an earlier test's docking wrote.
+    bool firstViewReset = (writeIntSetting ("workspaceView", 1), true);
+    QueuedDialogs* dialogs = new QueuedDialogs();
+    std::unique_ptr<MainComponent> main =
+        std::make_unique<MainComponent> (std::unique_ptr<ProjectDialogs> (dialogs));
+
+    ProjectController& controller() { return main->getController(); }
+    ProjectDocument& doc() { return controller().getDocument(); }
+    juce::ValueTree tree() { return doc().getTree(); }
+
+    ~MainComponentFixture() override
+    {
+        if (main->isOnDesktop())
+            main->removeFromDesktop();
+    }
+
+    void putOnDesktop()
+    {
+        ignoreXErrors();
+        main->addToDesktop (0);
+        main->setVisible (true);
+    }
+
+    /** A press and release delivered by the window's peer, so mouse listeners hear it as they
+        would a real one. at is in the component's own coordinates. */
+    void pressThroughPeer (juce::Component& component, juce::Point<float> at)
+    {
+        auto* peer = main->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto inWindow = main->getLocalPoint (&component, at);
+        const auto now = juce::Time::getMillisecondCounter();
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        peer->handleMouseEvent (source, inWindow, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
+        peer->handleMouseEvent (source, inWindow, {}, 0.0f, 0.0f, now + 5);
+    }
+
+    /** Runs a command as a key press in the main window would. */
+    bool perform (int commandId, juce::Component* origin = nullptr)
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (commandId);
+        info.originatingComponent = origin;
+        return main->perform (info);
+    }
+};
+} // namespace testing
+} // namespace mirelo
