@@ -300,6 +300,7 @@ void AudioExportFlow::startAudioExport (const juce::File& destination, const Aud
                                          }),
                                      false);
 
+    startTimerHz (30);
     job->start (
         [weak = juce::WeakReference<AudioExportFlow> (this)] (AudioFileExportResult result)
         {
@@ -340,6 +341,7 @@ void AudioExportFlow::finishAudioExport (const AudioFileExportResult& result)
             progressWindow.reset();
     }
     job.reset();
+    stopTimer();
     host.changeCommandStates();
 
     if (onBounceFinished)

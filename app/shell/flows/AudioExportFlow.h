@@ -11,11 +11,11 @@ class SoloExportNotice;
 /** The audio export as the user drives it: the options dialog, the destination with its replace
     question, the freezing of plug-in state, the background render with its progress window and
     Cancel button, and the report with the measured peak. Message thread. */
-class AudioExportFlow
+class AudioExportFlow : private juce::Timer
 {
 public:
     explicit AudioExportFlow (FlowHost& host);
-    ~AudioExportFlow();
+    ~AudioExportFlow() override;
 
     /** No file flow, export or recording in progress. */
     bool isIdle() const;
@@ -36,7 +36,7 @@ public:
 
     void finishAudioExport (const AudioFileExportResult& result);
 
-    /** The main timer's step: the progress bar follows the running job. */
+    /** The progress bar follows the running job; called thirty times a second while it runs. */
     void timerTick();
 
     bool isExporting() const noexcept { return job != nullptr; }
@@ -57,6 +57,7 @@ private:
                         std::optional<LoopRangeTicks> loop, int loopItem, int patternItem);
     void progressClosed (int result);
     void dropPendingBounce (bool playlistBounce);
+    void timerCallback() override { timerTick(); }
 
     FlowHost& host;
     std::unique_ptr<juce::AlertWindow> optionsWindow;

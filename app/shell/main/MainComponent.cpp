@@ -4,6 +4,10 @@
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/app/StartChoices.h"
+#include "app/shell/flows/DawProjectFlows.h"
+#include "app/shell/flows/MidiFileFlows.h"
+#include "app/shell/flows/PatternBounceFlow.h"
+#include "app/shell/flows/PluginActions.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LibrarySettings.h"
 #include "app/shell/plugins/PluginDenylist.h"
@@ -122,6 +126,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     showDockedView (dockedView);
     setSize (1774, 887);
 
+    wireFlows();
     openStartingDocument (projectFile);
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();
@@ -131,8 +136,8 @@ MainComponent::~MainComponent()
 {
     //==============================================================================
     // Teardown: what runs or calls back stops first, audio before anything it reads goes.
-    if (exportJob != nullptr)
-        exportJob->cancel();
+    bounceFlow.reset();
+    audioExport.reset(); // cancels a running render
     if (pianoRollView != nullptr)
         pianoRollView->endPreview();
     engine.onStateChanged = nullptr;

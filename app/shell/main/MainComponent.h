@@ -24,7 +24,12 @@ class AppBrowser;
 class AppHeader;
 class AppPatternRail;
 class ArrangeView;
-class AudioExportJob;
+class AudioExportFlow;
+class DawProjectFlows;
+class MidiFileFlows;
+class PatternBounceFlow;
+class PluginActions;
+struct FlowHost;
 class HostedDevice;
 class LibrarySettings;
 class MixView;
@@ -60,7 +65,7 @@ public:
     void startPluginScan();
     bool isScanRunning() const noexcept { return scanRunning; }
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    void filesDropped (const juce::StringArray& files, int, int) override;
     /** Where playing from the selection starts; none without a selection or loop region. */
     std::optional<juce::int64> selectionStartTick() const;
     /** The arrangement track on that mixer strip; invalid for an empty id or none. */
@@ -120,13 +125,28 @@ public:
     // Shell operations that are not carried out yet; each answers false.
     bool toggleAudioRecord();
     bool stopAudioRecord();
+    bool openInNotationView();
+    bool showSettings (int page);
+
+    //==============================================================================
+    // File flows, plug-ins from the shell and automation targets
     bool showDawProjectImportChooser();
     bool showMidiImportChooser();
     bool showMidiExportOptions();
     bool showExportOptions();
     bool showDawProjectExportChooser();
-    bool openInNotationView();
-    bool showSettings (int page);
+    /** Opens the export options for a pattern (empty: the selected one). */
+    void showPatternExportOptions (const juce::String& patternId);
+    juce::String addInsertEffect (const juce::String& effectId, const juce::String& stripId);
+    juce::String assignDroppedPack (const juce::ValueTree& channel, const juce::File& packFolder);
+    void capturePluginStates (const juce::String& reason);
+    /** The playhead rounded to the snap step, halves up; never below 0. */
+    juce::int64 snappedPlayheadTicks() const;
+    AudioExportFlow& getAudioExportFlow() noexcept { return *audioExport; }
+    MidiFileFlows& getMidiFileFlows() noexcept { return *midiFlows; }
+    DawProjectFlows& getDawProjectFlows() noexcept { return *dawFlows; }
+    PatternBounceFlow& getPatternBounceFlow() noexcept { return *bounceFlow; }
+    FlowHost& getFlowHost() noexcept { return *flowHost; }
 
     //==============================================================================
     // Commands
@@ -195,6 +215,8 @@ private:
     void applyLayout (const WorkspaceLayout& layout);
     void placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds);
     bool belongsToDocument (const juce::ValueTree& node) const;
+    /** Builds the file flows and plug-in actions and binds the views' requests to them. */
+    void wireFlows();
     void warnPluginUnavailable (const juce::String& text);
 
     int shellTheme = 1;
@@ -252,8 +274,13 @@ private:
     PluginHealthStore healthStore;
     std::vector<std::unique_ptr<PluginEditorWindow>> pluginEditorWindows;
     std::unique_ptr<PluginScanCoordinator> scanCoordinator;
-    std::shared_ptr<AudioExportJob> exportJob;
-    bool fileJobRunning = false;
+    // The flows hold references to the controller, the pool and the views, so they go first.
+    std::unique_ptr<FlowHost> flowHost;
+    std::unique_ptr<PluginActions> pluginActions;
+    std::unique_ptr<AudioExportFlow> audioExport;
+    std::unique_ptr<MidiFileFlows> midiFlows;
+    std::unique_ptr<DawProjectFlows> dawFlows;
+    std::unique_ptr<PatternBounceFlow> bounceFlow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE (MainComponent)

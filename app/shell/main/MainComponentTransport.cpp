@@ -172,31 +172,6 @@ bool MainComponent::stopAudioRecord()
     return false;
 }
 
-bool MainComponent::showDawProjectImportChooser()
-{
-    return false;
-}
-
-bool MainComponent::showMidiImportChooser()
-{
-    return false;
-}
-
-bool MainComponent::showMidiExportOptions()
-{
-    return false;
-}
-
-bool MainComponent::showExportOptions()
-{
-    return false;
-}
-
-bool MainComponent::showDawProjectExportChooser()
-{
-    return false;
-}
-
 bool MainComponent::openInNotationView()
 {
     return false;
