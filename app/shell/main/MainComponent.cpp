@@ -111,6 +111,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     devicePool.prepare (engine.deviceSampleRate, engine.deviceBlockSize);
     seenDevicePreparations = engine.startGeneration.load();
     engine.midiInput.setActive (true);
+    wireSettingsAndLibrary();
 
     pluginHost.loadKnownPlugins (knownPluginsFile());
     installDenylistCheck (pluginHost, healthStore);
@@ -142,6 +143,8 @@ MainComponent::~MainComponent()
         pianoRollView->endPreview();
     engine.onStateChanged = nullptr;
     engine.midiInput.onDevicesChanged = nullptr;
+    sampleLibrary.onLayoutChanged = nullptr;
+    sampleLibrary.onPreviewError = nullptr;
     cancelRename();
 
     pluginEditorWindows.clear();
@@ -158,6 +161,9 @@ WorkspaceLayout MainComponent::currentLayout() const
     input.width = getWidth();
     input.height = getHeight();
     input.drawingShell = shellHeader != nullptr;
+    input.libraryPanelPresent = !input.drawingShell;
+    input.libraryPanelCollapsed = sampleLibrary.isCollapsed();
+    input.libraryPanelPreferredWidth = sampleLibrary.getPreferredWidth();
     input.dockedView = dockedView;
     for (size_t i = 0; i < floatingViews.size(); ++i)
         input.floating[i] = floatingViews[i].window != nullptr;
@@ -195,6 +201,16 @@ void MainComponent::applyLayout (const WorkspaceLayout& layout)
     {
         lowerLanes->setBounds (layout.lowerLanes);
         lowerLanes->setVisible (layout.lowerLanesVisible);
+    }
+
+    if (shellHeader == nullptr)
+    {
+        sampleLibrary.setBounds (layout.libraryPanel);
+        sampleLibrary.setVisible (true);
+    }
+    else if (sampleLibrary.getParentComponent() == this)
+    {
+        sampleLibrary.setVisible (false);
     }
 
     topBar.setBounds (layout.topBar);

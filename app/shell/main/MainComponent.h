@@ -6,6 +6,8 @@
 #include "app/engine/scan/PluginHealthStore.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
+#include "app/shell/library/SampleLibraryPanel.h"
+#include "app/shell/panels/SettingsWindowSlot.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
 #include "app/views/topbar/TopBar.h"
@@ -126,7 +128,17 @@ public:
     bool toggleAudioRecord();
     bool stopAudioRecord();
     bool openInNotationView();
-    bool showSettings (int page);
+
+    //==============================================================================
+    // Settings window and sample library
+    /** Opens the settings window at a section (0 Audio .. 4 Credits), or switches the open one. */
+    bool showSettings (int section);
+    SettingsWindow* getSettingsWindow() const noexcept { return settingsWindows.getWindow(); }
+    SampleLibraryPanel& getSampleLibrary() noexcept { return sampleLibrary; }
+
+    /** The browser's section switch: "Samples" lends it the sample library, any other section
+        takes it back and shows that section's catalogue. */
+    void showBrowserTab (const juce::String& name);
 
     //==============================================================================
     // File flows, plug-ins from the shell and automation targets
@@ -218,6 +230,8 @@ private:
     /** Builds the file flows and plug-in actions and binds the views' requests to them. */
     void wireFlows();
     void warnPluginUnavailable (const juce::String& text);
+    /** The settings window's and the sample library's callbacks. */
+    void wireSettingsAndLibrary();
 
     int shellTheme = 1;
     bool headerPlayFromSelection = true;
@@ -229,6 +243,8 @@ private:
     InlineNameEditor nameEditor;
     TopBar topBar { nameEditor };
     juce::TooltipWindow tooltipWindow { this, 500 };
+    SampleLibraryPanel sampleLibrary { engine };
+    SettingsWindowSlot settingsWindows { engine };
 
     std::unique_ptr<AppHeader> shellHeader;
     std::unique_ptr<juce::Component> shellStatus;

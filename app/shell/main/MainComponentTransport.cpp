@@ -176,9 +176,4 @@ bool MainComponent::openInNotationView()
 {
     return false;
 }
-
-bool MainComponent::showSettings (int)
-{
-    return false;
-}
 } // namespace mirelo

@@ -51,8 +51,7 @@ TEST_F (MainCommands, UnknownIdsAndShellOperationsNotYetCarriedOutReturnFalse)
                          commands::floatPatterns,
                          commands::floatMix,
                          commands::floatPianoRoll,
-                         commands::openInNotation,
-                         commands::settings };
+                         commands::openInNotation };
     for (const auto id : rows)
         EXPECT_FALSE (perform (id)) << juce::String::toHexString (id);
     EXPECT_TRUE (dialogs->boxes.empty());
@@ -250,8 +249,10 @@ TEST_F (MainCommands, FileRowsSettleOrCancelTheRenameFirst)
     }
 
     beginRename ("Kept");
-    EXPECT_FALSE (perform (commands::settings));
+    EXPECT_TRUE (perform (commands::settings));
     EXPECT_TRUE (main->getNameEditor().isEditing()) << "Settings leaves the rename open";
+    ASSERT_NE (main->getSettingsWindow(), nullptr);
+    EXPECT_EQ (main->getSettingsWindow()->getContent().getSection(), SettingsSection::audio);
     main->getNameEditor().cancel();
 
     EXPECT_TRUE (perform (commands::saveProject));

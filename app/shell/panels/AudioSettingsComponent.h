@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/engine/callback/Engine.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+namespace mirelo
+{
+/** The audio device page: the input opt-in, a readout of the open device and the device
+    selector, all locked while the engine records. Message thread. */
+class AudioSettingsComponent final : public juce::Component, private juce::ChangeListener, private juce::Timer
+{
+public:
+    explicit AudioSettingsComponent (Engine& engine);
+    ~AudioSettingsComponent() override;
+
+    void rebuildSelector();
+    void updateReadout();
+    /** The timer's step: follows the engine's recording state. */
+    void refreshLock();
+
+    bool isLocked() const noexcept { return locked; }
+    juce::ToggleButton& getInputToggle() noexcept { return inputToggle; }
+    juce::Label& getReadout() noexcept { return readout; }
+    juce::Component* getSelector() const noexcept { return selector.get(); }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void lookAndFeelChanged() override { updateReadout(); }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override { refreshLock(); }
+    void inputToggled();
+
+    Engine& engine;
+    juce::ToggleButton inputToggle { "Enable audio input (microphone / interface)" };
+    juce::Label readout;
+    std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
+    bool locked = false;
+};
+} // namespace mirelo
