@@ -71,7 +71,7 @@ void MainComponent::wireFlows()
 
     pluginActions = std::make_unique<PluginActions> (controller, devicePool);
     pluginActions->knownPlugins = [this] { return pluginHost.getKnownPlugins().getTypes(); };
-    pluginActions->isRecording = [this] { return engine.recorder.activeWriter.load() != nullptr; };
+    pluginActions->isRecording = [this] { return engine.recordingActive.load(); };
     pluginActions->onMixerChanged = [this]
     {
         if (mixView != nullptr)

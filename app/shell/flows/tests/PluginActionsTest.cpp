@@ -1,11 +1,15 @@
 #include "app/shell/flows/PluginActions.h"
 
+#include "app/engine/hosting/HostedDevice.h"
+#include "app/engine/hosting/HostedPluginFactory.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/project/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/MixerInserts.h"
 #include "app/project/document/ProjectIds.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace mirelo
 {
@@ -140,6 +144,66 @@ TEST (PluginActions, PackDropRefusalsLeaveTheProjectAlone)
         EXPECT_EQ (f.actions.assignDroppedPack (c.channel, c.pack, false), c.sentence);
     EXPECT_EQ (f.document().getTree().toXmlString(), before);
 }
+
+#ifdef CORVANE_TEST_DRUMS_BUNDLE
+/** Hosts the built drum test instrument for whatever uid the pool asks for. */
+class DrumsHost final : public HostedPluginFactory
+{
+public:
+    juce::PluginDescription description()
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, CORVANE_TEST_DRUMS_BUNDLE);
+        return found.isEmpty() ? juce::PluginDescription() : *found[0];
+    }
+
+    std::unique_ptr<HostedDevice> create (const juce::String&, double sampleRate, int blockSize, int isInsert,
+                                          juce::String& error) override
+    {
+        auto instance = format.createInstanceFromDescription (description(), sampleRate, blockSize, error);
+        if (instance == nullptr)
+            return nullptr;
+        return std::make_unique<HostedDevice> (std::move (instance), isInsert);
+    }
+
+private:
+    juce::VST3PluginFormat format;
+};
+
+TEST (PluginActions, APackDroppedOnAnInstrumentSavedOnAnotherPathTakes)
+{
+    Fixture f;
+    DrumsHost host;
+    const auto scanned = host.description();
+    ASSERT_EQ (scanned.name, "qDrums");
+    f.known.add (scanned);
+    f.devices.setHost (&host);
+    const auto pack = f.makePack ("corvane.factory.drums.kit", "qdrums");
+    const auto savedElsewhere = scanned.pluginFormatName + "-" + scanned.name + "-abc123-" +
+                                juce::String::toHexString (scanned.uniqueId);
+    ASSERT_NE (savedElsewhere, scanned.createIdentifierString());
+    auto channel = f.addChannel ("d", savedElsewhere);
+
+    EXPECT_EQ (f.actions.assignDroppedPack (channel, pack, false), "");
+    const auto stateText = channel.getChildWithName (ids::INSTRUMENT)[ids::state].toString();
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (stateText));
+    // The kit path sits in the instrument's own state, inside the host's component block.
+    const auto outer = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (outer, nullptr);
+    ASSERT_NE (outer->getChildByName ("IComponent"), nullptr);
+    juce::MemoryBlock component;
+    ASSERT_TRUE (component.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText().trim()));
+    const auto path = pack.getFullPathName().toStdString();
+    const auto* bytes = static_cast<const char*> (component.getData());
+    EXPECT_NE (std::search (bytes, bytes + component.getSize(), path.begin(), path.end()),
+               bytes + component.getSize());
+    auto& undo = f.document().getUndoManager();
+    EXPECT_EQ (undo.getUndoDescription(), "Load pack");
+    undo.undo();
+    EXPECT_EQ (channel.getChildWithName (ids::INSTRUMENT)[ids::state].toString(), "");
+}
+#endif
 
 TEST (PluginActions, ImportedStreamsNameWhatIsMissing)
 {
