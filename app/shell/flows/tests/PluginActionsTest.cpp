@@ -146,35 +146,38 @@ TEST (PluginActions, PackDropRefusalsLeaveTheProjectAlone)
 }
 
 #ifdef CORVANE_TEST_DRUMS_BUNDLE
-/** Hosts the built drum test instrument for whatever uid the pool asks for. */
-class DrumsHost final : public HostedPluginFactory
+/** Hosts the built stand-ins of the drum and keys instruments, found by the saved uid's name. */
+class PackInstrumentHost final : public HostedPluginFactory
 {
 public:
-    juce::PluginDescription description()
+    static juce::PluginDescription describe (const char* bundle)
     {
+        juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, CORVANE_TEST_DRUMS_BUNDLE);
+        format.findAllTypesForFile (found, bundle);
         return found.isEmpty() ? juce::PluginDescription() : *found[0];
     }
 
-    std::unique_ptr<HostedDevice> create (const juce::String&, double sampleRate, int blockSize, int isInsert,
-                                          juce::String& error) override
+    juce::PluginDescription drums = describe (CORVANE_TEST_DRUMS_BUNDLE);
+    juce::PluginDescription keys = describe (CORVANE_TEST_KEYS_BUNDLE);
+
+    std::unique_ptr<HostedDevice> create (const juce::String& uid, double sampleRate, int blockSize,
+                                          int isInsert, juce::String& error) override
     {
-        auto instance = format.createInstanceFromDescription (description(), sampleRate, blockSize, error);
+        const auto& description = uid.contains ("-" + keys.name + "-") ? keys : drums;
+        juce::VST3PluginFormat format;
+        auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
         if (instance == nullptr)
             return nullptr;
         return std::make_unique<HostedDevice> (std::move (instance), isInsert);
     }
-
-private:
-    juce::VST3PluginFormat format;
 };
 
 TEST (PluginActions, APackDroppedOnAnInstrumentSavedOnAnotherPathTakes)
 {
     Fixture f;
-    DrumsHost host;
-    const auto scanned = host.description();
+    PackInstrumentHost host;
+    const auto scanned = host.drums;
     ASSERT_EQ (scanned.name, "qDrums");
     f.known.add (scanned);
     f.devices.setHost (&host);
@@ -202,6 +205,45 @@ TEST (PluginActions, APackDroppedOnAnInstrumentSavedOnAnotherPathTakes)
     EXPECT_EQ (undo.getUndoDescription(), "Load pack");
     undo.undo();
     EXPECT_EQ (channel.getChildWithName (ids::INSTRUMENT)[ids::state].toString(), "");
+}
+
+TEST (PluginActions, FourMelodicAndOneDrumStreamOfAnImportGetInstruments)
+{
+    Fixture f;
+    PackInstrumentHost host;
+    f.known = { host.keys, host.drums };
+    f.devices.setHost (&host);
+    f.makePack ("corvane.factory.keys.grand", "dorvik");
+    f.makePack ("corvane.factory.drums.kit", "qdrums");
+    const juce::StringArray previous { "existing" };
+    f.addChannel ("existing", "");
+
+    std::vector<PreparedMidiStream> streams;
+    const char* names[] = { "Piano", "Bass", "Kick", "Lead", "Pad", "Strings", "Hats", "Choir" };
+    for (const auto* name : names)
+    {
+        PreparedMidiStream stream;
+        stream.name = name;
+        stream.percussion = juce::String (name) == "Kick" || juce::String (name) == "Hats";
+        streams.push_back (stream);
+        f.addChannel (juce::String ("new-") + name, "");
+    }
+
+    EXPECT_EQ (f.actions.assignImportedInstruments (streams, {}, previous),
+               "No instrument yet for Strings, Hats, Choir (only the first four tracks and one drum track "
+               "get one).");
+    const auto channels = f.document().getTree().getChildWithName (ids::CHANNELS);
+    for (const auto* name : { "Piano", "Bass", "Kick", "Lead", "Pad" })
+    {
+        const auto instrument = channels.getChildWithProperty (ids::id, juce::String ("new-") + name)
+                                    .getChildWithName (ids::INSTRUMENT);
+        EXPECT_EQ (instrument[ids::kind].toString(), "plugin") << name;
+        EXPECT_NE (instrument[ids::state].toString(), "") << name;
+    }
+    EXPECT_EQ (channels.getChildWithProperty (ids::id, "new-Hats")
+                   .getChildWithName (ids::INSTRUMENT)[ids::kind]
+                   .toString(),
+               "sampler");
 }
 #endif
 

@@ -2,7 +2,7 @@
 
 namespace
 {
-corvane::plugin::Base::ParameterList drumParameters()
+corvane::plugin::Base::ParameterList packParameters()
 {
     corvane::plugin::Base::ParameterList list;
     list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level",
@@ -10,12 +10,13 @@ corvane::plugin::Base::ParameterList drumParameters()
     return list;
 }
 
-/** Plays nothing; only its state, which carries the kit path, matters. */
-class TestDrums final : public corvane::plugin::Base
+/** Plays nothing; only its state, which carries the pack path, matters. Built once per product
+    name it stands in for. */
+class TestPackInstrument final : public corvane::plugin::Base
 {
 public:
-    TestDrums()
-        : Base ("qDrums", drumParameters(), true, noSidechain, nullptr, false)
+    TestPackInstrument()
+        : Base (CORVANE_TEST_PRODUCT, packParameters(), true, noSidechain, nullptr, false)
     {
     }
 
@@ -29,5 +30,5 @@ public:
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TestDrums();
+    return new TestPackInstrument();
 }
