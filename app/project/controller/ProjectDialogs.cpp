@@ -2,6 +2,29 @@
 
 namespace mirelo
 {
+void ProjectDialogs::askText (juce::Component* parent, const juce::String& title,
+                              const juce::String& initialText, const juce::StringArray& buttons,
+                              std::function<void (int, const juce::String&)> onButton)
+{
+    auto* window = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, parent);
+    window->addTextEditor ("value", initialText);
+    // Results 1, 2, ... for the buttons in order; 0 is the box closed without a choice.
+    for (int i = 0; i < buttons.size(); ++i)
+        window->addButton (buttons[i], i + 1);
+    const int count = buttons.size();
+    juce::Component::SafePointer<juce::AlertWindow> safe (window);
+    window->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create (
+            [safe, count, onButton = std::move (onButton)] (int result)
+            {
+                const auto text = safe != nullptr ? safe->getTextEditorContents ("value") : juce::String();
+                if (onButton != nullptr)
+                    onButton (result >= 1 && result <= count ? result - 1 : count - 1, text);
+            }),
+        true);
+}
+
 void JuceProjectDialogs::showMessageBox (juce::Component* parent, Icon icon, const juce::String& title,
                                          const juce::String& text, const juce::StringArray& buttons,
                                          std::function<void (int)> onButton)

@@ -42,6 +42,12 @@ public:
     virtual void chooseFile (const FileChooserRequest& request,
                              std::function<void (juce::File)> onResult) = 0;
 
+    /** A box without icon or message holding one text field named "value". onButton receives the
+        index of the pressed button (the last when the box was closed) and the field's text. */
+    virtual void askText (juce::Component* parent, const juce::String& title, const juce::String& initialText,
+                          const juce::StringArray& buttons,
+                          std::function<void (int, const juce::String&)> onButton);
+
     /** A warning with the single button "OK", owned by no component. */
     void showWarning (const juce::String& title, const juce::String& text)
     {

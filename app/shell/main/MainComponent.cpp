@@ -51,6 +51,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     { openPianoRoll (patternId, channelId, {}); };
     patterns->onOpenInstrumentEditor = [this] (juce::ValueTree channel) { showInstrumentEditor (channel); };
     patterns->onLibraryItemUsed = [this] (juce::String id) { rememberRecentLibraryItem (id); };
+    patterns->onTypingTargetChanged = [this] { typing.releaseAllNotes(); };
     patternsView = patterns.get();
     views[(size_t) View::Patterns] = std::move (patterns);
 
@@ -79,6 +80,8 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     mixView->beginNameEditing = [this] (juce::Rectangle<int> bounds, const juce::String& text,
                                         std::function<void (const juce::String&)> apply)
     { nameEditor.beginEditing (*mixView, text, bounds, std::move (apply)); };
+    wireViewCallbacks();
+    wireFlows();
 
     for (auto& view : views)
         if (view != nullptr)
@@ -125,9 +128,17 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     activeView = dockedView.value_or (View::Arrange);
     topBar.setProjectTitle (controller.getProjectTitle(), controller.isDirty());
     showDockedView (dockedView);
+
+    installCommands();
+
+    // The computer keyboard plays the patterns view's selected instrument. Key listeners run
+    // last added first: command key mappings go on before this, so typing sees each key first.
+    typing.isEnabled = [this]
+    { return patternsView != nullptr && patternsView->getSelectedInstrument().isValid(); };
+    typing.attachTo (*this);
     setSize (1774, 887);
 
-    wireFlows();
+    installServiceCallbacks();
     openStartingDocument (projectFile);
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();
@@ -145,8 +156,17 @@ MainComponent::~MainComponent()
     engine.midiInput.onDevicesChanged = nullptr;
     sampleLibrary.onLayoutChanged = nullptr;
     sampleLibrary.onPreviewError = nullptr;
+    controller.onChanged = nullptr;
+    controller.onStatus = nullptr;
+    controller.captureRuntimeState = nullptr;
     cancelRename();
 
+    for (auto& window : pluginEditorWindows)
+        typing.detachFrom (*window);
+    for (auto& floating : floatingViews)
+        if (floating.window != nullptr)
+            typing.detachFrom (*floating.window);
+    typing.detachFrom (*this);
     pluginEditorWindows.clear();
     for (auto& floating : floatingViews)
         floating.window.reset();
@@ -245,23 +265,22 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
     }
 }
 
-void MainComponent::refreshWindowTitles()
-{
-    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
-        window->setName (controller.makeWindowTitle());
-    for (size_t i = 0; i < floatingViews.size(); ++i)
-        if (auto& window = floatingViews[i].window)
-            window->setName (
-                floatingWindowTitle ((View) i, controller.getProjectTitle(), controller.isDirty()));
-}
-
 void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
 {
-    if (view.has_value() && *view != View::PianoRoll)
-        writeIntSetting ("workspaceView", (int) *view);
+    if (dockedView == View::PianoRoll && view != View::PianoRoll && pianoRollView != nullptr)
+        pianoRollView->endPreview();
+    if (view.has_value())
+    {
+        if (currentView.has_value() && currentView != view)
+            previousView = currentView;
+        currentView = view;
+        // The piano roll needs a target the next start cannot know.
+        if (*view != View::PianoRoll)
+            writeIntSetting ("workspaceView", (int) *view);
+    }
     showDockedView (view);
     if (makeActive && view.has_value())
-        activeView = *view;
+        makeViewActive (*view);
     commandManager.commandStatusChanged();
 }
 
@@ -275,24 +294,27 @@ void MainComponent::showDockedView (std::optional<View> view)
         topBar.setActiveView (*view);
     else
         topBar.clearActiveView();
+    if (shellHeader != nullptr && view.has_value())
+        shellHeader->restyleButtons (*view == View::Arrange ? "arrange"
+                                     : *view == View::Mix   ? "mix"
+                                                            : "patterns");
     resized();
     repaint();
 }
 
 bool MainComponent::showWorkspaceView (View view)
 {
-    if (view == View::PianoRoll && (pianoRollView == nullptr || !pianoRollView->hasValidTarget()))
-        return false;
-    if (views[(size_t) view] == nullptr)
+    if (!isViewAvailable (view))
         return false;
     settleRename();
+    if (auto& window = floatingViews[(size_t) view].window)
+    {
+        makeViewActive (view);
+        window->toFront (true);
+        return true;
+    }
     setDockedView (view, true);
     return true;
-}
-
-bool MainComponent::toggleFloatView (View)
-{
-    return false;
 }
 
 void MainComponent::postStatus (const juce::String& text, int milliseconds)
@@ -349,6 +371,7 @@ void MainComponent::openProjectFile (const juce::File& file)
     cancelRename();
     if (recordArmed)
         toggleAudioRecord();
+    typing.releaseAllNotes();
     controller.openProjectFromDesktop (this, file);
 }
 

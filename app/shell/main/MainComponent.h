@@ -4,9 +4,12 @@
 #include "app/engine/hosting/PluginHost.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/engine/scan/PluginHealthStore.h"
+#include "app/interchange/PendingValue.h"
+#include "app/interchange/audio/AudioExportJob.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/controller/ProjectController.h"
 #include "app/shell/library/SampleLibraryPanel.h"
+#include "app/shell/panels/MusicalTypingController.h"
 #include "app/shell/panels/SettingsWindowSlot.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/ViewTypes.h"
@@ -67,7 +70,8 @@ public:
     void startPluginScan();
     bool isScanRunning() const noexcept { return scanRunning; }
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int, int) override;
+    /** Imports the first MIDI file of a drop unless a file job, an export or recording runs. */
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
     /** Where playing from the selection starts; none without a selection or loop region. */
     std::optional<juce::int64> selectionStartTick() const;
     /** The arrangement track on that mixer strip; invalid for an empty id or none. */
@@ -78,10 +82,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
-    void parentHierarchyChanged() override { refreshWindowTitles(); }
+    void parentHierarchyChanged() override { updateWindowTitles(); }
 
     /** The main window's title and each floating view window's. */
-    void refreshWindowTitles();
+    void refreshWindowTitles() { updateWindowTitles(); }
 
     /** Every rectangle of the current size and state; resized applies it. */
     WorkspaceLayout currentLayout() const;
@@ -94,7 +98,8 @@ public:
         without a valid piano-roll target does nothing); true when it is shown. */
     bool showWorkspaceView (View view);
 
-    /** Floats or docks a view; false: floating windows are not carried out yet. */
+    /** Floats a docked or hidden view in a window of its own, or docks a floating one; a Piano
+        Roll without a valid target does nothing (false). */
     bool toggleFloatView (View view);
 
     void openPianoRoll (const juce::String& patternId, const juce::String& channelId, juce::ValueTree clip);
@@ -174,6 +179,39 @@ public:
     PianoRollView* noteEditorOf (View view) const;
 
     //==============================================================================
+    // Commands, menus and service callbacks
+    /** The view a command without an invocation applies to: the focused one, else the docked
+        or active one. */
+    View focusedView() const { return viewOfInvocation (nullptr); }
+    View commandView (const InvocationInfo& info) const
+    {
+        return viewOfInvocation (info.originatingComponent);
+    }
+    PianoRollView* pianoRollFor (View view) const { return noteEditorOf (view); }
+    /** The application menu as it would open now; showAppMenu shows it. */
+    juce::PopupMenu buildAppMenu();
+    void showAppMenu();
+    /** Runs the header button with that label; unknown labels do nothing. */
+    void handleHeaderAction (const juce::String& label);
+    void playFromSelection();
+    /** Asks for a new tempo, time signature or key ("Tempo", "Time signature", "Key"). */
+    void showValueDialog (const juce::String& label);
+    /** Applies a value dialog's text; a text that does not parse changes nothing. */
+    void applyValueText (const juce::String& label, const juce::String& text);
+    void addPattern();
+    /** The device pool's plug-in states written into the project, marking it changed when they
+        moved. */
+    void checkRuntimeStateDirty();
+    // Until the transport and refresh operations land with the status work.
+    void setSnapDivision (SnapDivision division);
+    void setRecordMode (RecordMode mode);
+    void toggleFollowPlayhead();
+    juce::int64 playheadTicks() const;
+    void projectChanged();
+    /** Not carried out yet: clears the file-job flag and answers false. */
+    bool startMidiImport (const juce::File& file);
+
+    //==============================================================================
     ProjectController& getController() noexcept { return controller; }
     Engine& getEngine() noexcept { return engine; }
     PluginHost& getPluginHost() noexcept { return pluginHost; }
@@ -198,6 +236,42 @@ public:
         return pluginEditorWindows;
     }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    MusicalTypingController& getTyping() noexcept { return typing; }
+
+    //==============================================================================
+    // View callbacks and floating views
+    /** Closes the view's floating window, keeping its bounds, and docks the view as the active one. */
+    void dockFloatingView (View view);
+    /** Where to go when the piano roll closes: the view before it, or Patterns. */
+    View returnViewAfterPianoRoll() const;
+    void updateWindowTitles();
+    juce::DocumentWindow* getFloatingWindow (View view) const
+    {
+        return floatingViews[(size_t) view].window.get();
+    }
+    juce::Rectangle<int> getFloatingBounds (View view) const
+    {
+        return floatingViews[(size_t) view].savedBounds;
+    }
+    std::optional<View> getPreviousView() const noexcept { return previousView; }
+
+    /** Stores a dragged loop region and switches the loop on; an empty or negative range is
+        ignored, and none is taken while AUDIO recording is armed. */
+    void setLoopRegion (LoopRangeTicks range);
+    void updateAutomationGesture (const juce::String& targetPath, double value);
+    /** Selects the row, switches to SCORE and arms into it shortly after; disarms when it is the
+        row already armed. */
+    void armPatternRow (const juce::String& instrumentId);
+    void patternsChanged();
+    /** The instrument that takes live MIDI follows the patterns view's selection, behind a MIDI
+        flush when the audio side must let go of held notes first. */
+    void instrumentSelectionChanged();
+    /** The live-MIDI target is the selected instrument and no switch is waiting. */
+    bool isTypingTargetSettled() const;
+    const PendingValue& getTypingTarget() const noexcept { return typingTarget; }
+    const juce::StringArray& getSoloedInstrumentIds() const noexcept { return soloedInstrumentIds; }
+    const juce::StringArray& getMutedInstrumentIds() const noexcept { return mutedInstrumentIds; }
+    const juce::StringArray& getSoloedStripIds() const noexcept { return soloedStripIds; }
 
     /** What the device pool knows the open document by: it changes whenever another document is
         installed. Every synchronisation of the pool uses it, or the pool would drop its devices. */
@@ -233,6 +307,26 @@ private:
     /** The settings window's and the sample library's callbacks. */
     void wireSettingsAndLibrary();
 
+    // Commands, menus and service callbacks
+    void installCommands();
+    void installServiceCallbacks();
+    RuntimeStateCaptureResult captureRuntimeState();
+    bool hasDeletableSelection (View view) const;
+    juce::StringArray midiInputNames;
+    bool hasMidiInputs = false;
+
+    // View callbacks and floating views
+    void wireViewCallbacks();
+    void wirePianoRoll (PianoRollView& roll, bool embedded);
+    bool canEditNow() const;
+    /** Whether the view may be docked or floated now: a Piano Roll needs a valid target. */
+    bool isViewAvailable (View view) const;
+    void makeViewActive (View view);
+    void releaseHeldNotes();
+    /** Commits a waiting live-MIDI switch once the audio side has flushed, checking again shortly
+        until it has. */
+    void settleTypingSwitch();
+
     int shellTheme = 1;
     bool headerPlayFromSelection = true;
     ProjectController controller;
@@ -264,6 +358,7 @@ private:
 
     std::array<std::unique_ptr<juce::Component>, 4> views;
     std::optional<View> dockedView = View::Patterns;
+    std::optional<View> currentView = View::Patterns, previousView;
     View activeView = View::Patterns;
     PlaybackMode playbackMode = PlaybackMode::SONG;
     RecordMode recordMode = RecordMode::SCORE;
@@ -278,6 +373,7 @@ private:
     bool scanRunning = false;
 
     juce::ApplicationCommandManager commandManager;
+    MusicalTypingController typing { engine.midiInput, commandManager };
     double statusExpiry = 0.0;
     juce::String statusMessage;
 
@@ -285,6 +381,7 @@ private:
     {
         std::unique_ptr<juce::DocumentWindow> window;
         juce::Rectangle<int> savedBounds;
+        std::uint64_t generation = 0;
     };
     std::array<FloatingView, 4> floatingViews;
     PluginHealthStore healthStore;
@@ -297,6 +394,10 @@ private:
     std::unique_ptr<MidiFileFlows> midiFlows;
     std::unique_ptr<DawProjectFlows> dawFlows;
     std::unique_ptr<PatternBounceFlow> bounceFlow;
+
+    // View callbacks
+    PendingValue typingTarget;
+    juce::StringArray soloedStripIds, mutedInstrumentIds, soloedInstrumentIds;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE (MainComponent)

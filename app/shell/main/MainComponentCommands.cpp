@@ -1,6 +1,11 @@
+#include "app/shell/commands/CommandTable.h"
+#include "app/shell/library/NotationLauncher.h"
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/MainComponent.h"
 
+#include "app/shell/flows/AudioExportFlow.h"
+#include "app/shell/flows/FlowHost.h"
+#include "app/shell/flows/MidiFileFlows.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
@@ -18,13 +23,153 @@ bool holds (const juce::Component* outer, const juce::Component* inner)
 
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
-    for (int id = commands::first; id <= commands::last; ++id)
-        ids.add (id);
+    for (const auto& entry : commandTable())
+        ids.add (entry.id);
 }
 
-void MainComponent::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+void MainComponent::installCommands()
 {
-    // Names, keys and states come with the application's command list.
+    commandManager.registerAllCommandsForTarget (this);
+    commandManager.setFirstCommandTarget (this);
+    // Every start uses the default keys; nothing is saved or loaded.
+    commandManager.getKeyMappings()->resetToDefaultMappings();
+    addKeyListener (commandManager.getKeyMappings());
+}
+
+bool MainComponent::hasDeletableSelection (View view) const
+{
+    switch (view)
+    {
+        case View::Arrange:
+            return arrangeView != nullptr && arrangeView->canDeleteSelection();
+        case View::Patterns:
+            if (auto* editor = noteEditorOf (View::Patterns))
+                return editor->hasEditableSelection();
+            return patternsView != nullptr && patternsView->canDeleteFocusedItem();
+        case View::Mix:
+            return mixView != nullptr && mixView->canDeleteSelectedBus();
+        case View::PianoRoll:
+            return pianoRollView != nullptr && pianoRollView->hasEditableSelection();
+    }
+    return false;
+}
+
+void MainComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    const auto* entry = findCommand (id);
+    if (entry == nullptr)
+        return;
+
+    auto name = juce::String::fromUTF8 (entry->shortName);
+    auto description = juce::String::fromUTF8 (entry->description);
+    bool ticked = false, active = true;
+
+    const bool armed = recordArmed;
+    const bool recording = engine.recordingActive.load();
+    const bool renameOpen = nameEditor.isEditing();
+    const bool fileFlowsFree =
+        !flowHost->fileJobRunning && !audioExport->isExporting() && !armed && !recording;
+    const bool editsFree = !renameOpen && !armed && !recording;
+    const auto view = focusedView();
+    const auto* editor = pianoRollFor (view);
+    const bool pianoRollTargeted = pianoRollView != nullptr && pianoRollView->hasValidTarget();
+    const auto floats = [this] (View v) { return floatingViews[(size_t) v].window != nullptr; };
+
+    switch (id)
+    {
+        case commands::record:
+        {
+            static const char* const names[] = { "Record Score", "Record Audio", "Record Automation" };
+            static const char* const texts[] = { "Arm score recording", "Choose a track and arm audio input",
+                                                 "Arm automation Read+Touch" };
+            name = names[(int) recordMode];
+            description = texts[(int) recordMode];
+            ticked = armed;
+            // No take flow or typing-target switch runs yet, so the take is idle and nothing waits.
+            active = armed || playbackMode == PlaybackMode::SONG;
+            break;
+        }
+        case commands::loop:
+            ticked = playbackMode == PlaybackMode::PAT || loopEnabled;
+            active = playbackMode == PlaybackMode::SONG;
+            break;
+        case commands::metronome:
+            ticked = engine.metronomeEnabled.load();
+            break;
+        case commands::showArrange:
+        case commands::showPatterns:
+        case commands::showMix:
+            ticked = dockedView == (View) (id - commands::showArrange);
+            break;
+        case commands::floatPatterns:
+            ticked = floats (View::Patterns);
+            break;
+        case commands::floatMix:
+            ticked = floats (View::Mix);
+            break;
+        case commands::importDawProject:
+        case commands::exportDawProject:
+        case commands::importMidi:
+        case commands::exportMidi:
+        case commands::openInNotation:
+        case commands::exportAudio:
+            active = fileFlowsFree;
+            break;
+        case commands::undo:
+        case commands::redo:
+        {
+            auto& history = controller.getDocument().getUndoManager();
+            active = renameOpen || (!armed && !(editor != nullptr && editor->isDragging()) &&
+                                    (id == commands::undo ? history.canUndo() : history.canRedo()));
+            break;
+        }
+        case commands::deleteSelection:
+            active = editsFree && hasDeletableSelection (view);
+            break;
+        case commands::duplicate:
+            if (editor != nullptr)
+            {
+                name = "Duplicate Notes";
+                description = "Duplicate the selected notes after their current span";
+            }
+            active = editsFree &&
+                     (view == View::Arrange ? arrangeView != nullptr && arrangeView->selectedClipIsPattern()
+                                            : editor != nullptr && editor->hasEditableSelection());
+            break;
+        case commands::togglePlaybackMode:
+            ticked = playbackMode == PlaybackMode::PAT;
+            active = !armed && !recording && (playbackMode == PlaybackMode::PAT || hasSelectedPattern());
+            break;
+        case commands::showPianoRoll:
+            ticked = dockedView == View::PianoRoll;
+            active = pianoRollTargeted;
+            break;
+        case commands::floatPianoRoll:
+            ticked = floats (View::PianoRoll);
+            active = pianoRollTargeted;
+            break;
+        case commands::nudgeLeft:
+        case commands::nudgeRight:
+        case commands::transposeUp:
+        case commands::transposeDown:
+        case commands::octaveUp:
+        case commands::octaveDown:
+            active = editsFree && editor != nullptr && editor->canNudgeSelection();
+            break;
+        case commands::quantize:
+            if (editor != nullptr)
+                name = editor->getSelection().empty() ? "Quantize All" : "Quantize Selection";
+            active = editsFree && editor != nullptr && editor->canQuantizeAll();
+            break;
+        default:
+            break;
+    }
+
+    info.setInfo (name, description, entry->category, 0);
+    for (const auto& key : entry->keys)
+        info.addDefaultKeypress (key.getKeyCode(), key.getModifiers());
+    info.setTicked (ticked);
+    info.setActive (active);
 }
 
 View MainComponent::viewOfInvocation (juce::Component* originating) const
@@ -74,6 +219,7 @@ void MainComponent::endWorkOnProject()
     cancelRename();
     if (recordArmed)
         toggleAudioRecord();
+    typing.releaseAllNotes();
 }
 
 bool MainComponent::undoOrRedo (bool undo)
@@ -250,5 +396,40 @@ bool MainComponent::perform (const InvocationInfo& info)
         default:
             return false;
     }
+}
+} // namespace mirelo
+
+namespace mirelo
+{
+bool MainComponent::openInNotationView()
+{
+    juce::Component::SafePointer<MainComponent> self (this);
+    controller.saveThen (
+        this,
+        [self]
+        {
+            if (self == nullptr)
+                return;
+            juce::String error;
+            if (openInNotation (self->controller.getCurrentFile(), error))
+                return;
+            auto& dialogs = self->controller.getDialogs();
+            if (!error.contains ("not installed"))
+            {
+                dialogs.showMessageBox (self, ProjectDialogs::Icon::warning, "Open in Notation View", error,
+                                        { "OK" }, nullptr);
+                return;
+            }
+            dialogs.showMessageBox (
+                self, ProjectDialogs::Icon::question, "Corvane Notation is not installed",
+                "Open in Notation View needs the Corvane Notation app. Open the download page?",
+                { "OK", "Cancel" },
+                [] (int button)
+                {
+                    if (button == 0)
+                        juce::URL ("https://corvane.app/notation").launchInDefaultBrowser();
+                });
+        });
+    return true;
 }
 } // namespace mirelo

@@ -2,6 +2,7 @@
 
 #include "app/engine/hosting/HostedDevice.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/panels/TypingAttachment.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/plugin/PluginEditorWindow.h"
 
@@ -71,10 +72,12 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
     // A window under the same key whose device the pool has since replaced shows an instance
     // that no longer plays: it makes way for one on the current device.
     auto& windows = pluginEditorWindows;
-    windows.erase (std::remove_if (windows.begin(), windows.end(),
-                                   [&] (const auto& w)
-                                   { return w->getWindowKey() == key && w->getDevice() != device; }),
-                   windows.end());
+    const auto stale = [&] (const auto& w) { return w->getWindowKey() == key && w->getDevice() != device; };
+    // Notes its plug-in still holds end with the window.
+    for (auto& w : windows)
+        if (stale (w))
+            typing.detachFrom (*w);
+    windows.erase (std::remove_if (windows.begin(), windows.end(), stale), windows.end());
 
     for (auto& window : pluginEditorWindows)
         if (window->getDevice() == device)
@@ -102,6 +105,8 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
         }
         if (self == nullptr)
             return;
+        if (opened != nullptr)
+            self->typing.detachFrom (*opened);
         if (self->patternsView != nullptr)
             self->patternsView->repaint();
         // The close button's own call is still on the stack: delete the window later.
@@ -116,6 +121,10 @@ void MainComponent::showPluginEditor (std::shared_ptr<HostedDevice> device, cons
                             list.end());
             });
     };
+    auto* editorWindow = window.get();
+    attachTypingToEditorWindow (typing, *editorWindow,
+                                [editorWindow] (ForwardedKeyCallbacks callbacks)
+                                { editorWindow->installKeyForwarder (callbacks.keyDown, callbacks.keyUp); });
     pluginEditorWindows.push_back (std::move (window));
     if (patternsView != nullptr)
         patternsView->repaint();

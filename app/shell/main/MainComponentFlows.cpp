@@ -128,10 +128,6 @@ void MainComponent::wireFlows()
         { showPatternExportOptions (patternId); };
         patternsView->onBounceToPlaylist = [this] (juce::String patternId)
         { bounceFlow->showPatternPlaylistBounceOptions (patternId, snappedPlayheadTicks()); };
-        patternsView->canBounce = [this] {
-            return !audioExport->isExporting() && !recordArmed &&
-                   engine.recorder.activeWriter.load() == nullptr;
-        };
         patternsView->onApplyPack = [this] (juce::ValueTree channel, juce::File pack)
         { return assignDroppedPack (channel, pack); };
     }

@@ -74,6 +74,7 @@ void MainComponent::windowActivityChanged (bool active)
 {
     if (!active)
     {
+        typing.releaseAllNotes();
         if (pianoRollView != nullptr)
             pianoRollView->endPreview();
         return;

@@ -172,8 +172,4 @@ bool MainComponent::stopAudioRecord()
     return false;
 }
 
-bool MainComponent::openInNotationView()
-{
-    return false;
-}
 } // namespace mirelo

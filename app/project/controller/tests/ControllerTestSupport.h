@@ -23,6 +23,18 @@ public:
     std::deque<Box> boxes;
     std::deque<std::function<void (juce::File)>> choosers;
     std::deque<FileChooserRequest> requests; ///< every chooser asked for, oldest first
+    struct TextBox
+    {
+        juce::String title, initialText;
+        std::function<void (int, const juce::String&)> onButton;
+    };
+    std::deque<TextBox> textBoxes;
+
+    void askText (juce::Component*, const juce::String& title, const juce::String& initialText,
+                  const juce::StringArray&, std::function<void (int, const juce::String&)> onButton) override
+    {
+        textBoxes.push_back ({ title, initialText, std::move (onButton) });
+    }
 
     void showMessageBox (juce::Component*, Icon, const juce::String& title, const juce::String& text,
                          const juce::StringArray&, std::function<void (int)> onButton) override

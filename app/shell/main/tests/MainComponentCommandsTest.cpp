@@ -44,14 +44,7 @@ struct MainCommands : public MainComponentFixture
 
 TEST_F (MainCommands, UnknownIdsAndShellOperationsNotYetCarriedOutReturnFalse)
 {
-    const int rows[] = { 0x1FFF,
-                         commands::last + 1,
-                         commands::record,
-                         commands::floatActiveView,
-                         commands::floatPatterns,
-                         commands::floatMix,
-                         commands::floatPianoRoll,
-                         commands::openInNotation };
+    const int rows[] = { 0x1FFF, commands::last + 1, commands::record, commands::floatPianoRoll };
     for (const auto id : rows)
         EXPECT_FALSE (perform (id)) << juce::String::toHexString (id);
     EXPECT_TRUE (dialogs->boxes.empty());

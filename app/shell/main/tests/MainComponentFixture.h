@@ -45,6 +45,19 @@ struct MainComponentTestAccess
         slot = std::move (window);
         main.resized();
     }
+    /** A live-MIDI switch to id that the audio side has not flushed yet. */
+    static void holdTypingSwitch (MainComponent& main, const juce::String& id)
+    {
+        main.typingTarget.pending = id;
+        main.typingTarget.dueTime = main.engine.flushAcknowledged.load() + 1000;
+    }
+    /** The audio side flushes: the waiting switch may commit from now on. */
+    static void endTypingSwitch (MainComponent& main)
+    {
+        main.typingTarget.dueTime = main.engine.flushAcknowledged.load();
+    }
+    static RecordMode recordMode (const MainComponent& main) { return main.recordMode; }
+    static void setPlaybackModeDirectly (MainComponent& main, PlaybackMode mode) { main.playbackMode = mode; }
     static void setRecordArmed (MainComponent& main, bool armed, RecordMode mode)
     {
         main.recordArmed = armed;
