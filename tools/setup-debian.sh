@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool
   fonts-noto-core fonts-noto-mono fonts-noto-extra fonts-jetbrains-mono fonts-inter fonttools
   sox zip unzip libxml2-utils python3
+  lame flac vorbis-tools
   python3-mido
   libssl-dev
   clang-format

@@ -54,6 +54,10 @@ public:
 
     std::atomic<double> progress { 0.0 };
 
+    /** Any thread. */
+    bool hasStarted() const noexcept { return started.load(); }
+    bool hasFinished() const noexcept { return finished.load(); }
+
 private:
     AudioExportJob() = default;
     void run();

@@ -30,8 +30,9 @@ void JuceProjectDialogs::showMessageBox (juce::Component* parent, Icon icon, con
                                          std::function<void (int)> onButton)
 {
     auto options = juce::MessageBoxOptions()
-                       .withIconType (icon == Icon::question ? juce::MessageBoxIconType::QuestionIcon
-                                                             : juce::MessageBoxIconType::WarningIcon)
+                       .withIconType (icon == Icon::question      ? juce::MessageBoxIconType::QuestionIcon
+                                      : icon == Icon::information ? juce::MessageBoxIconType::InfoIcon
+                                                                  : juce::MessageBoxIconType::WarningIcon)
                        .withTitle (title)
                        .withMessage (text)
                        .withAssociatedComponent (parent);

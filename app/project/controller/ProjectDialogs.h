@@ -25,7 +25,8 @@ public:
     enum class Icon
     {
         question,
-        warning
+        warning,
+        information
     };
 
     virtual ~ProjectDialogs() = default;

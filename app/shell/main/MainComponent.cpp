@@ -6,6 +6,10 @@
 #include "app/shell/app/StartChoices.h"
 #include "app/shell/automation/TouchAutomationWriting.h"
 #include "app/shell/flows/AudioRecordingFlow.h"
+#include "app/shell/flows/DawProjectFlows.h"
+#include "app/shell/flows/MidiFileFlows.h"
+#include "app/shell/flows/PatternBounceFlow.h"
+#include "app/shell/flows/PluginActions.h"
 #include "app/shell/flows/RecoveryFlow.h"
 #include "app/shell/flows/ScoreRecorder.h"
 #include "app/shell/library/AppearanceSettings.h"
@@ -82,6 +86,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
                                         std::function<void (const juce::String&)> apply)
     { nameEditor.beginEditing (*mixView, text, bounds, std::move (apply)); };
     wireViewCallbacks();
+    wireFlows();
 
     for (auto& view : views)
         if (view != nullptr)
@@ -163,8 +168,8 @@ MainComponent::~MainComponent()
     // Teardown: what runs or calls back stops first, audio before anything it reads goes.
     stopTimer();
     controller.onChanged = nullptr;
-    if (exportJob != nullptr)
-        exportJob->cancel();
+    bounceFlow.reset();
+    audioExport.reset(); // cancels a running render
     if (pianoRollView != nullptr)
         pianoRollView->endPreview();
     engine.onStateChanged = nullptr;

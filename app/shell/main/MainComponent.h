@@ -33,7 +33,12 @@ class AppHeader;
 class AppLowerLanes;
 class AppPatternRail;
 class ArrangeView;
-class AudioExportJob;
+class AudioExportFlow;
+class DawProjectFlows;
+class MidiFileFlows;
+class PatternBounceFlow;
+class PluginActions;
+struct FlowHost;
 class HostedDevice;
 class LibrarySettings;
 class MixView;
@@ -139,11 +144,6 @@ public:
     // Shell operations that are not carried out yet; each answers false.
     bool toggleAudioRecord();
     bool stopAudioRecord();
-    bool showDawProjectImportChooser();
-    bool showMidiImportChooser();
-    bool showMidiExportOptions();
-    bool showExportOptions();
-    bool showDawProjectExportChooser();
     bool openInNotationView();
 
     //==============================================================================
@@ -214,6 +214,22 @@ public:
     void lookAndFeelChanged() override;
     AppHeader* getShellHeader() const noexcept { return shellHeader.get(); }
     juce::Component* getShellStatus() const noexcept { return shellStatus.get(); }
+
+    // File flows, plug-ins from the shell and automation targets
+    bool showDawProjectImportChooser();
+    bool showMidiImportChooser();
+    bool showMidiExportOptions();
+    bool showExportOptions();
+    bool showDawProjectExportChooser();
+    /** Opens the export options for a pattern (empty: the selected one). */
+    void showPatternExportOptions (const juce::String& patternId);
+    juce::String addInsertEffect (const juce::String& effectId, const juce::String& stripId);
+    juce::String assignDroppedPack (const juce::ValueTree& channel, const juce::File& packFolder);
+    AudioExportFlow& getAudioExportFlow() noexcept { return *audioExport; }
+    MidiFileFlows& getMidiFileFlows() noexcept { return *midiFlows; }
+    DawProjectFlows& getDawProjectFlows() noexcept { return *dawFlows; }
+    PatternBounceFlow& getPatternBounceFlow() noexcept { return *bounceFlow; }
+    FlowHost& getFlowHost() noexcept { return *flowHost; }
 
     //==============================================================================
     // Commands
@@ -378,6 +394,8 @@ private:
     void applyLayout (const WorkspaceLayout& layout);
     void placeView (juce::Component* view, const std::optional<juce::Rectangle<int>>& bounds);
     bool belongsToDocument (const juce::ValueTree& node) const;
+    /** Builds the file flows and plug-in actions and binds the views' requests to them. */
+    void wireFlows();
     void warnPluginUnavailable (const juce::String& text);
     /** The settings window's and the sample library's callbacks. */
     void wireSettingsAndLibrary();
@@ -500,8 +518,13 @@ private:
     PluginHealthStore healthStore;
     std::vector<std::unique_ptr<PluginEditorWindow>> pluginEditorWindows;
     std::unique_ptr<PluginScanCoordinator> scanCoordinator;
-    std::shared_ptr<AudioExportJob> exportJob;
-    bool fileJobRunning = false;
+    // The flows hold references to the controller, the pool and the views, so they go first.
+    std::unique_ptr<FlowHost> flowHost;
+    std::unique_ptr<PluginActions> pluginActions;
+    std::unique_ptr<AudioExportFlow> audioExport;
+    std::unique_ptr<MidiFileFlows> midiFlows;
+    std::unique_ptr<DawProjectFlows> dawFlows;
+    std::unique_ptr<PatternBounceFlow> bounceFlow;
 
     // View callbacks
     PendingValue typingTarget;

@@ -2,6 +2,9 @@
 
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TempoMap.h"
+#include "app/shell/flows/AudioExportFlow.h"
+#include "app/shell/flows/FlowHost.h"
+#include "app/shell/flows/MidiFileFlows.h"
 #include "app/shell/library/CatalogueNames.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/mixer/MixView.h"
@@ -132,7 +135,7 @@ void MainComponent::wireViewCallbacks()
     patterns.isRecordingInto = [this] (juce::String id)
     { return recordArmed && recordMode == RecordMode::SCORE && patternsView->selectedChannelId == id; };
     patterns.onRecordInstrument = [this] (juce::String id) { armPatternRow (id); };
-    patterns.canBounce = [this] { return exportJob == nullptr && canEditNow(); };
+    patterns.canBounce = [this] { return !audioExport->isExporting() && canEditNow(); };
     patterns.isInstrumentEditorShown = [this] (juce::ValueTree channel)
     {
         if (!belongsToDocument (channel))

@@ -3,6 +3,9 @@
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/MainComponent.h"
 
+#include "app/shell/flows/AudioExportFlow.h"
+#include "app/shell/flows/FlowHost.h"
+#include "app/shell/flows/MidiFileFlows.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/PatternsView.h"
@@ -64,7 +67,8 @@ void MainComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommand
     const bool armed = recordArmed;
     const bool recording = engine.recordingActive.load();
     const bool renameOpen = nameEditor.isEditing();
-    const bool fileFlowsFree = !fileJobRunning && exportJob == nullptr && !armed && !recording;
+    const bool fileFlowsFree =
+        !flowHost->fileJobRunning && !audioExport->isExporting() && !armed && !recording;
     const bool editsFree = !renameOpen && !armed && !recording;
     const auto view = focusedView();
     const auto* editor = pianoRollFor (view);
@@ -427,21 +431,5 @@ bool MainComponent::openInNotationView()
                 });
         });
     return true;
-}
-
-void MainComponent::filesDropped (const juce::StringArray& files, int, int)
-{
-    if (fileJobRunning || exportJob != nullptr || recordArmed || engine.recordingActive.load())
-        return;
-    for (const auto& path : files)
-    {
-        const auto extension = juce::File (path).getFileExtension().toLowerCase();
-        if (extension != ".mid" && extension != ".midi")
-            continue;
-        fileJobRunning = true;
-        commandManager.commandStatusChanged();
-        startMidiImport (juce::File (path));
-        return;
-    }
 }
 } // namespace mirelo

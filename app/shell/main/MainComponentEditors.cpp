@@ -175,16 +175,4 @@ void MainComponent::toggleInstrumentEditor (juce::ValueTree channel)
         patternsView->repaint();
 }
 
-void MainComponent::capturePluginStates (const juce::String& reason)
-{
-    if (devicePool.anyStateChanged())
-        controller.markChanged();
-    devicePool.syncWithProject (documentIdentity(), controller.getDocument().getTree(),
-                                controller.getMediaSourceArchive());
-    const auto result = devicePool.captureStates();
-    if (result.failures > 0 || result.applied > 0)
-        controller.markChanged();
-    if (result.failures > 0)
-        juce::Logger::writeToLog (reason + " capture failed: " + result.message);
-}
 } // namespace mirelo

@@ -2,6 +2,9 @@
 
 #include "app/shell/main/MainComponent.h"
 
+#include "app/shell/flows/AudioExportFlow.h"
+#include "app/shell/flows/FlowHost.h"
+#include "app/shell/flows/MidiFileFlows.h"
 #include "app/views/arrange/ArrangeView.h"
 
 namespace mirelo
@@ -77,10 +80,9 @@ void MainComponent::checkRuntimeStateDirty()
 }
 
 //==============================================================================
-bool MainComponent::startMidiImport (const juce::File&)
+bool MainComponent::startMidiImport (const juce::File& file)
 {
-    fileJobRunning = false;
-    commandManager.commandStatusChanged();
-    return false;
+    midiFlows->startMidiImport (file);
+    return true;
 }
 } // namespace mirelo

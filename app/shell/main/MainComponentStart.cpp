@@ -7,6 +7,8 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/app/DemoProject.h"
 #include "app/shell/app/StartChoices.h"
+#include "app/shell/flows/AudioExportFlow.h"
+#include "app/shell/flows/MidiFileFlows.h"
 #include "app/shell/plugins/PluginDenylist.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/common/ViewColours.h"
@@ -123,13 +125,13 @@ void MainComponent::startPluginScan()
 
 bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (fileJobRunning || exportJob != nullptr || recordArmed ||
-        engine.recorder.activeWriter.load() != nullptr)
-        return false;
-    for (const auto& path : files)
-        if (juce::File (path).hasFileExtension ("mid;midi"))
-            return true;
-    return false;
+    return flowHost->isIdleForFiles (audioExport->isExporting()) &&
+           MidiFileFlows::firstMidiFile (files) != juce::File();
+}
+
+void MainComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    midiFlows->importDroppedFiles (files);
 }
 
 std::optional<juce::int64> MainComponent::selectionStartTick() const

@@ -272,29 +272,4 @@ juce::int64 MainComponent::snappedPlayheadTicks() const
 }
 
 //==============================================================================
-bool MainComponent::showDawProjectImportChooser()
-{
-    return false;
-}
-
-bool MainComponent::showMidiImportChooser()
-{
-    return false;
-}
-
-bool MainComponent::showMidiExportOptions()
-{
-    return false;
-}
-
-bool MainComponent::showExportOptions()
-{
-    return false;
-}
-
-bool MainComponent::showDawProjectExportChooser()
-{
-    return false;
-}
-
 } // namespace mirelo

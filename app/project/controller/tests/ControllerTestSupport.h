@@ -22,6 +22,7 @@ public:
 
     std::deque<Box> boxes;
     std::deque<std::function<void (juce::File)>> choosers;
+    std::deque<FileChooserRequest> requests; ///< every chooser asked for, oldest first
     struct TextBox
     {
         juce::String title, initialText;
@@ -41,8 +42,9 @@ public:
         boxes.push_back ({ title, std::move (onButton), text });
     }
 
-    void chooseFile (const FileChooserRequest&, std::function<void (juce::File)> onResult) override
+    void chooseFile (const FileChooserRequest& request, std::function<void (juce::File)> onResult) override
     {
+        requests.push_back (request);
         choosers.push_back (std::move (onResult));
     }
 

@@ -1,3 +1,5 @@
+#include "app/shell/flows/AudioExportFlow.h"
+#include "app/shell/flows/MidiFileFlows.h"
 #include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
@@ -42,18 +44,60 @@ struct MainCommands : public MainComponentFixture
 
 TEST_F (MainCommands, UnknownIdsAndShellOperationsNotYetCarriedOutReturnFalse)
 {
-    const int rows[] = { 0x1FFF,
-                         commands::last + 1,
-                         commands::floatPianoRoll,
-                         commands::importDawProject,
-                         commands::importMidi,
-                         commands::exportMidi,
-                         commands::exportAudio,
-                         commands::exportDawProject };
+    const int rows[] = { 0x1FFF, commands::last + 1, commands::floatPianoRoll };
     for (const auto id : rows)
         EXPECT_FALSE (perform (id)) << juce::String::toHexString (id);
     EXPECT_TRUE (dialogs->boxes.empty());
     EXPECT_TRUE (dialogs->choosers.empty());
+}
+
+TEST_F (MainCommands, FileCommandsOpenTheirFlowsOneAtATime)
+{
+    struct Case
+    {
+        int id;
+        const char* chooserTitle; // empty: the flow opens a window of its own first
+    };
+    const Case cases[] = { { commands::importDawProject, "Import DAWproject" },
+                           { commands::exportDawProject, "Export DAWproject" },
+                           { commands::importMidi, "Import MIDI" } };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (perform (c.id));
+        ASSERT_EQ (dialogs->requests.size(), 1u) << c.chooserTitle;
+        EXPECT_EQ (dialogs->requests[0].title, c.chooserTitle);
+        // While the flow is open no other file flow starts.
+        for (const auto other : { commands::importDawProject, commands::importMidi, commands::exportMidi,
+                                  commands::exportAudio, commands::exportDawProject })
+            perform (other);
+        EXPECT_EQ (dialogs->requests.size(), 1u);
+        EXPECT_EQ (main->getAudioExportFlow().getOptionsWindow(), nullptr);
+        dialogs->choose ({});
+        dialogs->requests.clear();
+        EXPECT_FALSE (main->getFlowHost().fileJobRunning);
+    }
+
+    EXPECT_TRUE (perform (commands::exportMidi));
+    EXPECT_NE (main->getMidiFileFlows().getExportDialog(), nullptr);
+    EXPECT_TRUE (main->getFlowHost().fileJobRunning);
+}
+
+TEST_F (MainCommands, DroppedMidiFilesAreTakenOnlyWhenIdle)
+{
+    const juce::StringArray drop { "/tmp/notes.txt", "/tmp/song.MID", "/tmp/other.mid" };
+    EXPECT_FALSE (main->isInterestedInFileDrag ({ "/tmp/notes.txt" }));
+    EXPECT_TRUE (main->isInterestedInFileDrag (drop));
+    MainComponentTestAccess::setRecordArmed (*main, true, RecordMode::AUDIO);
+    EXPECT_FALSE (main->isInterestedInFileDrag (drop));
+    MainComponentTestAccess::setRecordArmed (*main, false, RecordMode::SCORE);
+
+    main->filesDropped (drop, 0, 0);
+    EXPECT_EQ (main->getStatusMessage(), "Reading MIDI: song.MID");
+    EXPECT_TRUE (main->getFlowHost().fileJobRunning);
+    EXPECT_FALSE (main->isInterestedInFileDrag (drop));
+    ASSERT_TRUE (runMessagesUntil ([this] { return !main->getFlowHost().fileJobRunning; }));
+    ASSERT_EQ (dialogs->boxes.size(), 1u);
+    EXPECT_EQ (dialogs->boxes[0].title, "MIDI import failed");
 }
 
 TEST_F (MainCommands, TransportRowsDriveTheEngineAndTheTopBar)
@@ -181,7 +225,7 @@ TEST_F (MainCommands, FileRowsSettleOrCancelTheRenameFirst)
         { commands::saveProject, "Verse", { "Verse" } },
         { commands::saveProjectAs, "Chorus", { "Chorus" } },
         { commands::saveProject, "   ", {} },              // an empty name is not committed but cancelled
-        { commands::exportAudio, "Bridge", { "Bridge" } }, // settled even though not carried out
+        { commands::exportAudio, "Bridge", { "Bridge" } }, // settled before the options open
         { commands::newProject, "Outro", {} },
         { commands::openProject, "Intro", {} },
     };
