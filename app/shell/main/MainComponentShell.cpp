@@ -6,6 +6,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/drawingshell/SceneEdits.h"
 #include "app/shell/library/LibrarySettings.h"
+#include "app/shell/status/AppStatus.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/browser/AppBrowser.h"
 #include "app/views/lanes/AppLowerLanes.h"
@@ -67,8 +68,7 @@ bool MainComponent::buildDrawingShell()
 std::unique_ptr<juce::Component> MainComponent::makeShellStatus (const juce::var& statusScene,
                                                                  const juce::File& folder)
 {
-    // Until the status strip has a class of its own, the scene is drawn as a plain strip.
-    return std::make_unique<AppHeader> (statusScene, folder, "app.status");
+    return std::make_unique<AppStatus> (statusScene, folder);
 }
 
 void MainComponent::setupDrawingShell()

@@ -1,4 +1,5 @@
 #include "app/shell/main/tests/MainComponentFixture.h"
+#include "app/shell/status/AppStatus.h"
 
 #include "app/shell/drawingshell/SceneEdits.h"
 #include "app/shell/library/SampleLibraryPanel.h"
@@ -59,8 +60,9 @@ void expectBuiltFrom (MainComponent& main, const ExpectedScenes& expected)
 {
     const auto& header = main.getShellHeader()->getScene();
     const auto& browser = main.getBrowser()->getHeader().getScene();
-    const auto* status = dynamic_cast<AppHeader*> (main.getShellStatus());
-    ASSERT_NE (status, nullptr);
+    auto* strip = dynamic_cast<AppStatus*> (main.getShellStatus());
+    ASSERT_NE (strip, nullptr);
+    const auto* status = &strip->getHeader();
     EXPECT_EQ (header["theme"], expected.header["theme"]);
     EXPECT_EQ (status->getScene()["theme"], expected.status["theme"]);
     EXPECT_EQ (browser["theme"], expected.browser["theme"]);
@@ -131,7 +133,7 @@ TEST (DrawingShell, EachThemeBuildsFromItsOwnSceneElementAndPaintsItsHeaderColou
         ASSERT_NE (main->getBrowser(), nullptr);
         expectBuiltFrom (*main, expected);
         EXPECT_EQ (main->getShellHeader()->getComponentID(), "app.header");
-        EXPECT_EQ (main->getShellStatus()->getComponentID(), "app.status");
+        EXPECT_EQ (main->getShellStatus()->getComponentID(), "app.status.host");
         EXPECT_FALSE (main->getTopBar().isVisible()) << "the shell replaces the plain frame";
         EXPECT_TRUE (main->getBrowser()->isVisible());
         ASSERT_NE (main->getPatternRail(), nullptr);
