@@ -81,6 +81,7 @@ void MainComponent::setupDrawingShell()
 
     // The rail and lanes are built once with their wiring; the shell only lays them out.
     setupArrangePanels();
+    shellHeader->onAction = [this] (const juce::String& label) { handleHeaderAction (label); };
 
     wireShellBrowser();
     librarySettings = std::make_unique<LibrarySettings> (librarySettingsOptions());
