@@ -143,6 +143,7 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;
     void lookAndFeelChanged() override;
+    using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 
 private:

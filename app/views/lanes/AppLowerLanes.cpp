@@ -194,7 +194,8 @@ void AppLowerLanes::paintLane (juce::Graphics& g, const juce::ValueTree& laneTre
                 juce::Justification::centredLeft, false);
 
     const auto ppq = std::max (controller.getDocument().getPpq(), 1);
-    const auto [low, high] = laneValueRange (laneTree);
+    const auto range = laneValueRange (laneTree);
+    const auto low = range.first, high = range.second;
     auto toScreen = [&] (juce::int64 tick, double value)
     {
         const auto x = graphLeft + (double) tick / (ppq * visibleBeats) * width;
