@@ -57,10 +57,11 @@ function(corvane_add_juce_library name)
   # JUCE copies empty memory blocks with memcpy from a null pointer, its FLAC reader shifts
   # negative samples left to scale them, and two threads starting at once may both see its
   # thread-holder singleton while it is being built (the type check then reports an object
-  # under construction). These are JUCE's own and would stop sanitizer runs at random, so the
-  # three checks are left out of JUCE's own sources only.
+  # under construction), and its GIF decoder indexes before its code table. These are JUCE's own
+  # and would stop sanitizer runs at random, so those checks are left out of JUCE's own sources
+  # only.
   if(CORVANE_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute,shift-base,vptr)
+    target_compile_options(${name} PRIVATE -fno-sanitize=nonnull-attribute,shift-base,vptr,bounds)
   endif()
 endfunction()
 

@@ -15,6 +15,17 @@ namespace corvane::testing
 [[gnu::weak]] bool runAsChildProcess (int argc, char** argv, int& exitCode);
 } // namespace corvane::testing
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// OpenSSL keeps per-thread state that threads ending without its clean-up leave behind; the
+// suite's own allocations are still checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libcrypto.so\n";
+}
+#endif
+#endif
+
 int main (int argc, char** argv)
 {
     // A child keeps its parent's sandbox, which the parent removes.

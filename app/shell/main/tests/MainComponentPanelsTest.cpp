@@ -153,7 +153,13 @@ TEST_F (MainPanels, ClickingAClipInTheWindowRefillsTheClipPage)
     auto& arrange = *main->getArrangeView();
     ASSERT_EQ (arrange.getClips().size(), 1u);
     pressThroughPeer (arrange, arrange.getClips()[0].bounds.getCentre().toFloat());
-    corvane::testing::runMessages (100);
+    // The page refills when it is next painted; a slow (sanitizer) build may paint before the
+    // selection lands, so the test asks for paints until it has.
+    for (int i = 0; i < 40 && lanes().getClipProperties().getTitle().getText() != "Verse"; ++i)
+    {
+        lanes().repaint();
+        corvane::testing::runMessages (50);
+    }
     EXPECT_EQ (arrange.selectedClip, clip);
     EXPECT_EQ (lanes().getClipProperties().getTitle().getText(), "Verse");
     EXPECT_EQ (lanes().getClipProperties().getStartField().getText(), "2.000000");

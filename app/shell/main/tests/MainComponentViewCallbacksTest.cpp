@@ -168,6 +168,10 @@ TEST_F (MainViewCallbacks, ArmingARowSelectsItSwitchesToScoreAndChecksTheSwitchL
     patterns.selectPatternInstrument ("p1", "c2");
     pump (250);
     EXPECT_TRUE (main->getStatusMessage().isEmpty()) << main->getStatusMessage();
+
+    // Let the waiting switch settle, so no re-check is still queued when the test ends.
+    MainComponentTestAccess::endTypingSwitch (*main);
+    pump (150);
 }
 
 TEST_F (MainViewCallbacks, ScrollingByHandPausesFollowOnlyDuringPlayback)
