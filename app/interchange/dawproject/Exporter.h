@@ -88,8 +88,10 @@ public:
 
     void writeTransport (juce::XmlElement& project);
     void writeStructure (juce::XmlElement& structure);
-    void writeTrack (juce::XmlElement& parent, size_t entryIndex);
-    void writeBusTrack (juce::XmlElement& parent, const juce::String& stripId);
+    /** parentPath: the name the import gives the enclosing bus track; empty at the top level. */
+    void writeTrack (juce::XmlElement& parent, size_t entryIndex, const juce::String& parentPath);
+    void writeBusTrack (juce::XmlElement& parent, const juce::String& stripId,
+                        const juce::String& parentPath);
     void writeChannel (juce::XmlElement& track, const juce::ValueTree& strip, const juce::String& channelId,
                        const juce::String& role, bool forcedMute);
     bool writeArrangement (juce::XmlElement& project);

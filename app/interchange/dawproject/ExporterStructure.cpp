@@ -29,6 +29,23 @@ bool hasItemOfType (const juce::ValueTree& arrangeTrack, const juce::String& typ
     return false;
 }
 
+/** The import names a nested track by its parent's path, " / " and its own name, so a name that
+    already starts with that path is written without it; otherwise every round trip adds it again. */
+juce::String ownName (const juce::String& name, const juce::String& parentPath)
+{
+    const auto prefix = parentPath + " / ";
+    if (parentPath.isEmpty() || !name.startsWith (prefix) ||
+        name.substring (prefix.length()).trim().isEmpty())
+        return name;
+    return name.substring (prefix.length());
+}
+
+/** The path the import builds for a track written under that name. */
+juce::String pathOf (const juce::String& parentPath, const juce::String& writtenName)
+{
+    return parentPath.isEmpty() ? writtenName.trim() : parentPath + " / " + writtenName.trim();
+}
+
 void addDevice (ExportReport& report, const juce::String& name)
 {
     ++report.deviceCount;
@@ -151,15 +168,15 @@ void Exporter::writeStructure (juce::XmlElement& structure)
 {
     for (const auto& [id, bus] : busMap)
         if (sendToOf (bus.strip) == masterStripId)
-            writeBusTrack (structure, id);
+            writeBusTrack (structure, id, {});
     for (size_t i = 0; i < trackEntries.size(); ++i)
         if (!writtenTracks[i] && sendToOf (trackEntries[i].strip) == masterStripId)
-            writeTrack (structure, i);
+            writeTrack (structure, i, {});
     for (const auto& [id, bus] : busMap)
-        writeBusTrack (structure, id);
+        writeBusTrack (structure, id, {});
     for (size_t i = 0; i < trackEntries.size(); ++i)
         if (!writtenTracks[i])
-            writeTrack (structure, i);
+            writeTrack (structure, i, {});
 
     const auto master = project.getChildWithName (ids::MIXER).getChildWithProperty (ids::id, masterStripId);
     auto* track = structure.createNewChildElement ("Track");
@@ -170,13 +187,13 @@ void Exporter::writeStructure (juce::XmlElement& structure)
     writeChannel (*track, master, masterChannelId, "master", false);
 }
 
-void Exporter::writeTrack (juce::XmlElement& parent, size_t entryIndex)
+void Exporter::writeTrack (juce::XmlElement& parent, size_t entryIndex, const juce::String& parentPath)
 {
     writtenTracks[entryIndex] = true;
     const auto& entry = trackEntries[entryIndex];
     auto* track = parent.createNewChildElement ("Track");
     track->setAttribute ("id", entry.trackId);
-    track->setAttribute ("name", propertyOr (entry.arrangeTrack, ids::name, "Track"));
+    track->setAttribute ("name", ownName (propertyOr (entry.arrangeTrack, ids::name, "Track"), parentPath));
     const auto colour = entry.arrangeTrack[ids::color].toString();
     if (colour.isNotEmpty())
         track->setAttribute ("color", colour);
@@ -192,7 +209,8 @@ void Exporter::writeTrack (juce::XmlElement& parent, size_t entryIndex)
                   static_cast<bool> (entry.arrangeTrack[ids::mute]));
 }
 
-void Exporter::writeBusTrack (juce::XmlElement& parent, const juce::String& stripId)
+void Exporter::writeBusTrack (juce::XmlElement& parent, const juce::String& stripId,
+                              const juce::String& parentPath)
 {
     const auto found = busMap.find (stripId);
     if (found == busMap.end() || !writtenBuses.insert (stripId).second)
@@ -200,16 +218,18 @@ void Exporter::writeBusTrack (juce::XmlElement& parent, const juce::String& stri
     const auto& bus = found->second;
     auto* track = parent.createNewChildElement ("Track");
     track->setAttribute ("id", bus.trackId);
-    track->setAttribute ("name", propertyOr (bus.strip, ids::name, "Bus"));
+    const auto name = ownName (propertyOr (bus.strip, ids::name, "Bus"), parentPath);
+    track->setAttribute ("name", name);
     track->setAttribute ("contentType", "tracks");
     track->setAttribute ("loaded", "1");
     writeChannel (*track, bus.strip, bus.channelId, "submix", false);
+    const auto path = pathOf (parentPath, name);
     for (const auto& [id, inner] : busMap)
         if (sendToOf (inner.strip) == stripId)
-            writeBusTrack (*track, id);
+            writeBusTrack (*track, id, path);
     for (size_t i = 0; i < trackEntries.size(); ++i)
         if (!writtenTracks[i] && sendToOf (trackEntries[i].strip) == stripId)
-            writeTrack (*track, i);
+            writeTrack (*track, i, path);
 }
 
 void Exporter::writeChannel (juce::XmlElement& track, const juce::ValueTree& strip,

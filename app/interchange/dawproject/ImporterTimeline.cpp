@@ -20,6 +20,89 @@ const juce::XmlElement* firstChildElement (const juce::XmlElement& element)
             return child;
     return nullptr;
 }
+
+/** Where a clip sits and how long it plays, in ticks, before its content is read. */
+struct ClipSpan
+{
+    const juce::XmlElement* content = nullptr; ///< none: nothing to import
+    TimeUnit contentUnit = TimeUnit::Beats;
+    double playStart = 0.0; ///< content units
+    double start = 0.0;
+    double length = 0.0;
+};
+
+bool readClipSpan (const Importer& importer, const juce::XmlElement& clip, const TimelineScope& parent,
+                   ClipSpan& span, juce::String& error)
+{
+    double time = 0.0;
+    if (!readRequiredDouble (clip, "time", time, error))
+        return false;
+    span.content = firstChildElement (clip);
+    if (span.content == nullptr)
+        return true;
+
+    span.contentUnit = parent.unit;
+    if (clip.hasAttribute ("contentTimeUnit"))
+    {
+        if (!readTimeUnit (clip, "contentTimeUnit", parent.unit, span.contentUnit, error))
+            return false;
+    }
+    else if (!readTimeUnit (*span.content, "timeUnit", parent.unit, span.contentUnit, error))
+        return false;
+
+    if (!readDoubleAttribute (clip, "playStart", 0.0, span.playStart, error))
+        return false;
+    span.start = importer.timeToTicks (parent, parent.unit, time);
+
+    if (clip.hasAttribute ("duration"))
+    {
+        double duration = 0.0;
+        if (!readRequiredDouble (clip, "duration", duration, error))
+            return false;
+        if (!(duration > 0.0))
+        {
+            error = "A Clip duration must be positive.";
+            return false;
+        }
+        span.length = importer.durationToTicks (parent.unit, span.start, duration);
+    }
+    else
+    {
+        double playStop = 0.0;
+        if (!clip.hasAttribute ("playStop") ||
+            !parseStrictDouble (clip.getStringAttribute ("playStop"), playStop) ||
+            !(playStop > span.playStart))
+        {
+            error = "A Clip without duration needs a valid playStop.";
+            return false;
+        }
+        span.length = importer.durationToTicks (span.contentUnit, span.start, playStop - span.playStart);
+    }
+    if (!std::isfinite (span.length) || !(span.length > 0.0))
+    {
+        error = "A Clip resolves to an invalid duration.";
+        return false;
+    }
+    return true;
+}
+
+/** Exporters write a loop range around clips that never wrap; such a loop changes nothing. */
+bool loopHoldsPlayedSpan (const Importer& importer, const juce::XmlElement& clip, const ClipSpan& span)
+{
+    double loopStart = 0.0;
+    double loopEnd = 0.0;
+    if (!parseStrictDouble (clip.getStringAttribute ("loopStart"), loopStart) ||
+        !parseStrictDouble (clip.getStringAttribute ("loopEnd"), loopEnd))
+        return false;
+    const auto played =
+        span.contentUnit == TimeUnit::Beats
+            ? span.length / importPpq
+            : importer.ticksToSeconds (span.start + span.length) - importer.ticksToSeconds (span.start);
+    const auto playEnd = span.playStart + played;
+    // The played length comes back through ticks, so equal ends may differ in their last bits.
+    const auto slack = 1e-9 * juce::jmax (1.0, std::abs (span.playStart), std::abs (playEnd));
+    return loopStart <= span.playStart + slack && loopEnd >= playEnd - slack;
+}
 } // namespace
 
 bool Importer::readTimeline (const juce::XmlElement& element, TimelineScope scope, juce::String& error)
@@ -67,81 +150,42 @@ bool Importer::readClip (const juce::XmlElement& clip, const TimelineScope& pare
         ++report.otherUnsupportedCount;
         return true;
     }
+    ClipSpan span;
     if (clip.hasAttribute ("loopStart") || clip.hasAttribute ("loopEnd"))
     {
-        ++report.loopedClipCount;
-        return true;
+        // A loop that cannot be shown to hold the whole clip stays a skipped loop.
+        juce::String ignored;
+        if (!readClipSpan (*this, clip, parent, span, ignored) || span.content == nullptr ||
+            !loopHoldsPlayedSpan (*this, clip, span))
+        {
+            ++report.loopedClipCount;
+            return true;
+        }
     }
-    double time = 0.0;
-    if (!readRequiredDouble (clip, "time", time, error))
+    else if (!readClipSpan (*this, clip, parent, span, error))
         return false;
-    const auto* content = firstChildElement (clip);
-    if (content == nullptr)
+    if (span.content == nullptr)
     {
         ++report.otherUnsupportedCount;
         return true;
     }
 
-    auto contentUnit = parent.unit;
-    if (clip.hasAttribute ("contentTimeUnit"))
-    {
-        if (!readTimeUnit (clip, "contentTimeUnit", parent.unit, contentUnit, error))
-            return false;
-    }
-    else if (!readTimeUnit (*content, "timeUnit", parent.unit, contentUnit, error))
-        return false;
-
-    double playStart = 0.0;
-    if (!readDoubleAttribute (clip, "playStart", 0.0, playStart, error))
-        return false;
-    const auto start = timeToTicks (parent, parent.unit, time);
-
-    double length = 0.0;
-    if (clip.hasAttribute ("duration"))
-    {
-        double duration = 0.0;
-        if (!readRequiredDouble (clip, "duration", duration, error))
-            return false;
-        if (!(duration > 0.0))
-        {
-            error = "A Clip duration must be positive.";
-            return false;
-        }
-        length = durationToTicks (parent.unit, start, duration);
-    }
-    else
-    {
-        double playStop = 0.0;
-        if (!clip.hasAttribute ("playStop") ||
-            !parseStrictDouble (clip.getStringAttribute ("playStop"), playStop) || !(playStop > playStart))
-        {
-            error = "A Clip without duration needs a valid playStop.";
-            return false;
-        }
-        length = durationToTicks (contentUnit, start, playStop - playStart);
-    }
-    if (!std::isfinite (length) || !(length > 0.0))
-    {
-        error = "A Clip resolves to an invalid duration.";
-        return false;
-    }
-
     TimelineScope scope;
     const auto hasSteps = !timeBase.steps.empty();
-    if (contentUnit == TimeUnit::Beats)
-        scope.originTicks = start - importPpq * playStart;
+    if (span.contentUnit == TimeUnit::Beats)
+        scope.originTicks = span.start - importPpq * span.playStart;
     else if (!hasSteps)
-        scope.originTicks = start - timeBase.ticksPerSecond() * playStart;
+        scope.originTicks = span.start - timeBase.ticksPerSecond() * span.playStart;
     else
     {
-        scope.originSeconds = ticksToSeconds (start) - playStart;
+        scope.originSeconds = ticksToSeconds (span.start) - span.playStart;
         scope.originTicks = secondsToTicks (scope.originSeconds);
     }
     if (hasSteps)
         scope.originSeconds = ticksToSeconds (scope.originTicks);
-    scope.windowStart = juce::jmax (start, parent.windowStart);
-    scope.windowEnd = juce::jmin (start + length, parent.windowEnd);
-    scope.unit = contentUnit;
+    scope.windowStart = juce::jmax (span.start, parent.windowStart);
+    scope.windowEnd = juce::jmin (span.start + span.length, parent.windowEnd);
+    scope.unit = span.contentUnit;
     scope.trackReference = parent.trackReference;
     scope.name = trimmedOrFallback (clip.getStringAttribute ("name"), parent.name);
     scope.muted = parent.muted || !enabled;
@@ -157,7 +201,7 @@ bool Importer::readClip (const juce::XmlElement& clip, const TimelineScope& pare
     if (std::abs (fadeIn) > 1e-12 || std::abs (fadeOut) > 1e-12)
         ++report.clipFadeCount;
 
-    return readTimeline (*content, scope, error);
+    return readTimeline (*span.content, scope, error);
 }
 
 bool Importer::readWarps (const juce::XmlElement& warps, const TimelineScope& parent, juce::String& error)

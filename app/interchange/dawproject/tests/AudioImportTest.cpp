@@ -1,4 +1,4 @@
-#include "app/interchange/dawproject/tests/DawProjectTestSupport.h"
+#include "app/interchange/dawproject/tests/ExportTestSupport.h"
 #include "app/project/media/AudioImportStagingLease.h"
 
 namespace mirelo
@@ -54,6 +54,78 @@ TEST_F (DawProjectAudio, AClipInASecondsLaneCutsItsMedia)
     EXPECT_EQ (staged, run.staging.getChildFile ("dawproject-1.wav"));
     EXPECT_TRUE (staged.existsAsFile());
     EXPECT_EQ (run.progress, juce::StringArray ({ "1/1 tone.wav" }));
+}
+
+TEST_F (DawProjectAudio, ALoopAroundTheWholeClipIsNoLoop)
+{
+    // Some exporters write every audio clip this way: a loop range over the clip, identity warps at
+    // the project tempo, 96 bpm, so 8.00003433227539 beats last 5.000021457672119 seconds.
+    const auto wav = testing::writeSoxWav (folder.getChildFile ("take.wav"), 5.000021457672119);
+    const auto clip = [] (const char* playStart, const char* duration, const char* loop)
+    {
+        return juce::String ("<Clip time=\"4.0\" duration=\"") + duration + "\" playStart=\"" + playStart +
+               "\" " + loop +
+               "><Warps timeUnit=\"beats\" contentTimeUnit=\"seconds\"><Audio timeUnit=\"seconds\" "
+               "channels=\"1\" sampleRate=\"48000\" duration=\"5.000021457672119\"><File "
+               "path=\"audio/take.wav\"/></Audio><Warp time=\"0.0\" contentTime=\"0.0\"/><Warp "
+               "time=\"8.00003433227539\" contentTime=\"5.000021457672119\"/></Warps></Clip>";
+    };
+    struct Case
+    {
+        const char* label;
+        juce::String clip;
+        bool imported;
+        juce::int64 startFrame;
+    };
+    const Case cases[] = {
+        { "loop equals the clip",
+          clip ("0.0", "8.00003433227539", "loopStart=\"0.0\" loopEnd=\"8.00003433227539\""), true, 0 },
+        { "loop beyond the clip", clip ("0.0", "8.00003433227539", "loopStart=\"-1\" loopEnd=\"16\""), true,
+          0 },
+        { "loop from a later play start",
+          clip ("2", "6.00003433227539", "loopStart=\"2\" loopEnd=\"8.00003433227539\""), true, 60000 },
+        { "half-length loop",
+          clip ("0.0", "8.00003433227539", "loopStart=\"0.0\" loopEnd=\"4.000017166137695\""), false, 0 },
+        { "loop starts after the play start",
+          clip ("0.0", "8.00003433227539", "loopStart=\"1\" loopEnd=\"8.00003433227539\""), false, 0 },
+        { "loop end alone", clip ("0.0", "8.00003433227539", "loopEnd=\"8.00003433227539\""), false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto run =
+            importProject (projectXml (track ("a", "Take", "audio"),
+                                       "<Lanes timeUnit=\"beats\"><Lanes track=\"a\"><Clips>" + c.clip +
+                                           "</Clips></Lanes></Lanes>",
+                                       "<Transport><Tempo unit=\"bpm\" value=\"96\"/></Transport>"),
+                           { { "audio/take.wav", {}, wav } });
+        ASSERT_TRUE (run.ok) << run.error;
+        const auto& report = run.batch.report;
+        const auto item = run.arrangement().getChild (0).getChildWithName (ids::ITEM);
+        if (!c.imported)
+        {
+            EXPECT_FALSE (item.isValid());
+            EXPECT_EQ (report.loopedClipCount, 1);
+            EXPECT_TRUE (report.describeNotRepresented().contains ("1 looped clip"));
+            continue;
+        }
+        EXPECT_EQ (report.loopedClipCount, 0);
+        EXPECT_FALSE (report.describeNotRepresented().contains ("looped"));
+        EXPECT_EQ (report.audioClipCount, 1);
+        EXPECT_EQ (report.warpedTimelineCount, 0);
+        ASSERT_TRUE (item.isValid());
+        const auto frames =
+            static_cast<juce::int64> (run.project().getChildWithName (ids::ASSETS).getChild (0)[ids::frames]);
+        EXPECT_NEAR (static_cast<double> (frames), 240001.0, 1.0) << "sox's length of the take";
+        EXPECT_EQ (static_cast<juce::int64> (item[ids::start]), 3840);
+        EXPECT_EQ (static_cast<juce::int64> (item[ids::clipStart]), c.startFrame);
+        EXPECT_EQ (static_cast<juce::int64> (item[ids::clipLength]), frames - c.startFrame);
+
+        const auto exported = testing::exportProject (run.project());
+        ASSERT_TRUE (exported.result.ok) << exported.result.message;
+        testing::expectSchemaValid (exported);
+        EXPECT_EQ (exported.result.report.audioClipCount, 1);
+    }
 }
 
 TEST_F (DawProjectAudio, AClipBeyondTheLongestTickIsNotPlaced)

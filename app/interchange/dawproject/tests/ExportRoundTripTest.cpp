@@ -236,6 +236,97 @@ TEST (DawProjectExportRoundTrip, ARichProjectValidatesAndImportsBack)
     EXPECT_EQ (imported.batch.report.applicationVersion, "0.3.0");
 }
 
+/** Every strip as role and name in mixer order, then every arrangement track's name. */
+juce::StringArray namesOf (const juce::ValueTree& project)
+{
+    juce::StringArray names;
+    for (const auto& strip : project.getChildWithName (ids::MIXER))
+        names.add (strip[ids::role].toString() + ": " + strip[ids::name].toString());
+    for (const auto& track : project.getChildWithName (ids::ARRANGEMENT))
+        names.add ("arrangement: " + track[ids::name].toString());
+    return names;
+}
+
+/** The document with the attributes that hold or name ids taken out. */
+std::unique_ptr<juce::XmlElement> withoutIds (const juce::XmlElement& element)
+{
+    auto copy = std::make_unique<juce::XmlElement> (element);
+    std::vector<juce::XmlElement*> pending { copy.get() };
+    while (!pending.empty())
+    {
+        auto* next = pending.back();
+        pending.pop_back();
+        for (const auto* attribute : { "id", "destination", "parameter", "track" })
+            next->removeAttribute (attribute);
+        for (auto* child : next->getChildIterator())
+            pending.push_back (child);
+    }
+    return copy;
+}
+
+TEST (DawProjectExportRoundTrip, NestedNamesSurviveRepeatedRoundTrips)
+{
+    ProjectDocument document ("Names");
+    document.makeMixerStrip ("bus-1-a", "Group A", "bus", {});
+    document.makeMixerStrip ("bus-2-b", "Group B", "bus", "bus-1-a");
+    document.makeMixerStrip ("bus-3-fx", "FX", "bus", {});
+    const auto keys = document.appendArrangeTrack ("Keys", "bus-2-b");
+    const auto bass = document.appendArrangeTrack ("Bass", "bus-1-a");
+    const auto lead = document.appendArrangeTrack ("Group B / Lead", "bus-1-a");
+    const auto band = document.appendArrangeTrack ("AC / DC", {});
+    const auto vox = document.appendArrangeTrack ("Vox", "bus-2-b");
+
+    int number = 0;
+    for (const auto& track : { keys, bass, lead, band })
+    {
+        const auto id = "pat-" + juce::String (++number);
+        juce::ValueTree part;
+        testing::addPatternWithPart (document, id, 1920, part);
+        document.addNote (part, 0, 480, 48 + number, 100);
+        document.addNote (part, 960, 240, 60 + number, 64);
+        document.addPatternClip (track, id, 960 * number, 1920, false);
+    }
+    const auto wav = testing::writeSoxWav (testing::scratchFolder ("names").getChildFile ("vox.wav"), 1.0);
+    document.makeAudioAsset ("asset-vox", wav, "audio/asset-vox.wav", 48000.0, 1, 48000, "pcm16");
+    document.addAudioClip (vox, "asset-vox", 1920, 0, 48000, 0.0);
+
+    const auto first = testing::exportProject (document.getTree());
+    ASSERT_TRUE (first.result.ok) << first.result.message;
+    testing::expectSchemaValid (first);
+    const auto once = testing::importFile (first.file);
+    ASSERT_TRUE (once.ok) << once.error;
+    const juce::StringArray expected { "master: Master",
+                                       "bus: Group A",
+                                       "bus: Group A / Group B",
+                                       "bus: FX",
+                                       "track: Group A / Group B / Keys",
+                                       "track: Group A / Bass",
+                                       "track: Group A / Group B / Lead",
+                                       "track: AC / DC",
+                                       "track: Group A / Group B / Vox",
+                                       "arrangement: Group A / Group B / Keys",
+                                       "arrangement: Group A / Bass",
+                                       "arrangement: Group A / Group B / Lead",
+                                       "arrangement: AC / DC",
+                                       "arrangement: Group A / Group B / Vox" };
+    EXPECT_EQ (namesOf (once.project()), expected) << "the import names nested tracks by their path";
+
+    const auto second = testing::exportProject (once.project());
+    ASSERT_TRUE (second.result.ok) << second.result.message;
+    testing::expectSchemaValid (second);
+    const auto twice = testing::importFile (second.file);
+    ASSERT_TRUE (twice.ok) << twice.error;
+    EXPECT_EQ (namesOf (twice.project()), namesOf (once.project()));
+
+    ASSERT_NE (first.root, nullptr);
+    ASSERT_NE (second.root, nullptr);
+    const auto firstText = withoutIds (*first.root)->toString();
+    const auto secondText = withoutIds (*second.root)->toString();
+    EXPECT_EQ (secondText, firstText);
+    EXPECT_EQ (twice.batch.report.audioClipCount, 1);
+    EXPECT_EQ (twice.batch.report.noteCount, 8);
+}
+
 TEST (DawProjectExportRoundTrip, GainLanesGetExtraPointsAndPanLanesNone)
 {
     ProjectDocument document ("Lanes");
