@@ -13,6 +13,10 @@ jobs=${CORVANE_JOBS:-$(nproc)}
 # Formatting and warnings are gates: unformatted code or a warning in the suite's own code fails.
 git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
 
+# Layers point one way: an area never includes one above it.
+python3 tools/tests/check_layers_test.py
+python3 tools/check-layers.py
+
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON
 cmake --build "$build_dir" -j "$jobs"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/interchange/dawproject/DawProjectReports.h"
-#include "app/project/controller/FileJobResults.h"
+#include "app/project/imports/DawProjectReports.h"
+#include "app/project/imports/FileJobResults.h"
 
 namespace mirelo
 {

@@ -1,7 +1,7 @@
 #include "app/engine/callback/Engine.h"
 
 #include "app/engine/preview/SamplePreviewData.h"
-#include "app/engine/wav/WavDecoding.h"
+#include "app/project/wav/WavDecoding.h"
 
 namespace mirelo
 {

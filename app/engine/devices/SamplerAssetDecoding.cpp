@@ -1,7 +1,7 @@
 #include "app/engine/devices/SamplerAssetDecoding.h"
 
-#include "app/engine/wav/WavDecoding.h"
 #include "app/project/media/AssetSource.h"
+#include "app/project/wav/WavDecoding.h"
 
 namespace mirelo
 {

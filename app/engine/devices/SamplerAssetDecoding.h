@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/engine/wav/DecodedSample.h"
+#include "app/project/wav/DecodedSample.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,7 +1,7 @@
 #include "app/engine/hosting/PluginHost.h"
 
+#include "app/engine/hosting/KnownPluginLookup.h"
 #include "app/engine/hosting/Vst3Format.h"
-#include "app/shell/plugins/KnownPluginLookup.h"
 
 namespace mirelo
 {

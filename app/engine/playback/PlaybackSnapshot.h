@@ -3,11 +3,11 @@
 #include "app/engine/devices/Device.h"
 #include "app/engine/playback/DelayLine.h"
 #include "app/engine/playback/PlaybackMode.h"
-#include "app/engine/wav/DecodedSample.h"
 #include "app/project/automation/AutomationCurve.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/project/timebase/MeterMap.h"
 #include "app/project/timebase/TempoMap.h"
+#include "app/project/wav/DecodedSample.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/engine/devices/Device.h"
-#include "app/engine/wav/DecodedSample.h"
+#include "app/project/wav/DecodedSample.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

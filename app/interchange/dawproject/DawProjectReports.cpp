@@ -1,4 +1,4 @@
-#include "app/interchange/dawproject/DawProjectReports.h"
+#include "app/project/imports/DawProjectReports.h"
 
 namespace mirelo::dawproject
 {

@@ -2,8 +2,8 @@
 
 #include "app/interchange/dawproject/ImportValues.h"
 #include "app/interchange/dawproject/TimeBase.h"
-#include "app/project/controller/FileJobResults.h"
 #include "app/project/document/ProjectDocument.h"
+#include "app/project/imports/FileJobResults.h"
 
 #include <map>
 #include <vector>

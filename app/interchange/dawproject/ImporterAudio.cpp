@@ -1,10 +1,10 @@
 #include "app/interchange/dawproject/Importer.h"
 
-#include "app/engine/wav/WavDecoding.h"
 #include "app/interchange/dawproject/ArchiveMembers.h"
 #include "app/project/archive/ArchiveLimits.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/media/Sha256.h"
+#include "app/project/wav/WavDecoding.h"
 
 #include <cmath>
 #include <limits>

@@ -4,8 +4,8 @@
 #include "app/interchange/midi/MidiFileInterop.h"
 #include "app/project/document/ProjectDocument.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/project/timebase/ClipWindow.h"
 #include "app/project/timebase/TimeBaseMath.h"
-#include "app/views/arrange/ClipWindow.h"
 
 #include <algorithm>
 #include <limits>

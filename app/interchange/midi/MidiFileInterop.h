@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/interchange/midi/MidiImportChoices.h"
-#include "app/interchange/midi/MidiImportTypes.h"
+#include "app/project/imports/MidiImportTypes.h"
 #include "app/project/timebase/MeterMap.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/engine/wav/DecodedSample.h"
+#include "app/project/wav/DecodedSample.h"
 
 #include <cstdint>
 #include <utility>

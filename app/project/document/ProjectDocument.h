@@ -2,9 +2,9 @@
 
 #include "app/project/automation/AutomationCurve.h"
 #include "app/project/automation/AutomationPointEdit.h"
-#include "app/project/controller/PreparedImports.h"
 #include "app/project/document/ProjectTree.h"
 #include "app/project/edits/ChannelEditTypes.h"
+#include "app/project/imports/PreparedImports.h"
 
 #include <memory>
 #include <vector>

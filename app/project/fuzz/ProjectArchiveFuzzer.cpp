@@ -1,9 +1,9 @@
 // The .krv reader on arbitrary file contents, from archives the writer made.
 
-#include "app/engine/wav/tests/WavFixtures.h"
 #include "app/project/archive/ProjectArchive.h"
 #include "app/project/document/ProjectDocument.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/project/wav/tests/WavFixtures.h"
 #include "testing/FuzzSupport.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -1,7 +1,7 @@
 #include "app/project/media/StagedWavFile.h"
 
-#include "app/engine/wav/WavDecoding.h"
 #include "app/project/document/NativePath.h"
+#include "app/project/wav/WavDecoding.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,9 +1,9 @@
 #include "app/shell/app/CorvaneApplication.h"
 
 #include "app/engine/scan/PluginScanWorker.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/app/CommandLineFiles.h"
 #include "app/shell/app/MainWindow.h"
-#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/library/LegacyMigration.h"
 #include "design/tokens/FontRoles.h"
 

@@ -3,7 +3,7 @@
 // keystroke's filtering against a bare case-insensitive scan of the titles. Each should stay
 // within three times its floor.
 
-#include "app/shell/library/Catalogue.h"
+#include "app/library/catalogue/Catalogue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "app/engine/callback/Engine.h"
 #include "app/engine/recording/TakeSidecars.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TempoMap.h"
 #include "platform/UserDataFolder.h"

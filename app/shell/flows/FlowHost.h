@@ -3,8 +3,8 @@
 #include "app/engine/playback/PlaybackMode.h"
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/interchange/audio/LameEncoder.h"
-#include "app/interchange/midi/MidiImportTypes.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/project/imports/MidiImportTypes.h"
 
 #include <functional>
 #include <optional>

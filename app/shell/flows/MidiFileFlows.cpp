@@ -1,7 +1,7 @@
 #include "app/shell/flows/MidiFileFlows.h"
 
-#include "app/project/controller/PreparedImports.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/project/imports/PreparedImports.h"
 
 namespace mirelo
 {

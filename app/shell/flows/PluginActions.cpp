@@ -3,16 +3,16 @@
 #include "app/shell/flows/FlowHost.h"
 
 #include "app/engine/hosting/HostedDevice.h"
+#include "app/engine/hosting/KnownPluginLookup.h"
 #include "app/engine/pool/DevicePool.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/interchange/midi/MidiFileInterop.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/library/catalogue/Catalogue.h"
+#include "app/library/catalogue/CatalogueNames.h"
+#include "app/library/settings/LibrarySettings.h"
 #include "app/project/document/MixerInserts.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/library/Catalogue.h"
-#include "app/shell/library/CatalogueNames.h"
-#include "app/shell/library/LibrarySettings.h"
 #include "app/shell/library/PluginStatePackPath.h"
-#include "app/shell/plugins/KnownPluginLookup.h"
 
 namespace mirelo
 {

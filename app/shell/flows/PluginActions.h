@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interchange/midi/MidiImportTypes.h"
+#include "app/project/imports/MidiImportTypes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

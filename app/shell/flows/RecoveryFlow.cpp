@@ -1,7 +1,7 @@
 #include "app/shell/flows/RecoveryFlow.h"
 
 #include "app/engine/recording/TakeSidecars.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/flows/AudioRecordingFlow.h"
 

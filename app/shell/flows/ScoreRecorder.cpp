@@ -1,7 +1,7 @@
 #include "app/shell/flows/ScoreRecorder.h"
 
 #include "app/engine/callback/Engine.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 
 #include <cmath>

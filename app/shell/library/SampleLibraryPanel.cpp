@@ -1,6 +1,6 @@
 #include "app/shell/library/SampleLibraryPanel.h"
 
-#include "app/shell/FactoryLibraryLocation.h"
+#include "app/library/catalogue/FactoryLibraryLocation.h"
 #include "design/app/CorvaneLookAndFeel.h"
 #include "design/tokens/Palette.h"
 #include "platform/NamedThreadPool.h"

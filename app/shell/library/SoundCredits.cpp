@@ -1,6 +1,6 @@
 #include "app/shell/library/SoundCredits.h"
 
-#include "app/shell/library/PackFiles.h"
+#include "app/library/catalogue/PackFiles.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "app/engine/scan/PluginHealthStore.h"
 #include "app/interchange/PendingValue.h"
 #include "app/interchange/audio/AudioExportJob.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/automation/AutomationTouch.h"
-#include "app/project/controller/ProjectController.h"
 #include "app/shell/automation/TouchAutomationWriting.h"
 #include "app/shell/flows/RecordingHooks.h"
 #include "app/shell/library/SampleLibraryPanel.h"
@@ -141,9 +141,13 @@ public:
     juce::int64 enginePlayheadTick() const;
 
     //==============================================================================
-    // Shell operations that are not carried out yet; each answers false.
+    // Recording and notation; each answers true once handled.
+    /** Starts or stops recording: an audio take in audio mode (refused with a status
+        while the previous take is still being saved), score or automation recording otherwise. */
     bool toggleAudioRecord();
+    /** Stops an audio take that is recording. */
     bool stopAudioRecord();
+    /** Saves the project, then opens it in the notation program; says so when that is missing. */
     bool openInNotationView();
 
     //==============================================================================
@@ -268,7 +272,7 @@ public:
     /** The device pool's plug-in states written into the project, marking it changed when they
         moved. */
     void checkRuntimeStateDirty();
-    /** Not carried out yet: clears the file-job flag and answers false. */
+    /** Reads the Standard MIDI File in the background and offers its import dialog; answers true. */
     bool startMidiImport (const juce::File& file);
 
     // Main timer, status, transport modes and project refresh

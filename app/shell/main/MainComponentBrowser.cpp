@@ -2,7 +2,7 @@
 
 #include "app/shell/main/MainComponent.h"
 
-#include "app/shell/library/LibrarySettings.h"
+#include "app/library/settings/LibrarySettings.h"
 #include "app/views/browser/AppBrowser.h"
 
 namespace mirelo

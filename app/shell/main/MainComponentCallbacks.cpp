@@ -1,11 +1,11 @@
 #include "app/shell/main/MainComponent.h"
 
+#include "app/library/catalogue/CatalogueNames.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TempoMap.h"
 #include "app/shell/flows/AudioExportFlow.h"
 #include "app/shell/flows/FlowHost.h"
 #include "app/shell/flows/MidiFileFlows.h"
-#include "app/shell/library/CatalogueNames.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/mixer/MixView.h"
 #include "app/views/patterns/AppPatternRail.h"

@@ -1,7 +1,7 @@
 #include "app/shell/main/MainComponent.h"
 
-#include "app/shell/FactoryLibraryLocation.h"
-#include "app/shell/library/LibrarySettings.h"
+#include "app/library/catalogue/FactoryLibraryLocation.h"
+#include "app/library/settings/LibrarySettings.h"
 #include "app/views/browser/AppBrowser.h"
 #include "app/views/common/AppIcon.h"
 

@@ -3,9 +3,9 @@
 
 #include "app/shell/main/MainComponent.h"
 
+#include "app/library/settings/LibrarySettings.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/drawingshell/SceneEdits.h"
-#include "app/shell/library/LibrarySettings.h"
 #include "app/shell/status/AppStatus.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/browser/AppBrowser.h"

@@ -3,13 +3,13 @@
 
 #include "app/shell/main/MainComponent.h"
 
+#include "app/engine/scan/PluginDenylist.h"
 #include "app/engine/scan/PluginScanCoordinator.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/app/DemoProject.h"
 #include "app/shell/app/StartChoices.h"
 #include "app/shell/flows/AudioExportFlow.h"
 #include "app/shell/flows/MidiFileFlows.h"
-#include "app/shell/plugins/PluginDenylist.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/common/ViewColours.h"
 #include "app/views/mixer/MixView.h"

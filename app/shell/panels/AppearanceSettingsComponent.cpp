@@ -1,6 +1,6 @@
 #include "app/shell/panels/AppearanceSettingsComponent.h"
 
-#include "app/shell/library/AppearanceSettings.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/panels/SettingsPageText.h"
 #include "design/tokens/Palette.h"
 #include "design/tokens/Theme.h"

@@ -1,6 +1,6 @@
 #include "app/shell/panels/CreditsSettingsComponent.h"
 
-#include "app/shell/FactoryLibraryLocation.h"
+#include "app/library/catalogue/FactoryLibraryLocation.h"
 #include "app/shell/library/SoundCredits.h"
 #include "app/shell/panels/FontLicences.h"
 #include "app/shell/panels/SettingsPageText.h"

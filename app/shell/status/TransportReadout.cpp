@@ -1,6 +1,6 @@
 #include "app/shell/status/TransportReadout.h"
 
-#include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/SnapDivision.h"
 
 #include <cmath>
 

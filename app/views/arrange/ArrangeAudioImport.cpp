@@ -1,6 +1,6 @@
 #include "app/views/arrange/ArrangeAudioImport.h"
 
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 
 namespace mirelo
 {

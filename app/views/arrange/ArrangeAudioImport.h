@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/project/controller/FileJobResults.h"
+#include "app/project/imports/FileJobResults.h"
 #include "app/views/arrange/ArrangeRefs.h"
 
 #include <juce_core/juce_core.h>

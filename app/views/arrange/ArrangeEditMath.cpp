@@ -2,7 +2,7 @@
 
 #include "app/project/automation/AutomationTarget.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/SnapDivision.h"
 
 #include <cmath>
 #include <limits>

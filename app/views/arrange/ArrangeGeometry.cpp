@@ -1,6 +1,6 @@
 #include "app/views/arrange/ArrangeGeometry.h"
 
-#include "app/shell/library/AppearanceSettings.h"
+#include "app/library/settings/AppearanceSettings.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/project/timebase/MeterMap.h"
-#include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/SnapDivision.h"
 
 #include <map>
 #include <optional>

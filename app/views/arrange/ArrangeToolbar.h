@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/SnapDivision.h"
 #include "design/tokens/TokenTable.h"
 
 #include <juce_core/juce_core.h>

@@ -1,10 +1,10 @@
 #include "app/views/arrange/ArrangeView.h"
 
 #include "app/engine/callback/Engine.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/automation/AutomationCurve.h"
 #include "app/project/automation/AutomationLanePoints.h"
 #include "app/project/automation/AutomationTarget.h"
-#include "app/project/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TempoMap.h"
 #include "app/views/arrange/ArrangeGeometry.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/interchange/audio/AudioExportJob.h"
-#include "app/shell/transport/SnapDivision.h"
 #include "app/views/arrange/ArrangeAudioImport.h"
 #include "app/views/arrange/ArrangeEditMath.h"
 #include "app/views/arrange/ArrangeLayout.h"
@@ -9,6 +8,7 @@
 #include "app/views/arrange/ArrangePeakCache.h"
 #include "app/views/arrange/ArrangeRefs.h"
 #include "app/views/arrange/ScrollLook.h"
+#include "app/views/common/SnapDivision.h"
 #include "design/tokens/TokenTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "app/views/arrange/ArrangeView.h"
 
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/arrange/ArrangeEditTexts.h"
 #include "app/views/common/InlineNameEditor.h"

@@ -1,8 +1,8 @@
 #include "app/views/arrange/ArrangeView.h"
 
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/library/catalogue/CatalogueNames.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/library/CatalogueNames.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "app/views/arrange/ArrangeView.h"
 
 #include "app/engine/callback/Engine.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/project/automation/AutomationPointEdit.h"
-#include "app/project/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TempoMap.h"
-#include "app/shell/library/AppearanceSettings.h"
 #include "app/views/arrange/ArrangeEditTexts.h"
 #include "app/views/arrange/ArrangeGeometry.h"
 

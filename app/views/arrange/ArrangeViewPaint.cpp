@@ -1,7 +1,7 @@
 #include "app/views/arrange/ArrangeView.h"
 
 #include "app/engine/callback/Engine.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/arrange/PatternNoteOccurrences.h"
 #include "app/views/arrange/PreviewMask.h"

@@ -3,7 +3,7 @@
 // recordings, beside the same project cut from minute-long recordings. The hour-long paint should
 // stay under 8 ms and within 1.2 times the minute-long one.
 #include "app/engine/callback/Engine.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/MeterMap.h"
 #include "app/views/arrange/ArrangeView.h"

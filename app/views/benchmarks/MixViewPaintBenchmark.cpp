@@ -3,7 +3,7 @@
 // within twice the plain one.
 #include "app/engine/callback/Engine.h"
 #include "app/engine/hosting/PluginHost.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/mixer/MixView.h"
 

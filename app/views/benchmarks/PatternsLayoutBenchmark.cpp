@@ -1,6 +1,6 @@
 // Laying out the step rack on every edit: 64 instrument rows of 2,000 notes each, beside one
 // plain pass over the same notes. The layout should stay within four times the pass.
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/patterns/PatternsView.h"
 

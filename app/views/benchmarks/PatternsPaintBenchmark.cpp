@@ -1,6 +1,6 @@
 // Painting the drawing-shell step rack with 64 instrument rows, beside filling every step cell's
 // rectangle once into the same image. The paint should stay within four times the fills.
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/views/patterns/PatternsView.h"
 #include "design/app/SoftCache.h"
 #include "design/tokens/Theme.h"

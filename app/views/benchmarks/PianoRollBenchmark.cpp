@@ -1,7 +1,7 @@
 // The piano roll with 10,000 notes in its target part: one full paint and one drag step of the
 // whole selection, beside filling 10,000 rectangles into the same image. Both should stay within
 // four times that baseline.
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/views/pianoroll/PianoRollView.h"
 
 #include <benchmark/benchmark.h>

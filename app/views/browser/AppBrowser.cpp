@@ -1,7 +1,7 @@
 #include "app/views/browser/AppBrowser.h"
 
-#include "app/shell/library/Catalogue.h"
-#include "app/shell/library/LibrarySettings.h"
+#include "app/library/catalogue/Catalogue.h"
+#include "app/library/settings/LibrarySettings.h"
 #include "app/views/common/ViewColours.h"
 #include "design/app/SceneValues.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/library/CatalogueEntry.h"
+#include "app/library/catalogue/CatalogueEntry.h"
 #include "design/app/AppHeader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/engine/playback/PlaybackMode.h"
-#include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/SnapDivision.h"
 
 namespace mirelo
 {

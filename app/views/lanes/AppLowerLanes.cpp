@@ -1,7 +1,7 @@
 #include "app/views/lanes/AppLowerLanes.h"
 
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/automation/AutomationTarget.h"
-#include "app/project/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/common/ViewColours.h"
 #include "design/kit/ComponentFont.h"

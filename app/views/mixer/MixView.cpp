@@ -2,11 +2,11 @@
 
 #include "app/engine/callback/Engine.h"
 #include "app/engine/hosting/PluginHost.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/project/automation/AutomationCurve.h"
 #include "app/project/automation/AutomationTarget.h"
-#include "app/project/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/library/AppearanceSettings.h"
 #include "design/tokens/Theme.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "app/views/patterns/PatternsView.h"
 
 #include "app/engine/hosting/PluginHost.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 
 namespace mirelo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/SnapDivision.h"
 #include "design/kit/LookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

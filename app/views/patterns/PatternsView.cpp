@@ -1,8 +1,8 @@
 #include "app/views/patterns/PatternsView.h"
 
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/library/AppearanceSettings.h"
 #include "app/views/patterns/AppPatternClipPanel.h"
 #include "app/views/pianoroll/AppPianoTabs.h"
 #include "app/views/pianoroll/PianoRollView.h"

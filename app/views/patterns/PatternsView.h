@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/transport/SnapDivision.h"
+#include "app/views/common/SnapDivision.h"
 #include "app/views/patterns/RackSprites.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

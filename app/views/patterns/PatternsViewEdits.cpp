@@ -1,8 +1,8 @@
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/timebase/TimeBaseMath.h"
-#include "app/shell/transport/SnapDivision.h"
 #include "app/views/common/InlineNameEditor.h"
+#include "app/views/common/SnapDivision.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/patterns/StepNotes.h"
 

@@ -1,6 +1,6 @@
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/library/AppearanceSettings.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/patterns/StepNotes.h"
 #include "design/tokens/FontRoles.h"

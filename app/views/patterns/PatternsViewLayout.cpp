@@ -1,8 +1,8 @@
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/transport/SnapDivision.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/common/PatternColour.h"
+#include "app/views/common/SnapDivision.h"
 #include "app/views/common/ViewColours.h"
 #include "app/views/patterns/PatternsView.h"
 

@@ -1,5 +1,5 @@
 #include "app/engine/hosting/PluginHost.h"
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/common/InlineNameEditor.h"
 #include "app/views/patterns/PatternsView.h"

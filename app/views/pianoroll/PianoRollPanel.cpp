@@ -1,6 +1,6 @@
 #include "app/views/pianoroll/PianoRollPanel.h"
 
-#include "app/project/controller/ProjectController.h"
+#include "app/interchange/controller/ProjectController.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/common/PatternColour.h"
 #include "app/views/common/ViewColours.h"

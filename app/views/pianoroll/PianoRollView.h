@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/project/controller/ProjectController.h"
-#include "app/shell/transport/SnapDivision.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/views/common/SnapDivision.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "app/views/plugin/PluginDescriptionCache.h"
 
-#include "app/shell/plugins/KnownPluginLookup.h"
+#include "app/engine/hosting/KnownPluginLookup.h"
 
 namespace mirelo
 {

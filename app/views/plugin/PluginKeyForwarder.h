@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/panels/PluginKeyHook.h"
+#include "app/views/plugin/PluginKeyHook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

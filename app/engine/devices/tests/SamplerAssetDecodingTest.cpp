@@ -1,6 +1,6 @@
 #include "app/engine/devices/SamplerAssetDecoding.h"
-#include "app/engine/wav/tests/WavFixtures.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/project/wav/tests/WavFixtures.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,9 +1,9 @@
 #include "app/engine/hosting/HostedDevice.h"
+#include "app/engine/hosting/KnownPluginLookup.h"
 #include "app/engine/hosting/tests/HostingFixtures.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/document/ProjectTree.h"
-#include "app/shell/plugins/KnownPluginLookup.h"
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/LogCapture.h"
 

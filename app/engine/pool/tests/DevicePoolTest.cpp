@@ -4,8 +4,8 @@
 #include "app/engine/devices/PolySynth.h"
 #include "app/engine/devices/SamplePlayer.h"
 #include "app/engine/pool/DeviceSignatures.h"
-#include "app/engine/wav/tests/WavFixtures.h"
 #include "app/project/document/ProjectTree.h"
+#include "app/project/wav/tests/WavFixtures.h"
 #include "testing/LogCapture.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -1,6 +1,6 @@
 #include "app/engine/hosting/tests/HostingFixtures.h"
+#include "app/engine/scan/PluginDenylist.h"
 #include "app/engine/scan/PluginScanCoordinator.h"
-#include "app/shell/plugins/PluginDenylist.h"
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/LogCapture.h"
 

@@ -1,6 +1,6 @@
 #include "app/interchange/peaks/AudioPeakPyramid.h"
 
-#include "app/engine/wav/WavDecoding.h"
+#include "app/project/wav/WavDecoding.h"
 
 #include <gtest/gtest.h>
 

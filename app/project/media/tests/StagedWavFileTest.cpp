@@ -1,5 +1,5 @@
 #include "app/project/media/StagedWavFile.h"
-#include "app/engine/wav/tests/WavFixtures.h"
+#include "app/project/wav/tests/WavFixtures.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,10 +1,10 @@
 // The main component's start: the project it opens, its first view, quitting and file drags.
 
+#include "app/engine/scan/PluginDenylist.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/project/archive/ProjectArchive.h"
 #include "app/project/document/ProjectTree.h"
-#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
-#include "app/shell/plugins/PluginDenylist.h"
 #include "app/views/mixer/MixView.h"
 
 #include <cstdlib>

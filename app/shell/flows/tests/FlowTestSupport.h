@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/engine/pool/DevicePool.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/shell/flows/FlowHost.h"
 
 namespace mirelo::testing

@@ -3,7 +3,7 @@
 #include "app/engine/hosting/HostedDevice.h"
 #include "app/engine/hosting/HostedPluginFactory.h"
 #include "app/engine/pool/DevicePool.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/MixerInserts.h"
 #include "app/project/document/ProjectIds.h"
 

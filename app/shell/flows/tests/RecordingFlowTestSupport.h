@@ -2,7 +2,7 @@
 
 #include "app/engine/callback/tests/EngineRig.h"
 #include "app/engine/recording/tests/TakeTestSupport.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/shell/flows/AudioRecordingFlow.h"
 

@@ -1,5 +1,5 @@
 #include "app/shell/library/PluginStatePackPath.h"
-#include "app/shell/library/CatalogueNames.h"
+#include "app/library/catalogue/CatalogueNames.h"
 #include "effects/gain/tests/HostedGain.h"
 
 #include <gtest/gtest.h>

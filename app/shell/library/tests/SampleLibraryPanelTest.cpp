@@ -1,7 +1,7 @@
 #include "app/shell/library/SampleLibraryPanel.h"
 
 #include "app/engine/callback/tests/EngineRig.h"
-#include "app/shell/FactoryLibraryLocation.h"
+#include "app/library/catalogue/FactoryLibraryLocation.h"
 #include "design/tokens/Palette.h"
 #include "platform/UserDataFolder.h"
 #include "testing/GuiTestSupport.h"

@@ -1,6 +1,6 @@
 #include "app/shell/library/SoundCredits.h"
 
-#include "app/shell/library/tests/StringArrayPrinter.h"
+#include "app/library/settings/tests/StringArrayPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/flows/AudioExportFlow.h"
 #include "app/shell/flows/MidiFileFlows.h"
-#include "app/shell/library/AppearanceSettings.h"
 #include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 

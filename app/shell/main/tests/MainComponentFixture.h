@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
+#include "app/library/settings/AppearanceSettings.h"
+#include "app/library/settings/LibrarySettings.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/library/AppearanceSettings.h"
-#include "app/shell/library/LibrarySettings.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/views/browser/AppBrowser.h"
 #include "app/views/lanes/AppLowerLanes.h"

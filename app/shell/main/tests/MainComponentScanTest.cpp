@@ -1,6 +1,6 @@
 #include "app/shell/main/tests/MainComponentFixture.h"
 
-#include "app/shell/plugins/PluginDenylist.h"
+#include "app/engine/scan/PluginDenylist.h"
 
 #include <cstdlib>
 

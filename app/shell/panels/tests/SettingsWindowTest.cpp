@@ -2,7 +2,7 @@
 
 #include "app/engine/callback/tests/EngineRig.h"
 #include "app/engine/midi/tests/InProcessMidiSource.h"
-#include "app/shell/library/AppearanceSettings.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "design/app/CorvaneLookAndFeel.h"
 #include "design/tokens/Palette.h"
 #include "design/tokens/Theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/library/AppearanceSettings.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/views/arrange/tests/ArrangeTestSupport.h"
 #include "app/views/arrange/tests/ArrangeViewFixture.h"
 

@@ -1,7 +1,7 @@
 #include "app/views/arrange/ArrangeGeometry.h"
 #include "app/views/arrange/AudioTimeConverter.h"
 
-#include "app/shell/library/AppearanceSettings.h"
+#include "app/library/settings/AppearanceSettings.h"
 
 #include <gtest/gtest.h>
 

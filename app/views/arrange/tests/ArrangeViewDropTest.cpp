@@ -1,4 +1,4 @@
-#include "app/project/controller/FileJobs.h"
+#include "app/interchange/controller/FileJobs.h"
 #include "app/views/arrange/tests/ArrangeEditFixture.h"
 
 namespace mirelo::testing

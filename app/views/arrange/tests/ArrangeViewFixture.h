@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/engine/callback/Engine.h"
-#include "app/project/controller/ProjectController.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/arrange/ArrangeView.h"
 #include "app/views/common/InlineNameEditor.h"

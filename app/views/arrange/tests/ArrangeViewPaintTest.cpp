@@ -1,7 +1,7 @@
 #include "app/views/arrange/tests/ArrangeViewFixture.h"
 
-#include "app/engine/wav/WavDecoding.h"
 #include "app/project/timebase/MeterMap.h"
+#include "app/project/wav/WavDecoding.h"
 #include "design/tokens/Theme.h"
 #include "design/tokens/TokenLookup.h"
 

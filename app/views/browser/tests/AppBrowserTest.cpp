@@ -1,6 +1,6 @@
 #include "app/views/browser/AppBrowser.h"
 
-#include "app/shell/library/LibrarySettings.h"
+#include "app/library/settings/LibrarySettings.h"
 #include "app/views/common/ViewColours.h"
 #include "design/app/BrandImages.h"
 #include "testing/GuiTestSupport.h"

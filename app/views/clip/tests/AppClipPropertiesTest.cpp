@@ -1,6 +1,6 @@
 #include "app/views/clip/AppClipProperties.h"
-#include "app/project/controller/ProjectController.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/common/ViewColours.h"
 #include "app/views/lanes/AppLowerLanes.h"

@@ -2,8 +2,8 @@
 
 #include "app/engine/callback/Engine.h"
 #include "app/engine/hosting/PluginHost.h"
-#include "app/project/controller/ProjectController.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/mixer/MixView.h"
 #include "testing/GuiTestSupport.h"

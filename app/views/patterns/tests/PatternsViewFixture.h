@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/project/controller/ProjectController.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/project/document/ProjectIds.h"
-#include "app/shell/library/AppearanceSettings.h"
 #include "app/views/patterns/PatternsView.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/project/controller/ProjectController.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/ProjectController.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/pianoroll/PianoRollView.h"
 #include "testing/GuiTestSupport.h"

@@ -1,5 +1,5 @@
 #include "app/views/pianoroll/PianoRollPanel.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/views/common/PatternColour.h"
 #include "app/views/common/ViewColours.h"

@@ -1,0 +1,29 @@
+#include "app/interchange/controller/FileJobs.h"
+
+namespace mirelo
+{
+juce::ThreadPool& fileWorkPool()
+{
+    // A function-level static: thread-safe on first use, and gone only at exit.
+    static juce::ThreadPool pool (2);
+    return pool;
+}
+
+void addFileJob (std::function<void()> job)
+{
+    // JUCE 7 pools cannot name their threads, so each job names the one it runs on.
+    fileWorkPool().addJob (
+        [job = std::move (job)]
+        {
+            juce::Thread::setCurrentThreadName ("Corvane file work");
+            job();
+        });
+}
+
+bool compareImportFiles (const juce::File& a, const juce::File& b)
+{
+    if (const int byName = a.getFileName().compareIgnoreCase (b.getFileName()); byName != 0)
+        return byName < 0;
+    return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+}
+} // namespace mirelo
