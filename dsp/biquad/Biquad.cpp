@@ -8,6 +8,7 @@ namespace corvane::dsp
 namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr double log2Of10 = 3.321928094887362347870319429489;
 
 bool isUsableRate (double sampleRate)
 {
@@ -26,8 +27,11 @@ BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate
         clampOrLowest (settings.frequencyHz, 10.0, std::min (0.495 * sampleRate, 24000.0));
     const double q = clampOrLowest (settings.q, 0.05, 40.0);
     const double gainDb = clampOrLowest (settings.gainDb, -30.0, 30.0);
-    const double w = twoPi * frequency / sampleRate;
-    return { std::cos (w), std::sin (w) / (2.0 * q), std::pow (10.0, gainDb / 40.0) };
+    // The divisions take inputs that are ready early, so they overlap the sine and cosine rather than
+    // wait for them; 10^(gain / 40) as a power of two costs a quarter of pow.
+    const double radiansPerHz = twoPi / sampleRate, halfOverQ = 0.5 / q;
+    const double w = frequency * radiansPerHz;
+    return { std::cos (w), std::sin (w) * halfOverQ, std::exp2 (gainDb * (log2Of10 / 40.0)) };
 }
 
 BiquadCoefficients Biquad::normalise (double b0, double b1, double b2, double a0, double a1, double a2)
@@ -133,8 +137,4 @@ void Biquad::smoothTowards (BiquadCoefficients& current, const BiquadCoefficient
     }
 }
 
-bool Biquad::isFlat (const BiquadCoefficients& c)
-{
-    return std::abs (c[0] - 1.0) < 1e-9 && std::abs (c[1] - c[3]) < 1e-9 && std::abs (c[2] - c[4]) < 1e-9;
-}
 } // namespace corvane::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace corvane::dsp
@@ -110,6 +111,9 @@ struct Biquad
 
     /** True when the coefficients leave a signal unchanged (within 1e-9): pass-through, or a peak or
         shelf at 0 dB. */
-    static bool isFlat (const BiquadCoefficients& coefficients);
+    static bool isFlat (const BiquadCoefficients& c)
+    {
+        return std::abs (c[0] - 1.0) < 1e-9 && std::abs (c[1] - c[3]) < 1e-9 && std::abs (c[2] - c[4]) < 1e-9;
+    }
 };
 } // namespace corvane::dsp

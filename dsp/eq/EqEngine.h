@@ -3,6 +3,7 @@
 #include "dsp/biquad/Biquad.h"
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 
@@ -23,6 +24,8 @@ class EqEngine
 {
 public:
     static constexpr int bandCount = 6;
+    /** Coefficients follow gliding settings once per this many samples of a block. */
+    static constexpr int chunkSize = 32;
     using BandState = std::array<double, 9>;
     using BandStates = std::array<BandState, bandCount>;
 
@@ -65,7 +68,20 @@ public:
         void setCoefficient (double perSample);
         void jump() { current = target; }
         /** n samples of gliding; lands on the target once within 1e-9. Nothing for n < 1. */
-        void advance (int n);
+        void advance (int n)
+        {
+            if (n < 1)
+                return;
+            if (coefficient >= 1.0)
+            {
+                current = target;
+                return;
+            }
+            const double decay = n == chunkSize ? chunkDecay : std::pow (1.0 - coefficient, n);
+            current = target + (current - target) * decay;
+            if (std::abs (current - target) < 1e-9)
+                current = target;
+        }
     };
 
     struct Band
@@ -150,14 +166,15 @@ public:
     std::int32_t monitorMode = monitorStereo;
 
 private:
-    static constexpr int chunkSize = 32;
     static constexpr int autoGainPoints = 48;
 
     Band* bandAt (int index);
-    /** The band's cookbook design at the given values, with proportional Q where it applies. */
-    static BiquadCoefficients bandDesign (const Band& band, double logFrequency, double gainDb, double logQ);
+    /** The band's design settings at the given values, with proportional Q where it applies. */
+    static BiquadSettings bandSettings (const Band& band, double logFrequency, double gainDb, double logQ);
     void recompute (Band& band);
     void updateAutoGain();
+    /** e^-jw and e^-j2w at the compensation's frequencies for the current rate. */
+    void prepareAutoGainPoints();
     void processChunk (float* left, float* right, int n);
     void filterBands (float* left, float* right, int n);
     void filterListening (float* left, float* right, int n);
@@ -173,6 +190,9 @@ private:
     std::int32_t monitorBand = -1;
     SmoothedValue outputGain;
     double outputLinear = 1.0;
+    // The last dB that output and compensation made together and its linear gain, so a steady gain
+    // costs no power per chunk.
+    double linearGainDb = 0.0, linearGain = 1.0;
     SmoothedValue saturation;
     SmoothedValue width;
     SmoothedValue autoGainDb;
