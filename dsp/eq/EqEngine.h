@@ -150,8 +150,8 @@ public:
     static double responseDb (const BiquadCoefficients* sets, int setCount, double frequencyHz,
                               double sampleRate);
 
+    /** index 0..5. */
     const Band& band (int index) const { return bands[static_cast<std::size_t> (index)]; }
-    const BiquadCoefficients& listenCoefficientsNow() const { return listenCoefficients; }
     const SmoothedValue& smoothedAutoGainDb() const { return autoGainDb; }
     const SmoothedValue& smoothedOutputGainDb() const { return outputGain; }
     const SmoothedValue& smoothedSaturation() const { return saturation; }

@@ -3,6 +3,7 @@
 #include "dsp/biquad/BiquadCascade.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane::dsp
 {

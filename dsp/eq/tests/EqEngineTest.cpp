@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -328,6 +329,53 @@ TEST (EqEngine, MidAndSideBandsFilterTheirOwnSignal)
     EXPECT_NEAR (20.0 * std::log10 (amplitudeAt (audio[1], 48000, 4800, 1000.0, 48000.0) / in), 12.0, 0.05);
 }
 
+TEST (EqEngine, ABandThatComesBackNeverReplaysAnOldTail)
+{
+    struct Case
+    {
+        const char* what;
+        float right; // with a left impulse of 1: -1 rings the side only, 1 the mid only
+        void (*leave) (EqEngine&);
+        void (*comeBack) (EqEngine&);
+    };
+    const Case cases[] = {
+        { "switched off and on", 0.0f, [] (EqEngine& e) { e.setBandEnabled (2, false); },
+          [] (EqEngine& e) { e.setBandEnabled (2, true); } },
+        { "moved to the mid and back", -1.0f,
+          [] (EqEngine& e) { e.setBandChannel (2, EqEngine::channelMid); },
+          [] (EqEngine& e) { e.setBandChannel (2, EqEngine::channelStereo); } },
+        { "moved to the side and back", 1.0f,
+          [] (EqEngine& e) { e.setBandChannel (2, EqEngine::channelSide); },
+          [] (EqEngine& e) { e.setBandChannel (2, EqEngine::channelStereo); } },
+        { "listened to another band and back", 0.0f, [] (EqEngine& e) { e.setMonitorBand (4); },
+          [] (EqEngine& e) { e.setMonitorBand (-1); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqEngine engine;
+        engine.setLogFrequency (2, 100.0);
+        engine.setBandGain (2, 30.0);
+        engine.setBandQ (2, 40.0);
+        engine.prepare (48000.0, 512);
+        // A long ringing tail.
+        Audio ring (2, std::vector<float> (512));
+        ring[0][0] = 1.0f;
+        ring[1][0] = c.right;
+        process (engine, ring, 512);
+        c.leave (engine);
+        Audio silence (2, std::vector<float> (512));
+        process (engine, silence, 512);
+        c.comeBack (engine);
+        silence = Audio (2, std::vector<float> (512));
+        process (engine, silence, 512);
+        int heard = 0;
+        for (const auto& channel : silence)
+            heard += (int) std::count_if (channel.begin(), channel.end(), [] (float x) { return x != 0.0f; });
+        EXPECT_EQ (heard, 0);
+    }
+}
+
 TEST (EqEngine, ListeningPlaysTheBandsRegion)
 {
     const double rate = 48000.0;
@@ -482,10 +530,11 @@ TEST (EqEngine, AutoGainMeasuresAfreshWhenBandsOrTheSwitchChange)
     EXPECT_NEAR (engine.smoothedAutoGainDb().target, -meanBoostDb ({ bellAt6000 }, rate), 1e-9)
         << "a disabled band no longer counts";
 
+    engine.setBandEnabled (2, true);
+    process (engine, audio, 512);
     engine.autoGain = false;
     process (engine, audio, 512);
     EXPECT_EQ (engine.smoothedAutoGainDb().target, 0.0);
-    engine.setBandEnabled (2, true);
     engine.autoGain = true;
     process (engine, audio, 512);
     EXPECT_NEAR (engine.smoothedAutoGainDb().target, both, 1e-9) << "measured again when switched back on";
