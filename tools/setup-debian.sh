@@ -15,7 +15,7 @@ packages=(
   fonts-noto-core fonts-noto-mono fonts-noto-extra fonts-jetbrains-mono fonts-inter fonttools
   sox zip unzip libxml2-utils python3
   lame flac vorbis-tools
-  python3-mido
+  python3-mido python3-scipy
   libssl-dev
   clang-format
   clang-14 libclang-rt-14-dev llvm-14

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "dsp/biquad/Biquad.h"
+
+#include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define CORVANE_BIQUAD_SSE2 1
+#endif
+
+namespace corvane::dsp
+{
+/** Runs chains of transposed-direct-form-II biquads over short buffers, with the states held in
+    registers for the length of a buffer. Audio thread; nothing allocates. */
+namespace biquadcascade
+{
+/** Two doubles that every operation treats alike, so one pass runs two independent chains. */
+#if CORVANE_BIQUAD_SSE2
+struct Pair
+{
+    __m128d v;
+};
+inline Pair pair (double first, double second)
+{
+    return { _mm_set_pd (second, first) };
+}
+inline Pair operator+ (Pair a, Pair b)
+{
+    return { _mm_add_pd (a.v, b.v) };
+}
+inline Pair operator- (Pair a, Pair b)
+{
+    return { _mm_sub_pd (a.v, b.v) };
+}
+inline Pair operator* (Pair a, Pair b)
+{
+    return { _mm_mul_pd (a.v, b.v) };
+}
+inline double first (Pair a)
+{
+    return _mm_cvtsd_f64 (a.v);
+}
+inline double second (Pair a)
+{
+    return _mm_cvtsd_f64 (_mm_unpackhi_pd (a.v, a.v));
+}
+#else
+struct Pair
+{
+    double a, b;
+};
+inline Pair pair (double first, double second)
+{
+    return { first, second };
+}
+inline Pair operator+ (Pair x, Pair y)
+{
+    return { x.a + y.a, x.b + y.b };
+}
+inline Pair operator- (Pair x, Pair y)
+{
+    return { x.a - y.a, x.b - y.b };
+}
+inline Pair operator* (Pair x, Pair y)
+{
+    return { x.a * y.a, x.b * y.b };
+}
+inline double first (Pair x)
+{
+    return x.a;
+}
+inline double second (Pair x)
+{
+    return x.b;
+}
+#endif
+
+/** A state is set to 0 once it is below this, so decaying tails never turn denormal. */
+inline constexpr double flushBelow = 1e-15;
+
+inline double flushed (double state)
+{
+    return std::abs (state) < flushBelow ? 0.0 : state;
+}
+
+/** N filters in series over samples[0..n), in place. */
+template <int N>
+void runChain (BiquadState* const* filters, double* samples, int n)
+{
+    double b0[N], b1[N], b2[N], a1[N], a2[N], s1[N], s2[N];
+    for (int k = 0; k < N; ++k)
+    {
+        const auto& c = filters[k]->coefficients;
+        b0[k] = c[0], b1[k] = c[1], b2[k] = c[2], a1[k] = c[3], a2[k] = c[4];
+        s1[k] = filters[k]->s1, s2[k] = filters[k]->s2;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        double x = samples[i];
+        for (int k = 0; k < N; ++k)
+        {
+            const double y = b0[k] * x + s1[k];
+            s1[k] = b1[k] * x - a1[k] * y + s2[k];
+            s2[k] = b2[k] * x - a2[k] * y;
+            x = y;
+        }
+        samples[i] = x;
+    }
+    for (int k = 0; k < N; ++k)
+    {
+        filters[k]->s1 = flushed (s1[k]);
+        filters[k]->s2 = flushed (s2[k]);
+    }
+}
+
+/** Two chains of N filters at once, the first over firsts and the second over seconds, in place;
+    filter k of one chain runs beside filter k of the other. */
+template <int N>
+void runPairedChains (BiquadState* const* firstChain, BiquadState* const* secondChain, double* firsts,
+                      double* seconds, int n)
+{
+    Pair b0[N], b1[N], b2[N], a1[N], a2[N], s1[N], s2[N];
+    for (int k = 0; k < N; ++k)
+    {
+        const auto& c = firstChain[k]->coefficients;
+        const auto& d = secondChain[k]->coefficients;
+        b0[k] = pair (c[0], d[0]), b1[k] = pair (c[1], d[1]), b2[k] = pair (c[2], d[2]);
+        a1[k] = pair (c[3], d[3]), a2[k] = pair (c[4], d[4]);
+        s1[k] = pair (firstChain[k]->s1, secondChain[k]->s1);
+        s2[k] = pair (firstChain[k]->s2, secondChain[k]->s2);
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        Pair x = pair (firsts[i], seconds[i]);
+        for (int k = 0; k < N; ++k)
+        {
+            const Pair y = b0[k] * x + s1[k];
+            s1[k] = b1[k] * x - a1[k] * y + s2[k];
+            s2[k] = b2[k] * x - a2[k] * y;
+            x = y;
+        }
+        firsts[i] = first (x);
+        seconds[i] = second (x);
+    }
+    for (int k = 0; k < N; ++k)
+    {
+        firstChain[k]->s1 = flushed (first (s1[k]));
+        firstChain[k]->s2 = flushed (first (s2[k]));
+        secondChain[k]->s1 = flushed (second (s1[k]));
+        secondChain[k]->s2 = flushed (second (s2[k]));
+    }
+}
+
+/** runChain for a count known only at run time (0..6). */
+inline void runChain (BiquadState* const* filters, int count, double* samples, int n)
+{
+    switch (count)
+    {
+        case 1:
+            runChain<1> (filters, samples, n);
+            break;
+        case 2:
+            runChain<2> (filters, samples, n);
+            break;
+        case 3:
+            runChain<3> (filters, samples, n);
+            break;
+        case 4:
+            runChain<4> (filters, samples, n);
+            break;
+        case 5:
+            runChain<5> (filters, samples, n);
+            break;
+        case 6:
+            runChain<6> (filters, samples, n);
+            break;
+        default:
+            break;
+    }
+}
+
+/** runPairedChains for a count known only at run time (0..6). */
+inline void runPairedChains (BiquadState* const* firstChain, BiquadState* const* secondChain, int count,
+                             double* firsts, double* seconds, int n)
+{
+    switch (count)
+    {
+        case 1:
+            runPairedChains<1> (firstChain, secondChain, firsts, seconds, n);
+            break;
+        case 2:
+            runPairedChains<2> (firstChain, secondChain, firsts, seconds, n);
+            break;
+        case 3:
+            runPairedChains<3> (firstChain, secondChain, firsts, seconds, n);
+            break;
+        case 4:
+            runPairedChains<4> (firstChain, secondChain, firsts, seconds, n);
+            break;
+        case 5:
+            runPairedChains<5> (firstChain, secondChain, firsts, seconds, n);
+            break;
+        case 6:
+            runPairedChains<6> (firstChain, secondChain, firsts, seconds, n);
+            break;
+        default:
+            break;
+    }
+}
+} // namespace biquadcascade
+} // namespace corvane::dsp

@@ -1,0 +1,240 @@
+#include "dsp/eq/EqEngine.h"
+
+#include "dsp/biquad/BiquadCascade.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::dsp
+{
+void EqEngine::processBlock (float* const* channels, int numChannels, int numSamples)
+{
+    if (numChannels < 1 || numSamples < 1 || channels == nullptr || channels[0] == nullptr)
+        return;
+    if (bypass)
+    {
+        clearAllStates();
+        return;
+    }
+    float* left = channels[0];
+    float* right = numChannels >= 2 ? channels[1] : nullptr;
+    for (int start = 0; start < numSamples; start += chunkSize)
+        processChunk (left + start, right != nullptr ? right + start : nullptr,
+                      std::min (chunkSize, numSamples - start));
+}
+
+void EqEngine::processChunk (float* left, float* right, int n)
+{
+    // The bands are designed in passes, so that the designs of different bands overlap in the processor
+    // rather than each waiting on its own chain of powers, divisions and sines.
+    Band* changed[bandCount];
+    BiquadSettings settings[bandCount];
+    int changedCount = 0;
+    for (auto& band : bands)
+    {
+        const auto gliding = [] (const SmoothedValue& v) { return std::abs (v.current - v.target) > 1e-7; };
+        if (gliding (band.logFrequency) || gliding (band.gain) || gliding (band.logQ))
+        {
+            band.logFrequency.advance (n);
+            band.gain.advance (n);
+            band.logQ.advance (n);
+            changed[changedCount++] = &band;
+        }
+        else if (band.dirty)
+            changed[changedCount++] = &band;
+    }
+    for (int i = 0; i < changedCount; ++i)
+    {
+        const auto& band = *changed[i];
+        settings[i] = bandSettings (band, band.logFrequency.current, band.gain.current, band.logQ.current);
+    }
+    for (int i = 0; i < changedCount; ++i)
+    {
+        changed[i]->coefficients = Biquad::coefficients (settings[i], changed[i]->sampleRate);
+        changed[i]->dirty = false;
+    }
+    if (changedCount > 0)
+        autoGainDirty = true;
+    updateAutoGain();
+    autoGainDb.advance (n);
+
+    if (monitorBand >= 0)
+    {
+        const auto& band = bands[static_cast<std::size_t> (monitorBand)];
+        listenCoefficients = Biquad::design (
+            { band.type, std::exp2 (band.logFrequency.current), 0.0, std::exp2 (band.logQ.current) },
+            sampleRate);
+    }
+
+    float dryLeft[chunkSize], dryRight[chunkSize];
+    if (monitorMode == monitorDelta)
+    {
+        std::copy (left, left + n, dryLeft);
+        if (right != nullptr)
+            std::copy (right, right + n, dryRight);
+    }
+
+    if (monitorBand >= 0)
+        filterListening (left, right, n);
+    else
+        filterBands (left, right, n);
+
+    applyOutputGain (left, right, n);
+    applySaturation (left, right, n);
+    applyWidth (left, right, n);
+    if (monitorMode == monitorMono && right != nullptr)
+        for (int i = 0; i < n; ++i)
+            left[i] = right[i] = static_cast<float> ((double (left[i]) + double (right[i])) * 0.5);
+    else if (monitorMode == monitorDelta)
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] -= dryLeft[i];
+            if (right != nullptr)
+                right[i] -= dryRight[i];
+        }
+}
+
+void EqEngine::filterBands (float* left, float* right, int n)
+{
+    // Filters that do not run in this chunk start again from silence, so a band that comes back (on,
+    // off flat, or on the side once more) never replays an old tail.
+    BiquadState* midPath[bandCount];
+    BiquadState* sidePath[bandCount];
+    int midCount = 0, sideCount = 0;
+    for (auto& band : bands)
+    {
+        band.midFilter.coefficients = band.coefficients;
+        band.sideFilter.coefficients = band.coefficients;
+        const bool active = band.enabled && !Biquad::isFlat (band.coefficients);
+        const bool onMid = active && (band.channel == channelStereo || band.channel == channelMid);
+        const bool onSide =
+            active && right != nullptr && (band.channel == channelStereo || band.channel == channelSide);
+        if (onMid)
+            midPath[midCount++] = &band.midFilter;
+        else
+            band.midFilter.reset();
+        if (onSide)
+            sidePath[sideCount++] = &band.sideFilter;
+        else
+            band.sideFilter.reset();
+    }
+    if (midCount == 0 && sideCount == 0)
+        return;
+
+    double midSamples[chunkSize], sideSamples[chunkSize];
+    if (right == nullptr)
+    {
+        std::copy (left, left + n, midSamples);
+        biquadcascade::runChain (midPath, midCount, midSamples, n);
+        std::copy (midSamples, midSamples + n, left);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        midSamples[i] = (double (left[i]) + double (right[i])) * 0.5;
+        sideSamples[i] = (double (left[i]) - double (right[i])) * 0.5;
+    }
+    // Mid and side run as one two-lane chain; the shorter chain is padded with pass-through stages,
+    // which give back their input unchanged.
+    BiquadState passThrough;
+    const int stages = std::max (midCount, sideCount);
+    for (; midCount < stages; ++midCount)
+        midPath[midCount] = &passThrough;
+    for (; sideCount < stages; ++sideCount)
+        sidePath[sideCount] = &passThrough;
+    biquadcascade::runPairedChains (midPath, sidePath, stages, midSamples, sideSamples, n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = static_cast<float> (midSamples[i] + sideSamples[i]);
+        right[i] = static_cast<float> (midSamples[i] - sideSamples[i]);
+    }
+}
+
+void EqEngine::filterListening (float* left, float* right, int n)
+{
+    for (auto& band : bands)
+    {
+        band.midFilter.coefficients = band.sideFilter.coefficients = band.coefficients;
+        band.midFilter.reset();
+        band.sideFilter.reset();
+    }
+    listenLeft.coefficients = listenRight.coefficients = listenCoefficients;
+    BiquadState* const leftPath[] = { &listenLeft };
+    BiquadState* const rightPath[] = { &listenRight };
+    double leftSamples[chunkSize], rightSamples[chunkSize];
+    std::copy (left, left + n, leftSamples);
+    if (right == nullptr)
+    {
+        biquadcascade::runChain (leftPath, 1, leftSamples, n);
+        std::copy (leftSamples, leftSamples + n, left);
+        return;
+    }
+    std::copy (right, right + n, rightSamples);
+    biquadcascade::runPairedChains (leftPath, rightPath, 1, leftSamples, rightSamples, n);
+    std::copy (leftSamples, leftSamples + n, left);
+    std::copy (rightSamples, rightSamples + n, right);
+}
+
+void EqEngine::applyOutputGain (float* left, float* right, int n)
+{
+    outputGain.advance (n);
+    const double totalDb = autoGainDb.current + outputGain.current;
+    if (totalDb != linearGainDb)
+    {
+        linearGainDb = totalDb;
+        linearGain = std::pow (10.0, totalDb / 20.0);
+    }
+    const double target = linearGain;
+    if (outputLinear == 1.0 && target == 1.0)
+        return;
+    const double step = (target - outputLinear) / n;
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = outputLinear + i * step;
+        left[i] = static_cast<float> (left[i] * g);
+        if (right != nullptr)
+            right[i] = static_cast<float> (right[i] * g);
+    }
+    outputLinear = target;
+}
+
+void EqEngine::applySaturation (float* left, float* right, int n)
+{
+    const double from = saturation.current;
+    saturation.advance (n);
+    const double to = saturation.current;
+    if (from <= 0.0 && to <= 0.0)
+        return;
+    const double step = (to - from) / n;
+    for (float* channel : { left, right })
+    {
+        if (channel == nullptr)
+            continue;
+        for (int i = 0; i < n; ++i)
+        {
+            // Cubic soft clip c - c^3/3 of the clamped sample, plus the overshoot beyond full scale.
+            const double x = channel[i], t = from + i * step, c = std::clamp (x, -1.0, 1.0);
+            channel[i] = static_cast<float> (x + t * ((c - c * c * c / 3.0) - c));
+        }
+    }
+}
+
+void EqEngine::applyWidth (float* left, float* right, int n)
+{
+    const double from = width.current;
+    width.advance (n);
+    const double to = width.current;
+    if (right == nullptr || (from == 1.0 && to == 1.0))
+        return;
+    const double step = (to - from) / n;
+    for (int i = 0; i < n; ++i)
+    {
+        const double w = from + i * step;
+        const double m = (double (left[i]) + double (right[i])) * 0.5;
+        const double s = (double (left[i]) - double (right[i])) * 0.5 * w;
+        left[i] = static_cast<float> (m + s);
+        right[i] = static_cast<float> (m - s);
+    }
+}
+
+} // namespace corvane::dsp
