@@ -33,14 +33,27 @@ double minHzHalfABinBelow (double hz, double binCents = 10.0)
     return hz / std::exp2 ((bins + 0.5) * binCents / 1200.0);
 }
 
-/** One estimate per hop, each from the frame that ends hop samples after the previous one. */
-std::vector<PitchTracker::Estimate> track (PitchTracker& tracker, const std::vector<float>& signal)
+using CandidateList = std::vector<PitchTracker::Candidate>;
+
+/** One estimate per hop, each from the frame that ends hop samples after the previous one; with
+    `candidates`, each hop's candidates as well. */
+std::vector<PitchTracker::Estimate> track (PitchTracker& tracker, const std::vector<float>& signal,
+                                           std::vector<CandidateList>* candidates = nullptr)
 {
     std::vector<PitchTracker::Estimate> estimates;
     const std::size_t frame = tracker.detector().frameLength();
     for (std::size_t start = 0; start + frame <= signal.size(); start += hop)
+    {
         estimates.push_back (tracker.process (signal.data() + start));
+        if (candidates != nullptr)
+            candidates->push_back (tracker.candidates());
+    }
     return estimates;
+}
+
+double centsBetween (double a, double b)
+{
+    return std::abs (1200.0 * std::log2 (a / b));
 }
 
 bool isUnvoicedZero (const PitchTracker::Estimate& e)
@@ -200,9 +213,33 @@ TEST (PitchTracker, FollowsASequenceOfTones)
     PitchTracker tracker;
     const auto settings = trackerSettings();
     tracker.prepare (settings);
-    const auto estimates = track (tracker, signal);
+    std::vector<CandidateList> candidates;
+    const auto estimates = track (tracker, signal, &candidates);
     const std::size_t frame = tracker.detector().frameLength();
     const auto segment = (std::size_t) (rate * seconds);
+
+    // Each hop reports the hop lookBack hops old: one of that hop's candidates, or the bin centre
+    // where none of them lies within a bin.
+    for (std::size_t h = settings.lookBack; h < estimates.size(); ++h)
+    {
+        if (!estimates[h].voiced)
+            continue;
+        const auto& decided = candidates[h - settings.lookBack];
+        const double f = estimates[h].frequencyHz;
+        const bool isCandidate =
+            std::any_of (decided.begin(), decided.end(), [f] (const auto& c) { return c.frequencyHz == f; });
+        const bool noneNear = std::none_of (decided.begin(), decided.end(),
+                                            [&] (const auto& c)
+                                            { return centsBetween (c.frequencyHz, f) <= settings.binCents; });
+        ASSERT_TRUE (isCandidate || noneNear) << "hop " << h;
+        // The track moves at most maxStep bins a hop; the refinement adds up to a bin either side.
+        if (estimates[h - 1].voiced)
+        {
+            ASSERT_LE (centsBetween (estimates[h - 1].frequencyHz, f),
+                       (double) (settings.maxStep + 2) * settings.binCents)
+                << "hop " << h;
+        }
+    }
 
     for (std::size_t s = 0; s < tones.size(); ++s)
     {

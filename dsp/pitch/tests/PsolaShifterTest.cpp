@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -24,7 +25,7 @@ PsolaShifter preparedShifter (double minHz = 60.0, double maxHz = 1000.0)
 }
 
 /** What the shifter is told at the start of hop h. */
-using PitchPlan = std::pair<double, double> (*) (std::size_t h);
+using PitchPlan = std::function<std::pair<double, double> (std::size_t h)>;
 
 /** Runs `input` through the shifter hop by hop, telling it the plan's pitch at each hop and
     cutting each hop into calls of at most `block` samples. */
@@ -108,19 +109,23 @@ TEST (PsolaShifter, BeforeAnyPitchTheOutputIsTheInputDelayedByTheLatency)
 
 TEST (PsolaShifter, EqualDetectedAndTargetKeepPitchAndLevel)
 {
-    auto shifter = preparedShifter();
-    const auto input = pitch_signals::sine (rate / 200.0, 48000);
-    const auto output = shift (
-        shifter, input,
-        [] (std::size_t) {
-            return std::pair { 200.0, 200.0 };
-        },
-        hop);
-    const std::size_t settled = shifter.latency() + 4096;
-    EXPECT_NEAR (pitch_signals::peakFrequency (output, settled, 16384, rate), 200.0, 1.0);
-    const double level =
-        pitch_signals::rms (output, settled, 16384) / pitch_signals::rms (input, settled, 16384);
-    EXPECT_NEAR (decibels (level), 0.0, 0.5);
+    // The 1000 Hz tone runs long enough to overwrite the mark ring several times.
+    for (const auto& [hz, seconds] : { std::pair { 200.0, 1.0 }, { 1000.0, 3.0 } })
+    {
+        SCOPED_TRACE (hz);
+        auto shifter = preparedShifter();
+        const auto input = pitch_signals::sine (rate / hz, (std::size_t) (rate * seconds));
+        const auto output = shift (
+            shifter, input,
+            [hz = hz] (std::size_t) {
+                return std::pair { hz, hz };
+            },
+            hop);
+        const std::size_t end = input.size() - 16384;
+        EXPECT_NEAR (pitch_signals::peakFrequency (output, end, 16384, rate), hz, 1.0);
+        const double level = pitch_signals::rms (output, end, 16384) / pitch_signals::rms (input, end, 16384);
+        EXPECT_NEAR (decibels (level), 0.0, 0.5);
+    }
 }
 
 TEST (PsolaShifter, AnOctaveUpDoublesThePitch)
