@@ -32,7 +32,7 @@ public:
         segment; the output fades back to dry. */
     void setPitch (double detectedHz, double targetHz);
 
-    /** Audio thread. `in` and `out` may not overlap. */
+    /** Audio thread. `in` and `out` may be the same buffer: each chunk is read before it is written. */
     void process (const float* in, float* out, std::size_t count);
 
     std::size_t latency() const { return delay; }

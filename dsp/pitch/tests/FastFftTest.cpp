@@ -1,12 +1,12 @@
 #include "dsp/pitch/FastFft.h"
 
+#include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 namespace corvane::dsp
@@ -96,15 +96,8 @@ TEST (FastFft, SizesThatAreNotPowersOfTwoAreRefusedAndTheOldSizeStillTransforms)
     for (const std::size_t size : { 0u, 3u, 12u })
     {
         SCOPED_TRACE (size);
-        try
-        {
-            fft.prepare (size);
-            ADD_FAILURE() << "accepted";
-        }
-        catch (const std::invalid_argument& e)
-        {
-            EXPECT_STREQ (e.what(), "FastFft::prepare: size must be a power of two");
-        }
+        EXPECT_EQ (pitch_test::refusal ([&] { fft.prepare (size); }),
+                   "FastFft::prepare: size must be a power of two");
         EXPECT_EQ (fft.size(), 8u);
         auto data = input;
         fft.transform (data.data(), data.size(), false);

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <vector>
 
-namespace corvane::dsp::pitch_signals
+namespace corvane::dsp::pitch_test
 {
 constexpr double twoPi = 6.283185307179586476925;
 
@@ -110,4 +110,4 @@ inline double rms (const std::vector<float>& samples, std::size_t start, std::si
         sum += (double) samples[i] * samples[i];
     return std::sqrt (sum / (double) count);
 }
-} // namespace corvane::dsp::pitch_signals
+} // namespace corvane::dsp::pitch_test

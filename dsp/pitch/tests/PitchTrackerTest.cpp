@@ -1,13 +1,13 @@
 #include "dsp/pitch/PitchTracker.h"
 
 #include "dsp/pitch/tests/PitchSignals.h"
+#include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-#include <stdexcept>
 #include <string>
 
 namespace corvane::dsp
@@ -61,19 +61,6 @@ bool isUnvoicedZero (const PitchTracker::Estimate& e)
     return !e.voiced && e.frequencyHz == 0.0 && e.voicedProbability == 0.0;
 }
 
-std::string refusal (PitchTracker& tracker, const PitchTracker::Settings& settings)
-{
-    try
-    {
-        tracker.prepare (settings);
-    }
-    catch (const std::invalid_argument& e)
-    {
-        return e.what();
-    }
-    return "accepted";
-}
-
 TEST (PitchTracker, BinsCoverTheRangeInTenCentSteps)
 {
     PitchTracker tracker;
@@ -85,65 +72,27 @@ TEST (PitchTracker, BinsCoverTheRangeInTenCentSteps)
 
 TEST (PitchTracker, RefusalsComeInOrderThenTheDetectorsOwn)
 {
-    auto settings = [] (auto change)
-    {
-        auto s = trackerSettings();
-        change (s);
-        return s;
-    };
     struct Case
     {
-        PitchTracker::Settings settings;
+        double binCents;
+        std::size_t maxStep;
+        double stickiness;
+        std::size_t thresholdCount;
+        double sampleRate, minHz;
+        std::size_t windowSize;
         const char* text;
     };
+    // Each case breaks its own rule and every later one, so only the order picks the text.
     const Case cases[] = {
-        { settings (
-              [] (auto& s)
-              {
-                  s.binCents = 0;
-                  s.maxStep = 0;
-                  s.stickiness = 1;
-                  s.thresholdCount = 0;
-                  s.sampleRate = 0;
-              }),
-          "PitchTracker::prepare: bin width must be positive" },
-        { settings ([] (auto& s) { s.binCents = -3; }), "PitchTracker::prepare: bin width must be positive" },
-        { settings (
-              [] (auto& s)
-              {
-                  s.maxStep = 0;
-                  s.stickiness = 0;
-                  s.thresholdCount = 0;
-                  s.sampleRate = 0;
-              }),
-          "PitchTracker::prepare: the pitch must be allowed to move" },
-        { settings (
-              [] (auto& s)
-              {
-                  s.stickiness = 1;
-                  s.thresholdCount = 0;
-                  s.sampleRate = 0;
-              }),
-          "PitchTracker::prepare: voicing stickiness must lie in (0, 1)" },
-        { settings ([] (auto& s) { s.stickiness = 0; }),
-          "PitchTracker::prepare: voicing stickiness must lie in (0, 1)" },
-        { settings (
-              [] (auto& s)
-              {
-                  s.thresholdCount = 0;
-                  s.sampleRate = 0;
-              }),
-          "PitchTracker::prepare: need at least one threshold" },
-        { settings (
-              [] (auto& s)
-              {
-                  s.sampleRate = 0;
-                  s.windowSize = 10;
-              }),
-          "Yin::prepare: sample rate must be positive" },
-        { settings ([] (auto& s) { s.minHz = 2000; }), "Yin::prepare: frequency range is empty" },
-        { settings ([] (auto& s) { s.windowSize = 63; }),
-          "Yin::prepare: window is too short to be periodic" },
+        { 0, 0, 1, 0, 0, 2000, 10, "PitchTracker::prepare: bin width must be positive" },
+        { -3, 12, 0.99, 100, 48000, 60, 1024, "PitchTracker::prepare: bin width must be positive" },
+        { 10, 0, 0, 0, 0, 2000, 10, "PitchTracker::prepare: the pitch must be allowed to move" },
+        { 10, 12, 1, 0, 0, 2000, 10, "PitchTracker::prepare: voicing stickiness must lie in (0, 1)" },
+        { 10, 12, 0, 100, 48000, 60, 1024, "PitchTracker::prepare: voicing stickiness must lie in (0, 1)" },
+        { 10, 12, 0.99, 0, 0, 2000, 10, "PitchTracker::prepare: need at least one threshold" },
+        { 10, 12, 0.99, 100, 0, 2000, 10, "Yin::prepare: sample rate must be positive" },
+        { 10, 12, 0.99, 100, 48000, 2000, 10, "Yin::prepare: frequency range is empty" },
+        { 10, 12, 0.99, 100, 48000, 60, 63, "Yin::prepare: window is too short to be periodic" },
     };
     PitchTracker tracker;
     tracker.prepare (trackerSettings (80.0, 800.0));
@@ -151,7 +100,15 @@ TEST (PitchTracker, RefusalsComeInOrderThenTheDetectorsOwn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (refusal (tracker, c.settings), c.text);
+        auto settings = trackerSettings();
+        settings.binCents = c.binCents;
+        settings.maxStep = c.maxStep;
+        settings.stickiness = c.stickiness;
+        settings.thresholdCount = c.thresholdCount;
+        settings.sampleRate = c.sampleRate;
+        settings.minHz = c.minHz;
+        settings.windowSize = c.windowSize;
+        EXPECT_EQ (pitch_test::refusal ([&] { tracker.prepare (settings); }), c.text);
         EXPECT_EQ (tracker.bins(), bins);
         EXPECT_EQ (tracker.detector().maxLag(), 600u);
     }
@@ -164,7 +121,7 @@ TEST (PitchTracker, TheFirstLookBackHopsAreUnvoicedAfterPrepareAndReset)
         SCOPED_TRACE (lookBack);
         PitchTracker tracker;
         tracker.prepare (trackerSettings (60.0, 1000.0, lookBack));
-        const auto tone = pitch_signals::sine (rate / 220.0, 48000);
+        const auto tone = pitch_test::sine (rate / 220.0, 48000);
         for (int pass = 0; pass < 2; ++pass)
         {
             const auto estimates = track (tracker, tone);
@@ -191,7 +148,7 @@ TEST (PitchTracker, ASteadyToneReportsTheCandidatesFrequencyNotTheBinCentre)
         PitchTracker tracker;
         tracker.prepare (trackerSettings (minHzHalfABinBelow (c.hz)));
         const auto signal =
-            c.saw ? pitch_signals::sawtooth (rate / c.hz, 48000) : pitch_signals::sine (rate / c.hz, 48000);
+            c.saw ? pitch_test::sawtooth (rate / c.hz, 48000) : pitch_test::sine (rate / c.hz, 48000);
         const auto estimates = track (tracker, signal);
         for (std::size_t h = 6; h < estimates.size(); ++h)
         {
@@ -207,7 +164,7 @@ TEST (PitchTracker, FollowsASequenceOfTones)
 {
     const std::vector<double> tones { 110.0, 220.0, 330.0 };
     const double seconds = 0.6;
-    const auto signal = pitch_signals::soxToneSequence (tones, seconds, (int) rate);
+    const auto signal = pitch_test::soxToneSequence (tones, seconds, (int) rate);
     ASSERT_EQ (signal.size(), (std::size_t) (rate * seconds) * tones.size());
 
     PitchTracker tracker;
@@ -272,8 +229,8 @@ TEST (PitchTracker, AFrameUnderTheGateHasNoCandidatesAndTheTrackTurnsUnvoiced)
     PitchTracker tracker;
     const auto settings = trackerSettings();
     tracker.prepare (settings);
-    auto signal = pitch_signals::sine (rate / 220.0, 24000);
-    const auto quiet = pitch_signals::sine (rate / 220.0, 24000, 0.0001); // -80 dB, under the -60 dB gate
+    auto signal = pitch_test::sine (rate / 220.0, 24000);
+    const auto quiet = pitch_test::sine (rate / 220.0, 24000, 0.0001); // -80 dB, under the -60 dB gate
     signal.insert (signal.end(), quiet.begin(), quiet.end());
 
     const std::size_t frame = tracker.detector().frameLength();
@@ -334,8 +291,8 @@ TEST (PitchTracker, ProcessAndResetAllocateNothing)
 {
     PitchTracker tracker;
     tracker.prepare (trackerSettings (55.0, 1200.0, 4));
-    auto signal = pitch_signals::sawtooth (rate / 180.0, 12000);
-    const auto higher = pitch_signals::sine (rate / 700.0, 12000, 0.3);
+    auto signal = pitch_test::sawtooth (rate / 180.0, 12000);
+    const auto higher = pitch_test::sine (rate / 700.0, 12000, 0.3);
     signal.insert (signal.end(), higher.begin(), higher.end());
     testing::CountingScope scope;
     auto estimates = 0;

@@ -1,13 +1,13 @@
 #include "dsp/pitch/PsolaShifter.h"
 
 #include "dsp/pitch/tests/PitchSignals.h"
+#include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
-#include <stdexcept>
 #include <string>
 
 namespace corvane::dsp
@@ -28,11 +28,12 @@ PsolaShifter preparedShifter (double minHz = 60.0, double maxHz = 1000.0)
 using PitchPlan = std::function<std::pair<double, double> (std::size_t h)>;
 
 /** Runs `input` through the shifter hop by hop, telling it the plan's pitch at each hop and
-    cutting each hop into calls of at most `block` samples. */
+    cutting each hop into calls of at most `block` samples; `inPlace` hands it one buffer. */
 std::vector<float> shift (PsolaShifter& shifter, const std::vector<float>& input, PitchPlan plan,
-                          std::size_t block)
+                          std::size_t block, bool inPlace = false)
 {
-    std::vector<float> output (input.size());
+    std::vector<float> output (inPlace ? input : std::vector<float> (input.size()));
+    const float* from = inPlace ? output.data() : input.data();
     for (std::size_t start = 0, h = 0; start < input.size(); start += hop, ++h)
     {
         if (plan != nullptr)
@@ -42,7 +43,7 @@ std::vector<float> shift (PsolaShifter& shifter, const std::vector<float>& input
         }
         const std::size_t end = std::min (input.size(), start + hop);
         for (std::size_t at = start; at < end; at += block)
-            shifter.process (input.data() + at, output.data() + at, std::min (block, end - at));
+            shifter.process (from + at, output.data() + at, std::min (block, end - at));
     }
     return output;
 }
@@ -80,15 +81,7 @@ TEST (PsolaShifter, RefusalsGiveTheirTexts)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        try
-        {
-            shifter.prepare (c.settings);
-            ADD_FAILURE() << "accepted";
-        }
-        catch (const std::invalid_argument& e)
-        {
-            EXPECT_STREQ (e.what(), c.text);
-        }
+        EXPECT_EQ (pitch_test::refusal ([&] { shifter.prepare (c.settings); }), c.text);
         EXPECT_EQ (shifter.latency(), 2264u);
     }
 }
@@ -114,7 +107,7 @@ TEST (PsolaShifter, EqualDetectedAndTargetKeepPitchAndLevel)
     {
         SCOPED_TRACE (hz);
         auto shifter = preparedShifter();
-        const auto input = pitch_signals::sine (rate / hz, (std::size_t) (rate * seconds));
+        const auto input = pitch_test::sine (rate / hz, (std::size_t) (rate * seconds));
         const auto output = shift (
             shifter, input,
             [hz = hz] (std::size_t) {
@@ -122,8 +115,8 @@ TEST (PsolaShifter, EqualDetectedAndTargetKeepPitchAndLevel)
             },
             hop);
         const std::size_t end = input.size() - 16384;
-        EXPECT_NEAR (pitch_signals::peakFrequency (output, end, 16384, rate), hz, 1.0);
-        const double level = pitch_signals::rms (output, end, 16384) / pitch_signals::rms (input, end, 16384);
+        EXPECT_NEAR (pitch_test::peakFrequency (output, end, 16384, rate), hz, 1.0);
+        const double level = pitch_test::rms (output, end, 16384) / pitch_test::rms (input, end, 16384);
         EXPECT_NEAR (decibels (level), 0.0, 0.5);
     }
 }
@@ -133,7 +126,7 @@ TEST (PsolaShifter, AnOctaveUpDoublesThePitch)
     // A sawtooth, not a sine: grains of two periods keep the input's spectral envelope, and a
     // sine's envelope, the spectrum of one grain, is zero at twice its frequency.
     auto shifter = preparedShifter();
-    const auto input = pitch_signals::sawtooth (rate / 100.0, 48000);
+    const auto input = pitch_test::sawtooth (rate / 100.0, 48000);
     const auto output = shift (
         shifter, input,
         [] (std::size_t) {
@@ -142,7 +135,7 @@ TEST (PsolaShifter, AnOctaveUpDoublesThePitch)
         hop);
     EXPECT_DOUBLE_EQ (shifter.analysisPeriod(), 480.0);
     EXPECT_DOUBLE_EQ (shifter.synthesisPeriod(), 240.0);
-    EXPECT_NEAR (pitch_signals::peakFrequency (output, shifter.latency() + 4096, 16384, rate), 200.0, 1.0);
+    EXPECT_NEAR (pitch_test::peakFrequency (output, shifter.latency() + 4096, 16384, rate), 200.0, 1.0);
 }
 
 TEST (PsolaShifter, PeriodsBeyondTheLimitsAreClamped)
@@ -199,9 +192,9 @@ std::pair<double, double> changingPitch (std::size_t h)
     }
 }
 
-TEST (PsolaShifter, OutputDoesNotDependOnTheBlockSize)
+TEST (PsolaShifter, OutputDoesNotDependOnTheBlockSizeOrOnWorkingInPlace)
 {
-    const auto input = pitch_signals::sawtooth (rate / 180.0, 30000);
+    const auto input = pitch_test::sawtooth (rate / 180.0, 30000);
     auto reference = preparedShifter();
     const auto whole = shift (reference, input, changingPitch, hop);
     for (const std::size_t block : { 1u, 63u, 64u, 65u, 1000u })
@@ -212,12 +205,14 @@ TEST (PsolaShifter, OutputDoesNotDependOnTheBlockSize)
         for (std::size_t i = 0; i < output.size(); ++i)
             ASSERT_EQ (output[i], whole[i]) << "sample " << i;
     }
+    auto shifter = preparedShifter();
+    EXPECT_EQ (shift (shifter, input, changingPitch, 100, true), whole) << "in place";
 }
 
 TEST (PsolaShifter, TheMixNeverStepsByMoreThanTheFade)
 {
     auto shifter = preparedShifter();
-    const auto input = pitch_signals::sawtooth (rate / 180.0, 20000);
+    const auto input = pitch_test::sawtooth (rate / 180.0, 20000);
     const double step = shifter.fadeStep();
     double previous = shifter.mix();
     double highest = 0.0;
@@ -238,7 +233,7 @@ TEST (PsolaShifter, TheMixNeverStepsByMoreThanTheFade)
 TEST (PsolaShifter, SetPitchAndProcessAllocateNothing)
 {
     auto shifter = preparedShifter (55.0, 1200.0);
-    const auto input = pitch_signals::sawtooth (rate / 220.0, 20000);
+    const auto input = pitch_test::sawtooth (rate / 220.0, 20000);
     std::vector<float> output (input.size());
     testing::CountingScope scope;
     for (std::size_t start = 0, h = 0; start < input.size(); start += hop, ++h)

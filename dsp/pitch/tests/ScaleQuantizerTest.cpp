@@ -1,10 +1,10 @@
 #include "dsp/pitch/ScaleQuantizer.h"
 
+#include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 namespace corvane::dsp
@@ -198,18 +198,9 @@ TEST (ScaleQuantizer, RefusalsKeepTheStoredConfiguration)
         for (const bool prepare : { true, false })
         {
             SCOPED_TRACE (std::string (c.name) + (prepare ? " in prepare" : " in configure"));
-            try
-            {
-                if (prepare)
-                    quantizer.prepare (c.config);
-                else
-                    quantizer.configure (c.config);
-                ADD_FAILURE() << "accepted";
-            }
-            catch (const std::invalid_argument& e)
-            {
-                EXPECT_STREQ (e.what(), c.text);
-            }
+            EXPECT_EQ (pitch_test::refusal (
+                           [&] { prepare ? quantizer.prepare (c.config) : quantizer.configure (c.config); }),
+                       c.text);
             EXPECT_EQ (quantizer.config().scale, 1);
             EXPECT_EQ (quantizer.config().key, 7);
             EXPECT_EQ (quantizer.config().hysteresisCents, 40.0);

@@ -1,12 +1,12 @@
 #include "dsp/pitch/Yin.h"
 
 #include "dsp/pitch/tests/PitchSignals.h"
+#include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
-#include <stdexcept>
 #include <string>
 
 namespace corvane::dsp
@@ -18,19 +18,6 @@ Yin preparedYin (double sampleRate, double minHz, double maxHz, std::size_t wind
     Yin yin;
     yin.prepare ({ sampleRate, minHz, maxHz, window });
     return yin;
-}
-
-std::string refusal (Yin& yin, const Yin::Settings& settings)
-{
-    try
-    {
-        yin.prepare (settings);
-    }
-    catch (const std::invalid_argument& e)
-    {
-        return e.what();
-    }
-    return "accepted";
 }
 
 TEST (Yin, LagsFrameAndTransformFollowFromTheSettings)
@@ -53,7 +40,7 @@ TEST (Yin, DifferenceFunctionEqualsTheDirectSum)
     std::vector<float> noise (1984);
     for (auto& x : noise)
         x = value (generator);
-    auto saw = pitch_signals::sawtooth (123.4, 1984);
+    auto saw = pitch_test::sawtooth (123.4, 1984);
 
     for (const std::vector<float>* frame : { &noise, &saw })
     {
@@ -83,8 +70,8 @@ TEST (Yin, FindLagMeetsThePeriodOfSinesAndSawtooths)
         for (const bool saw : { false, true })
         {
             SCOPED_TRACE (std::to_string (period) + (saw ? " sawtooth" : " sine"));
-            const auto frame = saw ? pitch_signals::sawtooth (period, yin.frameLength())
-                                   : pitch_signals::sine (period, yin.frameLength());
+            const auto frame = saw ? pitch_test::sawtooth (period, yin.frameLength())
+                                   : pitch_test::sine (period, yin.frameLength());
             yin.analyse (frame.data());
             EXPECT_NEAR (yin.findLag (0.15), period, 0.1);
             if (!saw)
@@ -97,7 +84,7 @@ TEST (Yin, FindLagMeetsThePeriodOfSinesAndSawtooths)
 TEST (Yin, SilenceHasNoLagNoTroughsAndNoLevel)
 {
     auto yin = preparedYin (48000, 50, 1000, 1024);
-    const auto tone = pitch_signals::sine (100.0, yin.frameLength());
+    const auto tone = pitch_test::sine (100.0, yin.frameLength());
     yin.analyse (tone.data());
     const std::vector<float> silence (yin.frameLength(), 0.0f);
     yin.analyse (silence.data());
@@ -116,7 +103,7 @@ TEST (Yin, TroughsListEveryDipInLagOrderAtTheParabolasVertex)
 {
     auto yin = preparedYin (48000, 50, 1000, 1024);
     const double period = 150.3;
-    const auto frame = pitch_signals::sine (period, yin.frameLength());
+    const auto frame = pitch_test::sine (period, yin.frameLength());
     yin.analyse (frame.data());
     std::vector<Yin::Trough> troughs;
     troughs.reserve (yin.maxLag() + 1);
@@ -150,20 +137,20 @@ TEST (Yin, RefusalsComeInOrderAndKeepThePreviousSettings)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (refusal (yin, c.settings), c.text);
+        EXPECT_EQ (pitch_test::refusal ([&] { yin.prepare (c.settings); }), c.text);
         EXPECT_EQ (yin.minLag(), 55u);
         EXPECT_EQ (yin.maxLag(), 735u);
         EXPECT_EQ (yin.windowSize(), 512u);
         EXPECT_EQ (yin.frameLength(), 1247u);
     }
-    EXPECT_EQ (refusal (yin, { 48000.0, 50.0, 1000.0, 64 }), "accepted");
+    EXPECT_EQ (pitch_test::refusal ([&] { yin.prepare ({ 48000.0, 50.0, 1000.0, 64 }); }), "accepted");
     EXPECT_EQ (yin.windowSize(), 64u);
 }
 
 TEST (Yin, AnalysisAndItsReadersAllocateNothing)
 {
     auto yin = preparedYin (48000, 50, 1000, 1024);
-    const auto frame = pitch_signals::sawtooth (200.0, yin.frameLength());
+    const auto frame = pitch_test::sawtooth (200.0, yin.frameLength());
     std::vector<Yin::Trough> troughs;
     troughs.reserve (yin.maxLag() + 1);
     testing::CountingScope scope;
