@@ -27,21 +27,34 @@ void logAdd (double& logValue, double amount)
     logValue = logOf (std::exp (logValue) + amount);
 }
 
-/** The best value of `row` + weight over predecessors first ... last, and the first j reaching it. */
-void bestPredecessor (const double* row, const double* weights, std::size_t first, std::size_t last,
-                      double& best, std::size_t& bestIndex)
+/** The best value of each row + weight over predecessors first ... last, and the first j reaching
+    it. Both rows in one loop, so that their two comparison chains overlap. */
+struct Best
 {
-    best = row[first] + weights[0];
-    bestIndex = first;
+    double voiced, unvoiced;
+    std::size_t fromVoiced, fromUnvoiced;
+};
+
+Best bestPredecessors (const double* voicedRow, const double* unvoicedRow, const double* weights,
+                       std::size_t first, std::size_t last)
+{
+    Best best { voicedRow[first] + weights[0], unvoicedRow[first] + weights[0], first, first };
     for (std::size_t j = first + 1; j <= last; ++j)
     {
-        const double value = row[j] + weights[j - first];
-        if (value > best)
+        const double weight = weights[j - first];
+        const double v = voicedRow[j] + weight, u = unvoicedRow[j] + weight;
+        if (v > best.voiced)
         {
-            best = value;
-            bestIndex = j;
+            best.voiced = v;
+            best.fromVoiced = j;
+        }
+        if (u > best.unvoiced)
+        {
+            best.unvoiced = u;
+            best.fromUnvoiced = j;
         }
     }
+    return best;
 }
 } // namespace
 
@@ -225,10 +238,7 @@ void PitchTracker::step (Slot& slot)
         const std::size_t last = std::min (binCount - 1, i + maxStep);
         // The weight of predecessor j has index j - i + maxStep.
         const double* weights = transitions.data() + (first + maxStep - i);
-        double hV, hU;
-        std::size_t jV, jU;
-        bestPredecessor (voicedRow, weights, first, last, hV, jV);
-        bestPredecessor (unvoicedRow, weights, first, last, hU, jU);
+        const auto [hV, hU, jV, jU] = bestPredecessors (voicedRow, unvoicedRow, weights, first, last);
 
         const double stay = logStay + hV, enter = logSwitch + hU;
         const bool keepVoiced = stay > enter || (stay == enter && jV <= jU);
