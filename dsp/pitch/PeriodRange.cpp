@@ -10,8 +10,8 @@ double checkedPitchRange (const std::string& owner, double sampleRate, double mi
 {
     if (sampleRate <= 0.0)
         throw std::invalid_argument (owner + ": sample rate must be positive");
-    // Written so that a frequency that is not a number is refused as well.
-    if (!(minHz > 0.0 && minHz < maxHz))
+    // Written so that a frequency that is not a number, or an endless range, is refused as well.
+    if (!(minHz > 0.0 && minHz < maxHz && std::isfinite (maxHz)))
         throw std::invalid_argument (owner + ": frequency range is empty");
     return std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
 }

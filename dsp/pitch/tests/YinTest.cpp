@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -131,6 +132,7 @@ TEST (Yin, RefusalsComeInOrderAndKeepThePreviousSettings)
         { { 48000.0, 0.0, 1000.0, 10 }, "Yin::prepare: frequency range is empty" },
         { { 48000.0, 1000.0, 1000.0, 1024 }, "Yin::prepare: frequency range is empty" },
         { { 48000.0, std::nan (""), 1000.0, 1024 }, "Yin::prepare: frequency range is empty" },
+        { { 48000.0, 50.0, HUGE_VAL, 1024 }, "Yin::prepare: frequency range is empty" },
         { { 48000.0, 50.0, 1000.0, 63 }, "Yin::prepare: window is too short to be periodic" },
     };
     auto yin = preparedYin (44100, 60, 800, 512);
