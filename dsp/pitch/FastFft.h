@@ -1,0 +1,35 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace corvane::dsp
+{
+/** An in-place complex Fourier transform of power-of-two length. Every table is built in prepare,
+    so transform does no allocation and no trigonometry and may run on the audio thread. */
+class FastFft
+{
+public:
+    using Complex = std::complex<double>;
+
+    /** Builds the tables for `size` points. Throws std::invalid_argument when size is 0 or not a
+        power of two, keeping the previous tables. */
+    void prepare (std::size_t size);
+
+    /** Audio thread. Forward uses exp(-2 pi i jk / N); the inverse conjugates it and scales by 1/N.
+        Does nothing when `count` is not the prepared size. */
+    void transform (Complex* data, std::size_t count, bool inverse) const;
+
+    std::size_t size() const { return points; }
+
+private:
+    template <bool inverse>
+    void run (Complex* data) const;
+
+    std::size_t points = 0;
+    std::vector<std::size_t> bitReverse;
+    /** Stage by stage: butterflies of half-length h use entries h - 1 ... 2h - 2. */
+    std::vector<Complex> twiddles;
+};
+} // namespace corvane::dsp

@@ -1,0 +1,291 @@
+#include "dsp/pitch/PitchTracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace corvane::dsp
+{
+namespace
+{
+/** Stands for log(0), so that sums stay finite and comparable. */
+constexpr double logFloor = -1.0e12;
+
+double logOf (double x)
+{
+    return x > 0.0 ? std::log (x) : logFloor;
+}
+
+/** L = ln(e^L + a), with the floor treated as an empty sum. */
+void logAdd (double& logValue, double amount)
+{
+    if (logValue == logFloor)
+    {
+        logValue = logOf (amount);
+        return;
+    }
+    logValue = logOf (std::exp (logValue) + amount);
+}
+
+/** The best value of each row + weight over predecessors first ... last, and the first j reaching
+    it. Both rows in one loop, so that their two comparison chains overlap. */
+struct Best
+{
+    double voiced, unvoiced;
+    std::size_t fromVoiced, fromUnvoiced;
+};
+
+Best bestPredecessors (const double* voicedRow, const double* unvoicedRow, const double* weights,
+                       std::size_t first, std::size_t last)
+{
+    Best best { voicedRow[first] + weights[0], unvoicedRow[first] + weights[0], first, first };
+    for (std::size_t j = first + 1; j <= last; ++j)
+    {
+        const double weight = weights[j - first];
+        const double v = voicedRow[j] + weight, u = unvoicedRow[j] + weight;
+        if (v > best.voiced)
+        {
+            best.voiced = v;
+            best.fromVoiced = j;
+        }
+        if (u > best.unvoiced)
+        {
+            best.unvoiced = u;
+            best.fromUnvoiced = j;
+        }
+    }
+    return best;
+}
+} // namespace
+
+void PitchTracker::prepare (const Settings& s)
+{
+    if (!(s.binCents > 0.0))
+        throw std::invalid_argument ("PitchTracker::prepare: bin width must be positive");
+    if (s.maxStep == 0)
+        throw std::invalid_argument ("PitchTracker::prepare: the pitch must be allowed to move");
+    if (!(s.stickiness > 0.0 && s.stickiness < 1.0))
+        throw std::invalid_argument ("PitchTracker::prepare: voicing stickiness must lie in (0, 1)");
+    if (s.thresholdCount == 0)
+        throw std::invalid_argument ("PitchTracker::prepare: need at least one threshold");
+
+    Yin nextYin;
+    nextYin.prepare ({ s.sampleRate, s.minHz, s.maxHz, s.windowSize });
+
+    const auto nextBins = (std::size_t) std::ceil (1200.0 * std::log2 (s.maxHz / s.minHz) / s.binCents) + 1;
+    const std::size_t stateCount = 2 * nextBins;
+
+    const std::size_t t = s.thresholdCount;
+    std::vector<double> nextThresholds (t), nextPrior (t);
+    double priorSum = 0.0;
+    for (std::size_t i = 0; i < t; ++i)
+    {
+        nextThresholds[i] = ((double) i + 0.5) / (double) t;
+        nextPrior[i] = nextThresholds[i] * std::pow (1.0 - nextThresholds[i], 17.0);
+        priorSum += nextPrior[i];
+    }
+    if (priorSum > 0.0)
+        for (auto& p : nextPrior)
+            p /= priorSum;
+
+    // A triangle peaking at no move.
+    std::vector<double> nextTransitions (2 * s.maxStep + 1);
+    double weightSum = 0.0;
+    for (std::size_t k = 0; k < nextTransitions.size(); ++k)
+    {
+        const auto distance = (double) (k > s.maxStep ? k - s.maxStep : s.maxStep - k);
+        nextTransitions[k] = (double) s.maxStep + 1.0 - distance;
+        weightSum += nextTransitions[k];
+    }
+    for (auto& w : nextTransitions)
+        w = logOf (w / weightSum);
+
+    const std::size_t capacity = nextYin.maxLag() + 1;
+    std::vector<Slot> nextRing (s.lookBack + 1);
+    for (auto& slot : nextRing)
+    {
+        slot.backPointers.assign (stateCount, 0);
+        slot.candidates.reserve (capacity);
+    }
+    std::vector<Candidate> nextCurrent;
+    nextCurrent.reserve (capacity);
+    std::vector<Yin::Trough> nextTroughs;
+    nextTroughs.reserve (capacity);
+
+    settings = s;
+    yin = std::move (nextYin);
+    binCount = nextBins;
+    gate = std::pow (10.0, s.gateDb / 20.0);
+    thresholds = std::move (nextThresholds);
+    prior = std::move (nextPrior);
+    transitions = std::move (nextTransitions);
+    logStay = logOf (s.stickiness);
+    logSwitch = logOf (1.0 - s.stickiness);
+    forward.assign (stateCount, 0.0);
+    next.assign (stateCount, 0.0);
+    observations.assign (stateCount, logFloor);
+    ring = std::move (nextRing);
+    current = std::move (nextCurrent);
+    troughList = std::move (nextTroughs);
+    reset();
+}
+
+void PitchTracker::reset()
+{
+    frames = 0;
+    ringIndex = 0;
+    voicing = 0.0;
+    std::fill (forward.begin(), forward.end(), std::log (1.0 / (double) std::max<std::size_t> (states(), 1)));
+    for (auto& slot : ring)
+    {
+        std::fill (slot.backPointers.begin(), slot.backPointers.end(), 0u);
+        slot.candidates.clear();
+        slot.voicedProbability = 0.0;
+    }
+    current.clear();
+}
+
+double PitchTracker::binCentreHz (std::size_t bin) const
+{
+    return settings.minHz * std::exp2 ((double) bin * settings.binCents / 1200.0);
+}
+
+PitchTracker::Estimate PitchTracker::process (const float* frame)
+{
+    if (ring.empty())
+        return {};
+    yin.analyse (frame);
+    findCandidates();
+    observe();
+
+    ringIndex = (ringIndex + 1) % ring.size();
+    auto& slot = ring[ringIndex];
+    slot.candidates.assign (current.begin(), current.end());
+    slot.voicedProbability = voicing;
+    step (slot);
+
+    if (++frames <= settings.lookBack)
+        return {};
+    return decide();
+}
+
+void PitchTracker::findCandidates()
+{
+    current.clear();
+    voicing = 0.0;
+    if (gate > yin.rms())
+        return;
+    yin.troughs (1.0, troughList);
+    if (troughList.empty())
+        return;
+
+    std::size_t global = 0;
+    for (std::size_t k = 0; k < troughList.size(); ++k)
+    {
+        current.push_back ({ yin.sampleRate() / troughList[k].lag, 0.0 });
+        if (troughList[k].value < troughList[global].value)
+            global = k;
+    }
+    for (std::size_t i = 0; i < thresholds.size(); ++i)
+    {
+        auto first = std::find_if (troughList.begin(), troughList.end(),
+                                   [&] (const Yin::Trough& trough) { return trough.value < thresholds[i]; });
+        if (first != troughList.end())
+            current[(std::size_t) (first - troughList.begin())].probability += prior[i];
+        else
+            current[global].probability += 0.01 * prior[i];
+    }
+    double sum = 0.0;
+    for (const auto& candidate : current)
+        sum += candidate.probability;
+    voicing = std::clamp (sum, 0.0, 1.0);
+}
+
+void PitchTracker::observe()
+{
+    const double unvoiced = logOf ((1.0 - voicing) / (double) binCount);
+    std::fill (observations.begin(), observations.begin() + (std::ptrdiff_t) binCount, logFloor);
+    std::fill (observations.begin() + (std::ptrdiff_t) binCount, observations.end(), unvoiced);
+
+    const double lastBin = (double) (binCount - 1);
+    for (const auto& candidate : current)
+    {
+        const double q = candidate.probability;
+        if (!(q > 0.0))
+            continue;
+        const double f = candidate.frequencyHz;
+        const double x = std::clamp (
+            f > 0.0 ? 1200.0 * std::log2 (f / settings.minHz) / settings.binCents : 0.0, 0.0, lastBin);
+        const auto g = (std::size_t) std::floor (x);
+        const auto g2 = std::min (binCount - 1, g + 1);
+        const double phi = x - (double) g;
+        // Spread over the two nearest bins, so that the refined pitch is not lost to rounding.
+        logAdd (observations[g], (1.0 - phi) * q);
+        if (g2 != g && phi * q > 0.0)
+            logAdd (observations[g2], phi * q);
+    }
+}
+
+void PitchTracker::step (Slot& slot)
+{
+    const std::size_t maxStep = settings.maxStep;
+    const double* voicedRow = forward.data();
+    const double* unvoicedRow = forward.data() + binCount;
+    auto* pointers = slot.backPointers.data();
+    for (std::size_t i = 0; i < binCount; ++i)
+    {
+        const std::size_t first = i > maxStep ? i - maxStep : 0;
+        const std::size_t last = std::min (binCount - 1, i + maxStep);
+        // The weight of predecessor j has index j - i + maxStep.
+        const double* weights = transitions.data() + (first + maxStep - i);
+        const auto [hV, hU, jV, jU] = bestPredecessors (voicedRow, unvoicedRow, weights, first, last);
+
+        const double stay = logStay + hV, enter = logSwitch + hU;
+        const bool keepVoiced = stay > enter || (stay == enter && jV <= jU);
+        next[i] = (keepVoiced ? stay : enter) + observations[i];
+        pointers[i] = (std::uint32_t) (keepVoiced ? jV : binCount + jU);
+
+        const double leave = logSwitch + hV, rest = logStay + hU;
+        const bool fromVoiced = leave > rest || (leave == rest && jV <= jU);
+        next[binCount + i] = (fromVoiced ? leave : rest) + observations[binCount + i];
+        pointers[binCount + i] = (std::uint32_t) (fromVoiced ? jV : binCount + jU);
+    }
+
+    // Renormalised every hop so that the log-probabilities cannot drift away.
+    const double top = *std::max_element (next.begin(), next.end());
+    if (std::isfinite (top))
+        for (auto& value : next)
+            value -= top;
+    std::swap (forward, next);
+}
+
+PitchTracker::Estimate PitchTracker::decide() const
+{
+    auto state = (std::size_t) (std::max_element (forward.begin(), forward.end()) - forward.begin());
+    std::size_t slotIndex = ringIndex;
+    for (std::size_t k = 0; k < settings.lookBack; ++k)
+    {
+        state = ring[slotIndex].backPointers[state];
+        slotIndex = slotIndex == 0 ? settings.lookBack : slotIndex - 1;
+    }
+    if (state >= binCount)
+        return {};
+
+    const auto& slot = ring[slotIndex];
+    const double centre = binCentreHz (state);
+    double frequency = centre;
+    double bestDistance = settings.binCents;
+    bool found = false;
+    for (const auto& candidate : slot.candidates)
+    {
+        const double distance = std::abs (1200.0 * std::log2 (candidate.frequencyHz / centre));
+        if (distance <= settings.binCents && (!found || distance < bestDistance))
+        {
+            frequency = candidate.frequencyHz;
+            bestDistance = distance;
+            found = true;
+        }
+    }
+    return { frequency, slot.voicedProbability, true };
+}
+} // namespace corvane::dsp

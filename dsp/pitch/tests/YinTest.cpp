@@ -1,0 +1,172 @@
+#include "dsp/pitch/Yin.h"
+
+#include "dsp/pitch/tests/PitchSignals.h"
+#include "dsp/pitch/tests/Refusal.h"
+#include "testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace corvane::dsp
+{
+namespace
+{
+Yin preparedYin (double sampleRate, double minHz, double maxHz, std::size_t window)
+{
+    Yin yin;
+    yin.prepare ({ sampleRate, minHz, maxHz, window });
+    return yin;
+}
+
+TEST (Yin, LagsFrameAndTransformFollowFromTheSettings)
+{
+    const auto yin = preparedYin (48000, 50, 1000, 1024);
+    EXPECT_EQ (yin.minLag(), 48u);
+    EXPECT_EQ (yin.maxLag(), 960u);
+    EXPECT_EQ (yin.frameLength(), 1984u);
+    EXPECT_EQ (yin.fftSize(), 2048u);
+
+    EXPECT_EQ (preparedYin (48000, 50, 40000, 1024).minLag(), 2u);
+    const auto narrow = preparedYin (48000, 999.9, 1000, 1024);
+    EXPECT_GE (narrow.maxLag(), narrow.minLag() + 2);
+}
+
+TEST (Yin, DifferenceFunctionEqualsTheDirectSum)
+{
+    std::mt19937 generator (11);
+    std::uniform_real_distribution<float> value (-0.5f, 0.5f);
+    std::vector<float> noise (1984);
+    for (auto& x : noise)
+        x = value (generator);
+    auto saw = pitch_test::sawtooth (123.4, 1984);
+
+    for (const std::vector<float>* frame : { &noise, &saw })
+    {
+        auto yin = preparedYin (48000, 50, 1000, 1024);
+        yin.analyse (frame->data());
+        const std::size_t w = yin.windowSize();
+        std::vector<double> direct (yin.maxLag() + 1, 0.0);
+        double largest = 0.0;
+        for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
+        {
+            for (std::size_t j = 0; j < w; ++j)
+            {
+                const double step = (double) (*frame)[j] - (double) (*frame)[j + tau];
+                direct[tau] += step * step;
+            }
+            largest = std::max (largest, direct[tau]);
+        }
+        for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
+            ASSERT_NEAR (yin.difference()[tau], direct[tau], 1e-9 * largest) << "lag " << tau;
+    }
+}
+
+TEST (Yin, FindLagMeetsThePeriodOfSinesAndSawtooths)
+{
+    auto yin = preparedYin (48000, 50, 1000, 1024);
+    for (const double period : { 48.0, 61.37, 100.0, 218.18, 333.3, 480.0, 512.75, 777.7, 900.0 })
+        for (const bool saw : { false, true })
+        {
+            SCOPED_TRACE (std::to_string (period) + (saw ? " sawtooth" : " sine"));
+            const auto frame = saw ? pitch_test::sawtooth (period, yin.frameLength())
+                                   : pitch_test::sine (period, yin.frameLength());
+            yin.analyse (frame.data());
+            EXPECT_NEAR (yin.findLag (0.15), period, 0.1);
+            if (!saw)
+            {
+                EXPECT_NEAR (yin.rms(), 0.5 / std::sqrt (2.0), 0.02);
+            }
+        }
+}
+
+TEST (Yin, SilenceHasNoLagNoTroughsAndNoLevel)
+{
+    auto yin = preparedYin (48000, 50, 1000, 1024);
+    const auto tone = pitch_test::sine (100.0, yin.frameLength());
+    yin.analyse (tone.data());
+    const std::vector<float> silence (yin.frameLength(), 0.0f);
+    yin.analyse (silence.data());
+    EXPECT_EQ (yin.findLag (0.15), 0.0);
+    std::vector<Yin::Trough> troughs;
+    troughs.reserve (yin.maxLag() + 1);
+    troughs.push_back ({ 1.0, 1.0 });
+    yin.troughs (1.0, troughs);
+    EXPECT_TRUE (troughs.empty());
+    EXPECT_EQ (yin.rms(), 0.0);
+    for (const double n : yin.normalised())
+        ASSERT_EQ (n, 1.0);
+}
+
+TEST (Yin, TroughsListEveryDipInLagOrderAtTheParabolasVertex)
+{
+    auto yin = preparedYin (48000, 50, 1000, 1024);
+    const double period = 150.3;
+    const auto frame = pitch_test::sine (period, yin.frameLength());
+    yin.analyse (frame.data());
+    std::vector<Yin::Trough> troughs;
+    troughs.reserve (yin.maxLag() + 1);
+    yin.troughs (0.5, troughs);
+    ASSERT_EQ (troughs.size(), 6u); // every multiple of the period up to 960
+    for (std::size_t k = 0; k < troughs.size(); ++k)
+    {
+        EXPECT_NEAR (troughs[k].lag, period * (double) (k + 1), 0.2);
+        const auto i = (std::size_t) std::lround (troughs[k].lag);
+        EXPECT_LE (troughs[k].value, yin.normalised()[i] + 1e-12);
+    }
+    EXPECT_NEAR (troughs[0].lag, yin.findLag (0.15), 1e-12);
+}
+
+TEST (Yin, RefusalsComeInOrderAndKeepThePreviousSettings)
+{
+    struct Case
+    {
+        Yin::Settings settings;
+        const char* text;
+    };
+    const Case cases[] = {
+        { { 0.0, 900.0, 100.0, 10 }, "Yin::prepare: sample rate must be positive" },
+        { { -1.0, 50.0, 1000.0, 1024 }, "Yin::prepare: sample rate must be positive" },
+        { { 48000.0, 0.0, 1000.0, 10 }, "Yin::prepare: frequency range is empty" },
+        { { 48000.0, 1000.0, 1000.0, 1024 }, "Yin::prepare: frequency range is empty" },
+        { { 48000.0, std::nan (""), 1000.0, 1024 }, "Yin::prepare: frequency range is empty" },
+        { { 48000.0, 50.0, HUGE_VAL, 1024 }, "Yin::prepare: frequency range is empty" },
+        { { 48000.0, 50.0, 1000.0, 63 }, "Yin::prepare: window is too short to be periodic" },
+    };
+    auto yin = preparedYin (44100, 60, 800, 512);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (pitch_test::refusal ([&] { yin.prepare (c.settings); }), c.text);
+        EXPECT_EQ (yin.minLag(), 55u);
+        EXPECT_EQ (yin.maxLag(), 735u);
+        EXPECT_EQ (yin.windowSize(), 512u);
+        EXPECT_EQ (yin.frameLength(), 1247u);
+    }
+    EXPECT_EQ (pitch_test::refusal ([&] { yin.prepare ({ 48000.0, 50.0, 1000.0, 64 }); }), "accepted");
+    EXPECT_EQ (yin.windowSize(), 64u);
+}
+
+TEST (Yin, AnalysisAndItsReadersAllocateNothing)
+{
+    auto yin = preparedYin (48000, 50, 1000, 1024);
+    const auto frame = pitch_test::sawtooth (200.0, yin.frameLength());
+    std::vector<Yin::Trough> troughs;
+    troughs.reserve (yin.maxLag() + 1);
+    testing::CountingScope scope;
+    double lags = 0.0;
+    for (int i = 0; i < 4; ++i)
+    {
+        yin.analyse (frame.data());
+        lags += yin.findLag (0.15);
+        yin.troughs (1.0, troughs);
+    }
+    EXPECT_EQ (scope.counts().allocations, 0);
+    EXPECT_EQ (scope.counts().locks, 0);
+    EXPECT_GT (lags, 0.0);
+    EXPECT_FALSE (troughs.empty());
+}
+} // namespace
+} // namespace corvane::dsp
