@@ -101,10 +101,11 @@ struct CleanForm
 {
     static constexpr bool colours = false;
 
-    std::array<double, 2>& meanSquare;
-    std::array<double, 2>& gainDb;
+    std::array<double, 2> meanSquare;
+    std::array<double, 2> gainDb;
     const Parameters& p;
     double smoothCoef, attackCoef, releaseCoef;
+    double kneeBottom, kneeTop; // linear levels where the knee starts and ends
 
     double gainFor (int c, double level)
     {
@@ -112,14 +113,23 @@ struct CleanForm
         ms = smoothCoef * ms + (1.0 - smoothCoef) * level * level;
         if (p.detector == CompressorEngine::rmsDetector)
             level = std::sqrt (ms);
-        const double over = dynamics::levelToDb (level) - p.threshold;
+        // Outside the knee on the quiet side of the curve the target is 0 without a logarithm.
         double target = 0.0;
-        if constexpr (curve == Curve::upward)
-            target = std::min (dynamics::softKnee (over, p.knee) * (p.ratio - 1.0), p.upwardRange);
-        else if constexpr (curve == Curve::gate)
-            target = std::max (-dynamics::softKnee (-over, p.knee) * (p.ratio - 1.0), -80.0);
-        else
-            target = dynamics::softKnee (over, p.knee) * (1.0 / p.ratio - 1.0);
+        if constexpr (curve == Curve::gate)
+        {
+            if (level < kneeTop)
+                target = std::max (-dynamics::softKnee (p.threshold - dynamics::levelToDb (level), p.knee) *
+                                       (p.ratio - 1.0),
+                                   -80.0);
+        }
+        else if (level > kneeBottom)
+        {
+            const double over = dynamics::levelToDb (level) - p.threshold;
+            if constexpr (curve == Curve::upward)
+                target = std::min (dynamics::softKnee (over, p.knee) * (p.ratio - 1.0), p.upwardRange);
+            else
+                target = dynamics::softKnee (over, p.knee) * (1.0 / p.ratio - 1.0);
+        }
         double& gain = gainDb[(std::size_t) c];
         // Expanders attack as the gain rises, compressors as it falls; equality releases.
         const bool attacking = curve == Curve::compress ? target < gain : target > gain;
@@ -129,7 +139,11 @@ struct CleanForm
     }
 
     bool channelsMatch() const { return meanSquare[0] == meanSquare[1] && gainDb[0] == gainDb[1]; }
-    void copyChannel0ToChannel1() { meanSquare[1] = meanSquare[0]; }
+    void copyChannel0ToChannel1()
+    {
+        meanSquare[1] = meanSquare[0];
+        gainDb[1] = gainDb[0];
+    }
     double colour (int, double sample, double) { return sample; }
 };
 
@@ -139,12 +153,9 @@ struct ModelForm
 {
     static constexpr bool colours = Model::hasColour;
 
-    Model& model;
+    Model model; // a working copy for the block
 
-    double gainFor (int c, double level)
-    {
-        return model.smooth (c, model.computeGain (model.detect (c, level)));
-    }
+    double gainFor (int c, double level) { return model.smooth (c, model.targetFor (c, level)); }
     bool channelsMatch() const { return model.channelsMatch(); }
     void copyChannel0ToChannel1() { model.copyChannel0ToChannel1(); }
     double colour (int c, double sample, double gainDb)
@@ -194,6 +205,8 @@ void CompressorEngine::derive()
     attackCoef = std::exp (-1.0 / (stored.attack * fs * 0.001));
     releaseCoef = std::exp (-1.0 / (stored.release * fs * 0.001));
     smoothCoef = std::exp (-1.0 / (fs * 0.01));
+    kneeBottom = std::pow (10.0, (stored.threshold - stored.knee * 0.5) / 20.0);
+    kneeTop = std::pow (10.0, (stored.threshold + stored.knee * 0.5) / 20.0);
 
     keyHighPass = stored.sidechainHP > 0.0 ? onePoleCoefficient (stored.sidechainHP, fs) : 0.0;
     keyLowPass = stored.sidechainLP < 20000.0 ? onePoleCoefficient (stored.sidechainLP, fs) : 0.0;
@@ -326,7 +339,12 @@ void CompressorEngine::process (float* const* channels, int numChannels, std::ui
         const auto runModel = [&] (auto& model)
         {
             ModelForm<std::decay_t<decltype (model)>> form { model };
-            run (form, channels, numChannels, numSamples, key, keyChannels, highPass);
+            const auto copyBack = [&] { model = form.model; };
+            if (numChannels == 2)
+                run<2> (form, channels, numSamples, key, keyChannels, highPass);
+            else
+                run<1> (form, channels, numSamples, key, keyChannels, highPass);
+            copyBack();
         };
         switch (stored.model)
         {
@@ -353,9 +371,13 @@ void CompressorEngine::process (float* const* channels, int numChannels, std::ui
 
     const auto runClean = [&] (auto curve)
     {
-        CleanForm<decltype (curve)::value> form { keyMeanSquare, gainChangeDb, stored,
-                                                  smoothCoef,    attackCoef,   releaseCoef };
-        run (form, channels, numChannels, numSamples, key, keyChannels, keyHighPass);
+        CleanForm<decltype (curve)::value> form { keyMeanSquare, gainChangeDb, stored,     smoothCoef,
+                                                  attackCoef,    releaseCoef,  kneeBottom, kneeTop };
+        if (numChannels == 2)
+            run<2> (form, channels, numSamples, key, keyChannels, keyHighPass);
+        else
+            run<1> (form, channels, numSamples, key, keyChannels, keyHighPass);
+        keyMeanSquare = form.meanSquare;
     };
     if (stored.mode == upwardExpanderMode)
         runClean (std::integral_constant<Curve, Curve::upward> {});
@@ -365,8 +387,8 @@ void CompressorEngine::process (float* const* channels, int numChannels, std::ui
         runClean (std::integral_constant<Curve, Curve::compress> {});
 }
 
-template <typename Form>
-void CompressorEngine::run (Form& form, float* const* channels, int numChannels, std::uint64_t numSamples,
+template <int numChannels, typename Form>
+void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t numSamples,
                             const float* const* key, int keyChannels, double keyHighPassCoefficient)
 {
     const bool external = stored.external;
@@ -380,16 +402,34 @@ void CompressorEngine::run (Form& form, float* const* channels, int numChannels,
     const bool bypass = stored.bypass, listen = stored.listen;
     const double link = stored.stereoLink;
     const double smoothStep = 1.0 - smoothCoef;
+    const double makeupTarget = stored.makeup, outputTarget = stored.output, mixTarget = stored.mix;
     const int sections = stored.slope;
-    const std::uint64_t frames = delayLine.size();
-    const auto readIndex = [&] (int delay)
-    {
-        const auto back = (std::uint64_t) delay;
-        return writeIndex >= back ? writeIndex - back : writeIndex + frames - back;
-    };
+    const double bandHp = bandHighPass, bandLp = bandLowPass, keyLp = keyLowPass;
     // Mid/side halves each side's energy; twice the mid and side energy restores left and right.
     const double inputScale = (midSide ? 2.0 : 1.0) / numChannels;
     const double outputScale = 1.0 / numChannels;
+
+    // Working copies of the running state, so the loop can keep it in registers; written back after.
+    auto bandStates = bandBank, deEssStates = deEssBank, keyStates = keyBank;
+    auto gainDb = gainChangeDb;
+    double makeupNow = makeupSmoothed, outputNow = outputSmoothed, mixNow = mixSmoothed;
+    double makeupFor = makeupGainFor, makeupLinear = makeupGain, outputFor = outputGainFor,
+           outputLinear = outputGain;
+    double inputSum = inputEnergy, outputSum = outputEnergy;
+    int windowCount = energyCount;
+    Frame* const line = delayLine.data();
+    const std::uint64_t frames = delayLine.size();
+    std::uint64_t write = writeIndex;
+    const int delay = activeDelay, fadeFrom = fadeFromDelay;
+    int fade = fadeRemaining;
+    // Fully linked channels hear the same level every frame, so once their states agree they stay
+    // alike: channel 1 is then computed once, as channel 0, and takes its state after the block.
+    const bool linked = numChannels == 2 && link == 1.0 && form.channelsMatch();
+    const auto readIndex = [&] (int back)
+    {
+        const auto distance = (std::uint64_t) back;
+        return write >= distance ? write - distance : write + frames - distance;
+    };
 
     for (std::uint64_t i = 0; i < numSamples; ++i)
     {
@@ -401,8 +441,8 @@ void CompressorEngine::run (Form& form, float* const* channels, int numChannels,
 
         std::array<double, 2> band {};
         for (int c = 0; c < numChannels; ++c)
-            band[(std::size_t) c] = filterSections (bandBank.states[(std::size_t) c], x[(std::size_t) c],
-                                                    bandHighPass, bandLowPass, 1);
+            band[(std::size_t) c] =
+                filterSections (bandStates.states[(std::size_t) c], x[(std::size_t) c], bandHp, bandLp, 1);
 
         std::array<double, 2> keyOut {}, keyAbs {};
         double keyMax = 0.0;
@@ -413,58 +453,58 @@ void CompressorEngine::run (Form& form, float* const* channels, int numChannels,
             if (external)
                 u = keyInput[c] != nullptr ? dynamics::finiteOrZero (keyInput[c][i]) : 0.0;
             if (deEss)
-                u = filterSections (deEssBank.states[k], u, bandHighPass, bandLowPass, 1);
-            keyOut[k] = filterSections (keyBank.states[k], u, keyHighPassCoefficient, keyLowPass, sections);
+                u = filterSections (deEssStates.states[k], u, bandHp, bandLp, 1);
+            keyOut[k] = filterSections (keyStates.states[k], u, keyHighPassCoefficient, keyLp, sections);
             keyAbs[k] = std::abs (keyOut[k]);
             keyMax = std::max (keyMax, keyAbs[k]);
         }
 
-        makeupSmoothed += smoothStep * (stored.makeup - makeupSmoothed);
-        outputSmoothed += smoothStep * (stored.output - outputSmoothed);
-        mixSmoothed += smoothStep * (stored.mix - mixSmoothed);
-        if (makeupSmoothed != makeupGainFor)
+        makeupNow += smoothStep * (makeupTarget - makeupNow);
+        outputNow += smoothStep * (outputTarget - outputNow);
+        mixNow += smoothStep * (mixTarget - mixNow);
+        if (makeupNow != makeupFor)
         {
-            makeupGainFor = makeupSmoothed;
-            makeupGain = dynamics::dbToGain (makeupSmoothed);
+            makeupFor = makeupNow;
+            makeupLinear = dynamics::dbToGain (makeupNow);
         }
-        if (outputSmoothed != outputGainFor)
+        if (outputNow != outputFor)
         {
-            outputGainFor = outputSmoothed;
-            outputGain = dynamics::dbToGain (outputSmoothed);
+            outputFor = outputNow;
+            outputLinear = dynamics::dbToGain (outputNow);
         }
 
         std::array<double, 2> level {};
         for (int c = 0; c < numChannels; ++c)
             level[(std::size_t) c] =
                 link * keyMax + (1.0 - link) * (c < keyCount ? keyAbs[(std::size_t) c] : keyMax);
-        // Linked stereo usually asks both channels the same question: answer it once.
-        const bool shared = numChannels == 2 && level[0] == level[1] && form.channelsMatch();
-        gainChangeDb[0] = form.gainFor (0, level[0]);
-        if (shared)
-        {
-            form.copyChannel0ToChannel1();
-            gainChangeDb[1] = gainChangeDb[0];
-        }
-        else if (numChannels == 2)
-        {
-            gainChangeDb[1] = form.gainFor (1, level[1]);
-        }
         std::array<double, 2> gain {};
-        gain[0] = dynamics::dbToGain (gainChangeDb[0]);
-        if (numChannels == 2)
-            gain[1] = gainChangeDb[1] == gainChangeDb[0] ? gain[0] : dynamics::dbToGain (gainChangeDb[1]);
-
-        delayLine[writeIndex] = { x[0], x[1], band[0], band[1] };
-        Frame delayed = delayLine[readIndex (activeDelay)];
-        if (fadeRemaining > 0)
+        gainDb[0] = form.gainFor (0, level[0]);
+        gain[0] = dynamics::dbToGain (gainDb[0]);
+        if constexpr (numChannels == 2)
         {
-            const Frame& old = delayLine[readIndex (fadeFromDelay)];
-            const double w = (double) fadeRemaining / fadeLength;
+            if (linked)
+            {
+                gainDb[1] = gainDb[0];
+                gain[1] = gain[0];
+            }
+            else
+            {
+                gainDb[1] = form.gainFor (1, level[1]);
+                gain[1] = gainDb[1] == gainDb[0] ? gain[0] : dynamics::dbToGain (gainDb[1]);
+            }
+        }
+
+        line[write] = { x[0], x[1], band[0], band[1] };
+        Frame delayed = line[readIndex (delay)];
+        if (fade > 0)
+        {
+            const Frame& old = line[readIndex (fadeFrom)];
+            const double w = (double) fade / fadeLength;
             for (std::size_t k = 0; k < delayed.size(); ++k)
                 delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
-            --fadeRemaining;
+            --fade;
         }
-        writeIndex = writeIndex + 1 == frames ? 0 : writeIndex + 1;
+        write = write + 1 == frames ? 0 : write + 1;
 
         std::array<double, 2> y {};
         for (int c = 0; c < numChannels; ++c)
@@ -479,12 +519,12 @@ void CompressorEngine::run (Form& form, float* const* channels, int numChannels,
             {
                 double wet = 0.0;
                 if (deEss) // only the band is reduced
-                    wet = (dry + (gain[k] - 1.0) * delayed[2 + k]) * makeupGain;
+                    wet = (dry + (gain[k] - 1.0) * delayed[2 + k]) * makeupLinear;
                 else if constexpr (Form::colours)
-                    wet = form.colour (c, dry * gain[k], gainChangeDb[k]) * makeupGain;
+                    wet = form.colour (c, dry * gain[k], gainDb[k]) * makeupLinear;
                 else
-                    wet = dry * gain[k] * makeupGain;
-                y[k] = outputGain * ((1.0 - mixSmoothed) * dry + mixSmoothed * wet);
+                    wet = dry * gain[k] * makeupLinear;
+                y[k] = outputLinear * ((1.0 - mixNow) * dry + mixNow * wet);
             }
         }
         if (midSide)
@@ -495,11 +535,36 @@ void CompressorEngine::run (Form& form, float* const* channels, int numChannels,
             const auto k = (std::size_t) c;
             const auto written = (float) y[k];
             channels[c][i] = written;
-            inputEnergy += delayed[k] * delayed[k] * inputScale;
-            outputEnergy += (double) written * written * outputScale;
+            inputSum += delayed[k] * delayed[k] * inputScale;
+            outputSum += (double) written * written * outputScale;
         }
-        if (++energyCount == meterWindow)
+        if (++windowCount == meterWindow)
+        {
+            inputEnergy = inputSum;
+            outputEnergy = outputSum;
             measureTransfer();
+            inputSum = outputSum = 0.0;
+            windowCount = 0;
+        }
     }
+
+    if (linked)
+        form.copyChannel0ToChannel1();
+    bandBank = bandStates;
+    deEssBank = deEssStates;
+    keyBank = keyStates;
+    gainChangeDb = gainDb;
+    makeupSmoothed = makeupNow;
+    outputSmoothed = outputNow;
+    mixSmoothed = mixNow;
+    makeupGainFor = makeupFor;
+    makeupGain = makeupLinear;
+    outputGainFor = outputFor;
+    outputGain = outputLinear;
+    inputEnergy = inputSum;
+    outputEnergy = outputSum;
+    energyCount = windowCount;
+    writeIndex = write;
+    fadeRemaining = fade;
 }
 } // namespace corvane::dsp

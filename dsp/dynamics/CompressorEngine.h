@@ -101,9 +101,9 @@ private:
     };
     using Frame = std::array<double, 4>; // input 0, input 1, band 0, band 1
 
-    template <typename Form>
-    void run (Form& form, float* const* channels, int numChannels, std::uint64_t numSamples,
-              const float* const* key, int keyChannels, double keyHighPassCoefficient);
+    template <int numChannels, typename Form>
+    void run (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
+              int keyChannels, double keyHighPassCoefficient);
     void derive();
     void clearTransferHistory();
     void resetModel (int model);
@@ -114,6 +114,7 @@ private:
     Parameters stored;
 
     double attackCoef = 0.0, releaseCoef = 0.0, smoothCoef = 0.0;
+    double kneeBottom = 0.0, kneeTop = 0.0; // linear key levels of the knee's ends
     double keyHighPass = 0.0, keyLowPass = 0.0, bandHighPass = 0.0, bandLowPass = 0.0, modelHighPass = 0.0;
 
     std::array<double, 2> keyMeanSquare {};

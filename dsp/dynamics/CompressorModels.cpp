@@ -32,6 +32,7 @@ double poleFor (double seconds, double sampleRate)
 } // namespace
 } // namespace dynamics
 
+using dynamics::dbToGain;
 using dynamics::poleFor;
 using dynamics::timeCoefficient;
 
@@ -46,6 +47,8 @@ void GlueModel::configure (const CompressorModelParameters& record)
     fastReleaseCoef = timeCoefficient (0.4 * settings.release, fs);
     slowReleaseCoef = timeCoefficient (1.4 * settings.release, fs);
     kneeWidth = std::max (6.0, settings.knee);
+    quietMeanSquare = dynamics::meanSquareAt (settings.threshold - kneeWidth * 0.5);
+    quietPeak = dbToGain (settings.threshold - kneeWidth * 0.5);
 }
 
 void PunchModel::configure (const CompressorModelParameters& record)
@@ -60,6 +63,7 @@ void PunchModel::configure (const CompressorModelParameters& record)
     averageCoef = poleFor (0.1, fs);
     weightDecay = poleFor (0.15, fs);
     hold = (int) std::lround (fs * 0.0015);
+    quietPeak = dbToGain (settings.threshold - settings.knee * 0.25);
 }
 
 void VintageModel::configure (const CompressorModelParameters& record)
@@ -72,6 +76,7 @@ void VintageModel::configure (const CompressorModelParameters& record)
     fastReleaseCoef = timeCoefficient (0.5 * settings.release, fs);
     slowReleaseCoef = timeCoefficient (2.2 * settings.release, fs);
     colourCoef = 1.0 - poleFor (0.05, fs);
+    quietMeanSquare = dynamics::meanSquareAt (settings.threshold - 6.0);
 }
 
 void OptoModel::configure (const CompressorModelParameters& record)
@@ -101,6 +106,7 @@ void OptoModel::configure (const CompressorModelParameters& record)
     memoryRise = 1.0 - poleFor (0.375, fs);
     memoryFall = 1.0 - poleFor (1.0, fs);
     colourCoef = 1.0 - poleFor (0.05, fs);
+    quietMeanSquare = dynamics::meanSquareAt (settings.threshold - opticalKnee * 0.5);
 }
 
 void FetModel::configure (const CompressorModelParameters& record)
@@ -118,6 +124,7 @@ void FetModel::configure (const CompressorModelParameters& record)
     ratioScale = ratio >= 19.0 ? 1.05 : 1.0;
     kneeWidth = 3.0;
     drive = ((ratio - 4.0) * 0.65 * 0.0625 + 0.35) * 0.45;
+    quietPeak = dbToGain (settings.threshold - kneeWidth * 0.5);
 }
 
 void VcaModel::configure (const CompressorModelParameters& record)
@@ -128,5 +135,6 @@ void VcaModel::configure (const CompressorModelParameters& record)
     rmsCoef = poleFor (0.012, fs);
     attackStep = 20.0 / (std::max (0.01, settings.attack) * 0.001) / fs;
     releaseStep = 20.0 / (std::max (0.01, settings.release) * 0.001) / fs;
+    quietMeanSquare = dynamics::meanSquareAt (settings.threshold - 1.0);
 }
 } // namespace corvane::dsp

@@ -34,20 +34,42 @@ inline void follow (double& state, double target, double k)
     state = k * state + (1.0 - k) * target;
 }
 
-/** A mean-square detector read in dB, +3.01 dB so that a sine reads its peak level. */
-inline double rmsDetect (double& meanSquare, double coefficient, double level)
+/** One step of a mean-square detector; a level that is not finite counts as 0. */
+inline double meanSquareStep (double& meanSquare, double coefficient, double level)
 {
     const double a = std::abs (finiteOrZero (level));
     meanSquare = coefficient * meanSquare + (1.0 - coefficient) * a * a;
+    return meanSquare;
+}
+
+/** A mean square read in dB, +3.01 dB so that a sine reads its peak level. */
+inline double meanSquareDb (double meanSquare)
+{
     constexpr double dbPerNeper = 4.342944819032518; // 10 / ln (10)
     return dbPerNeper * std::log (std::max (meanSquare, 1e-12)) + 3.010299956639812;
 }
 
-/** A peak hold with exponential decay, read in dB. */
-inline double peakDetect (double& peak, double decay, double level)
+/** The largest mean square that reads at most `levelDb`. */
+inline double meanSquareAt (double levelDb)
+{
+    return std::pow (10.0, (levelDb - 3.010299956639812) / 10.0);
+}
+
+inline double rmsDetect (double& meanSquare, double coefficient, double level)
+{
+    return meanSquareDb (meanSquareStep (meanSquare, coefficient, level));
+}
+
+/** One step of a peak hold with exponential decay. */
+inline double peakStep (double& peak, double decay, double level)
 {
     peak = std::max (peak * decay, std::abs (finiteOrZero (level)));
-    return levelToDb (peak);
+    return peak;
+}
+
+inline double peakDetect (double& peak, double decay, double level)
+{
+    return levelToDb (peakStep (peak, decay, level));
 }
 
 /** Gentle odd-order bend: s - amount * s|s| / (|s| + 1). */
@@ -163,12 +185,25 @@ public:
         return dynamics::softKnee (levelDb - settings.threshold, kneeWidth) * compression;
     }
     double smooth (int channel, double target);
+    /** computeGain (detect (channel, level)), without logarithms below the knee. */
+    double targetFor (int channel, double level)
+    {
+        auto& s = at (channel);
+        const double meanSquare = dynamics::meanSquareStep (s.meanSquare, rmsCoef, level);
+        const double peak = dynamics::peakStep (s.peak, peakDecay, level);
+        // Both readings below the knee put their blend below it too.
+        if (meanSquare <= quietMeanSquare && peak <= quietPeak)
+            return 0.0;
+        return computeGain (0.7 * dynamics::meanSquareDb (meanSquare) +
+                            0.30000000000000004 * dynamics::levelToDb (peak));
+    }
 
 private:
     CompressorModelParameters settings;
     double compression = 0.0; // 1 / ratio - 1, the slope above the knee
     double rmsCoef = 0.0, peakDecay = 0.0, attackCoef = 0.0, fastReleaseCoef = 0.0, slowReleaseCoef = 0.0;
     double kneeWidth = 6.0;
+    double quietMeanSquare = 0.0, quietPeak = 0.0; // readings at the foot of the knee
 };
 
 /** Transient-friendly: peak detection, a short hold before each attack, and a release that speeds
@@ -195,7 +230,15 @@ public:
 
     int holdSamples() const { return hold; }
 
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        const double peak = dynamics::peakStep (at (channel).peak, peakDecay, level);
+        return peak <= quietPeak ? 0.0 : computeGain (dynamics::levelToDb (peak));
+    }
+
 private:
+    double quietPeak = 0.0; // the reading at the foot of the knee
     CompressorModelParameters settings;
     double compression = 0.0; // 1 / ratio - 1, the slope above the knee
     double peakDecay = 0.0, attackCoef = 0.0, releaseCoef = 0.0, fastReleaseCoef = 0.0;
@@ -228,7 +271,15 @@ public:
                                      std::min (1.0, -gainDb / 12.0) * 0.2);
     }
 
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        const double meanSquare = dynamics::meanSquareStep (at (channel).meanSquare, rmsCoef, level);
+        return meanSquare <= quietMeanSquare ? 0.0 : computeGain (dynamics::meanSquareDb (meanSquare));
+    }
+
 private:
+    double quietMeanSquare = 0.0; // the reading at the foot of the knee
     CompressorModelParameters settings;
     double compression = 0.0; // 1 / ratio - 1, the slope above the knee
     double rmsCoef = 0.0, attackCoef = 0.0, fastReleaseCoef = 0.0, slowReleaseCoef = 0.0, colourCoef = 0.0;
@@ -264,7 +315,15 @@ public:
                                      std::min (1.0, -gainDb / 18.0) * 0.1);
     }
 
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        const double meanSquare = dynamics::meanSquareStep (at (channel).meanSquare, rmsCoef, level);
+        return meanSquare <= quietMeanSquare ? 0.0 : computeGain (dynamics::meanSquareDb (meanSquare));
+    }
+
 private:
+    double quietMeanSquare = 0.0; // the reading at the foot of the knee
     CompressorModelParameters settings;
     double compression = 0.0; // 1 / opticalRatio - 1
     double rmsCoef = 0.0, attackCoef = 0.0, releaseCoef = 0.0, releaseScale = 1.0;
@@ -295,7 +354,15 @@ public:
         return gainDb < 0.0 ? dynamics::oddColour (sample, std::min (1.0, -gainDb / 12.0) * drive) : sample;
     }
 
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        const double peak = dynamics::peakStep (at (channel).peak, peakDecay, level);
+        return peak <= quietPeak ? 0.0 : computeGain (dynamics::levelToDb (peak));
+    }
+
 private:
+    double quietPeak = 0.0; // the reading at the foot of the knee
     CompressorModelParameters settings;
     double compression = 0.0; // 1 / ratio - 1, the slope above the knee
     double peakDecay = 0.0, attackCoef = 0.0, releaseCoef = 0.0, ratioScale = 1.0, kneeWidth = 3.0;
@@ -322,7 +389,15 @@ public:
         return s.gain;
     }
 
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        const double meanSquare = dynamics::meanSquareStep (at (channel).meanSquare, rmsCoef, level);
+        return meanSquare <= quietMeanSquare ? 0.0 : computeGain (dynamics::meanSquareDb (meanSquare));
+    }
+
 private:
+    double quietMeanSquare = 0.0; // the reading at the foot of the knee
     CompressorModelParameters settings;
     double compression = 0.0; // 1 / ratio - 1, the slope above the knee
     double rmsCoef = 0.0, attackStep = 0.0, releaseStep = 0.0;

@@ -351,5 +351,38 @@ TEST (CompressorModels, ConfigureHoldsTheRecordAndKeepsTheState)
     held.configure (record (96000.0, -30.0, 2.0, 6.0, 50.0, 500.0));
     EXPECT_EQ (held.state (0).gain, gain);
 }
+template <typename Model>
+void expectShortcutMatchesTheFullPath (const char* name)
+{
+    // Bursts that cross every knee from far below to far above, at several settings.
+    const auto burst = sine (900.0, 1.0, 48000.0, 9600);
+    for (double threshold : { -40.0, -18.0, -3.0 })
+        for (double knee : { 0.0, 6.0, 24.0 })
+            for (double ratio : { 1.5, 4.0, 20.0 })
+            {
+                SCOPED_TRACE (::testing::Message() << name << " threshold " << threshold << " knee " << knee
+                                                   << " ratio " << ratio);
+                const auto parameters = record (48000.0, threshold, ratio, knee, 2.0, 60.0);
+                auto fast = configured<Model> (parameters), full = configured<Model> (parameters);
+                for (std::size_t i = 0; i < burst.size(); ++i)
+                {
+                    const double envelope = fromDb (-70.0 + 80.0 * (double) (i % 2400) / 2400.0);
+                    const double level = std::abs (burst[i]) * envelope;
+                    const double a = fast.smooth (0, fast.targetFor (0, level));
+                    const double b = full.smooth (0, full.computeGain (full.detect (0, level)));
+                    ASSERT_NEAR (a, b, 1e-9) << "frame " << i;
+                }
+            }
+}
+
+TEST (CompressorModels, TheQuietShortcutGivesTheSameGainAsDetectAndComputeGain)
+{
+    expectShortcutMatchesTheFullPath<GlueModel> ("Glue");
+    expectShortcutMatchesTheFullPath<PunchModel> ("Punch");
+    expectShortcutMatchesTheFullPath<VintageModel> ("Vintage");
+    expectShortcutMatchesTheFullPath<OptoModel> ("Opto");
+    expectShortcutMatchesTheFullPath<FetModel> ("FET");
+    expectShortcutMatchesTheFullPath<VcaModel> ("VCA");
+}
 } // namespace
 } // namespace corvane::dsp
