@@ -72,19 +72,45 @@ inline double peakDetect (double& peak, double decay, double level)
     return levelToDb (peakStep (peak, decay, level));
 }
 
-/** Gentle odd-order bend: s - amount * s|s| / (|s| + 1). */
-inline double oddColour (double sample, double amount)
+/** computeGain (detect (level)) of a model with an RMS detector, without a logarithm below the
+    knee, where the target is 0 whatever the exact reading. */
+template <typename Model>
+double rmsTarget (const Model& model, double& meanSquare, double coefficient, double quietMeanSquare,
+                  double level)
 {
+    const double updated = meanSquareStep (meanSquare, coefficient, level);
+    return updated <= quietMeanSquare ? 0.0 : model.computeGain (meanSquareDb (updated));
+}
+
+/** The same for a model with a peak detector. */
+template <typename Model>
+double peakTarget (const Model& model, double& peak, double decay, double quietPeak, double level)
+{
+    const double updated = peakStep (peak, decay, level);
+    return updated <= quietPeak ? 0.0 : model.computeGain (levelToDb (updated));
+}
+
+/** Gentle odd-order bend, s - amount * s|s| / (|s| + 1), whose amount grows with the reduction up
+    to `depth` at `fullAtDb`; none without reduction. */
+inline double oddColour (double sample, double gainDb, double fullAtDb, double depth)
+{
+    if (!(gainDb < 0.0))
+        return sample;
+    const double amount = std::min (1.0, -gainDb / fullAtDb) * depth;
     const double magnitude = std::abs (sample);
     return sample - amount * sample * magnitude / (magnitude + 1.0);
 }
 
-/** Even-order bend around a running mean square, which keeps the offset it adds near zero. */
-inline double evenColour (double& colourMean, double coefficient, double sample, double amount)
+/** Even-order bend around a running mean square, which keeps the offset it adds near zero; the
+    amount grows as for oddColour, and without reduction the mean is left alone. */
+inline double evenColour (double& colourMean, double coefficient, double sample, double gainDb,
+                          double fullAtDb, double depth)
 {
+    if (!(gainDb < 0.0))
+        return sample;
     const double square = sample * sample;
     colourMean += (square - colourMean) * coefficient;
-    return sample + amount * (square - colourMean);
+    return sample + std::min (1.0, -gainDb / fullAtDb) * depth * (square - colourMean);
 }
 
 /** The per-channel gain state of a model, two channels, addressed by the lowest bit. */
@@ -225,7 +251,7 @@ public:
     double smooth (int channel, double target);
     double colour (int, double sample, double gainDb) const
     {
-        return gainDb < 0.0 ? dynamics::oddColour (sample, std::min (1.0, -gainDb / 15.0) * 0.1) : sample;
+        return dynamics::oddColour (sample, gainDb, 15.0, 0.1);
     }
 
     int holdSamples() const { return hold; }
@@ -233,8 +259,7 @@ public:
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
     {
-        const double peak = dynamics::peakStep (at (channel).peak, peakDecay, level);
-        return peak <= quietPeak ? 0.0 : computeGain (dynamics::levelToDb (peak));
+        return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
 
 private:
@@ -265,17 +290,13 @@ public:
     double smooth (int channel, double target);
     double colour (int channel, double sample, double gainDb)
     {
-        if (!(gainDb < 0.0))
-            return sample;
-        return dynamics::evenColour (mean (channel), colourCoef, sample,
-                                     std::min (1.0, -gainDb / 12.0) * 0.2);
+        return dynamics::evenColour (mean (channel), colourCoef, sample, gainDb, 12.0, 0.2);
     }
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
     {
-        const double meanSquare = dynamics::meanSquareStep (at (channel).meanSquare, rmsCoef, level);
-        return meanSquare <= quietMeanSquare ? 0.0 : computeGain (dynamics::meanSquareDb (meanSquare));
+        return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
 
 private:
@@ -309,17 +330,13 @@ public:
     double smooth (int channel, double target);
     double colour (int channel, double sample, double gainDb)
     {
-        if (!(gainDb < 0.0))
-            return sample;
-        return dynamics::evenColour (mean (channel), colourCoef, sample,
-                                     std::min (1.0, -gainDb / 18.0) * 0.1);
+        return dynamics::evenColour (mean (channel), colourCoef, sample, gainDb, 18.0, 0.1);
     }
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
     {
-        const double meanSquare = dynamics::meanSquareStep (at (channel).meanSquare, rmsCoef, level);
-        return meanSquare <= quietMeanSquare ? 0.0 : computeGain (dynamics::meanSquareDb (meanSquare));
+        return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
 
 private:
@@ -351,14 +368,13 @@ public:
     double smooth (int channel, double target);
     double colour (int, double sample, double gainDb) const
     {
-        return gainDb < 0.0 ? dynamics::oddColour (sample, std::min (1.0, -gainDb / 12.0) * drive) : sample;
+        return dynamics::oddColour (sample, gainDb, 12.0, drive);
     }
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
     {
-        const double peak = dynamics::peakStep (at (channel).peak, peakDecay, level);
-        return peak <= quietPeak ? 0.0 : computeGain (dynamics::levelToDb (peak));
+        return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
 
 private:
@@ -392,8 +408,7 @@ public:
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
     {
-        const double meanSquare = dynamics::meanSquareStep (at (channel).meanSquare, rmsCoef, level);
-        return meanSquare <= quietMeanSquare ? 0.0 : computeGain (dynamics::meanSquareDb (meanSquare));
+        return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
 
 private:

@@ -140,17 +140,25 @@ TEST (CompressorDelay, ACrossfadedMoveBlendsFromTheOldDelayOver240Samples)
     EXPECT_EQ (after.left[240], 441.0f);
 }
 
+/** An engine whose owner moves the delay: `before` frames at delay 0, then a move to `delay`, then
+    `after` frames more. */
+CompressorEngine movedDelay (std::size_t before, int delay, bool crossfade, std::size_t after)
+{
+    auto engine = preparedEngine (bypassed());
+    engine.setExternalLatency (true);
+    auto first = ramp (before);
+    processInBlocks (engine, first, 256);
+    engine.setActiveDelay (delay, crossfade);
+    auto second = ramp (after);
+    processInBlocks (engine, second, 256);
+    return engine;
+}
+
 TEST (CompressorDelay, RepeatingTheActiveDelayChangesNothing)
 {
     const auto run = [] (bool repeat, bool crossfade)
     {
-        auto engine = preparedEngine (bypassed());
-        engine.setExternalLatency (true);
-        auto first = ramp (200);
-        processInBlocks (engine, first, 200);
-        engine.setActiveDelay (50, crossfade);
-        auto second = ramp (200);
-        processInBlocks (engine, second, 100);
+        auto engine = movedDelay (200, 50, crossfade, 100);
         if (repeat)
             engine.setActiveDelay (50, true);
         auto third = ramp (400);
@@ -164,13 +172,7 @@ TEST (CompressorDelay, RepeatingTheActiveDelayChangesNothing)
 
 TEST (CompressorDelay, AMoveWithoutCrossfadeStopsARunningOne)
 {
-    auto engine = preparedEngine (bypassed());
-    engine.setExternalLatency (true);
-    auto first = ramp (500);
-    processInBlocks (engine, first, 500);
-    engine.setActiveDelay (100, true);
-    auto second = ramp (10);
-    processInBlocks (engine, second, 10);
+    auto engine = movedDelay (500, 100, true, 10);
     engine.setActiveDelay (20, false);
     auto third = ramp (30);
     processInBlocks (engine, third, 30);
@@ -179,13 +181,7 @@ TEST (CompressorDelay, AMoveWithoutCrossfadeStopsARunningOne)
 
 TEST (CompressorDelay, ResetKeepsARunningCrossfade)
 {
-    auto engine = preparedEngine (bypassed());
-    engine.setExternalLatency (true);
-    auto first = ramp (500);
-    processInBlocks (engine, first, 500);
-    engine.setActiveDelay (100, true);
-    auto second = ramp (10);
-    processInBlocks (engine, second, 10);
+    auto engine = movedDelay (500, 100, true, 10);
     engine.reset(); // clears the line, not the crossfade: 230 of 240 frames still to blend
     auto third = ramp (300);
     processInBlocks (engine, third, 300);
