@@ -314,6 +314,32 @@ TEST_P (CompressorRates, OutputDoesNotDependOnTheBlockSize)
     }
 }
 
+TEST_P (CompressorRates, IdenticalLinkedChannelsMatchAMonoRun)
+{
+    const auto [rate, block] = GetParam();
+    for (int model = CompressorEngine::cleanModel; model <= CompressorEngine::vcaModel; ++model)
+        for (int detector : { 0, CompressorEngine::rmsDetector })
+        {
+            SCOPED_TRACE (::testing::Message() << "model " << model << " detector " << detector);
+            Parameters p;
+            p.model = model;
+            p.detector = detector;
+            p.threshold = -24.0;
+            p.lookahead = 1.0;
+            auto stereo = preparedEngine (p, rate);
+            auto mono = preparedEngine (p, rate);
+            auto both = stereoSine (150.0, 0.9, rate, 5000);
+            for (std::size_t i = 0; i < both.frames(); ++i)
+                both.left[i] = both.right[i] *= (float) (0.2 + 0.8 * (double) ((i / 700) % 2));
+            auto single = both;
+            processInBlocks (stereo, both, (std::size_t) block);
+            processInBlocks (mono, single, (std::size_t) block, 1);
+            EXPECT_EQ (both.left, single.left);
+            EXPECT_EQ (both.right, single.left);
+            EXPECT_EQ (stereo.gainReductionDb (1), mono.gainReductionDb (0));
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, CompressorRates,
                           ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0),
                                               ::testing::Values (1, 64, 512)));
