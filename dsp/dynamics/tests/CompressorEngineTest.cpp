@@ -29,11 +29,15 @@ TEST (CompressorEngine, LeavesTheBuffersAloneWhenItCannotProcess)
         int channels;
         bool nullChannels;
         std::uint64_t samples;
+        bool nullSecondBuffer = false;
     };
     const Case cases[] = {
-        { "before prepare", false, 2, false, 256 }, { "three channels", true, 3, false, 256 },
-        { "no channels", true, 0, false, 256 },     { "null channel array", true, 2, true, 256 },
+        { "before prepare", false, 2, false, 256 },
+        { "three channels", true, 3, false, 256 },
+        { "no channels", true, 0, false, 256 },
+        { "null channel array", true, 2, true, 256 },
         { "no samples", true, 2, false, 0 },
+        { "a null buffer in the array", true, 2, false, 256, true },
     };
     for (const auto& c : cases)
     {
@@ -45,7 +49,7 @@ TEST (CompressorEngine, LeavesTheBuffersAloneWhenItCannotProcess)
         if (c.prepared)
             engine.prepare (48000.0);
         std::vector<float> a (256, 0.5f), b (256, -0.5f), d (256, 0.25f);
-        float* pointers[] = { a.data(), b.data(), d.data() };
+        float* pointers[] = { a.data(), c.nullSecondBuffer ? nullptr : b.data(), d.data() };
         engine.process (c.nullChannels ? nullptr : pointers, c.channels, c.samples);
         EXPECT_EQ (a, std::vector<float> (256, 0.5f));
         EXPECT_EQ (b, std::vector<float> (256, -0.5f));
@@ -418,6 +422,25 @@ TEST (CompressorEngine, KeyChannelsAreHeldToTwo)
         EXPECT_EQ (engine.gainReductionDb (1) < -10.0, c.reducesChannel1);
         EXPECT_EQ (engine.gainReductionDb (1) == 0.0, !c.reducesChannel1);
     }
+}
+
+TEST (CompressorEngine, ANullKeyBufferIsASilentKeyChannel)
+{
+    Parameters p;
+    p.external = true;
+    p.stereoLink = 0.0;
+    p.threshold = -30.0;
+    auto engine = preparedEngine (p);
+    auto audio = stereoSine (500.0, 0.5, 48000.0, 4800);
+    const auto loud = sine (700.0, 0.9, 48000.0, 4800);
+    for (std::size_t at = 0; at < audio.frames(); at += 480)
+    {
+        float* channels[] = { audio.left.data() + at, audio.right.data() + at };
+        const float* key[] = { nullptr, loud.data() + at };
+        engine.process (channels, 2, 480, key, 2);
+    }
+    EXPECT_EQ (engine.gainReductionDb (0), 0.0);
+    EXPECT_LT (engine.gainReductionDb (1), -10.0);
 }
 
 TEST (CompressorEngine, DeEsserLowersTheSibilantBandOnly)
