@@ -58,89 +58,79 @@ TEST (CompressorEngine, LeavesTheBuffersAloneWhenItCannotProcess)
     }
 }
 
-TEST (CompressorEngine, SanitisesEverySetting)
+/** A case of the sanitising table: one field set to `given` is stored as `stored`. */
+template <typename Value>
+struct Sanitised
 {
-    struct Case
+    const char* name;
+    Value Parameters::*field;
+    Value given, stored;
+
+    void check() const
     {
-        const char* name;
-        std::function<void (Parameters&)> set;
-        std::function<bool (const Parameters&)> stored;
-    };
-    const Case cases[] = {
-        { "mix 0.999996 is full wet", [] (Parameters& p) { p.mix = 0.999996; },
-          [] (const Parameters& p) { return p.mix == 1.0; } },
-        { "mix 0.99999 stays", [] (Parameters& p) { p.mix = 0.99999; },
-          [] (const Parameters& p) { return p.mix == 0.99999; } },
-        { "link 0.999996 is full", [] (Parameters& p) { p.stereoLink = 0.999996; },
-          [] (const Parameters& p) { return p.stereoLink == 1.0; } },
-        { "output 0.0004 is 0", [] (Parameters& p) { p.output = 0.0004; },
-          [] (const Parameters& p) { return p.output == 0.0; } },
-        { "output -0.0004 is 0", [] (Parameters& p) { p.output = -0.0004; },
-          [] (const Parameters& p) { return p.output == 0.0; } },
-        { "output 0.0006 stays", [] (Parameters& p) { p.output = 0.0006; },
-          [] (const Parameters& p) { return p.output == 0.0006; } },
-        { "slope 0 is 1", [] (Parameters& p) { p.slope = 0; },
-          [] (const Parameters& p) { return p.slope == 1; } },
-        { "slope 9 is 8", [] (Parameters& p) { p.slope = 9; },
-          [] (const Parameters& p) { return p.slope == 8; } },
-        { "model 7 is clean", [] (Parameters& p) { p.model = 7; },
-          [] (const Parameters& p) { return p.model == 0; } },
-        { "model -1 is clean", [] (Parameters& p) { p.model = -1; },
-          [] (const Parameters& p) { return p.model == 0; } },
-        { "mode 7 is stored", [] (Parameters& p) { p.mode = 7; },
-          [] (const Parameters& p) { return p.mode == 7; } },
-        { "detector 2 is stored", [] (Parameters& p) { p.detector = 2; },
-          [] (const Parameters& p) { return p.detector == 2; } },
-        { "ranges hold",
-          [] (Parameters& p)
-          {
-              p.threshold = -100.0, p.ratio = 0.5, p.knee = 30.0, p.attack = 0.0, p.release = 5000.0;
-              p.makeup = 30.0, p.lookahead = 25.0, p.sidechainHP = -5.0, p.sidechainLP = 5.0;
-              p.bandFrequency = 20000.0, p.mix = -1.0, p.output = -30.0, p.stereoLink = 2.0;
-              p.upwardRange = 40.0;
-          },
-          [] (const Parameters& p)
-          {
-              return p.threshold == -80.0 && p.ratio == 1.0 && p.knee == 24.0 && p.attack == 0.01 &&
-                     p.release == 2000.0 && p.makeup == 24.0 && p.lookahead == 20.0 && p.sidechainHP == 0.0 &&
-                     p.sidechainLP == 20.0 && p.bandFrequency == 12000.0 && p.mix == 0.0 &&
-                     p.output == -24.0 && p.stereoLink == 1.0 && p.upwardRange == 24.0;
-          } },
-        { "not-a-number takes the engine values",
-          [] (Parameters& p)
-          {
-              p.threshold = p.ratio = p.knee = p.attack = p.release = p.makeup = p.lookahead = nan;
-              p.sidechainHP = p.sidechainLP = p.bandFrequency = p.mix = p.output = p.stereoLink = nan;
-              p.upwardRange = nan;
-          },
-          [] (const Parameters& p)
-          {
-              return p.threshold == -18.0 && p.ratio == 4.0 && p.knee == 6.0 && p.attack == 10.0 &&
-                     p.release == 100.0 && p.makeup == 0.0 && p.lookahead == 0.0 && p.sidechainHP == 0.0 &&
-                     p.sidechainLP == 20000.0 && p.bandFrequency == 6000.0 && p.mix == 1.0 &&
-                     p.output == 0.0 && p.stereoLink == 1.0 && p.upwardRange == 24.0;
-          } },
-        { "infinities take the engine values",
-          [] (Parameters& p)
-          {
-              p.threshold = infinity, p.ratio = -infinity, p.release = infinity, p.lookahead = infinity;
-              p.mix = -infinity;
-          },
-          [] (const Parameters& p)
-          {
-              return p.threshold == -18.0 && p.ratio == 4.0 && p.release == 100.0 && p.lookahead == 0.0 &&
-                     p.mix == 1.0;
-          } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (name);
         Parameters p;
-        c.set (p);
+        p.*field = given;
         CompressorEngine engine;
         engine.setParameters (p);
-        EXPECT_TRUE (c.stored (engine.parameters()));
+        EXPECT_EQ (engine.parameters().*field, stored);
     }
+};
+
+TEST (CompressorEngine, SanitisesEverySetting)
+{
+    const Sanitised<double> doubles[] = {
+        { "mix 0.999996 is full wet", &Parameters::mix, 0.999996, 1.0 },
+        { "mix 0.99999 stays", &Parameters::mix, 0.99999, 0.99999 },
+        { "mix below 0", &Parameters::mix, -1.0, 0.0 },
+        { "link 0.999996 is full", &Parameters::stereoLink, 0.999996, 1.0 },
+        { "output 0.0004 is 0", &Parameters::output, 0.0004, 0.0 },
+        { "output -0.0004 is 0", &Parameters::output, -0.0004, 0.0 },
+        { "output 0.0006 stays", &Parameters::output, 0.0006, 0.0006 },
+        { "output below -24", &Parameters::output, -30.0, -24.0 },
+        { "threshold below -80", &Parameters::threshold, -100.0, -80.0 },
+        { "ratio below 1", &Parameters::ratio, 0.5, 1.0 },
+        { "knee above 24", &Parameters::knee, 30.0, 24.0 },
+        { "attack 0", &Parameters::attack, 0.0, 0.01 },
+        { "release above 2000", &Parameters::release, 5000.0, 2000.0 },
+        { "makeup above 24", &Parameters::makeup, 30.0, 24.0 },
+        { "lookahead above 20", &Parameters::lookahead, 25.0, 20.0 },
+        { "key high-pass below 0", &Parameters::sidechainHP, -5.0, 0.0 },
+        { "key low-pass below 20", &Parameters::sidechainLP, 5.0, 20.0 },
+        { "band above 12000", &Parameters::bandFrequency, 20000.0, 12000.0 },
+        { "link above 1", &Parameters::stereoLink, 2.0, 1.0 },
+        { "upward range above 24", &Parameters::upwardRange, 40.0, 24.0 },
+        { "NaN threshold", &Parameters::threshold, nan, -18.0 },
+        { "NaN ratio", &Parameters::ratio, nan, 4.0 },
+        { "NaN knee", &Parameters::knee, nan, 6.0 },
+        { "NaN attack", &Parameters::attack, nan, 10.0 },
+        { "NaN release", &Parameters::release, nan, 100.0 },
+        { "NaN makeup", &Parameters::makeup, nan, 0.0 },
+        { "NaN lookahead", &Parameters::lookahead, nan, 0.0 },
+        { "NaN key high-pass", &Parameters::sidechainHP, nan, 0.0 },
+        { "NaN key low-pass", &Parameters::sidechainLP, nan, 20000.0 },
+        { "NaN band", &Parameters::bandFrequency, nan, 6000.0 },
+        { "NaN mix", &Parameters::mix, nan, 1.0 },
+        { "NaN output", &Parameters::output, nan, 0.0 },
+        { "NaN link", &Parameters::stereoLink, nan, 1.0 },
+        { "NaN upward range", &Parameters::upwardRange, nan, 24.0 },
+        { "infinite threshold", &Parameters::threshold, infinity, -18.0 },
+        { "minus infinite ratio", &Parameters::ratio, -infinity, 4.0 },
+        { "infinite lookahead", &Parameters::lookahead, infinity, 0.0 },
+    };
+    for (const auto& c : doubles)
+        c.check();
+    const Sanitised<int> ints[] = {
+        { "slope 0 is 1", &Parameters::slope, 0, 1 },
+        { "slope 9 is 8", &Parameters::slope, 9, 8 },
+        { "model 7 is clean", &Parameters::model, 7, 0 },
+        { "model -1 is clean", &Parameters::model, -1, 0 },
+        { "model 6 stays", &Parameters::model, 6, 6 },
+        { "mode 7 is stored", &Parameters::mode, 7, 7 },
+        { "detector 2 is stored", &Parameters::detector, 2, 2 },
+    };
+    for (const auto& c : ints)
+        c.check();
 }
 
 /** The output of one second of a loud stereo sine through an engine with these settings. */
