@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -117,10 +119,51 @@ void plainDouble (FdnReverb& reverb, double* left, double* right, int channels, 
     reverb.process (pointers, channels, count);
 }
 
+void leaveLinesAlone (void*, std::array<double, FdnReverb::lineCount>&) {}
+void leaveFrameAlone (void*, FdnReverb::OutputFrame&) {}
+
 TEST (FdnReverbRecorded, DoublePathGivesTheRecordedImpulseResponses)
 {
     for (const auto& c : recordedCases)
         expectRecorded (c, renderImpulse (c, plainDouble));
+}
+
+TEST (FdnReverbRecorded, HooksThatChangeNothingGiveTheRecordedImpulseResponses)
+{
+    for (const auto& c : recordedCases)
+        expectRecorded (
+            c, renderImpulse (c,
+                              [] (FdnReverb& reverb, double* left, double* right, int channels, int count)
+                              {
+                                  reverb.setOutputHook (leaveFrameAlone, nullptr);
+                                  double* pointers[] = { left, right };
+                                  reverb.process (pointers, channels, count, leaveLinesAlone, nullptr);
+                              }));
+}
+
+TEST (FdnReverbRecorded, FloatPathGivesTheDoubleResultRoundedToFloat)
+{
+    for (const auto& c : recordedCases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto exact = renderImpulse (c, plainDouble);
+        const auto rounded =
+            renderImpulse (c,
+                           [] (FdnReverb& reverb, double* left, double* right, int channels, int count)
+                           {
+                               std::vector<float> leftFloat (left, left + count),
+                                   rightFloat (right, right + count);
+                               float* pointers[] = { leftFloat.data(), rightFloat.data() };
+                               reverb.process (pointers, channels, count);
+                               std::copy (leftFloat.begin(), leftFloat.end(), left);
+                               std::copy (rightFloat.begin(), rightFloat.end(), right);
+                           });
+        for (std::size_t i = 0; i < exact.left.size(); ++i)
+        {
+            ASSERT_EQ (rounded.left[i], (double) (float) exact.left[i]) << "frame " << i;
+            ASSERT_EQ (rounded.right[i], (double) (float) exact.right[i]) << "frame " << i;
+        }
+    }
 }
 } // namespace
 } // namespace corvane::dsp
