@@ -46,9 +46,18 @@ public:
     double readRatio() const { return ratio; }
 
 private:
+    /** Where a head at one phase reads: two neighbouring samples and the fraction between them. */
+    struct Tap
+    {
+        std::size_t whole, next;
+        double fraction;
+    };
+
     void updateSmoothing();
-    double readTap (const std::vector<float>& line, double tapPhase) const;
-    float processChannel (std::vector<float>& line, float input, double secondPhase);
+    Tap tapAt (double tapPhase) const;
+    static double read (const std::vector<float>& line, const Tap& tap);
+    template <std::size_t channels>
+    void step (const float* in, float* out);
     void advance();
 
     std::array<std::vector<float>, 2> lines; // left, right; window + 4 samples each once prepared

@@ -125,6 +125,21 @@ TEST (PitchShifter, FirstFrameAfterAClearWeighsBothHeadsEqually)
     EXPECT_DOUBLE_EQ (shifter.headWeight(), 0.5);
 }
 
+TEST (PitchShifter, HeadWeightIsTheRaisedCosineOfThePhase)
+{
+    PitchShifter shifter;
+    shifter.setShift (-5.0);
+    shifter.prepare (48000.0);
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (i == 10000)
+            shifter.setShift (11.0);
+        const double phase = shifter.phase();
+        shifter.processSample (0.0f, 0.0f);
+        ASSERT_NEAR (shifter.headWeight(), 0.5 - 0.5 * std::cos (2.0 * pi * phase), 1e-15) << phase;
+    }
+}
+
 TEST (PitchShifter, PhaseMovesByOneMinusTheRatioOverTheWindowPerFrame)
 {
     struct Case
