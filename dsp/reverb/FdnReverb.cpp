@@ -159,8 +159,9 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     }
 }
 
-FdnReverb::Frame FdnReverb::processFrame (double dryLeft, double dryRight, bool mono,
-                                          FeedbackHook feedbackHook, void* feedbackContext)
+// Inline: a library built position-independent would call it per sample otherwise.
+inline FdnReverb::Frame FdnReverb::processFrame (double dryLeft, double dryRight, bool mono,
+                                                 FeedbackHook feedbackHook, void* feedbackContext)
 {
     mix += (current.mix - mix) * smoothing;
     width += (current.width - width) * smoothing;
