@@ -216,9 +216,12 @@ inline FdnReverb::Frame FdnReverb::processFrame (double dryLeft, double dryRight
     if (outputHook != nullptr)
         outputHook (outputContext, frame);
 
-    const double m = current.dryOnly ? 0.0 : mix;
+    // Dry only is a mix of 0, taken straight so that not even a hook's non-finite wet can leak.
+    if (current.dryOnly)
+        return { frame.dryLeft, frame.dryRight };
     if (mono)
-        return { frame.wetLeft * m + frame.dryLeft * (1.0 - m), 0.0 };
-    return { frame.wetLeft * m + frame.dryLeft * (1.0 - m), frame.wetRight * m + frame.dryRight * (1.0 - m) };
+        return { frame.wetLeft * mix + frame.dryLeft * (1.0 - mix), 0.0 };
+    return { frame.wetLeft * mix + frame.dryLeft * (1.0 - mix),
+             frame.wetRight * mix + frame.dryRight * (1.0 - mix) };
 }
 } // namespace corvane::dsp

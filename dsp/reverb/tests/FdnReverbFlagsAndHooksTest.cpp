@@ -1,12 +1,12 @@
 #include "dsp/reverb/FdnReverb.h"
 #include "dsp/reverb/tests/ReverbTestSignals.h"
-#include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -301,30 +301,5 @@ TEST (FdnReverbSettings, TailLengthFollowsDecayAndPreDelayAndTheFlags)
     }
 }
 
-TEST (FdnReverbHooks, ProcessWithHooksAndFlagsAllocatesNothing)
-{
-    auto settings = FdnReverb::Settings {};
-    settings.freeze = true;
-    settings.longDecay = true;
-    auto reverb = preparedReverb (rate, settings);
-    reverb.setOutputHook ([] (void*, FdnReverb::OutputFrame& frame) { frame.wetLeft *= 0.5; }, nullptr);
-    auto audio = noise (4096);
-    std::vector<float> left (audio.left.begin(), audio.left.end()),
-        right (audio.right.begin(), audio.right.end());
-    testing::CountingScope scope;
-    for (std::size_t at = 0; at < 4096; at += 512)
-    {
-        double* doubles[] = { audio.left.data() + at, audio.right.data() + at };
-        reverb.process (doubles, 2, 512, halveLines, nullptr);
-        float* floats[] = { left.data() + at, right.data() + at };
-        reverb.process (floats, 1, 512, halveLines, nullptr);
-    }
-    settings.dryOnly = true;
-    reverb.setParameters (settings);
-    reverb.reset();
-    processInBlocks (reverb, audio, 512);
-    EXPECT_EQ (scope.counts().allocations, 0);
-    EXPECT_EQ (scope.counts().locks, 0);
-}
 } // namespace
 } // namespace corvane::dsp

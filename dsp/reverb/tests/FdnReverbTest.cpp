@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -180,11 +181,29 @@ TEST (FdnReverb, ProcessAllocatesNothing)
 {
     auto reverb = preparedReverb (48000.0, FdnReverb::Settings {});
     auto audio = noise (4096);
+    std::vector<float> floats (audio.left.begin(), audio.left.end());
     testing::CountingScope scope;
     processInBlocks (reverb, audio, 512);
     reverb.setParameters (wetOnly());
     reverb.reset();
     processInBlocks (reverb, audio, 512);
+
+    auto flags = FdnReverb::Settings {};
+    flags.dryOnly = flags.freeze = flags.longDecay = true;
+    reverb.setParameters (flags);
+    reverb.setOutputHook ([] (void*, FdnReverb::OutputFrame& frame) { frame.wetLeft *= 0.5; }, nullptr);
+    const auto halve = [] (void*, std::array<double, FdnReverb::lineCount>& lines)
+    {
+        for (auto& value : lines)
+            value *= 0.5;
+    };
+    for (std::size_t at = 0; at < 4096; at += 512)
+    {
+        double* doubles[] = { audio.left.data() + at, audio.right.data() + at };
+        reverb.process (doubles, 2, 512, halve, nullptr);
+        float* mono[] = { floats.data() + at };
+        reverb.process (mono, 1, 512, halve, nullptr);
+    }
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);
 }

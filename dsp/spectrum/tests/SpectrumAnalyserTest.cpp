@@ -79,20 +79,24 @@ TEST (SpectrumAnalyser, UnitSineOnABinCentreReadsZeroDecibels)
 {
     struct Case
     {
-        double rate;
+        double preparedWith, rate; // a rate not above 0 counts as 44100
         std::uint64_t size;
         int bin;
     };
-    for (const auto& c :
-         { Case { 48000.0, 4096, 100 }, Case { 44100.0, 4096, 1500 }, Case { 96000.0, 1024, 7 } })
+    const Case cases[] = { { 48000.0, 48000.0, 4096, 100 },
+                           { 44100.0, 44100.0, 4096, 1500 },
+                           { 96000.0, 96000.0, 1024, 7 },
+                           { 0.0, 44100.0, 4096, 300 },
+                           { -96000.0, 44100.0, 4096, 300 } };
+    for (const auto& c : cases)
     {
         SpectrumAnalyser analyser (c.size);
-        analyser.prepare (c.rate);
+        analyser.prepare (c.preparedWith);
         const double frequency = binCentre (c.rate, c.size, c.bin);
         pushMono (analyser, sine (frequency, c.rate, 3 * c.size));
         float band = 0.0f;
         ASSERT_TRUE (analyser.computeMagnitudes (&band, 1, { frequency / 1.01, frequency * 1.01 }, 0.0));
-        EXPECT_NEAR (band, 0.0, 0.1) << c.rate << " " << c.bin;
+        EXPECT_NEAR (band, 0.0, 0.1) << c.preparedWith << " " << c.bin;
         EXPECT_NEAR (analyser.magnitudes()[(std::size_t) c.bin], 1.0, 1e-6);
     }
 }
