@@ -23,15 +23,6 @@ double decibels (double ratio)
     return 20.0 * std::log10 (ratio);
 }
 
-/** Loud noise for `noiseFrames`, then silence: the tail starts at noiseFrames. */
-Stereo burstThenSilence (std::size_t noiseFrames, std::size_t frames)
-{
-    auto audio = noise (frames);
-    for (std::size_t i = noiseFrames; i < frames; ++i)
-        audio.left[i] = audio.right[i] = 0.0;
-    return audio;
-}
-
 TEST (FdnReverbFlags, DryOnlySilencesTheWetPartWhileTheTailKeepsBuilding)
 {
     auto settings = FdnReverb::Settings {};
@@ -55,10 +46,7 @@ TEST (FdnReverbFlags, FreezeHoldsTheTailForTenSeconds)
 {
     auto settings = wetOnly();
     auto frozen = preparedReverb (rate, settings);
-    auto audio = burstThenSilence (24000, 24000 + 11 * 48000);
-    Stereo head (24000);
-    std::copy (audio.left.begin(), audio.left.begin() + 24000, head.left.begin());
-    std::copy (audio.right.begin(), audio.right.begin() + 24000, head.right.begin());
+    auto head = noise (24000);
     processInBlocks (frozen, head, 512);
     settings.freeze = true;
     frozen.setParameters (settings);
