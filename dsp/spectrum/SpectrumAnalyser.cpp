@@ -21,14 +21,15 @@ std::uint64_t clampedIndex (double x, std::uint64_t highest)
 
 SpectrumAnalyser::SpectrumAnalyser (std::uint64_t requestedSize)
     : n (Fft::nextPowerOfTwo (std::max<std::uint64_t> (requestedSize, 2)))
-    , ring (new std::atomic<float>[n])
+    , ringSize (2 * n)
+    , ring (new std::atomic<float>[ringSize])
     , window (n)
     , snapshot (n, 0.0f)
     , spectrum (n)
     , binMagnitudes (n / 2 + 1, 0.0)
 {
     fft.prepare (n);
-    for (std::uint64_t i = 0; i < n; ++i)
+    for (std::uint64_t i = 0; i < ringSize; ++i)
         ring[i].store (0.0f, std::memory_order_relaxed);
     double sum = 0.0;
     for (std::uint64_t i = 0; i < n; ++i)
@@ -44,10 +45,10 @@ void SpectrumAnalyser::prepare (double rate)
 {
     sampleRate.store (rate > 0.0 ? rate : 44100.0, std::memory_order_relaxed);
     // Announce a whole ring's worth of writing, so that a reader copying now drops its copy.
-    const auto from = published.load (std::memory_order_relaxed) + n;
+    const auto from = published.load (std::memory_order_relaxed) + ringSize;
     begun.store (from, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
-    for (std::uint64_t i = 0; i < n; ++i)
+    for (std::uint64_t i = 0; i < ringSize; ++i)
         ring[i].store (0.0f, std::memory_order_relaxed);
     validFrom.store (from, std::memory_order_relaxed);
     published.store (from, std::memory_order_release);
@@ -60,8 +61,8 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
         return;
     const auto start = published.load (std::memory_order_relaxed);
     const auto end = start + (std::uint64_t) sampleCount;
-    // Only the newest N samples of a long block survive in the ring.
-    const auto skip = (std::uint64_t) sampleCount > n ? (std::uint64_t) sampleCount - n : 0;
+    // Only the newest 2N samples of a long block survive in the ring.
+    const auto skip = (std::uint64_t) sampleCount > ringSize ? (std::uint64_t) sampleCount - ringSize : 0;
     begun.store (end, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
     const float scale = 1.0f / (float) channelCount;
@@ -71,7 +72,7 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
         for (int c = 0; c < channelCount; ++c)
             if (channels[c] != nullptr)
                 sum += channels[c][j];
-        ring[(start + j) & (n - 1)].store (sum * scale, std::memory_order_relaxed);
+        ring[(start + j) & (ringSize - 1)].store (sum * scale, std::memory_order_relaxed);
     }
     published.store (end, std::memory_order_release);
 }
@@ -85,10 +86,11 @@ bool SpectrumAnalyser::copyNewestWindow()
         if (end < from || end - from < n)
             return false;
         for (std::uint64_t i = 0; i < n; ++i)
-            snapshot[i] = ring[(end - n + i) & (n - 1)].load (std::memory_order_relaxed);
+            snapshot[i] = ring[(end - n + i) & (ringSize - 1)].load (std::memory_order_relaxed);
         std::atomic_thread_fence (std::memory_order_acquire);
-        // A write that began past `end` overwrites the oldest samples of this window.
-        if (begun.load (std::memory_order_relaxed) == end)
+        // Writing position end + N overwrites the oldest sample of this window; short of it, the
+        // writer fills the other half of the ring.
+        if (begun.load (std::memory_order_relaxed) <= end + n)
             return true;
     }
     return false;

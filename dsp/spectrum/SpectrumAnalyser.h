@@ -14,10 +14,11 @@ namespace corvane::dsp
 /** Turns the audio a processor pushes on the audio thread into a smoothed spectrum in decibels,
     in log-spaced bands, that an editor reads on the message thread.
 
-    The hand-over is a seqlock over the sample ring: the audio thread announces how far it is about
-    to write, writes, then publishes that count; the reader copies the newest N samples and keeps
-    the copy only when no write had begun past them meanwhile, else tries again a few times and then
-    gives up for this call. Neither side ever waits for the other. */
+    The hand-over is a seqlock over a ring of 2N samples: the audio thread announces how far it is
+    about to write, writes, then publishes that count; the reader copies the newest N published
+    samples and keeps the copy when no write had begun more than N samples past them meanwhile, so
+    a block being written while the reader copies costs nothing unless it is longer than N. Else
+    the reader tries again a few times and then gives up for this call. Neither side ever waits. */
 class SpectrumAnalyser
 {
 public:
@@ -60,8 +61,9 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
 
     // Written by the audio thread only. Positions count samples since construction; the sample at
-    // position p sits in ring[p mod N]. begun >= published; validFrom is the first position after
+    // position p sits in ring[p mod 2N]. begun >= published; validFrom is the first position after
     // the last prepare.
+    const std::uint64_t ringSize;
     std::unique_ptr<std::atomic<float>[]> ring;
     std::atomic<std::uint64_t> begun { 0 }, published { 0 }, validFrom { 0 };
     std::atomic<bool> resetPending { false };
