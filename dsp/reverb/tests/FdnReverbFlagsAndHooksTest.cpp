@@ -138,25 +138,52 @@ TEST (FdnReverbFlags, LongDecayEasesTheInputToItsShareOfTheLevel)
     // Before the first recirculation (twice the shortest line) the wet output is the input alone.
     auto settings = wetOnly();
     auto plain = preparedReverb (rate, settings);
-    settings.longDecay = true;
-    auto eased = preparedReverb (rate, settings);
-    settings.longDecay = false;
     auto switched = preparedReverb (rate, settings);
     settings.longDecay = true;
     switched.setParameters (settings);
 
     const std::size_t glide = 24000; // 25 time constants of the 20 ms glide
-    Stereo plainOut (glide + 2852), easedOut (glide + 2852), switchedOut (glide + 2852);
-    plainOut.left[glide] = easedOut.left[glide] = switchedOut.left[glide] = 1.0;
+    Stereo plainOut (glide + 2852), switchedOut (glide + 2852);
+    plainOut.left[glide] = switchedOut.left[glide] = 1.0;
     processInBlocks (plain, plainOut, 512);
-    processInBlocks (eased, easedOut, 512);
     processInBlocks (switched, switchedOut, 512);
     ASSERT_NE (plainOut.left[glide + 1426], 0.0);
     for (std::size_t i = glide + 1426; i < glide + 2852; ++i)
-    {
-        EXPECT_NEAR (easedOut.left[i], 0.64 * plainOut.left[i], 1e-9) << i;
-        EXPECT_NEAR (switchedOut.left[i], 0.64 * plainOut.left[i], 1e-9) << i;
-    }
+        ASSERT_NEAR (switchedOut.left[i], 0.64 * plainOut.left[i], 1e-9) << i;
+    // Right after switching the input has not eased yet.
+    Stereo early (2852), plainEarly (2852);
+    early.left[0] = plainEarly.left[0] = 1.0;
+    settings.longDecay = false;
+    switched.setParameters (settings);
+    switched.reset();
+    plain.reset();
+    settings.longDecay = true;
+    switched.setParameters (settings);
+    processInBlocks (switched, early, 512);
+    processInBlocks (plain, plainEarly, 512);
+    EXPECT_GT (std::abs (early.left[1426]), 0.9 * std::abs (plainEarly.left[1426]));
+}
+
+TEST (FdnReverbFlags, ResetStartsTheRampsWhereTheFlagsLeadThem)
+{
+    auto settings = wetOnly();
+    settings.freeze = true;
+    auto frozen = preparedReverb (rate, settings);
+    auto audio = noise (9600);
+    processInBlocks (frozen, audio, 512);
+    EXPECT_EQ (rms (audio.left, 0, 9600) + rms (audio.right, 0, 9600), 0.0) << "input entered a frozen tail";
+
+    settings.freeze = false;
+    auto plain = preparedReverb (rate, settings);
+    settings.longDecay = true;
+    auto eased = preparedReverb (rate, settings);
+    Stereo plainOut (2852), easedOut (2852);
+    plainOut.left[0] = easedOut.left[0] = 1.0;
+    processInBlocks (plain, plainOut, 512);
+    processInBlocks (eased, easedOut, 512);
+    ASSERT_NE (plainOut.left[1426], 0.0);
+    for (std::size_t i = 1426; i < 2852; ++i)
+        ASSERT_NEAR (easedOut.left[i], 0.64 * plainOut.left[i], 1e-12) << i;
 }
 
 void halveLines (void*, std::array<double, FdnReverb::lineCount>& lines)
