@@ -47,7 +47,7 @@ public:
     std::uint64_t size() const { return n; }
     /** Message thread: amplitude per bin of the last successful read, N / 2 + 1 of them. */
     const std::vector<double>& magnitudes() const { return binMagnitudes; }
-    /** Message thread: the samples of the last successful read, oldest first. */
+    /** Message thread: after a call that returned true, the samples it transformed, oldest first. */
     const std::vector<float>& lastWindow() const { return snapshot; }
 
     static constexpr double fallRate = 32.0; ///< dB per second a displayed band may fall
