@@ -255,6 +255,48 @@ TEST (SnapshotRender, MutedStripRunsItsInsertsButRaisesNoMeter)
     }
 }
 
+TEST (SnapshotRender, StripMeterIsThePeakAfterFaderAndPan)
+{
+    struct Case
+    {
+        const char* label;
+        double gainDb;
+        float pan;
+        bool withSend; // a send needs the post-fader signal on its own
+    };
+    const Case cases[] = { { "unity", 0.0, 0.0f, false },
+                           { "-6 dB, pan 0.5", -6.0, 0.5f, false },
+                           { "-6 dB, hard left", -6.0, -1.0f, false },
+                           { "-6 dB, pan 0.5, with a send", -6.0, 0.5f, true } };
+    for (const auto& c : cases)
+    {
+        OneStrip setup (constant (-0.5f));
+        setup.strip.setProperty ("gain", c.gainDb, nullptr);
+        setup.strip.setProperty ("pan", c.pan, nullptr);
+        if (c.withSend)
+        {
+            setup.builder.strip ("mix-track-fx", "track", "mix-master");
+            setup.builder.send (setup.strip, "mix-track-fx");
+        }
+        const auto snapshot = setup.build();
+        StripMeters meters;
+        SnapshotRenderer renderer;
+        testing::TimelineOptions options;
+        options.blockSize = 64;
+        options.meters = &meters;
+        const auto out = testing::renderTimeline (renderer, *snapshot, 256, options);
+        const float g = dbToGain (c.gainDb);
+        const float left = g * (c.pan > 0.0f ? std::sqrt (1.0f - c.pan) : 1.0f);
+        const float right = g * (c.pan < 0.0f ? std::sqrt (1.0f + c.pan) : 1.0f);
+        EXPECT_FLOAT_EQ (meters.take (1), 0.5f * std::max (left, right)) << c.label;
+        if (!c.withSend)
+        {
+            EXPECT_FLOAT_EQ (out.getSample (0, 100), -0.5f * left) << c.label;
+            EXPECT_FLOAT_EQ (out.getSample (1, 100), -0.5f * right) << c.label;
+        }
+    }
+}
+
 TEST (SnapshotRender, StoppedTransportRunsInstrumentsOnly)
 {
     OneStrip setup (constant (0.25f));
