@@ -49,6 +49,16 @@ void expectSamples (const juce::AudioBuffer<float>& out, const std::function<flo
             }
 }
 
+juce::AudioBuffer<float> renderWithMeters (const PlaybackSnapshot& snapshot, juce::int64 total, int blockSize,
+                                           StripMeters& meters)
+{
+    SnapshotRenderer renderer;
+    testing::TimelineOptions options;
+    options.blockSize = blockSize;
+    options.meters = &meters;
+    return testing::renderTimeline (renderer, snapshot, total, options);
+}
+
 TEST (SnapshotRender, GainPanAndOutputsPerSample)
 {
     const float minus6 = dbToGain (-6.0);
@@ -243,11 +253,7 @@ TEST (SnapshotRender, MutedStripRunsItsInsertsButRaisesNoMeter)
         const auto snapshot = setup.build();
 
         StripMeters meters;
-        SnapshotRenderer renderer;
-        testing::TimelineOptions options;
-        options.blockSize = 100;
-        options.meters = &meters;
-        testing::renderTimeline (renderer, *snapshot, 1000, options);
+        renderWithMeters (*snapshot, 1000, 100, meters);
         EXPECT_EQ (insert->blocks, 10) << muted;
         EXPECT_FLOAT_EQ (meters.take (1), muted ? 0.0f : 0.5f) << muted;
         EXPECT_FLOAT_EQ (meters.take (0), muted ? 0.0f : 0.5f) << muted; // the master
@@ -280,11 +286,7 @@ TEST (SnapshotRender, StripMeterIsThePeakAfterFaderAndPan)
         }
         const auto snapshot = setup.build();
         StripMeters meters;
-        SnapshotRenderer renderer;
-        testing::TimelineOptions options;
-        options.blockSize = 64;
-        options.meters = &meters;
-        const auto out = testing::renderTimeline (renderer, *snapshot, 256, options);
+        const auto out = renderWithMeters (*snapshot, 256, 64, meters);
         const float g = dbToGain (c.gainDb);
         const float left = g * (c.pan > 0.0f ? std::sqrt (1.0f - c.pan) : 1.0f);
         const float right = g * (c.pan < 0.0f ? std::sqrt (1.0f + c.pan) : 1.0f);
