@@ -34,8 +34,11 @@ void Sampler::Impl::serviceSamples()
     while (!stopWorker.load (std::memory_order_acquire))
     {
         bool worked = false;
+        // Each sample gets all its waiting blocks in one pass: a voice at a high pitch needs
+        // several blocks while the others need one.
         for (auto& sample : samples)
-            worked = sample->service() || worked;
+            while (sample->service())
+                worked = true;
         if (worked)
             lastWork = Clock::now();
         else if (Clock::now() - lastWork < std::chrono::milliseconds (2))
