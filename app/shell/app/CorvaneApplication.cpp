@@ -4,7 +4,9 @@
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/app/CommandLineFiles.h"
 #include "app/shell/app/MainWindow.h"
+#include "app/shell/app/QuitSignals.h"
 #include "app/shell/library/LegacyMigration.h"
+#include "app/shell/main/MainComponent.h"
 #include "design/tokens/FontRoles.h"
 
 namespace mirelo
@@ -30,10 +32,20 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
     auto previous = std::move (mainWindow);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), file);
     previous.reset();
+    quitSignals = std::make_unique<QuitSignals> ([this] { quitOnSignal(); });
+}
+
+void CorvaneApplication::quitOnSignal()
+{
+    if (mainWindow != nullptr)
+        if (auto* main = mainWindow->getMainComponent())
+            main->getController().timerCallback(); // the autosave tick writes only a pending change
+    quit();
 }
 
 void CorvaneApplication::shutdown()
 {
+    quitSignals.reset();
     auto window = std::move (mainWindow);
     window.reset();
     auto worker = std::move (scanWorker);
