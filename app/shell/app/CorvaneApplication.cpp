@@ -21,6 +21,10 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
     if (launchScanWorkerIfRequested (commandLine, scanWorker))
         return;
 
+    // Before the window exists: a terminate signal that arrives while it is being built still quits
+    // cleanly once the message loop runs.
+    quitSignals = std::make_unique<QuitSignals> ([this] { quitOnSignal(); });
+
     const auto migration = migrateLegacyUserData ("Quillmar", "Corvane");
     if (!migration.ok)
         juce::Logger::writeToLog ("Brand migration failed: " + migration.message);
@@ -32,7 +36,6 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
     auto previous = std::move (mainWindow);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), file);
     previous.reset();
-    quitSignals = std::make_unique<QuitSignals> ([this] { quitOnSignal(); });
 }
 
 void CorvaneApplication::quitOnSignal()
