@@ -253,19 +253,7 @@ TEST_F (MainWiring, ThePianoRollPanelsImportExportAndCloseReachTheMainComponent)
     const auto patternCount = [this] { return tree().getChildWithName (ids::PATTERNS).getNumChildren(); };
 
     // Import from the panel goes into the open pattern, not into a new one.
-    juce::MidiMessageSequence notes;
-    notes.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0.0);
-    notes.addEvent (juce::MidiMessage::noteOff (1, 64), 240.0);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (notes);
-    const auto file = folder().getChildFile ("one-note.mid");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (midi.writeTo (out, 1));
-    }
+    const auto file = writeTestMidi (folder().getChildFile ("one-note.mid"), 64, 240);
     const auto before = patternCount();
     ASSERT_TRUE (panel.getTabs().onImportMidi != nullptr);
     panel.getTabs().onImportMidi();
