@@ -92,6 +92,25 @@ TEST (MidiFileFlows, BarsOfAPatternExportTheirTickRangeAndTheNameTakesMid)
     EXPECT_EQ (noteOnTicks (written), (std::vector<juce::int64> { 0, 6160 }));
 }
 
+TEST (MidiFileFlows, TheSongChooserOffersTheSavedProjectsName)
+{
+    Fixture f;
+    const auto song = folder().getChildFile ("demo-song.krv");
+    song.deleteFile();
+    f.harness.controller->saveAs (nullptr);
+    f.dialogs().choose (song);
+    ASSERT_TRUE (song.existsAsFile());
+
+    f.flows.showMidiExportOptions (false, false);
+    auto* content = dynamic_cast<MidiExportContent*> (f.flows.getExportDialog()->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    content->exportButton().triggerClick();
+    ASSERT_TRUE (testing::runMessagesUntil ([&f] { return !f.dialogs().choosers.empty(); }));
+    EXPECT_EQ (f.dialogs().requests.back().start.getFileName(), "demo-song.mid");
+    f.dialogs().choose ({});
+    f.settle();
+}
+
 TEST (MidiFileFlows, ImportsADroppedFileIntoANewPatternInSingularAndPlural)
 {
     struct Case
