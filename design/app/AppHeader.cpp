@@ -190,7 +190,10 @@ AppHeader::AppHeader (const juce::var& sceneToCopy, const juce::File& folder, co
             parent->addAndMakeVisible (*node);
         else
             addAndMakeVisible (*node);
-        if (parent != nullptr && parent->transportRole != TransportRole::none)
+        // A transport button paints its glyph, the readout's pop-out button its own fixed icon:
+        // the icons beneath them would be drawn over it.
+        if (parent != nullptr &&
+            (parent->transportRole != TransportRole::none || !parent->iconPath.isEmpty()))
             node->setVisible (false);
     }
 }
