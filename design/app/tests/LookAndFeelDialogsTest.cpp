@@ -15,33 +15,18 @@ using testing::colourDistance;
 using testing::paintComponent;
 using testing::paintImage;
 
-class Dialogs : public ::testing::TestWithParam<corvane::tokens::Theme>
+class Dialogs : public testing::LookAndFeelInTheme
 {
 protected:
-    Dialogs()
-    {
-        corvane::tokens::setTheme (GetParam());
-        soft::clearCache();
-        lf().applyThemeColours();
-    }
-
-    CorvaneLookAndFeel& lf() { return installed.lookAndFeel; }
-
     juce::File artifact (const juce::String& name) const
     {
         return juce::File (CORVANE_DESIGN_ARTIFACTS)
             .getChildFile ("dialogs")
             .getChildFile (name + "-" + juce::String (corvane::tokens::themeId (GetParam())) + ".png");
     }
-
-    corvane::tokens::testing::ThemeGuard guard;
-    testing::DefaultLookAndFeel installed;
 };
 
-INSTANTIATE_TEST_SUITE_P (
-    Themes, Dialogs, ::testing::Values (0, 1, 2),
-    [] (auto& param)
-    { return juce::String (corvane::tokens::themeId (param.param)).removeCharacters ("-").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Themes, Dialogs, ::testing::Values (0, 1, 2), testing::themeParamName);
 
 juce::Label* labelOf (juce::ComboBox& box)
 {

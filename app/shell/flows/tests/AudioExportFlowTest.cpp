@@ -257,11 +257,7 @@ TEST (AudioExportFlow, OptionsDialogChoosesFormatAndTheChosenNameTakesItsExtensi
 TEST (AudioExportFlow, TheChooserOffersTheSavedProjectsName)
 {
     Fixture f;
-    const auto song = folder().getChildFile ("demo-song.krv");
-    song.deleteFile();
-    f.harness.controller->saveAs (nullptr);
-    f.dialogs().choose (song);
-    ASSERT_TRUE (song.existsAsFile());
+    ASSERT_TRUE (f.saveProjectAs (folder().getChildFile ("demo-song.krv")));
 
     f.flow.showExportOptions ({});
     ASSERT_NE (f.flow.getOptionsWindow(), nullptr);

@@ -95,11 +95,7 @@ TEST (MidiFileFlows, BarsOfAPatternExportTheirTickRangeAndTheNameTakesMid)
 TEST (MidiFileFlows, TheSongChooserOffersTheSavedProjectsName)
 {
     Fixture f;
-    const auto song = folder().getChildFile ("demo-song.krv");
-    song.deleteFile();
-    f.harness.controller->saveAs (nullptr);
-    f.dialogs().choose (song);
-    ASSERT_TRUE (song.existsAsFile());
+    ASSERT_TRUE (f.saveProjectAs (folder().getChildFile ("demo-song.krv")));
 
     f.flows.showMidiExportOptions (false, false);
     auto* content = dynamic_cast<MidiExportContent*> (f.flows.getExportDialog()->getContentComponent());
