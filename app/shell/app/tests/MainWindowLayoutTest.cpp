@@ -89,7 +89,7 @@ int inkAgainst (const juce::Image& image, Rect area, juce::Colour background)
     return n;
 }
 
-void checkBrowser (juce::Component& main, AppBrowser& browser, const juce::Image& shot,
+void checkBrowser (juce::Component& main, AppBrowser& browser, const juce::Image* shot,
                    const juce::String& where)
 {
     auto& strip = browser.getHeader();
@@ -107,8 +107,12 @@ void checkBrowser (juce::Component& main, AppBrowser& browser, const juce::Image
         if (const auto text = drawnText (main, strip, *tab))
         {
             EXPECT_TRUE (area.contains (*text)) << where << ": " << tab->text << " is cut";
-            EXPECT_GT (inkAgainst (shot, *text, shot.getPixelAt (area.getX() + 2, area.getBottom() - 3)), 8)
-                << where << ": " << tab->text << " is drawn";
+            if (shot != nullptr)
+            {
+                EXPECT_GT (
+                    inkAgainst (*shot, *text, shot->getPixelAt (area.getX() + 2, area.getBottom() - 3)), 8)
+                    << where << ": " << tab->text << " is drawn";
+            }
         }
     }
     expectInsideAndApart (tabs, inMain (main, *well), where + " browser tabs");
@@ -162,7 +166,7 @@ void checkToolbar (juce::Component& main, AppHeader& toolbar, const juce::String
     }
 }
 
-void checkStatus (juce::Component& main, AppStatus& status, const juce::Image& shot,
+void checkStatus (juce::Component& main, AppStatus& status, const juce::Image* shot,
                   const juce::String& where)
 {
     auto& strip = status.getHeader();
@@ -184,10 +188,36 @@ void checkStatus (juce::Component& main, AppStatus& status, const juce::Image& s
     const auto stateText = drawnText (main, strip, *state);
     ASSERT_TRUE (stateText.has_value());
     EXPECT_TRUE (inMain (main, status).contains (*stateText)) << where << ": Ready is cut";
-    EXPECT_GT (
-        inkAgainst (shot, *stateText, shot.getPixelAt (stateText->getX() - 30, stateText->getCentreY())), 8)
-        << where << ": Ready is drawn";
+    if (shot != nullptr)
+    {
+        EXPECT_GT (inkAgainst (*shot, *stateText,
+                               shot->getPixelAt (stateText->getX() - 30, stateText->getCentreY())),
+                   8)
+            << where << ": Ready is drawn";
+    }
     expectInsideAndApart (pieces, inMain (main, status), where + " status");
+}
+
+void checkWindow (MainComponent& main, const juce::Image* shot, const juce::String& where)
+{
+    ASSERT_NE (main.getBrowser(), nullptr);
+    checkBrowser (main, *main.getBrowser(), shot, where);
+    ASSERT_NE (main.getArrangeView(), nullptr);
+    checkToolbar (main, main.getArrangeView()->getToolbar(), where);
+    auto* status = dynamic_cast<AppStatus*> (main.getShellStatus());
+    ASSERT_NE (status, nullptr);
+    checkStatus (main, *status, shot, where);
+
+    auto* lanes = main.getLowerLanes();
+    ASSERT_NE (lanes, nullptr);
+    EXPECT_TRUE (lanes->isVisible()) << where;
+    const auto arrange = inMain (main, *main.getArrangeView());
+    const auto laneArea = inMain (main, *lanes);
+    EXPECT_EQ (laneArea.getX(), arrange.getX() - 1) << where;
+    EXPECT_EQ (laneArea.getRight(), arrange.getRight()) << where;
+    EXPECT_GT (laneArea.getY(), arrange.getBottom()) << where;
+    EXPECT_LE (laneArea.getBottom(), inMain (main, *status).getY()) << where;
+    EXPECT_FALSE (laneArea.intersects (inMain (main, *main.getBrowser()))) << where;
 }
 
 TEST (MainWindowLayout, EveryWindowSizeKeepsPanelsWholeAndTheirPiecesApart)
@@ -217,28 +247,22 @@ TEST (MainWindowLayout, EveryWindowSizeKeepsPanelsWholeAndTheirPiecesApart)
                 shot, artifacts.getChildFile ("main-" + juce::String (w) + "x" + juce::String (h) + "-" +
                                               corvane::tokens::themeId (theme) + ".png"));
 
-            ASSERT_NE (main->getBrowser(), nullptr);
-            checkBrowser (*main, *main->getBrowser(), shot, where);
-            ASSERT_NE (main->getArrangeView(), nullptr);
-            checkToolbar (*main, main->getArrangeView()->getToolbar(), where);
-            auto* status = dynamic_cast<AppStatus*> (main->getShellStatus());
-            ASSERT_NE (status, nullptr);
-            checkStatus (*main, *status, shot, where);
-
-            auto* lanes = main->getLowerLanes();
-            ASSERT_NE (lanes, nullptr);
-            EXPECT_TRUE (lanes->isVisible()) << where;
-            const auto arrange = inMain (*main, *main->getArrangeView());
-            const auto laneArea = inMain (*main, *lanes);
-            EXPECT_EQ (laneArea.getX(), arrange.getX() - 1) << where;
-            EXPECT_EQ (laneArea.getRight(), arrange.getRight()) << where;
-            EXPECT_GT (laneArea.getY(), arrange.getBottom()) << where;
-            EXPECT_LE (laneArea.getBottom(), inMain (*main, *status).getY()) << where;
-            EXPECT_FALSE (laneArea.intersects (inMain (*main, *main->getBrowser()))) << where;
+            checkWindow (*main, &shot, where);
         }
     }
     corvane::platform::writeSettingsValue (appearanceSettingsOptions(), "theme", "dark");
     loadAppearance();
+
+    // Every size between, along the diagonal from the smallest to the largest window.
+    MainWindow window ("Corvane", {});
+    auto* main = window.getMainComponent();
+    ASSERT_TRUE (main->showWorkspaceView (View::Arrange) || main->getDockedView() == View::Arrange);
+    for (int step = 0; step <= 40; ++step)
+    {
+        const int w = 960 + step * 40, h = 600 + step * 21;
+        main->setSize (w, h);
+        checkWindow (*main, nullptr, juce::String (w) + "x" + juce::String (h));
+    }
 }
 } // namespace
 } // namespace mirelo
