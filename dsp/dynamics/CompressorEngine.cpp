@@ -87,6 +87,17 @@ double filterSections (std::array<double, 16>& state, double u, double highPass,
     return u;
 }
 
+/** filterSections with one section of each and both coefficients positive, as the band filters are. */
+inline double bandSection (std::array<double, 16>& state, double u, double highPass, double lowPass)
+{
+    double& high = state[8];
+    high += (u - high) * highPass;
+    u -= high;
+    double& low = state[0];
+    low += (u - low) * lowPass;
+    return low;
+}
+
 enum class Curve
 {
     compress,
@@ -416,6 +427,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     const double makeupTarget = stored.makeup, outputTarget = stored.output, mixTarget = stored.mix;
     const int sections = stored.slope;
     const double bandHp = bandHighPass, bandLp = bandLowPass, keyLp = keyLowPass;
+    const bool keyFiltered = keyHighPassCoefficient > 0.0 || keyLp > 0.0;
     // Mid/side halves each side's energy; twice the mid and side energy restores left and right.
     const double inputScale = (midSide ? 2.0 : 1.0) / numChannels;
     const double outputScale = 1.0 / numChannels;
@@ -474,8 +486,10 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 if (external)
                     u = keyInput[c] != nullptr ? dynamics::finiteOrZero (keyInput[c][i]) : 0.0;
                 if (deEss)
-                    u = filterSections (deEssStates.states[k], u, bandHp, bandLp, 1);
-                keys[c][f] = filterSections (keyStates.states[k], u, keyHighPassCoefficient, keyLp, sections);
+                    u = bandSection (deEssStates.states[k], u, bandHp, bandLp);
+                keys[c][f] = keyFiltered ? filterSections (keyStates.states[k], u, keyHighPassCoefficient,
+                                                           keyLp, sections)
+                                         : u;
                 keyAbs[k] = std::abs (keys[c][f]);
                 keyMax = std::max (keyMax, keyAbs[k]);
             }
@@ -500,21 +514,27 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
 
+        // Smoothers at their targets stay there exactly, so a settled chunk skips them.
+        const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
+                             makeupFor == makeupNow && outputFor == outputNow;
         for (std::size_t f = 0; f < count; ++f)
         {
             const std::uint64_t i = begin + f;
-            makeupNow += smoothStep * (makeupTarget - makeupNow);
-            outputNow += smoothStep * (outputTarget - outputNow);
-            mixNow += smoothStep * (mixTarget - mixNow);
-            if (makeupNow != makeupFor)
+            if (!settled)
             {
-                makeupFor = makeupNow;
-                makeupLinear = dynamics::dbToGain (makeupNow);
-            }
-            if (outputNow != outputFor)
-            {
-                outputFor = outputNow;
-                outputLinear = dynamics::dbToGain (outputNow);
+                makeupNow += smoothStep * (makeupTarget - makeupNow);
+                outputNow += smoothStep * (outputTarget - outputNow);
+                mixNow += smoothStep * (mixTarget - mixNow);
+                if (makeupNow != makeupFor)
+                {
+                    makeupFor = makeupNow;
+                    makeupLinear = dynamics::dbToGain (makeupNow);
+                }
+                if (outputNow != outputFor)
+                {
+                    outputFor = outputNow;
+                    outputLinear = dynamics::dbToGain (outputNow);
+                }
             }
 
             line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
