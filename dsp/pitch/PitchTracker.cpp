@@ -269,18 +269,16 @@ void PitchTracker::step (Slot& slot)
     else
     {
         scalarBins (0, innerFirst);
-        constexpr std::size_t chunk = 64;
-        double bestV[chunk], bestU[chunk];
-        std::uint32_t fromV[chunk], fromU[chunk];
-        for (std::size_t i = innerFirst; i < innerLast; i += chunk)
-        {
-            const std::size_t end = std::min (innerLast, i + chunk);
-            wide::bestPredecessors (voicedRow, unvoicedRow, transitions.data(), maxStep, i, end, bestV, bestU,
-                                    fromV, fromU);
-            for (std::size_t b = i; b < end; ++b)
-                advance (b, { bestV[b - i], bestU[b - i], fromV[b - i], fromU[b - i] });
-        }
-        scalarBins (innerLast, binCount);
+        const wide::ViterbiRows rows { forward.data(),
+                                       observations.data(),
+                                       transitions.data(),
+                                       next.data(),
+                                       pointers,
+                                       binCount,
+                                       maxStep,
+                                       logStay,
+                                       logSwitch };
+        scalarBins (wide::viterbiStep (rows, innerFirst, innerLast), binCount);
     }
 
     // Renormalised every hop so that the log-probabilities cannot drift away.

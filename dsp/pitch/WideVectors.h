@@ -15,10 +15,20 @@ bool supported();
     stage: the same steps as the scalar passes, two complex values per instruction. */
 void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse);
 
-/** For every bin i of first ... last - 1, the best of row[j] + weights[j - i + maxStep] over the
-    whole window j = i - maxStep ... i + maxStep and the first j reaching it, for the voiced and the
-    unvoiced row at once; the window must lie inside the rows. */
-void bestPredecessors (const double* voicedRow, const double* unvoicedRow, const double* weights,
-                       std::size_t maxStep, std::size_t first, std::size_t last, double* bestVoiced,
-                       double* bestUnvoiced, std::uint32_t* fromVoiced, std::uint32_t* fromUnvoiced);
+/** One Viterbi step for the bins i of first ... last - 1 whose whole window j = i - maxStep ...
+    i + maxStep lies inside the rows: the best predecessor of each row (row[j] + weights[j - i +
+    maxStep], the first j reaching it), then the voiced and unvoiced state's choice between staying
+    and switching, ties to the lower voiced index, into next and pointers (both 2 * bins long).
+    Works four bins at a time and returns the first bin it leaves to the caller. */
+struct ViterbiRows
+{
+    const double* forward;      ///< voiced row, then unvoiced row
+    const double* observations; ///< likewise
+    const double* weights;      ///< 2 * maxStep + 1 transition log-weights
+    double* next;
+    std::uint32_t* pointers;
+    std::size_t bins, maxStep;
+    double logStay, logSwitch;
+};
+std::size_t viterbiStep (const ViterbiRows& rows, std::size_t first, std::size_t last);
 } // namespace corvane::dsp::wide
