@@ -473,8 +473,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             for (int c = 0; c < numChannels; ++c)
             {
                 inputs[c][f] = x[(std::size_t) c];
-                bands[c][f] = filterSections (bandStates.states[(std::size_t) c], x[(std::size_t) c], bandHp,
-                                              bandLp, 1);
+                bands[c][f] =
+                    bandSection (bandStates.states[(std::size_t) c], x[(std::size_t) c], bandHp, bandLp);
             }
 
             std::array<double, 2> keyAbs {};
