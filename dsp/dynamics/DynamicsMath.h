@@ -41,8 +41,8 @@ inline double dbToGain (double db)
 
 #if defined(__SSE2__) || defined(_M_X64)
 /** dbToGain of two values: exp by a rounded power of two times a degree-13 Taylor polynomial on
-    |r| <= ln 2 / 2, within a couple of units in the last place of std::exp; 0 dB gives exactly 1.
-    Values are held to +-6000 dB. */
+    |r| <= ln 2 / 2, within one unit in the last place of std::exp; 0 dB gives exactly 1.
+    Values are held to +-690 nepers (about 6000 dB). */
 inline __m128d dbToGainPair (__m128d db)
 {
     const __m128d x =
