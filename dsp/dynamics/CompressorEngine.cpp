@@ -87,6 +87,17 @@ double filterSections (std::array<double, 16>& state, double u, double highPass,
     return u;
 }
 
+/** filterSections with one section of each and both coefficients positive, as the band filters are. */
+inline double bandSection (std::array<double, 16>& state, double u, double highPass, double lowPass)
+{
+    double& high = state[8];
+    high += (u - high) * highPass;
+    u -= high;
+    double& low = state[0];
+    low += (u - low) * lowPass;
+    return low;
+}
+
 enum class Curve
 {
     compress,
@@ -341,9 +352,9 @@ void CompressorEngine::process (float* const* channels, int numChannels, std::ui
             ModelForm<std::decay_t<decltype (model)>> form { model };
             const auto copyBack = [&] { model = form.model; };
             if (numChannels == 2)
-                run<2> (form, channels, numSamples, key, keyChannels, highPass);
+                runPath<2> (form, channels, numSamples, key, keyChannels, highPass);
             else
-                run<1> (form, channels, numSamples, key, keyChannels, highPass);
+                runPath<1> (form, channels, numSamples, key, keyChannels, highPass);
             copyBack();
         };
         switch (stored.model)
@@ -374,9 +385,9 @@ void CompressorEngine::process (float* const* channels, int numChannels, std::ui
         CleanForm<decltype (curve)::value> form { keyMeanSquare, gainChangeDb, stored,     smoothCoef,
                                                   attackCoef,    releaseCoef,  kneeBottom, kneeTop };
         if (numChannels == 2)
-            run<2> (form, channels, numSamples, key, keyChannels, keyHighPass);
+            runPath<2> (form, channels, numSamples, key, keyChannels, keyHighPass);
         else
-            run<1> (form, channels, numSamples, key, keyChannels, keyHighPass);
+            runPath<1> (form, channels, numSamples, key, keyChannels, keyHighPass);
         keyMeanSquare = form.meanSquare;
     };
     if (stored.mode == upwardExpanderMode)
@@ -388,23 +399,35 @@ void CompressorEngine::process (float* const* channels, int numChannels, std::ui
 }
 
 template <int numChannels, typename Form>
+void CompressorEngine::runPath (Form& form, float* const* channels, std::uint64_t numSamples,
+                                const float* const* key, int keyChannels, double keyHighPassCoefficient)
+{
+    // The usual settings get a loop of their own, compiled without the branches for the others.
+    if (!stored.external && stored.mode != deEsserMode && !stored.bypass && !stored.listen && !stored.midSide)
+        run<numChannels, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+    else
+        run<numChannels, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+}
+
+template <int numChannels, bool plain, typename Form>
 void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t numSamples,
                             const float* const* key, int keyChannels, double keyHighPassCoefficient)
 {
-    const bool external = stored.external;
+    const bool external = !plain && stored.external;
     const int keyCount = external ? std::min (std::max (keyChannels, 0), 2) : numChannels;
     const float* keyInput[2] = { nullptr, nullptr };
     if (external && key != nullptr)
         for (int c = 0; c < keyCount; ++c)
             keyInput[c] = key[c];
-    const bool midSide = stored.midSide && numChannels == 2 && !stored.bypass;
-    const bool deEss = stored.mode == deEsserMode;
-    const bool bypass = stored.bypass, listen = stored.listen;
+    const bool midSide = !plain && stored.midSide && numChannels == 2 && !stored.bypass;
+    const bool deEss = !plain && stored.mode == deEsserMode;
+    const bool bypass = !plain && stored.bypass, listen = !plain && stored.listen;
     const double link = stored.stereoLink;
     const double smoothStep = 1.0 - smoothCoef;
     const double makeupTarget = stored.makeup, outputTarget = stored.output, mixTarget = stored.mix;
     const int sections = stored.slope;
     const double bandHp = bandHighPass, bandLp = bandLowPass, keyLp = keyLowPass;
+    const bool keyFiltered = keyHighPassCoefficient > 0.0 || keyLp > 0.0;
     // Mid/side halves each side's energy; twice the mid and side energy restores left and right.
     const double inputScale = (midSide ? 2.0 : 1.0) / numChannels;
     const double outputScale = 1.0 / numChannels;
@@ -431,121 +454,145 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         return write >= distance ? write - distance : write + frames - distance;
     };
 
-    for (std::uint64_t i = 0; i < numSamples; ++i)
+    // In chunks: the detector and gain computer frame by frame, the conversion of the gains to
+    // linear over the chunk at once, then the delay, mix and meter frame by frame.
+    constexpr std::size_t chunk = 64;
+    double inputs[2][chunk], bands[2][chunk], keys[2][chunk], gainsDb[2][chunk], gains[2][chunk];
+    for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
-        std::array<double, 2> x {};
-        for (int c = 0; c < numChannels; ++c)
-            x[(std::size_t) c] = dynamics::finiteOrZero (channels[c][i]);
-        if (midSide)
-            x = { (x[0] + x[1]) * 0.5, (x[0] - x[1]) * 0.5 };
-
-        std::array<double, 2> band {};
-        for (int c = 0; c < numChannels; ++c)
-            band[(std::size_t) c] =
-                filterSections (bandStates.states[(std::size_t) c], x[(std::size_t) c], bandHp, bandLp, 1);
-
-        std::array<double, 2> keyOut {}, keyAbs {};
-        double keyMax = 0.0;
-        for (int c = 0; c < keyCount; ++c)
+        const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
+        for (std::size_t f = 0; f < count; ++f)
         {
-            const auto k = (std::size_t) c;
-            double u = x[k];
-            if (external)
-                u = keyInput[c] != nullptr ? dynamics::finiteOrZero (keyInput[c][i]) : 0.0;
-            if (deEss)
-                u = filterSections (deEssStates.states[k], u, bandHp, bandLp, 1);
-            keyOut[k] = filterSections (keyStates.states[k], u, keyHighPassCoefficient, keyLp, sections);
-            keyAbs[k] = std::abs (keyOut[k]);
-            keyMax = std::max (keyMax, keyAbs[k]);
+            const std::uint64_t i = begin + f;
+            std::array<double, 2> x {};
+            for (int c = 0; c < numChannels; ++c)
+                x[(std::size_t) c] = dynamics::finiteOrZero (channels[c][i]);
+            if (midSide)
+                x = { (x[0] + x[1]) * 0.5, (x[0] - x[1]) * 0.5 };
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                inputs[c][f] = x[(std::size_t) c];
+                bands[c][f] =
+                    bandSection (bandStates.states[(std::size_t) c], x[(std::size_t) c], bandHp, bandLp);
+            }
+
+            std::array<double, 2> keyAbs {};
+            double keyMax = 0.0;
+            for (int c = 0; c < keyCount; ++c)
+            {
+                const auto k = (std::size_t) c;
+                double u = x[k];
+                if (external)
+                    u = keyInput[c] != nullptr ? dynamics::finiteOrZero (keyInput[c][i]) : 0.0;
+                if (deEss)
+                    u = bandSection (deEssStates.states[k], u, bandHp, bandLp);
+                keys[c][f] = keyFiltered ? filterSections (keyStates.states[k], u, keyHighPassCoefficient,
+                                                           keyLp, sections)
+                                         : u;
+                keyAbs[k] = std::abs (keys[c][f]);
+                keyMax = std::max (keyMax, keyAbs[k]);
+            }
+            for (int c = keyCount; c < numChannels; ++c)
+                keys[c][f] = 0.0; // a mono key is listened to on channel 0 alone
+
+            std::array<double, 2> level {};
+            for (int c = 0; c < numChannels; ++c)
+                level[(std::size_t) c] =
+                    link * keyMax + (1.0 - link) * (c < keyCount ? keyAbs[(std::size_t) c] : keyMax);
+            gainsDb[0][f] = form.gainFor (0, level[0]);
+            if constexpr (numChannels == 2)
+                gainsDb[1][f] = linked ? gainsDb[0][f] : form.gainFor (1, level[1]);
         }
 
-        makeupNow += smoothStep * (makeupTarget - makeupNow);
-        outputNow += smoothStep * (outputTarget - outputNow);
-        mixNow += smoothStep * (mixTarget - mixNow);
-        if (makeupNow != makeupFor)
-        {
-            makeupFor = makeupNow;
-            makeupLinear = dynamics::dbToGain (makeupNow);
-        }
-        if (outputNow != outputFor)
-        {
-            outputFor = outputNow;
-            outputLinear = dynamics::dbToGain (outputNow);
-        }
-
-        std::array<double, 2> level {};
-        for (int c = 0; c < numChannels; ++c)
-            level[(std::size_t) c] =
-                link * keyMax + (1.0 - link) * (c < keyCount ? keyAbs[(std::size_t) c] : keyMax);
-        std::array<double, 2> gain {};
-        gainDb[0] = form.gainFor (0, level[0]);
-        gain[0] = dynamics::dbToGain (gainDb[0]);
+        dynamics::dbToGains (gainsDb[0], gains[0], count);
         if constexpr (numChannels == 2)
         {
             if (linked)
-            {
-                gainDb[1] = gainDb[0];
-                gain[1] = gain[0];
-            }
+                std::copy_n (gains[0], count, gains[1]);
             else
-            {
-                gainDb[1] = form.gainFor (1, level[1]);
-                gain[1] = gainDb[1] == gainDb[0] ? gain[0] : dynamics::dbToGain (gainDb[1]);
-            }
+                dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
 
-        line[write] = { x[0], x[1], band[0], band[1] };
-        Frame delayed = line[readIndex (delay)];
-        if (fade > 0)
+        // Smoothers at their targets stay there exactly, so a settled chunk skips them.
+        const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
+                             makeupFor == makeupNow && outputFor == outputNow;
+        for (std::size_t f = 0; f < count; ++f)
         {
-            const Frame& old = line[readIndex (fadeFrom)];
-            const double w = (double) fade / fadeLength;
-            for (std::size_t k = 0; k < delayed.size(); ++k)
-                delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
-            --fade;
-        }
-        write = write + 1 == frames ? 0 : write + 1;
-
-        std::array<double, 2> y {};
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto k = (std::size_t) c;
-            const double dry = delayed[k];
-            if (bypass)
-                y[k] = dry;
-            else if (listen)
-                y[k] = keyOut[k];
-            else
+            const std::uint64_t i = begin + f;
+            if (!settled)
             {
-                double wet = 0.0;
-                if (deEss) // only the band is reduced
-                    wet = (dry + (gain[k] - 1.0) * delayed[2 + k]) * makeupLinear;
-                else if constexpr (Form::colours)
-                    wet = form.colour (c, dry * gain[k], gainDb[k]) * makeupLinear;
+                makeupNow += smoothStep * (makeupTarget - makeupNow);
+                outputNow += smoothStep * (outputTarget - outputNow);
+                mixNow += smoothStep * (mixTarget - mixNow);
+                if (makeupNow != makeupFor)
+                {
+                    makeupFor = makeupNow;
+                    makeupLinear = dynamics::dbToGain (makeupNow);
+                }
+                if (outputNow != outputFor)
+                {
+                    outputFor = outputNow;
+                    outputLinear = dynamics::dbToGain (outputNow);
+                }
+            }
+
+            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
+                            numChannels == 2 ? bands[1][f] : 0.0 };
+            Frame delayed = line[readIndex (delay)];
+            if (fade > 0)
+            {
+                const Frame& old = line[readIndex (fadeFrom)];
+                const double w = (double) fade / fadeLength;
+                for (std::size_t k = 0; k < delayed.size(); ++k)
+                    delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
+                --fade;
+            }
+            write = write + 1 == frames ? 0 : write + 1;
+
+            std::array<double, 2> y {};
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto k = (std::size_t) c;
+                const double dry = delayed[k];
+                if (bypass)
+                    y[k] = dry;
+                else if (listen)
+                    y[k] = keys[c][f];
                 else
-                    wet = dry * gain[k] * makeupLinear;
-                y[k] = outputLinear * ((1.0 - mixNow) * dry + mixNow * wet);
+                {
+                    double wet = 0.0;
+                    if (deEss) // only the band is reduced
+                        wet = (dry + (gains[c][f] - 1.0) * delayed[2 + k]) * makeupLinear;
+                    else if constexpr (Form::colours)
+                        wet = form.colour (c, dry * gains[c][f], gainsDb[c][f]) * makeupLinear;
+                    else
+                        wet = dry * gains[c][f] * makeupLinear;
+                    y[k] = outputLinear * ((1.0 - mixNow) * dry + mixNow * wet);
+                }
+            }
+            if (midSide)
+                y = { y[0] + y[1], y[0] - y[1] };
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto k = (std::size_t) c;
+                const auto written = (float) y[k];
+                channels[c][i] = written;
+                inputSum += delayed[k] * delayed[k] * inputScale;
+                outputSum += (double) written * written * outputScale;
+            }
+            if (++windowCount == meterWindow)
+            {
+                inputEnergy = inputSum;
+                outputEnergy = outputSum;
+                measureTransfer();
+                inputSum = outputSum = 0.0;
+                windowCount = 0;
             }
         }
-        if (midSide)
-            y = { y[0] + y[1], y[0] - y[1] };
-
         for (int c = 0; c < numChannels; ++c)
-        {
-            const auto k = (std::size_t) c;
-            const auto written = (float) y[k];
-            channels[c][i] = written;
-            inputSum += delayed[k] * delayed[k] * inputScale;
-            outputSum += (double) written * written * outputScale;
-        }
-        if (++windowCount == meterWindow)
-        {
-            inputEnergy = inputSum;
-            outputEnergy = outputSum;
-            measureTransfer();
-            inputSum = outputSum = 0.0;
-            windowCount = 0;
-        }
+            gainDb[(std::size_t) c] = gainsDb[c][count - 1];
     }
 
     if (linked)

@@ -102,6 +102,9 @@ private:
     using Frame = std::array<double, 4>; // input 0, input 1, band 0, band 1
 
     template <int numChannels, typename Form>
+    void runPath (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
+                  int keyChannels, double keyHighPassCoefficient);
+    template <int numChannels, bool plain, typename Form>
     void run (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
               int keyChannels, double keyHighPassCoefficient);
     void derive();

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace corvane::dsp::dynamics
 {
@@ -31,6 +37,60 @@ inline double dbToGain (double db)
 {
     constexpr double nepersPerDb = 0.11512925464970229; // ln (10) / 20
     return std::exp (db * nepersPerDb);
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+/** dbToGain of two values: exp by a rounded power of two times a degree-13 Taylor polynomial on
+    |r| <= ln 2 / 2, within one unit in the last place of std::exp; 0 dB gives exactly 1.
+    Values are held to +-690 nepers (about 6000 dB). */
+inline __m128d dbToGainPair (__m128d db)
+{
+    const __m128d x =
+        _mm_min_pd (_mm_max_pd (_mm_mul_pd (db, _mm_set1_pd (0.11512925464970229)), _mm_set1_pd (-690.0)),
+                    _mm_set1_pd (690.0));
+    const __m128d shifter = _mm_set1_pd (6755399441055744.0); // adding 1.5 * 2^52 rounds to an integer
+    const __m128d shifted = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634)), shifter);
+    const __m128d n = _mm_sub_pd (shifted, shifter);
+    // ln 2 in two parts, the first short enough that n times it is exact.
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (0.693147180369123816490))),
+                                  _mm_mul_pd (n, _mm_set1_pd (1.90821492927058770002e-10)));
+    constexpr double inverseFactorials[] = { 1.0 / 6227020800.0,
+                                             1.0 / 479001600.0,
+                                             1.0 / 39916800.0,
+                                             1.0 / 3628800.0,
+                                             1.0 / 362880.0,
+                                             1.0 / 40320.0,
+                                             1.0 / 5040.0,
+                                             1.0 / 720.0,
+                                             1.0 / 120.0,
+                                             1.0 / 24.0,
+                                             1.0 / 6.0,
+                                             0.5,
+                                             1.0,
+                                             1.0 };
+    __m128d p = _mm_set1_pd (inverseFactorials[0]);
+    for (std::size_t k = 1; k < std::size (inverseFactorials); ++k)
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (inverseFactorials[k]));
+    // The low bits of the shifted value hold n; 2^n is n + 1023 in the exponent field.
+    const __m128i exponent =
+        _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_set1_epi64x (1023)), 52);
+    return _mm_mul_pd (p, _mm_castsi128_pd (exponent));
+}
+#endif
+
+/** gain[i] = dbToGain (db[i]) for a run of values, two at a time where SSE2 is there. */
+inline void dbToGains (const double* db, double* gain, std::size_t count)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        _mm_storeu_pd (gain + i, dbToGainPair (_mm_loadu_pd (db + i)));
+    if (i < count)
+        gain[i] = _mm_cvtsd_f64 (dbToGainPair (_mm_set_sd (db[i])));
+#else
+    for (std::size_t i = 0; i < count; ++i)
+        gain[i] = dbToGain (db[i]);
+#endif
 }
 
 inline double finiteOrZero (double value)
