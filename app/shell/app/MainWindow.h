@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/project/controller/ProjectDialogs.h"
+#include "app/interchange/controller/ProjectDialogs.h"
 #include "app/shell/windows/Utf8TitledWindow.h"
 #include "design/app/CorvaneLookAndFeel.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/shell/app/DemoProject.h"
 #include "app/shell/app/MainWindow.h"
-#include "app/shell/library/AppearanceSettings.h"
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/shell/status/AppStatus.h"
 #include "app/views/arrange/ArrangeView.h"

@@ -3,7 +3,7 @@
 #include "app/shell/app/MainWindow.h"
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/project/archive/ProjectArchive.h"
-#include "app/project/controller/tests/ControllerTestSupport.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectTree.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/views/common/ViewColours.h"
