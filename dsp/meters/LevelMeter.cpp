@@ -1,0 +1,78 @@
+#include "dsp/meters/LevelMeter.h"
+
+#include "dsp/meters/MeterKernels.h"
+
+#include <algorithm>
+
+namespace corvane::dsp
+{
+namespace
+{
+using meterkernels::Level;
+
+Level measureBaseline (const float* x, int n)
+{
+    return meterkernels::measure<false> (x, n);
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2_FMA Level measureWide (const float* x, int n)
+{
+    return meterkernels::measure<false> (x, n);
+}
+#endif
+} // namespace
+
+void LevelMeter::prepare (double rateHz, double holdTimeSeconds)
+{
+    sampleRate = rateHz > 0.0 && std::isfinite (rateHz) ? std::clamp (rateHz, 8000.0, 384000.0) : 48000.0;
+    holdSeconds = holdTimeSeconds;
+    rmsCoefficient = (float) std::exp (-1.0 / (0.3 * sampleRate));
+    peak.store (0.0f, std::memory_order_relaxed);
+    rms.store (0.0f, std::memory_order_relaxed);
+    heldPeak.store (0.0f, std::memory_order_relaxed);
+    clipped.store (false, std::memory_order_relaxed);
+    holdRemaining = 0.0f;
+    smoothedSquare = 0.0;
+}
+
+void LevelMeter::process (const float* samples, int count)
+{
+    if (samples == nullptr || count <= 0)
+        return;
+#if CORVANE_DSP_WIDE
+    Level level = simd::hasAvx2Fma() ? measureWide (samples, count) : measureBaseline (samples, count);
+#else
+    Level level = measureBaseline (samples, count);
+#endif
+    // A non-finite sample would hold the RMS at not-a-number until the next prepare.
+    if (!std::isfinite (level.squares))
+        level = meterkernels::measure<true> (samples, count);
+    const float m = level.peak;
+    const double n = (double) count;
+    if (m > 1.0f)
+        clipped.store (true, std::memory_order_relaxed);
+
+    peakFall = (float) std::exp (-n / (0.4 * sampleRate));
+    peak.store (std::max (peak.load (std::memory_order_relaxed) * peakFall, m), std::memory_order_relaxed);
+
+    // The block's mean square held for n samples: the one-pole's closed form.
+    const double ms = level.squares / n;
+    smoothedSquare = ms + (smoothedSquare - ms) * meterkernels::powerOf ((double) rmsCoefficient, count);
+    rms.store ((float) std::sqrt (std::max (smoothedSquare, 0.0)), std::memory_order_relaxed);
+
+    const float held = heldPeak.load (std::memory_order_relaxed);
+    if (m >= held)
+    {
+        heldPeak.store (m, std::memory_order_relaxed);
+        holdRemaining = (float) holdSeconds;
+    }
+    else if (holdRemaining > 0.0f)
+        holdRemaining -= (float) (n / sampleRate);
+    else
+    {
+        holdFall = peakFall;
+        heldPeak.store (held * holdFall, std::memory_order_relaxed);
+    }
+}
+} // namespace corvane::dsp
