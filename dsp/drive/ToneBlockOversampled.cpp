@@ -1,0 +1,186 @@
+#include "dsp/drive/ToneBlock.h"
+#include "dsp/simd/WideKernels.h"
+
+#include <cmath>
+
+#if CORVANE_DSP_WIDE
+#include <immintrin.h>
+
+// glibc's vector maths library, which libm pulls in: two and four hyperbolic tangents per call.
+extern "C" __m128d _ZGVbN2v_tanh (__m128d);
+#endif
+
+namespace corvane::dsp
+{
+namespace
+{
+enum class Width
+{
+    baseline,
+    wide
+};
+
+template <Width width>
+void tanh4 (double* values);
+
+template <>
+CORVANE_DSP_INLINE void tanh4<Width::baseline> (double* values)
+{
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (values, _ZGVbN2v_tanh (_mm_loadu_pd (values)));
+    _mm_storeu_pd (values + 2, _ZGVbN2v_tanh (_mm_loadu_pd (values + 2)));
+#else
+    for (int p = 0; p < 4; ++p)
+        values[p] = std::tanh (values[p]);
+#endif
+}
+
+template <Width width>
+CORVANE_DSP_INLINE void saturateFour (double* values, double driveGain, double normaliser)
+{
+    for (int p = 0; p < 4; ++p)
+        values[p] *= driveGain;
+    tanh4<width> (values);
+    for (int p = 0; p < 4; ++p)
+        values[p] /= normaliser;
+}
+
+template <Width width>
+CORVANE_DSP_INLINE ToneBlock::Oversampler::Output stepChannel (ToneBlock::Oversampler& state, double x,
+                                                               const ToneBlock::Filter& filter,
+                                                               double driveGain, double normaliser)
+{
+    constexpr auto ring = (std::uint64_t) ToneBlock::inputLength;
+    constexpr auto taps = (std::uint64_t) ToneBlock::taps;
+    if (!std::isfinite (x))
+        x = 0.0;
+    const auto index = state.inputIndex;
+    state.input[index] = x;
+    state.input[index + ring] = x;
+    const double* oldestFirst = state.input.data() + index + 1;
+    const double dry = oldestFirst[0];
+
+    // The four interpolation phases side by side, in four partial sums to keep the adds apart.
+    double partial[4][4] = {};
+    for (int m = 0; m < 32; m += 4)
+        for (int c = 0; c < 4; ++c)
+            for (int p = 0; p < 4; ++p)
+                partial[c][p] += filter.phases[(std::size_t) (4 * (m + c) + p)] * oldestFirst[m + c];
+    double values[4];
+    for (int p = 0; p < 4; ++p)
+        values[p] = (partial[0][p] + partial[1][p]) + (partial[2][p] + partial[3][p]) +
+                    filter.phases[(std::size_t) (128 + p)] * oldestFirst[32];
+    saturateFour<width> (values, driveGain, normaliser);
+
+    auto w = state.saturatedIndex;
+    state.saturated[w] = values[0];
+    state.saturated[w + taps] = values[0];
+    // Decimate once per base-rate frame, right after the phase-0 value; the taps are symmetric, so
+    // the newest 129 values can be read oldest first.
+    const double* history = state.saturated.data() + w + 1;
+    double sums[16] = {};
+    for (int m = 0; m < 128; m += 16)
+        for (int l = 0; l < 16; ++l)
+            sums[l] += filter.h[(std::size_t) (m + l)] * history[m + l];
+    double wet = filter.h[128] * history[128];
+    for (int l = 0; l < 16; ++l)
+        wet += sums[l];
+    w = w + 1 == taps ? 0 : w + 1;
+    for (int p = 1; p < 4; ++p)
+    {
+        state.saturated[w] = values[p];
+        state.saturated[w + taps] = values[p];
+        w = w + 1 == taps ? 0 : w + 1;
+    }
+    state.saturatedIndex = w;
+    state.inputIndex = index + 1 == ring ? 0 : index + 1;
+    return { dry, wet };
+}
+} // namespace
+
+struct ToneBlockRun
+{
+    template <Width width>
+    static CORVANE_DSP_INLINE void frames (ToneBlock& block, float* left, float* right, int count,
+                                           bool dryOnly)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            block.step();
+            block.updateGains();
+            const double amount = block.mix * block.drive, gain = block.outputGain;
+            const auto blend = [&] (ToneBlock::Oversampler::Output out)
+            { return dryOnly ? out.dry : ((out.wet - out.dry) * amount + out.dry) * gain; };
+            left[n] = (float) blend (stepChannel<width> (block.leftChannel, left[n], block.lowPass,
+                                                         block.preGain, block.normaliser));
+            if (right != nullptr)
+                right[n] = (float) blend (stepChannel<width> (block.rightChannel, right[n], block.lowPass,
+                                                              block.preGain, block.normaliser));
+        }
+    }
+
+    static void baseline (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
+    {
+        frames<Width::baseline> (block, left, right, count, dryOnly);
+    }
+
+#if CORVANE_DSP_WIDE
+    static void wide (ToneBlock& block, float* left, float* right, int count, bool dryOnly);
+#endif
+};
+
+#if CORVANE_DSP_WIDE
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+extern "C" __m256d _ZGVdN4v_tanh (__m256d);
+
+namespace
+{
+// Called, not inlined: the callers are compiled for the baseline before they are inlined here.
+template <>
+void tanh4<Width::wide> (double* values)
+{
+    _mm256_storeu_pd (values, _ZGVdN4v_tanh (_mm256_loadu_pd (values)));
+}
+} // namespace
+
+void ToneBlockRun::wide (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
+{
+    frames<Width::wide> (block, left, right, count, dryOnly);
+}
+#pragma GCC pop_options
+#endif
+
+ToneBlock::Oversampler::Output ToneBlock::Oversampler::step (double x, const Filter& filter, double driveGain,
+                                                             double normaliser)
+{
+    return stepChannel<Width::baseline> (*this, x, filter, driveGain, normaliser);
+}
+
+void ToneBlock::Oversampler::saturate (double* values, double driveGain, double normaliser)
+{
+    saturateFour<Width::baseline> (values, driveGain, normaliser);
+}
+
+void ToneBlock::Oversampler::clear()
+{
+    input.fill (0.0);
+    saturated.fill (0.0);
+    inputIndex = 0;
+    saturatedIndex = 0;
+}
+
+void ToneBlock::processOversampled (float* left, float* right, int count, bool dryOnly)
+{
+    if (left == nullptr || count <= 0)
+        return;
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma())
+    {
+        ToneBlockRun::wide (*this, left, right, count, dryOnly);
+        return;
+    }
+#endif
+    ToneBlockRun::baseline (*this, left, right, count, dryOnly);
+}
+} // namespace corvane::dsp
