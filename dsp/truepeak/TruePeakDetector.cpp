@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if CORVANE_DSP_WIDE
+#include <immintrin.h>
+#endif
+
 namespace corvane::limiter
 {
 namespace
@@ -22,11 +26,11 @@ CORVANE_DSP_INLINE double larger (double r, double y)
 }
 
 /** y_p for frames frames of one channel whose samples run oldest first from line[older] on, each sum
-    j = 0 first like truePeak, lanes frames side by side. */
-template <int lanes>
+    j = 0 first like truePeak, four frames side by side. */
 CORVANE_DSP_INLINE void interpolate (const double* line, const double* coefficients, int frames,
                                      double (*out)[chunk])
 {
+    constexpr int lanes = 4;
     for (int first = 0; first < frames; first += lanes)
     {
         double sums[phaseCount][lanes] = {};
@@ -51,13 +55,13 @@ struct Lines
     double a[older + chunk + 8], b[older + chunk + 8];
 };
 
-template <int lanes>
+template <typename Interpolate>
 CORVANE_DSP_INLINE void estimateChunk (const Lines& lines, const double* coefficients, int frames,
-                                       double* estimates)
+                                       double* estimates, Interpolate&& interpolateChannel)
 {
     double ya[phaseCount][chunk], yb[phaseCount][chunk];
-    interpolate<lanes> (lines.a, coefficients, frames, ya);
-    interpolate<lanes> (lines.b, coefficients, frames, yb);
+    interpolateChannel (lines.a, coefficients, frames, ya);
+    interpolateChannel (lines.b, coefficients, frames, yb);
     for (int i = 0; i < frames; ++i)
     {
         const double a = lines.a[older + i], b = lines.b[older + i];
@@ -70,31 +74,114 @@ CORVANE_DSP_INLINE void estimateChunk (const Lines& lines, const double* coeffic
     }
 }
 
-void estimateBaseline (const Lines& lines, const double* coefficients, int frames, double* estimates)
+CORVANE_DSP_INLINE double largestOf (const double* y, double start)
 {
-    estimateChunk<4> (lines, coefficients, frames, estimates);
+    double r = start;
+    for (int p = 0; p < phaseCount; ++p)
+        r = larger (r, y[p]);
+    return r;
 }
 
-#if CORVANE_DSP_WIDE
-// Plain multiplies and adds, no fused ones, so the roundings match the per-frame form.
-CORVANE_DSP_TARGET_AVX2 void estimateWide (const Lines& lines, const double* coefficients, int frames,
-                                           double* estimates)
-{
-    estimateChunk<8> (lines, coefficients, frames, estimates);
-}
-#endif
-} // namespace
-
-double truePeak (const double* newest, const double* coefficients, double start)
+double truePeakPlain (const double* newest, const double* coefficients, double start)
 {
     double y[phaseCount] = {};
     for (int j = 0; j < tapCount; ++j)
         for (int p = 0; p < phaseCount; ++p)
             y[p] += newest[-j] * coefficients[phaseCount * j + p];
-    double r = start;
-    for (int p = 0; p < phaseCount; ++p)
-        r = larger (r, y[p]);
-    return r;
+    return largestOf (y, start);
+}
+
+void estimatePlain (const Lines& lines, const double* coefficients, int frames, double* estimates)
+{
+    estimateChunk (lines, coefficients, frames, estimates, interpolate);
+}
+
+#if CORVANE_DSP_WIDE
+// Where the processor has fused multiply-adds both forms use them, each step rounding once, so the
+// per-frame and block forms still agree bit for bit.
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+double truePeakFused (const double* newest, const double* coefficients, double start)
+{
+    __m256d y = _mm256_setzero_pd();
+    for (int j = 0; j < tapCount; ++j)
+        y = _mm256_fmadd_pd (_mm256_set1_pd (newest[-j]), _mm256_loadu_pd (coefficients + phaseCount * j), y);
+    alignas (32) double sums[phaseCount];
+    _mm256_store_pd (sums, y);
+    return largestOf (sums, start);
+}
+
+// Eight frames side by side: two vectors of four per phase, eight independent sums.
+void interpolateFused (const double* line, const double* coefficients, int frames, double (*out)[chunk])
+{
+    for (int first = 0; first < frames; first += 8)
+    {
+        __m256d low[phaseCount], high[phaseCount];
+        for (int p = 0; p < phaseCount; ++p)
+            low[p] = high[p] = _mm256_setzero_pd();
+        for (int j = 0; j < tapCount; ++j)
+        {
+            const double* x = line + older + first - j;
+            const __m256d x0 = _mm256_loadu_pd (x), x1 = _mm256_loadu_pd (x + 4);
+            for (int p = 0; p < phaseCount; ++p)
+            {
+                const __m256d h = _mm256_broadcast_sd (coefficients + phaseCount * j + p);
+                low[p] = _mm256_fmadd_pd (x0, h, low[p]);
+                high[p] = _mm256_fmadd_pd (x1, h, high[p]);
+            }
+        }
+        for (int p = 0; p < phaseCount; ++p)
+        {
+            _mm256_storeu_pd (out[p] + first, low[p]);
+            _mm256_storeu_pd (out[p] + first + 4, high[p]);
+        }
+    }
+}
+
+// max (|y|, r) picks r when either is not a number, exactly as larger (r, y) does.
+__m256d largerFour (__m256d r, __m256d y)
+{
+    return _mm256_max_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), y), r);
+}
+
+void estimateFused (const Lines& lines, const double* coefficients, int frames, double* estimates)
+{
+    double ya[phaseCount][chunk], yb[phaseCount][chunk];
+    interpolateFused (lines.a, coefficients, frames, ya);
+    interpolateFused (lines.b, coefficients, frames, yb);
+    int i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m256d b = _mm256_loadu_pd (lines.b + older + i);
+        __m256d r =
+            largerFour (_mm256_andnot_pd (_mm256_set1_pd (-0.0), b), _mm256_loadu_pd (lines.a + older + i));
+        for (int p = 0; p < phaseCount; ++p)
+            r = largerFour (r, _mm256_loadu_pd (ya[p] + i));
+        for (int p = 0; p < phaseCount; ++p)
+            r = largerFour (r, _mm256_loadu_pd (yb[p] + i));
+        _mm256_storeu_pd (estimates + i, r);
+    }
+    for (; i < frames; ++i)
+    {
+        double r = larger (std::abs (lines.b[older + i]), lines.a[older + i]);
+        for (int p = 0; p < phaseCount; ++p)
+            r = larger (r, ya[p][i]);
+        for (int p = 0; p < phaseCount; ++p)
+            r = larger (r, yb[p][i]);
+        estimates[i] = r;
+    }
+}
+#pragma GCC pop_options
+#endif
+} // namespace
+
+double truePeak (const double* newest, const double* coefficients, double start)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+        return truePeakFused (newest, coefficients, start);
+#endif
+    return truePeakPlain (newest, coefficients, start);
 }
 
 TruePeakDetector::TruePeakDetector()
@@ -169,12 +256,12 @@ void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames,
         std::fill (lines.a + older + count, std::end (lines.a), 0.0);
         std::fill (lines.b + older + count, std::end (lines.b), 0.0);
 #if CORVANE_DSP_WIDE
-        if (dsp::simd::hasAvx2())
-            estimateWide (lines, taps.data(), count, estimates + done);
+        if (dsp::simd::hasAvx2Fma())
+            estimateFused (lines, taps.data(), count, estimates + done);
         else
-            estimateBaseline (lines, taps.data(), count, estimates + done);
+            estimatePlain (lines, taps.data(), count, estimates + done);
 #else
-        estimateBaseline (lines, taps.data(), count, estimates + done);
+        estimatePlain (lines, taps.data(), count, estimates + done);
 #endif
         std::memmove (lines.a, lines.a + count, sizeof (double) * older);
         std::memmove (lines.b, lines.b + count, sizeof (double) * older);
