@@ -136,15 +136,73 @@ extern "C" __m256d _ZGVdN4v_tanh (__m256d);
 
 namespace
 {
-// Called, not inlined: the callers are compiled for the baseline before they are inlined here.
-template <>
-void tanh4<Width::wide> (double* values)
+CORVANE_DSP_INLINE double sumOf (__m256d v)
 {
-    _mm256_storeu_pd (values, _ZGVdN4v_tanh (_mm256_loadu_pd (values)));
+    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
+    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
+}
+
+// The same step with the four phases as one vector, four partial sums per filter and the four
+// hyperbolic tangents as one call. Not forced inline: the frame loop around it is compiled for the
+// baseline first, and flattened into the wide run below.
+template <>
+inline ToneBlock::Oversampler::Output stepChannel<Width::wide> (ToneBlock::Oversampler& state, double x,
+                                                                const ToneBlock::Filter& filter,
+                                                                double driveGain, double normaliser)
+{
+    constexpr auto ring = (std::uint64_t) ToneBlock::inputLength;
+    constexpr auto taps = (std::uint64_t) ToneBlock::taps;
+    if (!std::isfinite (x))
+        x = 0.0;
+    const auto index = state.inputIndex;
+    state.input[index] = x;
+    state.input[index + ring] = x;
+    const double* oldestFirst = state.input.data() + index + 1;
+    const double dry = oldestFirst[0];
+
+    const double* phases = filter.phases.data();
+    __m256d partial[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
+                           _mm256_setzero_pd() };
+    for (int m = 0; m < 32; m += 4)
+        for (int c = 0; c < 4; ++c)
+            partial[c] = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 4 * (m + c)),
+                                          _mm256_set1_pd (oldestFirst[m + c]), partial[c]);
+    __m256d v =
+        _mm256_add_pd (_mm256_add_pd (partial[0], partial[1]), _mm256_add_pd (partial[2], partial[3]));
+    v = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 128), _mm256_set1_pd (oldestFirst[32]), v);
+    v = _mm256_div_pd (_ZGVdN4v_tanh (_mm256_mul_pd (v, _mm256_set1_pd (driveGain))),
+                       _mm256_set1_pd (normaliser));
+    alignas (32) double values[4];
+    _mm256_store_pd (values, v);
+
+    auto w = state.saturatedIndex;
+    state.saturated[w] = values[0];
+    state.saturated[w + taps] = values[0];
+    const double* history = state.saturated.data() + w + 1;
+    const double* h = filter.h.data();
+    __m256d sums[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+    for (int m = 0; m < 128; m += 16)
+        for (int c = 0; c < 4; ++c)
+            sums[c] = _mm256_fmadd_pd (_mm256_loadu_pd (h + m + 4 * c), _mm256_loadu_pd (history + m + 4 * c),
+                                       sums[c]);
+    const double wet =
+        sumOf (_mm256_add_pd (_mm256_add_pd (sums[0], sums[1]), _mm256_add_pd (sums[2], sums[3]))) +
+        h[128] * history[128];
+    w = w + 1 == taps ? 0 : w + 1;
+    for (int p = 1; p < 4; ++p)
+    {
+        state.saturated[w] = values[p];
+        state.saturated[w + taps] = values[p];
+        w = w + 1 == taps ? 0 : w + 1;
+    }
+    state.saturatedIndex = w;
+    state.inputIndex = index + 1 == ring ? 0 : index + 1;
+    return { dry, wet };
 }
 } // namespace
 
-void ToneBlockRun::wide (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
+__attribute__ ((flatten)) void ToneBlockRun::wide (ToneBlock& block, float* left, float* right, int count,
+                                                   bool dryOnly)
 {
     frames<Width::wide> (block, left, right, count, dryOnly);
 }

@@ -4,22 +4,59 @@
 
 #include <algorithm>
 
+#if CORVANE_DSP_WIDE
+#include <immintrin.h>
+#endif
+
 namespace corvane::dsp
 {
 namespace
 {
 using meterkernels::Sums;
 
-Sums correlateBaseline (const float* a, const float* b, int n, double c, Sums start)
+Sums correlateBaseline (const float* a, const float* b, int n, meterkernels::CorrelationPowers& powers,
+                        Sums start)
 {
-    return meterkernels::correlate<false> (a, b, n, c, start);
+    return meterkernels::correlate<false> (a, b, n, powers, start);
 }
 
 #if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2_FMA Sums correlateWide (const float* a, const float* b, int n, double c, Sums start)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+// The sixteen lanes as four vectors per sum.
+int correlateLanesWide (const float* a, const float* b, int n, double stride,
+                        meterkernels::CorrelationLanes& out)
 {
-    return meterkernels::correlate<false> (a, b, n, c, start);
+    constexpr int lanes = meterkernels::CorrelationLanes::lanes;
+    const __m256d step = _mm256_set1_pd (stride);
+    __m256d cross[4], powerA[4], powerB[4];
+    for (int k = 0; k < 4; ++k)
+        cross[k] = powerA[k] = powerB[k] = _mm256_setzero_pd();
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (a + i + 4 * k));
+            const __m256d y = _mm256_cvtps_pd (_mm_loadu_ps (b + i + 4 * k));
+            cross[k] = _mm256_fmadd_pd (cross[k], step, _mm256_mul_pd (x, y));
+            powerA[k] = _mm256_fmadd_pd (powerA[k], step, _mm256_mul_pd (x, x));
+            powerB[k] = _mm256_fmadd_pd (powerB[k], step, _mm256_mul_pd (y, y));
+        }
+    for (int k = 0; k < 4; ++k)
+    {
+        _mm256_storeu_pd (out.cross + 4 * k, cross[k]);
+        _mm256_storeu_pd (out.powerA + 4 * k, powerA[k]);
+        _mm256_storeu_pd (out.powerB + 4 * k, powerB[k]);
+    }
+    return i;
 }
+
+Sums correlateWide (const float* a, const float* b, int n, meterkernels::CorrelationPowers& powers,
+                    Sums start)
+{
+    return meterkernels::correlate<false> (a, b, n, powers, start, correlateLanesWide);
+}
+#pragma GCC pop_options
 #endif
 
 bool finite (const Sums& s)
@@ -34,6 +71,7 @@ void CorrelationMeter::prepare (double sampleRate, double windowSeconds)
         sampleRate > 0.0 && std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
     const double window = windowSeconds > 0.0 ? windowSeconds : 0.4;
     coefficient = std::exp (-1.0 / (window * rate));
+    powers.prepare (coefficient);
     cross = powerA = powerB = 0.0;
     correlation.store (1.0f, std::memory_order_relaxed);
 }
@@ -45,14 +83,14 @@ void CorrelationMeter::process (const float* a, int countA, const float* b, int 
         return;
     const Sums start { cross, powerA, powerB };
 #if CORVANE_DSP_WIDE
-    Sums sums = simd::hasAvx2Fma() ? correlateWide (a, b, n, coefficient, start)
-                                   : correlateBaseline (a, b, n, coefficient, start);
+    Sums sums = simd::hasAvx2Fma() ? correlateWide (a, b, n, powers, start)
+                                   : correlateBaseline (a, b, n, powers, start);
 #else
-    Sums sums = correlateBaseline (a, b, n, coefficient, start);
+    Sums sums = correlateBaseline (a, b, n, powers, start);
 #endif
     // One bad sample would poison the sums for good; such a block is summed again without it.
     if (!finite (sums))
-        sums = meterkernels::correlate<true> (a, b, n, coefficient, start);
+        sums = meterkernels::correlate<true> (a, b, n, powers, start);
     cross = sums.cross;
     powerA = sums.powerA;
     powerB = sums.powerB;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/meters/MeterKernels.h"
+
 #include <atomic>
 
 namespace corvane::dsp
@@ -23,6 +25,7 @@ public:
 
 private:
     double coefficient = 0.0;
+    meterkernels::CorrelationPowers powers;
     double cross = 0.0, powerA = 0.0, powerB = 0.0;
 };
 } // namespace corvane::dsp

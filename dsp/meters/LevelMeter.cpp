@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if CORVANE_DSP_WIDE
+#include <immintrin.h>
+#endif
+
 namespace corvane::dsp
 {
 namespace
@@ -16,10 +20,38 @@ Level measureBaseline (const float* x, int n)
 }
 
 #if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2_FMA Level measureWide (const float* x, int n)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+// Eight lanes of peaks in one vector and of squares in two, sixteen samples a step.
+int measureLanesWide (const float* x, int n, meterkernels::LevelLanes& out)
 {
-    return meterkernels::measure<false> (x, n);
+    const __m256 sign = _mm256_set1_ps (-0.0f);
+    __m256 peaks = _mm256_setzero_ps();
+    __m256d squares[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
+                           _mm256_setzero_pd() };
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m256 v = _mm256_loadu_ps (x + i + 8 * half);
+            // max (|v|, peaks) keeps the peak where a sample is not a number, as the lanes' own test does.
+            peaks = _mm256_max_ps (_mm256_andnot_ps (sign, v), peaks);
+            const __m256d low = _mm256_cvtps_pd (_mm256_castps256_ps128 (v));
+            const __m256d high = _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1));
+            squares[2 * half] = _mm256_fmadd_pd (low, low, squares[2 * half]);
+            squares[2 * half + 1] = _mm256_fmadd_pd (high, high, squares[2 * half + 1]);
+        }
+    _mm256_storeu_ps (out.peaks, peaks);
+    _mm256_storeu_pd (out.squares, _mm256_add_pd (squares[0], squares[2]));
+    _mm256_storeu_pd (out.squares + 4, _mm256_add_pd (squares[1], squares[3]));
+    return i;
 }
+
+Level measureWide (const float* x, int n)
+{
+    return meterkernels::measure<false> (x, n, measureLanesWide);
+}
+#pragma GCC pop_options
 #endif
 } // namespace
 
@@ -34,6 +66,7 @@ void LevelMeter::prepare (double rateHz, double holdTimeSeconds)
     clipped.store (false, std::memory_order_relaxed);
     holdRemaining = 0.0f;
     smoothedSquare = 0.0;
+    factorsCount = 0;
 }
 
 void LevelMeter::process (const float* samples, int count)
@@ -53,12 +86,17 @@ void LevelMeter::process (const float* samples, int count)
     if (m > 1.0f)
         clipped.store (true, std::memory_order_relaxed);
 
-    peakFall = (float) std::exp (-n / (0.4 * sampleRate));
+    if (count != factorsCount)
+    {
+        factorsCount = count;
+        peakFall = (float) std::exp (-n / (0.4 * sampleRate));
+        squareDecay = meterkernels::powerOf ((double) rmsCoefficient, count);
+    }
     peak.store (std::max (peak.load (std::memory_order_relaxed) * peakFall, m), std::memory_order_relaxed);
 
     // The block's mean square held for n samples: the one-pole's closed form.
     const double ms = level.squares / n;
-    smoothedSquare = ms + (smoothedSquare - ms) * meterkernels::powerOf ((double) rmsCoefficient, count);
+    smoothedSquare = ms + (smoothedSquare - ms) * squareDecay;
     rms.store ((float) std::sqrt (std::max (smoothedSquare, 0.0)), std::memory_order_relaxed);
 
     const float held = heldPeak.load (std::memory_order_relaxed);

@@ -31,5 +31,8 @@ private:
     double holdSeconds = 1.5;
     float holdRemaining = 0.0f;
     double smoothedSquare = 0.0;
+    // The fall and smoothing factors of the last block's length: host block sizes rarely change.
+    int factorsCount = 0;
+    double squareDecay = 1.0;
 };
 } // namespace corvane::dsp

@@ -31,27 +31,40 @@ struct Level
     double squares = 0.0;
 };
 
-/** The block's largest magnitude and its sum of squares, in eight lanes. */
-template <bool sanitise>
-CORVANE_DSP_INLINE Level measure (const float* x, int n)
+/** The lanes' part of a level measurement: how many samples they took, their peaks and squares. */
+struct LevelLanes
 {
-    constexpr int lanes = 8;
+    static constexpr int lanes = 8;
     float peaks[lanes] = {};
     double squares[lanes] = {};
+};
+
+template <bool sanitise>
+CORVANE_DSP_INLINE int measureLanes (const float* x, int n, LevelLanes& out)
+{
     int i = 0;
-    for (; i + lanes <= n; i += lanes)
-        for (int l = 0; l < lanes; ++l)
+    for (; i + LevelLanes::lanes <= n; i += LevelLanes::lanes)
+        for (int l = 0; l < LevelLanes::lanes; ++l)
         {
             const double v = sample<sanitise> (x[i + l]);
             const float magnitude = (float) std::abs (v);
-            peaks[l] = peaks[l] < magnitude ? magnitude : peaks[l];
-            squares[l] += v * v;
+            out.peaks[l] = out.peaks[l] < magnitude ? magnitude : out.peaks[l];
+            out.squares[l] += v * v;
         }
+    return i;
+}
+
+/** The block's largest magnitude and its sum of squares: lanes first, then the samples after them. */
+template <bool sanitise, typename Lanes>
+CORVANE_DSP_INLINE Level measure (const float* x, int n, Lanes&& takeLanes)
+{
+    LevelLanes lanes;
+    int i = takeLanes (x, n, lanes);
     Level level;
-    for (int l = 0; l < lanes; ++l)
+    for (int l = 0; l < LevelLanes::lanes; ++l)
     {
-        level.peak = level.peak < peaks[l] ? peaks[l] : level.peak;
-        level.squares += squares[l];
+        level.peak = level.peak < lanes.peaks[l] ? lanes.peaks[l] : level.peak;
+        level.squares += lanes.squares[l];
     }
     for (; i < n; ++i)
     {
@@ -63,46 +76,94 @@ CORVANE_DSP_INLINE Level measure (const float* x, int n)
     return level;
 }
 
+template <bool sanitise>
+CORVANE_DSP_INLINE Level measure (const float* x, int n)
+{
+    return measure<sanitise> (x, n, measureLanes<sanitise>);
+}
+
 struct Sums
 {
     double cross = 0.0, powerA = 0.0, powerB = 0.0;
 };
 
-/** The one-pole p <- q + (p - q) c run over the block for q = ab, a^2 and b^2, reassociated as
-    p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in sixteen lanes that each
-    step by c^16 so the lanes run side by side. */
-template <bool sanitise>
-CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, double c, Sums start)
+/** Sixteen lanes of the three sums, each stepping by c^16, and how many samples they took. */
+struct CorrelationLanes
 {
-    constexpr int lanes = 16;
-    double powers[lanes + 1];
-    powers[0] = 1.0;
-    for (int k = 1; k <= lanes; ++k)
-        powers[k] = powers[k - 1] * c;
-    const double stride = powers[lanes];
+    static constexpr int lanes = 16;
     double cross[lanes] = {}, powerA[lanes] = {}, powerB[lanes] = {};
-    const int groups = n / lanes;
-    for (int g = 0; g < groups; ++g)
+};
+
+template <bool sanitise>
+CORVANE_DSP_INLINE int correlateLanes (const float* a, const float* b, int n, double stride,
+                                       CorrelationLanes& out)
+{
+    constexpr int lanes = CorrelationLanes::lanes;
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
         for (int l = 0; l < lanes; ++l)
         {
-            const double x = sample<sanitise> (a[g * lanes + l]), y = sample<sanitise> (b[g * lanes + l]);
-            cross[l] = cross[l] * stride + x * y;
-            powerA[l] = powerA[l] * stride + x * x;
-            powerB[l] = powerB[l] * stride + y * y;
+            const double x = sample<sanitise> (a[i + l]), y = sample<sanitise> (b[i + l]);
+            out.cross[l] = out.cross[l] * stride + x * y;
+            out.powerA[l] = out.powerA[l] * stride + x * x;
+            out.powerB[l] = out.powerB[l] * stride + y * y;
         }
+    return i;
+}
+
+/** The one-pole p <- q + (p - q) c run over the block for q = ab, a^2 and b^2, reassociated as
+    p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in sixteen lanes that each
+    step by c^16 so the lanes run side by side; the samples after the lanes go one by one. */
+/** What the correlation's sums need of the coefficient c: c^0 .. c^16, worked out in prepare, and
+    c^(16 groups) for the last block's number of groups, so a steady block size costs no power. */
+struct CorrelationPowers
+{
+    double c = 0.0;
+    double powers[CorrelationLanes::lanes + 1] = {};
+    int groups = -1;
+    double decay = 1.0;
+
+    void prepare (double coefficient)
+    {
+        c = coefficient;
+        powers[0] = 1.0;
+        for (int k = 1; k <= CorrelationLanes::lanes; ++k)
+            powers[k] = powers[k - 1] * c;
+        groups = -1;
+    }
+
+    double decayOver (int newGroups)
+    {
+        if (newGroups != groups)
+        {
+            groups = newGroups;
+            decay = powerOf (powers[CorrelationLanes::lanes], groups);
+        }
+        return decay;
+    }
+};
+
+template <bool sanitise, typename Lanes>
+CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, CorrelationPowers& powers,
+                                   Sums start, Lanes&& takeLanes)
+{
+    constexpr int lanes = CorrelationLanes::lanes;
+    const double c = powers.c;
+    CorrelationLanes partial;
+    const int taken = takeLanes (a, b, n, powers.powers[lanes], partial);
     Sums sums;
     for (int l = 0; l < lanes; ++l)
     {
-        const double weight = powers[lanes - 1 - l];
-        sums.cross += cross[l] * weight;
-        sums.powerA += powerA[l] * weight;
-        sums.powerB += powerB[l] * weight;
+        const double weight = powers.powers[lanes - 1 - l];
+        sums.cross += partial.cross[l] * weight;
+        sums.powerA += partial.powerA[l] * weight;
+        sums.powerB += partial.powerB[l] * weight;
     }
-    const double decay = powerOf (stride, groups), gain = 1.0 - c;
+    const double decay = powers.decayOver (taken / lanes), gain = 1.0 - c;
     sums.cross = decay * start.cross + gain * sums.cross;
     sums.powerA = decay * start.powerA + gain * sums.powerA;
     sums.powerB = decay * start.powerB + gain * sums.powerB;
-    for (int i = groups * lanes; i < n; ++i)
+    for (int i = taken; i < n; ++i)
     {
         const double x = sample<sanitise> (a[i]), y = sample<sanitise> (b[i]);
         sums.powerB = y * y + (sums.powerB - y * y) * c;
@@ -110,5 +171,12 @@ CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, double
         sums.powerA = x * x + (sums.powerA - x * x) * c;
     }
     return sums;
+}
+
+template <bool sanitise>
+CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, CorrelationPowers& powers,
+                                   Sums start)
+{
+    return correlate<sanitise> (a, b, n, powers, start, correlateLanes<sanitise>);
 }
 } // namespace corvane::dsp::meterkernels
