@@ -87,7 +87,8 @@ struct PlainFir
             line.assign (taps - 1 + block, 0.0);
     }
 
-    void run (float* const* channels, std::size_t block, double* out)
+    // Kept out of line so an instruction count can name the baseline's work.
+    __attribute__ ((noinline)) void run (float* const* channels, std::size_t block, double* out)
     {
         for (std::size_t c = 0; c < 2; ++c)
         {
@@ -158,24 +159,25 @@ void BM_ToneBlockOversampled (benchmark::State& state)
                { tone.processOversampled (channels[0], channels[1], (int) block, false); });
 }
 
+__attribute__ ((noinline)) void plainMaxAndSumOfSquares (float* const* channels, std::size_t block)
+{
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        float peak = 0.0f;
+        double squares = 0.0;
+        for (std::size_t i = 0; i < block; ++i)
+        {
+            peak = std::max (peak, std::abs (channels[c][i]));
+            squares += (double) channels[c][i] * channels[c][i];
+        }
+        benchmark::DoNotOptimize (peak);
+        benchmark::DoNotOptimize (squares);
+    }
+}
+
 void BM_PlainMaxAndSumOfSquares (benchmark::State& state)
 {
-    runBlocks (state,
-               [&] (float* const* channels, std::size_t block)
-               {
-                   for (std::size_t c = 0; c < 2; ++c)
-                   {
-                       float peak = 0.0f;
-                       double squares = 0.0;
-                       for (std::size_t i = 0; i < block; ++i)
-                       {
-                           peak = std::max (peak, std::abs (channels[c][i]));
-                           squares += (double) channels[c][i] * channels[c][i];
-                       }
-                       benchmark::DoNotOptimize (peak);
-                       benchmark::DoNotOptimize (squares);
-                   }
-               });
+    runBlocks (state, plainMaxAndSumOfSquares);
 }
 
 void BM_CorrelationAndTwoLevelMeters (benchmark::State& state)
@@ -194,19 +196,22 @@ void BM_CorrelationAndTwoLevelMeters (benchmark::State& state)
                });
 }
 
+__attribute__ ((noinline)) void plainCopy (std::array<std::vector<float>, 2>& copies, float* const* channels,
+                                           std::size_t block)
+{
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        std::memcpy (copies[c].data(), channels[c], sizeof (float) * block);
+        benchmark::DoNotOptimize (copies[c].data());
+    }
+}
+
 void BM_PlainMemcpyOfTheBlock (benchmark::State& state)
 {
     std::array<std::vector<float>, 2> copies { std::vector<float> ((std::size_t) state.range (0)),
                                                std::vector<float> ((std::size_t) state.range (0)) };
     runBlocks (state,
-               [&] (float* const* channels, std::size_t block)
-               {
-                   for (std::size_t c = 0; c < 2; ++c)
-                   {
-                       std::memcpy (copies[c].data(), channels[c], sizeof (float) * block);
-                       benchmark::DoNotOptimize (copies[c].data());
-                   }
-               });
+               [&] (float* const* channels, std::size_t block) { plainCopy (copies, channels, block); });
 }
 
 void BM_LatencyDelayReplace2097 (benchmark::State& state)
