@@ -11,6 +11,8 @@
 #include "dsp/meters/LevelMeter.h"
 #include "dsp/truepeak/TruePeakDetector.h"
 
+#include "dsp/benchmarks/StereoBlocks.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -24,52 +26,27 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr std::size_t sourceFrames = 48000;
 
-/** One second of stereo noise at about -6 dBFS. */
-struct Source
+/** One second of stereo noise at about -6 dBFS, looped through every benchmark. */
+const std::array<std::vector<float>, 2>& noise()
 {
-    Source()
+    static const auto channels = []
     {
         std::mt19937 random (5);
         std::uniform_real_distribution<float> value (-0.5f, 0.5f);
-        for (auto& channel : channels)
-            for (auto& x : channel)
-                x = value (random);
-    }
-
-    std::array<std::vector<float>, 2> channels { std::vector<float> (sourceFrames),
-                                                 std::vector<float> (sourceFrames) };
-};
-
-const Source& source()
-{
-    static const Source instance;
-    return instance;
+        std::array<std::vector<float>, 2> made;
+        for (auto& channel : made)
+            for (std::size_t i = 0; i < 48000; ++i)
+                channel.push_back (value (random));
+        return made;
+    }();
+    return channels;
 }
 
-/** Feeds block after block of the source through `body` (in place on two buffers) and reports
-    seconds of audio per second as xRealTime. Denormals are off, as on a host's audio thread. */
 template <typename Body>
 void runBlocks (benchmark::State& state, Body&& body)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const auto block = (std::size_t) state.range (0);
-    std::array<std::vector<float>, 2> buffers { std::vector<float> (block), std::vector<float> (block) };
-    float* channels[] = { buffers[0].data(), buffers[1].data() };
-    std::size_t at = 0;
-    for (auto _ : state)
-    {
-        if (at + block > sourceFrames)
-            at = 0;
-        for (std::size_t c = 0; c < 2; ++c)
-            std::copy_n (source().channels[c].data() + at, block, buffers[c].data());
-        at += block;
-        body (channels, block);
-        benchmark::ClobberMemory();
-    }
-    state.counters["xRealTime"] =
-        benchmark::Counter ((double) block / rate, benchmark::Counter::kIsIterationInvariantRate);
+    corvane::benchmarks::runStereoBlocks (state, noise(), rate, body);
 }
 
 /** A plain direct-form FIR per channel in double, its history kept in front of a linear buffer. */

@@ -76,28 +76,11 @@ open(path, 'wb').write(header + b'data' + struct.pack('<I', len(data)) + data)
     juce::File noise (int rate)
     {
         const auto file = folder.getNonexistentChildFile ("noise" + juce::String (rate), ".wav");
-        run ({ "sox",
-               "-R",
-               "-n",
-               "-r",
-               juce::String (rate),
-               "-c",
-               "1",
-               "-b",
-               "32",
-               "-e",
-               "floating-point",
-               file.getFullPathName(),
-               "synth",
-               "1",
-               "whitenoise",
-               "vol",
-               "0.5",
-               "fade",
-               "t",
-               "0.1",
-               "0",
-               "0" });
+        auto arguments = juce::StringArray::fromTokens (
+            "sox -R -n -r " + juce::String (rate) + " -c 1 -b 32 -e floating-point", false);
+        arguments.add (file.getFullPathName());
+        arguments.addTokens ("synth 1 whitenoise vol 0.5 fade t 0.1 0 0", false);
+        run (arguments);
         return file;
     }
 
