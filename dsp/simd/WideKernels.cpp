@@ -1,5 +1,7 @@
 #include "dsp/simd/WideKernels.h"
 
+#include <atomic>
+
 namespace corvane::dsp::simd
 {
 namespace
@@ -16,15 +18,26 @@ const bool avx2Fma = detect (true);
 #else
 constexpr bool avx2 = false, avx2Fma = false;
 #endif
+std::atomic<bool> baselineForced { false };
 } // namespace
 
 bool hasAvx2()
 {
-    return avx2;
+    return avx2 && !baselineForced.load (std::memory_order_relaxed);
 }
 
 bool hasAvx2Fma()
 {
-    return avx2Fma;
+    return avx2Fma && !baselineForced.load (std::memory_order_relaxed);
+}
+
+ScopedBaselineKernels::ScopedBaselineKernels()
+    : previous (baselineForced.exchange (true))
+{
+}
+
+ScopedBaselineKernels::~ScopedBaselineKernels()
+{
+    baselineForced.store (previous);
 }
 } // namespace corvane::dsp::simd

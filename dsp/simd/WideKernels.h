@@ -18,8 +18,23 @@
 
 namespace corvane::dsp::simd
 {
-/** True when this processor runs AVX2 (checked once). */
+/** True when this processor runs AVX2 (checked once) and the baseline is not forced. */
 bool hasAvx2();
-/** True when this processor runs AVX2 and fused multiply-add (checked once). */
+/** True when this processor runs AVX2 and fused multiply-add (checked once) and the baseline is not
+    forced. */
 bool hasAvx2Fma();
+
+/** While alive, every kernel takes its baseline form, so tests can check both forms on one machine.
+    Not for the audio thread's owners: it is process-wide. */
+class ScopedBaselineKernels
+{
+public:
+    ScopedBaselineKernels();
+    ~ScopedBaselineKernels();
+    ScopedBaselineKernels (const ScopedBaselineKernels&) = delete;
+    ScopedBaselineKernels& operator= (const ScopedBaselineKernels&) = delete;
+
+private:
+    bool previous;
+};
 } // namespace corvane::dsp::simd

@@ -1,4 +1,5 @@
 #include "dsp/drive/ToneBlock.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,8 @@ TEST_P (ToneBlockRates, WithoutBlendTheOutputIsTheDelayedInputTimesTheTrim)
 TEST_P (ToneBlockRates, OutputDoesNotDependOnTheBlockSize)
 {
     const auto [rate, blockSize] = GetParam();
+    // The baseline kernels on every processor too, since the block run picks its own.
+    const dsp::simd::ScopedBaselineKernels baseline;
     auto whole = preparedBlock (0.1, 1.0, 0.0, rate);
     auto blocked = preparedBlock (0.1, 1.0, 0.0, rate);
     whole.setParameters (0.9, 0.7, -3.0);

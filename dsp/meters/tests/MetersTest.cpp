@@ -1,11 +1,13 @@
 #include "dsp/meters/CorrelationMeter.h"
 #include "dsp/meters/LevelMeter.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -107,36 +109,40 @@ TEST (Meters, ReassociatedSumsStayWithinOnePartInABillionOfTheStepByStepForm)
 {
     std::mt19937 random (7);
     std::uniform_int_distribution<int> lengths (1, 4096);
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
-    {
-        SCOPED_TRACE (rate);
-        CorrelationMeter correlation;
-        LevelMeter level;
-        correlation.prepare (rate, 0.4);
-        level.prepare (rate, 1.5);
-        StepByStep reference;
-        reference.c = std::exp (-1.0 / (0.4 * rate));
-        reference.rmsC = (double) (float) std::exp (-1.0 / (0.3 * rate));
-        for (int block = 0; block < 60; ++block)
+    for (const bool baseline : { false, true })
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
         {
-            const int n = lengths (random);
-            // Quiet, loud and partly related blocks, so the sums both rise and decay.
-            const float loudness = block % 3 == 0 ? 0.01f : 0.9f;
-            const auto a = noise (n, (unsigned) block * 2 + 11, loudness);
-            auto b = noise (n, (unsigned) block * 2 + 12, loudness);
-            for (int i = 0; i < n; ++i)
-                b[(std::size_t) i] += 0.5f * a[(std::size_t) i];
-            correlation.process (a.data(), n, b.data(), n);
-            level.process (a.data(), n);
-            reference.correlate (a.data(), b.data(), n);
-            reference.level (a.data(), n);
-            const double scale = std::sqrt (reference.powerA * reference.powerB);
-            ASSERT_NEAR (correlation.smoothedPowerA(), reference.powerA, 1e-9 * reference.powerA);
-            ASSERT_NEAR (correlation.smoothedPowerB(), reference.powerB, 1e-9 * reference.powerB);
-            ASSERT_NEAR (correlation.smoothedCross(), reference.cross, 1e-9 * scale);
-            ASSERT_NEAR (level.meanSquare(), reference.meanSquare, 1e-9 * reference.meanSquare);
+            SCOPED_TRACE (::testing::Message() << rate << (baseline ? " Hz, baseline kernels" : " Hz"));
+            std::optional<dsp::simd::ScopedBaselineKernels> forced;
+            if (baseline)
+                forced.emplace();
+            CorrelationMeter correlation;
+            LevelMeter level;
+            correlation.prepare (rate, 0.4);
+            level.prepare (rate, 1.5);
+            StepByStep reference;
+            reference.c = std::exp (-1.0 / (0.4 * rate));
+            reference.rmsC = (double) (float) std::exp (-1.0 / (0.3 * rate));
+            for (int block = 0; block < 60; ++block)
+            {
+                const int n = lengths (random);
+                // Quiet, loud and partly related blocks, so the sums both rise and decay.
+                const float loudness = block % 3 == 0 ? 0.01f : 0.9f;
+                const auto a = noise (n, (unsigned) block * 2 + 11, loudness);
+                auto b = noise (n, (unsigned) block * 2 + 12, loudness);
+                for (int i = 0; i < n; ++i)
+                    b[(std::size_t) i] += 0.5f * a[(std::size_t) i];
+                correlation.process (a.data(), n, b.data(), n);
+                level.process (a.data(), n);
+                reference.correlate (a.data(), b.data(), n);
+                reference.level (a.data(), n);
+                const double scale = std::sqrt (reference.powerA * reference.powerB);
+                ASSERT_NEAR (correlation.smoothedPowerA(), reference.powerA, 1e-9 * reference.powerA);
+                ASSERT_NEAR (correlation.smoothedPowerB(), reference.powerB, 1e-9 * reference.powerB);
+                ASSERT_NEAR (correlation.smoothedCross(), reference.cross, 1e-9 * scale);
+                ASSERT_NEAR (level.meanSquare(), reference.meanSquare, 1e-9 * reference.meanSquare);
+            }
         }
-    }
 }
 
 TEST (LevelMeter, ClipsAboveFullScaleAndStaysClipped)

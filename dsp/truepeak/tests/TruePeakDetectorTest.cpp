@@ -1,11 +1,14 @@
 #include "dsp/truepeak/TruePeakDetector.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace corvane::limiter
@@ -159,9 +162,15 @@ TEST (TruePeakDetector, BlockFormEqualsThePerFrameFormBitForBit)
     std::mt19937 random (11);
     std::uniform_int_distribution<int> lengths (1, 4096);
     std::uniform_real_distribution<double> uniform (-1.0, 1.0);
-    for (const bool mono : { false, true })
+    for (const auto& [mono, baseline] : { std::pair { false, false }, std::pair { true, false },
+                                          std::pair { false, true }, std::pair { true, true } })
     {
-        SCOPED_TRACE (mono ? "one channel" : "two channels");
+        SCOPED_TRACE (::testing::Message()
+                      << (mono ? "one channel" : "two channels")
+                      << (baseline ? ", baseline kernels" : ", this processor's kernels"));
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
         TruePeakDetector perFrame, blockFloats, blockDoubles;
         for (int block = 0; block < 40; ++block)
         {
