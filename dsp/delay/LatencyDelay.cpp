@@ -21,14 +21,16 @@ void toLine (float* line, int length, int at, const float* input, int count)
 {
     const int first = std::min (count, length - at);
     std::memcpy (line + at, input, sizeof (float) * (std::size_t) first);
-    std::memcpy (line, input + first, sizeof (float) * (std::size_t) (count - first));
+    if (count > first)
+        std::memcpy (line, input + first, sizeof (float) * (std::size_t) (count - first));
 }
 
 void fromLine (const float* line, int length, int from, float* output, int count)
 {
     const int first = std::min (count, length - from);
     std::memcpy (output, line + from, sizeof (float) * (std::size_t) first);
-    std::memcpy (output + first, line, sizeof (float) * (std::size_t) (count - first));
+    if (count > first)
+        std::memcpy (output + first, line, sizeof (float) * (std::size_t) (count - first));
 }
 } // namespace
 
