@@ -23,12 +23,18 @@ Sums correlateBaseline (const float* a, const float* b, int n, meterkernels::Cor
 #if CORVANE_DSP_WIDE
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
-// The sixteen lanes as four vectors per sum.
-int correlateLanesWide (const float* a, const float* b, int n, double stride,
-                        meterkernels::CorrelationLanes& out)
+CORVANE_DSP_INLINE double sumOf (__m256d v)
 {
-    constexpr int lanes = meterkernels::CorrelationLanes::lanes;
-    const __m256d step = _mm256_set1_pd (stride);
+    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
+    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
+}
+
+// The sixteen lanes as four vectors per sum, weighted in the vectors too.
+meterkernels::LaneSums correlateLanesWide (const float* a, const float* b, int n,
+                                           const meterkernels::CorrelationPowers& powers)
+{
+    constexpr int lanes = meterkernels::correlationLanes;
+    const __m256d step = _mm256_set1_pd (powers.stride);
     __m256d cross[4], powerA[4], powerB[4];
     for (int k = 0; k < 4; ++k)
         cross[k] = powerA[k] = powerB[k] = _mm256_setzero_pd();
@@ -42,13 +48,19 @@ int correlateLanesWide (const float* a, const float* b, int n, double stride,
             powerA[k] = _mm256_fmadd_pd (powerA[k], step, _mm256_mul_pd (x, x));
             powerB[k] = _mm256_fmadd_pd (powerB[k], step, _mm256_mul_pd (y, y));
         }
+    __m256d weightedCross = _mm256_setzero_pd(), weightedA = _mm256_setzero_pd(),
+            weightedB = _mm256_setzero_pd();
     for (int k = 0; k < 4; ++k)
     {
-        _mm256_storeu_pd (out.cross + 4 * k, cross[k]);
-        _mm256_storeu_pd (out.powerA + 4 * k, powerA[k]);
-        _mm256_storeu_pd (out.powerB + 4 * k, powerB[k]);
+        const __m256d weights = _mm256_loadu_pd (powers.weights + 4 * k);
+        weightedCross = _mm256_fmadd_pd (cross[k], weights, weightedCross);
+        weightedA = _mm256_fmadd_pd (powerA[k], weights, weightedA);
+        weightedB = _mm256_fmadd_pd (powerB[k], weights, weightedB);
     }
-    return i;
+    meterkernels::LaneSums out;
+    out.taken = i;
+    out.sums = { sumOf (weightedCross), sumOf (weightedA), sumOf (weightedB) };
+    return out;
 }
 
 Sums correlateWide (const float* a, const float* b, int n, meterkernels::CorrelationPowers& powers,

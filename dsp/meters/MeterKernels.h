@@ -87,48 +87,26 @@ struct Sums
     double cross = 0.0, powerA = 0.0, powerB = 0.0;
 };
 
-/** Sixteen lanes of the three sums, each stepping by c^16, and how many samples they took. */
-struct CorrelationLanes
-{
-    static constexpr int lanes = 16;
-    double cross[lanes] = {}, powerA[lanes] = {}, powerB[lanes] = {};
-};
+constexpr int correlationLanes = 16;
 
-template <bool sanitise>
-CORVANE_DSP_INLINE int correlateLanes (const float* a, const float* b, int n, double stride,
-                                       CorrelationLanes& out)
-{
-    constexpr int lanes = CorrelationLanes::lanes;
-    int i = 0;
-    for (; i + lanes <= n; i += lanes)
-        for (int l = 0; l < lanes; ++l)
-        {
-            const double x = sample<sanitise> (a[i + l]), y = sample<sanitise> (b[i + l]);
-            out.cross[l] = out.cross[l] * stride + x * y;
-            out.powerA[l] = out.powerA[l] * stride + x * x;
-            out.powerB[l] = out.powerB[l] * stride + y * y;
-        }
-    return i;
-}
-
-/** The one-pole p <- q + (p - q) c run over the block for q = ab, a^2 and b^2, reassociated as
-    p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in sixteen lanes that each
-    step by c^16 so the lanes run side by side; the samples after the lanes go one by one. */
-/** What the correlation's sums need of the coefficient c: c^0 .. c^16, worked out in prepare, and
+/** What the correlation's sums need of the coefficient c: its powers, worked out in prepare, and
     c^(16 groups) for the last block's number of groups, so a steady block size costs no power. */
 struct CorrelationPowers
 {
     double c = 0.0;
-    double powers[CorrelationLanes::lanes + 1] = {};
+    double stride = 0.0; ///< c^16, one lane's step
+    /** c^(15 - l): the weight of lane l's sum, the lanes holding consecutive samples. */
+    double weights[correlationLanes] = {};
     int groups = -1;
     double decay = 1.0;
 
     void prepare (double coefficient)
     {
         c = coefficient;
-        powers[0] = 1.0;
-        for (int k = 1; k <= CorrelationLanes::lanes; ++k)
-            powers[k] = powers[k - 1] * c;
+        double power = 1.0;
+        for (int l = correlationLanes - 1; l >= 0; --l, power *= c)
+            weights[l] = power;
+        stride = power;
         groups = -1;
     }
 
@@ -137,33 +115,61 @@ struct CorrelationPowers
         if (newGroups != groups)
         {
             groups = newGroups;
-            decay = powerOf (powers[CorrelationLanes::lanes], groups);
+            decay = powerOf (stride, groups);
         }
         return decay;
     }
 };
 
+/** The lanes' part of the sums, already weighted, and how many samples they took. */
+struct LaneSums
+{
+    int taken = 0;
+    Sums sums;
+};
+
+template <bool sanitise>
+CORVANE_DSP_INLINE LaneSums correlateLanes (const float* a, const float* b, int n,
+                                            const CorrelationPowers& powers)
+{
+    constexpr int lanes = correlationLanes;
+    double cross[lanes] = {}, powerA[lanes] = {}, powerB[lanes] = {};
+    const double stride = powers.stride;
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int l = 0; l < lanes; ++l)
+        {
+            const double x = sample<sanitise> (a[i + l]), y = sample<sanitise> (b[i + l]);
+            cross[l] = cross[l] * stride + x * y;
+            powerA[l] = powerA[l] * stride + x * x;
+            powerB[l] = powerB[l] * stride + y * y;
+        }
+    LaneSums out;
+    out.taken = i;
+    for (int l = 0; l < lanes; ++l)
+    {
+        out.sums.cross += cross[l] * powers.weights[l];
+        out.sums.powerA += powerA[l] * powers.weights[l];
+        out.sums.powerB += powerB[l] * powers.weights[l];
+    }
+    return out;
+}
+
+/** The one-pole p <- q + (p - q) c run over the block for q = ab, a^2 and b^2, reassociated as
+    p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in sixteen lanes that each
+    step by c^16 so the lanes run side by side; the samples after the lanes go one by one. */
 template <bool sanitise, typename Lanes>
 CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, CorrelationPowers& powers,
                                    Sums start, Lanes&& takeLanes)
 {
-    constexpr int lanes = CorrelationLanes::lanes;
     const double c = powers.c;
-    CorrelationLanes partial;
-    const int taken = takeLanes (a, b, n, powers.powers[lanes], partial);
+    const LaneSums partial = takeLanes (a, b, n, powers);
+    const double decay = powers.decayOver (partial.taken / correlationLanes), gain = 1.0 - c;
     Sums sums;
-    for (int l = 0; l < lanes; ++l)
-    {
-        const double weight = powers.powers[lanes - 1 - l];
-        sums.cross += partial.cross[l] * weight;
-        sums.powerA += partial.powerA[l] * weight;
-        sums.powerB += partial.powerB[l] * weight;
-    }
-    const double decay = powers.decayOver (taken / lanes), gain = 1.0 - c;
-    sums.cross = decay * start.cross + gain * sums.cross;
-    sums.powerA = decay * start.powerA + gain * sums.powerA;
-    sums.powerB = decay * start.powerB + gain * sums.powerB;
-    for (int i = taken; i < n; ++i)
+    sums.cross = decay * start.cross + gain * partial.sums.cross;
+    sums.powerA = decay * start.powerA + gain * partial.sums.powerA;
+    sums.powerB = decay * start.powerB + gain * partial.sums.powerB;
+    for (int i = partial.taken; i < n; ++i)
     {
         const double x = sample<sanitise> (a[i]), y = sample<sanitise> (b[i]);
         sums.powerB = y * y + (sums.powerB - y * y) * c;
