@@ -121,37 +121,63 @@ inline double decimate<Width::wide> (const double* history, const ToneBlock::Fil
 #pragma GCC pop_options
 #endif
 
+/** A channel's step taken in three parts, so that two channels can be interleaved part by part
+    and the one's filter sums run while the other waits for its hyperbolic tangents. */
+struct ChannelStep
+{
+    ToneBlock::Oversampler& state;
+    double dry = 0.0;
+    const double* oldestFirst = nullptr;
+    double values[4] = {};
+
+    ChannelStep (ToneBlock::Oversampler& channel, double x)
+        : state (channel)
+    {
+        if (!std::isfinite (x))
+            x = 0.0;
+        const auto index = state.inputIndex;
+        state.input[index] = x;
+        state.input[index + ToneBlock::inputLength] = x;
+        oldestFirst = state.input.data() + index + 1;
+        dry = oldestFirst[0];
+    }
+
+    template <Width width>
+    CORVANE_DSP_INLINE void interpolate (const ToneBlock::Filter& filter, double driveGain, double normaliser)
+    {
+        interpolateAndSaturate<width> (oldestFirst, filter, driveGain, normaliser, values);
+    }
+
+    /** Stores the four values, decimating once per base-rate frame right after the phase-0 value. */
+    template <Width width>
+    CORVANE_DSP_INLINE ToneBlock::Oversampler::Output finish (const ToneBlock::Filter& filter)
+    {
+        constexpr auto ring = (std::uint64_t) ToneBlock::inputLength;
+        constexpr auto taps = (std::uint64_t) ToneBlock::taps;
+        auto w = state.saturatedIndex;
+        double wet = 0.0;
+        for (int p = 0; p < 4; ++p)
+        {
+            state.saturated[w] = values[p];
+            state.saturated[w + taps] = values[p];
+            if (p == 0)
+                wet = decimate<width> (state.saturated.data() + w + 1, filter);
+            w = w + 1 == taps ? 0 : w + 1;
+        }
+        state.saturatedIndex = w;
+        state.inputIndex = state.inputIndex + 1 == ring ? 0 : state.inputIndex + 1;
+        return { dry, wet };
+    }
+};
+
 template <Width width>
 CORVANE_DSP_INLINE ToneBlock::Oversampler::Output stepChannel (ToneBlock::Oversampler& state, double x,
                                                                const ToneBlock::Filter& filter,
                                                                double driveGain, double normaliser)
 {
-    constexpr auto ring = (std::uint64_t) ToneBlock::inputLength;
-    constexpr auto taps = (std::uint64_t) ToneBlock::taps;
-    if (!std::isfinite (x))
-        x = 0.0;
-    const auto index = state.inputIndex;
-    state.input[index] = x;
-    state.input[index + ring] = x;
-    const double* oldestFirst = state.input.data() + index + 1;
-    const double dry = oldestFirst[0];
-    double values[4];
-    interpolateAndSaturate<width> (oldestFirst, filter, driveGain, normaliser, values);
-
-    // Decimate once per base-rate frame, right after the phase-0 value.
-    auto w = state.saturatedIndex;
-    double wet = 0.0;
-    for (int p = 0; p < 4; ++p)
-    {
-        state.saturated[w] = values[p];
-        state.saturated[w + taps] = values[p];
-        if (p == 0)
-            wet = decimate<width> (state.saturated.data() + w + 1, filter);
-        w = w + 1 == taps ? 0 : w + 1;
-    }
-    state.saturatedIndex = w;
-    state.inputIndex = index + 1 == ring ? 0 : index + 1;
-    return { dry, wet };
+    ChannelStep step (state, x);
+    step.interpolate<width> (filter, driveGain, normaliser);
+    return step.finish<width> (filter);
 }
 } // namespace
 
@@ -168,11 +194,17 @@ struct ToneBlockRun
             const double amount = block.mix * block.drive, gain = block.outputGain;
             const auto blend = [&] (ToneBlock::Oversampler::Output out)
             { return dryOnly ? out.dry : ((out.wet - out.dry) * amount + out.dry) * gain; };
-            left[n] = (float) blend (stepChannel<width> (block.leftChannel, left[n], block.lowPass,
-                                                         block.preGain, block.normaliser));
-            if (right != nullptr)
-                right[n] = (float) blend (stepChannel<width> (block.rightChannel, right[n], block.lowPass,
-                                                              block.preGain, block.normaliser));
+            if (right == nullptr)
+            {
+                left[n] = (float) blend (stepChannel<width> (block.leftChannel, left[n], block.lowPass,
+                                                             block.preGain, block.normaliser));
+                continue;
+            }
+            ChannelStep l (block.leftChannel, left[n]), r (block.rightChannel, right[n]);
+            l.interpolate<width> (block.lowPass, block.preGain, block.normaliser);
+            r.interpolate<width> (block.lowPass, block.preGain, block.normaliser);
+            left[n] = (float) blend (l.finish<width> (block.lowPass));
+            right[n] = (float) blend (r.finish<width> (block.lowPass));
         }
     }
 
