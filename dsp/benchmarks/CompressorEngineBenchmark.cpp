@@ -5,6 +5,8 @@
 
 #include "dsp/dynamics/CompressorEngine.h"
 
+#include "dsp/benchmarks/StereoBlocks.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -48,28 +50,10 @@ const Source& source()
     return instance;
 }
 
-/** Feeds block after block of the source through `body` (which works in place on two buffers) and
-    reports seconds of audio per second as xRealTime. Denormals are off, as on a host's audio thread. */
 template <typename Body>
 void runBlocks (benchmark::State& state, Body&& body)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const auto block = (std::size_t) state.range (0);
-    std::array<std::vector<float>, 2> buffers { std::vector<float> (block), std::vector<float> (block) };
-    float* channels[] = { buffers[0].data(), buffers[1].data() };
-    std::size_t at = 0;
-    for (auto _ : state)
-    {
-        if (at + block > sourceFrames)
-            at = 0;
-        for (std::size_t c = 0; c < 2; ++c)
-            std::copy_n (source().channels[c].data() + at, block, buffers[c].data());
-        at += block;
-        body (channels, block);
-        benchmark::ClobberMemory();
-    }
-    state.counters["xRealTime"] =
-        benchmark::Counter ((double) block / rate, benchmark::Counter::kIsIterationInvariantRate);
+    corvane::benchmarks::runStereoBlocks (state, source().channels, rate, body);
 }
 
 /** The baseline: a one-pole peak follower per channel and one dB-to-gain conversion per sample. */
