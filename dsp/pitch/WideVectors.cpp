@@ -1,5 +1,7 @@
 #include "dsp/pitch/WideVectors.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
@@ -201,7 +203,7 @@ CORVANE_WIDE std::size_t viterbiGroups (const ViterbiRows& rows, std::size_t i, 
 
 bool supported()
 {
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return simd::hasAvx2Fma();
 }
 
 CORVANE_WIDE void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse)

@@ -7,7 +7,8 @@
 // memory so that the file built for those instructions includes no other code.
 namespace corvane::dsp::wide
 {
-/** True where the processor runs the AVX2 and FMA kernels; asked once, off the audio thread. */
+/** True where the processor runs the AVX2 and FMA kernels and the baseline is not forced; asked once,
+    off the audio thread. */
 bool supported();
 
 /** The transform's butterfly passes and the inverse's scaling after the permutation, on n
