@@ -25,15 +25,17 @@ function(_corvane_vst3_client_header_fix out_dir)
 endfunction()
 
 # corvane_add_plugin(target PRODUCT_NAME name PLUGIN_CODE code MANUFACTURER_CODE code
-#                    KIND instrument|effect SOURCES ... [LIBS ...])
+#                    KIND instrument|effect SOURCES ... [LIBS ...] [FOR_TESTS])
 # One VST3 module of the suite from its folder. `target` is the plug-in's code as a static library
 # (tests link it to drive the processor directly); `target`_VST3 is the module, linked from that
 # library, the suite libraries, the plug-in side JUCE library and JUCE's VST3 client wrapper, which
 # is the only JUCE code compiled per plug-in. The bundle lands in
-# <build>/plugins/VST3/<PRODUCT_NAME>.vst3; its path is the target property CORVANE_VST3_BUNDLE.
-# Nothing is copied into the user's plug-in folder.
+# <build>/plugins/VST3/<PRODUCT_NAME>.vst3, or for a plug-in built only FOR_TESTS in
+# <build>/test-plugins/VST3/, so that a host pointed at the product folder finds only products;
+# its path is the target property CORVANE_VST3_BUNDLE. Nothing is copied into the user's plug-in
+# folder.
 function(corvane_add_plugin target)
-  cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "FOR_TESTS" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND" "SOURCES;LIBS" ${ARGN})
   foreach(required PRODUCT_NAME PLUGIN_CODE MANUFACTURER_CODE KIND SOURCES)
     if(NOT ARG_${required})
       message(FATAL_ERROR "corvane_add_plugin(${target}): ${required} is missing")
@@ -76,9 +78,13 @@ function(corvane_add_plugin target)
   target_link_libraries(${target} PUBLIC corvane::juce_plugin corvane_plugin ${ARG_LIBS})
   target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
 
-  set(bundle "${PROJECT_BINARY_DIR}/plugins/VST3/${ARG_PRODUCT_NAME}.vst3")
+  set(output "${PROJECT_BINARY_DIR}/plugins")
+  if(ARG_FOR_TESTS)
+    set(output "${PROJECT_BINARY_DIR}/test-plugins")
+  endif()
+  set(bundle "${output}/VST3/${ARG_PRODUCT_NAME}.vst3")
   set_target_properties(${target} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/plugins"
+    LIBRARY_OUTPUT_DIRECTORY "${output}"
     CORVANE_VST3_BUNDLE "${bundle}")
   # The module exports the VST3 entry points and nothing else, so two modules (or a module and its
   # host) never bind to each other's copy of JUCE or of a template instance.
