@@ -86,10 +86,7 @@ protected:
                                    result = xml;
                                    done = true;
                                });
-        const auto deadline = juce::Time::getMillisecondCounter() + 240000;
-        while (!done && juce::Time::getMillisecondCounter() < deadline)
-            testing::pumpMessages (50);
-        EXPECT_TRUE (done) << "the scan did not finish";
+        EXPECT_TRUE (testing::pumpMessagesUntil ([&] { return done; })) << "the scan did not finish";
         return result;
     }
 
@@ -294,9 +291,7 @@ TEST_F (PluginScanTest, ASecondScanWhileOneRunsIsIgnored)
     ASSERT_TRUE (coordinator.isScanning());
     coordinator.startScan ({}, [&] (const juce::String&) { secondCalled = true; });
     // A finished scan has called back: the second callback was dropped, never kept for later.
-    const auto deadline = juce::Time::getMillisecondCounter() + 240000;
-    while (firstCalls == 0 && juce::Time::getMillisecondCounter() < deadline)
-        testing::pumpMessages (50);
+    EXPECT_TRUE (testing::pumpMessagesUntil ([&] { return firstCalls > 0; }));
     EXPECT_FALSE (coordinator.isScanning());
     EXPECT_EQ (firstCalls, 1);
     EXPECT_FALSE (secondCalled);

@@ -32,15 +32,20 @@ bool runAsChildProcess (int argc, char** argv, int& exitCode)
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add (argv[i]);
+    const auto commandLine = arguments.joinIntoString (" ");
+    if (!commandLine.contains ("--" + juce::String (mirelo::scanWorkerId) + ":"))
+        return false;
 
-    if (arguments.joinIntoString (" ").contains (mirelo::scanWorkerId))
-        waitAsTheTestAsks();
+    waitAsTheTestAsks();
 
     // The connection reports a lost coordinator through the message loop, so it must exist first.
     juce::MessageManager::getInstance();
     std::unique_ptr<mirelo::PluginScanWorker> worker;
-    if (!mirelo::launchScanWorkerIfRequested (arguments.joinIntoString (" "), worker))
-        return false;
+    // A worker that comes too late for its coordinator ends here: running the tests instead would
+    // have them work in the parent's sandbox.
+    exitCode = 1;
+    if (!mirelo::launchScanWorkerIfRequested (commandLine, worker))
+        return true;
     juce::MessageManager::getInstance()->runDispatchLoop();
     exitCode = 0;
     return true;
