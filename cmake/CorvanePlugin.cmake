@@ -25,15 +25,17 @@ function(_corvane_vst3_client_header_fix out_dir)
 endfunction()
 
 # corvane_add_plugin(target PRODUCT_NAME name PLUGIN_CODE code MANUFACTURER_CODE code
-#                    KIND instrument|effect SOURCES ... [LIBS ...])
+#                    KIND instrument|effect SOURCES ... [LIBS ...] [FOR_TESTS])
 # One VST3 module of the suite from its folder. `target` is the plug-in's code as a static library
 # (tests link it to drive the processor directly); `target`_VST3 is the module, linked from that
 # library, the suite libraries, the plug-in side JUCE library and JUCE's VST3 client wrapper, which
 # is the only JUCE code compiled per plug-in. The bundle lands in
-# <build>/plugins/VST3/<PRODUCT_NAME>.vst3; its path is the target property CORVANE_VST3_BUNDLE.
-# Nothing is copied into the user's plug-in folder.
+# <build>/plugins/VST3/<PRODUCT_NAME>.vst3, or for a plug-in built only FOR_TESTS in
+# <build>/test-plugins/VST3/, so that a host pointed at the product folder finds only products;
+# its path is the target property CORVANE_VST3_BUNDLE. Nothing is copied into the user's plug-in
+# folder.
 function(corvane_add_plugin target)
-  cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "FOR_TESTS" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND" "SOURCES;LIBS" ${ARGN})
   foreach(required PRODUCT_NAME PLUGIN_CODE MANUFACTURER_CODE KIND SOURCES)
     if(NOT ARG_${required})
       message(FATAL_ERROR "corvane_add_plugin(${target}): ${required} is missing")
@@ -76,9 +78,15 @@ function(corvane_add_plugin target)
   target_link_libraries(${target} PUBLIC corvane::juce_plugin corvane_plugin ${ARG_LIBS})
   target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
 
-  set(bundle "${PROJECT_BINARY_DIR}/plugins/VST3/${ARG_PRODUCT_NAME}.vst3")
+  set(output "${PROJECT_BINARY_DIR}/plugins")
+  if(ARG_FOR_TESTS)
+    set(output "${PROJECT_BINARY_DIR}/test-plugins")
+  else()
+    set_property(GLOBAL APPEND PROPERTY CORVANE_PRODUCT_BUNDLES "${ARG_PRODUCT_NAME}.vst3")
+  endif()
+  set(bundle "${output}/VST3/${ARG_PRODUCT_NAME}.vst3")
   set_target_properties(${target} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/plugins"
+    LIBRARY_OUTPUT_DIRECTORY "${output}"
     CORVANE_VST3_BUNDLE "${bundle}")
   # The module exports the VST3 entry points and nothing else, so two modules (or a module and its
   # host) never bind to each other's copy of JUCE or of a template instance.
@@ -116,4 +124,34 @@ endif()
   if(fixed_headers)
     target_include_directories(${target}_VST3 BEFORE PRIVATE "${fixed_headers}")
   endif()
+endfunction()
+
+# corvane_add_product_folder_check()
+# A test that <build>/plugins/VST3/ holds no bundle but the products', so a host pointed at it
+# finds nothing else (a bundle left there by an older build fails it too). Call it after every
+# plug-in was added.
+function(corvane_add_product_folder_check)
+  if(NOT CORVANE_BUILD_TESTS)
+    return()
+  endif()
+  get_property(products GLOBAL PROPERTY CORVANE_PRODUCT_BUNDLES)
+  string(REPLACE ";" "|" products "${products}")
+  set(check "${PROJECT_BINARY_DIR}/plugins/check-product-folder.cmake")
+  _corvane_write_generated("${check}" [=[
+cmake_policy(SET CMP0057 NEW)
+string(REPLACE "|" ";" PRODUCTS "${PRODUCTS}")
+file(GLOB bundles LIST_DIRECTORIES true RELATIVE "${FOLDER}" "${FOLDER}/*")
+set(strangers "")
+foreach(bundle IN LISTS bundles)
+  if(NOT bundle IN_LIST PRODUCTS)
+    list(APPEND strangers "${bundle}")
+  endif()
+endforeach()
+if(strangers)
+  message(FATAL_ERROR "${FOLDER} holds what is no product: ${strangers} (delete what an older build left)")
+endif()
+]=])
+  add_test(NAME ProductFolder.HoldsOnlyProducts
+           COMMAND "${CMAKE_COMMAND}" "-DFOLDER=${PROJECT_BINARY_DIR}/plugins/VST3" "-DPRODUCTS=${products}" -P "${check}")
+  set_tests_properties(ProductFolder.HoldsOnlyProducts PROPERTIES LABELS unit)
 endfunction()

@@ -68,13 +68,15 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** Saves the parameter tree, with the product's "playback" description as its last child, in
-        JUCE's binary XML form. Whatever thread the host calls it on. */
+    /** Saves the parameter tree, marked with the product name ("product") and with the product's
+        "playback" description as its last child, in JUCE's binary XML form. Whatever thread the
+        host calls it on. */
     void getStateInformation (juce::MemoryBlock& destination) override;
 
-    /** Replaces the parameter tree with a saved one; a state that is not a parameter tree of this
-        framework (damaged, foreign, oversized) is ignored and the parameters stay as they are.
-        Whatever thread the host calls it on. */
+    /** Replaces the parameter tree with a saved one of this product; a state that is damaged (cut,
+        with bytes behind it, not one whole tree), oversized, not a parameter tree of this framework
+        or another product's is ignored and the parameters stay as they are. Whatever thread the
+        host calls it on. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
@@ -84,6 +86,10 @@ public:
     virtual void describePlayback (PlaybackInfo& info);
 
 private:
+    /** A tree naming this product, or, from before the name was saved, one that sets at least one
+        parameter of this product's own. */
+    bool isStateOfThisProduct (const juce::ValueTree& tree) const;
+
     juce::String productName;
     int instrument = 0;
     int sidechainMode = noSidechain;

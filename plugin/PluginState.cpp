@@ -3,12 +3,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace corvane::plugin
 {
 namespace
 {
 const juce::Identifier playbackType { "playback" };
+const juce::Identifier productProperty { "product" };
+const juce::Identifier parameterType { "PARAM" };
+const juce::Identifier idProperty { "id" };
 
 void removePlaybackChildren (juce::ValueTree& tree)
 {
@@ -54,6 +58,7 @@ void Base::getStateInformation (juce::MemoryBlock& destination)
         return;
 
     removePlaybackChildren (copy);
+    copy.setProperty (productProperty, productName, nullptr);
 
     PlaybackInfo info;
     describePlayback (info);
@@ -64,17 +69,38 @@ void Base::getStateInformation (juce::MemoryBlock& destination)
         copyXmlToBinary (*xml, destination);
 }
 
+bool Base::isStateOfThisProduct (const juce::ValueTree& tree) const
+{
+    if (tree.hasProperty (productProperty))
+        return tree[productProperty].toString() == productName;
+
+    // Saved before the product was written: ours only when it sets one of our own parameters.
+    // "sidechainSource" is the base's, shared by every product with a sidechain, so it tells
+    // nothing.
+    for (const auto& child : tree)
+    {
+        const auto id = child[idProperty].toString();
+        if (child.hasType (parameterType) && id.isNotEmpty() && id != "sidechainSource" &&
+            parameters.getParameter (id) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void Base::setStateInformation (const void* data, int sizeInBytes)
 {
-    // JUCE's binary XML form: a magic number and the text's length, then the text. The reader
-    // parses the stated length cut to what is there, so that is what gets checked.
+    // JUCE's binary XML form: a magic number, the text's length, the text, then one zero byte.
+    // JUCE's reader parses whatever part of the stated length is there, so a cut chunk or one with
+    // bytes behind it would be read as far as it goes: both are refused.
     constexpr int headerBytes = 8;
     if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxStateBytes)
         return;
-    const auto statedBytes = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto textBytes = juce::jmin (sizeInBytes - headerBytes, statedBytes);
-    if (textBytes <= 0 || !isWithinStateLimits (static_cast<const char*> (data) + headerBytes,
-                                                static_cast<std::size_t> (textBytes)))
+    const auto statedBytes = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textBytes = static_cast<std::size_t> (sizeInBytes - headerBytes - 1);
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    if (statedBytes != textBytes || text[textBytes] != 0 || std::memchr (text, 0, textBytes) != nullptr)
+        return;
+    if (!isWithinStateLimits (text, textBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -82,9 +108,10 @@ void Base::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (!tree.isValid())
+    if (!tree.isValid() || !isStateOfThisProduct (tree))
         return;
 
+    tree.removeProperty (productProperty, nullptr);
     dropNonFiniteValues (tree);
     parameters.replaceState (tree);
     removePlaybackChildren (parameters.state);

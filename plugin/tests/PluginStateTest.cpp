@@ -1,4 +1,5 @@
 #include "plugin/tests/TestProduct.h"
+#include "testing/DamagedStates.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace corvane::plugin
 {
 namespace
 {
+using corvane::testing::withStatedSize;
 using testing::TestProduct;
 
 float level (TestProduct& product)
@@ -37,7 +39,7 @@ juce::MemoryBlock binaryOf (const juce::String& xmlText)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
     out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8() + 1);
     return out.getMemoryBlock();
 }
@@ -49,6 +51,7 @@ juce::MemoryBlock rawState (const std::string& bytes)
     out.writeInt (0x21324356);
     out.writeInt ((int) bytes.size());
     out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
     return out.getMemoryBlock();
 }
 
@@ -68,6 +71,43 @@ TEST (PluginState, RoundTripKeepsParametersAndEditorSize)
     EXPECT_FLOAT_EQ (restored.parameterState().getRawParameterValue ("shape")->load(), 1.0f);
     EXPECT_EQ ((int) restored.parameterState().state["editorWidth"], 900);
     EXPECT_EQ ((int) restored.parameterState().state["editorHeight"], 600);
+    EXPECT_EQ (xmlOf (block)->getStringAttribute ("product"), "Test Product");
+}
+
+TEST (PluginState, StateSavedBeforeTheProductWasNamedRestores)
+{
+    TestProduct original;
+    setLevel (original, 0.25f);
+    original.parameterState().getParameter ("shape")->setValueNotifyingHost (1.0f);
+    auto xml = xmlOf (save (original));
+    ASSERT_NE (xml, nullptr);
+    xml->removeAttribute ("product");
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary (*xml, older);
+
+    TestProduct restored;
+    restored.setStateInformation (older.getData(), (int) older.getSize());
+    EXPECT_FLOAT_EQ (level (restored), 0.25f);
+    EXPECT_FLOAT_EQ (restored.parameterState().getRawParameterValue ("shape")->load(), 1.0f);
+    EXPECT_FALSE (restored.parameterState().state.hasProperty ("product"));
+
+    // An older state missing a parameter added since still restores what it holds.
+    TestProduct partial;
+    const auto levelOnly = binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"0.75\"/></PARAMETERS>");
+    partial.setStateInformation (levelOnly.getData(), (int) levelOnly.getSize());
+    EXPECT_FLOAT_EQ (level (partial), 0.75f);
+}
+
+TEST (PluginState, TheSharedSidechainParameterDoesNotMakeAStateOurs)
+{
+    TestProduct product (false, Base::sidechainInput);
+    setLevel (product, 0.8f);
+    product.parameterState().getParameter ("sidechainSource")->setValueNotifyingHost (1.0f);
+    const auto foreign = binaryOf ("<PARAMETERS><PARAM id=\"sidechainSource\" value=\"0\"/>"
+                                   "<PARAM id=\"threshold\" value=\"-20\"/></PARAMETERS>");
+    product.setStateInformation (foreign.getData(), (int) foreign.getSize());
+    EXPECT_FLOAT_EQ (level (product), 0.8f);
+    EXPECT_FLOAT_EQ (product.sidechainSourceValue()->load(), 1.0f);
 }
 
 TEST (PluginState, PlaybackChildOnlyWithAProduct)
@@ -106,15 +146,18 @@ TEST (PluginState, RestoringDropsThePlaybackChild)
 
 juce::MemoryBlock randomBytes (size_t size)
 {
-    juce::Random random (1234);
-    juce::MemoryBlock block (size);
-    random.fillBitsRandomly (block.getData(), block.getSize());
-    return block;
+    return corvane::testing::randomBlock (size, 1234);
 }
 
 juce::MemoryBlock truncated (juce::MemoryBlock block, size_t keep)
 {
     block.setSize (keep);
+    return block;
+}
+
+juce::MemoryBlock withJunk (juce::MemoryBlock block, size_t junkBytes)
+{
+    block.append (randomBytes (junkBytes).getData(), junkBytes);
     return block;
 }
 
@@ -164,17 +207,32 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
     const std::vector<RefusedCase> cases {
         { "empty", juce::MemoryBlock(), 0.8f },
         { "random bytes", randomBytes (4096), 0.8f },
+        { "random megabytes", randomBytes (16 * 1024 * 1024), 0.8f },
         { "random bytes behind a valid header",
           []
           {
+              // No zero byte but the terminator, so the text is all there is to judge.
               auto block = randomBytes (512);
-              const juce::uint32 header[] = { 0x21324356, 504 };
+              for (size_t i = 0; i < block.getSize(); ++i)
+                  block[i] = block[i] == 0 ? 1 : block[i];
+              block[block.getSize() - 1] = 0;
+              const juce::uint32 header[] = { 0x21324356, 503 };
               block.copyFrom (header, 0, sizeof (header));
               return block;
           }(),
           0.8f },
         { "truncated to its header", truncated (good, 8), 0.8f },
         { "truncated in the middle", truncated (good, good.getSize() / 2), 0.8f },
+        // What is left of these still holds "level", so JUCE's reader alone would take them.
+        { "cut by its last byte", truncated (good, good.getSize() - 1), 0.8f },
+        { "cut by its last 16 bytes", truncated (good, good.getSize() - 16), 0.8f },
+        { "size header larger than the data", withStatedSize (good, 1), 0.8f },
+        { "size header smaller than the data", withStatedSize (good, -16), 0.8f },
+        { "followed by junk", withJunk (good, 1024 * 1024), 0.8f },
+        { "junk behind the text's end inside the stated size",
+          rawState ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS>" + std::string (1, '\0') +
+                    "junk"),
+          0.8f },
         { "another root tag", binaryOf ("<OTHER><PARAM id=\"level\" value=\"0.3\"/></OTHER>"), 0.8f },
         { "plain XML text", juce::MemoryBlock ("<PARAMETERS/>", 13), 0.8f },
         { "nested too deep", nested (100000), 0.8f },
@@ -214,8 +272,13 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
           0.8f },
         { "two roots", rawState ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS><PARAMETERS/>"),
           0.8f },
-        // A parameter tree of another product sets nothing of ours: its ids are not here.
-        { "another product", binaryOf ("<PARAMETERS><PARAM id=\"drive\" value=\"9\"/></PARAMETERS>"), 0.5f },
+        // Another product's tree would reset every parameter it does not hold.
+        { "another product, unnamed", binaryOf ("<PARAMETERS><PARAM id=\"drive\" value=\"9\"/></PARAMETERS>"),
+          0.8f },
+        { "another product, named",
+          binaryOf ("<PARAMETERS product=\"Other Product\"><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS>"),
+          0.8f },
+        { "unnamed with no parameter at all", binaryOf ("<PARAMETERS editorWidth=\"900\"/>"), 0.8f },
         { "non-finite value", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"nan\"/></PARAMETERS>"),
           0.5f },
         { "infinite value", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"inf\"/></PARAMETERS>"), 0.5f },

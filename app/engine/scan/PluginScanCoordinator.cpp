@@ -74,21 +74,48 @@ void PluginScanCoordinator::scanNext()
         }
         health.beginScan (job.path);
 
-        juce::ValueTree request (
+        const juce::ValueTree request (
             "scanRequest",
             { { "format", job.format->getName() }, { "path", job.path }, { "requestId", ++requestCounter } });
         pendingReason.clear();
-        startTimer (timeoutMs);
-        if (sendMessageToWorker (scanMessageFromTree (request)))
+        if (sendToAWorker (scanMessageFromTree (request)))
             return;
 
-        stopTimer();
-        workerRunning = false;
-        advanceGeneration();
-        health.markDenylisted (job.path, "scanner connection lost");
+        // Not even a fresh worker took the request: the scanner failed, not the plug-in, so it
+        // is tried again at the next scan.
+        health.markFailed (job.path, "scanner connection lost");
         health.clearInProgress();
         ++nextJob;
     }
+}
+
+bool PluginScanCoordinator::sendRequest (const juce::MemoryBlock& request)
+{
+    return sendMessageToWorker (request);
+}
+
+bool PluginScanCoordinator::sendToAWorker (const juce::MemoryBlock& request)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (!ensureWorker())
+            return false;
+        startTimer (timeoutMs);
+        if (sendRequest (request))
+            return true;
+        stopTimer();
+        dropWorker();
+    }
+    return false;
+}
+
+void PluginScanCoordinator::dropWorker()
+{
+    // Whatever the dropped worker still reports carries an older generation, so it can never be
+    // taken for a result or a loss of the next request.
+    killWorkerProcess();
+    workerRunning = false;
+    advanceGeneration();
 }
 
 bool PluginScanCoordinator::ensureWorker()
@@ -97,19 +124,46 @@ bool PluginScanCoordinator::ensureWorker()
         return true;
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     for (int attempt = 0; attempt < launchAttempts; ++attempt)
-        if (launchWorkerProcess (self, scanWorkerId, launchTimeoutMs, 0))
+    {
+        dropWorker();
+        readiness = Readiness::waiting;
+        readinessChanged.reset();
+        if (launchWorkerProcess (self, scanWorkerId, launchTimeoutMs, 0) && awaitWorkerReady())
         {
             workerRunning = true;
             advanceGeneration();
             return true;
         }
+    }
+    dropWorker();
     juce::Logger::writeToLog ("plugin scanner unavailable: could not launch a worker process");
     return false;
+}
+
+bool PluginScanCoordinator::awaitWorkerReady()
+{
+    // A request goes out only once the worker has said it is connected; a worker slow to start
+    // would otherwise lose it, and the loss would be charged to the plug-in.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) launchTimeoutMs;
+    while (readiness == Readiness::waiting)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= deadline)
+            return false;
+        readinessChanged.wait ((int) (deadline - now));
+    }
+    return readiness == Readiness::ready;
 }
 
 void PluginScanCoordinator::handleMessageFromWorker (const juce::MemoryBlock& message)
 {
     auto tree = scanTreeFromMessage (message);
+    if (tree.hasType (scanReadyType))
+    {
+        readiness = Readiness::ready;
+        readinessChanged.signal();
+        return;
+    }
     const int atGeneration = generation.load();
     juce::WeakReference<PluginScanCoordinator> self (this);
     juce::MessageManager::callAsync (
@@ -154,6 +208,10 @@ void PluginScanCoordinator::handleScanResult (const juce::ValueTree& tree, int a
 
 void PluginScanCoordinator::handleConnectionLost()
 {
+    auto waiting = Readiness::waiting;
+    if (readiness.compare_exchange_strong (waiting, Readiness::lost))
+        readinessChanged.signal();
+
     const int atGeneration = generation.load();
     juce::WeakReference<PluginScanCoordinator> self (this);
     juce::MessageManager::callAsync (

@@ -11,8 +11,9 @@
 namespace mirelo
 {
 /** Walks the plug-in folders and has a worker process (this executable, started again) describe
-    one file at a time; crashes, hangs and lost connections are charged to that file in the
-    health store. Message thread, except the connection callbacks, which post their work there. */
+    one file at a time. A crash or hang of the worker holding a request is charged to that file in
+    the health store; a worker that cannot be reached is the scanner's fault, charged to no one.
+    Message thread, except the connection callbacks, which post their work there. */
 class PluginScanCoordinator : public juce::ChildProcessCoordinator, private juce::Timer
 {
 public:
@@ -39,7 +40,21 @@ public:
     void handleMessageFromWorker (const juce::MemoryBlock& message) override; // connection thread
     void handleConnectionLost() override;                                     // connection thread
 
+protected:
+    /** Hands one request to the running worker; false when it did not take it. */
+    virtual bool sendRequest (const juce::MemoryBlock& request);
+
 private:
+    enum class Readiness
+    {
+        waiting,
+        ready,
+        lost
+    };
+
+    bool sendToAWorker (const juce::MemoryBlock& request);
+    bool awaitWorkerReady();
+    void dropWorker();
     void timerCallback() override;
     void scanNext();
     bool ensureWorker();
@@ -60,6 +75,8 @@ private:
     std::function<void (const juce::String&)> onFinished;
     int requestCounter = 0;
     std::atomic<int> generation { 0 };
+    std::atomic<Readiness> readiness { Readiness::waiting };
+    juce::WaitableEvent readinessChanged;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginScanCoordinator)
 };

@@ -30,6 +30,11 @@ void PluginScanWorker::handleMessageFromCoordinator (const juce::MemoryBlock& me
     wake.signal();
 }
 
+void PluginScanWorker::handleConnectionMade()
+{
+    sendMessageToCoordinator (scanMessageFromTree (juce::ValueTree (scanReadyType)));
+}
+
 void PluginScanWorker::handleConnectionLost()
 {
     // The coordinator is gone; nothing here is worth finishing.

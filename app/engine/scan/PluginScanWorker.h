@@ -15,6 +15,7 @@ public:
     ~PluginScanWorker() override;
 
     void handleMessageFromCoordinator (const juce::MemoryBlock& message) override; // connection thread
+    void handleConnectionMade() override;                                          // connection thread
     void handleConnectionLost() override;
 
     void startScanThread() { startThread(); }

@@ -1,5 +1,6 @@
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/AllocationCounter.h"
+#include "testing/DamagedStates.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ namespace corvane::gain::testing
 namespace
 {
 using corvane::testing::CountingScope;
+using corvane::testing::randomBlock;
+using corvane::testing::withStatedSize;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int rampSamples = 960; // 20 ms at 48 kHz
@@ -173,44 +176,67 @@ TEST (GainHosted, ChangesRampOver20Milliseconds)
     expectLinearRamp (run (3).left, 0, 0.05f * decibels (6.0f), 0.05f);
 }
 
+/** Settings away from every default but bypass, so a state that resets anything shows. */
+const std::map<juce::String, float>& changedSettings()
+{
+    static const std::map<juce::String, float> settings { { "gain", -3.5f },     { "pan", 0.25f },
+                                                          { "inputTrim", 2.0f }, { "outputTrim", -1.0f },
+                                                          { "balance", -0.3f },  { "width", 150.0f },
+                                                          { "invertR", 1.0f },   { "swap", 1.0f },
+                                                          { "mono", 1.0f },      { "invertL", 1.0f } };
+    return settings;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadChangedGain()
+{
+    auto gain = loadGain (sampleRate, blockSize);
+    if (gain == nullptr)
+        return gain;
+    for (const auto& [id, value] : changedSettings())
+        setPlain (*gain, id, value);
+    auto warmUp = constant (0.0f, 0.0f, blockSize);
+    render (*gain, warmUp, blockSize); // the plug-in takes the values in with a block
+    return gain;
+}
+
+void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
+{
+    for (const auto& spec : parameterSpecs())
+        EXPECT_NEAR (findParameter (actual, spec.id)->getValue(),
+                     findParameter (expected, spec.id)->getValue(), 1e-6)
+            << spec.id;
+}
+
+/** Both from a fresh start, so the ramps from neutral run the same way, give the same samples. A
+    host prepares only an instance that it has released. */
+void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
+{
+    for (auto* instance : { &first, &second })
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+    auto a = noise (10 * blockSize, 7);
+    auto b = a;
+    render (first, a, blockSize);
+    render (second, b, blockSize);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+    EXPECT_NE (a.left, noise (10 * blockSize, 7).left);
+}
+
 TEST (GainHosted, RestoredStateGivesIdenticalOutput)
 {
-    auto original = loadGain (sampleRate, blockSize);
+    auto original = loadChangedGain();
     ASSERT_NE (original, nullptr);
-    const std::map<juce::String, float> settings { { "gain", -3.5f },     { "pan", 0.25f },
-                                                   { "inputTrim", 2.0f }, { "outputTrim", -1.0f },
-                                                   { "balance", -0.3f },  { "width", 150.0f },
-                                                   { "invertR", 1.0f },   { "swap", 1.0f } };
-    for (const auto& [id, value] : settings)
-        setPlain (*original, id, value);
-    auto warmUp = constant (0.0f, 0.0f, blockSize);
-    render (*original, warmUp, blockSize); // the plug-in takes the values in with a block
-
     juce::MemoryBlock state;
     original->getStateInformation (state);
 
     auto restored = loadGain (sampleRate, blockSize);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), (int) state.getSize());
-    for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (findParameter (*restored, spec.id)->getValue(),
-                     findParameter (*original, spec.id)->getValue(), 1e-6)
-            << spec.id;
-
-    // Both from a fresh start, so the ramps from neutral run the same way. A host prepares only
-    // an instance that it has released.
-    for (auto* instance : { original.get(), restored.get() })
-    {
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
-    auto first = noise (10 * blockSize, 7);
-    auto second = first;
-    render (*original, first, blockSize);
-    render (*restored, second, blockSize);
-    EXPECT_EQ (first.left, second.left);
-    EXPECT_EQ (first.right, second.right);
-    EXPECT_NE (first.left, noise (10 * blockSize, 7).left);
+    expectSameParameters (*restored, *original);
+    expectIdenticalOutput (*original, *restored);
 }
 
 /** A host's saved state of the hosted module, holding `component` as the plug-in's own state. */
@@ -231,7 +257,38 @@ juce::MemoryBlock binaryOf (const juce::String& xmlText)
     return block;
 }
 
-TEST (GainHosted, DamagedOrForeignStateLeavesTheDefaults)
+/** The module's state as the VST3 wrapper writes it: the plug-in's own chunk in JUCE's binary XML
+    form, then the wrapper's private data. */
+struct ComponentState
+{
+    juce::MemoryBlock chunk, wrapperData;
+
+    explicit ComponentState (const juce::MemoryBlock& component)
+    {
+        // The header, the text and its terminating zero byte.
+        const auto chunkBytes =
+            9 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4));
+        chunk.append (component.getData(), juce::jmin (chunkBytes, component.getSize()));
+        if (chunkBytes < component.getSize())
+            wrapperData.append (juce::addBytesToPointer (component.getData(), chunkBytes),
+                                component.getSize() - chunkBytes);
+    }
+
+    /** The wrapper's data behind another chunk, as a host that damaged only the chunk hands it. */
+    juce::MemoryBlock around (juce::MemoryBlock otherChunk) const
+    {
+        otherChunk.append (wrapperData.getData(), wrapperData.getSize());
+        return otherChunk;
+    }
+};
+
+juce::MemoryBlock cut (juce::MemoryBlock block, size_t bytes)
+{
+    block.setSize (block.getSize() - bytes);
+    return block;
+}
+
+TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
 {
     auto donor = loadGain (sampleRate, blockSize);
     ASSERT_NE (donor, nullptr);
@@ -242,44 +299,86 @@ TEST (GainHosted, DamagedOrForeignStateLeavesTheDefaults)
     ASSERT_NE (goodXml, nullptr);
     juce::MemoryBlock component;
     ASSERT_TRUE (component.fromBase64Encoding (goodXml->getChildByName ("IComponent")->getAllSubText()));
+    const ComponentState parts (component);
+    ASSERT_GT (parts.chunk.getSize(), 64u);
+    ASSERT_GT (parts.wrapperData.getSize(), 0u);
 
     {
         // The way in works: the intact state comes through it.
-        auto restored = loadGain (sampleRate, blockSize);
+        auto restored = loadChangedGain();
         ASSERT_NE (restored, nullptr);
-        const auto hostState = hostStateAround (component);
+        const auto hostState = hostStateAround (parts.around (parts.chunk));
         restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        EXPECT_NEAR (findParameter (*restored, "gain")->getValue(),
-                     findParameter (*donor, "gain")->getValue(), 1e-6);
+        expectSameParameters (*restored, *donor);
     }
 
-    juce::MemoryBlock random (4096);
-    juce::Random (99).fillBitsRandomly (random.getData(), random.getSize());
-    auto truncated = component;
-    truncated.setSize (component.getSize() / 2);
+    const auto& chunk = parts.chunk;
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
-        { "random bytes", random },
-        { "truncated", truncated },
-        { "another root tag", binaryOf ("<OTHER><PARAM id=\"gain\" value=\"-30\"/></OTHER>") },
-        { "another product", binaryOf ("<PARAMETERS><PARAM id=\"drive\" value=\"9\"/></PARAMETERS>") },
+        { "empty", {} },
+        { "random bytes", randomBlock (4096, 99) },
+        { "random megabytes", randomBlock (16 * 1024 * 1024, 98) },
+        { "one byte", randomBlock (1, 97) },
+        { "chunk cut by its last byte", parts.around (cut (chunk, 1)) },
+        { "chunk cut by its last 16 bytes", parts.around (cut (chunk, 16)) },
+        { "chunk cut to half", parts.around (cut (chunk, chunk.getSize() / 2)) },
+        { "whole state cut by its last 16 bytes", cut (component, 16) },
+        { "size header larger than the data", parts.around (withStatedSize (chunk, 1)) },
+        { "size header smaller than the data", parts.around (withStatedSize (chunk, -16)) },
+        { "followed by junk", parts.around (
+                                  [&]
+                                  {
+                                      auto block = chunk;
+                                      block.append (randomBlock (1024 * 1024, 96).getData(), 1024 * 1024);
+                                      return block;
+                                  }()) },
+        { "another root tag", parts.around (binaryOf ("<OTHER><PARAM id=\"gain\" value=\"-30\"/></OTHER>")) },
+        { "another product's tree",
+          parts.around (binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS>")) },
+        { "a tree naming another product",
+          parts.around (binaryOf ("<PARAMETERS product=\"Corvane Test Keys\">"
+                                  "<PARAM id=\"gain\" value=\"-30\"/></PARAMETERS>")) },
     };
     for (const auto& [what, state] : cases)
     {
         SCOPED_TRACE (what);
-        auto gain = loadGain (sampleRate, blockSize);
+        auto gain = loadChangedGain();
+        auto untouched = loadChangedGain();
         ASSERT_NE (gain, nullptr);
+        ASSERT_NE (untouched, nullptr);
         const auto hostState = hostStateAround (state);
         gain->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        for (const auto& spec : parameterSpecs())
-            EXPECT_NEAR (findParameter (*gain, spec.id)->getValue(),
-                         findParameter (*gain, spec.id)->getDefaultValue(), 1e-6)
-                << spec.id;
-
-        auto signal = constant (0.5f, -0.25f, 4 * blockSize);
-        render (*gain, signal, blockSize);
-        EXPECT_NEAR (signal.left.back(), 0.5f, 1e-6f);
-        EXPECT_NEAR (signal.right.back(), -0.25f, 1e-6f);
+        expectSameParameters (*gain, *untouched);
+        expectIdenticalOutput (*gain, *untouched);
     }
+}
+
+TEST (GainHosted, StateSavedBeforeTheProductWasNamedRestores)
+{
+    auto original = loadChangedGain();
+    ASSERT_NE (original, nullptr);
+    juce::MemoryBlock hostState;
+    original->getStateInformation (hostState);
+    const auto hostXml =
+        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (hostXml, nullptr);
+    juce::MemoryBlock component;
+    ASSERT_TRUE (component.fromBase64Encoding (hostXml->getChildByName ("IComponent")->getAllSubText()));
+    const ComponentState parts (component);
+
+    const auto tree =
+        juce::AudioProcessor::getXmlFromBinary (parts.chunk.getData(), (int) parts.chunk.getSize());
+    ASSERT_NE (tree, nullptr);
+    EXPECT_EQ (tree->getStringAttribute ("product"), "Corvane Gain");
+    tree->removeAttribute ("product");
+    juce::MemoryBlock olderChunk;
+    juce::AudioProcessor::copyXmlToBinary (*tree, olderChunk);
+
+    auto restored = loadGain (sampleRate, blockSize);
+    ASSERT_NE (restored, nullptr);
+    const auto older = hostStateAround (parts.around (olderChunk));
+    restored->setStateInformation (older.getData(), (int) older.getSize());
+    expectSameParameters (*restored, *original);
+    expectIdenticalOutput (*original, *restored);
 }
 
 TEST (GainHosted, ProcessingAllocatesNothing)

@@ -49,6 +49,14 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
+        pumpMessages (20);
+    return condition();
+}
+
 int parameterIndex (juce::AudioProcessor& plugin, const juce::String& name)
 {
     const auto& parameters = plugin.getParameters();

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace mirelo::testing
 {
 /** The sandboxed home's ~/.vst3, emptied. */
@@ -21,6 +23,10 @@ void addKnown (PluginHost& host, const juce::File& bundle);
 
 /** Runs the message loop for a while, so posted callbacks arrive. */
 void pumpMessages (int milliseconds);
+
+/** Runs the message loop until the condition holds or a generous time-out passes; returns the
+    condition. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 240000);
 
 /** The index of the hosted parameter with that name, or -1. */
 int parameterIndex (juce::AudioProcessor& plugin, const juce::String& name);

@@ -187,9 +187,7 @@ TEST_F (PluginPoolTest, ALatencyChangeIsReportedOnce)
     pool.anyLatencyChanged();
 
     setNamed (device, "Latency", 512.0f / 4096.0f);
-    for (int i = 0; i < 20 && device->latencySamples() != 512; ++i)
-        testing::pumpMessages (50);
-    EXPECT_EQ (device->latencySamples(), 512);
+    EXPECT_TRUE (testing::pumpMessagesUntil ([&] { return device->latencySamples() == 512; }));
     EXPECT_TRUE (pool.anyLatencyChanged());
     EXPECT_FALSE (pool.anyLatencyChanged());
 }

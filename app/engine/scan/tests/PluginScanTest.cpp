@@ -1,15 +1,70 @@
 #include "app/engine/hosting/tests/HostingFixtures.h"
 #include "app/engine/scan/PluginDenylist.h"
 #include "app/engine/scan/PluginScanCoordinator.h"
+#include "app/engine/scan/tests/ScanWorkerHook.h"
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+
 namespace mirelo
 {
 namespace
 {
+/** A coordinator whose first sends fail as if the worker had not taken them. */
+class FailingSendCoordinator : public PluginScanCoordinator
+{
+public:
+    FailingSendCoordinator (juce::AudioPluginFormatManager& formatManager, PluginHealthStore& store,
+                            int failures)
+        : PluginScanCoordinator (formatManager, store)
+        , failuresLeft (failures)
+    {
+    }
+
+    int failedSends = 0;
+
+private:
+    bool sendRequest (const juce::MemoryBlock& request) override
+    {
+        if (failuresLeft > 0)
+        {
+            --failuresLeft;
+            ++failedSends;
+            return false;
+        }
+        return PluginScanCoordinator::sendRequest (request);
+    }
+
+    int failuresLeft;
+};
+
+/** Scan workers started while it lives wait before they connect: the first one `first`
+    milliseconds, every later one `later`. */
+class SlowWorkerStart
+{
+public:
+    SlowWorkerStart (int first, int later)
+    {
+        marker.deleteFile();
+        setenv (
+            corvane::testing::workerStartDelayVariable,
+            (juce::String (first) + "," + juce::String (later) + "," + marker.getFullPathName()).toRawUTF8(),
+            1);
+    }
+    ~SlowWorkerStart()
+    {
+        unsetenv (corvane::testing::workerStartDelayVariable);
+        marker.deleteFile();
+    }
+
+private:
+    juce::File marker = juce::File::createTempFile ("first-worker");
+};
+
 class PluginScanTest : public ::testing::Test
 {
 protected:
@@ -31,16 +86,17 @@ protected:
                                    result = xml;
                                    done = true;
                                });
-        for (int waited = 0; !done && waited < 60000; waited += 50)
-            testing::pumpMessages (50);
-        EXPECT_TRUE (done) << "the scan did not finish";
+        EXPECT_TRUE (testing::pumpMessagesUntil ([&] { return done; })) << "the scan did not finish";
         return result;
     }
+
+    /** Long enough for a healthy plug-in on a loaded machine, short enough to wait out a hang. */
+    static constexpr int hangTimeoutMs = 10000;
 
     juce::String scan (const juce::String& known = {})
     {
         PluginScanCoordinator coordinator (host.getFormats(), *health);
-        coordinator.timeoutMs = 3000;
+        coordinator.timeoutMs = hangTimeoutMs;
         return scan (coordinator, known);
     }
 
@@ -139,6 +195,58 @@ TEST_F (PluginScanTest, AHangIsChargedToItsPluginAndTheWorkerIsReplaced)
     EXPECT_TRUE (lists (xml, gain));
 }
 
+// Workers slow to start, as on a loaded machine: the first one even beyond the connection's
+// time-out, so that it never takes a request. Only what the plug-ins did is charged to them.
+TEST_F (PluginScanTest, ACrashAndAHangKeepTheirReasonsWhenTheWorkerStartsSlowly)
+{
+    const SlowWorkerStart slow (9000, 1500);
+    const auto crashing = testing::installBundle (testing::crashingBundle, folder, "A Crash");
+    const auto hanging = testing::installBundle (testing::hangingBundle, folder, "B Hang");
+    const auto gain = testing::installBundle (testing::gainBundle, folder, "C Gain");
+    const auto xml = scan();
+    expectHealth (crashing, PluginHealthState::denylisted, "crashed during scan");
+    expectHealth (hanging, PluginHealthState::denylisted, "hung during scan");
+    expectHealth (gain, PluginHealthState::ok, {});
+    EXPECT_TRUE (lists (xml, gain)) << xml;
+    EXPECT_TRUE (health->getInProgress().isEmpty());
+}
+
+// The worker that did not take a request is replaced; what it reports on its way out is charged
+// to neither that request nor the next.
+TEST_F (PluginScanTest, ARequestThatCouldNotBeSentGoesToANewWorker)
+{
+    const auto first = testing::installBundle (testing::gainBundle, folder, "A Gain");
+    const auto second = testing::installBundle (testing::gainBundle, folder, "B Gain");
+    FailingSendCoordinator coordinator (host.getFormats(), *health, 1);
+    coordinator.timeoutMs = hangTimeoutMs;
+    const auto xml = scan (coordinator);
+    EXPECT_EQ (coordinator.failedSends, 1);
+    expectHealth (first, PluginHealthState::ok, {});
+    expectHealth (second, PluginHealthState::ok, {});
+    EXPECT_TRUE (lists (xml, first)) << xml;
+    EXPECT_TRUE (lists (xml, second)) << xml;
+    EXPECT_TRUE (health->getInProgress().isEmpty());
+}
+
+TEST_F (PluginScanTest, AWorkerThatCannotBeReachedDenylistsNothingAndTheNextScanRetries)
+{
+    const auto gain = testing::installBundle (testing::gainBundle, folder);
+    {
+        FailingSendCoordinator coordinator (host.getFormats(), *health, std::numeric_limits<int>::max());
+        coordinator.timeoutMs = hangTimeoutMs;
+        const auto xml = scan (coordinator);
+        EXPECT_EQ (coordinator.failedSends, 2); // the request, then once more to a fresh worker
+        EXPECT_FALSE (lists (xml, gain));
+        expectHealth (gain, PluginHealthState::failed, "scanner connection lost");
+        EXPECT_FALSE (health->isDenylisted (gain.getFullPathName()));
+        EXPECT_TRUE (health->getInProgress().isEmpty());
+    }
+
+    const auto xml = scan();
+    EXPECT_TRUE (lists (xml, gain)) << xml;
+    expectHealth (gain, PluginHealthState::ok, {});
+}
+
 TEST_F (PluginScanTest, APluginLeftInProgressByACrashedApplicationIsDenylistedAtTheNextScan)
 {
     const auto gain = testing::installBundle (testing::gainBundle, folder);
@@ -182,9 +290,9 @@ TEST_F (PluginScanTest, ASecondScanWhileOneRunsIsIgnored)
     coordinator.startScan ({}, [&] (const juce::String&) { ++firstCalls; });
     ASSERT_TRUE (coordinator.isScanning());
     coordinator.startScan ({}, [&] (const juce::String&) { secondCalled = true; });
-    for (int waited = 0; coordinator.isScanning() && waited < 60000; waited += 50)
-        testing::pumpMessages (50);
-    testing::pumpMessages (200);
+    // A finished scan has called back: the second callback was dropped, never kept for later.
+    EXPECT_TRUE (testing::pumpMessagesUntil ([&] { return firstCalls > 0; }));
+    EXPECT_FALSE (coordinator.isScanning());
     EXPECT_EQ (firstCalls, 1);
     EXPECT_FALSE (secondCalled);
 

@@ -146,7 +146,9 @@ TEST (PluginActions, PackDropRefusalsLeaveTheProjectAlone)
 }
 
 #ifdef CORVANE_TEST_DRUMS_BUNDLE
-/** Hosts the built stand-ins of the drum and keys instruments, found by the saved uid's name. */
+/** Hosts the built stand-ins of the drum and keys instruments, found by the saved uid's name. The
+    known list shows them under the products' names, as a scan of the real instruments would; they
+    load under their own. */
 class PackInstrumentHost final : public HostedPluginFactory
 {
 public:
@@ -158,13 +160,22 @@ public:
         return found.isEmpty() ? juce::PluginDescription() : *found[0];
     }
 
-    juce::PluginDescription drums = describe (CORVANE_TEST_DRUMS_BUNDLE);
-    juce::PluginDescription keys = describe (CORVANE_TEST_KEYS_BUNDLE);
+    static juce::PluginDescription standingInFor (juce::PluginDescription description, const char* product)
+    {
+        description.name = product;
+        description.descriptiveName = product;
+        return description;
+    }
+
+    const juce::PluginDescription drumsBundle = describe (CORVANE_TEST_DRUMS_BUNDLE);
+    const juce::PluginDescription keysBundle = describe (CORVANE_TEST_KEYS_BUNDLE);
+    juce::PluginDescription drums = standingInFor (drumsBundle, "qDrums");
+    juce::PluginDescription keys = standingInFor (keysBundle, "Dorvik Keys");
 
     std::unique_ptr<HostedDevice> create (const juce::String& uid, double sampleRate, int blockSize,
                                           int isInsert, juce::String& error) override
     {
-        const auto& description = uid.contains ("-" + keys.name + "-") ? keys : drums;
+        const auto& description = uid.contains ("-" + keys.name + "-") ? keysBundle : drumsBundle;
         juce::VST3PluginFormat format;
         auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
         if (instance == nullptr)
@@ -177,8 +188,9 @@ TEST (PluginActions, APackDroppedOnAnInstrumentSavedOnAnotherPathTakes)
 {
     Fixture f;
     PackInstrumentHost host;
+    ASSERT_EQ (host.drumsBundle.name, "Corvane Test Drums");
+    ASSERT_EQ (host.keysBundle.name, "Corvane Test Keys");
     const auto scanned = host.drums;
-    ASSERT_EQ (scanned.name, "qDrums");
     f.known.add (scanned);
     f.devices.setHost (&host);
     const auto pack = f.makePack ("corvane.factory.drums.kit", "qdrums");
