@@ -41,10 +41,10 @@ public:
 
         /** Audio thread. One base-rate step: dry is the input 32 steps ago, wet the saturated signal
             decimated back, aligned with it. A non-finite input counts as 0. */
-        Output step (double x, const Filter& filter, double driveGain, double normaliser);
+        Output step (double x, const Filter& filter, double driveGain, double tanhNormaliser);
 
         /** tanh (v x driveGain) / normaliser on four values in place. */
-        static void saturate (double* values, double driveGain, double normaliser);
+        static void saturate (double* values, double driveGain, double tanhNormaliser);
 
         void clear();
     };
