@@ -100,4 +100,9 @@ bool launchScanWorkerIfRequested (const juce::String& commandLine, std::unique_p
     holder = std::move (worker);
     return true;
 }
+
+bool isScanWorkerCommandLine (const juce::String& commandLine)
+{
+    return commandLine.contains ("--" + juce::String (scanWorkerId) + ":");
+}
 } // namespace mirelo

@@ -34,4 +34,7 @@ private:
 /** Serves scan requests when the command line names a worker: then holder owns the worker and
     the caller opens no window. Called first thing at start-up. */
 bool launchScanWorkerIfRequested (const juce::String& commandLine, std::unique_ptr<PluginScanWorker>& holder);
+
+/** True when the command line names a worker, whether or not its coordinator can still be reached. */
+bool isScanWorkerCommandLine (const juce::String& commandLine);
 } // namespace mirelo

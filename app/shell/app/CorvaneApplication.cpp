@@ -20,6 +20,13 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
     // A worker process shows nothing and touches no user data.
     if (launchScanWorkerIfRequested (commandLine, scanWorker))
         return;
+    // A worker started too late for its coordinator must not become a second application.
+    if (isScanWorkerCommandLine (commandLine))
+    {
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
     // Before the window exists: a terminate signal that arrives while it is being built still quits
     // cleanly once the message loop runs.

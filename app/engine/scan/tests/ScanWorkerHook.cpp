@@ -33,7 +33,7 @@ bool runAsChildProcess (int argc, char** argv, int& exitCode)
     for (int i = 1; i < argc; ++i)
         arguments.add (argv[i]);
     const auto commandLine = arguments.joinIntoString (" ");
-    if (!commandLine.contains ("--" + juce::String (mirelo::scanWorkerId) + ":"))
+    if (!mirelo::isScanWorkerCommandLine (commandLine))
         return false;
 
     waitAsTheTestAsks();

@@ -78,7 +78,7 @@ struct Launched
     juce::File output;
 
     Launched (const FreshHome& home, const juce::File& outputFile,
-              const std::vector<std::string>& extraEnvironment = {})
+              const std::vector<std::string>& extraEnvironment = {}, std::vector<std::string> arguments = {})
         : output (outputFile)
     {
         auto env = home.environment();
@@ -94,8 +94,11 @@ struct Launched
         posix_spawn_file_actions_addopen (&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2 (&actions, 1, 2);
         auto program = executable.getFullPathName().toStdString();
-        char* argv[] = { program.data(), nullptr };
-        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        std::vector<char*> argv { program.data() };
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);
     }
@@ -269,6 +272,18 @@ TEST (Executable, AsTheScanWorkerItShowsNothingAndLeavesTheUserDataAlone)
         juce::Thread::sleep (50);
     EXPECT_LT (findWorkerProcess(), 0) << "the worker outlived its coordinator";
 
+    EXPECT_TRUE (home.config.getChildFile ("Quillmar/Quillmar-Appearance.settings").existsAsFile());
+    EXPECT_FALSE (home.config.getChildFile ("Corvane").exists());
+}
+
+TEST (Executable, AWorkerWhoseCoordinatorIsGoneEndsWithoutAWindowOrUserData)
+{
+    ASSERT_TRUE (executable.existsAsFile());
+    FreshHome home;
+    Launched app (home, home.root.getChildFile ("output.txt"), {},
+                  { "--" + std::string (scanWorkerId) + ":no-such-coordinator" });
+    ASSERT_GT (app.pid, 0);
+    EXPECT_EQ (app.waitForExit (30000), 1) << app.output.loadFileAsString();
     EXPECT_TRUE (home.config.getChildFile ("Quillmar/Quillmar-Appearance.settings").existsAsFile());
     EXPECT_FALSE (home.config.getChildFile ("Corvane").exists());
 }
