@@ -40,6 +40,14 @@ BlockGains gainsOverBlock (const PlaybackSnapshot::Strip& strip, double startTic
     return { l0, r0, l1, r1 };
 }
 
+/** The gains with the plain gain inserts the fader applies for them. */
+BlockGains scaled (BlockGains gains, float insertGain) noexcept
+{
+    if (insertGain == 1.0f)
+        return gains;
+    return { gains.l0 * insertGain, gains.r0 * insertGain, gains.l1 * insertGain, gains.r1 * insertGain };
+}
+
 float peakOf (const juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     if (buffer.hasBeenCleared())
@@ -105,6 +113,7 @@ void SnapshotRenderer::render (const PlaybackSnapshot& snapshot, std::int64_t st
         return;
 
     BlockContext block (snapshot);
+    masterInsertGain = 1.0f;
     block.startSample = startSample;
     block.n = n;
     // A playhead near the end of the range must not wrap the block's end around.
@@ -203,26 +212,53 @@ void SnapshotRenderer::renderInstruments (const BlockContext& block)
     }
 }
 
+float SnapshotRenderer::runInserts (const BlockContext& block, int k)
+{
+    const auto& inserts = block.snapshot.strips[(size_t) k].inserts;
+    auto& buffer = stripBuffers[(size_t) k];
+    // Plain gains after the last other insert are left to the fader, which applies them in the
+    // pass it makes anyway.
+    auto folded = inserts.size();
+    for (float unused = 1.0f; folded > 0; --folded)
+    {
+        const auto& insert = inserts[folded - 1];
+        if (!insert.bypassed && insert.device != nullptr && !insert.device->isPlainGain (unused))
+            break;
+    }
+    float factor = 1.0f;
+    // Inserts run on muted strips and on the master too, so their state keeps moving.
+    for (std::size_t i = 0; i < inserts.size(); ++i)
+    {
+        const auto& insert = inserts[i];
+        if (insert.bypassed || insert.device == nullptr)
+            continue;
+        applyParamLanes (*insert.device, insert.paramLanes, block.startTick);
+        if (float gain = 1.0f; i >= folded && insert.device->isPlainGain (gain))
+        {
+            factor *= gain;
+            continue;
+        }
+        insert.device->setPlayHeadInfo (block.playHead);
+        insertMidi.clear();
+        insert.device->process (buffer, insertMidi);
+    }
+    return factor;
+}
+
 void SnapshotRenderer::renderStrip (const BlockContext& block, int k, StripMeters* meters)
 {
     const auto& strip = block.snapshot.strips[(size_t) k];
     auto& buffer = stripBuffers[(size_t) k];
     const int n = block.n;
 
-    // Inserts run on muted strips and on the master too, so their state keeps moving.
-    for (const auto& insert : strip.inserts)
-    {
-        if (insert.bypassed || insert.device == nullptr)
-            continue;
-        applyParamLanes (*insert.device, insert.paramLanes, block.startTick);
-        insert.device->setPlayHeadInfo (block.playHead);
-        insertMidi.clear();
-        insert.device->process (buffer, insertMidi);
-    }
+    const float insertGain = runInserts (block, k);
     if (k == block.snapshot.masterIndex)
+    {
+        masterInsertGain = insertGain;
         return;
+    }
 
-    const auto [l0, r0, l1, r1] = gainsOverBlock (strip, block.startTick, block.endTick);
+    const auto [l0, r0, l1, r1] = scaled (gainsOverBlock (strip, block.startTick, block.endTick), insertGain);
     const bool steady = l0 == l1 && r0 == r1;
     if (steady && strip.sends.empty() && strip.outputDelay.length < 1)
     {
@@ -300,7 +336,8 @@ void SnapshotRenderer::renderMaster (const BlockContext& block, juce::AudioBuffe
         return;
     const auto& strip = block.snapshot.strips[(size_t) master];
     const auto& buffer = stripBuffers[(size_t) master];
-    const auto [l0, r0, l1, r1] = gainsOverBlock (strip, block.startTick, block.endTick);
+    const auto [l0, r0, l1, r1] =
+        scaled (gainsOverBlock (strip, block.startTick, block.endTick), masterInsertGain);
     // Every channel past the first carries the right side.
     for (int j = 0; j < output.getNumChannels(); ++j)
         addWithGainRamp (output, j, buffer, juce::jmin (j, buffer.getNumChannels() - 1), block.n,

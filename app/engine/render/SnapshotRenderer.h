@@ -102,6 +102,9 @@ private:
     // Audio, in the order render calls them.
     void playAudioClips (const BlockContext& block);
     void renderInstruments (const BlockContext& block);
+    /** Runs the strip's inserts, but for the plain gains at their end: their product is returned
+        for the fader to apply. */
+    float runInserts (const BlockContext& block, int k);
     void renderStrip (const BlockContext& block, int k, StripMeters* meters);
     void addSteadyFader (const BlockContext& block, int k, float left, float right, StripMeters* meters);
     void routeInto (const BlockContext& block, const juce::AudioBuffer<float>& postFader,
@@ -125,6 +128,7 @@ private:
     std::array<HeldKeys, maxChannelSlots> liveHeldNotes {};
     std::array<std::pair<float, float>, maxChannelSlots> previousGains;
 
+    float masterInsertGain = 1.0f;   // what the master's inserts left to the master fader this block
     std::uint64_t reservedBytes = 0; // of the live slot's budget, kept for live input this block
 };
 } // namespace mirelo
