@@ -29,6 +29,8 @@ struct StereoReader
     {
         return index < frames ? FrameRead { data[index], true } : FrameRead {};
     }
+
+    const StereoFrame* pairAt (std::uint64_t index) const { return index + 1 < frames ? data + index : nullptr; }
 };
 
 struct MonoReader
@@ -40,6 +42,8 @@ struct MonoReader
     {
         return index < frames ? FrameRead { { data[index], data[index] }, true } : FrameRead {};
     }
+
+    const StereoFrame* pairAt (std::uint64_t) const { return nullptr; }
 };
 
 /** Any sample, keeping the last two frames so a voice moving forward by less than two frames per
@@ -65,6 +69,8 @@ public:
         return second;
     }
 
+    const StereoFrame* pairAt (std::uint64_t) const { return nullptr; }
+
 private:
     Sample& sample;
     FrameRead first, second;
@@ -81,6 +87,16 @@ public:
         , frames (s.info().frames)
         , generation (s.generation())
     {
+    }
+
+    /** The frame at index and the one after it, in place, when both lie in the span read last
+        (which never reaches past the sample's end); else null. */
+    const StereoFrame* pairAt (std::uint64_t index) const
+    {
+        const auto offset = index - spans[0].first;
+        return offset + 1 < spans[0].end - spans[0].first && heldGeneration == generation
+                   ? spans[0].frames + offset
+                   : nullptr;
     }
 
     FrameRead at (std::uint64_t index)
@@ -124,19 +140,25 @@ template <typename Reader>
     auto i1 = i0 + 1;
     if (loop.looping && (double) i1 == loop.end)
         i1 = (std::uint64_t) (loop.start + loop.crossfade);
+    const double fraction = position - (double) i0;
+    // Float arithmetic: the frames are floats, and conversions would cost more than the blend.
+    const auto blend = [t = (float) fraction] (const StereoFrame& a, const StereoFrame& b) -> StereoFrame
+    {
+        return { a.left + (b.left - a.left) * t, a.right + (b.right - a.right) * t };
+    };
+    // Nearly always both frames sit next to each other in memory: one check for the two.
+    if (const auto* pair = i1 == i0 + 1 ? reader.pairAt (i0) : nullptr; pair != nullptr)
+        return fraction == 0.0 ? pair[0] : blend (pair[0], pair[1]);
+
     const auto a = reader.at (i0);
     if (!a.delivered)
         return {};
-    const double fraction = position - (double) i0;
     if (fraction == 0.0)
         return a.value;
     const auto b = reader.at (i1);
     if (!b.delivered)
         return {};
-    // Float arithmetic: the frames are floats, and conversions would cost more than the blend.
-    const auto t = (float) fraction;
-    return { a.value.left + (b.value.left - a.value.left) * t,
-             a.value.right + (b.value.right - a.value.right) * t };
+    return blend (a.value, b.value);
 }
 
 /** Envelope, filter and gain for one voice, frame by frame, with the filter state held locally
