@@ -204,7 +204,8 @@ void BM_SamplerStreaming (benchmark::State& state)
     std::vector<float> left (block), right (block);
     const StereoBus bus { left.data(), right.data() };
     using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
     double streamingSeconds = 0.0, residentSeconds = 0.0;
     bool streamingFirst = true;
     for (auto _ : state)

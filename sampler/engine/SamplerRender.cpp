@@ -30,7 +30,10 @@ struct StereoReader
         return index < frames ? FrameRead { data[index], true } : FrameRead {};
     }
 
-    const StereoFrame* pairAt (std::uint64_t index) const { return index + 1 < frames ? data + index : nullptr; }
+    const StereoFrame* pairAt (std::uint64_t index) const
+    {
+        return index + 1 < frames ? data + index : nullptr;
+    }
 };
 
 struct MonoReader
@@ -108,7 +111,11 @@ public:
                 if (index - held.first < held.end - held.first)
                     return { held.frames[index - held.first], true };
         const auto found = sample.span (index);
+        // Once the counter moved, the spans held may point into slots handed back to the worker.
+        const bool moved = heldGeneration != generation;
         heldGeneration = generation;
+        if (moved)
+            spans = {};
         if (found.frames == nullptr)
             return { {}, false };
         spans[1] = spans[0];
@@ -142,8 +149,7 @@ template <typename Reader>
         i1 = (std::uint64_t) (loop.start + loop.crossfade);
     const double fraction = position - (double) i0;
     // Float arithmetic: the frames are floats, and conversions would cost more than the blend.
-    const auto blend = [t = (float) fraction] (const StereoFrame& a, const StereoFrame& b) -> StereoFrame
-    {
+    const auto blend = [t = (float) fraction] (const StereoFrame& a, const StereoFrame& b) -> StereoFrame {
         return { a.left + (b.left - a.left) * t, a.right + (b.right - a.right) * t };
     };
     // Nearly always both frames sit next to each other in memory: one check for the two.
