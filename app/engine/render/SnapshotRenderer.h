@@ -99,6 +99,18 @@ private:
     bool addNoteOff (int slot, int note, int sample, std::uint64_t reserve);
     std::uint64_t reserveFor (const BlockContext& block, int slot) const noexcept;
 
+    /** Strip k's buffer for this block, cleared first if it still holds the last one. */
+    juce::AudioBuffer<float>& stripBuffer (int k) noexcept
+    {
+        auto& buffer = stripBuffers[(size_t) k];
+        if (staleStrips[(size_t) k])
+        {
+            buffer.clear();
+            staleStrips[(size_t) k] = false;
+        }
+        return buffer;
+    }
+
     // Audio, in the order render calls them.
     void playAudioClips (const BlockContext& block);
     void renderInstruments (const BlockContext& block);
@@ -115,6 +127,7 @@ private:
     int blockSize = 512;
 
     std::vector<juce::AudioBuffer<float>> stripBuffers; // 64 after prepare
+    std::bitset<maxStrips> staleStrips; // buffers that still hold the last block: silence this one
     juce::AudioBuffer<float> instrumentBuffer;
     juce::AudioBuffer<float> postFaderBuffer;
     juce::AudioBuffer<float> routeBuffer;
