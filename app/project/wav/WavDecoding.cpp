@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace mirelo
 {
@@ -132,14 +133,16 @@ bool checkWavFile (const juce::File& file, WavFacts& out, juce::String& error)
     if (checked.reader == nullptr)
         return false;
 
-    // The samples pass through a small buffer: the check must not cost the file's decoded size.
+    // The samples pass through a small buffer, as the reader gives them (no conversion to float):
+    // the check must not cost the file's decoded size.
     constexpr int chunkFrames = 16384;
     auto& reader = *checked.reader;
-    juce::AudioBuffer<float> chunk ((int) reader.numChannels, chunkFrames);
+    std::vector<int> chunk ((size_t) chunkFrames * 2);
+    int* const channels[] = { chunk.data(), chunk.data() + chunkFrames };
     for (int64_t start = 0; start < checked.frames; start += chunkFrames)
     {
         const auto count = (int) std::min<int64_t> (chunkFrames, checked.frames - start);
-        if (!reader.read (&chunk, 0, count, start, true, true))
+        if (!reader.read (channels, (int) reader.numChannels, start, count, false))
             return fail (error, "The WAV sample data could not be read.");
     }
     describe (reader, checked.frames, out);
