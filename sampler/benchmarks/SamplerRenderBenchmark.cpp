@@ -1,8 +1,13 @@
 // Sampler::render with 32 voices of stereo samples at 48 kHz in blocks of 512, as ×real time,
 // beside a plain loop that plays the same 32 samples with linear interpolation and gain into one
 // pair. Target: at least 100× real time and within 2× of the plain loop. Then the same with pitch
-// moving every block, and with streaming samples read by the worker: within 1.5× of the
-// resident samples, with no underruns.
+// moving every block.
+//
+// Streaming samples are rendered as a host would: one block per block duration, so the worker
+// has the time it has in real time (an offline loop would outrun it and time silence). A
+// resident sampler renders the same voices in the same iterations, taking turns to go first.
+// Counter residentRatio = streaming render time / resident render time; target at most 1.5,
+// with no underruns.
 //
 // The pack (32 sox-made 4-second stereo files) is written once per process to the temporary
 // folder and removed at exit.
@@ -14,8 +19,10 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -132,11 +139,12 @@ void BM_PlainLoop (benchmark::State& state)
 }
 BENCHMARK (BM_PlainLoop);
 
-void renderSampler (benchmark::State& state, bool streaming, bool pitchMoving)
+/** Prepares the sampler with the pack and starts one voice per sample; the samples, still owned
+    by the sampler. */
+std::vector<const Sample*> startVoices (Sampler& sampler, bool streaming)
 {
-    Sampler sampler;
     auto instrument = readPack (streaming);
-    std::vector<const Sample*> samples; // still owned by the sampler while it lives
+    std::vector<const Sample*> samples;
     for (const auto& sample : instrument.samples)
         samples.push_back (sample.get());
     sampler.prepare (std::move (instrument), rate, 64, block, true);
@@ -146,6 +154,21 @@ void renderSampler (benchmark::State& state, bool streaming, bool pitchMoving)
         region = (std::uint64_t) v;
         sampler.noteOn (&region, 1, firstNote + v, 1, 0.8f, 0.5f);
     }
+    return samples;
+}
+
+double underrunsOf (const std::vector<const Sample*>& samples)
+{
+    std::uint64_t underruns = 0;
+    for (const auto* sample : samples)
+        underruns += sample->underruns();
+    return (double) underruns;
+}
+
+void renderSampler (benchmark::State& state, bool pitchMoving)
+{
+    Sampler sampler;
+    const auto samples = startVoices (sampler, false);
     std::vector<float> left (block), right (block);
     const StereoBus bus { left.data(), right.data() };
     int bend = 0;
@@ -157,28 +180,58 @@ void renderSampler (benchmark::State& state, bool streaming, bool pitchMoving)
         benchmark::DoNotOptimize (left.data());
     }
     state.counters["voices"] = sampler.activeVoices();
-    std::uint64_t underruns = 0;
-    for (const auto* sample : samples)
-        underruns += sample->underruns();
-    state.counters["underruns"] = (double) underruns;
+    state.counters["underruns"] = underrunsOf (samples);
     reportRealTime (state);
 }
 
 void BM_SamplerResident (benchmark::State& state)
 {
-    renderSampler (state, false, false);
+    renderSampler (state, false);
 }
 BENCHMARK (BM_SamplerResident);
 
 void BM_SamplerPitchMoving (benchmark::State& state)
 {
-    renderSampler (state, false, true);
+    renderSampler (state, true);
 }
 BENCHMARK (BM_SamplerPitchMoving);
 
 void BM_SamplerStreaming (benchmark::State& state)
 {
-    renderSampler (state, true, false);
+    Sampler streaming, resident;
+    const auto samples = startVoices (streaming, true);
+    startVoices (resident, false);
+    std::vector<float> left (block), right (block);
+    const StereoBus bus { left.data(), right.data() };
+    using Clock = std::chrono::steady_clock;
+    const auto period =
+        std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
+    double streamingSeconds = 0.0, residentSeconds = 0.0;
+    bool streamingFirst = true;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        Clock::duration streamingTime {}, residentTime {};
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const bool streamingTurn = (turn == 0) == streamingFirst;
+            const auto from = Clock::now();
+            (streamingTurn ? streaming : resident).render (&bus, 1, block);
+            benchmark::DoNotOptimize (left.data());
+            (streamingTurn ? streamingTime : residentTime) = Clock::now() - from;
+        }
+        streamingFirst = !streamingFirst;
+        streamingSeconds += std::chrono::duration<double> (streamingTime).count();
+        residentSeconds += std::chrono::duration<double> (residentTime).count();
+        state.SetIterationTime (std::chrono::duration<double> (streamingTime).count());
+        std::this_thread::sleep_until (start + period);
+    }
+    state.counters["voices"] = streaming.activeVoices();
+    state.counters["underruns"] = underrunsOf (samples);
+    if (residentSeconds > 0.0)
+        state.counters["residentRatio"] = streamingSeconds / residentSeconds;
+    reportRealTime (state);
 }
-BENCHMARK (BM_SamplerStreaming);
+// 4 s of audio, rendered in as much wall time.
+BENCHMARK (BM_SamplerStreaming)->UseManualTime()->Iterations (375);
 } // namespace

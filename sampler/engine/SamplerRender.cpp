@@ -29,6 +29,11 @@ struct StereoReader
     {
         return index < frames ? FrameRead { data[index], true } : FrameRead {};
     }
+
+    const StereoFrame* pairAt (std::uint64_t index) const
+    {
+        return index + 1 < frames ? data + index : nullptr;
+    }
 };
 
 struct MonoReader
@@ -40,6 +45,8 @@ struct MonoReader
     {
         return index < frames ? FrameRead { { data[index], data[index] }, true } : FrameRead {};
     }
+
+    const StereoFrame* pairAt (std::uint64_t) const { return nullptr; }
 };
 
 /** Any sample, keeping the last two frames so a voice moving forward by less than two frames per
@@ -65,6 +72,8 @@ public:
         return second;
     }
 
+    const StereoFrame* pairAt (std::uint64_t) const { return nullptr; }
+
 private:
     Sample& sample;
     FrameRead first, second;
@@ -83,6 +92,16 @@ public:
     {
     }
 
+    /** The frame at index and the one after it, in place, when both lie in the span read last
+        (which never reaches past the sample's end); else null. */
+    const StereoFrame* pairAt (std::uint64_t index) const
+    {
+        const auto offset = index - spans[0].first;
+        return offset + 1 < spans[0].end - spans[0].first && heldGeneration == generation
+                   ? spans[0].frames + offset
+                   : nullptr;
+    }
+
     FrameRead at (std::uint64_t index)
     {
         if (index >= frames)
@@ -92,7 +111,11 @@ public:
                 if (index - held.first < held.end - held.first)
                     return { held.frames[index - held.first], true };
         const auto found = sample.span (index);
+        // Once the counter moved, the spans held may point into slots handed back to the worker.
+        const bool moved = heldGeneration != generation;
         heldGeneration = generation;
+        if (moved)
+            spans = {};
         if (found.frames == nullptr)
             return { {}, false };
         spans[1] = spans[0];
@@ -124,19 +147,24 @@ template <typename Reader>
     auto i1 = i0 + 1;
     if (loop.looping && (double) i1 == loop.end)
         i1 = (std::uint64_t) (loop.start + loop.crossfade);
+    const double fraction = position - (double) i0;
+    // Float arithmetic: the frames are floats, and conversions would cost more than the blend.
+    const auto blend = [t = (float) fraction] (const StereoFrame& a, const StereoFrame& b) -> StereoFrame {
+        return { a.left + (b.left - a.left) * t, a.right + (b.right - a.right) * t };
+    };
+    // Nearly always both frames sit next to each other in memory: one check for the two.
+    if (const auto* pair = i1 == i0 + 1 ? reader.pairAt (i0) : nullptr; pair != nullptr)
+        return fraction == 0.0 ? pair[0] : blend (pair[0], pair[1]);
+
     const auto a = reader.at (i0);
     if (!a.delivered)
         return {};
-    const double fraction = position - (double) i0;
     if (fraction == 0.0)
         return a.value;
     const auto b = reader.at (i1);
     if (!b.delivered)
         return {};
-    // Float arithmetic: the frames are floats, and conversions would cost more than the blend.
-    const auto t = (float) fraction;
-    return { a.value.left + (b.value.left - a.value.left) * t,
-             a.value.right + (b.value.right - a.value.right) * t };
+    return blend (a.value, b.value);
 }
 
 /** Envelope, filter and gain for one voice, frame by frame, with the filter state held locally

@@ -62,5 +62,10 @@ public:
 
     /** The parameters with their current values, in index order. Message thread. */
     virtual std::vector<DeviceParameter> parameters() const = 0;
+
+    /** True when process() only multiplies every sample by one factor, given in factor, and
+        needs neither MIDI nor the transport: a renderer may then apply the factor itself. Audio
+        thread, after the block's automation. */
+    virtual bool isPlainGain (float& factor) const noexcept { return false; }
 };
 } // namespace mirelo

@@ -4,7 +4,7 @@ namespace mirelo
 {
 void GainEffect::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (buffer.hasBeenCleared())
+    if (buffer.hasBeenCleared() || gain == 1.0f)
         return;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gain,

@@ -13,6 +13,11 @@ public:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override; // audio thread
     void setParameter (int index, float value) override;
     std::vector<DeviceParameter> parameters() const override;
+    bool isPlainGain (float& factor) const noexcept override
+    {
+        factor = gain;
+        return true;
+    }
 
 private:
     float gain = 0.5f;

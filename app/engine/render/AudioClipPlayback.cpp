@@ -6,6 +6,17 @@ namespace mirelo
 {
 namespace
 {
+/** True when the clip's own samples [from, to) play at its own rate without a fade and the
+    source lasts through them: addPlain would then write each of them once. */
+bool playsPlainly (const PlaybackSnapshot::AudioClip& clip, std::int64_t sourceEnd, std::int64_t from,
+                   std::int64_t to) noexcept
+{
+    const std::int64_t length = clip.endSample - clip.startSample;
+    const std::int64_t fade = std::max<std::int64_t> (clip.fadeSamples, 0);
+    return clip.rateRatio == 1.0 && from >= fade && to <= length - fade &&
+           to <= sourceEnd - clip.sourceOffset;
+}
+
 /** One clip's part of a block: its buffers and where the clip's own sample u lands. */
 struct ClipRun
 {
@@ -79,6 +90,14 @@ struct ClipRun
                                                               (int) (end - from));
         return end == to;
     }
+
+    /** addPlain over samples that playsPlainly, into a strip that holds nothing yet. */
+    void copyPlain (std::int64_t from, std::int64_t to) const
+    {
+        for (int m = 0; m < channels; ++m)
+            juce::FloatVectorOperations::copyWithMultiply (
+                out[m] + from + toBlock, source[m] + clip.sourceOffset + from, clip.gain, (int) (to - from));
+    }
 };
 } // namespace
 
@@ -108,9 +127,14 @@ void SnapshotRenderer::playAudioClips (const BlockContext& block)
         const int first = (int) std::max<std::int64_t> (clip.startSample - q, 0);
         const int last = (int) (std::min (clip.endSample, blockEnd) - q);
         const int assetChannels = asset->audio.getNumChannels();
-        auto& strip = stripBuffers[(size_t) clip.strip];
         if (first >= last)
             continue;
+        const std::int64_t from = q + first - clip.startSample;
+        const std::int64_t to = q + last - clip.startSample;
+        // The first clip over the whole block of a strip that holds the last block overwrites it.
+        const bool overwrite = first == 0 && last == block.n && staleStrips[(size_t) clip.strip] &&
+                               playsPlainly (clip, sourceEnd, from, to);
+        auto& strip = overwrite ? stripBuffers[(size_t) clip.strip] : stripBuffer (clip.strip);
         const int channels = strip.getNumChannels();
         float* out[2] = {};
         const float* source[2] = {};
@@ -120,10 +144,15 @@ void SnapshotRenderer::playAudioClips (const BlockContext& block)
             source[m] = asset->audio.getReadPointer (std::min (m, assetChannels - 1));
         }
 
-        // The block in the clip's own samples, split where the fades begin and end.
         const ClipRun run { clip, sourceEnd, clip.startSample - q, channels, out, source };
-        const std::int64_t from = q + first - clip.startSample;
-        const std::int64_t to = q + last - clip.startSample;
+        if (overwrite)
+        {
+            run.copyPlain (from, to);
+            staleStrips[(size_t) clip.strip] = false;
+            continue;
+        }
+
+        // The block in the clip's own samples, split where the fades begin and end.
         const std::int64_t fade = std::max<std::int64_t> (clip.fadeSamples, 0);
         const std::int64_t plainFrom = std::clamp (fade, from, to);
         const std::int64_t plainTo = std::clamp (length - fade, plainFrom, to);

@@ -40,6 +40,14 @@ BlockGains gainsOverBlock (const PlaybackSnapshot::Strip& strip, double startTic
     return { l0, r0, l1, r1 };
 }
 
+/** The gains with the plain gain inserts the fader applies for them. */
+BlockGains scaled (BlockGains gains, float insertGain) noexcept
+{
+    if (insertGain == 1.0f)
+        return gains;
+    return { gains.l0 * insertGain, gains.r0 * insertGain, gains.l1 * insertGain, gains.r1 * insertGain };
+}
+
 float peakOf (const juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     if (buffer.hasBeenCleared())
@@ -105,6 +113,7 @@ void SnapshotRenderer::render (const PlaybackSnapshot& snapshot, std::int64_t st
         return;
 
     BlockContext block (snapshot);
+    masterInsertGain = 1.0f;
     block.startSample = startSample;
     block.n = n;
     // A playhead near the end of the range must not wrap the block's end around.
@@ -119,8 +128,14 @@ void SnapshotRenderer::render (const PlaybackSnapshot& snapshot, std::int64_t st
         block.liveMidi = liveMidi;
     }
 
+    // A strip's buffer is cleared only when something uses it, unless a clip overwrites it whole.
+    staleStrips.reset();
     for (int k = 0; k < block.strips; ++k)
-        fitAndClear (stripBuffers[(size_t) k], n);
+    {
+        auto& buffer = stripBuffers[(size_t) k];
+        buffer.setSize (2, n, false, false, true);
+        staleStrips[(size_t) k] = !buffer.hasBeenCleared();
+    }
     for (int c = 0; c < block.slots; ++c)
     {
         deviceMidi[(size_t) c].clear();
@@ -163,7 +178,8 @@ void SnapshotRenderer::render (const PlaybackSnapshot& snapshot, std::int64_t st
     renderInstruments (block);
 
     for (int k = 0; k < block.strips; ++k)
-        DelayLine::process (stripBuffers[(size_t) k], n, snapshot.strips[(size_t) k].inputDelay);
+        if (const auto& delay = snapshot.strips[(size_t) k].inputDelay; delay.length >= 1)
+            DelayLine::process (stripBuffer (k), n, delay);
 
     for (const auto k : snapshot.order)
         if (k >= 0 && k < block.strips)
@@ -197,32 +213,58 @@ void SnapshotRenderer::renderInstruments (const BlockContext& block)
         }
         gains = { channel.leftGain, channel.rightGain };
 
-        auto& strip = stripBuffers[(size_t) channel.strip];
+        auto& strip = stripBuffer (channel.strip);
         for (int m = 0; m < strip.getNumChannels(); ++m)
             strip.addFrom (m, 0, instrumentBuffer, juce::jmin (m, 1), 0, n);
     }
 }
 
+float SnapshotRenderer::runInserts (const BlockContext& block, int k)
+{
+    const auto& inserts = block.snapshot.strips[(size_t) k].inserts;
+    // Plain gains after the last other insert are left to the fader, which applies them in the
+    // pass it makes anyway.
+    auto folded = inserts.size();
+    for (float unused = 1.0f; folded > 0; --folded)
+    {
+        const auto& insert = inserts[folded - 1];
+        if (!insert.bypassed && insert.device != nullptr && !insert.device->isPlainGain (unused))
+            break;
+    }
+    float factor = 1.0f;
+    // Inserts run on muted strips and on the master too, so their state keeps moving.
+    for (std::size_t i = 0; i < inserts.size(); ++i)
+    {
+        const auto& insert = inserts[i];
+        if (insert.bypassed || insert.device == nullptr)
+            continue;
+        if (!insert.paramLanes.empty())
+            applyParamLanes (*insert.device, insert.paramLanes, block.startTick);
+        if (float gain = 1.0f; i >= folded && insert.device->isPlainGain (gain))
+        {
+            factor *= gain;
+            continue;
+        }
+        insert.device->setPlayHeadInfo (block.playHead);
+        insertMidi.clear();
+        insert.device->process (stripBuffer (k), insertMidi);
+    }
+    return factor;
+}
+
 void SnapshotRenderer::renderStrip (const BlockContext& block, int k, StripMeters* meters)
 {
     const auto& strip = block.snapshot.strips[(size_t) k];
-    auto& buffer = stripBuffers[(size_t) k];
+    const float insertGain = runInserts (block, k);
+    auto& buffer = stripBuffer (k);
     const int n = block.n;
-
-    // Inserts run on muted strips and on the master too, so their state keeps moving.
-    for (const auto& insert : strip.inserts)
-    {
-        if (insert.bypassed || insert.device == nullptr)
-            continue;
-        applyParamLanes (*insert.device, insert.paramLanes, block.startTick);
-        insert.device->setPlayHeadInfo (block.playHead);
-        insertMidi.clear();
-        insert.device->process (buffer, insertMidi);
-    }
     if (k == block.snapshot.masterIndex)
+    {
+        masterInsertGain = insertGain;
         return;
+    }
 
-    const auto [l0, r0, l1, r1] = gainsOverBlock (strip, block.startTick, block.endTick);
+    const auto [l0, r0, l1, r1] = scaled (gainsOverBlock (strip, block.startTick, block.endTick), insertGain);
     const bool steady = l0 == l1 && r0 == r1;
     if (steady && strip.sends.empty() && strip.outputDelay.length < 1)
     {
@@ -248,13 +290,13 @@ void SnapshotRenderer::renderStrip (const BlockContext& block, int k, StripMeter
 void SnapshotRenderer::addSteadyFader (const BlockContext& block, int k, float left, float right,
                                        StripMeters* meters)
 {
-    const auto& buffer = stripBuffers[(size_t) k];
+    const auto& buffer = stripBuffers[(size_t) k]; // renderStrip has cleared it if stale
     if (buffer.hasBeenCleared())
         return;
     const int n = block.n;
     const int rightChannel = buffer.getNumChannels() > 1 ? 1 : 0;
     const int output = block.snapshot.strips[(size_t) k].output;
-    const bool routed = output >= 0 && output < block.strips;
+    auto* const destination = output >= 0 && output < block.strips ? &stripBuffer (output) : nullptr;
     float peak = 0.0f;
     for (int m = 0; m < 2; ++m)
     {
@@ -262,10 +304,9 @@ void SnapshotRenderer::addSteadyFader (const BlockContext& block, int k, float l
         if (gain == 0.0f)
             continue; // silent: adds nothing and raises no meter
         const auto* source = buffer.getReadPointer (m == 0 ? 0 : rightChannel);
-        if (routed)
-            peak = juce::jmax (peak, addWithGainAndPeak (stripBuffers[(size_t) output].getWritePointer (m),
-                                                         source, gain, n) *
-                                         gain);
+        if (destination != nullptr)
+            peak = juce::jmax (peak,
+                               addWithGainAndPeak (destination->getWritePointer (m), source, gain, n) * gain);
         else if (meters != nullptr)
             peak = juce::jmax (peak, buffer.getMagnitude (m == 0 ? 0 : rightChannel, 0, n) * gain);
     }
@@ -277,7 +318,7 @@ void SnapshotRenderer::routeInto (const BlockContext& block, const juce::AudioBu
                                   const DelayLine& delay, int target, float level)
 {
     const int n = block.n;
-    auto& destination = stripBuffers[(size_t) target];
+    auto& destination = stripBuffer (target);
     const auto* source = &postFader;
     // Without a delay the copy through routeBuffer would change nothing.
     if (delay.length >= 1)
@@ -299,8 +340,9 @@ void SnapshotRenderer::renderMaster (const BlockContext& block, juce::AudioBuffe
     if (master < 0 || master >= block.strips)
         return;
     const auto& strip = block.snapshot.strips[(size_t) master];
-    const auto& buffer = stripBuffers[(size_t) master];
-    const auto [l0, r0, l1, r1] = gainsOverBlock (strip, block.startTick, block.endTick);
+    const auto& buffer = stripBuffer (master);
+    const auto [l0, r0, l1, r1] =
+        scaled (gainsOverBlock (strip, block.startTick, block.endTick), masterInsertGain);
     // Every channel past the first carries the right side.
     for (int j = 0; j < output.getNumChannels(); ++j)
         addWithGainRamp (output, j, buffer, juce::jmin (j, buffer.getNumChannels() - 1), block.n,

@@ -99,9 +99,24 @@ private:
     bool addNoteOff (int slot, int note, int sample, std::uint64_t reserve);
     std::uint64_t reserveFor (const BlockContext& block, int slot) const noexcept;
 
+    /** Strip k's buffer for this block, cleared first if it still holds the last one. */
+    juce::AudioBuffer<float>& stripBuffer (int k) noexcept
+    {
+        auto& buffer = stripBuffers[(size_t) k];
+        if (staleStrips[(size_t) k])
+        {
+            buffer.clear();
+            staleStrips[(size_t) k] = false;
+        }
+        return buffer;
+    }
+
     // Audio, in the order render calls them.
     void playAudioClips (const BlockContext& block);
     void renderInstruments (const BlockContext& block);
+    /** Runs the strip's inserts, but for the plain gains at their end: their product is returned
+        for the fader to apply. */
+    float runInserts (const BlockContext& block, int k);
     void renderStrip (const BlockContext& block, int k, StripMeters* meters);
     void addSteadyFader (const BlockContext& block, int k, float left, float right, StripMeters* meters);
     void routeInto (const BlockContext& block, const juce::AudioBuffer<float>& postFader,
@@ -112,6 +127,7 @@ private:
     int blockSize = 512;
 
     std::vector<juce::AudioBuffer<float>> stripBuffers; // 64 after prepare
+    std::bitset<maxStrips> staleStrips; // buffers that still hold the last block: silence this one
     juce::AudioBuffer<float> instrumentBuffer;
     juce::AudioBuffer<float> postFaderBuffer;
     juce::AudioBuffer<float> routeBuffer;
@@ -125,6 +141,7 @@ private:
     std::array<HeldKeys, maxChannelSlots> liveHeldNotes {};
     std::array<std::pair<float, float>, maxChannelSlots> previousGains;
 
+    float masterInsertGain = 1.0f;   // what the master's inserts left to the master fader this block
     std::uint64_t reservedBytes = 0; // of the live slot's budget, kept for live input this block
 };
 } // namespace mirelo

@@ -4,6 +4,8 @@
 #include "app/project/media/Sha256.h"
 #include "app/project/wav/WavDecoding.h"
 
+#include <fstream>
+
 namespace mirelo
 {
 namespace
@@ -22,6 +24,57 @@ bool isWavFile (const juce::File& file)
 juce::String randomHex32()
 {
     return juce::Uuid().toString(); // 32 lower-case hexadecimal digits, no dashes
+}
+
+/** Reads through another stream and writes everything it reads to a file, so one pass both
+    copies and feeds the digest. */
+class CopyingStream final : public juce::InputStream
+{
+public:
+    CopyingStream (juce::InputStream& sourceToRead, std::ofstream& copyToWrite)
+        : source (sourceToRead)
+        , copy (copyToWrite)
+    {
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const int got = source.read (destination, maxBytes);
+        if (got > 0)
+        {
+            copy.write (static_cast<const char*> (destination), got);
+            copied += got;
+        }
+        return got;
+    }
+
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override { return source.isExhausted(); }
+    juce::int64 getPosition() override { return source.getPosition(); }
+    bool setPosition (juce::int64) override { return false; }
+
+    juce::int64 bytesCopied() const { return copied; }
+
+private:
+    juce::InputStream& source;
+    std::ofstream& copy;
+    juce::int64 copied = 0;
+};
+
+/** Copies source to the new file target and hashes it on the way; false when the copy failed.
+    digest is empty when hashing failed. The copy is not synced to disk: it lives only as long as
+    the session's staging folder, and a save writes the media into the project file, which it
+    syncs itself. */
+bool copyAndHash (const juce::File& source, const juce::File& target, juce::String& digest)
+{
+    juce::FileInputStream in (source);
+    std::ofstream out (nativePath (target), std::ios::binary | std::ios::trunc);
+    if (!in.openedOk() || !out)
+        return false;
+    CopyingStream copying (in, out);
+    digest = sha256Hex (copying);
+    out.close();
+    return !out.fail() && copying.bytesCopied() == source.getSize();
 }
 
 bool fail (StagedWavFile& out, juce::String& error, const juce::String& sentence)
@@ -45,31 +98,24 @@ bool stageWavFile (const juce::File& folder, const juce::File& source, StagedWav
         return fail (out, error, "The document's sample staging directory is unavailable.");
 
     const auto pending = folder.getChildFile ("pending-" + randomHex32() + ".wav");
-    if (!source.copyFileTo (pending))
+    juce::String digest;
+    if (!copyAndHash (source, pending, digest))
     {
         pending.deleteFile();
         return fail (out, error, "The selected WAV could not be copied into the project staging area.");
     }
 
-    DecodedSample decoded;
+    WavFacts facts;
     juce::String decodeError;
-    if (!validateWavFile (pending, decoded, decodeError))
+    if (!checkWavFile (pending, facts, decodeError))
     {
         pending.deleteFile();
         return fail (out, error, decodeError);
     }
-
-    juce::String digest;
+    if (digest.length() != 64)
     {
-        juce::FileInputStream stream (pending);
-        // Hashed in large blocks: a digest fed from a plain stream reads 64 bytes per call.
-        if (stream.openedOk())
-            digest = sha256Hex (stream);
-        if (digest.length() != 64)
-        {
-            pending.deleteFile();
-            return fail (out, error, "The staged WAV could not be hashed.");
-        }
+        pending.deleteFile();
+        return fail (out, error, "The staged WAV could not be hashed.");
     }
 
     const auto staged = folder.getChildFile (digest + ".wav");
@@ -95,10 +141,10 @@ bool stageWavFile (const juce::File& folder, const juce::File& source, StagedWav
     out.file = staged;
     out.displayName = source.getFileNameWithoutExtension().trim();
     out.sha256 = digest;
-    out.sampleRate = decoded.sampleRate;
-    out.channels = decoded.numChannels;
-    out.frames = decoded.numFrames;
-    out.codec = decoded.encoding;
+    out.sampleRate = facts.sampleRate;
+    out.channels = facts.numChannels;
+    out.frames = facts.numFrames;
+    out.codec = facts.encoding;
     error.clear();
     return true;
 }

@@ -24,6 +24,19 @@ bool decodeWav (std::unique_ptr<juce::InputStream> stream, int64_t byteSize, Dec
     Any thread. */
 bool validateWavFile (const juce::File& file, DecodedSample& out, juce::String& error);
 
+/** What a checked WAV file holds, without its samples. */
+struct WavFacts
+{
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    int64_t numFrames = 0;
+    juce::String encoding; ///< as DecodedSample::encoding
+};
+
+/** Checks a file as validateWavFile does, with the same sentences, but reads the samples through
+    a buffer of a few hundred kilobytes instead of decoding the whole file into memory. Any thread. */
+bool checkWavFile (const juce::File& file, WavFacts& out, juce::String& error);
+
 /** As validateWavFile, but decodes at most the first 10 seconds, for previews. Any thread. */
 bool loadPreviewWav (const juce::File& file, DecodedSample& out, juce::String& error);
 } // namespace mirelo

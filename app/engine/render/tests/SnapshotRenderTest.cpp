@@ -1,3 +1,4 @@
+#include "app/engine/devices/GainEffect.h"
 #include "app/engine/render/tests/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,30 @@ struct OneStrip
         return snapshot;
     }
 };
+
+/** An insert that squares every sample: no fader gain may be moved across it. */
+class SquaringInsert final : public BuiltInDevice
+{
+public:
+    void prepare (double, int) override {}
+    void setParameter (int, float) override {}
+    std::vector<DeviceParameter> parameters() const override { return {}; }
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, buffer.getSample (c, i) * buffer.getSample (c, i));
+    }
+};
+
+/** A built-in gain insert at the factor, last on the strip so far. */
+void addGainInsert (OneStrip& setup, juce::ValueTree strip, const juce::String& uid, float factor)
+{
+    setup.builder.insert (strip, uid);
+    auto gain = std::make_shared<GainEffect>();
+    gain->setParameter (0, factor);
+    setup.factory.inserts[uid] = gain;
+}
 
 void expectSamples (const juce::AudioBuffer<float>& out, const std::function<float (int, int)>& expected,
                     const char* label)
@@ -114,6 +139,43 @@ TEST (SnapshotRender, GainPanAndOutputsPerSample)
               s.strip.setProperty ("sendTo", "mix-track-bus", nullptr);
           },
           2, 600, 256, [minus6] (int, int) { return 0.5f * minus6; } },
+        { "a gain insert scales before the fader",
+          [] (OneStrip& s)
+          {
+              addGainInsert (s, s.strip, "gain-a", 0.5f);
+              s.strip.setProperty ("gain", -6.0, nullptr);
+          },
+          2, 600, 256, [minus6] (int, int) { return 0.25f * minus6; } },
+        { "a gain before another insert acts before it",
+          [] (OneStrip& s)
+          {
+              addGainInsert (s, s.strip, "gain-a", 0.5f);
+              s.builder.insert (s.strip, "square");
+              s.factory.inserts["square"] = std::make_shared<SquaringInsert>();
+              addGainInsert (s, s.strip, "gain-b", 0.5f);
+          },
+          2, 600, 256, [] (int, int) { return 0.25f * 0.25f * 0.5f; } },
+        { "gain inserts on the master and a bypassed one",
+          [] (OneStrip& s)
+          {
+              addGainInsert (s, s.builder.master(), "gain-m", 0.5f);
+              addGainInsert (s, s.builder.master(), "gain-n", 0.5f);
+              addGainInsert (s, s.strip, "gain-a", 0.5f);
+              s.builder.insert (s.strip, "gain-off").setProperty ("bypassed", true, nullptr);
+              s.factory.inserts["gain-off"] = std::make_shared<GainEffect>();
+              s.strip.setProperty ("pan", 0.5, nullptr);
+          },
+          2, 600, 256, [] (int c, int) { return (c == 0 ? 0.70710678f : 1.0f) * 0.5f * 0.125f; } },
+        { "an automated gain insert follows its lane every block",
+          [] (OneStrip& s)
+          {
+              addGainInsert (s, s.strip, "gain-a", 1.0f);
+              s.builder.lane ("mixer/mix-track-a/insert/0/param/0", { { 0, 0.25 }, { 20, 0.75 } });
+          },
+          2, 1000, 250,
+          [] (int, int i) {
+              return 0.5f * std::array { 0.25f, 0.5f, 0.75f, 0.75f }[(size_t) i / 250];
+          } },
     };
     for (const auto& c : cases)
     {

@@ -27,6 +27,19 @@ juce::String decodeError (const juce::MemoryBlock& bytes, DecodedSample& decoded
     return error;
 }
 
+/** checkWavFile in the shape of validateWavFile, so the two run through the same cases. */
+bool checkWithoutDecoding (const juce::File& file, DecodedSample& out, juce::String& error)
+{
+    WavFacts facts;
+    const bool ok = checkWavFile (file, facts, error);
+    out = DecodedSample {};
+    out.sampleRate = facts.sampleRate;
+    out.numChannels = facts.numChannels;
+    out.numFrames = facts.numFrames;
+    out.encoding = facts.encoding;
+    return ok;
+}
+
 class WavDecoding : public ::testing::Test
 {
 protected:
@@ -66,6 +79,15 @@ TEST_F (WavDecoding, DecodesMonoAndStereoAndLabelsTheSourceFormat)
         EXPECT_EQ (decoded.numFrames, c.spec.frames);
         ASSERT_EQ (decoded.audio.getNumChannels(), c.spec.channels);
         ASSERT_EQ (decoded.audio.getNumSamples(), c.spec.frames);
+
+        DecodedSample checked;
+        error = "stale";
+        ASSERT_TRUE (checkWithoutDecoding (file, checked, error)) << error;
+        EXPECT_TRUE (error.isEmpty());
+        EXPECT_EQ (checked.encoding, c.encoding);
+        EXPECT_EQ (checked.sampleRate, c.spec.sampleRate);
+        EXPECT_EQ (checked.numChannels, c.spec.channels);
+        EXPECT_EQ (checked.numFrames, c.spec.frames);
         for (int ch = 0; ch < c.spec.channels; ++ch)
             for (int i = 0; i < c.spec.frames; ++i)
                 ASSERT_NEAR (decoded.audio.getSample (ch, i), testing::fixtureSample (ch, i), c.tolerance)
@@ -95,7 +117,7 @@ TEST_F (WavDecoding, RefusesFilesThatAreNotUsableWavsWithTheirSentence)
                            Case { wrongExtension, chooseAWav }, Case { folderNamedWav, chooseAWav },
                            Case { folder.getChildFile ("missing.wav"), chooseAWav } })
     {
-        for (auto* decode : { &validateWavFile, &loadPreviewWav })
+        for (auto* decode : { &validateWavFile, &loadPreviewWav, &checkWithoutDecoding })
         {
             DecodedSample decoded;
             decoded.numFrames = 7;
@@ -132,7 +154,7 @@ TEST_F (WavDecoding, RefusesSampleFormatsTheReaderCannotDecode)
         const auto file = folder.getChildFile (c.name);
         const auto bytes = testing::rawWav (c.format, 100000, 100000);
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-        for (auto* decode : { &validateWavFile, &loadPreviewWav })
+        for (auto* decode : { &validateWavFile, &loadPreviewWav, &checkWithoutDecoding })
         {
             DecodedSample decoded;
             juce::String error;
@@ -172,6 +194,8 @@ TEST_F (WavDecoding, RefusesMetadataChunksThatRunPastTheEndOfTheFile)
     DecodedSample decoded;
     juce::String error;
     ASSERT_TRUE (validateWavFile (tagged, decoded, error)) << error;
+    EXPECT_EQ (decoded.numFrames, 100);
+    ASSERT_TRUE (checkWithoutDecoding (tagged, decoded, error)) << error;
     EXPECT_EQ (decoded.numFrames, 100);
 }
 
@@ -368,6 +392,8 @@ TEST_F (WavDecoding, RefusesWhatWouldNotFitTheSamplerButPreviewsItsStart)
             EXPECT_FALSE (validateWavFile (c.file, decoded, error)) << c.file.getFileName();
             EXPECT_EQ (error, c.wholeError) << c.file.getFileName();
             EXPECT_EQ (decoded.audio.getNumSamples(), 0);
+            EXPECT_FALSE (checkWithoutDecoding (c.file, decoded, error)) << c.file.getFileName();
+            EXPECT_EQ (error, c.wholeError) << c.file.getFileName();
         }
 
         ASSERT_TRUE (loadPreviewWav (c.file, decoded, error)) << c.file.getFileName() << ": " << error;
