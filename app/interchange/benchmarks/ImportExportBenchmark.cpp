@@ -1,5 +1,5 @@
-// Importing one 60-second stereo WAV as the application does (staged: copied, checked, hashed,
-// then turned into an asset) and exporting a song of 16 tracks that each play it with their own
+// Importing one 60-second stereo WAV as the application does (staged: copied and hashed in one pass,
+// checked, then turned into an asset) and exporting a song of 16 tracks that each play it with their own
 // gain and pan to a WAV, beside the export alone. Counter importShare = import seconds / whole
 // seconds; the target is at most 0.25.
 
