@@ -159,7 +159,7 @@ void AppHeader::fitToWidth()
                         area = area.isEmpty() ? rectOf (entry) : area.getUnion (rectOf (entry));
         return area.isEmpty() ? rectOf (top.node) : area;
     };
-    const auto hide = [this] (Node& node)
+    const auto hide = [] (Node& node)
     {
         node.setVisible (false);
         node.hiddenToFit = true;

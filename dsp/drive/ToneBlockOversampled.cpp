@@ -76,12 +76,7 @@ CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, cons
 }
 
 #if CORVANE_DSP_WIDE
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+CORVANE_DSP_BEGIN_AVX2_FMA
 extern "C" __m256d _ZGVdN4v_tanh (__m256d);
 
 CORVANE_DSP_INLINE __m256d sumOfFour (const __m256d* partial)
@@ -122,11 +117,7 @@ inline double decimate<Width::wide> (const double* history, const ToneBlock::Fil
     const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
     return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair))) + h[128] * history[128];
 }
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+CORVANE_DSP_END_AVX2_FMA
 #endif
 
 /** A channel's step taken in three parts, so that two channels can be interleaved part by part

@@ -21,8 +21,7 @@ Sums correlateBaseline (const float* a, const float* b, int n, meterkernels::Cor
 }
 
 #if CORVANE_DSP_WIDE
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+CORVANE_DSP_BEGIN_AVX2_FMA
 CORVANE_DSP_INLINE double sumOf (__m256d v)
 {
     const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
@@ -68,7 +67,7 @@ Sums correlateWide (const float* a, const float* b, int n, meterkernels::Correla
 {
     return meterkernels::correlate<false> (a, b, n, powers, start, correlateLanesWide);
 }
-#pragma GCC pop_options
+CORVANE_DSP_END_AVX2_FMA
 #endif
 
 bool finite (const Sums& s)

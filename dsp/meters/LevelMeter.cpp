@@ -20,8 +20,7 @@ Level measureBaseline (const float* x, int n)
 }
 
 #if CORVANE_DSP_WIDE
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+CORVANE_DSP_BEGIN_AVX2_FMA
 // Eight lanes of peaks in one vector and of squares in two, sixteen samples a step.
 int measureLanesWide (const float* x, int n, meterkernels::LevelLanes& out)
 {
@@ -51,7 +50,7 @@ Level measureWide (const float* x, int n)
 {
     return meterkernels::measure<false> (x, n, measureLanesWide);
 }
-#pragma GCC pop_options
+CORVANE_DSP_END_AVX2_FMA
 #endif
 } // namespace
 

@@ -9,6 +9,15 @@
 /** AVX2 with fused multiply-add, for sums that only need to agree within a tolerance. */
 #define CORVANE_DSP_TARGET_AVX2_FMA __attribute__ ((target ("avx2,fma")))
 #define CORVANE_DSP_INLINE inline __attribute__ ((always_inline))
+// Around a stretch of AVX2 + FMA kernels (intrinsics helpers included); each compiler has its own form.
+#if defined(__clang__)
+#define CORVANE_DSP_BEGIN_AVX2_FMA                                                                           \
+    _Pragma ("clang attribute push (__attribute__ ((target (\"avx2,fma\"))), apply_to = function)")
+#define CORVANE_DSP_END_AVX2_FMA _Pragma ("clang attribute pop")
+#else
+#define CORVANE_DSP_BEGIN_AVX2_FMA _Pragma ("GCC push_options") _Pragma ("GCC target (\"avx2,fma\")")
+#define CORVANE_DSP_END_AVX2_FMA _Pragma ("GCC pop_options")
+#endif
 #else
 #define CORVANE_DSP_WIDE 0
 #define CORVANE_DSP_TARGET_AVX2

@@ -99,8 +99,7 @@ void estimatePlain (const Lines& lines, const double* coefficients, int frames, 
 #if CORVANE_DSP_WIDE
 // Where the processor has fused multiply-adds both forms use them, each step rounding once, so the
 // per-frame and block forms still agree bit for bit.
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+CORVANE_DSP_BEGIN_AVX2_FMA
 double truePeakFused (const double* newest, const double* coefficients, double start)
 {
     __m256d y = _mm256_setzero_pd();
@@ -171,7 +170,7 @@ void estimateFused (const Lines& lines, const double* coefficients, int frames, 
         estimates[i] = r;
     }
 }
-#pragma GCC pop_options
+CORVANE_DSP_END_AVX2_FMA
 #endif
 } // namespace
 
