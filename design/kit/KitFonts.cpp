@@ -32,6 +32,11 @@ Font displayFont (float height)
     return font;
 }
 
+Font captionFont()
+{
+    return pluginUiFont (17.2f, false);
+}
+
 Font pluginUiFont (float height, bool medium)
 {
     Font font = tokens::font (medium ? "plugin-ui-medium-font" : "plugin-ui-font", height, 0);

@@ -62,9 +62,14 @@ StyleContext StyleContext::app (RoleFontFunction roleFontFunction, NamedFontFunc
     return context;
 }
 
+bool themeIsDorvik()
+{
+    return tokens::currentTheme() != 1;
+}
+
 tokens::Layer StyleContext::layer() const
 {
-    return isApp || tokens::currentTheme() == 1 ? 0 : 1;
+    return !isApp && themeIsDorvik() ? 1 : 0;
 }
 
 Font StyleContext::font (FontRole role, float height) const

@@ -41,6 +41,10 @@ public:
     NamedFontFunction namedFont;
 };
 
+/** True outside the dark theme (index 1): the layer argument of the plug-in painters' token
+    lookups. Any thread. */
+bool themeIsDorvik();
+
 /** The plug-ins' process-wide context, for plug-in code with no kit look-and-feel at hand. */
 const StyleContext& defaultPluginContext();
 
@@ -57,6 +61,9 @@ extern const std::array<std::string_view, 3> symbolFamilyNames;
 /** The Inter Bold display font, fallback off. Throws std::runtime_error when the embedded font
     cannot be made. */
 Font displayFont (float height);
+
+/** The look-and-feel's caption font: "plugin-ui-font" at 17.2. */
+Font captionFont();
 
 /** "plugin-ui-font" or "plugin-ui-medium-font" at exactly height. */
 Font pluginUiFont (float height, bool medium);

@@ -1,7 +1,18 @@
 #include "plugin/controls/PolledParameterAttachment.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace corvane::kit
 {
+bool normalisedValuesMatch (float a, float b)
+{
+    const float difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min() ||
+           difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
 PolledParameterAttachment::PolledParameterAttachment (juce::RangedAudioParameter& parameterToWatch,
                                                       std::function<void (float)> applyValue,
                                                       juce::UndoManager* undo)
@@ -35,5 +46,17 @@ void PolledParameterAttachment::poll()
     const auto callback = apply;
     if (callback)
         callback (value);
+}
+
+void PolledParameterAttachment::setValueAsCompleteGesture (float realValue)
+{
+    const auto normalised = parameter.convertTo0to1 (realValue);
+    if (normalisedValuesMatch (normalised, parameter.getValue()))
+        return;
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
 }
 } // namespace corvane::kit

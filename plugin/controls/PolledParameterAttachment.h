@@ -9,6 +9,9 @@
 
 namespace corvane::kit
 {
+/** Normalised values a control and its parameter may differ by without counting as a change. */
+bool normalisedValuesMatch (float a, float b);
+
 /** Binds a parameter to a control: the parameter listener, on whatever thread the change
     arrives, only stores the newest value and raises a flag; the hub's poll applies it on the
     message thread, at most once per tick however many changes came. */
@@ -27,6 +30,10 @@ public:
     void parameterGestureChanged (int, bool) override {}
 
     void poll() override;
+
+    /** Sets the parameter to a value in its real units as one whole host gesture, in a new undo
+        transaction; nothing when the parameter already holds it. Message thread. */
+    void setValueAsCompleteGesture (float realValue);
 
     juce::RangedAudioParameter& getParameter() const noexcept { return parameter; }
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }

@@ -1,19 +1,9 @@
 #include "plugin/controls/PolledSliderAttachment.h"
 
-#include <cmath>
-#include <limits>
-
 namespace corvane::kit
 {
 namespace
 {
-bool nearlyEqual (float a, float b)
-{
-    const float difference = std::abs (a - b);
-    return difference <= std::numeric_limits<float>::min() ||
-           difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
-}
-
 /** The parameter's mapping, with the slider's current ends, so positions map exactly as the
     parameter maps them. */
 juce::NormalisableRange<double> sliderRangeOf (const juce::RangedAudioParameter& parameter)
@@ -107,7 +97,7 @@ void PolledSliderAttachment::sliderValueChanged (juce::Slider*)
 
     auto& parameter = attachment->getParameter();
     const auto normalised = parameter.convertTo0to1 ((float) slider.getValue());
-    if (!nearlyEqual (normalised, parameter.getValue()))
+    if (!normalisedValuesMatch (normalised, parameter.getValue()))
         parameter.setValueNotifyingHost (normalised);
 }
 
@@ -126,5 +116,14 @@ void PolledSliderAttachment::sliderDragEnded (juce::Slider*)
 void destroyPolledSliderAttachment (PolledSliderAttachment* attachment)
 {
     delete attachment;
+}
+
+PolledSliderAttachmentPtr makeSliderAttachment (juce::AudioProcessorValueTreeState& tree,
+                                                const juce::String& parameterId, juce::Slider& slider)
+{
+    auto* parameter = tree.getParameter (parameterId);
+    if (parameter == nullptr)
+        return nullptr;
+    return PolledSliderAttachmentPtr (new PolledSliderAttachment (*parameter, slider, tree.undoManager));
 }
 } // namespace corvane::kit

@@ -48,4 +48,9 @@ struct PolledSliderAttachmentDeleter
 };
 
 using PolledSliderAttachmentPtr = std::unique_ptr<PolledSliderAttachment, PolledSliderAttachmentDeleter>;
+
+/** An attachment of the tree's parameter of that id, with the tree's undo manager; null when the
+    tree has no such parameter. */
+PolledSliderAttachmentPtr makeSliderAttachment (juce::AudioProcessorValueTreeState& tree,
+                                                const juce::String& parameterId, juce::Slider& slider);
 } // namespace corvane::kit

@@ -136,7 +136,7 @@ Knob::Knob (SceneFunction sceneFn, juce::AudioProcessorValueTreeState& tree, con
 
     if (parameter != nullptr)
     {
-        attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, tree.undoManager);
+        attachment = kit::makeSliderAttachment (tree, parameterId, slider);
         slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                           juce::ModifierKeys::altModifier);
     }

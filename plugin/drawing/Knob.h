@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/controls/ControlSlider.h"
+#include "plugin/controls/PolledSliderAttachment.h"
 #include "plugin/drawing/Scene.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,7 +32,8 @@ public:
     ValueSource valueSource;
 };
 
-/** A rotary control bound to a parameter and drawn from its face record. */
+/** A rotary control bound to a parameter and drawn from its face record. The editor may give
+    the attachment a value filter (setSnapFunction) and the slider onDragStart and onDragEnd. */
 class Knob : public juce::Component
 {
 public:
@@ -44,7 +47,7 @@ public:
     juce::Point<float> origin;
     juce::String parameterId;
     KnobLook look;
-    juce::Slider slider;
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    kit::ControlSlider slider;
+    kit::PolledSliderAttachmentPtr attachment; ///< null when the record names no parameter of the tree
 };
 } // namespace corvane::drawing

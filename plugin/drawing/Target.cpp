@@ -12,6 +12,7 @@ Target::Target (SceneFunction scene, const juce::var& targetRecord, juce::Point<
     setEnabled (!disabled);
     const auto label = targetRecord["label"].toString();
     setName (label);
+    setTitle (label);
     setComponentID (targetRecord["id"].toString());
     setTooltip (disabled ? juce::String ("Not connected yet") : label);
     const auto bounds = readRect (targetRecord["bounds"]);
@@ -20,6 +21,14 @@ Target::Target (SceneFunction scene, const juce::var& targetRecord, juce::Point<
 }
 
 Target::~Target() = default;
+
+void Target::resetState()
+{
+    setEnabled (true);
+    setWantsKeyboardFocus (true);
+    setTitle (getName());
+    setTooltip (getName());
+}
 
 void Target::run()
 {

@@ -31,24 +31,15 @@ public:
     bool bindPresetAction (const juce::String& actionName, juce::Component& owner,
                            const presets::PresetControls& controls);
 
+    /** Enabled and focusable with its name as title and tooltip, whatever the scene said, for
+        an editor that gives a disabled target an action. */
+    void resetState();
+
     std::function<void()> action; ///< set by the editor; may stay empty
     SceneFunction sceneFn = nullptr;
     bool focusVisible = false; ///< the focus last arrived by Tab
 
 private:
     void run();
-};
-
-/** A plain component whose painting is delegated to painter. */
-class Canvas : public juce::Component
-{
-public:
-    void paint (juce::Graphics& g) override
-    {
-        if (painter)
-            painter (g);
-    }
-
-    std::function<void (juce::Graphics&)> painter;
 };
 } // namespace corvane::drawing

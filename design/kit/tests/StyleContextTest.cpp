@@ -118,7 +118,15 @@ TEST (StyleContext, LayerFollowsContextAndTheme)
         tokens::setTheme (theme);
         EXPECT_EQ (mirelo::appstyle::context().layer(), 0) << theme;
         EXPECT_EQ (StyleContext {}.layer(), theme == 1 ? 0 : 1) << theme;
+        EXPECT_EQ (themeIsDorvik(), theme != 1) << theme;
     }
+}
+
+TEST (StyleContext, CaptionFontIsTheUiFontAtItsCaptionSize)
+{
+    const auto caption = captionFont();
+    EXPECT_FLOAT_EQ (caption.getFont().getHeight(), 17.2f);
+    EXPECT_EQ (typefaceOf (caption), typefaceOf (pluginUiFont (12.0f, false)));
 }
 
 TEST (StyleContext, ApplicationFallbackSettings)

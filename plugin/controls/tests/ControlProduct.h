@@ -5,7 +5,8 @@
 namespace corvane::kit::testing
 {
 /** The test product with parameters shaped for the kit controls: "steps" 0 to 10 in halves,
-    "wide" 0 to 200 without an interval, "free" 0 to 10 continuous. */
+    "wide" 0 to 200 without an interval, "free" 0 to 10 continuous, the switch "power" (off) and
+    the four-way choice "room" ("Booth" to "Hall", default "Room"). */
 class ControlProduct : public plugin::testing::TestProduct
 {
 public:
@@ -26,6 +27,11 @@ private:
             juce::ParameterID { "wide", 1 }, "Wide", juce::NormalisableRange<float> (0.0f, 200.0f), 100.0f));
         list.push_back (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { "free", 1 }, "Free", juce::NormalisableRange<float> (0.0f, 10.0f), 0.0f));
+        list.push_back (
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "power", 1 }, "Power", false));
+        list.push_back (std::make_unique<juce::AudioParameterChoice> (
+            juce::ParameterID { "room", 1 }, "Room", juce::StringArray { "Booth", "Room", "Plate", "Hall" },
+            1));
     }
 };
 
@@ -62,8 +68,11 @@ struct HostWatch : juce::AudioProcessorListener
         values.push_back (value);
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
 
     juce::AudioProcessor& processor;
     std::vector<float> values;
+    int begins = 0, ends = 0;
 };
 } // namespace corvane::kit::testing

@@ -254,5 +254,16 @@ TEST_F (PolledAttachments, TheSliderTakesTheParametersTextsRangeAndDefault)
     EXPECT_TRUE (slider.isDoubleClickReturnEnabled());
     EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), 2.0);
 }
+
+TEST_F (PolledAttachments, MakeSliderAttachmentFindsTheParameterById)
+{
+    processor.parameter ("wide").setValueNotifyingHost (0.25f);
+    auto attachment = makeSliderAttachment (processor.parameterState(), "wide", slider);
+    ASSERT_NE (attachment, nullptr);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 50.0);
+    slider.setValue (150.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.parameter ("wide").getValue(), 0.75f);
+    EXPECT_EQ (makeSliderAttachment (processor.parameterState(), "missing", slider), nullptr);
+}
 } // namespace
 } // namespace corvane::kit

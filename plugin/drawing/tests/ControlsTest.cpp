@@ -1,3 +1,6 @@
+#include "plugin/controls/tests/ControlProduct.h"
+#include "plugin/controls/tests/MouseDrag.h"
+#include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/Knob.h"
 #include "plugin/drawing/Target.h"
 #include "plugin/drawing/tests/DrawingTestSupport.h"
@@ -166,6 +169,47 @@ TEST (Knob, MissingParameterStillDraws)
     EXPECT_EQ (knob.attachment, nullptr);
 }
 
+TEST (Knob, AValueFilterMovesTheSliderWithoutNotifying)
+{
+    TestProcessor processor;
+    Knob knob (syntheticScene, processor.tree, at (themeOf (syntheticScene().root)["knobs"], 0), {}, false, 0,
+               {});
+    ASSERT_NE (knob.attachment, nullptr);
+    knob.attachment->setSnapFunction ([] (double value) { return std::round (value); });
+    struct Heard : juce::Slider::Listener
+    {
+        void sliderValueChanged (juce::Slider* slider) override { values.push_back (slider->getValue()); }
+        std::vector<double> values;
+    } heard;
+    knob.slider.addListener (&heard);
+    knob.slider.setValue (7.25, juce::sendNotificationSync);
+    knob.slider.removeListener (&heard);
+    EXPECT_DOUBLE_EQ (knob.slider.getValue(), 7.0);
+    EXPECT_EQ (heard.values, std::vector<double> { 7.25 }) << "the filtered value is not announced";
+    EXPECT_FLOAT_EQ (processor.tree.getRawParameterValue ("level")->load(), 7.0f);
+}
+
+TEST (Knob, ADragIsOneGestureWithOneStartAndOneEnd)
+{
+    TestProcessor processor;
+    Knob knob (syntheticScene, processor.tree, at (themeOf (syntheticScene().root)["knobs"], 0), {}, false, 0,
+               {});
+    knob.setBounds (300, 40, 40, 40);
+    int starts = 0, ends = 0;
+    knob.slider.onDragStart = [&] { ++starts; };
+    knob.slider.onDragEnd = [&] { ++ends; };
+    kit::testing::ParameterWatch watch (*processor.tree.getParameter ("level"));
+
+    kit::testing::drag (knob.slider, { 10.0f, 10.0f },
+                        { { 10.0f, 6.0f }, { 10.0f, 0.0f }, { 10.0f, -20.0f } });
+    EXPECT_EQ (starts, 1);
+    EXPECT_EQ (ends, 1);
+    EXPECT_EQ (watch.begins, 1);
+    EXPECT_EQ (watch.ends, 1);
+    EXPECT_GE (watch.values.size(), 2u);
+    EXPECT_GT (processor.tree.getRawParameterValue ("level")->load(), 2.5f) << "dragging up raises the value";
+}
+
 juce::MouseEvent releaseAt (juce::Component& target, juce::Point<float> where)
 {
     return { juce::Desktop::getInstance().getMainMouseSource(),
@@ -291,6 +335,19 @@ TEST (Canvas, PaintsThroughItsPainterOnly)
     canvas.painter = [] (juce::Graphics& target) { target.fillAll (juce::Colours::white); };
     canvas.paint (g);
     EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 255);
+}
+
+TEST (Canvas, TheValueFunctionAnswersWhenConditions)
+{
+    const auto item = juce::JSON::parse (R"({"when": {"param": "mode", "values": [1, 2]}})");
+    Canvas canvas;
+    EXPECT_FALSE (canvas.holds (item)) << "without a value function every value reads 0";
+    EXPECT_TRUE (canvas.holds (juce::JSON::parse ("{}")));
+    canvas.values = valuesOf ({ { "mode", 2 } });
+    EXPECT_TRUE (canvas.holds (item));
+    EXPECT_EQ (canvas.valueOf ("mode"), 2);
+    canvas.values = valuesOf ({ { "mode", 3 } });
+    EXPECT_FALSE (canvas.holds (item));
 }
 } // namespace
 } // namespace corvane::drawing
