@@ -45,6 +45,9 @@ public:
     void setAudioRecordingActive (bool value);
     void saveDeviceSettings();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Whether an audio device is open with at least one output channel running; false while
+        none was found and after the device went away under the application. */
+    bool hasOpenOutput() const;
 
     // Sample preview.
     bool previewSample (const juce::File& file, float gain, juce::String& error);

@@ -137,6 +137,12 @@ bool Engine::enableAudioInput (bool enable, juce::String& error)
     return false;
 }
 
+bool Engine::hasOpenOutput() const
+{
+    auto* device = const_cast<juce::AudioDeviceManager&> (deviceManager).getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() && !device->getActiveOutputChannels().isZero();
+}
+
 void Engine::rememberApplied()
 {
     // The manager's own setup: it may have trimmed the channels to what the device has.

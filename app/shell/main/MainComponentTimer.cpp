@@ -29,9 +29,7 @@ constexpr double midiLitMs = 150.0;
 
 double MainComponent::currentSampleRate() const
 {
-    return const_cast<Engine&> (engine).deviceManager.getCurrentAudioDevice() != nullptr
-               ? engine.deviceSampleRate
-               : 0.0;
+    return engine.hasOpenOutput() ? engine.deviceSampleRate : 0.0;
 }
 
 juce::String MainComponent::liveStatusMessage() const
