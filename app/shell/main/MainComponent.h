@@ -9,6 +9,7 @@
 #include "app/interchange/controller/ProjectController.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/shell/automation/TouchAutomationWriting.h"
+#include "app/shell/commands/ShiftedKeys.h"
 #include "app/shell/flows/RecordingHooks.h"
 #include "app/shell/library/SampleLibraryPanel.h"
 #include "app/shell/panels/MusicalTypingController.h"
@@ -498,6 +499,7 @@ private:
     bool scanRunning = false;
 
     juce::ApplicationCommandManager commandManager;
+    ShiftedCommandKeys shiftedCommandKeys { commandManager };
     MusicalTypingController typing { engine.midiInput, commandManager };
     double statusExpiry = 0.0;
     juce::String statusMessage;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -193,6 +194,53 @@ TEST (Executable, AFailedMigrationIsLoggedAndTheStartGoesOn)
                                   blocker.getFullPathName()))
         << output;
     EXPECT_TRUE (home.config.getChildFile ("Quillmar/Quillmar-Appearance.settings").existsAsFile());
+}
+
+/** Runs xdotool with these arguments; whether it succeeded. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess tool;
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    if (!tool.start (command, juce::ChildProcess::wantStdOut))
+        return false;
+    tool.readAllProcessOutput();
+    return tool.waitForProcessToFinish (30000) && tool.getExitCode() == 0;
+}
+
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+         juce::Time::getMillisecondCounter() < end; juce::Thread::sleep (100))
+        if (condition())
+            return true;
+    return false;
+}
+
+TEST (Executable, CtrlShiftDigitsSentThroughTheXServerFloatTheirViews)
+{
+    ASSERT_TRUE (executable.existsAsFile());
+    FreshHome home;
+    Launched app (home, home.root.getChildFile ("output.txt"));
+    ASSERT_GT (app.pid, 0);
+    const auto main = waitForWindow (app.pid, "Corvane", 30000);
+    ASSERT_FALSE (main.isEmpty());
+
+    // Real key events through the X server: Shift turns the 2 key into '@' and the 3 key into '#'.
+    const struct
+    {
+        const char* keys;
+        const char* title;
+    } floats[] = { { "ctrl+shift+2", "Patterns" }, { "ctrl+shift+3", "Mix" } };
+    for (const auto& f : floats)
+    {
+        // The window can be listed before it is mapped, and only a mapped window takes the focus.
+        ASSERT_TRUE (waitUntil ([&] { return xdotool ({ "windowfocus", "--sync", main[0] }); }, 30000));
+        ASSERT_TRUE (xdotool ({ "key", "--clearmodifiers", f.keys }));
+        EXPECT_FALSE (waitForWindow (app.pid, f.title, 30000).isEmpty()) << f.keys << " floats " << f.title;
+    }
+    ::kill (app.pid, SIGINT);
+    EXPECT_EQ (app.waitForExit (30000), 0);
 }
 
 pid_t findWorkerProcess()

@@ -1,5 +1,5 @@
-#include "app/shell/main/tests/MainComponentFixture.h"
 #include "app/shell/main/CommandIds.h"
+#include "app/shell/main/tests/MainComponentFixture.h"
 
 #include "app/project/archive/ProjectArchive.h"
 #include "app/shell/status/AppStatus.h"
