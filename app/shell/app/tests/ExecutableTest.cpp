@@ -234,10 +234,17 @@ TEST (Executable, CtrlShiftDigitsSentThroughTheXServerFloatTheirViews)
     } floats[] = { { "ctrl+shift+2", "Patterns" }, { "ctrl+shift+3", "Mix" } };
     for (const auto& f : floats)
     {
-        // The window can be listed before it is mapped, and only a mapped window takes the focus.
-        ASSERT_TRUE (waitUntil ([&] { return xdotool ({ "windowfocus", "--sync", main[0] }); }, 30000));
-        ASSERT_TRUE (xdotool ({ "key", "--clearmodifiers", f.keys }));
-        EXPECT_FALSE (waitForWindow (app.pid, f.title, 30000).isEmpty()) << f.keys << " floats " << f.title;
+        // The window can be listed before it is mapped, and only a mapped window takes the focus;
+        // keys that arrive while the application is still starting are lost, so they are sent
+        // again while no window shows.
+        bool floated = false;
+        for (int attempt = 0; attempt < 3 && !floated; ++attempt)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return xdotool ({ "windowfocus", "--sync", main[0] }); }, 30000));
+            ASSERT_TRUE (xdotool ({ "key", "--clearmodifiers", f.keys }));
+            floated = !waitForWindow (app.pid, f.title, 10000).isEmpty();
+        }
+        EXPECT_TRUE (floated) << f.keys << " floats " << f.title;
     }
     ::kill (app.pid, SIGINT);
     EXPECT_EQ (app.waitForExit (30000), 0);
