@@ -103,6 +103,12 @@ void MainComponent::timerCallback()
             settings->refreshDeviceLocks();
     }
 
+    const bool wasLost = engine.isDeviceLost();
+    if (engine.reviveLostDevice (juce::Time::getMillisecondCounterHiRes()))
+        postStatus ("The audio device is back.", 2400);
+    else if (!wasLost && engine.isDeviceLost())
+        postStatus ("The audio device went away: playback is off until it returns.", 2400);
+
     const auto started = engine.startGeneration.load();
     if (started != seenDevicePreparations)
     {
