@@ -23,7 +23,8 @@ struct FontBytes
     std::uint32_t u32 (std::size_t at) const { return has (at, 4) ? u16 (at) << 16 | u16 (at + 2) : 0; }
 };
 
-std::size_t findCmap (const FontBytes& font)
+/** Offset of the table with the tag (four characters as a big-endian number), 0 when absent. */
+std::size_t findTable (const FontBytes& font, std::uint32_t tag)
 {
     const auto tableCount = font.u16 (4);
     for (std::uint32_t i = 0; i < tableCount; ++i)
@@ -31,10 +32,20 @@ std::size_t findCmap (const FontBytes& font)
         const std::size_t record = 12 + 16 * (std::size_t) i;
         if (!font.has (record, 16))
             return 0;
-        if (font.u32 (record) == 0x636d6170) // 'cmap'
+        if (font.u32 (record) == tag)
             return font.u32 (record + 8);
     }
     return 0;
+}
+
+std::size_t findCmap (const FontBytes& font)
+{
+    return findTable (font, 0x636d6170); // 'cmap'
+}
+
+std::int32_t s16 (const FontBytes& font, std::size_t at)
+{
+    return (std::int16_t) (std::uint16_t) font.u16 (at);
 }
 
 /** Offset of the best Unicode subtable: a full-range format 12 first, else a format 4. */
@@ -121,6 +132,20 @@ GlyphCoverage::GlyphCoverage (const void* fontData, std::size_t sizeInBytes)
         }
     }
     std::sort (ranges.begin(), ranges.end());
+}
+
+float emPerFontHeight (const void* fontData, std::size_t sizeInBytes)
+{
+    if (fontData == nullptr)
+        return 0.0f;
+    const FontBytes font { static_cast<const std::uint8_t*> (fontData), sizeInBytes };
+    const auto head = findTable (font, 0x68656164); // 'head'
+    const auto hhea = findTable (font, 0x68686561); // 'hhea'
+    if (head == 0 || hhea == 0 || !font.has (head, 20) || !font.has (hhea, 8))
+        return 0.0f;
+    const auto unitsPerEm = font.u16 (head + 18);
+    const auto span = s16 (font, hhea + 4) - s16 (font, hhea + 6);
+    return unitsPerEm > 0 && span > 0 ? (float) unitsPerEm / (float) span : 0.0f;
 }
 
 void GlyphCoverage::add (std::uint32_t first, std::uint32_t last)

@@ -26,6 +26,11 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // sorted, inclusive
 };
 
+/** The share of a font's height that is its em, as the framework sizes a font from a file:
+    units per em over the span from the hhea ascender to its descender. 0 when the file lacks
+    those tables or they are malformed. */
+float emPerFontHeight (const void* fontData, std::size_t sizeInBytes);
+
 /** One font of a fallback chain, with the coverage of its file. */
 struct FallbackFace
 {

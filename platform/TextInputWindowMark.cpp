@@ -1,65 +1,22 @@
 #include "platform/TextInputWindowMark.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "platform/X11Connection.h"
 
-#include <cstdint>
+#include <X11/Xatom.h>
 
 namespace corvane::platform
 {
 namespace
 {
-/** A display connection of our own: JUCE keeps its connection private, and X11 lets any client
-    change a property of any window on the same server. Opened on first use, kept for the process. */
-Display* display()
-{
-    static Display* const connection = XOpenDisplay (nullptr);
-    return connection;
-}
+using x11::display;
+using x11::ErrorTrap;
+using x11::toWindow;
 
 Atom markAtom (Display* d)
 {
     static const Atom atom = XInternAtom (d, textInputMarkName, False);
     return atom;
 }
-
-Window toWindow (void* nativeWindow)
-{
-    return static_cast<Window> (reinterpret_cast<std::uintptr_t> (nativeWindow));
-}
-
-/** Catches the X errors of one request, such as a window that was destroyed meanwhile. Xlib's
-    default handler would end the process; a host's handler gets its own errors back afterwards. */
-class ErrorTrap
-{
-public:
-    explicit ErrorTrap (Display* d)
-        : display (d)
-    {
-        failed = false;
-        previous = XSetErrorHandler (&ErrorTrap::handle);
-    }
-
-    ~ErrorTrap() { XSetErrorHandler (previous); }
-
-    /** Waits for the server's answer and tells whether the requests since construction failed. */
-    bool sync()
-    {
-        XSync (display, False);
-        return !failed;
-    }
-
-private:
-    static int handle (Display*, XErrorEvent*)
-    {
-        failed = true;
-        return 0;
-    }
-
-    static inline bool failed = false;
-    Display* display;
-    XErrorHandler previous = nullptr;
-};
 } // namespace
 
 bool setTextInputMark (void* nativeWindow)

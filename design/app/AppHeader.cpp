@@ -190,9 +190,31 @@ AppHeader::AppHeader (const juce::var& sceneToCopy, const juce::File& folder, co
             parent->addAndMakeVisible (*node);
         else
             addAndMakeVisible (*node);
-        if (parent != nullptr && parent->transportRole != TransportRole::none)
+        // A transport button paints its glyph, the readout's pop-out button its own fixed icon:
+        // the icons beneath them would be drawn over it.
+        if (parent != nullptr &&
+            (parent->transportRole != TransportRole::none || !parent->iconPath.isEmpty()))
             node->setVisible (false);
     }
+
+    for (auto& node : nodes)
+    {
+        const auto* b = scene::array (node->node, "bounds");
+        node->designBounds = { (float) scene::element (b, 0), (float) scene::element (b, 1),
+                               (float) scene::element (b, 2), (float) scene::element (b, 3) };
+        if (const auto* texts = scene::array (node->node, "texts"))
+            for (const auto& entry : *texts)
+            {
+                const auto* t = scene::array (entry, "bounds");
+                node->designTextBounds.push_back (
+                    { (float) scene::element (t, 0), (float) scene::element (t, 1),
+                      (float) scene::element (t, 2), (float) scene::element (t, 3) });
+            }
+    }
+    overflowButton.setComponentID (componentId + ".overflow");
+    overflowButton.setTooltip ("More tools");
+    overflowButton.onClick = [this] { showOverflowMenu(); };
+    addChildComponent (overflowButton);
 }
 
 AppHeader::~AppHeader()
@@ -202,6 +224,7 @@ AppHeader::~AppHeader()
 
 void AppHeader::resized()
 {
+    fitToWidth();
     const auto* headerBounds = scene::array (scene, "headerBounds");
     for (auto& node : nodes)
     {

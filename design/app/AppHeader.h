@@ -49,6 +49,10 @@ public:
         std::unique_ptr<juce::Drawable> drawable;
         juce::Path iconPath;
         float iconViewWidth = 20.0f, iconViewHeight = 20.0f;
+        /** The recorded geometry, kept while the strip is fitted to another width. */
+        juce::Rectangle<float> designBounds;
+        std::vector<juce::Rectangle<float>> designTextBounds;
+        bool hiddenToFit = false;
 
     private:
         void paintTexts (juce::Graphics& g, juce::Rectangle<float> b);
@@ -78,6 +82,15 @@ public:
     void applySceneStyles (const juce::String& tabText);
     void setSelectedNavItem (const juce::String& text);
 
+    /** The "…" button that offers the tool buttons a narrow strip has no room for; hidden while
+        every button fits. */
+    juce::TextButton& getOverflowButton() noexcept { return overflowButton; }
+    /** The Nodes the overflow button offers, left to right. */
+    const std::vector<Node*>& getOverflowNodes() const noexcept { return overflowNodes; }
+    /** The overflow menu's item (0-based, in getOverflowNodes order) chosen: acts as the
+        Node's own click. Out-of-range items do nothing. */
+    void chooseOverflowItem (size_t item);
+
     /** The Node of a scene index, or nullptr. */
     Node* findNode (int index) const;
     const std::vector<std::unique_ptr<Node>>& getNodes() const noexcept { return nodes; }
@@ -95,6 +108,8 @@ public:
 
 private:
     void copyStyle (Node& target, bool selected);
+    void fitToWidth();
+    void showOverflowMenu();
     template <typename Visit>
     void forEachNode (Visit&& visit);
 
@@ -106,5 +121,8 @@ private:
     bool transportStateSet = false;
     float shownMeterLeft = 0.0f, shownMeterRight = 0.0f;
     bool meterLevelsSet = false;
+    bool fitted = false;
+    juce::TextButton overflowButton { juce::String::charToString ((juce::juce_wchar) 0x2026) };
+    std::vector<Node*> overflowNodes;
 };
 } // namespace mirelo

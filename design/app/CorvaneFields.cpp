@@ -22,6 +22,13 @@ void drawSearchField (juce::Graphics& g, juce::Rectangle<float> field, float alp
     g.drawEllipse (10.0f, cy - 7.0f, 12.0f, 12.0f, 1.5f);
     g.drawLine (20.0f, cy + 3.0f, 26.0f, cy + 9.0f, 1.5f);
 }
+
+/** The margin around a combo box's face: 4 where there is room, less in the 22-pixel boxes
+    dialogs lay out, so the face keeps 20 pixels for its text. */
+int comboInset (int height)
+{
+    return juce::jlimit (1, 4, (height - 20) / 2);
+}
 } // namespace
 
 void CorvaneLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
@@ -48,7 +55,8 @@ void CorvaneLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, in
 void CorvaneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int,
                                        int, int, juce::ComboBox& comboBox)
 {
-    const auto face = box (4.0f, 4.0f, (float) width - 8.0f, (float) height - 8.0f);
+    const auto inset = (float) comboInset (height);
+    const auto face = box (inset, inset, (float) width - 2.0f * inset, (float) height - 2.0f * inset);
     if (face.getWidth() <= 0.0f || face.getHeight() <= 0.0f)
         return;
 
@@ -62,8 +70,8 @@ void CorvaneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
     outline (g, face, (active ? palette::controlAccent : palette::edge).withMultipliedAlpha (alpha), corner,
              active ? 1.5f : 1.0f);
 
-    const auto m = face.getHeight() / 2.0f + 4.0f;
-    const auto cx = face.getWidth() - 10.0f;
+    const auto m = face.getHeight() / 2.0f + inset;
+    const auto cx = face.getWidth() + inset - 14.0f;
     juce::Path arrow;
     arrow.startNewSubPath (cx - 4.5f, m - 2.0f);
     arrow.lineTo (cx, m + 3.0f);
@@ -74,9 +82,24 @@ void CorvaneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
 
 void CorvaneLookAndFeel::positionComboBoxText (juce::ComboBox& comboBox, juce::Label& label)
 {
-    label.setBounds (12, 4, juce::jmax (0, comboBox.getWidth() - 42),
-                     juce::jmax (0, comboBox.getHeight() - 8));
-    label.setFont (getComboBoxFont (comboBox));
+    const auto inset = comboInset (comboBox.getHeight());
+    label.setBounds (12, inset, juce::jmax (0, comboBox.getWidth() - 42),
+                     juce::jmax (0, comboBox.getHeight() - 2 * inset));
+    auto font = getComboBoxFont (comboBox);
+    // The label's border takes a pixel above and below the text.
+    const auto room = (float) juce::jmax (1, label.getHeight() - 2);
+    if (font.getHeight() > room)
+        font.setHeight (room);
+    label.setFont (font);
     label.setJustificationType (juce::Justification::centredLeft);
+}
+
+juce::PopupMenu::Options CorvaneLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& comboBox,
+                                                                             juce::Label& label)
+{
+    // Rows tall enough that the menu font, capped at a row's height / 1.3, is the box's own.
+    const auto rowHeight = juce::roundToInt (std::ceil (label.getFont().getHeight() * 1.3f)) + 2;
+    return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (comboBox, label)
+        .withStandardItemHeight (juce::jmax (label.getHeight(), rowHeight));
 }
 } // namespace mirelo

@@ -49,6 +49,11 @@ void CorvaneLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int
 
 void CorvaneLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
+    // The framework makes the menu window opaque on this rule; its corners outside the rounded
+    // panel would then show whatever the window system leaves there (white under X11).
+    if (findColour (juce::PopupMenu::backgroundColourId).isOpaque() ||
+        !juce::Desktop::canUseSemiTransparentWindows())
+        g.fillAll (findColour (juce::PopupMenu::backgroundColourId).withAlpha (1.0f));
     fillRaisedPanel (g, box (2.0f, 2.0f, (float) width - 4.0f, (float) height - 4.0f), 14.0f, 0.55f);
 }
 

@@ -289,7 +289,13 @@ void AppHeader::Node::paintTexts (juce::Graphics& g, juce::Rectangle<float> b)
             auto chosen = font;
             if (!juce::CharacterFunctions::isWhitespace (c) && !fontHolds (font, c))
                 if (const auto symbol = findSymbolFont (one, size))
+                {
                     chosen = symbol->getFont(); // none holds it: the node's own font draws it
+                    // A symbol font's tall line spacing would shrink its em to a speck at the
+                    // node's height: set it at the em the scene was measured with.
+                    if (const auto em = corvane::kit::emPerHeightOf (chosen); em > 0.0f)
+                        chosen.setHeight (size / em);
+                }
             auto glyphs = shape (chosen, one, x, baseline);
             if (symbolButton)
             {

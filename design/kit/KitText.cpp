@@ -51,6 +51,22 @@ const platform::GlyphCoverage* embeddedCoverage (const juce::Font& font)
     return row ? &coverageOfRow (*row) : nullptr;
 }
 
+float emPerHeightOf (const juce::Font& font)
+{
+    static std::array<std::optional<float>, tokens::fontRoleCount> shares;
+    const auto row = rowOfFont (font);
+    if (!row)
+        return 0.0f;
+    auto& slot = shares[*row];
+    if (!slot)
+    {
+        int size = 0;
+        const auto* data = tokens::bundledFontData (*row, size);
+        slot = platform::emPerFontHeight (data, (std::size_t) std::max (0, size));
+    }
+    return *slot;
+}
+
 namespace
 {
 std::vector<platform::FallbackFace> fallbackFaces (const Font& font)

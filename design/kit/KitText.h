@@ -11,6 +11,10 @@ namespace corvane::kit
     typeface. */
 const platform::GlyphCoverage* embeddedCoverage (const juce::Font& font);
 
+/** The share of the font's height that is its em, for an embedded role font; 0 for any other.
+    Message thread. */
+float emPerHeightOf (const juce::Font& font);
+
 /** Draws text on one line in font, ending in an ellipsis when too long. Characters the font
     lacks are taken from its preferred fallback families where one of them holds them, so
     symbols in application-context text show. Message thread. */

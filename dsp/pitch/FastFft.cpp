@@ -1,5 +1,7 @@
 #include "dsp/pitch/FastFft.h"
 
+#include "dsp/pitch/WideVectors.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -49,28 +51,45 @@ void FastFft::prepare (std::size_t size)
         for (std::size_t j = 0; j < length / 2; ++j)
             stages.push_back (base[j * (size / length)]);
 
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < size; ++i)
+        if (i < reversed[i])
+            pairs.emplace_back (i, reversed[i]);
+
     points = size;
     bitReverse = std::move (reversed);
+    swaps = std::move (pairs);
     twiddles = std::move (stages);
+    wide = size >= 4 && wide::supported();
 }
 
 void FastFft::transform (Complex* data, std::size_t count, bool inverse) const
 {
     if (points == 0 || count != points || data == nullptr)
         return;
-    if (inverse)
+    if (wide)
+    {
+        permute (data);
+        wide::fftPasses (reinterpret_cast<double*> (data), reinterpret_cast<const double*> (twiddles.data()),
+                         points, inverse);
+    }
+    else if (inverse)
         run<true> (data);
     else
         run<false> (data);
+}
+
+void FastFft::permute (Complex* x) const
+{
+    for (const auto& [i, j] : swaps)
+        std::swap (x[i], x[j]);
 }
 
 template <bool inverse>
 void FastFft::run (Complex* x) const
 {
     const std::size_t n = points;
-    for (std::size_t i = 0; i < n; ++i)
-        if (i < bitReverse[i])
-            std::swap (x[i], x[bitReverse[i]]);
+    permute (x);
 
     // Two radix-2 stages per pass over the data (decimation in time).
     std::size_t e = 1;

@@ -2,6 +2,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace corvane::dsp
@@ -24,12 +25,17 @@ public:
     std::size_t size() const { return points; }
 
 private:
+    void permute (Complex* data) const;
     template <bool inverse>
     void run (Complex* data) const;
 
     std::size_t points = 0;
     std::vector<std::size_t> bitReverse;
+    /** The pairs (i, bitReverse[i]) with i < bitReverse[i], so the permutation does not branch. */
+    std::vector<std::pair<std::size_t, std::size_t>> swaps;
     /** Stage by stage: butterflies of half-length h use entries h - 1 ... 2h - 2. */
     std::vector<Complex> twiddles;
+    /** The passes run two complex values per instruction where the processor allows. */
+    bool wide = false;
 };
 } // namespace corvane::dsp

@@ -1,5 +1,7 @@
 #include "dsp/pitch/PitchTracker.h"
 
+#include "dsp/pitch/WideVectors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -127,6 +129,7 @@ void PitchTracker::prepare (const Settings& s)
     ring = std::move (nextRing);
     current = std::move (nextCurrent);
     troughList = std::move (nextTroughs);
+    wideSearch = wide::supported();
     reset();
 }
 
@@ -232,14 +235,9 @@ void PitchTracker::step (Slot& slot)
     const double* voicedRow = forward.data();
     const double* unvoicedRow = forward.data() + binCount;
     auto* pointers = slot.backPointers.data();
-    for (std::size_t i = 0; i < binCount; ++i)
+    const auto advance = [&] (std::size_t i, const Best& best)
     {
-        const std::size_t first = i > maxStep ? i - maxStep : 0;
-        const std::size_t last = std::min (binCount - 1, i + maxStep);
-        // The weight of predecessor j has index j - i + maxStep.
-        const double* weights = transitions.data() + (first + maxStep - i);
-        const auto [hV, hU, jV, jU] = bestPredecessors (voicedRow, unvoicedRow, weights, first, last);
-
+        const auto [hV, hU, jV, jU] = best;
         const double stay = logStay + hV, enter = logSwitch + hU;
         const bool keepVoiced = stay > enter || (stay == enter && jV <= jU);
         next[i] = (keepVoiced ? stay : enter) + observations[i];
@@ -249,6 +247,38 @@ void PitchTracker::step (Slot& slot)
         const bool fromVoiced = leave > rest || (leave == rest && jV <= jU);
         next[binCount + i] = (fromVoiced ? leave : rest) + observations[binCount + i];
         pointers[binCount + i] = (std::uint32_t) (fromVoiced ? jV : binCount + jU);
+    };
+    const auto scalarBins = [&] (std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i)
+        {
+            const std::size_t first = i > maxStep ? i - maxStep : 0;
+            const std::size_t last = std::min (binCount - 1, i + maxStep);
+            // The weight of predecessor j has index j - i + maxStep.
+            const double* weights = transitions.data() + (first + maxStep - i);
+            advance (i, bestPredecessors (voicedRow, unvoicedRow, weights, first, last));
+        }
+    };
+
+    // Bins whose whole window lies inside the rows run in vector chunks where the processor allows.
+    const std::size_t innerFirst = maxStep, innerLast = binCount > maxStep ? binCount - maxStep : 0;
+    if (!wideSearch || innerFirst >= innerLast)
+    {
+        scalarBins (0, binCount);
+    }
+    else
+    {
+        scalarBins (0, innerFirst);
+        const wide::ViterbiRows rows { forward.data(),
+                                       observations.data(),
+                                       transitions.data(),
+                                       next.data(),
+                                       pointers,
+                                       binCount,
+                                       maxStep,
+                                       logStay,
+                                       logSwitch };
+        scalarBins (wide::viterbiStep (rows, innerFirst, innerLast), binCount);
     }
 
     // Renormalised every hop so that the log-probabilities cannot drift away.

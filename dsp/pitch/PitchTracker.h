@@ -82,5 +82,6 @@ private:
     std::vector<Yin::Trough> troughList;
     double voicing = 0.0;
     std::size_t frames = 0, ringIndex = 0;
+    bool wideSearch = false;
 };
 } // namespace corvane::dsp

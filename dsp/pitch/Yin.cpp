@@ -76,14 +76,18 @@ void Yin::analyse (const float* x)
     std::fill (packed.begin() + (std::ptrdiff_t) frame, packed.end(), FastFft::Complex {});
     fft.transform (packed.data(), points, false);
 
-    for (std::size_t k = 0; k < points; ++k)
+    // a and b are real, so S[N - k] = conj (S[k]) exactly: half the bins are mirrored.
+    for (std::size_t k = 0; k <= points / 2; ++k)
     {
+        const std::size_t m = (points - k) & (points - 1);
         const auto z = packed[k];
-        const auto mirror = std::conj (packed[(points - k) & (points - 1)]);
+        const auto mirror = std::conj (packed[m]);
         // A = (z + mirror) / 2, B = (z - mirror) / 2i; the cross-spectrum is conj(A) B.
         const double ar = 0.5 * (z.real() + mirror.real()), ai = 0.5 * (z.imag() + mirror.imag());
         const double br = 0.5 * (z.imag() - mirror.imag()), bi = -0.5 * (z.real() - mirror.real());
         cross[k] = { ar * br + ai * bi, ar * bi - ai * br };
+        if (m != k)
+            cross[m] = std::conj (cross[k]);
     }
     fft.transform (cross.data(), points, true);
 

@@ -1,7 +1,8 @@
 // Sampler::render with 32 voices of stereo samples at 48 kHz in blocks of 512, as ×real time,
 // beside a plain loop that plays the same 32 samples with linear interpolation and gain into one
 // pair. Target: at least 100× real time and within 2× of the plain loop. Then the same with pitch
-// moving every block, and with streaming samples read by the worker.
+// moving every block, and with streaming samples read by the worker: within 1.5× of the
+// resident samples, with no underruns.
 //
 // The pack (32 sox-made 4-second stereo files) is written once per process to the temporary
 // folder and removed at exit.
@@ -134,7 +135,11 @@ BENCHMARK (BM_PlainLoop);
 void renderSampler (benchmark::State& state, bool streaming, bool pitchMoving)
 {
     Sampler sampler;
-    sampler.prepare (readPack (streaming), rate, 64, block, true);
+    auto instrument = readPack (streaming);
+    std::vector<const Sample*> samples; // still owned by the sampler while it lives
+    for (const auto& sample : instrument.samples)
+        samples.push_back (sample.get());
+    sampler.prepare (std::move (instrument), rate, 64, block, true);
     std::uint64_t region = 0;
     for (int v = 0; v < voiceCount; ++v)
     {
@@ -152,6 +157,10 @@ void renderSampler (benchmark::State& state, bool streaming, bool pitchMoving)
         benchmark::DoNotOptimize (left.data());
     }
     state.counters["voices"] = sampler.activeVoices();
+    std::uint64_t underruns = 0;
+    for (const auto* sample : samples)
+        underruns += sample->underruns();
+    state.counters["underruns"] = (double) underruns;
     reportRealTime (state);
 }
 

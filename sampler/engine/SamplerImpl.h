@@ -3,6 +3,7 @@
 #include "sampler/engine/Sampler.h"
 #include "sampler/engine/Voice.h"
 #include "sampler/samples/ResidentSample.h"
+#include "sampler/samples/StreamingSample.h"
 #include "sampler/voices/VoicePool.h"
 
 #include <array>
@@ -39,6 +40,7 @@ struct Sampler::Impl
     std::string id, name;
     std::vector<std::unique_ptr<Sample>> samples;
     std::vector<const ResidentSample*> resident; ///< per sample, null unless resident
+    std::vector<StreamingSample*> streaming;     ///< per sample, null unless streaming
     std::vector<Source> sources;
     std::vector<Region> regions;
     std::vector<Group> groups;

@@ -26,12 +26,24 @@ void Sampler::Impl::startWorker()
 
 void Sampler::Impl::serviceSamples()
 {
+    // Right after work more requests are likely, so for a while the worker naps briefly before
+    // it goes back to sleeping a millisecond at a time: rendering faster than real time (an
+    // offline bounce) a voice needs its next block within a fraction of a millisecond.
+    using Clock = std::chrono::steady_clock;
+    auto lastWork = Clock::now();
     while (!stopWorker.load (std::memory_order_acquire))
     {
         bool worked = false;
+        // Each sample gets all its waiting blocks in one pass: a voice at a high pitch needs
+        // several blocks while the others need one.
         for (auto& sample : samples)
-            worked = sample->service() || worked;
-        if (!worked)
+            while (sample->service())
+                worked = true;
+        if (worked)
+            lastWork = Clock::now();
+        else if (Clock::now() - lastWork < std::chrono::milliseconds (2))
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
+        else
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 }
@@ -49,7 +61,10 @@ void Sampler::prepare (Instrument instrument, double sampleRate, int voiceCount,
     next->name = std::move (instrument.name);
     next->samples = std::move (instrument.samples);
     for (const auto& sample : next->samples)
+    {
         next->resident.push_back (dynamic_cast<const ResidentSample*> (sample.get()));
+        next->streaming.push_back (dynamic_cast<StreamingSample*> (sample.get()));
+    }
     next->sources = std::move (instrument.sources);
     next->regions = std::move (instrument.regions);
     next->groups = std::move (instrument.groups);

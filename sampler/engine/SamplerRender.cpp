@@ -71,6 +71,43 @@ private:
     std::uint64_t firstIndex = ~std::uint64_t {}, secondIndex = ~std::uint64_t {};
 };
 
+/** A streaming sample read in place, a cached block at a time: the sample is asked again only
+    when the position leaves the two spans held, or when arrivals may have moved their slots. */
+class StreamingReader
+{
+public:
+    explicit StreamingReader (StreamingSample& s)
+        : sample (s)
+        , frames (s.info().frames)
+        , generation (s.generation())
+    {
+    }
+
+    FrameRead at (std::uint64_t index)
+    {
+        if (index >= frames)
+            return {};
+        if (heldGeneration == generation)
+            for (const auto& held : spans)
+                if (index - held.first < held.end - held.first)
+                    return { held.frames[index - held.first], true };
+        const auto found = sample.span (index);
+        heldGeneration = generation;
+        if (found.frames == nullptr)
+            return { {}, false };
+        spans[1] = spans[0];
+        spans[0] = found;
+        return { found.frames[index - found.first], true };
+    }
+
+private:
+    StreamingSample& sample;
+    std::uint64_t frames;
+    const std::uint64_t& generation;
+    std::uint64_t heldGeneration = ~std::uint64_t {};
+    std::array<StreamingSample::Span, 2> spans {};
+};
+
 struct LoopShape
 {
     bool looping = false;
@@ -349,6 +386,12 @@ bool Sampler::Impl::renderVoice (std::size_t slot, const StereoBus* buses, std::
                 MonoReader reader { inMemory->monoFrames(), frameCount };
                 play (reader, reader);
             }
+        }
+        else if (auto* fromDisk = streaming[voice.sample])
+        {
+            StreamingReader reader (*fromDisk);
+            StreamingReader fadeReader (*fromDisk);
+            play (reader, fadeReader);
         }
         else
         {

@@ -6,6 +6,10 @@ namespace corvane::sampler
 {
 struct StreamingSample::State
 {
+    /** Free cache slots kept for the worker after arrivals: enough for the read-ahead but the
+        one block the collecting call reads. */
+    static constexpr int freeSlotsKept = readAheadBlocks - 1;
+
     struct CacheSlot
     {
         std::vector<StereoFrame> frames = std::vector<StereoFrame> (blockFrames);
@@ -67,26 +71,27 @@ struct StreamingSample::State
         return true;
     }
 
-    /** Asks for the block and the one after it, unless both were asked for and nothing arrived
-        since: the repeat would change nothing. */
+    /** Asks for the block and the ones read ahead after it, unless all were asked for and
+        nothing arrived since: the repeat would change nothing. */
     void requestAround (std::int64_t block, bool arrived)
     {
         if (!arrived && block == settledBlock)
             return;
-        // Both requests are made whatever the first one returns.
-        const bool first = request (block);
-        const bool second = request (block + 1);
-        const bool settled = first && second;
+        // Every request is made whatever the ones before it return.
+        bool settled = true;
+        for (std::int64_t b = block; b <= block + readAheadBlocks; ++b)
+            settled = request (b) && settled;
         settledBlock = settled ? block : -1;
     }
 
     /** True when a slot arrived or was evicted, which may change what a request does. */
-    bool collectFilled()
+    bool collectFilled (std::int64_t reading)
     {
         // Every call that takes a slot leaves at most seven entries held, so with nothing to
         // take there is nothing to evict either.
         if (filledSlots.empty())
             return false;
+        ++slotGeneration;
         int slot = -1;
         while (filledSlots.pop (slot))
         {
@@ -114,6 +119,24 @@ struct StreamingSample::State
             freeSlots.push (evicted.slot);
             evicted = {};
         }
+        // Beyond that, blocks outside the read window give way so the worker can fill the whole
+        // read-ahead at once rather than one block per arrival.
+        auto held = std::count_if (entries.begin(), entries.end(), [] (auto& e) { return e.slot >= 0; });
+        for (; held > cacheSlots - freeSlotsKept; --held)
+        {
+            int oldest = -1;
+            for (int i = 0; i < cacheSlots; ++i)
+            {
+                const auto& e = entries[(std::size_t) i];
+                const bool inWindow = e.block >= reading && e.block <= reading + readAheadBlocks;
+                if (e.slot >= 0 && !inWindow && (oldest < 0 || e.stamp < entries[(std::size_t) oldest].stamp))
+                    oldest = i;
+            }
+            if (oldest < 0)
+                break;
+            freeSlots.push (entries[(std::size_t) oldest].slot);
+            entries[(std::size_t) oldest] = {};
+        }
         return true;
     }
 
@@ -127,7 +150,8 @@ struct StreamingSample::State
     SpscRing<int, cacheSlots + 1> freeSlots;             // audio thread to worker
     SpscRing<int, cacheSlots + 1> filledSlots;           // worker to audio thread
     std::uint64_t useClock = 0;
-    std::int64_t settledBlock = -1; // audio thread
+    std::int64_t settledBlock = -1;   // audio thread
+    std::uint64_t slotGeneration = 0; // audio thread: moves whenever entries may have changed
     std::atomic<std::uint64_t> underrunCount { 0 };
     std::atomic<std::uint64_t> readErrorCount { 0 };
 };
@@ -146,24 +170,41 @@ SampleInfo StreamingSample::info() const
 
 FrameRead StreamingSample::frame (std::uint64_t index)
 {
-    auto& s = *state;
-    if (index >= s.frames)
+    if (index >= state->frames)
         return {};
-    const bool arrived = s.collectFilled();
+    const auto found = span (index);
+    if (found.frames == nullptr)
+        return { {}, false };
+    return { found.frames[index - found.first], true };
+}
+
+StreamingSample::Span StreamingSample::span (std::uint64_t index)
+{
+    auto& s = *state;
     const auto block = (std::int64_t) (index / blockFrames);
+    const bool arrived = s.collectFilled (block);
     s.requestAround (block, arrived);
+    const auto first = (std::uint64_t) block * blockFrames;
+    const auto end = std::min<std::uint64_t> (first + blockFrames, s.frames);
+    // Preload spans end at block boundaries too, so the blocks after the preload are asked for
+    // in time.
     if (index < s.preload.size())
-        return { s.preload[(std::size_t) index], true };
+        return { s.preload.data() + first, first, std::min<std::uint64_t> (end, s.preload.size()) };
 
     const int entry = s.residentEntryOf (block);
     if (entry < 0)
     {
         s.underrunCount.fetch_add (1, std::memory_order_relaxed);
-        return { {}, false };
+        return {};
     }
     auto& resident = s.entries[(std::size_t) entry];
     resident.stamp = ++s.useClock;
-    return { s.cache[(std::size_t) resident.slot].frames[(std::size_t) (index % blockFrames)], true };
+    return { s.cache[(std::size_t) resident.slot].frames.data(), first, end };
+}
+
+const std::uint64_t& StreamingSample::generation() const
+{
+    return state->slotGeneration;
 }
 
 bool StreamingSample::service()

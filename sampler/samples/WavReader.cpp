@@ -84,6 +84,9 @@ void decodePcmFrames (const std::uint8_t* raw, int bitsPerSample, int channels, 
 
 WavReader::WavReader (const std::filesystem::path& path)
 {
+    // Unbuffered: reads are whole blocks already, which a stream buffer would only copy, and a
+    // seek would throw its contents away.
+    stream.rdbuf()->pubsetbuf (nullptr, 0);
     stream.open (path, std::ios::binary);
     if (!stream.is_open())
         throw std::runtime_error ("Cannot open WAV: " + path.u8string());
@@ -207,11 +210,17 @@ void WavReader::readFormat (std::uint64_t bodyOffset, std::uint64_t bodySize)
 
 void WavReader::readInto (std::uint64_t offset, std::uint8_t* destination, std::size_t count)
 {
-    stream.clear();
-    stream.seekg ((std::streamoff) offset);
+    // Blocks are mostly read in order: a read that goes on where the last one ended needs no seek.
+    if (offset != streamPosition || !stream)
+    {
+        stream.clear();
+        stream.seekg ((std::streamoff) offset);
+    }
+    streamPosition = ~std::uint64_t {};
     stream.read (reinterpret_cast<char*> (destination), (std::streamsize) count);
     if (!stream || (std::size_t) stream.gcount() != count)
         fail ("Truncated WAV read");
+    streamPosition = offset + count;
 }
 
 std::vector<std::uint8_t> WavReader::readBytes (std::uint64_t offset, std::size_t count)
@@ -223,10 +232,12 @@ std::vector<std::uint8_t> WavReader::readBytes (std::uint64_t offset, std::size_
 
 void WavReader::readFrames (std::uint64_t first, StereoFrame* buffer, std::size_t n)
 {
-    std::fill (buffer, buffer + n, StereoFrame {});
-    if (first >= sampleInfo.frames)
+    const auto count = first >= sampleInfo.frames
+                           ? std::size_t { 0 }
+                           : (std::size_t) std::min<std::uint64_t> (sampleInfo.frames - first, n);
+    std::fill (buffer + count, buffer + n, StereoFrame {}); // the decoder writes the others
+    if (count == 0)
         return;
-    const auto count = (std::size_t) std::min<std::uint64_t> (sampleInfo.frames - first, n);
     scratch.resize (count * (std::size_t) frameBytes);
     readInto (dataStart + first * (std::uint64_t) frameBytes, scratch.data(), scratch.size());
     decodePcmFrames (scratch.data(), bits, sampleInfo.channels, buffer, count);

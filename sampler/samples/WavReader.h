@@ -36,6 +36,7 @@ private:
 
     SampleInfo sampleInfo;
     std::ifstream stream;
+    std::uint64_t streamPosition = ~std::uint64_t {}; // where the last read ended; unknown after a failure
     std::uint64_t dataStart = 0;
     std::uint64_t dataBytes = 0;
     int bits = 0;

@@ -4,7 +4,8 @@
 // Tracks: 16 and 64 arrangement tracks, each a WAV clip on its own strip with a built-in gain
 // insert, a fader and a pan, into the master; 64 strips is the mixer's limit, so with 64 tracks
 // the last one plays on the master strip itself. Counter trackRealtime = tracks x rendered
-// seconds / wall seconds; the target is at least 2000 at blocks of 512.
+// seconds / wall seconds; the target is at least 2000 at blocks of 512. Counter plainRatio: the
+// renderer's time over the plain loop's on the same blocks, interleaved; the target is at most 3.
 //
 // Worst case: the heaviest mixer a snapshot may carry (see WorstCaseProject.h). Counter realtime
 // = rendered seconds / wall seconds; it must stay above 1 at both sizes, and blocks of 64 within
@@ -14,6 +15,8 @@
 #include "app/engine/render/tests/WorstCaseProject.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace
 {
@@ -96,9 +99,44 @@ juce::ValueTree makeTracksProject (int tracks)
     return b.project;
 }
 
-/** Renders block after block, going back to the start before the clips end. */
+/** The same mix without a snapshot: each track's gains applied to its clip and summed. */
+struct PlainMix
+{
+    PlainMix (int trackCount, int blockSize)
+        : tracks (trackCount)
+        , mix (2, blockSize)
+    {
+        for (int t = 0; t < tracks; ++t)
+        {
+            sources.push_back (makeClipAudio (t % distinctClips + 1));
+            const float pan = trackPan (t);
+            const float fader = dbToGain (trackGainDb (t)) * insertGain;
+            gains.push_back ({ fader * (pan > 0.0f ? std::sqrt (1.0f - pan) : 1.0f),
+                               fader * (pan < 0.0f ? std::sqrt (1.0f + pan) : 1.0f) });
+        }
+    }
+
+    void mixBlock (int position)
+    {
+        mix.clear();
+        for (int t = 0; t < tracks; ++t)
+            for (int c = 0; c < 2; ++c)
+                mix.addFrom (c, 0, sources[(size_t) t]->audio, c, position, mix.getNumSamples(),
+                             gains[(size_t) t][(size_t) c]);
+        benchmark::DoNotOptimize (mix.getReadPointer (0));
+    }
+
+    int tracks;
+    std::vector<std::shared_ptr<DecodedSample>> sources;
+    std::vector<std::array<float, 2>> gains;
+    juce::AudioBuffer<float> mix;
+};
+
+/** Renders block after block, going back to the start before the clips end. With a plain mix,
+    each block is also mixed the plain way, timed apart, and the counter plainRatio is the
+    renderer's time over the plain mix's: the two share the machine's load at every moment. */
 void renderBlocks (benchmark::State& state, const PlaybackSnapshot& snapshot, int blockSize,
-                   juce::int64 wrapAt)
+                   juce::int64 wrapAt, PlainMix* plain = nullptr)
 {
     SnapshotRenderer renderer;
     renderer.prepare (sampleRate, blockSize);
@@ -108,15 +146,29 @@ void renderBlocks (benchmark::State& state, const PlaybackSnapshot& snapshot, in
     output.setSize (2, blockSize);
     juce::int64 position = 0;
     bool wrapped = false;
+    double renderSeconds = 0.0, plainSeconds = 0.0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
+        const auto start = Clock::now();
         renderer.render (snapshot, position, output, &meters, nullptr, true, wrapped);
         benchmark::DoNotOptimize (output.getReadPointer (0));
+        if (plain != nullptr)
+        {
+            const auto between = Clock::now();
+            plain->mixBlock ((int) position);
+            const auto end = Clock::now();
+            renderSeconds += std::chrono::duration<double> (between - start).count();
+            plainSeconds += std::chrono::duration<double> (end - between).count();
+            state.SetIterationTime (std::chrono::duration<double> (between - start).count());
+        }
         position += blockSize;
         wrapped = position + blockSize > wrapAt;
         if (wrapped)
             position = 0;
     }
+    if (plain != nullptr && plainSeconds > 0.0)
+        state.counters["plainRatio"] = renderSeconds / plainSeconds;
 }
 
 void setRealtimeCounter (benchmark::State& state, const char* name, int blockSize, double weight)
@@ -137,36 +189,21 @@ void BM_RenderTracks (benchmark::State& state)
         state.SkipWithError (("the project does not compile as meant: " + snapshot->error).toRawUTF8());
         return;
     }
-    renderBlocks (state, *snapshot, blockSize, clipFrames);
+    PlainMix plain (tracks, blockSize);
+    renderBlocks (state, *snapshot, blockSize, clipFrames, &plain);
     setRealtimeCounter (state, "trackRealtime", blockSize, tracks);
 }
-BENCHMARK (BM_RenderTracks)->ArgsProduct ({ { 16, 64 }, { 64, 512 } })->UseRealTime();
+BENCHMARK (BM_RenderTracks)->ArgsProduct ({ { 16, 64 }, { 64, 512 } })->UseManualTime();
 
-/** The same mix without a snapshot: each track's gains applied to its clip and summed. */
 void BM_PlainMixingLoop (benchmark::State& state)
 {
     const int tracks = (int) state.range (0);
     const int blockSize = (int) state.range (1);
-    std::vector<std::shared_ptr<DecodedSample>> sources;
-    std::vector<std::array<float, 2>> gains;
-    for (int t = 0; t < tracks; ++t)
-    {
-        sources.push_back (makeClipAudio (t % distinctClips + 1));
-        const float pan = trackPan (t);
-        const float fader = dbToGain (trackGainDb (t)) * insertGain;
-        gains.push_back ({ fader * (pan > 0.0f ? std::sqrt (1.0f - pan) : 1.0f),
-                           fader * (pan < 0.0f ? std::sqrt (1.0f + pan) : 1.0f) });
-    }
-    juce::AudioBuffer<float> mix (2, blockSize);
+    PlainMix plain (tracks, blockSize);
     int position = 0;
     for (auto _ : state)
     {
-        mix.clear();
-        for (int t = 0; t < tracks; ++t)
-            for (int c = 0; c < 2; ++c)
-                mix.addFrom (c, 0, sources[(size_t) t]->audio, c, position, blockSize,
-                             gains[(size_t) t][(size_t) c]);
-        benchmark::DoNotOptimize (mix.getReadPointer (0));
+        plain.mixBlock (position);
         position += blockSize;
         if (position + blockSize > clipFrames)
             position = 0;

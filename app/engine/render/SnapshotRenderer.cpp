@@ -24,6 +24,22 @@ void fitAndClear (juce::AudioBuffer<float>& buffer, int n) noexcept
     buffer.clear();
 }
 
+/** The strip's gains at the block's first and last tick; without automation they cannot move. */
+struct BlockGains
+{
+    float l0, r0, l1, r1;
+};
+
+BlockGains gainsOverBlock (const PlaybackSnapshot::Strip& strip, double startTick, double endTick) noexcept
+{
+    const auto [l0, r0] = strip.gainsAt (startTick);
+    if (strip.gainPoints.empty() && strip.panPoints.empty() && strip.gainOverlay == nullptr &&
+        strip.panOverlay == nullptr)
+        return { l0, r0, l0, r0 };
+    const auto [l1, r1] = strip.gainsAt (endTick);
+    return { l0, r0, l1, r1 };
+}
+
 float peakOf (const juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     if (buffer.hasBeenCleared())
@@ -206,8 +222,15 @@ void SnapshotRenderer::renderStrip (const BlockContext& block, int k, StripMeter
     if (k == block.snapshot.masterIndex)
         return;
 
-    const auto [l0, r0] = strip.gainsAt (block.startTick);
-    const auto [l1, r1] = strip.gainsAt (block.endTick);
+    const auto [l0, r0, l1, r1] = gainsOverBlock (strip, block.startTick, block.endTick);
+    const bool steady = l0 == l1 && r0 == r1;
+    if (steady && strip.sends.empty() && strip.outputDelay.length < 1)
+    {
+        // Nothing needs the post-fader signal on its own: the fader goes straight into the output
+        // strip, and the meter is the strip's peak under the gain (exact, as gains are not negative).
+        addSteadyFader (block, k, l0, r0, meters);
+        return;
+    }
     fitAndClear (postFaderBuffer, n);
     addWithGainRamp (postFaderBuffer, 0, buffer, 0, n, l0, l1);
     addWithGainRamp (postFaderBuffer, 1, buffer, buffer.getNumChannels() > 1 ? 1 : 0, n, r0, r1);
@@ -220,6 +243,34 @@ void SnapshotRenderer::renderStrip (const BlockContext& block, int k, StripMeter
     for (const auto& send : strip.sends)
         if (send.target >= 0 && send.target < block.strips)
             routeInto (block, postFaderBuffer, send.delay, send.target, send.level);
+}
+
+void SnapshotRenderer::addSteadyFader (const BlockContext& block, int k, float left, float right,
+                                       StripMeters* meters)
+{
+    const auto& buffer = stripBuffers[(size_t) k];
+    if (buffer.hasBeenCleared())
+        return;
+    const int n = block.n;
+    const int rightChannel = buffer.getNumChannels() > 1 ? 1 : 0;
+    const int output = block.snapshot.strips[(size_t) k].output;
+    const bool routed = output >= 0 && output < block.strips;
+    float peak = 0.0f;
+    for (int m = 0; m < 2; ++m)
+    {
+        const float gain = m == 0 ? left : right;
+        if (gain == 0.0f)
+            continue; // silent: adds nothing and raises no meter
+        const auto* source = buffer.getReadPointer (m == 0 ? 0 : rightChannel);
+        if (routed)
+            peak = juce::jmax (peak, addWithGainAndPeak (stripBuffers[(size_t) output].getWritePointer (m),
+                                                         source, gain, n) *
+                                         gain);
+        else if (meters != nullptr)
+            peak = juce::jmax (peak, buffer.getMagnitude (m == 0 ? 0 : rightChannel, 0, n) * gain);
+    }
+    if (meters != nullptr)
+        meters->raise (k, peak);
 }
 
 void SnapshotRenderer::routeInto (const BlockContext& block, const juce::AudioBuffer<float>& postFader,
@@ -249,8 +300,7 @@ void SnapshotRenderer::renderMaster (const BlockContext& block, juce::AudioBuffe
         return;
     const auto& strip = block.snapshot.strips[(size_t) master];
     const auto& buffer = stripBuffers[(size_t) master];
-    const auto [l0, r0] = strip.gainsAt (block.startTick);
-    const auto [l1, r1] = strip.gainsAt (block.endTick);
+    const auto [l0, r0, l1, r1] = gainsOverBlock (strip, block.startTick, block.endTick);
     // Every channel past the first carries the right side.
     for (int j = 0; j < output.getNumChannels(); ++j)
         addWithGainRamp (output, j, buffer, juce::jmin (j, buffer.getNumChannels() - 1), block.n,

@@ -103,6 +103,7 @@ private:
     void playAudioClips (const BlockContext& block);
     void renderInstruments (const BlockContext& block);
     void renderStrip (const BlockContext& block, int k, StripMeters* meters);
+    void addSteadyFader (const BlockContext& block, int k, float left, float right, StripMeters* meters);
     void routeInto (const BlockContext& block, const juce::AudioBuffer<float>& postFader,
                     const DelayLine& delay, int target, float level);
     void renderMaster (const BlockContext& block, juce::AudioBuffer<float>& output, StripMeters* meters);

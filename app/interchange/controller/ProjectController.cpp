@@ -83,8 +83,16 @@ void ProjectController::markChanged()
 
 juce::String ProjectController::makeWindowTitle() const
 {
-    return juce::String ("Corvane") + juce::String::fromUTF8 (" \xe2\x80\x94 ") + document->getTitle() +
+    return juce::String ("Corvane") + juce::String::fromUTF8 (" \xe2\x80\x94 ") + getProjectTitle() +
            (dirty ? " *" : "");
+}
+
+juce::String ProjectController::getProjectTitle() const
+{
+    auto title = document->getTitle();
+    if ((title.isEmpty() || title == "Untitled") && currentFile.getFullPathName().isNotEmpty())
+        title = currentFile.getFileNameWithoutExtension();
+    return title.isEmpty() ? juce::String ("Untitled") : title;
 }
 
 ProjectController::FileIdentity ProjectController::readFileIdentity (const juce::File& file)
@@ -284,7 +292,7 @@ void ProjectController::maybeDiscardThen (juce::Component* parent, std::function
     juce::WeakReference<ProjectController> self (this);
     const auto startedIn = generation;
     dialogs->showMessageBox (parent, ProjectDialogs::Icon::question, "Unsaved changes",
-                             "Save changes to " + quoted (document->getTitle()) + " before continuing?",
+                             "Save changes to " + quoted (getProjectTitle()) + " before continuing?",
                              { "Yes", "No", "Cancel" },
                              [self, parent, startedIn, onContinue, onCancel] (int button)
                              {
@@ -375,7 +383,7 @@ void ProjectController::showDiskChangeChoice (juce::Component* parent,
 {
     dialogs->showMessageBox (
         parent, ProjectDialogs::Icon::warning, "Changed on disk",
-        quoted (document->getTitle()) +
+        quoted (getProjectTitle()) +
             " was changed on disk by another program since you opened or saved it.\n\nReload loads that "
             "version and drops the changes made here. Save anyway overwrites it with this version. Save As "
             "keeps both.",
@@ -408,7 +416,7 @@ void ProjectController::saveProjectAsThen (juce::Component* parent, std::functio
     FileChooserRequest request;
     request.title = "Save project as";
     request.start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                        .getChildFile (document->getTitle() + ".krv");
+                        .getChildFile (getProjectTitle() + ".krv");
     request.patterns = "*.krv";
     request.saving = true;
     request.warnOverwrite = true;
@@ -506,7 +514,7 @@ void ProjectController::saveThen (juce::Component* parent, std::function<void()>
     juce::WeakReference<ProjectController> self (this);
     const auto startedIn = generation;
     dialogs->showMessageBox (parent, ProjectDialogs::Icon::question, "Save first",
-                             "The other program reads the saved file. Save " + quoted (document->getTitle()) +
+                             "The other program reads the saved file. Save " + quoted (getProjectTitle()) +
                                  " now?",
                              { "OK", "Cancel" },
                              [self, parent, startedIn, continuation] (int button)
@@ -532,7 +540,7 @@ void ProjectController::checkChangedOnDisk (juce::Component* parent)
     const auto startedIn = generation;
     dialogs->showMessageBox (
         parent, ProjectDialogs::Icon::warning, "Changed on disk",
-        quoted (document->getTitle()) +
+        quoted (getProjectTitle()) +
             " was changed on disk by another program.\n\nReload loads that version and drops "
             "the changes made here. Keep mine leaves the file alone until you save.",
         { "Reload", "Keep mine" },

@@ -83,7 +83,9 @@ public:
     void markChanged();
 
     juce::String makeWindowTitle() const;
-    juce::String getProjectTitle() const { return document->getTitle(); }
+    /** The document's title; while it is still the default "Untitled", the saved file's name
+        (without extension) once there is one, so a Save As names the project. */
+    juce::String getProjectTitle() const;
 
     SampleAssignResult addSampledInstrument (juce::ValueTree pattern, const juce::File& wav);
     SampleAssignResult assignSampleToInstrument (juce::ValueTree channel, const juce::File& wav);

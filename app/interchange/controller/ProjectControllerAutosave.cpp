@@ -85,7 +85,7 @@ void ProjectController::timerCallback()
         return;
 
     juce::String sidecarError;
-    if (!writeRecoverySidecar (target, currentFile.getFullPathName(), document->getTitle(), sidecarError))
+    if (!writeRecoverySidecar (target, currentFile.getFullPathName(), getProjectTitle(), sidecarError))
         juce::Logger::writeToLog ("autosave identity metadata failed: " + sidecarError);
 
     autosavePending = false;

@@ -1,9 +1,8 @@
 #include "app/project/media/StagedWavFile.h"
 
 #include "app/project/document/NativePath.h"
+#include "app/project/media/Sha256.h"
 #include "app/project/wav/WavDecoding.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 namespace mirelo
 {
@@ -63,12 +62,14 @@ bool stageWavFile (const juce::File& folder, const juce::File& source, StagedWav
     juce::String digest;
     {
         juce::FileInputStream stream (pending);
-        if (!stream.openedOk())
+        // Hashed in large blocks: a digest fed from a plain stream reads 64 bytes per call.
+        if (stream.openedOk())
+            digest = sha256Hex (stream);
+        if (digest.length() != 64)
         {
             pending.deleteFile();
             return fail (out, error, "The staged WAV could not be hashed.");
         }
-        digest = juce::SHA256 (stream).toHexString().toLowerCase();
     }
 
     const auto staged = folder.getChildFile (digest + ".wav");

@@ -4,7 +4,9 @@
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/app/CommandLineFiles.h"
 #include "app/shell/app/MainWindow.h"
+#include "app/shell/app/QuitSignals.h"
 #include "app/shell/library/LegacyMigration.h"
+#include "app/shell/main/MainComponent.h"
 #include "design/tokens/FontRoles.h"
 
 namespace mirelo
@@ -19,6 +21,10 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
     if (launchScanWorkerIfRequested (commandLine, scanWorker))
         return;
 
+    // Before the window exists: a terminate signal that arrives while it is being built still quits
+    // cleanly once the message loop runs.
+    quitSignals = std::make_unique<QuitSignals> ([this] { quitOnSignal(); });
+
     const auto migration = migrateLegacyUserData ("Quillmar", "Corvane");
     if (!migration.ok)
         juce::Logger::writeToLog ("Brand migration failed: " + migration.message);
@@ -32,8 +38,17 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
     previous.reset();
 }
 
+void CorvaneApplication::quitOnSignal()
+{
+    if (mainWindow != nullptr)
+        if (auto* main = mainWindow->getMainComponent())
+            main->getController().timerCallback(); // the autosave tick writes only a pending change
+    quit();
+}
+
 void CorvaneApplication::shutdown()
 {
+    quitSignals.reset();
     auto window = std::move (mainWindow);
     window.reset();
     auto worker = std::move (scanWorker);

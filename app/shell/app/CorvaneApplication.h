@@ -8,6 +8,7 @@ namespace mirelo
 {
 class MainWindow;
 class PluginScanWorker;
+class QuitSignals;
 
 /** The application object. The same executable is also the plug-in scan worker that the
     application starts as a child of itself; which role this process has is decided first thing
@@ -37,9 +38,14 @@ public:
     bool isScanWorker() const noexcept { return scanWorker != nullptr; }
 
 private:
+    /** SIGTERM or SIGINT: no questions, the autosave written when the project changed since the
+        last one, then the ordinary shutdown, which stops the engine and the scan worker. */
+    void quitOnSignal();
+
     // Declared window first: the default destruction deletes the worker, then the window.
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<PluginScanWorker> scanWorker;
+    std::unique_ptr<QuitSignals> quitSignals;
 };
 
 /** The framework's application factory. */

@@ -6,12 +6,13 @@
 
 namespace mirelo
 {
-MainWindow::MainWindow (const juce::String& name, const juce::File& projectFile)
-    : juce::DocumentWindow (name, tokenColour ("--bg"), juce::DocumentWindow::allButtons, true)
+MainWindow::MainWindow (const juce::String& name, const juce::File& projectFile,
+                        std::unique_ptr<ProjectDialogs> dialogs)
+    : Utf8TitledWindow (name, tokenColour ("--bg"), juce::DocumentWindow::allButtons)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setUsingNativeTitleBar (true);
-    content = std::make_unique<MainComponent> (projectFile);
+    content = std::make_unique<MainComponent> (projectFile, std::move (dialogs));
     setContentNonOwned (content.get(), true);
     setResizable (true, false);
     setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
@@ -31,7 +32,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::activeWindowStatusChanged()
 {
-    juce::DocumentWindow::activeWindowStatusChanged();
+    Utf8TitledWindow::activeWindowStatusChanged();
     if (content != nullptr)
         content->windowActivityChanged (isActiveWindow());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/interchange/controller/ProjectDialogs.h"
+#include "app/shell/windows/Utf8TitledWindow.h"
 #include "design/app/CorvaneLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,10 +15,12 @@ class MainComponent;
 /** The one top-level window. It owns the look-and-feel, which is the process default while the
     window exists, and the main component, which holds everything else; it forwards activation,
     the close button and files handed over by a later launch to the main component. */
-class MainWindow : public juce::DocumentWindow
+class MainWindow : public Utf8TitledWindow
 {
 public:
-    MainWindow (const juce::String& name, const juce::File& projectFile);
+    /** dialogs: the project's boxes and choosers; the desktop's own when empty (tests script them). */
+    MainWindow (const juce::String& name, const juce::File& projectFile,
+                std::unique_ptr<ProjectDialogs> dialogs = nullptr);
     ~MainWindow() override;
 
     void activeWindowStatusChanged() override;

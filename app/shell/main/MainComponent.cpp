@@ -121,7 +121,6 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     engine.midiInput.setActive (true);
     wireSettingsAndLibrary();
     setupArrangePanels();
-    wirePianoRollPanel();
 
     pluginHost.loadKnownPlugins (knownPluginsFile());
     installDenylistCheck (pluginHost, healthStore);
@@ -150,7 +149,14 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     wireRecording();
     publishing.poolGeneration = seenDevicePreparations;
     publishing.hooks.postStatus = [this] (const juce::String& text, int ms) { postStatus (text, ms); };
-    publishing.hooks.refreshArrange = [this] { arrangeView->repaint(); };
+    publishing.hooks.refreshArrange = [this] { arrangeView->refreshAndRepaint(); };
+    publishing.hooks.setLaneRangeLabels = [this] (const std::vector<LaneRangeLabel>& labels)
+    {
+        lowerLanes->clearRangeLabels();
+        for (const auto& label : labels)
+            lowerLanes->setRangeLabels (label.target, label.bottom, label.top);
+        lowerLanes->repaint();
+    };
     publishing.hooks.closeEditorWindowsOutside = [this] (const DevicePool& pool)
     { return closeWindowsOutsidePool (pluginEditorWindows, pool); };
     publishing.hooks.repaintPatterns = [this] { patternsView->repaint(); };
@@ -179,6 +185,7 @@ MainComponent::~MainComponent()
     controller.onChanged = nullptr;
     controller.onStatus = nullptr;
     controller.captureRuntimeState = nullptr;
+    controller.beforePrompt = nullptr;
     cancelRename();
 
     for (auto& window : pluginEditorWindows)
@@ -298,8 +305,6 @@ void MainComponent::setDockedView (std::optional<View> view, bool makeActive)
 void MainComponent::showDockedView (std::optional<View> view)
 {
     dockedView = view;
-    if (view.has_value() && *view != View::PianoRoll)
-        viewBeforePianoRoll = *view;
     for (size_t i = 0; i < views.size(); ++i)
         if (views[i] != nullptr && floatingViews[i].window == nullptr)
             views[i]->setVisible (view.has_value() && (size_t) *view == i);

@@ -438,12 +438,9 @@ private:
     // Arrange-side and piano-roll panels
     /** Builds the pattern rail and the lower lanes once and answers their callbacks. */
     void setupArrangePanels();
-    void wirePianoRollPanel();
     /** The plain frame has no panel rectangles: the panels take the room it leaves beside and
         under the docked arrangement. */
     void placeArrangePanels (const WorkspaceLayout& layout);
-    void leavePianoRoll();
-    View viewBeforePianoRoll = View::Patterns;
     // Main timer, status, transport modes and project refresh
     void publishPlaybackSnapshot();
     PoolDocument poolDocument() const;
@@ -451,6 +448,8 @@ private:
     void refreshPlayheads (double sampleRate, juce::int64 position, juce::int64 unwrapped);
     juce::String composeStatusText (double sampleRate) const;
     void resetForNewDocument();
+    /** The snapshot and the views that show solos follow a change of the session's strip solos. */
+    void stripSolosChanged();
     void pruneSessionSets();
 
     int shellTheme = 1;

@@ -82,8 +82,7 @@ void MainComponent::wireViewCallbacks()
     arrange.loopActive = [this] { return playbackMode == PlaybackMode::PAT || loopEnabled; };
     arrange.isSongMode = [this] { return playbackMode == PlaybackMode::SONG; };
     arrange.onSetLoopRange = [this] (LoopRangeTicks range) { setLoopRegion (range); };
-    arrange.decodedSample = [this] (juce::ValueTree asset)
-    { return devicePool.sampleForAsset (asset.createCopy()); };
+    arrange.decodedSample = [this] (juce::ValueTree asset) { return devicePool.sampleForAsset (asset); };
     arrange.userScrolled = manualScroll;
     arrange.selectedChannelId = [this]
     { return patternsView != nullptr ? patternsView->selectedChannelId : juce::String(); };
@@ -112,6 +111,8 @@ void MainComponent::wireViewCallbacks()
 
     auto& patterns = *patternsView;
     patterns.onScanPlugins = [this] { startPluginScan(); };
+    patterns.onToggleInstrumentEditor = [this] (juce::ValueTree channel)
+    { toggleInstrumentEditor (channel); };
     patterns.getAudioPeaks = [this] (juce::ValueTree channel)
     { return arrangeView->cachedPeaksFor (channel[ids::corvaneRackAudioAsset].toString()); };
     patterns.isMuted = [this] (juce::String id) { return mutedInstrumentIds.contains (id); };
@@ -151,15 +152,10 @@ void MainComponent::wireViewCallbacks()
     patterns.canEdit = [this] { return canEditNow(); };
     patterns.capturePluginStates = [this]
     {
-        devicePool.syncWithProject (documentIdentity(), controller.getDocument().getTree(),
-                                    controller.getMediaSourceArchive());
-        const auto capture = devicePool.captureStates();
-        if (capture.failures > 0)
-        {
-            postStatus ("Plugin state capture failed: " + capture.message, 2400);
-            return false;
-        }
-        return true;
+        const auto capture = captureRuntimeState();
+        if (!capture.ok)
+            postStatus ("Plugin state capture failed: " + capture.error, 2400);
+        return capture.ok;
     };
     patterns.onEditRefused = [this] { postStatus ("Stop recording to change typing target.", 1800); };
     patterns.findPackPlugin = [this] (juce::File folder)

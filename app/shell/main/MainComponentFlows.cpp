@@ -48,6 +48,12 @@ void MainComponent::wireFlows()
             return std::nullopt;
         return LoopRangeTicks { loopStart, loopEnd };
     };
+    host.soloedStripIds = [this] { return soloedStripIds; };
+    host.clearSessionSolos = [this]
+    {
+        soloedStripIds.clear();
+        stripSolosChanged();
+    };
     host.commandStatesChanged = [this] { commandManager.commandStatusChanged(); };
     host.hasPatternView = [this] { return patternsView != nullptr; };
     host.patternViewActive = [this] { return activeView == View::Patterns; };

@@ -5,7 +5,6 @@
 #include "app/views/patterns/AppPatternRail.h"
 #include "app/views/patterns/PatternsView.h"
 #include "app/views/pianoroll/PianoRollPanel.h"
-#include "app/views/pianoroll/PianoRollView.h"
 
 namespace mirelo
 {
@@ -71,24 +70,6 @@ void MainComponent::setupArrangePanels()
         patternsView->createPattern();
         patternRail->layoutRows();
     };
-}
-
-void MainComponent::wirePianoRollPanel()
-{
-    auto* panel = getPianoRollPanel();
-    if (panel == nullptr)
-        return;
-    panel->onClose = [this] { leavePianoRoll(); };
-    panel->onMinimise = [this] { leavePianoRoll(); };
-    panel->onImportMidi = [this] { showMidiImportChooser(); };
-    panel->onExportMidi = [this] { showMidiExportOptions(); };
-}
-
-void MainComponent::leavePianoRoll()
-{
-    if (pianoRollView != nullptr)
-        pianoRollView->endPreview();
-    showWorkspaceView (viewBeforePianoRoll);
 }
 
 void MainComponent::placeArrangePanels (const WorkspaceLayout& layout)

@@ -132,11 +132,20 @@ bool MainComponent::toggleAudioRecord()
 
 void MainComponent::toggleScoreOrAutoRecord()
 {
+    const auto refusal = [this]() -> juce::String
+    {
+        if (playbackMode == PlaybackMode::PAT)
+            return "Switch to SONG before recording.";
+        // Notes played before the switch would go to the old target.
+        if (recordMode == RecordMode::SCORE && typingTarget.dueTime != 0)
+            return "Wait for the typing target switch before recording.";
+        return {};
+    };
     if (recordArmed)
         finishActiveAutomationGesture();
-    else if (playbackMode == PlaybackMode::PAT)
+    else if (const auto text = refusal(); text.isNotEmpty())
     {
-        postStatus ("Switch to SONG before recording.", 1800);
+        postStatus (text, 1800);
         commandManager.commandStatusChanged();
         return;
     }

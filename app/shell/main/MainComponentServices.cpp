@@ -5,6 +5,7 @@
 #include "app/shell/flows/AudioExportFlow.h"
 #include "app/shell/flows/FlowHost.h"
 #include "app/shell/flows/MidiFileFlows.h"
+#include "app/shell/panels/SettingsWindow.h"
 #include "app/views/arrange/ArrangeView.h"
 
 namespace mirelo
@@ -36,7 +37,11 @@ void MainComponent::installServiceCallbacks()
     controller.onChanged = [this] { projectChanged(); };
     controller.onStatus = [this] (const juce::String& text) { postStatus (text, 2400); };
     controller.captureRuntimeState = [this] { return captureRuntimeState(); };
+    // A plug-in can change its state without telling the host, so every question about unsaved
+    // changes first reads the states back.
+    controller.beforePrompt = [this] { checkRuntimeStateDirty(); };
 
+    // The engine's state reports reach the settings window through wireSettingsAndLibrary.
     engine.midiInput.onDevicesChanged = [this]
     {
         midiInputNames.clear();
@@ -45,25 +50,18 @@ void MainComponent::installServiceCallbacks()
                 midiInputNames.add (device.name);
         hasMidiInputs = !midiInputNames.isEmpty();
         topBar.setMidiInputState (hasMidiInputs, false, midiInputNames);
-    };
-    // The engine may report from its own device callbacks after the component is gone.
-    juce::WeakReference<MainComponent> weak (this);
-    engine.onStateChanged = [weak]
-    {
-        if (weak == nullptr)
-            return;
-        // The settings window refreshes its device locks here once it exists.
+        if (auto* window = settingsWindows.getWindow())
+            window->midiDevicesChanged();
     };
 }
 
 RuntimeStateCaptureResult MainComponent::captureRuntimeState()
 {
-    devicePool.syncWithProject (documentIdentity(), controller.getDocument().getTree(),
-                                controller.getCurrentFile());
+    syncDevicesWithProject (devicePool, controller);
     const auto capture = devicePool.captureStates();
     RuntimeStateCaptureResult result;
     result.ok = capture.failures == 0;
-    result.changed = capture.captured > 0;
+    result.changed = capture.applied > 0;
     result.error = capture.message;
     return result;
 }

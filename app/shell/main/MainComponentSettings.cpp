@@ -17,12 +17,6 @@ void MainComponent::wireSettingsAndLibrary()
             if (auto* window = main->settingsWindows.getWindow())
                 window->refreshDeviceLocks();
     };
-    engine.midiInput.onDevicesChanged = [self]
-    {
-        if (auto* main = self.get())
-            if (auto* window = main->settingsWindows.getWindow())
-                window->midiDevicesChanged();
-    };
     topBar.onMidiSettings = [this] { showSettings (1); };
 
     sampleLibrary.onLayoutChanged = [this] { resized(); };

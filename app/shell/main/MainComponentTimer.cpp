@@ -94,6 +94,9 @@ void MainComponent::timerCallback()
                     snapshotDirty = true;
     }
 
+    // Notes reach the pattern while recording, and the recorded-note queue is emptied every tick.
+    recordingTimerStep();
+
     if (const auto changes = engine.stateChangeCounter.load(); changes != seenDeviceChanges)
     {
         seenDeviceChanges = changes;

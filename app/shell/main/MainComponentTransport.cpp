@@ -200,6 +200,15 @@ void MainComponent::toggleFollowPlayhead()
     postStatus (followPlayhead ? "Follow playhead enabled." : "Follow playhead disabled.", 2400);
 }
 
+void MainComponent::stripSolosChanged()
+{
+    snapshotDirty = true;
+    if (arrangeView != nullptr)
+        arrangeView->refreshFromProject();
+    if (mixView != nullptr)
+        mixView->refresh();
+}
+
 void MainComponent::toggleSolo (const juce::String& stripId, bool exclusive)
 {
     if (stripId.isEmpty())
@@ -216,11 +225,7 @@ void MainComponent::toggleSolo (const juce::String& stripId, bool exclusive)
     else
         soloedStripIds.add (stripId);
 
-    snapshotDirty = true;
-    if (arrangeView != nullptr)
-        arrangeView->refreshFromProject();
-    if (mixView != nullptr)
-        mixView->refresh();
+    stripSolosChanged();
     postStatus (soloedStripIds.isEmpty() ? juce::String ("Solo cleared.")
                                          : juce::String (soloedStripIds.size()) + " solo active.",
                 2400);

@@ -3,7 +3,7 @@
 namespace mirelo
 {
 FloatHost::FloatHost (const juce::String& title, juce::Colour background)
-    : juce::DocumentWindow (title, background, juce::DocumentWindow::allButtons, true)
+    : Utf8TitledWindow (title, background, juce::DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
     setResizable (true, false);

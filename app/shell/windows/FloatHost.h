@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/shell/windows/Utf8TitledWindow.h"
 
 #include <functional>
 
@@ -8,7 +8,7 @@ namespace mirelo
 {
 /** The window a floating workspace view lives in. It shows the view without owning it; what
     its close button and its activation mean is up to the owner. Message thread. */
-class FloatHost : public juce::DocumentWindow
+class FloatHost : public Utf8TitledWindow
 {
 public:
     FloatHost (const juce::String& title, juce::Colour background);

@@ -214,6 +214,9 @@ void AppBrowser::setFavouritesAndRecent (const juce::StringArray& newFavourites,
 
 juce::Rectangle<int> AppBrowser::nodeBounds (int index) const
 {
+    // The header's copy holds the bounds fitted to the browser's width.
+    if (const auto* fitted = header.findNode (index))
+        return localBounds (scene, fitted->node);
     const auto node = sceneNode (scene, index);
     return node.isObject() ? localBounds (scene, node) : juce::Rectangle<int>();
 }
@@ -262,7 +265,8 @@ void AppBrowser::resized()
     }
     if (hostedPanel != nullptr && hostedPanel->isVisible())
         hostedPanel->setBounds (0, 84, w, h - 84);
-    searchField.setBounds (inputNode.isObject() ? localBounds (scene, inputNode) : juce::Rectangle<int>());
+    searchField.setBounds (inputNode.isObject() ? nodeBounds (scene::integer (inputNode, "index"))
+                                                : juce::Rectangle<int>());
 }
 
 void showBrowserTab (AppBrowser& browser, const juce::String& tab, const juce::File& factoryLibrary,

@@ -3,6 +3,7 @@
 
 #include "app/engine/hosting/PluginHost.h"
 #include "app/project/document/ProjectIds.h"
+#include "app/views/common/InstrumentPainters.h"
 #include "design/app/SoftPainters.h"
 #include "design/tokens/FontRoles.h"
 #include "design/tokens/Palette.h"
@@ -91,7 +92,7 @@ const juce::Path& powerSymbol()
     return symbol;
 }
 
-/** A small fader-and-ring mark for the strip header. */
+/** A small fader-and-ring mark for a strip whose name picks no instrument icon. */
 void drawStripIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour ink, float stroke)
 {
     g.setColour (ink);
@@ -275,7 +276,8 @@ void MixView::paintStrip (juce::Graphics& g, const Strip& s, int position)
     g.fillRect (s.bounds.getX(), s.bounds.getY(), s.bounds.getWidth(), 3);
 
     const auto ink = theme == 0 ? colour.darker (0.45f) : base;
-    drawStripIcon (g, s.icon.toFloat(), ink, 1.6f);
+    if (!drawInstrumentIcon (g, s.icon.toFloat(), s.name, ink, 1.6f))
+        drawStripIcon (g, s.icon.toFloat(), ink, 1.6f);
     g.setColour (ink);
     g.setFont (boldFont (14.0f));
     g.drawText (theme == 1 ? s.name : s.name.toUpperCase(), s.nameBox, juce::Justification::centred, true);

@@ -1,6 +1,7 @@
 #include "app/views/plugin/PluginEditorWindow.h"
 
 #include "app/engine/hosting/HostedDevice.h"
+#include "app/views/common/AppIcon.h"
 #include "design/tokens/Palette.h"
 
 #include <exception>
@@ -116,6 +117,7 @@ PluginEditorWindow::PluginEditorWindow (std::shared_ptr<HostedDevice> hosted, co
     setAlwaysOnTop (true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
+    setAppWindowIcon (*this);
 }
 
 PluginEditorWindow::~PluginEditorWindow()

@@ -50,7 +50,9 @@ WorkspaceLayout computeWorkspaceLayout (const WorkspaceLayoutInput& in)
         out.status = r.removeFromBottom (juce::jmin (r.getHeight(), 34));
         out.patternRail = box (w - rail - 8, 64, rail, h - 102);
         out.patternRailVisible = in.dockedView == View::Arrange || in.dockedView == View::Patterns;
-        out.lowerLanes = box (328, h - 167, w - 557, 129);
+        // The lanes line up with the arrangement above them and end where it ends; at 1774
+        // wide that is (328, w - 557).
+        out.lowerLanes = box (b + 16, h - 167, w - b - rail - 33, 129);
         out.lowerLanesVisible = in.dockedView == View::Arrange;
         out.patternsArea = box (b + 16, 64, w - rail - b - 32, h - 102);
     }
@@ -75,11 +77,15 @@ WorkspaceLayout computeWorkspaceLayout (const WorkspaceLayoutInput& in)
         switch ((View) i)
         {
             case View::Arrange:
-                // Room for the pattern rail on the right and the lower lanes below.
+            {
+                // Room for the pattern rail on the right (its width and 17 pixels, 229 at the
+                // widest rail) and the lower lanes below.
+                const int railRoom = in.drawingShell ? out.railWidth + 17 : 229;
                 out.views[(size_t) i] =
-                    box (r.getX() + 1, r.getY() + 5, juce::jmax (0, r.getWidth() - 229) - 1,
+                    box (r.getX() + 1, r.getY() + 5, juce::jmax (0, r.getWidth() - railRoom) - 1,
                          juce::jmax (0, r.getHeight() - 5) - 138);
                 break;
+            }
             case View::Patterns:
                 out.views[(size_t) i] = out.patternsArea;
                 break;

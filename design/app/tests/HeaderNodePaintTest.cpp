@@ -317,7 +317,8 @@ TEST_F (NodeText, CharactersFromTwoFontsAdvanceByTheirOwnWidths)
     auto strip = stripWith ("SPAN", text, { 0, 6, 60, 18 });
     const auto ink = inkColumns (paintNode (*strip->findNode (0)));
     const auto own = AppHeader::fontForNode (strip->findNode (0)->node).getFont();
-    const auto symbol = AppHeader::symbolFontFor (juce::String::charToString (0x2699), 14.0f).getFont();
+    auto symbol = AppHeader::symbolFontFor (juce::String::charToString (0x2699), 14.0f).getFont();
+    symbol.setHeight (14.0f / corvane::kit::emPerHeightOf (symbol)); // symbols are set at the scene's em
     const auto expectedEnd =
         own.getStringWidthFloat ("A") * 2 + symbol.getStringWidthFloat (juce::String::charToString (0x2699));
     EXPECT_NEAR ((float) ink.getEnd(), expectedEnd, 2.0f);

@@ -14,26 +14,11 @@ using testing::paintImage;
 using testing::pixelIs;
 
 /** The application's look-and-feel as the default, in each of the three themes. */
-class Controls : public ::testing::TestWithParam<corvane::tokens::Theme>
+class Controls : public testing::LookAndFeelInTheme
 {
-protected:
-    Controls()
-    {
-        corvane::tokens::setTheme (GetParam());
-        soft::clearCache();
-        lf().applyThemeColours();
-    }
-
-    CorvaneLookAndFeel& lf() { return installed.lookAndFeel; }
-
-    corvane::tokens::testing::ThemeGuard guard;
-    testing::DefaultLookAndFeel installed;
 };
 
-INSTANTIATE_TEST_SUITE_P (
-    Themes, Controls, ::testing::Values (0, 1, 2),
-    [] (auto& param)
-    { return juce::String (corvane::tokens::themeId (param.param)).removeCharacters ("-").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Themes, Controls, ::testing::Values (0, 1, 2), testing::themeParamName);
 
 TEST_P (Controls, ButtonOfEightPixelsOrLessDrawsNoBackground)
 {

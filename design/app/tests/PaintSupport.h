@@ -1,6 +1,8 @@
 #pragma once
 
 #include "design/app/CorvaneLookAndFeel.h"
+#include "design/app/SoftCache.h"
+#include "design/tokens/Theme.h"
 #include "design/tokens/tests/TokenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,29 @@ public:
 
     CorvaneLookAndFeel lookAndFeel;
 };
+
+/** The application's look-and-feel as the default, in the test parameter's theme. */
+class LookAndFeelInTheme : public ::testing::TestWithParam<corvane::tokens::Theme>
+{
+protected:
+    LookAndFeelInTheme()
+    {
+        corvane::tokens::setTheme (GetParam());
+        soft::clearCache();
+        lf().applyThemeColours();
+    }
+
+    CorvaneLookAndFeel& lf() { return installed.lookAndFeel; }
+
+    corvane::tokens::testing::ThemeGuard guard;
+    DefaultLookAndFeel installed;
+};
+
+/** Names a theme parameter for test names: "dark", "dorvik", "dorvikdark". */
+inline std::string themeParamName (const ::testing::TestParamInfo<corvane::tokens::Theme>& param)
+{
+    return juce::String (corvane::tokens::themeId (param.param)).removeCharacters ("-").toStdString();
+}
 
 /** A cleared image of the given size with the drawing done into it. */
 inline juce::Image paintImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)

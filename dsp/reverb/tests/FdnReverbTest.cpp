@@ -1,11 +1,12 @@
 #include "dsp/reverb/FdnReverb.h"
+#include "dsp/reverb/tests/ReverbTestSignals.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <tuple>
 #include <vector>
 
@@ -13,62 +14,7 @@ namespace corvane::dsp
 {
 namespace
 {
-struct Stereo
-{
-    std::vector<double> left, right;
-
-    explicit Stereo (std::size_t frames)
-        : left (frames, 0.0)
-        , right (frames, 0.0)
-    {
-    }
-};
-
-FdnReverb preparedReverb (double rate, FdnReverb::Settings settings)
-{
-    FdnReverb reverb;
-    reverb.setParameters (settings);
-    reverb.prepare (rate);
-    return reverb;
-}
-
-void processInBlocks (FdnReverb& reverb, Stereo& audio, std::size_t block)
-{
-    for (std::size_t at = 0; at < audio.left.size(); at += block)
-    {
-        double* channels[] = { audio.left.data() + at, audio.right.data() + at };
-        reverb.process (channels, 2, (int) std::min (block, audio.left.size() - at));
-    }
-}
-
-Stereo noise (std::size_t frames)
-{
-    Stereo audio (frames);
-    std::mt19937 random (7);
-    std::uniform_real_distribution<double> value (-0.5, 0.5);
-    for (std::size_t i = 0; i < frames; ++i)
-    {
-        audio.left[i] = value (random);
-        audio.right[i] = value (random);
-    }
-    return audio;
-}
-
-double rms (const std::vector<double>& signal, std::size_t from, std::size_t count)
-{
-    double sum = 0.0;
-    for (std::size_t i = from; i < from + count; ++i)
-        sum += signal[i] * signal[i];
-    return std::sqrt (sum / (double) count);
-}
-
-FdnReverb::Settings wetOnly()
-{
-    FdnReverb::Settings settings;
-    settings.mix = 1.0;
-    settings.preDelayMs = 0.0;
-    return settings;
-}
+using namespace reverbtest;
 
 class FdnReverbRates : public ::testing::TestWithParam<std::tuple<double, int>>
 {
@@ -235,11 +181,29 @@ TEST (FdnReverb, ProcessAllocatesNothing)
 {
     auto reverb = preparedReverb (48000.0, FdnReverb::Settings {});
     auto audio = noise (4096);
+    std::vector<float> floats (audio.left.begin(), audio.left.end());
     testing::CountingScope scope;
     processInBlocks (reverb, audio, 512);
     reverb.setParameters (wetOnly());
     reverb.reset();
     processInBlocks (reverb, audio, 512);
+
+    auto flags = FdnReverb::Settings {};
+    flags.dryOnly = flags.freeze = flags.longDecay = true;
+    reverb.setParameters (flags);
+    reverb.setOutputHook ([] (void*, FdnReverb::OutputFrame& frame) { frame.wetLeft *= 0.5; }, nullptr);
+    const auto halve = [] (void*, std::array<double, FdnReverb::lineCount>& lines)
+    {
+        for (auto& value : lines)
+            value *= 0.5;
+    };
+    for (std::size_t at = 0; at < 4096; at += 512)
+    {
+        double* doubles[] = { audio.left.data() + at, audio.right.data() + at };
+        reverb.process (doubles, 2, 512, halve, nullptr);
+        float* mono[] = { floats.data() + at };
+        reverb.process (mono, 1, 512, halve, nullptr);
+    }
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);
 }

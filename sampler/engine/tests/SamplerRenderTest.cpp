@@ -1,4 +1,6 @@
 #include "sampler/engine/tests/SamplerFixtures.h"
+#include "sampler/samples/StreamingSample.h"
+#include "sampler/samples/tests/WavFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +294,39 @@ TEST (SamplerRender, PanAndGainShapeTheSides)
     const float gain = 0.5f * (float) std::pow (10.0, -6.0 / 20.0) * 0.5f;
     EXPECT_FLOAT_EQ (recorder.left[0][1], gain * 0.5f);
     EXPECT_FLOAT_EQ (recorder.right[0][1], gain);
+}
+TEST (SamplerRender, StreamingVoiceGetsItsBlocksInTimeAtAnyPitch)
+{
+    // A worker that has caught up between chunks, as in real time: every block asked for before
+    // a chunk is there when the chunk plays, so only a read-ahead too short leaves gaps.
+    struct Case
+    {
+        int semitones;
+        int chunk;
+    };
+    const auto path = freshFolder ("stream-pitch") / "long.wav";
+    countingWav (path, 60000, 2);
+    for (const auto& c : { Case { 0, 512 }, Case { 12, 512 }, Case { 24, 512 }, Case { 0, 2048 } })
+    {
+        auto owned = std::make_unique<StreamingSample> (path);
+        auto* sample = owned.get();
+        Sampler sampler;
+        sampler.prepare (singleSample (std::move (owned)), 48000.0, 4, c.chunk, false);
+        play (sampler, { 0 }, 60 + c.semitones);
+        std::vector<float> left ((std::size_t) c.chunk), right ((std::size_t) c.chunk);
+        const StereoBus bus { left.data(), right.data() };
+        int chunks = 0;
+        for (; sampler.activeVoices() > 0 && chunks < 1000; ++chunks)
+        {
+            while (sample->service())
+            {
+            }
+            sampler.render (&bus, 1, c.chunk);
+        }
+        EXPECT_EQ (sampler.activeVoices(), 0) << c.semitones << " semitones: the voice plays to the end";
+        EXPECT_EQ (sample->underruns(), 0u) << c.semitones << " semitones, chunks of " << c.chunk;
+        EXPECT_GT (chunks, 1);
+    }
 }
 } // namespace
 } // namespace corvane::sampler

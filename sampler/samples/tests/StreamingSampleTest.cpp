@@ -82,11 +82,12 @@ TEST (StreamingSample, UnrequestedBlockIsSilentOnceThenArrives)
     EXPECT_EQ (first.value.left, 0.0f);
     EXPECT_EQ (sample.underruns(), 1u);
 
-    // The block and the one after it were requested.
-    serviceOnWorker (sample, 2);
+    // The block and the ones read ahead after it were requested: blocks 9 to 13.
+    static_assert (StreamingSample::readAheadBlocks == 4);
+    serviceOnWorker (sample, 5);
     EXPECT_FALSE (sample.service());
 
-    for (std::uint64_t f : { 10000u, 9216u, 11263u })
+    for (std::uint64_t f : { 10000u, 9216u, 11263u, 14335u })
     {
         const auto read = sample.frame (f);
         EXPECT_TRUE (read.delivered) << f;
@@ -94,6 +95,8 @@ TEST (StreamingSample, UnrequestedBlockIsSilentOnceThenArrives)
         EXPECT_EQ (read.value.right, countingValue (f, 1)) << f;
     }
     EXPECT_EQ (sample.underruns(), 1u);
+    EXPECT_FALSE (sample.frame (14336).delivered) << "one block past the read-ahead";
+    EXPECT_EQ (sample.underruns(), 2u);
     EXPECT_EQ (sample.readErrors(), 0u);
 }
 

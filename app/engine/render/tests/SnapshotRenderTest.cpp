@@ -49,6 +49,16 @@ void expectSamples (const juce::AudioBuffer<float>& out, const std::function<flo
             }
 }
 
+juce::AudioBuffer<float> renderWithMeters (const PlaybackSnapshot& snapshot, juce::int64 total, int blockSize,
+                                           StripMeters& meters)
+{
+    SnapshotRenderer renderer;
+    testing::TimelineOptions options;
+    options.blockSize = blockSize;
+    options.meters = &meters;
+    return testing::renderTimeline (renderer, snapshot, total, options);
+}
+
 TEST (SnapshotRender, GainPanAndOutputsPerSample)
 {
     const float minus6 = dbToGain (-6.0);
@@ -243,15 +253,49 @@ TEST (SnapshotRender, MutedStripRunsItsInsertsButRaisesNoMeter)
         const auto snapshot = setup.build();
 
         StripMeters meters;
-        SnapshotRenderer renderer;
-        testing::TimelineOptions options;
-        options.blockSize = 100;
-        options.meters = &meters;
-        testing::renderTimeline (renderer, *snapshot, 1000, options);
+        renderWithMeters (*snapshot, 1000, 100, meters);
         EXPECT_EQ (insert->blocks, 10) << muted;
         EXPECT_FLOAT_EQ (meters.take (1), muted ? 0.0f : 0.5f) << muted;
         EXPECT_FLOAT_EQ (meters.take (0), muted ? 0.0f : 0.5f) << muted; // the master
         EXPECT_EQ (meters.take (1), 0.0f) << "taking leaves 0";
+    }
+}
+
+TEST (SnapshotRender, StripMeterIsThePeakAfterFaderAndPan)
+{
+    struct Case
+    {
+        const char* label;
+        double gainDb;
+        float pan;
+        bool withSend; // a send needs the post-fader signal on its own
+    };
+    const Case cases[] = { { "unity", 0.0, 0.0f, false },
+                           { "-6 dB, pan 0.5", -6.0, 0.5f, false },
+                           { "-6 dB, hard left", -6.0, -1.0f, false },
+                           { "-6 dB, pan 0.5, with a send", -6.0, 0.5f, true } };
+    for (const auto& c : cases)
+    {
+        OneStrip setup (constant (-0.5f));
+        setup.strip.setProperty ("gain", c.gainDb, nullptr);
+        setup.strip.setProperty ("pan", c.pan, nullptr);
+        if (c.withSend)
+        {
+            setup.builder.strip ("mix-track-fx", "track", "mix-master");
+            setup.builder.send (setup.strip, "mix-track-fx");
+        }
+        const auto snapshot = setup.build();
+        StripMeters meters;
+        const auto out = renderWithMeters (*snapshot, 256, 64, meters);
+        const float g = dbToGain (c.gainDb);
+        const float left = g * (c.pan > 0.0f ? std::sqrt (1.0f - c.pan) : 1.0f);
+        const float right = g * (c.pan < 0.0f ? std::sqrt (1.0f + c.pan) : 1.0f);
+        EXPECT_FLOAT_EQ (meters.take (1), 0.5f * std::max (left, right)) << c.label;
+        if (!c.withSend)
+        {
+            EXPECT_FLOAT_EQ (out.getSample (0, 100), -0.5f * left) << c.label;
+            EXPECT_FLOAT_EQ (out.getSample (1, 100), -0.5f * right) << c.label;
+        }
     }
 }
 

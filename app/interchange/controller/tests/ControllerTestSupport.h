@@ -105,6 +105,22 @@ inline juce::File writeTestWav (const juce::File& file, int seed, int frames = 2
     return file;
 }
 
+/** A Standard MIDI File at 480 ticks per quarter holding one note on channel 1 from tick 0. */
+inline juce::File writeTestMidi (const juce::File& file, int note, double lengthTicks)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    track.addEvent (juce::MidiMessage::noteOff (1, note), lengthTicks);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.openedOk() && midi.writeTo (out));
+    return file;
+}
+
 /** A controller with queued dialogs over a fresh folder for project files. */
 struct ControllerHarness
 {

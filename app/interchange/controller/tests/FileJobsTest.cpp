@@ -97,17 +97,7 @@ TEST_F (FileJobs, AudioImportIsAllOrNothing)
 
 TEST_F (FileJobs, MidiImportReadsAtTheTimebaseOfTheProjectItStartedIn)
 {
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    track.addEvent (juce::MidiMessage::noteOff (1, 60), 480);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (track);
-    const auto file = sources.getChildFile ("riff.mid");
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (midi.writeTo (out));
-    }
+    const auto file = testing::writeTestMidi (sources.getChildFile ("riff.mid"), 60, 480);
 
     Delivery<PreparedMidiImportBatch> delivery;
     app.controller->prepareMidiImportAsync (file, delivery.callback());

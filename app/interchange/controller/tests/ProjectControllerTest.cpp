@@ -255,6 +255,28 @@ TEST_F (ControllerFixture, EditsMarkTheProjectDirtyAndShowInTheTitle)
     EXPECT_EQ (changes, before);
 }
 
+TEST_F (ControllerFixture, SaveAsNamesAnUntitledProjectAfterItsFileButKeepsAGivenTitle)
+{
+    controller->populateDefaultProject();
+    pumpMessages();
+    const auto file = saveAsNew ("demo-song.krv");
+    EXPECT_EQ (controller->getProjectTitle(), "demo-song");
+    EXPECT_EQ (controller->makeWindowTitle(), juce::String::fromUTF8 ("Corvane \xe2\x80\x94 demo-song"));
+
+    // The next Save As offers the file's name; a title the musician gives wins over it.
+    controller->saveAs (nullptr);
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    EXPECT_EQ (dialogs->choosers.front().request.start.getFileName(), "demo-song.krv");
+    dialogs->choose (juce::File());
+    edit();
+    EXPECT_EQ (controller->makeWindowTitle(), juce::String::fromUTF8 ("Corvane \xe2\x80\x94 Song 1 *"));
+
+    // Reopening the file saved while untitled shows its name too.
+    juce::String error;
+    ASSERT_TRUE (controller->loadFromFile (file, &error)) << error;
+    EXPECT_EQ (controller->getProjectTitle(), "demo-song");
+}
+
 TEST_F (ControllerFixture, OpenEditSaveReopen)
 {
     edit();

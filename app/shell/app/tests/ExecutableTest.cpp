@@ -1,6 +1,7 @@
 // The built executable, started as a user would start it and as the plug-in scanner does.
 
 #include "app/engine/scan/ScanMessages.h"
+#include "app/project/archive/ProjectArchive.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -77,10 +78,12 @@ struct Launched
     pid_t pid = -1;
     juce::File output;
 
-    Launched (const FreshHome& home, const juce::File& outputFile)
+    Launched (const FreshHome& home, const juce::File& outputFile,
+              const std::vector<std::string>& extraEnvironment = {})
         : output (outputFile)
     {
         auto env = home.environment();
+        env.insert (env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (auto& entry : env)
             envp.push_back (entry.data());
@@ -248,6 +251,27 @@ TEST (Executable, CtrlShiftDigitsSentThroughTheXServerFloatTheirViews)
     }
     ::kill (app.pid, SIGINT);
     EXPECT_EQ (app.waitForExit (30000), 0);
+}
+
+TEST (Executable, ATerminateSignalAutosavesTheChangedProjectAndExitsCleanly)
+{
+    ASSERT_TRUE (executable.existsAsFile());
+    FreshHome home;
+    // The demo beat is written into the untitled project as an edit, so the project has changed.
+    Launched app (home, home.root.getChildFile ("output.txt"), { "CORVANE_DEMO=1" });
+    ASSERT_GT (app.pid, 0);
+    ASSERT_FALSE (waitForWindow (app.pid, "Corvane", 30000).isEmpty());
+    ::kill (app.pid, SIGTERM);
+    EXPECT_EQ (app.waitForExit (30000), 0) << app.output.loadFileAsString();
+
+    const auto autosaves = home.root.findChildFiles (juce::File::findFiles, true, "*.autosave.krv");
+    ASSERT_EQ (autosaves.size(), 1) << app.output.loadFileAsString();
+    EXPECT_TRUE (
+        autosaves[0].getSiblingFile (autosaves[0].getFileName() + ".corvane-recovery.json").existsAsFile());
+    const auto restored = readProjectArchive (autosaves[0]);
+    ASSERT_TRUE (restored.project.isValid()) << restored.error;
+    const auto pattern = restored.project.getChildWithName ("PATTERNS").getChildWithProperty ("id", "pat-1");
+    EXPECT_EQ (pattern["name"].toString(), "Night Drums");
 }
 
 pid_t findWorkerProcess()

@@ -3,17 +3,24 @@
 #include "app/shell/app/MainWindow.h"
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/project/archive/ProjectArchive.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectTree.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/views/common/ViewColours.h"
 #include "design/tokens/Theme.h"
 #include "platform/UserDataFolder.h"
+#include "platform/Utf8WindowName.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace mirelo
 {
+namespace testing
+{
+void ignoreXErrors();
+}
+
 namespace
 {
 int countNear (const juce::Image& image, juce::Colour colour)
@@ -73,6 +80,37 @@ TEST (MainWindow, AProjectHandedOverByALaterLaunchOpensInTheWindow)
     auto& controller = window.getMainComponent()->getController();
     EXPECT_EQ (controller.getProjectTitle(), "Handed over");
     EXPECT_EQ (controller.getCurrentFile(), song.getFile());
+}
+
+TEST (MainWindow, TitleAndUtf8WindowNameFollowASaveAs)
+{
+    testing::ignoreXErrors();
+    auto* dialogs = new testing::QueuedDialogs();
+    MainWindow window ("Corvane", {}, std::unique_ptr<ProjectDialogs> (dialogs));
+    auto& controller = window.getMainComponent()->getController();
+    const auto untitled = juce::String::fromUTF8 ("Corvane \xe2\x80\x94 Untitled");
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (window.getName(), untitled);
+    EXPECT_EQ (corvane::platform::utf8WindowName (peer->getNativeHandle()), untitled.toStdString());
+
+    const auto song =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("demo-song.krv");
+    song.deleteFile();
+    controller.saveAs (&window);
+    ASSERT_EQ (dialogs->choosers.size(), 1u);
+    dialogs->choose (song);
+    ASSERT_TRUE (song.existsAsFile());
+    const auto saved = juce::String::fromUTF8 ("Corvane \xe2\x80\x94 demo-song");
+    EXPECT_TRUE (testing::runMessagesUntil ([&] { return window.getName() == saved; })) << window.getName();
+    EXPECT_EQ (corvane::platform::utf8WindowName (peer->getNativeHandle()), saved.toStdString());
+
+    // A new native window (the title bar switching kind) carries the name too.
+    window.setUsingNativeTitleBar (false);
+    window.setUsingNativeTitleBar (true);
+    ASSERT_NE (window.getPeer(), nullptr);
+    EXPECT_EQ (corvane::platform::utf8WindowName (window.getPeer()->getNativeHandle()), saved.toStdString());
+    song.deleteFile();
 }
 
 TEST (MainWindow, PaintsTheStoredThemesBackgroundAndFollowsAThemeSwitch)

@@ -254,6 +254,19 @@ TEST (AudioExportFlow, OptionsDialogChoosesFormatAndTheChosenNameTakesItsExtensi
     EXPECT_EQ (exitCode, 0);
 }
 
+TEST (AudioExportFlow, TheChooserOffersTheSavedProjectsName)
+{
+    Fixture f;
+    ASSERT_TRUE (f.saveProjectAs (folder().getChildFile ("demo-song.krv")));
+
+    f.flow.showExportOptions ({});
+    ASSERT_NE (f.flow.getOptionsWindow(), nullptr);
+    f.flow.getOptionsWindow()->exitModalState (1);
+    ASSERT_TRUE (testing::runMessagesUntil ([&f] { return !f.dialogs().choosers.empty(); }));
+    EXPECT_EQ (f.dialogs().requests.back().start.getFileName(), "demo-song.wav");
+    f.dialogs().choose ({});
+}
+
 TEST (AudioExportFlow, AnExistingFileSurvivesCancelAndAFailedRender)
 {
     Fixture f;

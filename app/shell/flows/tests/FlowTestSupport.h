@@ -22,6 +22,15 @@ struct FlowFixture
     ProjectDocument& document() { return harness.controller->getDocument(); }
     QueuedDialogs& dialogs() { return *harness.dialogs; }
 
+    /** Saves the project through the save-as chooser to a fresh file; returns whether it exists. */
+    bool saveProjectAs (const juce::File& file)
+    {
+        file.deleteFile();
+        harness.controller->saveAs (nullptr);
+        dialogs().choose (file);
+        return file.existsAsFile();
+    }
+
     /** Runs the message loop until the file flow has ended. */
     void settle()
     {

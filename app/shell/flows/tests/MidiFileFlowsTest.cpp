@@ -92,6 +92,21 @@ TEST (MidiFileFlows, BarsOfAPatternExportTheirTickRangeAndTheNameTakesMid)
     EXPECT_EQ (noteOnTicks (written), (std::vector<juce::int64> { 0, 6160 }));
 }
 
+TEST (MidiFileFlows, TheSongChooserOffersTheSavedProjectsName)
+{
+    Fixture f;
+    ASSERT_TRUE (f.saveProjectAs (folder().getChildFile ("demo-song.krv")));
+
+    f.flows.showMidiExportOptions (false, false);
+    auto* content = dynamic_cast<MidiExportContent*> (f.flows.getExportDialog()->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    content->exportButton().triggerClick();
+    ASSERT_TRUE (testing::runMessagesUntil ([&f] { return !f.dialogs().choosers.empty(); }));
+    EXPECT_EQ (f.dialogs().requests.back().start.getFileName(), "demo-song.mid");
+    f.dialogs().choose ({});
+    f.settle();
+}
+
 TEST (MidiFileFlows, ImportsADroppedFileIntoANewPatternInSingularAndPlural)
 {
     struct Case

@@ -78,6 +78,7 @@ struct MainComponentTestAccess
         main.typingTarget.dueTime = main.engine.flushAcknowledged.load();
     }
     static RecordMode recordMode (const MainComponent& main) { return main.recordMode; }
+    static DevicePool& devicePool (MainComponent& main) { return main.devicePool; }
     static void setPlaybackModeDirectly (MainComponent& main, PlaybackMode mode) { main.playbackMode = mode; }
 
     /** Takes the drawing shell down, as a start without the embedded scenes would have it; the

@@ -61,6 +61,22 @@ TEST (WorkspaceLayout, DrawingShellPlacesEveryPanelAndView)
     EXPECT_FLOAT_EQ (shellLayout (887, 600).headerScaleX, 0.5f);
 }
 
+TEST (WorkspaceLayout, LanesAndRailStayLinedUpWithTheArrangementAtEveryWidth)
+{
+    for (int width = 960; width <= 2560; width += 7)
+    {
+        const auto l = shellLayout (width, 720, View::Arrange);
+        SCOPED_TRACE (width);
+        ASSERT_TRUE (l.views[0].has_value());
+        const auto arrange = *l.views[0];
+        EXPECT_EQ (l.lowerLanes.getX(), arrange.getX() - 1);
+        EXPECT_EQ (l.lowerLanes.getRight(), arrange.getRight());
+        EXPECT_GT (l.lowerLanes.getY(), arrange.getBottom());
+        EXPECT_EQ (l.patternRail.getX() - arrange.getRight(), 9) << "the rail keeps its gap";
+        EXPECT_GE (l.browser.getRight() + 8, arrange.getX() - 1);
+    }
+}
+
 TEST (WorkspaceLayout, RailAndLanesShowOnlyForTheirViews)
 {
     struct Case

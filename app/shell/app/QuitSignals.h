@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace mirelo
+{
+/** Turns SIGTERM and SIGINT (a logout, a service stop, a keyboard break) into one call on the
+    message thread. The handler only sets a flag, which a timer here polls: nothing else is safe
+    inside a signal handler. One instance at a time; destroying it restores the previous
+    handlers. Where the platform has no such signals it does nothing. Message thread. */
+class QuitSignals final : private juce::Timer
+{
+public:
+    explicit QuitSignals (std::function<void()> onQuitRequested);
+    ~QuitSignals() override;
+
+private:
+    void timerCallback() override;
+
+    std::function<void()> onQuit;
+};
+} // namespace mirelo

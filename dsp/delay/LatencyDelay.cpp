@@ -1,0 +1,104 @@
+#include "dsp/delay/LatencyDelay.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace corvane::dsp
+{
+namespace
+{
+// Reads that must happen before a write that would spoil them go through this much stack.
+constexpr int scratchSamples = 1024;
+
+int wrapped (int index, int length)
+{
+    return index >= length ? index - length : index;
+}
+
+// Copies count (at most length) samples into the line from index at on: two segments at most.
+void toLine (float* line, int length, int at, const float* input, int count)
+{
+    const int first = std::min (count, length - at);
+    std::memcpy (line + at, input, sizeof (float) * (std::size_t) first);
+    if (count > first)
+        std::memcpy (line, input + first, sizeof (float) * (std::size_t) (count - first));
+}
+
+void fromLine (const float* line, int length, int from, float* output, int count)
+{
+    const int first = std::min (count, length - from);
+    std::memcpy (output, line + from, sizeof (float) * (std::size_t) first);
+    if (count > first)
+        std::memcpy (output + first, line, sizeof (float) * (std::size_t) (count - first));
+}
+} // namespace
+
+void LatencyDelay::prepare (int channels, int maximumDelay)
+{
+    lines = std::max (channels, 0);
+    length = std::max (maximumDelay, 0) + 1;
+    storage.assign ((std::size_t) lines * (std::size_t) length, 0.0f);
+    position = 0;
+}
+
+void LatencyDelay::process (float* const* channels, int bufferChannels, int samples, int inputChannels,
+                            int delay, bool replace)
+{
+    if (channels == nullptr || samples <= 0)
+        return;
+    const int active = std::max (0, std::min ({ bufferChannels, inputChannels, lines }));
+    if (replace)
+        for (int c = active; c < bufferChannels; ++c)
+            if (channels[c] != nullptr)
+                std::fill (channels[c], channels[c] + samples, 0.0f);
+    if (active == 0 || length == 0)
+        return;
+    const int d = std::clamp (delay, 0, length - 1);
+
+    for (int c = 0; c < active; ++c)
+    {
+        float* line = storage.data() + (std::size_t) c * (std::size_t) length;
+        float* audio = channels[c];
+        if (audio == nullptr)
+            continue;
+        if (!replace || d == 0)
+        {
+            // Only the newest length samples survive in the line.
+            const int kept = std::min (samples, length);
+            toLine (line, length, (int) (((long) position + samples - kept) % length), audio + samples - kept,
+                    kept);
+            continue;
+        }
+        int at = position;
+        for (int done = 0; done < samples;)
+        {
+            float* chunk = audio + done;
+            const int remaining = samples - done;
+            const int readFrom = wrapped (at + length - d, length);
+            // Reading first is right while nothing read was written in the same chunk (at most d
+            // samples); writing first while nothing read is overwritten (at most length - d).
+            const int readFirst = std::min ({ remaining, scratchSamples, d });
+            const int writeFirst = std::min (remaining, length - d);
+            int count = 0;
+            if (readFirst >= writeFirst)
+            {
+                count = readFirst;
+                std::array<float, scratchSamples> earlier;
+                fromLine (line, length, readFrom, earlier.data(), count);
+                toLine (line, length, at, chunk, count);
+                std::memcpy (chunk, earlier.data(), sizeof (float) * (std::size_t) count);
+            }
+            else
+            {
+                count = writeFirst;
+                toLine (line, length, at, chunk, count);
+                fromLine (line, length, readFrom, chunk, count);
+            }
+            at = wrapped (at + count, length);
+            done += count;
+        }
+    }
+    position = (int) (((long) position + samples) % length);
+}
+} // namespace corvane::dsp

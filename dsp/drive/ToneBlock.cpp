@@ -1,0 +1,119 @@
+#include "dsp/drive/ToneBlock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace corvane::dsp
+{
+namespace
+{
+constexpr double empty = std::numeric_limits<double>::quiet_NaN();
+
+double settingOr (double value, double fallback, double low, double high)
+{
+    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
+}
+
+// Blackman window over 129 points, written about its centre so that the taps come out exactly symmetric.
+double blackman (int i)
+{
+    const double centred = M_PI * (double) (i - 64) / 64.0;
+    return 0.42 + 0.5 * std::cos (centred) + 0.08 * std::cos (2.0 * centred);
+}
+} // namespace
+
+void ToneBlock::prepare (double sampleRate)
+{
+    const double rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    k = 1.0 - std::exp (-1.0 / (0.02 * rate));
+
+    // Windowed-sinc low-pass at 0.45 of the base rate, designed at the fourfold rate.
+    double sum = 0.0;
+    for (int i = 0; i < taps; ++i)
+    {
+        const double x = (double) (i - 64);
+        lowPass.h[(std::size_t) i] =
+            (i == 64 ? 0.225 : std::sin (0.7068583470577035 * x) / (M_PI * x)) * blackman (i);
+        sum += lowPass.h[(std::size_t) i];
+    }
+    for (auto& tap : lowPass.h)
+        tap /= sum;
+    // The factor 4 restores the level lost by inserting three zeros per input sample.
+    for (int m = 0; m < inputLength; ++m)
+        for (int p = 0; p < 4; ++p)
+        {
+            const int tap = 4 * (32 - m) + p;
+            lowPass.phases[(std::size_t) (4 * m + p)] = tap < taps ? 4.0 * lowPass.h[(std::size_t) tap] : 0.0;
+        }
+    reset();
+}
+
+void ToneBlock::setParameters (double newDrive, double newMix, double trimDb)
+{
+    driveTarget = settingOr (newDrive, 0.25, 0.0, 1.0);
+    mixTarget = settingOr (newMix, 1.0, 0.0, 1.0);
+    trimTarget = settingOr (trimDb, 0.0, -18.0, 6.0);
+}
+
+void ToneBlock::reset()
+{
+    cachedDrive = empty;
+    cachedTrim = empty;
+    leftChannel.clear();
+    rightChannel.clear();
+    jumpToTargets();
+}
+
+void ToneBlock::jumpToTargets()
+{
+    drive = driveTarget;
+    mix = mixTarget;
+    trim = trimTarget;
+}
+
+void ToneBlock::step()
+{
+    drive += (driveTarget - drive) * k;
+    mix += (mixTarget - mix) * k;
+    trim += (trimTarget - trim) * k;
+}
+
+void ToneBlock::updateGains()
+{
+    // NaN never equals itself, so an empty cache is always refilled.
+    if (!(drive == cachedDrive))
+    {
+        cachedDrive = drive;
+        preGain = std::exp (std::log (32.0) * drive);
+        normaliser = std::tanh (preGain);
+    }
+    if (!(trim == cachedTrim))
+    {
+        cachedTrim = trim;
+        outputGain = std::pow (10.0, trim / 20.0);
+    }
+}
+
+void ToneBlock::process (float* left, float* right, int count, bool skip)
+{
+    if (left == nullptr)
+        return;
+    for (int n = 0; n < count; ++n)
+    {
+        step();
+        if (skip)
+            continue;
+        updateGains();
+        const double amount = mix * drive;
+        const auto shape = [&] (float x)
+        {
+            const double in = x;
+            return (float) ((in + (std::tanh (preGain * in) / normaliser - in) * amount) * outputGain);
+        };
+        left[n] = shape (left[n]);
+        if (right != nullptr)
+            right[n] = shape (right[n]);
+    }
+}
+} // namespace corvane::dsp

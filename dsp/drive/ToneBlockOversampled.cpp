@@ -1,0 +1,261 @@
+#include "dsp/drive/ToneBlock.h"
+#include "dsp/simd/WideKernels.h"
+
+#include <cmath>
+
+#if CORVANE_DSP_WIDE
+#include <immintrin.h>
+
+// glibc's vector maths library, which libm pulls in: two and four hyperbolic tangents per call.
+extern "C" __m128d _ZGVbN2v_tanh (__m128d);
+#endif
+
+namespace corvane::dsp
+{
+namespace
+{
+enum class Width
+{
+    baseline,
+    wide
+};
+
+CORVANE_DSP_INLINE void saturateFour (double* values, double driveGain, double normaliser)
+{
+    for (int p = 0; p < 4; ++p)
+        values[p] *= driveGain;
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (values, _ZGVbN2v_tanh (_mm_loadu_pd (values)));
+    _mm_storeu_pd (values + 2, _ZGVbN2v_tanh (_mm_loadu_pd (values + 2)));
+#else
+    for (int p = 0; p < 4; ++p)
+        values[p] = std::tanh (values[p]);
+#endif
+    for (int p = 0; p < 4; ++p)
+        values[p] /= normaliser;
+}
+
+/** The four interpolation phases at the newest input (the ring read oldest first), saturated. */
+template <Width width>
+void interpolateAndSaturate (const double* oldestFirst, const ToneBlock::Filter& filter, double driveGain,
+                             double normaliser, double* values);
+
+/** The decimator's output over the newest 129 saturated values, read oldest first: the taps are
+    symmetric, so this is the filter's convolution. */
+template <Width width>
+double decimate (const double* history, const ToneBlock::Filter& filter);
+
+template <>
+CORVANE_DSP_INLINE void
+interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                         double driveGain, double normaliser, double* values)
+{
+    // The phases side by side, in four partial sums to keep the adds apart.
+    double partial[4][4] = {};
+    for (int m = 0; m < 32; m += 4)
+        for (int c = 0; c < 4; ++c)
+            for (int p = 0; p < 4; ++p)
+                partial[c][p] += filter.phases[(std::size_t) (4 * (m + c) + p)] * oldestFirst[m + c];
+    for (int p = 0; p < 4; ++p)
+        values[p] = (partial[0][p] + partial[1][p]) + (partial[2][p] + partial[3][p]) +
+                    filter.phases[(std::size_t) (128 + p)] * oldestFirst[32];
+    saturateFour (values, driveGain, normaliser);
+}
+
+template <>
+CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, const ToneBlock::Filter& filter)
+{
+    double sums[16] = {};
+    for (int m = 0; m < 128; m += 16)
+        for (int l = 0; l < 16; ++l)
+            sums[l] += filter.h[(std::size_t) (m + l)] * history[m + l];
+    double wet = filter.h[128] * history[128];
+    for (int l = 0; l < 16; ++l)
+        wet += sums[l];
+    return wet;
+}
+
+#if CORVANE_DSP_WIDE
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+extern "C" __m256d _ZGVdN4v_tanh (__m256d);
+
+CORVANE_DSP_INLINE __m256d sumOfFour (const __m256d* partial)
+{
+    return _mm256_add_pd (_mm256_add_pd (partial[0], partial[1]), _mm256_add_pd (partial[2], partial[3]));
+}
+
+// The four phases as one vector, four partial sums and the four hyperbolic tangents as one call.
+// Not forced inline: the step around it is compiled for the baseline first, and flattened into the
+// wide run below.
+template <>
+inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                                 double driveGain, double normaliser, double* values)
+{
+    const double* phases = filter.phases.data();
+    __m256d partial[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
+                           _mm256_setzero_pd() };
+    for (int m = 0; m < 32; m += 4)
+        for (int c = 0; c < 4; ++c)
+            partial[c] = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 4 * (m + c)),
+                                          _mm256_set1_pd (oldestFirst[m + c]), partial[c]);
+    const __m256d v = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 128), _mm256_set1_pd (oldestFirst[32]),
+                                       sumOfFour (partial));
+    _mm256_storeu_pd (values, _mm256_div_pd (_ZGVdN4v_tanh (_mm256_mul_pd (v, _mm256_set1_pd (driveGain))),
+                                             _mm256_set1_pd (normaliser)));
+}
+
+template <>
+inline double decimate<Width::wide> (const double* history, const ToneBlock::Filter& filter)
+{
+    const double* h = filter.h.data();
+    __m256d sums[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+    for (int m = 0; m < 128; m += 16)
+        for (int c = 0; c < 4; ++c)
+            sums[c] = _mm256_fmadd_pd (_mm256_loadu_pd (h + m + 4 * c), _mm256_loadu_pd (history + m + 4 * c),
+                                       sums[c]);
+    const __m256d all = sumOfFour (sums);
+    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
+    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair))) + h[128] * history[128];
+}
+#pragma GCC pop_options
+#endif
+
+/** A channel's step taken in three parts, so that two channels can be interleaved part by part
+    and the one's filter sums run while the other waits for its hyperbolic tangents. */
+struct ChannelStep
+{
+    ToneBlock::Oversampler& state;
+    double dry = 0.0;
+    const double* oldestFirst = nullptr;
+    double values[4] = {};
+
+    ChannelStep (ToneBlock::Oversampler& channel, double x)
+        : state (channel)
+    {
+        if (!std::isfinite (x))
+            x = 0.0;
+        const auto index = state.inputIndex;
+        state.input[index] = x;
+        state.input[index + ToneBlock::inputLength] = x;
+        oldestFirst = state.input.data() + index + 1;
+        dry = oldestFirst[0];
+    }
+
+    template <Width width>
+    CORVANE_DSP_INLINE void interpolate (const ToneBlock::Filter& filter, double driveGain, double normaliser)
+    {
+        interpolateAndSaturate<width> (oldestFirst, filter, driveGain, normaliser, values);
+    }
+
+    /** Stores the four values, decimating once per base-rate frame right after the phase-0 value. */
+    template <Width width>
+    CORVANE_DSP_INLINE ToneBlock::Oversampler::Output finish (const ToneBlock::Filter& filter)
+    {
+        constexpr auto ring = (std::uint64_t) ToneBlock::inputLength;
+        constexpr auto taps = (std::uint64_t) ToneBlock::taps;
+        auto w = state.saturatedIndex;
+        double wet = 0.0;
+        for (int p = 0; p < 4; ++p)
+        {
+            state.saturated[w] = values[p];
+            state.saturated[w + taps] = values[p];
+            if (p == 0)
+                wet = decimate<width> (state.saturated.data() + w + 1, filter);
+            w = w + 1 == taps ? 0 : w + 1;
+        }
+        state.saturatedIndex = w;
+        state.inputIndex = state.inputIndex + 1 == ring ? 0 : state.inputIndex + 1;
+        return { dry, wet };
+    }
+};
+
+template <Width width>
+CORVANE_DSP_INLINE ToneBlock::Oversampler::Output stepChannel (ToneBlock::Oversampler& state, double x,
+                                                               const ToneBlock::Filter& filter,
+                                                               double driveGain, double normaliser)
+{
+    ChannelStep step (state, x);
+    step.interpolate<width> (filter, driveGain, normaliser);
+    return step.finish<width> (filter);
+}
+} // namespace
+
+struct ToneBlockRun
+{
+    template <Width width>
+    static CORVANE_DSP_INLINE void frames (ToneBlock& block, float* left, float* right, int count,
+                                           bool dryOnly)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            block.step();
+            block.updateGains();
+            const double amount = block.mix * block.drive, gain = block.outputGain;
+            const auto blend = [&] (ToneBlock::Oversampler::Output out)
+            { return dryOnly ? out.dry : ((out.wet - out.dry) * amount + out.dry) * gain; };
+            if (right == nullptr)
+            {
+                left[n] = (float) blend (stepChannel<width> (block.leftChannel, left[n], block.lowPass,
+                                                             block.preGain, block.normaliser));
+                continue;
+            }
+            ChannelStep l (block.leftChannel, left[n]), r (block.rightChannel, right[n]);
+            l.interpolate<width> (block.lowPass, block.preGain, block.normaliser);
+            r.interpolate<width> (block.lowPass, block.preGain, block.normaliser);
+            left[n] = (float) blend (l.finish<width> (block.lowPass));
+            right[n] = (float) blend (r.finish<width> (block.lowPass));
+        }
+    }
+
+    static void baseline (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
+    {
+        frames<Width::baseline> (block, left, right, count, dryOnly);
+    }
+
+#if CORVANE_DSP_WIDE
+    static void wide (ToneBlock& block, float* left, float* right, int count, bool dryOnly);
+#endif
+};
+
+#if CORVANE_DSP_WIDE
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA void
+ToneBlockRun::wide (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
+{
+    frames<Width::wide> (block, left, right, count, dryOnly);
+}
+#endif
+
+ToneBlock::Oversampler::Output ToneBlock::Oversampler::step (double x, const Filter& filter, double driveGain,
+                                                             double normaliser)
+{
+    return stepChannel<Width::baseline> (*this, x, filter, driveGain, normaliser);
+}
+
+void ToneBlock::Oversampler::saturate (double* values, double driveGain, double normaliser)
+{
+    saturateFour (values, driveGain, normaliser);
+}
+
+void ToneBlock::Oversampler::clear()
+{
+    input.fill (0.0);
+    saturated.fill (0.0);
+    inputIndex = 0;
+    saturatedIndex = 0;
+}
+
+void ToneBlock::processOversampled (float* left, float* right, int count, bool dryOnly)
+{
+    if (left == nullptr || count <= 0)
+        return;
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma())
+    {
+        ToneBlockRun::wide (*this, left, right, count, dryOnly);
+        return;
+    }
+#endif
+    ToneBlockRun::baseline (*this, left, right, count, dryOnly);
+}
+} // namespace corvane::dsp

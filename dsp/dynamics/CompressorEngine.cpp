@@ -1,0 +1,617 @@
+#include "dsp/dynamics/CompressorEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace corvane::dsp
+{
+namespace
+{
+using Parameters = CompressorEngine::Parameters;
+
+struct DoubleField
+{
+    double Parameters::*field;
+    double low, high;
+};
+
+constexpr DoubleField doubleFields[] = {
+    { &Parameters::threshold, -80.0, 0.0 },
+    { &Parameters::ratio, 1.0, 20.0 },
+    { &Parameters::knee, 0.0, 24.0 },
+    { &Parameters::attack, 0.01, 200.0 },
+    { &Parameters::release, 5.0, 2000.0 },
+    { &Parameters::makeup, -24.0, 24.0 },
+    { &Parameters::lookahead, 0.0, 20.0 },
+    { &Parameters::sidechainHP, 0.0, 20000.0 },
+    { &Parameters::sidechainLP, 20.0, 20000.0 },
+    { &Parameters::bandFrequency, 1000.0, 12000.0 },
+    { &Parameters::mix, 0.0, 1.0 },
+    { &Parameters::output, -24.0, 24.0 },
+    { &Parameters::stereoLink, 0.0, 1.0 },
+    { &Parameters::upwardRange, 0.0, 24.0 },
+};
+
+Parameters sanitised (Parameters p)
+{
+    const Parameters engineValues;
+    for (const auto& f : doubleFields)
+        p.*f.field = dynamics::sanitise (p.*f.field, f.low, f.high, engineValues.*f.field);
+    // Snap the ends a knob cannot quite reach, so full wet and unity output are exact.
+    if (p.mix > 0.999995)
+        p.mix = 1.0;
+    if (p.stereoLink > 0.999995)
+        p.stereoLink = 1.0;
+    if (std::abs (p.output) < 0.0005)
+        p.output = 0.0;
+    p.slope = std::clamp (p.slope, 1, 8);
+    if (p.model < CompressorEngine::cleanModel || p.model > CompressorEngine::vcaModel)
+        p.model = CompressorEngine::cleanModel;
+    return p;
+}
+
+bool sameSettings (const Parameters& a, const Parameters& b)
+{
+    for (const auto& f : doubleFields)
+        if (!(a.*f.field == b.*f.field))
+            return false;
+    return a.mode == b.mode && a.model == b.model && a.detector == b.detector && a.external == b.external &&
+           a.bypass == b.bypass && a.slope == b.slope && a.midSide == b.midSide && a.listen == b.listen;
+}
+
+double onePoleCoefficient (double frequency, double sampleRate)
+{
+    constexpr double twoPi = 6.283185307179586;
+    return 1.0 - std::exp (-twoPi * std::min (0.45 * sampleRate, frequency) / sampleRate);
+}
+
+/** One channel block of a filter bank: `sections` one-pole high-passes (states 8..15), then as many
+    one-pole low-passes (states 0..7), each 6 dB per octave; a coefficient of 0 skips its half. */
+double filterSections (std::array<double, 16>& state, double u, double highPass, double lowPass, int sections)
+{
+    if (highPass > 0.0)
+        for (int i = 0; i < sections; ++i)
+        {
+            double& s = state[(std::size_t) (8 + i)];
+            s += (u - s) * highPass;
+            u -= s;
+        }
+    if (lowPass > 0.0)
+        for (int i = 0; i < sections; ++i)
+        {
+            double& s = state[(std::size_t) i];
+            s += (u - s) * lowPass;
+            u = s;
+        }
+    return u;
+}
+
+/** filterSections with one section of each and both coefficients positive, as the band filters are. */
+inline double bandSection (std::array<double, 16>& state, double u, double highPass, double lowPass)
+{
+    double& high = state[8];
+    high += (u - high) * highPass;
+    u -= high;
+    double& low = state[0];
+    low += (u - low) * lowPass;
+    return low;
+}
+
+enum class Curve
+{
+    compress,
+    upward,
+    gate,
+};
+
+/** The clean character: one-pole detector, soft-knee curve of the mode and attack/release
+    smoothing of the gain change in dB. */
+template <Curve curve>
+struct CleanForm
+{
+    static constexpr bool colours = false;
+
+    std::array<double, 2> meanSquare;
+    std::array<double, 2> gainDb;
+    const Parameters& p;
+    double smoothCoef, attackCoef, releaseCoef;
+    double kneeBottom, kneeTop; // linear levels where the knee starts and ends
+
+    double gainFor (int c, double level)
+    {
+        double& ms = meanSquare[(std::size_t) c];
+        ms = smoothCoef * ms + (1.0 - smoothCoef) * level * level;
+        if (p.detector == CompressorEngine::rmsDetector)
+            level = std::sqrt (ms);
+        // Outside the knee on the quiet side of the curve the target is 0 without a logarithm.
+        double target = 0.0;
+        if constexpr (curve == Curve::gate)
+        {
+            if (level < kneeTop)
+                target = std::max (-dynamics::softKnee (p.threshold - dynamics::levelToDb (level), p.knee) *
+                                       (p.ratio - 1.0),
+                                   -80.0);
+        }
+        else if (level > kneeBottom)
+        {
+            const double over = dynamics::levelToDb (level) - p.threshold;
+            if constexpr (curve == Curve::upward)
+                target = std::min (dynamics::softKnee (over, p.knee) * (p.ratio - 1.0), p.upwardRange);
+            else
+                target = dynamics::softKnee (over, p.knee) * (1.0 / p.ratio - 1.0);
+        }
+        double& gain = gainDb[(std::size_t) c];
+        // Expanders attack as the gain rises, compressors as it falls; equality releases.
+        const bool attacking = curve == Curve::compress ? target < gain : target > gain;
+        const double coef = attacking ? attackCoef : releaseCoef;
+        gain = coef * gain + (1.0 - coef) * target;
+        return gain;
+    }
+
+    bool channelsMatch() const { return meanSquare[0] == meanSquare[1] && gainDb[0] == gainDb[1]; }
+    void copyChannel0ToChannel1()
+    {
+        meanSquare[1] = meanSquare[0];
+        gainDb[1] = gainDb[0];
+    }
+    double colour (int, double sample, double) { return sample; }
+};
+
+/** A character model's detector, curve, smoothing and colour. */
+template <typename Model>
+struct ModelForm
+{
+    static constexpr bool colours = Model::hasColour;
+
+    Model model; // a working copy for the block
+
+    double gainFor (int c, double level) { return model.smooth (c, model.targetFor (c, level)); }
+    bool channelsMatch() const { return model.channelsMatch(); }
+    void copyChannel0ToChannel1() { model.copyChannel0ToChannel1(); }
+    double colour (int c, double sample, double gainDb)
+    {
+        if constexpr (Model::hasColour)
+            return model.colour (c, sample, gainDb);
+        else
+            return sample;
+    }
+};
+} // namespace
+
+CompressorEngine::CompressorEngine() = default;
+
+void CompressorEngine::prepare (double rate)
+{
+    sampleRate = dynamics::sanitiseSampleRate (rate);
+    // Room for the 20 ms lookahead at this rate.
+    delayLine.assign ((std::size_t) std::ceil (0.02 * sampleRate) + 1, Frame {});
+    setParameters (stored);
+    // An owner that moves the delay itself may not have done so yet for the smaller line.
+    const int last = (int) delayLine.size() - 1;
+    activeDelay = std::min (activeDelay, last);
+    fadeFromDelay = std::min (fadeFromDelay, last);
+    reset();
+}
+
+void CompressorEngine::setParameters (Parameters parameters)
+{
+    const Parameters next = sanitised (parameters);
+    if (!sameSettings (next, stored))
+        clearTransferHistory();
+    const int previousModel = stored.model;
+    stored = next;
+    derive();
+    if (stored.model != previousModel)
+    {
+        resetModel (stored.model);
+        keyMeanSquare = {};
+        gainChangeDb = {};
+    }
+}
+
+void CompressorEngine::derive()
+{
+    const double fs = sampleRate;
+    attackCoef = std::exp (-1.0 / (stored.attack * fs * 0.001));
+    releaseCoef = std::exp (-1.0 / (stored.release * fs * 0.001));
+    smoothCoef = std::exp (-1.0 / (fs * 0.01));
+    kneeBottom = std::pow (10.0, (stored.threshold - stored.knee * 0.5) / 20.0);
+    kneeTop = std::pow (10.0, (stored.threshold + stored.knee * 0.5) / 20.0);
+
+    keyHighPass = stored.sidechainHP > 0.0 ? onePoleCoefficient (stored.sidechainHP, fs) : 0.0;
+    keyLowPass = stored.sidechainLP < 20000.0 ? onePoleCoefficient (stored.sidechainLP, fs) : 0.0;
+    // A band one octave wide centred on the de-essing frequency.
+    constexpr double sqrt2 = 1.4142135623730951;
+    bandHighPass = onePoleCoefficient (stored.bandFrequency / sqrt2, fs);
+    bandLowPass = onePoleCoefficient (stored.bandFrequency * sqrt2, fs);
+
+    lookahead = (int) std::lround (stored.lookahead * fs * 0.001);
+    if (!externalLatency && activeDelay != lookahead)
+    {
+        activeDelay = lookahead;
+        fadeRemaining = 0;
+    }
+
+    const ModelParameters record { fs,          stored.threshold, stored.ratio,
+                                   stored.knee, stored.attack,    stored.release };
+    glue.configure (record);
+    punch.configure (record);
+    vintage.configure (record);
+    opto.configure (record);
+    fet.configure (record);
+    vca.configure (record);
+
+    modelHighPass = 0.0;
+    if (stored.model == glueModel)
+        modelHighPass = onePoleCoefficient (60.0, fs);
+    else if (stored.model == punchModel)
+        modelHighPass = onePoleCoefficient (150.0, fs);
+}
+
+void CompressorEngine::resetModel (int model)
+{
+    switch (model)
+    {
+        case glueModel:
+            glue.reset();
+            break;
+        case punchModel:
+            punch.reset();
+            break;
+        case vintageModel:
+            vintage.reset();
+            break;
+        case optoModel:
+            opto.reset();
+            break;
+        case fetModel:
+            fet.reset();
+            break;
+        case vcaModel:
+            vca.reset();
+            break;
+        default:
+            break;
+    }
+}
+
+void CompressorEngine::reset()
+{
+    std::fill (delayLine.begin(), delayLine.end(), Frame {});
+    writeIndex = 0;
+    keyBank = {};
+    bandBank = {};
+    deEssBank = {};
+    keyMeanSquare = {};
+    gainChangeDb = {};
+    for (int model = glueModel; model <= vcaModel; ++model)
+        resetModel (model);
+    makeupSmoothed = stored.makeup;
+    outputSmoothed = stored.output;
+    mixSmoothed = stored.mix;
+    clearTransferHistory();
+}
+
+void CompressorEngine::clearTransferHistory()
+{
+    transfer.fill (TransferPoint {});
+    inputEnergy = 0.0;
+    outputEnergy = 0.0;
+    energyCount = 0;
+}
+
+void CompressorEngine::setActiveDelay (int samples, bool crossfade)
+{
+    const int last = std::max (0, (int) delayLine.size() - 1);
+    const int delay = std::clamp (samples, 0, last);
+    if (delay == activeDelay)
+        return;
+    if (crossfade)
+    {
+        fadeFromDelay = activeDelay;
+        fadeRemaining = fadeLength;
+    }
+    else
+    {
+        fadeRemaining = 0;
+    }
+    activeDelay = delay;
+}
+
+void CompressorEngine::measureTransfer()
+{
+    const auto windowDb = [] (double energy)
+    { return 20.0 * std::log10 (std::max (std::sqrt (energy / meterWindow), 1e-6)); };
+    const double inputDb = windowDb (inputEnergy);
+    const double outputDb = windowDb (outputEnergy);
+    if (inputDb > -96.0)
+    {
+        const int bin = std::clamp ((int) ((inputDb + 96.0) * 0.5), 0, transferPointCount - 1);
+        transfer[(std::size_t) bin] = { inputDb, outputDb, true };
+    }
+    inputEnergy = 0.0;
+    outputEnergy = 0.0;
+    energyCount = 0;
+}
+
+void CompressorEngine::process (float* const* channels, int numChannels, std::uint64_t numSamples,
+                                const float* const* key, int keyChannels)
+{
+    if (delayLine.empty() || (numChannels != 1 && numChannels != 2) || channels == nullptr || numSamples == 0)
+        return;
+    for (int c = 0; c < numChannels; ++c)
+        if (channels[c] == nullptr)
+            return;
+
+    if (stored.mode == compressorMode && stored.model != cleanModel)
+    {
+        const double highPass = std::max (modelHighPass, keyHighPass);
+        const auto runModel = [&] (auto& model)
+        {
+            ModelForm<std::decay_t<decltype (model)>> form { model };
+            const auto copyBack = [&] { model = form.model; };
+            if (numChannels == 2)
+                runPath<2> (form, channels, numSamples, key, keyChannels, highPass);
+            else
+                runPath<1> (form, channels, numSamples, key, keyChannels, highPass);
+            copyBack();
+        };
+        switch (stored.model)
+        {
+            case glueModel:
+                runModel (glue);
+                return;
+            case punchModel:
+                runModel (punch);
+                return;
+            case vintageModel:
+                runModel (vintage);
+                return;
+            case optoModel:
+                runModel (opto);
+                return;
+            case fetModel:
+                runModel (fet);
+                return;
+            default:
+                runModel (vca);
+                return;
+        }
+    }
+
+    const auto runClean = [&] (auto curve)
+    {
+        CleanForm<decltype (curve)::value> form { keyMeanSquare, gainChangeDb, stored,     smoothCoef,
+                                                  attackCoef,    releaseCoef,  kneeBottom, kneeTop };
+        if (numChannels == 2)
+            runPath<2> (form, channels, numSamples, key, keyChannels, keyHighPass);
+        else
+            runPath<1> (form, channels, numSamples, key, keyChannels, keyHighPass);
+        keyMeanSquare = form.meanSquare;
+    };
+    if (stored.mode == upwardExpanderMode)
+        runClean (std::integral_constant<Curve, Curve::upward> {});
+    else if (stored.mode == gateMode)
+        runClean (std::integral_constant<Curve, Curve::gate> {});
+    else
+        runClean (std::integral_constant<Curve, Curve::compress> {});
+}
+
+template <int numChannels, typename Form>
+void CompressorEngine::runPath (Form& form, float* const* channels, std::uint64_t numSamples,
+                                const float* const* key, int keyChannels, double keyHighPassCoefficient)
+{
+    // The usual settings get a loop of their own, compiled without the branches for the others.
+    if (!stored.external && stored.mode != deEsserMode && !stored.bypass && !stored.listen && !stored.midSide)
+        run<numChannels, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+    else
+        run<numChannels, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+}
+
+template <int numChannels, bool plain, typename Form>
+void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t numSamples,
+                            const float* const* key, int keyChannels, double keyHighPassCoefficient)
+{
+    const bool external = !plain && stored.external;
+    const int keyCount = external ? std::min (std::max (keyChannels, 0), 2) : numChannels;
+    const float* keyInput[2] = { nullptr, nullptr };
+    if (external && key != nullptr)
+        for (int c = 0; c < keyCount; ++c)
+            keyInput[c] = key[c];
+    const bool midSide = !plain && stored.midSide && numChannels == 2 && !stored.bypass;
+    const bool deEss = !plain && stored.mode == deEsserMode;
+    const bool bypass = !plain && stored.bypass, listen = !plain && stored.listen;
+    const double link = stored.stereoLink;
+    const double smoothStep = 1.0 - smoothCoef;
+    const double makeupTarget = stored.makeup, outputTarget = stored.output, mixTarget = stored.mix;
+    const int sections = stored.slope;
+    const double bandHp = bandHighPass, bandLp = bandLowPass, keyLp = keyLowPass;
+    const bool keyFiltered = keyHighPassCoefficient > 0.0 || keyLp > 0.0;
+    // Mid/side halves each side's energy; twice the mid and side energy restores left and right.
+    const double inputScale = (midSide ? 2.0 : 1.0) / numChannels;
+    const double outputScale = 1.0 / numChannels;
+
+    // Working copies of the running state, so the loop can keep it in registers; written back after.
+    auto bandStates = bandBank, deEssStates = deEssBank, keyStates = keyBank;
+    auto gainDb = gainChangeDb;
+    double makeupNow = makeupSmoothed, outputNow = outputSmoothed, mixNow = mixSmoothed;
+    double makeupFor = makeupGainFor, makeupLinear = makeupGain, outputFor = outputGainFor,
+           outputLinear = outputGain;
+    double inputSum = inputEnergy, outputSum = outputEnergy;
+    int windowCount = energyCount;
+    Frame* const line = delayLine.data();
+    const std::uint64_t frames = delayLine.size();
+    std::uint64_t write = writeIndex;
+    const int delay = activeDelay, fadeFrom = fadeFromDelay;
+    int fade = fadeRemaining;
+    // Fully linked channels hear the same level every frame, so once their states agree they stay
+    // alike: channel 1 is then computed once, as channel 0, and takes its state after the block.
+    const bool linked = numChannels == 2 && link == 1.0 && form.channelsMatch();
+    const auto readIndex = [&] (int back)
+    {
+        const auto distance = (std::uint64_t) back;
+        return write >= distance ? write - distance : write + frames - distance;
+    };
+
+    // In chunks: the detector and gain computer frame by frame, the conversion of the gains to
+    // linear over the chunk at once, then the delay, mix and meter frame by frame.
+    constexpr std::size_t chunk = 64;
+    double inputs[2][chunk], bands[2][chunk], keys[2][chunk], gainsDb[2][chunk], gains[2][chunk];
+    for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
+    {
+        const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            const std::uint64_t i = begin + f;
+            std::array<double, 2> x {};
+            for (int c = 0; c < numChannels; ++c)
+                x[(std::size_t) c] = dynamics::finiteOrZero (channels[c][i]);
+            if (midSide)
+                x = { (x[0] + x[1]) * 0.5, (x[0] - x[1]) * 0.5 };
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                inputs[c][f] = x[(std::size_t) c];
+                bands[c][f] =
+                    bandSection (bandStates.states[(std::size_t) c], x[(std::size_t) c], bandHp, bandLp);
+            }
+
+            std::array<double, 2> keyAbs {};
+            double keyMax = 0.0;
+            for (int c = 0; c < keyCount; ++c)
+            {
+                const auto k = (std::size_t) c;
+                double u = x[k];
+                if (external)
+                    u = keyInput[c] != nullptr ? dynamics::finiteOrZero (keyInput[c][i]) : 0.0;
+                if (deEss)
+                    u = bandSection (deEssStates.states[k], u, bandHp, bandLp);
+                keys[c][f] = keyFiltered ? filterSections (keyStates.states[k], u, keyHighPassCoefficient,
+                                                           keyLp, sections)
+                                         : u;
+                keyAbs[k] = std::abs (keys[c][f]);
+                keyMax = std::max (keyMax, keyAbs[k]);
+            }
+            for (int c = keyCount; c < numChannels; ++c)
+                keys[c][f] = 0.0; // a mono key is listened to on channel 0 alone
+
+            std::array<double, 2> level {};
+            for (int c = 0; c < numChannels; ++c)
+                level[(std::size_t) c] =
+                    link * keyMax + (1.0 - link) * (c < keyCount ? keyAbs[(std::size_t) c] : keyMax);
+            gainsDb[0][f] = form.gainFor (0, level[0]);
+            if constexpr (numChannels == 2)
+                gainsDb[1][f] = linked ? gainsDb[0][f] : form.gainFor (1, level[1]);
+        }
+
+        dynamics::dbToGains (gainsDb[0], gains[0], count);
+        if constexpr (numChannels == 2)
+        {
+            if (linked)
+                std::copy_n (gains[0], count, gains[1]);
+            else
+                dynamics::dbToGains (gainsDb[1], gains[1], count);
+        }
+
+        // Smoothers at their targets stay there exactly, so a settled chunk skips them.
+        const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
+                             makeupFor == makeupNow && outputFor == outputNow;
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            const std::uint64_t i = begin + f;
+            if (!settled)
+            {
+                makeupNow += smoothStep * (makeupTarget - makeupNow);
+                outputNow += smoothStep * (outputTarget - outputNow);
+                mixNow += smoothStep * (mixTarget - mixNow);
+                if (makeupNow != makeupFor)
+                {
+                    makeupFor = makeupNow;
+                    makeupLinear = dynamics::dbToGain (makeupNow);
+                }
+                if (outputNow != outputFor)
+                {
+                    outputFor = outputNow;
+                    outputLinear = dynamics::dbToGain (outputNow);
+                }
+            }
+
+            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
+                            numChannels == 2 ? bands[1][f] : 0.0 };
+            Frame delayed = line[readIndex (delay)];
+            if (fade > 0)
+            {
+                const Frame& old = line[readIndex (fadeFrom)];
+                const double w = (double) fade / fadeLength;
+                for (std::size_t k = 0; k < delayed.size(); ++k)
+                    delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
+                --fade;
+            }
+            write = write + 1 == frames ? 0 : write + 1;
+
+            std::array<double, 2> y {};
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto k = (std::size_t) c;
+                const double dry = delayed[k];
+                if (bypass)
+                    y[k] = dry;
+                else if (listen)
+                    y[k] = keys[c][f];
+                else
+                {
+                    double wet = 0.0;
+                    if (deEss) // only the band is reduced
+                        wet = (dry + (gains[c][f] - 1.0) * delayed[2 + k]) * makeupLinear;
+                    else if constexpr (Form::colours)
+                        wet = form.colour (c, dry * gains[c][f], gainsDb[c][f]) * makeupLinear;
+                    else
+                        wet = dry * gains[c][f] * makeupLinear;
+                    y[k] = outputLinear * ((1.0 - mixNow) * dry + mixNow * wet);
+                }
+            }
+            if (midSide)
+                y = { y[0] + y[1], y[0] - y[1] };
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto k = (std::size_t) c;
+                const auto written = (float) y[k];
+                channels[c][i] = written;
+                inputSum += delayed[k] * delayed[k] * inputScale;
+                outputSum += (double) written * written * outputScale;
+            }
+            if (++windowCount == meterWindow)
+            {
+                inputEnergy = inputSum;
+                outputEnergy = outputSum;
+                measureTransfer();
+                inputSum = outputSum = 0.0;
+                windowCount = 0;
+            }
+        }
+        for (int c = 0; c < numChannels; ++c)
+            gainDb[(std::size_t) c] = gainsDb[c][count - 1];
+    }
+
+    if (linked)
+        form.copyChannel0ToChannel1();
+    bandBank = bandStates;
+    deEssBank = deEssStates;
+    keyBank = keyStates;
+    gainChangeDb = gainDb;
+    makeupSmoothed = makeupNow;
+    outputSmoothed = outputNow;
+    mixSmoothed = mixNow;
+    makeupGainFor = makeupFor;
+    makeupGain = makeupLinear;
+    outputGainFor = outputFor;
+    outputGain = outputLinear;
+    inputEnergy = inputSum;
+    outputEnergy = outputSum;
+    energyCount = windowCount;
+    writeIndex = write;
+    fadeRemaining = fade;
+}
+} // namespace corvane::dsp

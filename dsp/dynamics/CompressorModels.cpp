@@ -1,0 +1,140 @@
+#include "dsp/dynamics/CompressorModels.h"
+
+namespace corvane::dsp
+{
+namespace dynamics
+{
+CompressorModelParameters clampModelParameters (const CompressorModelParameters& record, bool clampKnee)
+{
+    CompressorModelParameters held = record;
+    held.sampleRate = sanitiseSampleRate (record.sampleRate);
+    held.threshold = sanitise (record.threshold, -80.0, 0.0, -18.0);
+    held.ratio = sanitise (record.ratio, 1.0, 20.0, 4.0);
+    held.attack = sanitise (record.attack, 0.01, 200.0, 10.0);
+    held.release = sanitise (record.release, 5.0, 2000.0, 100.0);
+    if (clampKnee)
+        held.knee = sanitise (record.knee, 0.0, 24.0, 6.0);
+    return held;
+}
+
+double timeCoefficient (double ms, double sampleRate)
+{
+    return std::exp (-1.0 / (std::max (1e-7, ms * 0.001) * sampleRate));
+}
+
+namespace
+{
+/** exp (-1 / (fs * seconds)) */
+double poleFor (double seconds, double sampleRate)
+{
+    return std::exp (-1.0 / (sampleRate * seconds));
+}
+} // namespace
+} // namespace dynamics
+
+using dynamics::dbToGain;
+using dynamics::poleFor;
+using dynamics::timeCoefficient;
+
+void GlueModel::configure (const CompressorModelParameters& record)
+{
+    settings = dynamics::clampModelParameters (record, true);
+    const double fs = settings.sampleRate;
+    compression = 1.0 / settings.ratio - 1.0;
+    rmsCoef = poleFor (0.01, fs);
+    peakDecay = poleFor (0.005, fs);
+    attackCoef = timeCoefficient (std::max (1.0, settings.attack), fs);
+    fastReleaseCoef = timeCoefficient (0.4 * settings.release, fs);
+    slowReleaseCoef = timeCoefficient (1.4 * settings.release, fs);
+    kneeWidth = std::max (6.0, settings.knee);
+    quietMeanSquare = dynamics::meanSquareAt (settings.threshold - kneeWidth * 0.5);
+    quietPeak = dbToGain (settings.threshold - kneeWidth * 0.5);
+}
+
+void PunchModel::configure (const CompressorModelParameters& record)
+{
+    settings = dynamics::clampModelParameters (record, true);
+    const double fs = settings.sampleRate;
+    compression = 1.0 / settings.ratio - 1.0;
+    peakDecay = poleFor (0.005, fs);
+    attackCoef = timeCoefficient (std::max (0.1, settings.attack), fs);
+    releaseCoef = timeCoefficient (settings.release, fs);
+    fastReleaseCoef = timeCoefficient (0.5 * settings.release, fs);
+    averageCoef = poleFor (0.1, fs);
+    weightDecay = poleFor (0.15, fs);
+    hold = (int) std::lround (fs * 0.0015);
+    quietPeak = dbToGain (settings.threshold - settings.knee * 0.25);
+}
+
+void VintageModel::configure (const CompressorModelParameters& record)
+{
+    settings = dynamics::clampModelParameters (record, false);
+    const double fs = settings.sampleRate;
+    compression = 1.0 / settings.ratio - 1.0;
+    rmsCoef = poleFor (0.025, fs);
+    attackCoef = timeCoefficient (std::max (0.5, 4.0 * settings.attack), fs);
+    fastReleaseCoef = timeCoefficient (0.5 * settings.release, fs);
+    slowReleaseCoef = timeCoefficient (2.2 * settings.release, fs);
+    colourCoef = 1.0 - poleFor (0.05, fs);
+    quietMeanSquare = dynamics::meanSquareAt (settings.threshold - 6.0);
+}
+
+void OptoModel::configure (const CompressorModelParameters& record)
+{
+    settings = dynamics::clampModelParameters (record, false);
+    const double fs = settings.sampleRate;
+    sampleRate = fs;
+    rmsCoef = poleFor (0.01, fs);
+    // The cell's attack bends with the fourth root of the setting: 5 ms up to 0.625, 20 ms from 160.
+    const double attackSeconds =
+        0.01 * std::min (2.0, std::max (0.5, std::pow (settings.attack / 10.0, 0.25)));
+    attackCoef = std::exp (-1.0 / (std::max (1e-7, attackSeconds) * fs));
+    releaseScale = std::min (4.0, std::max (0.25, std::sqrt (settings.release / 100.0)));
+    releaseCoef = std::exp (-1.0 / (std::max (1e-7, 0.06 * releaseScale) * fs));
+    const double ratio = dynamics::sanitise (settings.ratio, 1.0, 20.0, 4.0);
+    if (ratio <= 4.0)
+    {
+        opticalRatio = 1.0 + (ratio - 1.0) * 0.6666666666666666;
+        opticalKnee = 18.0;
+    }
+    else
+    {
+        opticalRatio = 3.0 + (ratio - 4.0) * 1.0625;
+        opticalKnee = 18.0 - (ratio - 4.0) * 10.0 * 0.0625;
+    }
+    compression = 1.0 / opticalRatio - 1.0;
+    memoryRise = 1.0 - poleFor (0.375, fs);
+    memoryFall = 1.0 - poleFor (1.0, fs);
+    colourCoef = 1.0 - poleFor (0.05, fs);
+    quietMeanSquare = dynamics::meanSquareAt (settings.threshold - opticalKnee * 0.5);
+}
+
+void FetModel::configure (const CompressorModelParameters& record)
+{
+    settings = dynamics::clampModelParameters (record, false);
+    const double fs = settings.sampleRate;
+    const double ratio = settings.ratio;
+    compression = 1.0 / ratio - 1.0;
+    peakDecay = poleFor (0.0002, fs);
+    // Attack 0.01..200 ms maps log-linearly onto 0.02..0.8 ms, release 5..2000 ms onto 50..1100 ms.
+    attackCoef =
+        timeCoefficient (0.02 * std::pow (40.0, std::log (settings.attack / 0.01) / std::log (20000.0)), fs);
+    releaseCoef =
+        timeCoefficient (50.0 * std::pow (22.0, std::log (settings.release / 5.0) / std::log (400.0)), fs);
+    ratioScale = ratio >= 19.0 ? 1.05 : 1.0;
+    kneeWidth = 3.0;
+    drive = ((ratio - 4.0) * 0.65 * 0.0625 + 0.35) * 0.45;
+    quietPeak = dbToGain (settings.threshold - kneeWidth * 0.5);
+}
+
+void VcaModel::configure (const CompressorModelParameters& record)
+{
+    settings = dynamics::clampModelParameters (record, false);
+    const double fs = settings.sampleRate;
+    compression = 1.0 / settings.ratio - 1.0;
+    rmsCoef = poleFor (0.012, fs);
+    attackStep = 20.0 / (std::max (0.01, settings.attack) * 0.001) / fs;
+    releaseStep = 20.0 / (std::max (0.01, settings.release) * 0.001) / fs;
+    quietMeanSquare = dynamics::meanSquareAt (settings.threshold - 1.0);
+}
+} // namespace corvane::dsp

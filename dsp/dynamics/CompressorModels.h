@@ -1,0 +1,530 @@
+#pragma once
+
+#include "dsp/dynamics/DynamicsMath.h"
+
+#include <array>
+#include <tuple>
+
+namespace corvane::dsp
+{
+/** What a character model is configured from; the engine knows it as
+    CompressorEngine::ModelParameters. Values that are not finite take the fallbacks shown. */
+struct CompressorModelParameters
+{
+    double sampleRate = 48000.0; ///< Hz
+    double threshold = -18.0;    ///< dB
+    double ratio = 4.0;          ///< n:1
+    double knee = 6.0;           ///< width, dB
+    double attack = 10.0;        ///< ms
+    double release = 100.0;      ///< ms
+};
+
+namespace dynamics
+{
+/** The record as every model holds it: rate 8000..384000 Hz, threshold -80..0 dB, ratio 1..20,
+    attack 0.01..200 ms, release 5..2000 ms. The knee is held to 0..24 dB only where asked. */
+CompressorModelParameters clampModelParameters (const CompressorModelParameters& record, bool clampKnee);
+
+/** exp (-1 / (time * fs)): the pole of a one-pole follower with that time constant. */
+double timeCoefficient (double ms, double sampleRate);
+
+/** s follows v with k: a one-pole step. */
+inline void follow (double& state, double target, double k)
+{
+    state = k * state + (1.0 - k) * target;
+}
+
+/** One step of a mean-square detector; a level that is not finite counts as 0. */
+inline double meanSquareStep (double& meanSquare, double coefficient, double level)
+{
+    const double a = std::abs (finiteOrZero (level));
+    meanSquare = coefficient * meanSquare + (1.0 - coefficient) * a * a;
+    return meanSquare;
+}
+
+/** A mean square read in dB, +3.01 dB so that a sine reads its peak level. */
+inline double meanSquareDb (double meanSquare)
+{
+    constexpr double dbPerNeper = 4.342944819032518; // 10 / ln (10)
+    return dbPerNeper * std::log (std::max (meanSquare, 1e-12)) + 3.010299956639812;
+}
+
+/** The largest mean square that reads at most `levelDb`. */
+inline double meanSquareAt (double levelDb)
+{
+    return std::pow (10.0, (levelDb - 3.010299956639812) / 10.0);
+}
+
+inline double rmsDetect (double& meanSquare, double coefficient, double level)
+{
+    return meanSquareDb (meanSquareStep (meanSquare, coefficient, level));
+}
+
+/** One step of a peak hold with exponential decay. */
+inline double peakStep (double& peak, double decay, double level)
+{
+    peak = std::max (peak * decay, std::abs (finiteOrZero (level)));
+    return peak;
+}
+
+inline double peakDetect (double& peak, double decay, double level)
+{
+    return levelToDb (peakStep (peak, decay, level));
+}
+
+/** computeGain (detect (level)) of a model with an RMS detector, without a logarithm below the
+    knee, where the target is 0 whatever the exact reading. */
+template <typename Model>
+double rmsTarget (const Model& model, double& meanSquare, double coefficient, double quietMeanSquare,
+                  double level)
+{
+    const double updated = meanSquareStep (meanSquare, coefficient, level);
+    return updated <= quietMeanSquare ? 0.0 : model.computeGain (meanSquareDb (updated));
+}
+
+/** The same for a model with a peak detector. */
+template <typename Model>
+double peakTarget (const Model& model, double& peak, double decay, double quietPeak, double level)
+{
+    const double updated = peakStep (peak, decay, level);
+    return updated <= quietPeak ? 0.0 : model.computeGain (levelToDb (updated));
+}
+
+/** Gentle odd-order bend, s - amount * s|s| / (|s| + 1), whose amount grows with the reduction up
+    to `depth` at `fullAtDb`; none without reduction. */
+inline double oddColour (double sample, double gainDb, double fullAtDb, double depth)
+{
+    if (!(gainDb < 0.0))
+        return sample;
+    const double amount = std::min (1.0, -gainDb / fullAtDb) * depth;
+    const double magnitude = std::abs (sample);
+    return sample - amount * sample * magnitude / (magnitude + 1.0);
+}
+
+/** Even-order bend around a running mean square, which keeps the offset it adds near zero; the
+    amount grows as for oddColour, and without reduction the mean is left alone. */
+inline double evenColour (double& colourMean, double coefficient, double sample, double gainDb,
+                          double fullAtDb, double depth)
+{
+    if (!(gainDb < 0.0))
+        return sample;
+    const double square = sample * sample;
+    colourMean += (square - colourMean) * coefficient;
+    return sample + std::min (1.0, -gainDb / fullAtDb) * depth * (square - colourMean);
+}
+
+/** The per-channel gain state of a model, two channels, addressed by the lowest bit. */
+template <typename State>
+class ModelChannels
+{
+public:
+    const State& state (int channel) const { return channels[(std::size_t) (channel & 1)]; }
+
+    /** True when both channels would answer the same level identically, so linked stereo can
+        compute one channel and copy it. */
+    bool channelsMatch() const { return channels[0].tied() == channels[1].tied(); }
+    void copyChannel0ToChannel1() { channels[1] = channels[0]; }
+
+protected:
+    State& at (int channel) { return channels[(std::size_t) (channel & 1)]; }
+    void clearChannels() { channels = {}; }
+
+private:
+    std::array<State, 2> channels {};
+};
+
+/** The colour memory of the even-order models, kept apart from the gain state because it follows
+    each channel's own samples. */
+class ColourMeans
+{
+public:
+    double colourMean (int channel) const { return means[(std::size_t) (channel & 1)]; }
+
+protected:
+    double& mean (int channel) { return means[(std::size_t) (channel & 1)]; }
+    void clearMeans() { means = {}; }
+
+private:
+    std::array<double, 2> means {};
+};
+} // namespace dynamics
+
+/** Per-channel gain state of each model (the colour means are kept apart). */
+struct GlueState
+{
+    double meanSquare = 0.0, peak = 0.0, fastReduction = 0.0, slowReduction = 0.0;
+    auto tied() const { return std::tie (meanSquare, peak, fastReduction, slowReduction); }
+};
+
+struct PunchState
+{
+    double peak = 0.0, gain = 0.0, averageGain = 0.0, transientWeight = 0.0;
+    int holdCount = 0;
+    auto tied() const { return std::tie (peak, gain, averageGain, transientWeight, holdCount); }
+};
+
+struct VintageState
+{
+    double meanSquare = 0.0, fastReduction = 0.0, slowReduction = 0.0;
+    auto tied() const { return std::tie (meanSquare, fastReduction, slowReduction); }
+};
+
+struct OptoState
+{
+    double meanSquare = 0.0, fastReduction = 0.0, slowReduction = 0.0, memory = 0.0;
+    int memoryCount = 0;
+    auto tied() const { return std::tie (meanSquare, fastReduction, slowReduction, memory, memoryCount); }
+};
+
+struct FetState
+{
+    double peak = 0.0, gain = 0.0;
+    auto tied() const { return std::tie (peak, gain); }
+};
+
+struct VcaState
+{
+    double meanSquare = 0.0, gain = 0.0;
+    auto tied() const { return std::tie (meanSquare, gain); }
+};
+
+/** Bus-style glue: a blend of RMS and peak detection, a wide soft knee and a reduction split into a
+    fast and a slow release. */
+class GlueModel : public dynamics::ModelChannels<GlueState>
+{
+public:
+    static constexpr bool hasColour = false;
+
+    GlueModel() { configure ({}); }
+    void configure (const CompressorModelParameters& record);
+    void reset() { clearChannels(); }
+
+    double detect (int channel, double level)
+    {
+        auto& s = at (channel);
+        const double rmsDb = dynamics::rmsDetect (s.meanSquare, rmsCoef, level);
+        const double peakDb = dynamics::peakDetect (s.peak, peakDecay, level);
+        return 0.7 * rmsDb + 0.30000000000000004 * peakDb;
+    }
+    double computeGain (double levelDb) const
+    {
+        return dynamics::softKnee (levelDb - settings.threshold, kneeWidth) * compression;
+    }
+    double smooth (int channel, double target);
+    /** computeGain (detect (channel, level)), without logarithms below the knee. */
+    double targetFor (int channel, double level)
+    {
+        auto& s = at (channel);
+        const double meanSquare = dynamics::meanSquareStep (s.meanSquare, rmsCoef, level);
+        const double peak = dynamics::peakStep (s.peak, peakDecay, level);
+        // Both readings below the knee put their blend below it too.
+        if (meanSquare <= quietMeanSquare && peak <= quietPeak)
+            return 0.0;
+        return computeGain (0.7 * dynamics::meanSquareDb (meanSquare) +
+                            0.30000000000000004 * dynamics::levelToDb (peak));
+    }
+
+private:
+    CompressorModelParameters settings;
+    double compression = 0.0; // 1 / ratio - 1, the slope above the knee
+    double rmsCoef = 0.0, peakDecay = 0.0, attackCoef = 0.0, fastReleaseCoef = 0.0, slowReleaseCoef = 0.0;
+    double kneeWidth = 6.0;
+    double quietMeanSquare = 0.0, quietPeak = 0.0; // readings at the foot of the knee
+};
+
+/** Transient-friendly: peak detection, a short hold before each attack, and a release that speeds
+    up after transients. */
+class PunchModel : public dynamics::ModelChannels<PunchState>
+{
+public:
+    static constexpr bool hasColour = true;
+
+    PunchModel() { configure ({}); }
+    void configure (const CompressorModelParameters& record);
+    void reset() { clearChannels(); }
+
+    double detect (int channel, double level);
+    double computeGain (double levelDb) const
+    {
+        return dynamics::softKnee (levelDb - settings.threshold, settings.knee * 0.5) * compression;
+    }
+    double smooth (int channel, double target);
+    double colour (int, double sample, double gainDb) const
+    {
+        return dynamics::oddColour (sample, gainDb, 15.0, 0.1);
+    }
+
+    int holdSamples() const { return hold; }
+
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
+    }
+
+private:
+    double quietPeak = 0.0; // the reading at the foot of the knee
+    CompressorModelParameters settings;
+    double compression = 0.0; // 1 / ratio - 1, the slope above the knee
+    double peakDecay = 0.0, attackCoef = 0.0, releaseCoef = 0.0, fastReleaseCoef = 0.0;
+    double averageCoef = 0.0, weightDecay = 0.0;
+    int hold = 0;
+};
+
+/** Valve-style: slow RMS detection, a fixed 12 dB knee, a two-stage release and even-order colour. */
+class VintageModel : public dynamics::ModelChannels<VintageState>, public dynamics::ColourMeans
+{
+public:
+    static constexpr bool hasColour = true;
+
+    VintageModel() { configure ({}); }
+    void configure (const CompressorModelParameters& record);
+    void reset()
+    {
+        clearChannels();
+        clearMeans();
+    }
+
+    double detect (int channel, double level);
+    double computeGain (double levelDb) const;
+    double smooth (int channel, double target);
+    double colour (int channel, double sample, double gainDb)
+    {
+        return dynamics::evenColour (mean (channel), colourCoef, sample, gainDb, 12.0, 0.2);
+    }
+
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
+    }
+
+private:
+    double quietMeanSquare = 0.0; // the reading at the foot of the knee
+    CompressorModelParameters settings;
+    double compression = 0.0; // 1 / ratio - 1, the slope above the knee
+    double rmsCoef = 0.0, attackCoef = 0.0, fastReleaseCoef = 0.0, slowReleaseCoef = 0.0, colourCoef = 0.0;
+};
+
+/** Optical cell: a remapped ratio with a wide knee, and a program memory that moves more of a long,
+    heavy reduction into a slow stage. */
+class OptoModel : public dynamics::ModelChannels<OptoState>, public dynamics::ColourMeans
+{
+public:
+    static constexpr bool hasColour = true;
+    static constexpr int memoryInterval = 8;
+
+    OptoModel() { configure ({}); }
+    void configure (const CompressorModelParameters& record);
+    void reset()
+    {
+        clearChannels();
+        clearMeans();
+    }
+
+    double detect (int channel, double level);
+    double computeGain (double levelDb) const
+    {
+        return dynamics::softKnee (levelDb - settings.threshold, opticalKnee) * compression;
+    }
+    double smooth (int channel, double target);
+    double colour (int channel, double sample, double gainDb)
+    {
+        return dynamics::evenColour (mean (channel), colourCoef, sample, gainDb, 18.0, 0.1);
+    }
+
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
+    }
+
+private:
+    double quietMeanSquare = 0.0; // the reading at the foot of the knee
+    CompressorModelParameters settings;
+    double compression = 0.0; // 1 / opticalRatio - 1
+    double rmsCoef = 0.0, attackCoef = 0.0, releaseCoef = 0.0, releaseScale = 1.0;
+    double opticalRatio = 3.0, opticalKnee = 18.0, memoryRise = 0.0, memoryFall = 0.0, colourCoef = 0.0;
+    double sampleRate = 48000.0;
+};
+
+/** Field-effect style: very fast peak detection, attack and release mapped onto its short ranges, a
+    hard-ish 3 dB knee and odd-order colour that grows with the ratio. */
+class FetModel : public dynamics::ModelChannels<FetState>
+{
+public:
+    static constexpr bool hasColour = true;
+
+    FetModel() { configure ({}); }
+    void configure (const CompressorModelParameters& record);
+    void reset() { clearChannels(); }
+
+    double detect (int channel, double level);
+    double computeGain (double levelDb) const
+    {
+        return std::max (-120.0, compression * ratioScale *
+                                     dynamics::softKnee (levelDb - settings.threshold, kneeWidth));
+    }
+    double smooth (int channel, double target);
+    double colour (int, double sample, double gainDb) const
+    {
+        return dynamics::oddColour (sample, gainDb, 12.0, drive);
+    }
+
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
+    }
+
+private:
+    double quietPeak = 0.0; // the reading at the foot of the knee
+    CompressorModelParameters settings;
+    double compression = 0.0; // 1 / ratio - 1, the slope above the knee
+    double peakDecay = 0.0, attackCoef = 0.0, releaseCoef = 0.0, ratioScale = 1.0, kneeWidth = 3.0;
+    double drive = 0.0;
+};
+
+/** Voltage-controlled amplifier: RMS detection and gain moving in straight lines in dB. */
+class VcaModel : public dynamics::ModelChannels<VcaState>
+{
+public:
+    static constexpr bool hasColour = false;
+
+    VcaModel() { configure ({}); }
+    void configure (const CompressorModelParameters& record);
+    void reset() { clearChannels(); }
+
+    double detect (int channel, double level);
+    double computeGain (double levelDb) const;
+    double smooth (int channel, double target)
+    {
+        auto& s = at (channel);
+        const double f = std::min (0.0, std::max (-120.0, target));
+        s.gain = s.gain > f ? std::max (s.gain - attackStep, f) : std::min (s.gain + releaseStep, f);
+        return s.gain;
+    }
+
+    /** computeGain (detect (channel, level)), without a logarithm below the knee. */
+    double targetFor (int channel, double level)
+    {
+        return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
+    }
+
+private:
+    double quietMeanSquare = 0.0; // the reading at the foot of the knee
+    CompressorModelParameters settings;
+    double compression = 0.0; // 1 / ratio - 1, the slope above the knee
+    double rmsCoef = 0.0, attackStep = 0.0, releaseStep = 0.0;
+};
+
+// The per-sample operations stay in this header so the engine's per-model routines inline them.
+
+inline double GlueModel::smooth (int channel, double target)
+{
+    auto& s = at (channel);
+    const double r = std::min (120.0, std::max (0.0, -target));
+    const double fast = 0.4 * r, slow = 0.6 * r;
+    dynamics::follow (s.fastReduction, fast, fast > s.fastReduction ? attackCoef : fastReleaseCoef);
+    dynamics::follow (s.slowReduction, slow, slow > s.slowReduction ? attackCoef : slowReleaseCoef);
+    return -std::min (120.0, s.fastReduction + s.slowReduction);
+}
+
+inline double PunchModel::detect (int channel, double level)
+{
+    return dynamics::peakDetect (at (channel).peak, peakDecay, level);
+}
+
+inline double PunchModel::smooth (int channel, double target)
+{
+    auto& s = at (channel);
+    const double f = std::min (0.0, std::max (-120.0, target));
+    // How far the new target lies below the running average; 6 dB counts as a full transient.
+    const double w = std::clamp ((s.averageGain - f) / 6.0, 0.0, 1.0);
+    s.transientWeight = std::max (s.transientWeight * weightDecay, w);
+    s.averageGain += (f - s.averageGain) * (1.0 - averageCoef);
+    if (s.gain > f)
+    {
+        if (s.holdCount < hold)
+        {
+            ++s.holdCount;
+            return s.gain;
+        }
+        dynamics::follow (s.gain, f, attackCoef);
+    }
+    else
+    {
+        s.holdCount = 0;
+        dynamics::follow (s.gain, f, releaseCoef + s.transientWeight * (fastReleaseCoef - releaseCoef));
+    }
+    return s.gain;
+}
+
+inline double VintageModel::detect (int channel, double level)
+{
+    return dynamics::rmsDetect (at (channel).meanSquare, rmsCoef, level);
+}
+
+inline double VintageModel::computeGain (double levelDb) const
+{
+    return std::max (-120.0, dynamics::softKnee (levelDb - settings.threshold, 12.0) * compression);
+}
+
+inline double VintageModel::smooth (int channel, double target)
+{
+    auto& s = at (channel);
+    const double h = 0.5 * std::min (120.0, std::max (0.0, -target));
+    dynamics::follow (s.fastReduction, h, h > s.fastReduction ? attackCoef : fastReleaseCoef);
+    dynamics::follow (s.slowReduction, h, h > s.slowReduction ? attackCoef : slowReleaseCoef);
+    return -std::min (120.0, s.fastReduction + s.slowReduction);
+}
+
+inline double OptoModel::detect (int channel, double level)
+{
+    return dynamics::rmsDetect (at (channel).meanSquare, rmsCoef, level);
+}
+
+inline double OptoModel::smooth (int channel, double target)
+{
+    auto& s = at (channel);
+    const double r = std::min (120.0, std::max (0.0, -target));
+    s.memoryCount = (s.memoryCount + 1) % memoryInterval;
+    if (s.memoryCount == 0)
+    {
+        const double m = std::min (1.0, r / 10.0);
+        s.memory += (m - s.memory) * (m > s.memory ? memoryRise : memoryFall);
+    }
+    const double share = 0.55 * s.memory;
+    const double fast = (1.0 - share) * r;
+    dynamics::follow (s.fastReduction, fast, fast > s.fastReduction ? attackCoef : releaseCoef);
+    const double slow = share * r;
+    if (slow > s.slowReduction)
+        dynamics::follow (s.slowReduction, slow, attackCoef);
+    else // a linear release whose time grows with the memory
+        s.slowReduction += (slow - s.slowReduction) / ((1.0 + 4.0 * s.memory) * releaseScale * sampleRate);
+    return -std::min (120.0, s.slowReduction + s.fastReduction);
+}
+
+inline double FetModel::detect (int channel, double level)
+{
+    return dynamics::peakDetect (at (channel).peak, peakDecay, level);
+}
+
+inline double FetModel::smooth (int channel, double target)
+{
+    auto& s = at (channel);
+    const double f = std::min (0.0, std::max (-120.0, target));
+    dynamics::follow (s.gain, f, s.gain > f ? attackCoef : releaseCoef);
+    return s.gain;
+}
+
+inline double VcaModel::detect (int channel, double level)
+{
+    return dynamics::rmsDetect (at (channel).meanSquare, rmsCoef, level);
+}
+
+inline double VcaModel::computeGain (double levelDb) const
+{
+    return compression * dynamics::softKnee (levelDb - settings.threshold, 2.0);
+}
+} // namespace corvane::dsp

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dsp/meters/MeterKernels.h"
+
+#include <atomic>
+
+namespace corvane::dsp
+{
+/** The phase correlation of two channels (-1 .. +1) over an exponential window. Fed with blocks on the
+    audio thread; `correlation` may be read from any thread. Allocates nothing. */
+class CorrelationMeter
+{
+public:
+    /** A rate or window not above 0 becomes 48000 Hz or 0.4 s; clears the sums; correlation 1. */
+    void prepare (double sampleRate, double windowSeconds);
+    /** Audio thread. Consumes min (countA, countB) sample pairs; non-finite samples count as 0. */
+    void process (const float* a, int countA, const float* b, int countB);
+
+    /** The last result; silence counts as fully correlated (1). */
+    std::atomic<float> correlation { 1.0f };
+
+    double smoothedCross() const { return cross; }
+    double smoothedPowerA() const { return powerA; }
+    double smoothedPowerB() const { return powerB; }
+
+private:
+    double coefficient = 0.0;
+    meterkernels::CorrelationPowers powers;
+    double cross = 0.0, powerA = 0.0, powerB = 0.0;
+};
+} // namespace corvane::dsp

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "dsp/simd/WideKernels.h"
+
+#include <cmath>
+
+namespace corvane::dsp::meterkernels
+{
+/** x^n by repeated squaring: a few roundings, no library power on the audio thread. */
+inline double powerOf (double x, int n)
+{
+    double result = 1.0;
+    for (; n > 0; n >>= 1, x *= x)
+        if ((n & 1) != 0)
+            result *= x;
+    return result;
+}
+
+template <bool sanitise>
+CORVANE_DSP_INLINE double sample (float x)
+{
+    if constexpr (sanitise)
+        return std::isfinite (x) ? (double) x : 0.0;
+    else
+        return (double) x;
+}
+
+struct Level
+{
+    float peak = 0.0f;
+    double squares = 0.0;
+};
+
+/** The lanes' part of a level measurement: how many samples they took, their peaks and squares. */
+struct LevelLanes
+{
+    static constexpr int lanes = 8;
+    float peaks[lanes] = {};
+    double squares[lanes] = {};
+};
+
+template <bool sanitise>
+CORVANE_DSP_INLINE int measureLanes (const float* x, int n, LevelLanes& out)
+{
+    int i = 0;
+    for (; i + LevelLanes::lanes <= n; i += LevelLanes::lanes)
+        for (int l = 0; l < LevelLanes::lanes; ++l)
+        {
+            const double v = sample<sanitise> (x[i + l]);
+            const float magnitude = (float) std::abs (v);
+            out.peaks[l] = out.peaks[l] < magnitude ? magnitude : out.peaks[l];
+            out.squares[l] += v * v;
+        }
+    return i;
+}
+
+/** The block's largest magnitude and its sum of squares: lanes first, then the samples after them. */
+template <bool sanitise, typename Lanes>
+CORVANE_DSP_INLINE Level measure (const float* x, int n, Lanes&& takeLanes)
+{
+    LevelLanes lanes;
+    int i = takeLanes (x, n, lanes);
+    Level level;
+    for (int l = 0; l < LevelLanes::lanes; ++l)
+    {
+        level.peak = level.peak < lanes.peaks[l] ? lanes.peaks[l] : level.peak;
+        level.squares += lanes.squares[l];
+    }
+    for (; i < n; ++i)
+    {
+        const double v = sample<sanitise> (x[i]);
+        const float magnitude = (float) std::abs (v);
+        level.peak = level.peak < magnitude ? magnitude : level.peak;
+        level.squares += v * v;
+    }
+    return level;
+}
+
+template <bool sanitise>
+CORVANE_DSP_INLINE Level measure (const float* x, int n)
+{
+    return measure<sanitise> (x, n, measureLanes<sanitise>);
+}
+
+struct Sums
+{
+    double cross = 0.0, powerA = 0.0, powerB = 0.0;
+};
+
+constexpr int correlationLanes = 16;
+
+/** What the correlation's sums need of the coefficient c: its powers, worked out in prepare, and
+    c^(16 groups) for the last block's number of groups, so a steady block size costs no power. */
+struct CorrelationPowers
+{
+    double c = 0.0;
+    double stride = 0.0; ///< c^16, one lane's step
+    /** c^(15 - l): the weight of lane l's sum, the lanes holding consecutive samples. */
+    double weights[correlationLanes] = {};
+    int groups = -1;
+    double decay = 1.0;
+
+    void prepare (double coefficient)
+    {
+        c = coefficient;
+        double power = 1.0;
+        for (int l = correlationLanes - 1; l >= 0; --l, power *= c)
+            weights[l] = power;
+        stride = power;
+        groups = -1;
+    }
+
+    double decayOver (int newGroups)
+    {
+        if (newGroups != groups)
+        {
+            groups = newGroups;
+            decay = powerOf (stride, groups);
+        }
+        return decay;
+    }
+};
+
+/** The lanes' part of the sums, already weighted, and how many samples they took. */
+struct LaneSums
+{
+    int taken = 0;
+    Sums sums;
+};
+
+template <bool sanitise>
+CORVANE_DSP_INLINE LaneSums correlateLanes (const float* a, const float* b, int n,
+                                            const CorrelationPowers& powers)
+{
+    constexpr int lanes = correlationLanes;
+    double cross[lanes] = {}, powerA[lanes] = {}, powerB[lanes] = {};
+    const double stride = powers.stride;
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int l = 0; l < lanes; ++l)
+        {
+            const double x = sample<sanitise> (a[i + l]), y = sample<sanitise> (b[i + l]);
+            cross[l] = cross[l] * stride + x * y;
+            powerA[l] = powerA[l] * stride + x * x;
+            powerB[l] = powerB[l] * stride + y * y;
+        }
+    LaneSums out;
+    out.taken = i;
+    for (int l = 0; l < lanes; ++l)
+    {
+        out.sums.cross += cross[l] * powers.weights[l];
+        out.sums.powerA += powerA[l] * powers.weights[l];
+        out.sums.powerB += powerB[l] * powers.weights[l];
+    }
+    return out;
+}
+
+/** The one-pole p <- q + (p - q) c run over the block for q = ab, a^2 and b^2, reassociated as
+    p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in sixteen lanes that each
+    step by c^16 so the lanes run side by side; the samples after the lanes go one by one. */
+template <bool sanitise, typename Lanes>
+CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, CorrelationPowers& powers,
+                                   Sums start, Lanes&& takeLanes)
+{
+    const double c = powers.c;
+    const LaneSums partial = takeLanes (a, b, n, powers);
+    const double decay = powers.decayOver (partial.taken / correlationLanes), gain = 1.0 - c;
+    Sums sums;
+    sums.cross = decay * start.cross + gain * partial.sums.cross;
+    sums.powerA = decay * start.powerA + gain * partial.sums.powerA;
+    sums.powerB = decay * start.powerB + gain * partial.sums.powerB;
+    for (int i = partial.taken; i < n; ++i)
+    {
+        const double x = sample<sanitise> (a[i]), y = sample<sanitise> (b[i]);
+        sums.powerB = y * y + (sums.powerB - y * y) * c;
+        sums.cross = x * y + (sums.cross - x * y) * c;
+        sums.powerA = x * x + (sums.powerA - x * x) * c;
+    }
+    return sums;
+}
+
+template <bool sanitise>
+CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, CorrelationPowers& powers,
+                                   Sums start)
+{
+    return correlate<sanitise> (a, b, n, powers, start, correlateLanes<sanitise>);
+}
+} // namespace corvane::dsp::meterkernels

@@ -1,0 +1,240 @@
+#include "dsp/pitch/WideVectors.h"
+
+#include "dsp/simd/WideKernels.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+#define CORVANE_WIDE __attribute__ ((target ("avx2,fma")))
+
+namespace corvane::dsp::wide
+{
+namespace
+{
+/** Two complex products w·x at once, w given as its real parts and its imaginary parts, each
+    duplicated; the conjugate of w for the inverse. */
+template <bool conjugate>
+CORVANE_WIDE inline __m256d multiply (__m256d wr, __m256d wi, __m256d x)
+{
+    const __m256d crossed = _mm256_mul_pd (wi, _mm256_permute_pd (x, 0x5));
+    return conjugate ? _mm256_fmsubadd_pd (wr, x, crossed) : _mm256_fmaddsub_pd (wr, x, crossed);
+}
+
+template <bool conjugate>
+CORVANE_WIDE inline __m256d multiply (__m256d w, __m256d x)
+{
+    return multiply<conjugate> (_mm256_movedup_pd (w), _mm256_permute_pd (w, 0xF), x);
+}
+
+CORVANE_WIDE inline __m256d load (const double* p)
+{
+    return _mm256_loadu_pd (p);
+}
+
+CORVANE_WIDE inline void store (double* p, __m256d v)
+{
+    _mm256_storeu_pd (p, v);
+}
+
+template <bool apply>
+CORVANE_WIDE inline __m256d scaled (__m256d v, __m256d scale)
+{
+    return apply ? _mm256_mul_pd (v, scale) : v;
+}
+
+/** A fused pass over groups of 4e values, e at least 4: two butterflies per step. */
+template <bool inverse, bool scaling>
+CORVANE_WIDE void fusedPass (double* x, const double* twiddles, std::size_t n, std::size_t e, __m256d scale)
+{
+    const double* w1 = twiddles + 2 * (e - 1);
+    const double* w2 = twiddles + 2 * (2 * e - 1);
+    const double* w3 = w2 + 2 * e;
+    for (std::size_t s = 0; s < n; s += 4 * e)
+    {
+        double* p0 = x + 2 * s;
+        double* p1 = p0 + 2 * e;
+        double* p2 = p1 + 2 * e;
+        double* p3 = p2 + 2 * e;
+        for (std::size_t i = 0; i < 2 * e; i += 4)
+        {
+            const __m256d w = load (w1 + i);
+            const __m256d wr = _mm256_movedup_pd (w), wi = _mm256_permute_pd (w, 0xF);
+            const __m256d x0 = load (p0 + i), x2 = load (p2 + i);
+            const __m256d t1 = multiply<inverse> (wr, wi, load (p1 + i));
+            const __m256d t3 = multiply<inverse> (wr, wi, load (p3 + i));
+            const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
+            const __m256d b2 = multiply<inverse> (load (w2 + i), _mm256_add_pd (x2, t3));
+            const __m256d b3 = multiply<inverse> (load (w3 + i), _mm256_sub_pd (x2, t3));
+            store (p0 + i, scaled<scaling> (_mm256_add_pd (a0, b2), scale));
+            store (p1 + i, scaled<scaling> (_mm256_add_pd (a1, b3), scale));
+            store (p2 + i, scaled<scaling> (_mm256_sub_pd (a0, b2), scale));
+            store (p3 + i, scaled<scaling> (_mm256_sub_pd (a1, b3), scale));
+        }
+    }
+}
+
+template <bool inverse>
+CORVANE_WIDE void passes (double* x, const double* twiddles, std::size_t n)
+{
+    // The first fused pass: its twiddles are 1, 1 and the quarter turn, and a group is four
+    // neighbours, so both halves of a group are one register each.
+    {
+        const __m256d w23 = load (twiddles + 2); // entries 1 and 2: 1 and the quarter turn
+        const __m256d w23r = _mm256_movedup_pd (w23), w23i = _mm256_permute_pd (w23, 0xF);
+        for (std::size_t s = 0; s < n; s += 4)
+        {
+            const __m256d low = load (x + 2 * s), high = load (x + 2 * s + 4);
+            const __m256d lowSwapped = _mm256_permute2f128_pd (low, low, 1);
+            const __m256d highSwapped = _mm256_permute2f128_pd (high, high, 1);
+            // (x0 + x1, x0 - x1) and (x2 + x3, x2 - x3)
+            const __m256d a01 =
+                _mm256_blend_pd (_mm256_add_pd (low, lowSwapped), _mm256_sub_pd (lowSwapped, low), 0xC);
+            const __m256d a23 =
+                _mm256_blend_pd (_mm256_add_pd (high, highSwapped), _mm256_sub_pd (highSwapped, high), 0xC);
+            const __m256d b23 = multiply<inverse> (w23r, w23i, a23);
+            store (x + 2 * s, _mm256_add_pd (a01, b23));
+            store (x + 2 * s + 4, _mm256_sub_pd (a01, b23));
+        }
+    }
+
+    // The inverse's 1/N is applied as the last pass stores, a power of two, so exactly as after it.
+    const __m256d scale = _mm256_set1_pd (1.0 / (double) n);
+    const bool radix2Last = (n & 0x5555555555555555ull) == 0;
+    std::size_t e = 4;
+    for (; 4 * e <= n; e *= 4)
+    {
+        if (inverse && !radix2Last && 4 * e == n)
+            fusedPass<inverse, true> (x, twiddles, n, e, scale);
+        else
+            fusedPass<inverse, false> (x, twiddles, n, e, scale);
+    }
+
+    if (e < n)
+    {
+        const std::size_t half = n / 2;
+        const double* w = twiddles + 2 * (half - 1);
+        double* top = x;
+        double* bottom = x + 2 * half;
+        for (std::size_t i = 0; i < 2 * half; i += 4)
+        {
+            const __m256d t = multiply<inverse> (load (w + i), load (bottom + i));
+            const __m256d a = load (top + i);
+            store (top + i, scaled<inverse> (_mm256_add_pd (a, t), scale));
+            store (bottom + i, scaled<inverse> (_mm256_sub_pd (a, t), scale));
+        }
+    }
+    else if (inverse && e == 4 && n == 4)
+    {
+        for (std::size_t i = 0; i < 2 * n; i += 4)
+            store (x + i, _mm256_mul_pd (load (x + i), scale));
+    }
+}
+
+/** viterbiStep over groups of four bins, `groups` groups per step so that their comparison chains
+    overlap. */
+template <int groups>
+CORVANE_WIDE std::size_t viterbiGroups (const ViterbiRows& rows, std::size_t i, std::size_t last)
+{
+    const std::size_t maxStep = rows.maxStep, bins = rows.bins, span = 2 * maxStep + 1;
+    const double* weights = rows.weights;
+    const __m256d lanes = _mm256_set_pd (3.0, 2.0, 1.0, 0.0);
+    const __m256d logStay = _mm256_set1_pd (rows.logStay), logSwitch = _mm256_set1_pd (rows.logSwitch);
+    const __m256d unvoicedBase = _mm256_set1_pd ((double) bins);
+    for (; i + 4 * groups <= last; i += 4 * groups)
+    {
+        // Lane l of group g is bin i + 4g + l; offset k is its predecessor i + 4g + l + k - maxStep.
+        // A later offset wins only when strictly better, so the first predecessor reaching the best
+        // is kept.
+        const double* v = rows.forward + (i - maxStep);
+        const double* u = v + bins;
+        __m256d hV[groups], hU[groups], kV[groups], kU[groups];
+        const __m256d w0 = _mm256_set1_pd (weights[0]);
+        for (int g = 0; g < groups; ++g)
+        {
+            hV[g] = _mm256_add_pd (load (v + 4 * g), w0);
+            hU[g] = _mm256_add_pd (load (u + 4 * g), w0);
+            kV[g] = kU[g] = _mm256_setzero_pd();
+        }
+        for (std::size_t k = 1; k < span; ++k)
+        {
+            const __m256d weight = _mm256_set1_pd (weights[k]), offset = _mm256_set1_pd ((double) k);
+            for (int g = 0; g < groups; ++g)
+            {
+                const __m256d cv = _mm256_add_pd (load (v + 4 * g + k), weight);
+                const __m256d cu = _mm256_add_pd (load (u + 4 * g + k), weight);
+                const __m256d betterV = _mm256_cmp_pd (cv, hV[g], _CMP_GT_OQ);
+                const __m256d betterU = _mm256_cmp_pd (cu, hU[g], _CMP_GT_OQ);
+                hV[g] = _mm256_blendv_pd (hV[g], cv, betterV);
+                hU[g] = _mm256_blendv_pd (hU[g], cu, betterU);
+                kV[g] = _mm256_blendv_pd (kV[g], offset, betterV);
+                kU[g] = _mm256_blendv_pd (kU[g], offset, betterU);
+            }
+        }
+        for (int g = 0; g < groups; ++g)
+        {
+            const std::size_t at = i + 4 * (std::size_t) g;
+            const __m256d base = _mm256_add_pd (lanes, _mm256_set1_pd ((double) (at - maxStep)));
+            const __m256d jV = _mm256_add_pd (kV[g], base), jU = _mm256_add_pd (kU[g], base);
+            const __m256d voicedFirst = _mm256_cmp_pd (jV, jU, _CMP_LE_OQ);
+            const __m256d fromU = _mm256_add_pd (jU, unvoicedBase);
+
+            const __m256d stay = _mm256_add_pd (logStay, hV[g]), enter = _mm256_add_pd (logSwitch, hU[g]);
+            const __m256d keep =
+                _mm256_or_pd (_mm256_cmp_pd (stay, enter, _CMP_GT_OQ),
+                              _mm256_and_pd (_mm256_cmp_pd (stay, enter, _CMP_EQ_OQ), voicedFirst));
+            store (rows.next + at,
+                   _mm256_add_pd (_mm256_blendv_pd (enter, stay, keep), load (rows.observations + at)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (rows.pointers + at),
+                              _mm256_cvttpd_epi32 (_mm256_blendv_pd (fromU, jV, keep)));
+
+            const __m256d leave = _mm256_add_pd (logSwitch, hV[g]), rest = _mm256_add_pd (logStay, hU[g]);
+            const __m256d voiced =
+                _mm256_or_pd (_mm256_cmp_pd (leave, rest, _CMP_GT_OQ),
+                              _mm256_and_pd (_mm256_cmp_pd (leave, rest, _CMP_EQ_OQ), voicedFirst));
+            store (rows.next + bins + at, _mm256_add_pd (_mm256_blendv_pd (rest, leave, voiced),
+                                                         load (rows.observations + bins + at)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (rows.pointers + bins + at),
+                              _mm256_cvttpd_epi32 (_mm256_blendv_pd (fromU, jV, voiced)));
+        }
+    }
+    return i;
+}
+} // namespace
+
+bool supported()
+{
+    return simd::hasAvx2Fma();
+}
+
+CORVANE_WIDE void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse)
+{
+    if (inverse)
+        passes<true> (data, twiddles, n);
+    else
+        passes<false> (data, twiddles, n);
+}
+
+CORVANE_WIDE std::size_t viterbiStep (const ViterbiRows& rows, std::size_t first, std::size_t last)
+{
+    return viterbiGroups<1> (rows, viterbiGroups<2> (rows, first, last), last);
+}
+} // namespace corvane::dsp::wide
+
+#else
+
+namespace corvane::dsp::wide
+{
+bool supported()
+{
+    return false;
+}
+
+void fftPasses (double*, const double*, std::size_t, bool) {}
+
+std::size_t viterbiStep (const ViterbiRows&, std::size_t first, std::size_t)
+{
+    return first;
+}
+} // namespace corvane::dsp::wide
+
+#endif

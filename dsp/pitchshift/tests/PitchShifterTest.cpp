@@ -1,0 +1,249 @@
+#include "dsp/pitchshift/PitchShifter.h"
+#include "dsp/spectrum/Fft.h"
+#include "testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace corvane::dsp
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+std::vector<float> noise (std::size_t count, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (-0.5f, 0.5f);
+    std::vector<float> samples (count);
+    for (auto& x : samples)
+        x = value (random);
+    return samples;
+}
+
+TEST (PitchShifter, PrepareSizesTheWindowAndLinesForTheRate)
+{
+    struct Case
+    {
+        double rate;
+        double window;
+    };
+    const Case cases[] = { { nan, 1920 },        { infinity, 1920 }, { -infinity, 1920 },
+                           { 0.0, 320 },         { -1.0, 320 },      { 4000.0, 320 },
+                           { 1000000.0, 15360 }, { 44100.0, 1764 },  { 48000.0, 1920 } };
+    for (const auto& c : cases)
+    {
+        PitchShifter shifter;
+        shifter.prepare (c.rate);
+        EXPECT_EQ (shifter.windowLength(), c.window) << c.rate;
+        EXPECT_EQ (shifter.lineLength(), (std::size_t) c.window + 4) << c.rate;
+    }
+}
+
+TEST (PitchShifter, ShiftIsClampedAndNonFiniteShiftsAreZero)
+{
+    const std::pair<double, double> cases[] = { { 20.0, 12.0 },    { -20.0, -12.0 },   { nan, 0.0 },
+                                                { infinity, 0.0 }, { -infinity, 0.0 }, { 7.5, 7.5 } };
+    for (const auto& [given, stored] : cases)
+    {
+        PitchShifter shifter;
+        shifter.setShift (given);
+        EXPECT_EQ (shifter.targetShift(), stored) << given;
+        shifter.setSemitones (given);
+        EXPECT_EQ (shifter.targetShift(), stored) << given;
+    }
+}
+
+TEST (PitchShifter, BeforePrepareAFrameComesBackUnchanged)
+{
+    PitchShifter shifter;
+    shifter.setShift (12.0);
+    const float quietNan = std::numeric_limits<float>::quiet_NaN();
+    const auto frame = shifter.processSample (0.25f, quietNan);
+    EXPECT_EQ (frame.left, 0.25f);
+    EXPECT_TRUE (std::isnan (frame.right));
+    EXPECT_EQ (shifter.processSample (-0.5f), -0.5f);
+    EXPECT_EQ (shifter.phase(), 0.25);
+    EXPECT_EQ (shifter.wetAmount(), 0.0);
+    EXPECT_EQ (shifter.currentShift(), 0.0);
+    EXPECT_EQ (shifter.headWeight(), 0.0);
+}
+
+TEST (PitchShifter, AtNoShiftTheOutputIsTheInputAndNonFiniteInputIsZero)
+{
+    for (const double shift : { 0.0, 1e-6, -1e-6 })
+    {
+        PitchShifter shifter;
+        shifter.setShift (shift);
+        shifter.prepare (48000.0);
+        EXPECT_EQ (shifter.wetAmount(), 0.0);
+        auto input = noise (4000, 3);
+        input[10] = std::numeric_limits<float>::infinity();
+        input[11] = std::numeric_limits<float>::quiet_NaN();
+        for (std::size_t i = 0; i < input.size(); i += 2)
+        {
+            const auto out = shifter.processSample (input[i], input[i + 1]);
+            EXPECT_EQ (out.left, std::isfinite (input[i]) ? input[i] : 0.0f) << i;
+            EXPECT_EQ (out.right, std::isfinite (input[i + 1]) ? input[i + 1] : 0.0f) << i;
+        }
+    }
+}
+
+TEST (PitchShifter, AfterAClearAtAnOctaveUpThereIsNoDryShareFromTheFirstFrame)
+{
+    PitchShifter shifter;
+    shifter.prepare (48000.0);
+    shifter.setShift (12.0);
+    shifter.clear();
+    // The nearest head stands a quarter window back and closes in one sample per frame, so for
+    // the first hundred frames it reads only the cleared line.
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto out = shifter.processSample (0.5f, -0.5f);
+        ASSERT_EQ (out.left, 0.0f) << i;
+        ASSERT_EQ (out.right, 0.0f) << i;
+    }
+    EXPECT_EQ (shifter.wetAmount(), 1.0);
+}
+
+TEST (PitchShifter, FirstFrameAfterAClearWeighsBothHeadsEqually)
+{
+    PitchShifter shifter;
+    shifter.prepare (44100.0);
+    shifter.setShift (5.0);
+    for (int i = 0; i < 500; ++i)
+        shifter.processSample (0.1f, 0.1f);
+    shifter.clear();
+    shifter.processSample (0.1f, 0.1f);
+    EXPECT_DOUBLE_EQ (shifter.headWeight(), 0.5);
+}
+
+TEST (PitchShifter, HeadWeightIsTheRaisedCosineOfThePhase)
+{
+    PitchShifter shifter;
+    shifter.setShift (-5.0);
+    shifter.prepare (48000.0);
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (i == 10000)
+            shifter.setShift (11.0);
+        const double phase = shifter.phase();
+        shifter.processSample (0.0f, 0.0f);
+        ASSERT_NEAR (shifter.headWeight(), 0.5 - 0.5 * std::cos (2.0 * pi * phase), 1e-15) << phase;
+    }
+}
+
+TEST (PitchShifter, PhaseMovesByOneMinusTheRatioOverTheWindowPerFrame)
+{
+    struct Case
+    {
+        double shift, ratio, stepPerFrame;
+    };
+    for (const auto& c : { Case { 12.0, 2.0, -1.0 / 1920.0 }, Case { -12.0, 0.5, 0.5 / 1920.0 } })
+    {
+        PitchShifter shifter;
+        shifter.setShift (c.shift);
+        shifter.prepare (48000.0);
+        double before = shifter.phase();
+        for (int i = 0; i < 5000; ++i)
+        {
+            shifter.processSample (0.0f, 0.0f);
+            double step = shifter.phase() - before;
+            step -= std::round (step); // across the wrap
+            ASSERT_NEAR (step, c.stepPerFrame, 1e-12) << c.shift << " frame " << i;
+            before = shifter.phase();
+        }
+        EXPECT_EQ (shifter.readRatio(), c.ratio);
+    }
+}
+
+/** The frequency of the loudest bin of the shifter's steady output for a sine in. */
+double loudestFrequency (double shift, double frequency)
+{
+    constexpr double rate = 48000.0;
+    constexpr std::size_t size = 16384;
+    PitchShifter shifter;
+    shifter.prepare (rate);
+    shifter.setShift (shift);
+    std::vector<std::complex<double>> spectrum (size);
+    for (std::size_t i = 0; i < 24000 + size; ++i)
+    {
+        const auto x = (float) std::sin (2.0 * pi * frequency * (double) i / rate);
+        const float y = shifter.processSample (x, x).left;
+        if (i >= 24000)
+        {
+            const auto j = i - 24000;
+            spectrum[j] = 0.5 - 0.5 * std::cos (2.0 * pi * (double) j / (double) size);
+            spectrum[j] *= y;
+        }
+    }
+    Fft fft;
+    fft.prepare (size);
+    fft.forward (spectrum.data(), size);
+    std::size_t loudest = 1;
+    for (std::size_t k = 1; k < size / 2; ++k)
+        if (std::abs (spectrum[k]) > std::abs (spectrum[loudest]))
+            loudest = k;
+    return (double) loudest * rate / (double) size;
+}
+
+TEST (PitchShifter, OctavesMoveASineToTwiceAndHalfItsFrequency)
+{
+    // Each head jumps back across the window |1 - ratio| × rate / window times a second; the jumps
+    // spread the tone into lines that far apart, so the loudest lies within half that of the target.
+    const double binWidth = 48000.0 / 16384.0;
+    for (const double shift : { 12.0, -12.0, 7.0 })
+    {
+        const double ratio = std::pow (2.0, shift / 12.0);
+        const double jumpsPerSecond = std::abs (1.0 - ratio) * 48000.0 / 1920.0;
+        EXPECT_NEAR (loudestFrequency (shift, 440.0), 440.0 * ratio, jumpsPerSecond / 2.0 + binWidth)
+            << shift;
+    }
+}
+
+TEST (PitchShifter, MonoStepMatchesTheLeftOfTheStereoStep)
+{
+    PitchShifter stereo, mono;
+    for (auto* shifter : { &stereo, &mono })
+    {
+        shifter->setShift (0.3);
+        shifter->prepare (48000.0);
+    }
+    const auto left = noise (20000, 5), right = noise (20000, 6);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        if (i == 7000 || i == 15000)
+            for (auto* shifter : { &stereo, &mono })
+                shifter->setShift (i == 7000 ? -9.0 : 0.0);
+        ASSERT_EQ (mono.processSample (left[i]), stereo.processSample (left[i], right[i]).left) << i;
+    }
+}
+
+TEST (PitchShifter, FrameStepsAllocateNothing)
+{
+    PitchShifter shifter;
+    shifter.prepare (48000.0);
+    shifter.setShift (7.0);
+    const auto input = noise (4096, 9);
+    float sum = 0.0f;
+    testing::CountingScope scope;
+    for (const float x : input)
+    {
+        sum += shifter.processSample (x, -x).left;
+        sum += shifter.processSample (x);
+    }
+    shifter.setSemitones (-3.0);
+    shifter.reset();
+    EXPECT_EQ (scope.counts().allocations, 0);
+    EXPECT_EQ (scope.counts().locks, 0);
+    EXPECT_TRUE (std::isfinite (sum));
+}
+} // namespace
+} // namespace corvane::dsp

@@ -1,0 +1,40 @@
+#pragma once
+
+// Lets a hot loop written once in plain C++ also be compiled for AVX2, chosen at run time, while the
+// library itself targets the baseline x86-64 the product ships for.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define CORVANE_DSP_WIDE 1
+/** AVX2 without FMA: the same roundings as the baseline build, so results stay bit-identical. */
+#define CORVANE_DSP_TARGET_AVX2 __attribute__ ((target ("avx2")))
+/** AVX2 with fused multiply-add, for sums that only need to agree within a tolerance. */
+#define CORVANE_DSP_TARGET_AVX2_FMA __attribute__ ((target ("avx2,fma")))
+#define CORVANE_DSP_INLINE inline __attribute__ ((always_inline))
+#else
+#define CORVANE_DSP_WIDE 0
+#define CORVANE_DSP_TARGET_AVX2
+#define CORVANE_DSP_TARGET_AVX2_FMA
+#define CORVANE_DSP_INLINE inline
+#endif
+
+namespace corvane::dsp::simd
+{
+/** True when this processor runs AVX2 (checked once) and the baseline is not forced. */
+bool hasAvx2();
+/** True when this processor runs AVX2 and fused multiply-add (checked once) and the baseline is not
+    forced. */
+bool hasAvx2Fma();
+
+/** While alive, every kernel takes its baseline form, so tests can check both forms on one machine.
+    Not for the audio thread's owners: it is process-wide. */
+class ScopedBaselineKernels
+{
+public:
+    ScopedBaselineKernels();
+    ~ScopedBaselineKernels();
+    ScopedBaselineKernels (const ScopedBaselineKernels&) = delete;
+    ScopedBaselineKernels& operator= (const ScopedBaselineKernels&) = delete;
+
+private:
+    bool previous;
+};
+} // namespace corvane::dsp::simd

@@ -1,0 +1,95 @@
+#include "dsp/spectrum/Fft.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace corvane::dsp
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+}
+
+std::uint64_t Fft::nextPowerOfTwo (std::uint64_t value)
+{
+    std::uint64_t power = 1;
+    while (power < value && power <= (std::uint64_t (1) << 62))
+        power <<= 1;
+    return power;
+}
+
+void Fft::prepare (std::uint64_t size)
+{
+    if (size == 0 || (size & (size - 1)) != 0)
+        throw std::invalid_argument ("Fft::prepare: size must be a power of two");
+
+    bitReversal.assign (size, 0);
+    // Reverse-increment: add one to the reversed index by carrying from its top bit downwards.
+    for (std::uint64_t i = 1, reversed = 0; i < size; ++i)
+    {
+        auto bit = size >> 1;
+        while ((reversed & bit) != 0)
+        {
+            reversed ^= bit;
+            bit >>= 1;
+        }
+        reversed |= bit;
+        bitReversal[i] = reversed;
+    }
+
+    twiddles.resize (size / 2);
+    for (std::uint64_t k = 0; k < size / 2; ++k)
+    {
+        const double angle = -2.0 * pi * (double) k / (double) size;
+        twiddles[k] = { std::cos (angle), std::sin (angle) };
+    }
+
+    stageTwiddles.clear();
+    stageTwiddles.reserve (size - 1);
+    for (std::uint64_t length = 2; length <= size; length <<= 1)
+        for (std::uint64_t j = 0; j < length / 2; ++j)
+            stageTwiddles.push_back (twiddles[j * (size / length)]);
+    n = size;
+}
+
+void Fft::transform (std::complex<double>* data, std::size_t count, bool inverse) const
+{
+    if (n == 0 || data == nullptr || count != n)
+        return;
+
+    for (std::uint64_t i = 0; i < n; ++i)
+        if (i < bitReversal[i])
+            std::swap (data[i], data[bitReversal[i]]);
+
+    // Plain real arithmetic: std::complex multiplication checks for infinities on every product.
+    auto* values = reinterpret_cast<double (*)[2]> (data);
+    const auto* stage = reinterpret_cast<const double (*)[2]> (stageTwiddles.data());
+    const double sign = inverse ? -1.0 : 1.0;
+    for (std::uint64_t length = 2; length <= n; length <<= 1)
+    {
+        const auto half = length / 2;
+        for (std::uint64_t h = 0; h < n; h += length)
+            for (std::uint64_t j = 0; j < half; ++j)
+            {
+                const double wr = stage[j][0], wi = sign * stage[j][1];
+                auto& a = values[h + j];
+                auto& b = values[h + j + half];
+                const double tr = b[0] * wr - b[1] * wi;
+                const double ti = b[0] * wi + b[1] * wr;
+                b[0] = a[0] - tr;
+                b[1] = a[1] - ti;
+                a[0] += tr;
+                a[1] += ti;
+            }
+        stage += half;
+    }
+
+    if (inverse)
+    {
+        const double scale = 1.0 / (double) n;
+        for (std::uint64_t i = 0; i < n; ++i)
+            data[i] *= scale;
+    }
+}
+} // namespace corvane::dsp

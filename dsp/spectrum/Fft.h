@@ -1,0 +1,33 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace corvane::dsp
+{
+/** A radix-2 complex FFT of one power-of-two size, decimation in time, with its tables built in
+    prepare. Transforms in place and allocates nothing after prepare. */
+class Fft
+{
+public:
+    /** The smallest power of two not below n (1 for 0 and 1). */
+    static std::uint64_t nextPowerOfTwo (std::uint64_t n);
+
+    /** Builds the tables for size n; throws std::invalid_argument unless n is a power of two. */
+    void prepare (std::uint64_t n);
+
+    /** In place; the inverse is scaled by 1 / N. Does nothing before prepare or when count is not N. */
+    void transform (std::complex<double>* data, std::size_t count, bool inverse) const;
+    void forward (std::complex<double>* data, std::size_t count) const { transform (data, count, false); }
+
+    std::uint64_t size() const { return n; }
+
+private:
+    std::uint64_t n = 0;
+    std::vector<std::uint64_t> bitReversal;
+    std::vector<std::complex<double>> twiddles;      // w_k = e^(-2 pi i k / N), k < N / 2
+    std::vector<std::complex<double>> stageTwiddles; // each stage's factors, stage after stage
+};
+} // namespace corvane::dsp

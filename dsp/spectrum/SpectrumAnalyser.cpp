@@ -1,0 +1,152 @@
+#include "dsp/spectrum/SpectrumAnalyser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::dsp
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int copyAttempts = 4;
+
+/** floor(x) clamped to 0..highest, safe for values far outside (and NaN, which gives 0). */
+std::uint64_t clampedIndex (double x, std::uint64_t highest)
+{
+    if (!(x > 0.0))
+        return 0;
+    return x >= (double) highest ? highest : (std::uint64_t) x;
+}
+} // namespace
+
+SpectrumAnalyser::SpectrumAnalyser (std::uint64_t requestedSize)
+    : n (Fft::nextPowerOfTwo (std::max<std::uint64_t> (requestedSize, 2)))
+    , ringSize (2 * n)
+    , ring (new std::atomic<float>[ringSize])
+    , window (n)
+    , snapshot (n, 0.0f)
+    , spectrum (n)
+    , binMagnitudes (n / 2 + 1, 0.0)
+{
+    fft.prepare (n);
+    for (std::uint64_t i = 0; i < ringSize; ++i)
+        ring[i].store (0.0f, std::memory_order_relaxed);
+    double sum = 0.0;
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        // Periodic Hann (Harris 1978): its sum is exactly N / 2 for N above 1.
+        window[i] = 0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) n);
+        sum += window[i];
+    }
+    windowSum = sum > 0.0 ? sum : 1.0;
+}
+
+void SpectrumAnalyser::prepare (double rate)
+{
+    sampleRate.store (rate > 0.0 ? rate : 44100.0, std::memory_order_relaxed);
+    // Announce a whole ring's worth of writing, so that a reader copying now drops its copy.
+    const auto from = published.load (std::memory_order_relaxed) + ringSize;
+    begun.store (from, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    for (std::uint64_t i = 0; i < ringSize; ++i)
+        ring[i].store (0.0f, std::memory_order_relaxed);
+    validFrom.store (from, std::memory_order_relaxed);
+    published.store (from, std::memory_order_release);
+    resetPending.store (true, std::memory_order_release);
+}
+
+void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCount, int sampleCount)
+{
+    if (channels == nullptr || channelCount <= 0 || sampleCount <= 0)
+        return;
+    const auto start = published.load (std::memory_order_relaxed);
+    const auto end = start + (std::uint64_t) sampleCount;
+    // Only the newest 2N samples of a long block survive in the ring.
+    const auto skip = (std::uint64_t) sampleCount > ringSize ? (std::uint64_t) sampleCount - ringSize : 0;
+    begun.store (end, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    const float scale = 1.0f / (float) channelCount;
+    for (auto j = (std::size_t) skip; j < (std::size_t) sampleCount; ++j)
+    {
+        float sum = 0.0f;
+        for (int c = 0; c < channelCount; ++c)
+            if (channels[c] != nullptr)
+                sum += channels[c][j];
+        ring[(start + j) & (ringSize - 1)].store (sum * scale, std::memory_order_relaxed);
+    }
+    published.store (end, std::memory_order_release);
+}
+
+bool SpectrumAnalyser::copyNewestWindow()
+{
+    for (int attempt = 0; attempt < copyAttempts; ++attempt)
+    {
+        const auto end = published.load (std::memory_order_acquire);
+        const auto from = validFrom.load (std::memory_order_relaxed);
+        if (end < from || end - from < n)
+            return false;
+        for (std::uint64_t i = 0; i < n; ++i)
+            snapshot[i] = ring[(end - n + i) & (ringSize - 1)].load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+        // Writing position end + N overwrites the oldest sample of this window; short of it, the
+        // writer fills the other half of the ring.
+        if (begun.load (std::memory_order_relaxed) <= end + n)
+            return true;
+    }
+    return false;
+}
+
+bool SpectrumAnalyser::computeMagnitudes (float* out, std::size_t bandCount, Range range,
+                                          double elapsedSeconds)
+{
+    const double low = range.lowHz, high = range.highHz;
+    if (out == nullptr || bandCount == 0 || !(low > 0.0) || !(high > low) || !std::isfinite (high))
+        return false;
+    if (!copyNewestWindow())
+        return false;
+
+    for (std::uint64_t i = 0; i < n; ++i)
+        spectrum[i] = { (double) snapshot[i] * window[i], 0.0 };
+    fft.forward (spectrum.data(), spectrum.size());
+    const std::uint64_t maxBin = n / 2;
+    for (std::uint64_t k = 0; k <= maxBin; ++k)
+        binMagnitudes[k] = std::abs (spectrum[k]) * 2.0 / windowSum;
+
+    if (resetPending.exchange (false, std::memory_order_acq_rel))
+        display.clear();
+    if (display.size() != bandCount)
+        display.resize (bandCount, floorDb);
+
+    const double fall = (std::isnan (elapsedSeconds) ? 0.0 : std::max (elapsedSeconds, 0.0)) * fallRate;
+    const double binsPerHz = (double) n / sampleRate.load (std::memory_order_relaxed);
+    const double ratio = std::log (high / low);
+    const double bands = (double) bandCount;
+    for (std::size_t b = 0; b < bandCount; ++b)
+    {
+        const double lo = low * std::exp (ratio * (double) b / bands) * binsPerHz;
+        const double hi = low * std::exp (ratio * (double) (b + 1) / bands) * binsPerHz;
+        const double first = std::ceil (lo), last = std::floor (hi);
+        double value = 0.0;
+        if (first < last)
+        {
+            const auto k1 = clampedIndex (last, maxBin);
+            for (auto k = clampedIndex (first, maxBin); k <= k1; ++k)
+                value = std::max (value, binMagnitudes[k]);
+        }
+        else
+        {
+            // Narrower than a bin: interpolate at the band's centre.
+            const double centre = low * std::exp (ratio * (b + 0.5) / bands) * binsPerHz;
+            const double whole = std::floor (centre);
+            const double fraction = centre - whole;
+            value = (1.0 - fraction) * binMagnitudes[clampedIndex (whole, maxBin)] +
+                    fraction * binMagnitudes[clampedIndex (whole + 1.0, maxBin)];
+        }
+        const double db =
+            value > 0.0 ? std::max (20.0 * std::log10 (value), (double) floorDb) : (double) floorDb;
+        display[b] = (float) std::max ((double) display[b] - fall, db);
+        out[b] = display[b];
+    }
+    return true;
+}
+} // namespace corvane::dsp

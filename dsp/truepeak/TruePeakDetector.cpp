@@ -1,0 +1,280 @@
+#include "dsp/truepeak/TruePeakDetector.h"
+
+#include "dsp/simd/WideKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if CORVANE_DSP_WIDE
+#include <immintrin.h>
+#endif
+
+namespace corvane::limiter
+{
+namespace
+{
+constexpr int tapCount = truePeakTaps, phaseCount = truePeakPhases;
+constexpr int older = tapCount - 1;
+// Frames interpolated per pass of the block form; the line adds the 31 samples before them.
+constexpr int chunk = 256;
+
+CORVANE_DSP_INLINE double larger (double r, double y)
+{
+    const double magnitude = std::abs (y);
+    return r < magnitude ? magnitude : r;
+}
+
+/** y_p for frames frames of one channel whose samples run oldest first from line[older] on, each sum
+    j = 0 first like truePeak, four frames side by side. */
+CORVANE_DSP_INLINE void interpolate (const double* line, const double* coefficients, int frames,
+                                     double (*out)[chunk])
+{
+    constexpr int lanes = 4;
+    for (int first = 0; first < frames; first += lanes)
+    {
+        double sums[phaseCount][lanes] = {};
+        for (int j = 0; j < tapCount; ++j)
+        {
+            const double* x = line + older + first - j;
+            for (int p = 0; p < phaseCount; ++p)
+            {
+                const double h = coefficients[phaseCount * j + p];
+                for (int l = 0; l < lanes; ++l)
+                    sums[p][l] += x[l] * h;
+            }
+        }
+        for (int p = 0; p < phaseCount; ++p)
+            for (int l = 0; l < lanes; ++l)
+                out[p][first + l] = sums[p][l];
+    }
+}
+
+struct Lines
+{
+    double a[older + chunk + 8], b[older + chunk + 8];
+};
+
+template <typename Interpolate>
+CORVANE_DSP_INLINE void estimateChunk (const Lines& lines, const double* coefficients, int frames,
+                                       double* estimates, Interpolate&& interpolateChannel)
+{
+    double ya[phaseCount][chunk], yb[phaseCount][chunk];
+    interpolateChannel (lines.a, coefficients, frames, ya);
+    interpolateChannel (lines.b, coefficients, frames, yb);
+    for (int i = 0; i < frames; ++i)
+    {
+        const double a = lines.a[older + i], b = lines.b[older + i];
+        double r = larger (std::abs (b), a);
+        for (int p = 0; p < phaseCount; ++p)
+            r = larger (r, ya[p][i]);
+        for (int p = 0; p < phaseCount; ++p)
+            r = larger (r, yb[p][i]);
+        estimates[i] = r;
+    }
+}
+
+CORVANE_DSP_INLINE double largestOf (const double* y, double start)
+{
+    double r = start;
+    for (int p = 0; p < phaseCount; ++p)
+        r = larger (r, y[p]);
+    return r;
+}
+
+double truePeakPlain (const double* newest, const double* coefficients, double start)
+{
+    double y[phaseCount] = {};
+    for (int j = 0; j < tapCount; ++j)
+        for (int p = 0; p < phaseCount; ++p)
+            y[p] += newest[-j] * coefficients[phaseCount * j + p];
+    return largestOf (y, start);
+}
+
+void estimatePlain (const Lines& lines, const double* coefficients, int frames, double* estimates)
+{
+    estimateChunk (lines, coefficients, frames, estimates, interpolate);
+}
+
+#if CORVANE_DSP_WIDE
+// Where the processor has fused multiply-adds both forms use them, each step rounding once, so the
+// per-frame and block forms still agree bit for bit.
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+double truePeakFused (const double* newest, const double* coefficients, double start)
+{
+    __m256d y = _mm256_setzero_pd();
+    for (int j = 0; j < tapCount; ++j)
+        y = _mm256_fmadd_pd (_mm256_set1_pd (newest[-j]), _mm256_loadu_pd (coefficients + phaseCount * j), y);
+    alignas (32) double sums[phaseCount];
+    _mm256_store_pd (sums, y);
+    return largestOf (sums, start);
+}
+
+// Eight frames side by side: two vectors of four per phase, eight independent sums.
+void interpolateFused (const double* line, const double* coefficients, int frames, double (*out)[chunk])
+{
+    for (int first = 0; first < frames; first += 8)
+    {
+        __m256d low[phaseCount], high[phaseCount];
+        for (int p = 0; p < phaseCount; ++p)
+            low[p] = high[p] = _mm256_setzero_pd();
+        for (int j = 0; j < tapCount; ++j)
+        {
+            const double* x = line + older + first - j;
+            const __m256d x0 = _mm256_loadu_pd (x), x1 = _mm256_loadu_pd (x + 4);
+            for (int p = 0; p < phaseCount; ++p)
+            {
+                const __m256d h = _mm256_broadcast_sd (coefficients + phaseCount * j + p);
+                low[p] = _mm256_fmadd_pd (x0, h, low[p]);
+                high[p] = _mm256_fmadd_pd (x1, h, high[p]);
+            }
+        }
+        for (int p = 0; p < phaseCount; ++p)
+        {
+            _mm256_storeu_pd (out[p] + first, low[p]);
+            _mm256_storeu_pd (out[p] + first + 4, high[p]);
+        }
+    }
+}
+
+// max (|y|, r) picks r when either is not a number, exactly as larger (r, y) does.
+__m256d largerFour (__m256d r, __m256d y)
+{
+    return _mm256_max_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), y), r);
+}
+
+void estimateFused (const Lines& lines, const double* coefficients, int frames, double* estimates)
+{
+    double ya[phaseCount][chunk], yb[phaseCount][chunk];
+    interpolateFused (lines.a, coefficients, frames, ya);
+    interpolateFused (lines.b, coefficients, frames, yb);
+    int i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m256d b = _mm256_loadu_pd (lines.b + older + i);
+        __m256d r =
+            largerFour (_mm256_andnot_pd (_mm256_set1_pd (-0.0), b), _mm256_loadu_pd (lines.a + older + i));
+        for (int p = 0; p < phaseCount; ++p)
+            r = largerFour (r, _mm256_loadu_pd (ya[p] + i));
+        for (int p = 0; p < phaseCount; ++p)
+            r = largerFour (r, _mm256_loadu_pd (yb[p] + i));
+        _mm256_storeu_pd (estimates + i, r);
+    }
+    for (; i < frames; ++i)
+    {
+        double r = larger (std::abs (lines.b[older + i]), lines.a[older + i]);
+        for (int p = 0; p < phaseCount; ++p)
+            r = larger (r, ya[p][i]);
+        for (int p = 0; p < phaseCount; ++p)
+            r = larger (r, yb[p][i]);
+        estimates[i] = r;
+    }
+}
+#pragma GCC pop_options
+#endif
+} // namespace
+
+double truePeak (const double* newest, const double* coefficients, double start)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+        return truePeakFused (newest, coefficients, start);
+#endif
+    return truePeakPlain (newest, coefficients, start);
+}
+
+TruePeakDetector::TruePeakDetector()
+{
+    // Windowed-sinc interpolator: sinc (x) times a Blackman window spanning 32 samples, one phase per
+    // quarter sample, each phase scaled to unity gain at DC.
+    for (int p = 0; p < phaseCount; ++p)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < tapCount; ++j)
+        {
+            const double x = j - 15 - p / 4.0;
+            const double sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (M_PI * x) / (M_PI * x);
+            const double window = 0.42 + 0.5 * std::cos (M_PI * x / 16.0) + 0.08 * std::cos (M_PI * x / 8.0);
+            taps[(std::size_t) (phaseCount * j + p)] = sinc * window;
+            sum += sinc * window;
+        }
+        for (int j = 0; j < tapCount; ++j)
+            taps[(std::size_t) (phaseCount * j + p)] /= sum;
+    }
+    reset();
+}
+
+void TruePeakDetector::reset()
+{
+    history[0].fill (0.0);
+    history[1].fill (0.0);
+    index = 0;
+}
+
+double TruePeakDetector::feed (double a, double b)
+{
+    history[0][(std::size_t) index] = history[0][(std::size_t) (index + tapCount)] = a;
+    history[1][(std::size_t) index] = history[1][(std::size_t) (index + tapCount)] = b;
+    double r = larger (std::abs (b), a);
+    r = truePeak (history[0].data() + index + tapCount, taps.data(), r);
+    r = truePeak (history[1].data() + index + tapCount, taps.data(), r);
+    index = (index + 1) % tapCount;
+    return r;
+}
+
+void TruePeakDetector::feedBlock (const float* a, const float* b, int frames, double* estimates)
+{
+    feedFrames (a, b, frames, estimates);
+}
+
+void TruePeakDetector::feedBlock (const double* a, const double* b, int frames, double* estimates)
+{
+    feedFrames (a, b, frames, estimates);
+}
+
+template <typename Sample>
+void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames, double* estimates)
+{
+    if (a == nullptr || estimates == nullptr || frames <= 0)
+        return;
+    if (b == nullptr)
+        b = a;
+    // The 31 samples before the block, oldest first, then the block itself.
+    Lines lines;
+    std::memcpy (lines.a, history[0].data() + index + 1, sizeof (double) * older);
+    std::memcpy (lines.b, history[1].data() + index + 1, sizeof (double) * older);
+    for (int done = 0; done < frames;)
+    {
+        const int count = std::min (chunk, frames - done);
+        for (int i = 0; i < count; ++i)
+        {
+            lines.a[older + i] = (double) a[done + i];
+            lines.b[older + i] = (double) b[done + i];
+        }
+        // The lanes read past the chunk's last frame; those sums are thrown away.
+        std::fill (lines.a + older + count, std::end (lines.a), 0.0);
+        std::fill (lines.b + older + count, std::end (lines.b), 0.0);
+#if CORVANE_DSP_WIDE
+        if (dsp::simd::hasAvx2Fma())
+            estimateFused (lines, taps.data(), count, estimates + done);
+        else
+            estimatePlain (lines, taps.data(), count, estimates + done);
+#else
+        estimatePlain (lines, taps.data(), count, estimates + done);
+#endif
+        std::memmove (lines.a, lines.a + count, sizeof (double) * older);
+        std::memmove (lines.b, lines.b + count, sizeof (double) * older);
+        done += count;
+    }
+    // The ring keeps the newest 32 samples where feeding them one by one would have put them.
+    const int kept = std::min (frames, tapCount);
+    for (int k = frames - kept; k < frames; ++k)
+    {
+        const int at = (index + k) % tapCount;
+        history[0][(std::size_t) at] = history[0][(std::size_t) (at + tapCount)] = (double) a[k];
+        history[1][(std::size_t) at] = history[1][(std::size_t) (at + tapCount)] = (double) b[k];
+    }
+    index = (index + frames) % tapCount;
+}
+} // namespace corvane::limiter

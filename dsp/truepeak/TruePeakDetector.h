@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+
+namespace corvane::limiter
+{
+inline constexpr int truePeakTaps = 32;
+inline constexpr int truePeakPhases = 4;
+
+/** The largest of start and the magnitudes of the four phase outputs y_p = sum over j of
+    newest[-j] h_p[j], where newest points at the newest sample of a contiguous 32-sample history
+    and the coefficients are stored tap-major (tap j of phase p at 4 j + p). Each sum runs j = 0 first. */
+double truePeak (const double* newest, const double* coefficients, double start);
+
+/** The 4x polyphase inter-sample peak estimator of two channels: windowed-sinc interpolation between
+    the samples 15 and 16 frames back. An estimate is never below its frame's own sample peak. Nothing
+    allocates. */
+class TruePeakDetector
+{
+public:
+    TruePeakDetector();
+
+    /** Clears the history and the write index. */
+    void reset();
+
+    /** Audio thread. Feeds one frame and returns its estimate. */
+    double feed (double a, double b);
+
+    /** Audio thread. Feeds frames at once and writes each frame's estimate, bit-identical to feeding
+        them one by one; the frames are computed side by side. b may be null for one channel. */
+    void feedBlock (const float* a, const float* b, int frames, double* estimates);
+    void feedBlock (const double* a, const double* b, int frames, double* estimates);
+
+    const double* coefficients() const { return taps.data(); }
+    double coefficient (int phase, int tap) const
+    {
+        return taps[(std::size_t) (truePeakPhases * tap + phase)];
+    }
+
+private:
+    template <typename Sample>
+    void feedFrames (const Sample* a, const Sample* b, int frames, double* estimates);
+
+    std::array<double, truePeakPhases * truePeakTaps> taps {};
+    /** Each channel's last 32 samples, stored twice in a row. */
+    std::array<double, 2 * truePeakTaps> history[2] {};
+    int index = 0;
+};
+} // namespace corvane::limiter

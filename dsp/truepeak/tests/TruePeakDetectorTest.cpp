@@ -1,0 +1,222 @@
+#include "dsp/truepeak/TruePeakDetector.h"
+#include "dsp/simd/WideKernels.h"
+#include "testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace corvane::limiter
+{
+namespace
+{
+TEST (TruePeakDetector, TapsAreUnityGainWindowedSincPhases)
+{
+    const TruePeakDetector detector;
+    EXPECT_NEAR (detector.coefficient (1, 15), 0.89942, 5e-6);
+    EXPECT_NEAR (detector.coefficient (1, 16), 0.29745, 1e-5);
+    EXPECT_NEAR (detector.coefficient (2, 15), 0.63410, 5e-6);
+    EXPECT_DOUBLE_EQ (detector.coefficient (2, 15), detector.coefficient (2, 16));
+    for (int j = 0; j < truePeakTaps; ++j)
+    {
+        SCOPED_TRACE (j);
+        EXPECT_DOUBLE_EQ (detector.coefficient (3, j), detector.coefficient (1, 31 - j));
+        EXPECT_NEAR (detector.coefficient (0, j), j == 15 ? 1.0 : 0.0, 1e-15);
+        EXPECT_EQ (detector.coefficients()[4 * j + 2], detector.coefficient (2, j));
+    }
+    for (int p = 0; p < truePeakPhases; ++p)
+    {
+        double dc = 0.0;
+        for (int j = 0; j < truePeakTaps; ++j)
+            dc += detector.coefficient (p, j);
+        EXPECT_NEAR (dc, 1.0, 1e-12) << "phase " << p;
+    }
+}
+
+/** A mono 32-bit float WAV that Debian's python3 or sox made, and what Debian's ffmpeg reads as its
+    largest true peak. */
+class ReferenceFixtures : public ::testing::Test
+{
+protected:
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("corvane-true-peak", "");
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    static std::string run (const juce::StringArray& arguments)
+    {
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (arguments)) << arguments[0] << " is installed by tools/setup-debian.sh";
+        const auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (300000);
+        EXPECT_EQ (process.getExitCode(), 0u) << output;
+        return output.toStdString();
+    }
+
+    /** A sine faded in over 0.1 s: an abrupt start makes the reference's resampler ring. */
+    juce::File sine (int rate, double frequency, double amplitude, double phase)
+    {
+        const auto file = folder.getNonexistentChildFile ("sine" + juce::String (rate), ".wav");
+        const char* script = R"(
+import math, struct, sys
+path, rate, f, a, phase = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])
+n = rate
+data = b''.join(struct.pack('<f', a * min(1.0, i / (0.1 * rate)) * math.sin(2 * math.pi * f * i / rate + phase)) for i in range(n))
+header = b'RIFF' + struct.pack('<I', 36 + len(data)) + b'WAVEfmt ' + struct.pack('<IHHIIHH', 16, 3, 1, rate, rate * 4, 4, 32)
+open(path, 'wb').write(header + b'data' + struct.pack('<I', len(data)) + data)
+)";
+        run ({ "python3", "-c", script, file.getFullPathName(), juce::String (rate),
+               juce::String (frequency, 6), juce::String (amplitude, 6), juce::String (phase, 12) });
+        return file;
+    }
+
+    juce::File noise (int rate)
+    {
+        const auto file = folder.getNonexistentChildFile ("noise" + juce::String (rate), ".wav");
+        auto arguments = juce::StringArray::fromTokens (
+            "sox -R -n -r " + juce::String (rate) + " -c 1 -b 32 -e floating-point", false);
+        arguments.add (file.getFullPathName());
+        arguments.addTokens ("synth 1 whitenoise vol 0.5 fade t 0.1 0 0", false);
+        run (arguments);
+        return file;
+    }
+
+    double ffmpegTruePeak (const juce::File& file)
+    {
+        const auto log = folder.getChildFile ("peaks.txt");
+        run ({ "ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", file.getFullPathName(), "-af",
+               "ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.true_peaks_ch0:file=" +
+                   log.getFullPathName(),
+               "-f", "null", "-" });
+        double largest = 0.0;
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("lavfi.r128.true_peaks_ch0="))
+                largest = std::max (largest, line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue());
+        EXPECT_GT (largest, 0.0) << log.loadFileAsString();
+        return largest;
+    }
+
+    static std::vector<float> samples (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
+        EXPECT_NE (reader, nullptr);
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
+        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    }
+};
+
+TEST_F (ReferenceFixtures, LargestEstimateAgreesWithFfmpegWithinFiveHundredthsOfADecibel)
+{
+    for (const int rate : { 48000, 44100 })
+    {
+        struct Case
+        {
+            const char* name;
+            juce::File file;
+            double expected; // 0 when only the reference says
+        };
+        const Case cases[] = {
+            { "quarter-rate sine at 45 degrees", sine (rate, rate / 4.0, 1.0, M_PI / 4.0), 1.00005 },
+            { "0.9 sine at 11025 Hz", sine (rate, 11025.0, 0.9, 0.0), 0.0 },
+            { "white noise at 0.5", noise (rate), 0.0 },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << c.name << " at " << rate << " Hz");
+            const auto audio = samples (c.file);
+            ASSERT_EQ ((int) audio.size(), rate);
+            TruePeakDetector detector;
+            double largest = 0.0;
+            for (const float x : audio)
+            {
+                const double estimate = detector.feed (x, x);
+                ASSERT_GE (estimate, std::abs ((double) x));
+                largest = std::max (largest, estimate);
+            }
+            const double reference = ffmpegTruePeak (c.file);
+            EXPECT_NEAR (20.0 * std::log10 (largest / reference), 0.0, 0.05)
+                << "detector " << largest << ", ffmpeg " << reference;
+            if (c.expected > 0.0)
+            {
+                EXPECT_NEAR (largest, c.expected, 2e-5);
+            }
+        }
+    }
+}
+
+TEST (TruePeakDetector, BlockFormEqualsThePerFrameFormBitForBit)
+{
+    std::mt19937 random (11);
+    std::uniform_int_distribution<int> lengths (1, 4096);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    for (const auto& [mono, baseline] : { std::pair { false, false }, std::pair { true, false },
+                                          std::pair { false, true }, std::pair { true, true } })
+    {
+        SCOPED_TRACE (::testing::Message()
+                      << (mono ? "one channel" : "two channels")
+                      << (baseline ? ", baseline kernels" : ", this processor's kernels"));
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        TruePeakDetector perFrame, blockFloats, blockDoubles;
+        for (int block = 0; block < 40; ++block)
+        {
+            const int n = block < 3 ? block + 1 : lengths (random);
+            std::vector<float> a ((std::size_t) n), b ((std::size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                a[(std::size_t) i] = (float) uniform (random);
+                b[(std::size_t) i] = mono ? a[(std::size_t) i] : (float) (0.3 * uniform (random));
+            }
+            const std::vector<double> da (a.begin(), a.end()), db (b.begin(), b.end());
+            std::vector<double> expected ((std::size_t) n), fromFloats ((std::size_t) n),
+                fromDoubles ((std::size_t) n);
+            for (int i = 0; i < n; ++i)
+                expected[(std::size_t) i] = perFrame.feed (a[(std::size_t) i], b[(std::size_t) i]);
+            blockFloats.feedBlock (a.data(), mono ? nullptr : b.data(), n, fromFloats.data());
+            blockDoubles.feedBlock (da.data(), db.data(), n, fromDoubles.data());
+            ASSERT_EQ (fromFloats, expected) << "block " << block << " of " << n;
+            ASSERT_EQ (fromDoubles, expected) << "block " << block << " of " << n;
+        }
+    }
+}
+
+TEST (TruePeakDetector, ResetForgetsTheHistory)
+{
+    TruePeakDetector used, fresh;
+    for (int i = 0; i < 50; ++i)
+        used.feed (0.9 * std::sin (i), -0.5);
+    used.reset();
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ (used.feed (0.1 * i, 0.0), fresh.feed (0.1 * i, 0.0)) << i;
+}
+
+TEST (TruePeakDetector, FeedingAllocatesNothing)
+{
+    TruePeakDetector detector;
+    std::vector<float> a (4096, 0.25f), b (4096, -0.5f);
+    std::vector<double> estimates (4096);
+    testing::CountingScope scope;
+    for (int i = 0; i < 64; ++i)
+        detector.feed (0.1 * i, -0.2);
+    detector.feedBlock (a.data(), b.data(), 4096, estimates.data());
+    detector.feedBlock (a.data(), nullptr, 37, estimates.data());
+    detector.reset();
+    EXPECT_EQ (scope.counts().allocations, 0);
+    EXPECT_EQ (scope.counts().locks, 0);
+}
+} // namespace
+} // namespace corvane::limiter
