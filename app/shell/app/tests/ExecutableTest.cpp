@@ -2,16 +2,15 @@
 
 #include "app/engine/scan/ScanMessages.h"
 #include "app/project/archive/ProjectArchive.h"
+#include "app/shell/app/tests/SpawnProcess.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -84,21 +83,8 @@ struct Launched
     {
         auto env = home.environment();
         env.insert (env.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> envp;
-        for (auto& entry : env)
-            envp.push_back (entry.data());
-        envp.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        const auto path = output.getFullPathName().toStdString();
-        posix_spawn_file_actions_addopen (&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        auto program = executable.getFullPathName().toStdString();
-        char* argv[] = { program.data(), nullptr };
-        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        pid = testing::spawnProcess ({ executable.getFullPathName().toStdString() }, std::move (env),
+                                     output.getFullPathName().toStdString());
     }
 
     ~Launched()
@@ -226,8 +212,7 @@ TEST (Executable, CtrlShiftDigitsSentThroughTheXServerFloatTheirViews)
     FreshHome home;
     Launched app (home, home.root.getChildFile ("output.txt"));
     ASSERT_GT (app.pid, 0);
-    const auto main = waitForWindow (app.pid, "Corvane", 30000);
-    ASSERT_FALSE (main.isEmpty());
+    ASSERT_FALSE (waitForWindow (app.pid, "Corvane", 30000).isEmpty());
 
     // Real key events through the X server: Shift turns the 2 key into '@' and the 3 key into '#'.
     const struct
@@ -237,13 +222,21 @@ TEST (Executable, CtrlShiftDigitsSentThroughTheXServerFloatTheirViews)
     } floats[] = { { "ctrl+shift+2", "Patterns" }, { "ctrl+shift+3", "Mix" } };
     for (const auto& f : floats)
     {
-        // The window can be listed before it is mapped, and only a mapped window takes the focus;
-        // keys that arrive while the application is still starting are lost, so they are sent
-        // again while no window shows.
+        // Only a mapped window takes the focus; keys that arrive while the application is still
+        // starting are lost, so they are sent again while no window shows.
         bool floated = false;
         for (int attempt = 0; attempt < 3 && !floated; ++attempt)
         {
-            ASSERT_TRUE (waitUntil ([&] { return xdotool ({ "windowfocus", "--sync", main[0] }); }, 30000));
+            // A window listed early may be replaced by the one that stays: each try asks again.
+            ASSERT_TRUE (waitUntil (
+                [&]
+                {
+                    for (const auto& id : windowsOf (app.pid, "Corvane"))
+                        if (xdotool ({ "windowfocus", "--sync", id }))
+                            return true;
+                    return false;
+                },
+                30000));
             ASSERT_TRUE (xdotool ({ "key", "--clearmodifiers", f.keys }));
             floated = !waitForWindow (app.pid, f.title, 10000).isEmpty();
         }

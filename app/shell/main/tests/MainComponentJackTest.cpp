@@ -5,14 +5,13 @@
 
 #if CORVANE_TEST_JACK
 #include "app/project/document/ProjectIds.h"
+#include "app/shell/app/tests/SpawnProcess.h"
 
 #include <jack/jack.h>
 
 #include <atomic>
 #include <cmath>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -49,21 +48,13 @@ struct JackServer
         // Realtime first; where the process may not have realtime scheduling, without it.
         for (const bool realtime : { true, false })
         {
-            juce::StringArray args { "jackd", realtime ? "-R" : "-r", "-n", name, "-d", "dummy",
-                                     "-r",    juce::String (rate),    "-p", "256" };
-            std::vector<std::string> text;
-            for (const auto& a : args)
-                text.push_back (a.toStdString());
-            std::vector<char*> argv;
-            for (auto& t : text)
-                argv.push_back (t.data());
-            argv.push_back (nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-            const bool spawned = posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ) == 0;
-            posix_spawn_file_actions_destroy (&actions);
+            std::vector<std::string> environment;
+            for (char** entry = environ; *entry != nullptr; ++entry)
+                environment.emplace_back (*entry);
+            pid = spawnProcess ({ "jackd", realtime ? "-R" : "-r", "-n", name.toStdString(), "-d", "dummy",
+                                  "-r", std::to_string (rate), "-p", "256" },
+                                std::move (environment), "/dev/null");
+            const bool spawned = pid > 0;
             if (!spawned)
             {
                 why = "jackd could not be started";
