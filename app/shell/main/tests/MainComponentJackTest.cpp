@@ -227,10 +227,15 @@ struct MainJack : public MainComponentFixture
         engine.playheadSample.store (0);
         // The snapshot must be in place before the transport runs.
         ASSERT_TRUE (waitFor ([&] { return engine.publisher.acknowledged() > 0; }));
+        // Xruns count while the transport plays, not while the test's client joins the graph.
+        auto* device = engine.deviceManager.getCurrentAudioDevice();
+        const int serverXruns = recorder.xruns.load(), deviceXruns = device->getXRunCount();
         recorder.recording.store (true);
         engine.playing.store (true);
         ASSERT_TRUE (waitFor ([&] { return recorder.written.load() >= rate * 5 / 2; }));
         recorder.recording.store (false);
+        EXPECT_EQ (recorder.xruns.load() - serverXruns, 0) << "xruns the server reported while playing";
+        EXPECT_EQ (device->getXRunCount() - deviceXruns, 0) << "xruns the application's device counted";
         EXPECT_GE (engine.playheadSample.load(), rate * 2) << "the position advances";
     }
 
@@ -296,8 +301,6 @@ TEST_F (MainJack, PlaysThroughTheServerAndSurvivesItsGoingAndReturning)
         Recorder recorder (server.name);
         playAndRecord (recorder);
         checkAudio (recorder);
-        EXPECT_EQ (recorder.xruns.load(), 0);
-        EXPECT_EQ (engine.deviceManager.getCurrentAudioDevice()->getXRunCount(), 0);
     }
 
     // The server goes while the transport plays.
