@@ -65,9 +65,11 @@ function(corvane_add_juce_library name)
   endif()
 endfunction()
 
-# The application side hosts VST3 plug-ins and talks to audio devices.
+# The application side hosts VST3 plug-ins and talks to audio devices, JACK among them (JUCE
+# loads libjack at run time, so the application starts without it; the build needs its header).
 corvane_add_juce_library(corvane_juce_app
-  DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=1)
+  DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=1 JUCE_JACK=1
+    "JUCE_JACK_CLIENT_NAME=\"Corvane\"")
 add_library(corvane::juce_app ALIAS corvane_juce_app)
 
 # The plug-in side is built into VST3 modules; it hosts nothing.

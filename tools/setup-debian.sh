@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   juce-modules-source
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-  libfreetype-dev libfontconfig1-dev libasound2-dev
+  libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev jackd2
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libgl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev

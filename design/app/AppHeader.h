@@ -41,6 +41,7 @@ public:
         TransportRole transportRole = TransportRole::none;
         bool glyphActive = false;
         bool overrideOn = false;
+        bool playModeStyled = false; // setPlayMode has styled this mode button
         juce::Colour overrideFill, overrideGlyph;
         juce::Rectangle<float> glyphBounds;
         juce::var node;
@@ -118,6 +119,8 @@ private:
     juce::var selectedTemplate, unselectedTemplate;
     int lastTransportState = 0;
     bool transportStateSet = false;
+    float shownMeterLeft = 0.0f, shownMeterRight = 0.0f;
+    bool meterLevelsSet = false;
     bool fitted = false;
     juce::TextButton overflowButton { juce::String::charToString ((juce::juce_wchar) 0x2026) };
     std::vector<Node*> overflowNodes;

@@ -68,8 +68,13 @@ void AppHeader::setPlayMode (bool songMode, bool keepPatternLit)
             const bool pattern = node.text == "Pattern mode";
             if (!pattern && node.text != "Song mode")
                 return;
-            copyStyle (node, pattern != songMode);
-            node.setAlpha (pattern && songMode && !keepPatternLit ? dimmedAlpha : 1.0f);
+            const bool selected = pattern != songMode;
+            const float alpha = pattern && songMode && !keepPatternLit ? dimmedAlpha : 1.0f;
+            if (node.playModeStyled && node.getToggleState() == selected && node.getAlpha() == alpha)
+                return;
+            node.playModeStyled = true;
+            copyStyle (node, selected);
+            node.setAlpha (alpha);
         });
 }
 
@@ -155,6 +160,12 @@ void AppHeader::setNodeVisible (int index, bool visible)
 
 void AppHeader::setMeterLevels (float left, float right)
 {
+    // Called on every timer tick: unchanged levels lay out and paint nothing.
+    if (meterLevelsSet && left == shownMeterLeft && right == shownMeterRight)
+        return;
+    meterLevelsSet = true;
+    shownMeterLeft = left;
+    shownMeterRight = right;
     int n = 0;
     forEachNode (
         [&] (Node& node)

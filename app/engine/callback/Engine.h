@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mirelo
 {
@@ -45,6 +46,15 @@ public:
     void setAudioRecordingActive (bool value);
     void saveDeviceSettings();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Whether an audio device is open with at least one output channel running; false while
+        none was found and after the device went away under the application. */
+    bool hasOpenOutput() const;
+    /** Whether the open device stopped under the application (a sound server that quit); the
+        engine then waits to open it again. */
+    bool isDeviceLost() const noexcept { return lostSetup.has_value(); }
+    /** Notices a device that went away and, at most once a second, tries to open it again with
+        the same setup; true when it came back with this call. Message thread. */
+    bool reviveLostDevice (double nowMs);
 
     // Sample preview.
     bool previewSample (const juce::File& file, float gain, juce::String& error);
@@ -163,5 +173,8 @@ private:
     bool lastLoopOn = false;
 
     std::shared_ptr<Engine*> alive; // lets posted messages outlive the engine safely
+    std::optional<juce::AudioDeviceManager::AudioDeviceSetup> lostSetup; // message thread
+    juce::String lostDeviceType;
+    double lastReviveMs = 0.0;
 };
 } // namespace mirelo

@@ -137,6 +137,45 @@ bool Engine::enableAudioInput (bool enable, juce::String& error)
     return false;
 }
 
+bool Engine::hasOpenOutput() const
+{
+    auto* device = const_cast<juce::AudioDeviceManager&> (deviceManager).getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() && !device->getActiveOutputChannels().isZero();
+}
+
+bool Engine::reviveLostDevice (double nowMs)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (!lostSetup.has_value())
+    {
+        if (!audioStarted || device == nullptr || device->isOpen())
+            return false;
+        // A server that quits closes the device but leaves it current: keep what it was.
+        lostSetup = deviceManager.getAudioDeviceSetup();
+        lostDeviceType = device->getTypeName();
+        deviceManager.closeAudioDevice();
+        lastReviveMs = nowMs;
+        notifyStateChanged();
+        return false;
+    }
+    if (nowMs - lastReviveMs < 1000.0)
+        return false;
+    lastReviveMs = nowMs;
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (type->getTypeName() == lostDeviceType)
+        {
+            type->scanForDevices();
+            if (deviceManager.getCurrentAudioDeviceType() != lostDeviceType)
+                deviceManager.setCurrentAudioDeviceType (lostDeviceType, false);
+        }
+    auto setup = *lostSetup;
+    if (deviceManager.setAudioDeviceSetup (setup, false).isNotEmpty() || !hasOpenOutput())
+        return false;
+    lostSetup.reset();
+    notifyStateChanged();
+    return true;
+}
+
 void Engine::rememberApplied()
 {
     // The manager's own setup: it may have trimmed the channels to what the device has.

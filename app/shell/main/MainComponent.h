@@ -9,6 +9,7 @@
 #include "app/interchange/controller/ProjectController.h"
 #include "app/project/automation/AutomationTouch.h"
 #include "app/shell/automation/TouchAutomationWriting.h"
+#include "app/shell/commands/ShiftedKeys.h"
 #include "app/shell/flows/RecordingHooks.h"
 #include "app/shell/library/SampleLibraryPanel.h"
 #include "app/shell/panels/MusicalTypingController.h"
@@ -453,6 +454,20 @@ private:
 
     int shellTheme = 1;
     bool headerPlayFromSelection = true;
+    /** What the timer last wrote into the drawing shell's header and status strip, so an idle
+        tick writes nothing. The strip pointers tell a rebuilt shell from the one written. */
+    struct ShellReadout
+    {
+        const void* header = nullptr;
+        const void* status = nullptr;
+        juce::String tempo, signature, key, position, time, rate, depth, project;
+        double sampleRate = 0.0;
+        int transport = -1, blockSize = 0, cpuPercent = 0;
+        bool songMode = false, patternSelected = false, recording = false, metronome = false, ready = false;
+        float peakLeft = 0.0f, peakRight = 0.0f;
+        bool operator== (const ShellReadout&) const;
+    };
+    ShellReadout shownShellReadout;
     ProjectController controller;
     AutomationTouchController touchAutomation { controller.getDocument() };
     Engine engine;
@@ -497,6 +512,7 @@ private:
     bool scanRunning = false;
 
     juce::ApplicationCommandManager commandManager;
+    ShiftedCommandKeys shiftedCommandKeys { commandManager };
     MusicalTypingController typing { engine.midiInput, commandManager };
     double statusExpiry = 0.0;
     juce::String statusMessage;

@@ -34,6 +34,7 @@ void MainComponent::installCommands()
     // Every start uses the default keys; nothing is saved or loaded.
     commandManager.getKeyMappings()->resetToDefaultMappings();
     addKeyListener (commandManager.getKeyMappings());
+    addKeyListener (&shiftedCommandKeys);
 }
 
 bool MainComponent::hasDeletableSelection (View view) const

@@ -87,6 +87,7 @@ bool MainComponent::toggleFloatView (View view)
             safe->releaseHeldNotes();
     };
     host->addKeyListener (commandManager.getKeyMappings());
+    host->addKeyListener (&shiftedCommandKeys);
     typing.attachTo (*host);
 
     slot.window = std::move (host);

@@ -122,6 +122,7 @@ void MainComponent::rebuildDrawingShell()
     showBrowserTab (browserTab);
 
     headerPlayFromSelection = true;
+    shownShellReadout = {}; // the new strips start blank
     resized();
     repaint();
 }

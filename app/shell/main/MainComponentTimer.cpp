@@ -29,9 +29,7 @@ constexpr double midiLitMs = 150.0;
 
 double MainComponent::currentSampleRate() const
 {
-    return const_cast<Engine&> (engine).deviceManager.getCurrentAudioDevice() != nullptr
-               ? engine.deviceSampleRate
-               : 0.0;
+    return engine.hasOpenOutput() ? engine.deviceSampleRate : 0.0;
 }
 
 juce::String MainComponent::liveStatusMessage() const
@@ -108,6 +106,12 @@ void MainComponent::timerCallback()
             settings->refreshDeviceLocks();
     }
 
+    const bool wasLost = engine.isDeviceLost();
+    if (engine.reviveLostDevice (juce::Time::getMillisecondCounterHiRes()))
+        postStatus ("The audio device is back.", 2400);
+    else if (!wasLost && engine.isDeviceLost())
+        postStatus ("The audio device went away: playback is off until it returns.", 2400);
+
     const auto started = engine.startGeneration.load();
     if (started != seenDevicePreparations)
     {
@@ -139,7 +143,6 @@ void MainComponent::timerCallback()
         {
             const auto ticks = engine.tempoMap.samplesToTicks (engine.audiblePosition.load(), sampleRate);
             lanes->setPlayheadBeats (ticks / std::max (document.getPpq(), 1));
-            lanes->repaint();
         }
 
     TransportReadoutInput input;
@@ -189,30 +192,60 @@ void MainComponent::refreshReadouts (double sampleRate, const TransportReadout& 
     topBar.setReadout (readout.positionText, readout.timeText, readout.tempo, readout.numerator,
                        readout.denominator, key);
 
+    ShellReadout next;
+    next.header = shellHeader.get();
+    next.status = shellStatus.get();
     if (shellHeader != nullptr)
     {
-        shellHeader->setLabelText ("Tempo", juce::String (readout.tempo, 2));
-        shellHeader->setLabelText ("Time signature", juce::String (readout.numerator) + "/" +
-                                                         juce::String (readout.denominator));
-        shellHeader->setLabelText ("Key", key);
-        shellHeader->setNodeText (26, 0, readout.positionText);
-        shellHeader->setNodeText (27, 0, readout.timeText);
+        next.tempo = juce::String (readout.tempo, 2);
+        next.signature = juce::String (readout.numerator) + "/" + juce::String (readout.denominator);
+        next.key = key;
+        next.position = readout.positionText;
+        next.time = readout.timeText;
         const bool playing = engine.playing.load();
-        shellHeader->setTransportState (playing ? 1 : engine.playheadSample.load() > 0 ? 2 : 0);
-        shellHeader->setPlayMode (playbackMode == PlaybackMode::SONG, hasSelectedPattern());
-        shellHeader->setRecording (recordArmed || engine.recordingActive.load());
-        shellHeader->setMetronome (engine.metronomeEnabled.load());
+        next.transport = playing ? 1 : engine.playheadSample.load() > 0 ? 2 : 0;
+        next.songMode = playbackMode == PlaybackMode::SONG;
+        next.patternSelected = hasSelectedPattern();
+        next.recording = recordArmed || engine.recordingActive.load();
+        next.metronome = engine.metronomeEnabled.load();
+        next.rate = sampleRate > 0.0 ? kilohertzText (sampleRate) + " kHz" : "Audio off";
+        auto* device = engine.hasOpenOutput() ? engine.deviceManager.getCurrentAudioDevice() : nullptr;
+        next.depth = device != nullptr ? juce::String (device->getCurrentBitDepth()) + " bit" : "";
+        next.peakLeft = engine.peakLeft.load();
+        next.peakRight = engine.peakRight.load();
         if (const bool available = selectionStartTick().has_value(); available != headerPlayFromSelection)
         {
             headerPlayFromSelection = available;
             shellHeader->setOpacityState ("Play from selection", available);
         }
-        shellHeader->setNodeText (53, 0,
-                                  sampleRate > 0.0 ? kilohertzText (sampleRate) + " kHz" : "Audio off");
-        auto* device = engine.deviceManager.getCurrentAudioDevice();
-        shellHeader->setNodeText (
-            53, 1, device != nullptr ? juce::String (device->getCurrentBitDepth()) + " bit" : "");
-        shellHeader->setMeterLevels (engine.peakLeft.load(), engine.peakRight.load());
+    }
+    if (shellStatus != nullptr)
+    {
+        next.project = liveStatusMessage();
+        next.project = next.project.isNotEmpty() ? next.project : "Project: " + controller.getProjectTitle();
+        next.blockSize = engine.deviceBlockSize;
+        next.cpuPercent = juce::roundToInt (engine.deviceManager.getCpuUsage() * 100.0);
+        next.ready = !controller.isDirty();
+        next.sampleRate = sampleRate;
+    }
+    if (next == shownShellReadout)
+        return;
+    shownShellReadout = next;
+
+    if (shellHeader != nullptr)
+    {
+        shellHeader->setLabelText ("Tempo", next.tempo);
+        shellHeader->setLabelText ("Time signature", next.signature);
+        shellHeader->setLabelText ("Key", next.key);
+        shellHeader->setNodeText (26, 0, next.position);
+        shellHeader->setNodeText (27, 0, next.time);
+        shellHeader->setTransportState (next.transport);
+        shellHeader->setPlayMode (next.songMode, next.patternSelected);
+        shellHeader->setRecording (next.recording);
+        shellHeader->setMetronome (next.metronome);
+        shellHeader->setNodeText (53, 0, next.rate);
+        shellHeader->setNodeText (53, 1, next.depth);
+        shellHeader->setMeterLevels (next.peakLeft, next.peakRight);
     }
     if (auto* status = dynamic_cast<AppStatus*> (shellStatus.get()))
     {
@@ -220,6 +253,16 @@ void MainComponent::refreshReadouts (double sampleRate, const TransportReadout& 
         status->setEngineReadout (sampleRate, engine.deviceBlockSize,
                                   engine.deviceManager.getCpuUsage() * 100.0, !controller.isDirty());
     }
+}
+
+bool MainComponent::ShellReadout::operator== (const ShellReadout& o) const
+{
+    return header == o.header && status == o.status && tempo == o.tempo && signature == o.signature &&
+           key == o.key && position == o.position && time == o.time && rate == o.rate && depth == o.depth &&
+           project == o.project && sampleRate == o.sampleRate && transport == o.transport &&
+           blockSize == o.blockSize && cpuPercent == o.cpuPercent && songMode == o.songMode &&
+           patternSelected == o.patternSelected && recording == o.recording && metronome == o.metronome &&
+           ready == o.ready && peakLeft == o.peakLeft && peakRight == o.peakRight;
 }
 
 void MainComponent::refreshPlayheads (double sampleRate, juce::int64 position, juce::int64 unwrapped)

@@ -23,6 +23,9 @@ void MainComponent::togglePlayback()
     engine.playing.store (nowPlaying);
     if (nowPlaying)
         followSuspended = false;
+    // The transport runs in the audio callback: without one the position cannot move.
+    if (nowPlaying && !engine.hasOpenOutput())
+        postStatus ("No audio output device: playback is off.", 2400);
     topBar.setFollowState (followPlayhead, followSuspended);
     topBar.setPlaying (nowPlaying);
 }

@@ -1,6 +1,7 @@
 #include "app/shell/panels/MusicalTypingController.h"
 
 #include "app/engine/midi/MidiInputHub.h"
+#include "app/shell/commands/ShiftedKeys.h"
 
 #include <algorithm>
 
@@ -26,16 +27,6 @@ int rangeDelta (int keyCode)
     if (keyCode == '-' || keyCode == juce::KeyPress::numberPadSubtract)
         return -1;
     return 0;
-}
-
-/** X11 reports Shift+1 with the key code '!', where Windows reports '1'; commands are bound to
-    the key itself, so the shifted symbols of the standard layout go back to their keys. */
-int unshiftedKeyCode (int keyCode)
-{
-    static const juce::String shifted ("!@#$%^&*()_+{}|:\"<>?~");
-    static const juce::String plain ("1234567890-=[]\\;',./`");
-    const int index = keyCode > 0 && keyCode < 128 ? shifted.indexOfChar ((juce::juce_wchar) keyCode) : -1;
-    return index >= 0 ? (int) plain[index] : keyCode;
 }
 
 bool contains (const std::vector<int>& codes, int code)
@@ -197,8 +188,9 @@ bool MusicalTypingController::keyPressed (const juce::KeyPress& key, juce::Compo
             return handleRangeKey (code, sign * (mods == shiftFlag ? 1 : 12));
         if (mods != shiftFlag || isSpaceOrArrow (code))
             return false;
-        return commands.getKeyMappings()->keyPressed (juce::KeyPress (unshiftedKeyCode (code), {}, c),
-                                                      originatingComponent);
+        // Shift with a plain command key runs that key's command.
+        const auto bound = boundKeyForShifted (key, {}, commands, [this] (int k) { return keyHeld (k); });
+        return bound.has_value() && commands.getKeyMappings()->keyPressed (*bound, originatingComponent);
     }
     if (mods != 0)
         return false;

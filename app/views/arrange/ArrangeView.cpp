@@ -298,6 +298,7 @@ void ArrangeView::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
 void ArrangeView::followPlayhead (bool followEnabled)
 {
     const auto playTicks = engine.tempoMap.samplesToTicks (engine.playheadSample.load(), engineSampleRate());
+    bool scrolled = false;
     if (followEnabled && engine.playing.load() && layout.laneArea.getWidth() > 0)
     {
         const auto s =
@@ -306,9 +307,15 @@ void ArrangeView::followPlayhead (bool followEnabled)
         {
             scrollTick = s;
             relayout();
+            scrolled = true;
         }
     }
-    repaint();
+    // An idle view paints nothing: only a scroll or a moved playhead needs it.
+    if (const auto tick = playheadTick(); scrolled || tick != paintedPlayheadTick)
+    {
+        paintedPlayheadTick = tick;
+        repaint();
+    }
 }
 
 void ArrangeView::requestAudioPeaks()

@@ -153,6 +153,7 @@ public:
     juce::StringArray expandedTracks;
     std::map<juce::String, int> laneHeights;
     juce::int64 scrollTick = 0;
+    juce::int64 paintedPlayheadTick = -1; // the playhead the last follow step painted
     double pixelsPerBeat = 5.931818181818182;
     int scrollY = 0;
     juce::int64 documentGeneration = 0;

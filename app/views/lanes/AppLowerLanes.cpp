@@ -104,6 +104,8 @@ void AppLowerLanes::clearRangeLabels()
 
 void AppLowerLanes::setPlayheadBeats (double beats)
 {
+    if (beats == playheadBeats)
+        return;
     playheadBeats = beats;
     repaint();
 }

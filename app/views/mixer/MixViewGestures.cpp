@@ -441,8 +441,14 @@ void MixView::updateMeters()
 {
     if (meterLevels.size() != strips.size())
         meterLevels.assign (strips.size(), 0.0f);
+    bool changed = false;
     for (size_t i = 0; i < strips.size(); ++i)
-        meterLevels[i] = takeMeterLevel (engine.meters, strips[i].meterSlot, meterLevels[i]);
-    repaint();
+    {
+        const auto level = takeMeterLevel (engine.meters, strips[i].meterSlot, meterLevels[i]);
+        changed = changed || level != meterLevels[i];
+        meterLevels[i] = level;
+    }
+    if (changed)
+        repaint();
 }
 } // namespace mirelo

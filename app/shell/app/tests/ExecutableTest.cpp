@@ -2,15 +2,15 @@
 
 #include "app/engine/scan/ScanMessages.h"
 #include "app/project/archive/ProjectArchive.h"
+#include "app/shell/app/tests/SpawnProcess.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
+#include <functional>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -83,24 +83,9 @@ struct Launched
     {
         auto env = home.environment();
         env.insert (env.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> envp;
-        for (auto& entry : env)
-            envp.push_back (entry.data());
-        envp.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        const auto path = output.getFullPathName().toStdString();
-        posix_spawn_file_actions_addopen (&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        auto program = executable.getFullPathName().toStdString();
-        std::vector<char*> argv { program.data() };
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        arguments.insert (arguments.begin(), executable.getFullPathName().toStdString());
+        pid = testing::spawnProcess (std::move (arguments), std::move (env),
+                                     output.getFullPathName().toStdString());
     }
 
     ~Launched()
@@ -199,6 +184,67 @@ TEST (Executable, AFailedMigrationIsLoggedAndTheStartGoesOn)
                                   blocker.getFullPathName()))
         << output;
     EXPECT_TRUE (home.config.getChildFile ("Quillmar/Quillmar-Appearance.settings").existsAsFile());
+}
+
+/** Runs xdotool with these arguments; whether it succeeded. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess tool;
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    if (!tool.start (command, juce::ChildProcess::wantStdOut))
+        return false;
+    tool.readAllProcessOutput();
+    return tool.waitForProcessToFinish (30000) && tool.getExitCode() == 0;
+}
+
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+         juce::Time::getMillisecondCounter() < end; juce::Thread::sleep (100))
+        if (condition())
+            return true;
+    return false;
+}
+
+TEST (Executable, CtrlShiftDigitsSentThroughTheXServerFloatTheirViews)
+{
+    ASSERT_TRUE (executable.existsAsFile());
+    FreshHome home;
+    Launched app (home, home.root.getChildFile ("output.txt"));
+    ASSERT_GT (app.pid, 0);
+    ASSERT_FALSE (waitForWindow (app.pid, "Corvane", 30000).isEmpty());
+
+    // Real key events through the X server: Shift turns the 2 key into '@' and the 3 key into '#'.
+    const struct
+    {
+        const char* keys;
+        const char* title;
+    } floats[] = { { "ctrl+shift+2", "Patterns" }, { "ctrl+shift+3", "Mix" } };
+    for (const auto& f : floats)
+    {
+        // Only a mapped window takes the focus; keys that arrive while the application is still
+        // starting are lost, so they are sent again while no window shows.
+        bool floated = false;
+        for (int attempt = 0; attempt < 3 && !floated; ++attempt)
+        {
+            // A window listed early may be replaced by the one that stays: each try asks again.
+            ASSERT_TRUE (waitUntil (
+                [&]
+                {
+                    for (const auto& id : windowsOf (app.pid, "Corvane"))
+                        if (xdotool ({ "windowfocus", "--sync", id }))
+                            return true;
+                    return false;
+                },
+                30000));
+            ASSERT_TRUE (xdotool ({ "key", "--clearmodifiers", f.keys }));
+            floated = !waitForWindow (app.pid, f.title, 10000).isEmpty();
+        }
+        EXPECT_TRUE (floated) << f.keys << " floats " << f.title;
+    }
+    ::kill (app.pid, SIGINT);
+    EXPECT_EQ (app.waitForExit (30000), 0);
 }
 
 TEST (Executable, ATerminateSignalAutosavesTheChangedProjectAndExitsCleanly)

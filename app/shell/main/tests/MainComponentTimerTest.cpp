@@ -1,3 +1,4 @@
+#include "app/shell/main/CommandIds.h"
 #include "app/shell/main/tests/MainComponentFixture.h"
 
 #include "app/project/archive/ProjectArchive.h"
@@ -68,6 +69,20 @@ TEST_F (MainTimer, WithoutAnAudioDeviceTheReadoutsShowTheStartAndNoRate)
     EXPECT_TRUE (line.contains ("smp buffer (0.0 ms)")) << line;
     EXPECT_TRUE (line.endsWith ("Patterns view")) << line;
     EXPECT_EQ (main->getStatusLabel().findColour (juce::Label::textColourId), palette::faint);
+}
+
+TEST_F (MainTimer, PlayWithoutAnAudioDeviceSaysWhyThePositionStays)
+{
+    ASSERT_FALSE (main->getEngine().hasOpenOutput());
+    const juce::String why = "No audio output device: playback is off.";
+    EXPECT_FALSE (statusLine().contains (why));
+    EXPECT_TRUE (perform (commands::playPause));
+    EXPECT_TRUE (statusLine().startsWith (why + sep)) << statusLine();
+    EXPECT_EQ (main->getTopBar().readout().getPositionText(), "1.1.1");
+
+    main->postStatus ({}, -1);
+    EXPECT_TRUE (perform (commands::playPause)); // pausing has nothing to explain
+    EXPECT_FALSE (statusLine().contains (why));
 }
 
 TEST_F (MainTimer, TheStatusLineFollowsArmingMessagesWarningsAndDocking)

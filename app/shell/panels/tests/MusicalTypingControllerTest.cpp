@@ -158,11 +158,34 @@ TEST_F (MusicalTypingTest, AutoRepeatAndASecondPressDoNotRetrigger)
 TEST_F (MusicalTypingTest, PlainCommandKeysAreSwallowedAndShiftRunsThem)
 {
     EXPECT_TRUE (press (plain ('1')));
+    release (plain ('1'));
     EXPECT_TRUE (viewSwitches.isEmpty());
-    // Windows reports Shift+1 with the key's own code, X11 with the shifted symbol.
-    for (const auto& key : { shifted ('1', '!'), shifted ('!', '!'), shifted ('@', '@') })
-        EXPECT_TRUE (press (key)) << key.getTextDescription();
-    EXPECT_EQ (viewSwitches, juce::Array<int> ({ 0, 0, 1 }));
+    // Windows reports Shift+1 with the key's own code, X11 with the symbol the layout puts there.
+    const struct
+    {
+        const char* name;
+        juce::KeyPress key;
+        int physicalKey; // 0: a key whose state the framework did not see
+        int view;
+    } shiftedKeys[] = {
+        { "Windows", shifted ('1', '!'), '1', 0 },
+        { "X11, standard layout", shifted ('!', '!'), '1', 0 },
+        { "X11, standard layout", shifted ('@', '@'), '2', 1 },
+        { "X11, '\"' on the 2 key", shifted ('"', '"'), '2', 1 },
+        { "X11, a symbol off the standard layout on the 1 key", shifted (0xa7, 0xa7), '1', 0 },
+        { "X11, '@' on the 1 key", shifted ('@', '@'), '1', 0 },
+        { "a forwarded key", shifted ('@', '@'), 0, 1 },
+    };
+    for (const auto& c : shiftedKeys)
+    {
+        viewSwitches.clear();
+        if (c.physicalKey != 0)
+            down.insert (c.physicalKey);
+        EXPECT_TRUE (typing->keyPressed (c.key, nullptr)) << c.name;
+        EXPECT_EQ (viewSwitches, juce::Array<int> ({ c.view })) << c.name;
+        down.clear();
+        typing->keyStateChanged (false, nullptr);
+    }
 
     const juce::KeyPress passedOn[] = {
         juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 's'),
@@ -176,7 +199,7 @@ TEST_F (MusicalTypingTest, PlainCommandKeysAreSwallowedAndShiftRunsThem)
     for (const auto& key : passedOn)
         EXPECT_FALSE (press (key)) << key.getTextDescription();
     EXPECT_TRUE (drain().isEmpty());
-    EXPECT_EQ (commands.performed.size(), 3);
+    EXPECT_EQ (commands.performed.size(), 7);
 }
 
 TEST_F (MusicalTypingTest, WithoutATypingChannelEveryKeyGoesToTheCommands)
