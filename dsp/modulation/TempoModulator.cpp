@@ -17,11 +17,21 @@ double sanitised (double value, double low, double high, double fallback)
     return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
 }
 
-/** sin (2 pi p) by its Taylor series on a quarter turn (error below 1e-15); a sixth the cost of
-    the library sine, which would dominate six voice reads. */
-double sinTurns (double p)
+/** floor without a library call (the baseline instruction set has no rounding instruction); a
+    double beyond 2^63 is an integer already. */
+inline double floorOf (double p)
 {
-    double x = p - std::nearbyint (p); // -0.5..0.5
+    if (!(std::abs (p) < 9.0e18))
+        return p;
+    const auto truncated = (double) (std::int64_t) p;
+    return truncated > p ? truncated - 1.0 : truncated;
+}
+
+/** sin (2 pi p) by its Taylor series on a quarter turn (error below 1e-15), without the library
+    sine's call and range reduction. */
+inline double sinTurns (double p)
+{
+    double x = p - floorOf (p + 0.5); // -0.5..0.5
     if (x > 0.25)
         x = 0.5 - x;
     else if (x < -0.25)
@@ -68,11 +78,14 @@ void TempoModulator::reset()
         std::fill (line.begin(), line.end(), 0.0);
     write = 0;
     phase = 0.0;
+    rotationLeft = 0;
     smoothed = targetValues();
     lastGoal = smoothed;
     settled = true;
     for (int u = 0; u < maxVoices; ++u)
         weights[(std::size_t) u] = u < target.voices ? 1.0 : 0.0;
+    inverseWeightSum = 1.0 / target.voices;
+    audibleVoices = target.voices;
     weightsSettled = true;
     feedbackSamples = {};
     toneStates = {};
@@ -184,14 +197,39 @@ bool TempoModulator::smoothTowards (const Values& goal)
 bool TempoModulator::moveWeights()
 {
     bool all = true;
+    double sum = 0.0;
+    int audible = 0;
     for (int u = 0; u < maxVoices; ++u)
-        all &= glide (weights[(std::size_t) u], u < target.voices ? 1.0 : 0.0, k20);
+    {
+        auto& weight = weights[(std::size_t) u];
+        all &= glide (weight, u < target.voices ? 1.0 : 0.0, k20);
+        sum += weight;
+        if (weight >= 1e-30)
+            audible = u + 1;
+    }
+    inverseWeightSum = 1.0 / sum;
+    audibleVoices = audible;
     return all;
 }
 
-double TempoModulator::shapeValue (VoiceState& state, double p, int shape)
+void TempoModulator::takeOffsets (double spread, double degrees)
 {
-    const double f = p - std::floor (p);
+    offsetsSpread = spread;
+    offsetsPhase = degrees;
+    for (int u = 0; u < maxVoices; ++u)
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& offset = offsets[slot (u, k)];
+            offset.cycles = (degrees / 360.0 * k + u * 0.125) * spread;
+            offset.sine = sinTurns (offset.cycles);
+            offset.cosine = sinTurns (offset.cycles + 0.25);
+        }
+}
+
+// Inline: a position-independent library would otherwise call it for every voice and sample.
+inline double TempoModulator::shapeValue (VoiceState& state, double p, int shape)
+{
+    const double f = p - floorOf (p);
     double value = 0.0;
     switch (shape)
     {
@@ -231,9 +269,11 @@ void TempoModulator::process (float* left, float* right, int count, const double
         settled = false;
     }
     const std::size_t length = lines[0].size();
-    const double samplesPerMs = rate / 1000.0;
+    const double samplesPerMs = rate / 1000.0, minimumDelayMs = 1000.0 / rate;
+    double* const lineData[2] = { lines[0].data(), lines[1].data() };
+    const double lineSpan = (double) length;
+    const auto lastIndex = (std::int64_t) length - 1;
     const bool mono = right == nullptr;
-    const int voices = target.voices;
     if (target.shape != sine)
         lastShape = target.shape;
     if (target.character != clean)
@@ -256,45 +296,83 @@ void TempoModulator::process (float* left, float* right, int count, const double
             x1 = std::isfinite (inRight) ? inRight : 0.0;
         }
         const double dry[2] = { x0 * v[inputGain], x1 * v[inputGain] };
-        lines[0][write] = dry[0] + v[feedbackGain] * feedbackSamples[0];
-        lines[1][write] = dry[1] + v[feedbackGain] * feedbackSamples[1];
+        lineData[0][write] = dry[0] + v[feedbackGain] * feedbackSamples[0];
+        lineData[1][write] = dry[1] + v[feedbackGain] * feedbackSamples[1];
 
-        const double depth = std::min (v[depthMs], v[delayMs] - 1000.0 / rate);
+        const double writePosition = (double) write;
+        const double depthSamples = std::min (v[depthMs], v[delayMs] - minimumDelayMs) * samplesPerMs;
+        const double centreSamples = v[delayMs] * samplesPerMs;
         const bool shaping = v[shapeActive] > 0.0;
         // A host phase that is not a number would make the read position one.
         double base = phase;
         if (hostPhases != nullptr && std::isfinite (hostPhases[n]))
             base = hostPhases[n];
-        const double channelOffset = v[phaseDegrees] / 360.0 * v[spreadCycles];
-        const double voiceOffset = 0.125 * v[spreadCycles];
-
-        double sum = 0.0;
-        double wet[2] = { 0.0, 0.0 };
-        for (int u = 0; u < maxVoices; ++u)
+        if (v[spreadCycles] != offsetsSpread || v[phaseDegrees] != offsetsPhase)
+            takeOffsets (v[spreadCycles], v[phaseDegrees]);
+        // Every voice's sine from the base phase's by the angle sum. At a steady rate the base phase
+        // turns by a fixed angle, so a rotation follows it, started afresh every 256 samples.
+        double baseSin, baseCos;
+        const bool rotating = hostPhases == nullptr && settled;
+        if (rotating && rotationLeft > 0)
         {
-            const double weight = weights[(std::size_t) u];
-            sum += weight;
-            if ((hostPhases != nullptr && weight == 0.0) || (!shaping && u >= voices && weight < 1e-30))
-                continue;
-            for (int k = 0; k < 2; ++k)
+            --rotationLeft;
+            baseSin = rotationSin;
+            baseCos = rotationCos;
+        }
+        else
+        {
+            baseSin = sinTurns (base);
+            baseCos = sinTurns (base + 0.25);
+            rotationLeft = 0;
+            if (rotating)
             {
-                const double p = base + k * channelOffset + u * voiceOffset;
-                double s = sinTurns (p);
-                if (shaping)
-                    s += (shapeValue (voiceStates[slot (u, k)], p, lastShape) - s) * v[shapeActive];
-                const double delaySamples = std::max (1.0, (s * depth + v[delayMs]) * samplesPerMs);
-                double position = (double) write - delaySamples;
-                if (position < 0.0)
-                    position += (double) length;
-                const auto index = (std::size_t) position;
-                const double fraction = position - (double) index;
-                const std::size_t next = index + 1 == length ? 0 : index + 1;
-                const auto& line = lines[(std::size_t) k];
-                wet[k] += (line[index] + (line[next] - line[index]) * fraction) * weight;
+                const double step = v[lfoRate] / rate;
+                stepSin = sinTurns (step);
+                stepCos = sinTurns (step + 0.25);
+                rotationLeft = 255;
             }
         }
-        wet[0] /= sum;
-        wet[1] /= sum;
+        if (rotationLeft > 0)
+        {
+            rotationSin = baseSin * stepCos + baseCos * stepSin;
+            rotationCos = baseCos * stepCos - baseSin * stepSin;
+        }
+
+        // One voice's delayed sample on one channel, read with linear interpolation.
+        const auto tap = [&] (int k, std::size_t at)
+        {
+            double s = baseSin * offsets[at].cosine + baseCos * offsets[at].sine;
+            if (shaping)
+                s +=
+                    (shapeValue (voiceStates[at], base + offsets[at].cycles, lastShape) - s) * v[shapeActive];
+            double position = writePosition - std::max (1.0, s * depthSamples + centreSamples);
+            if (position < 0.0)
+                position += lineSpan;
+            // Signed conversions: the unsigned ones cost a branch each on x86-64.
+            const auto index = (std::int64_t) position;
+            const double fraction = position - (double) index;
+            const std::int64_t next = index == lastIndex ? 0 : index + 1;
+            const double* line = lineData[k];
+            return line[index] + (line[next] - line[index]) * fraction;
+        };
+        double wetLeft = 0.0, wetRight = 0.0;
+        // Voices past the audible ones add nothing; only a shape's state or host phases visit them.
+        const int visited = shaping || hostPhases != nullptr ? maxVoices : audibleVoices;
+        for (int u = 0; u < visited; ++u)
+        {
+            const double weight = weights[(std::size_t) u];
+            if (weight == 0.0)
+            {
+                // A silent voice adds nothing but keeps its shape running (not under host phases).
+                if (shaping && hostPhases == nullptr)
+                    for (int k = 0; k < 2; ++k)
+                        shapeValue (voiceStates[slot (u, k)], base + offsets[slot (u, k)].cycles, lastShape);
+                continue;
+            }
+            wetLeft += tap (0, slot (u, 0)) * weight;
+            wetRight += tap (1, slot (u, 1)) * weight;
+        }
+        double wet[2] = { wetLeft * inverseWeightSum, wetRight * inverseWeightSum };
         feedbackSamples = { wet[0], wet[1] };
 
         if (v[toneActive] > 0.0)

@@ -126,11 +126,18 @@ private:
         double shapeValue = 0.0;
     };
 
+    /** A voice and channel's LFO phase offset in cycles, with its sine and cosine. */
+    struct Offset
+    {
+        double cycles = 0.0, sine = 0.0, cosine = 1.0;
+    };
+
     static std::size_t slot (int voice, int channel) { return (std::size_t) (voice * 2 + channel); }
     Values targetValues() const;
     bool smoothTowards (const Values& goal);
     bool moveWeights();
     double shapeValue (VoiceState& state, double p, int shape);
+    void takeOffsets (double spread, double degrees);
 
     double rate = 48000.0;
     double k20 = 0.0, k4 = 0.0;
@@ -139,11 +146,17 @@ private:
     Values lastGoal {};
     bool settled = false, weightsSettled = false;
     std::array<double, maxVoices> weights {};
+    double inverseWeightSum = 1.0;
+    int audibleVoices = 1; // past these every weight is below 1e-30
     std::array<std::vector<double>, 2> lines;
     std::size_t write = 0;
     double phase = 0.0;
+    double rotationSin = 0.0, rotationCos = 1.0, stepSin = 0.0, stepCos = 1.0;
+    int rotationLeft = 0;
     std::int32_t lastShape = sine, lastCharacter = clean;
     std::array<VoiceState, 2 * maxVoices> voiceStates {};
+    std::array<Offset, 2 * maxVoices> offsets {};
+    double offsetsSpread = -1.0, offsetsPhase = -1.0;
     std::array<double, 2> feedbackSamples {}, toneStates {}, vintageStates {}, shimmerStates {};
     double toneCoefficientFor = -1.0, toneCoefficient = 0.0;
     std::array<std::array<BiquadState, 3>, 2> eq {};
