@@ -23,19 +23,32 @@ void BM_HallReverbAlone (benchmark::State& state)
     timeRealTime (state, blockSize, [&] { reverb.process (block.refill(), 2, blockSize); });
 }
 
-void BM_HallSendOpen (benchmark::State& state)
+/** Concert Hall at the given amount every block, after running until it sleeps when closed. */
+void runSend (benchmark::State& state, double amount)
 {
     const int blockSize = static_cast<int> (state.range (0));
     StereoBlock block (blockSize);
     FxChain chain;
     chain.prepare (sampleRate, blockSize);
     chain.setMode (0, 100.0);
+    chain.setMode (0, amount);
+    while (amount <= 0.0 && chain.isActive())
+    {
+        auto* const* channels = block.refill();
+        chain.process (channels[0], channels[1], blockSize);
+    }
     timeRealTime (state, blockSize,
                   [&]
                   {
                       auto* const* channels = block.refill();
+                      chain.setMode (0, amount);
                       chain.process (channels[0], channels[1], blockSize);
                   });
+}
+
+void BM_HallSendOpen (benchmark::State& state)
+{
+    runSend (state, 100.0);
 }
 
 void BM_PlainCopy (benchmark::State& state)
@@ -47,24 +60,7 @@ void BM_PlainCopy (benchmark::State& state)
 
 void BM_HallSendAsleep (benchmark::State& state)
 {
-    const int blockSize = static_cast<int> (state.range (0));
-    StereoBlock block (blockSize);
-    FxChain chain;
-    chain.prepare (sampleRate, blockSize);
-    chain.setMode (0, 100.0);
-    chain.setMode (0, 0.0);
-    while (chain.isActive())
-    {
-        auto* const* channels = block.refill();
-        chain.process (channels[0], channels[1], blockSize);
-    }
-    timeRealTime (state, blockSize,
-                  [&]
-                  {
-                      auto* const* channels = block.refill();
-                      chain.setMode (0, 0.0);
-                      chain.process (channels[0], channels[1], blockSize);
-                  });
+    runSend (state, 0.0);
 }
 } // namespace
 
