@@ -83,9 +83,9 @@ double FxChain::setMode (int mode, double amount)
     return targetGain;
 }
 
-void FxChain::process (float* left, float* right, int count)
+void FxChain::processAwake (float* left, float* right, int count)
 {
-    if (!active || left == nullptr || right == nullptr || count <= 0 || scratchLeft.empty())
+    if (left == nullptr || right == nullptr || count <= 0 || scratchLeft.empty())
         return;
     const int chunk = (int) scratchLeft.size();
     for (int done = 0; done < count; done += chunk)

@@ -20,8 +20,12 @@ public:
     /** Hall 0..4 (clamped) and send amount 0..100; amounts above 100 count as 100, 0 or less (or
         not a number) closes the send. Returns the target gain. */
     double setMode (int mode, double amount);
-    /** Adds the wet signal in place; needs both channels. */
-    void process (float* left, float* right, int count);
+    /** Adds the wet signal in place; needs both channels. Asleep, it returns before any call. */
+    void process (float* left, float* right, int count)
+    {
+        if (active)
+            processAwake (left, right, count);
+    }
     void reset();
 
     /** Seconds the hall rings after its input stops. */
@@ -33,6 +37,7 @@ public:
 
 private:
     static FdnReverb::Settings hallSettings (int mode);
+    void processAwake (float* left, float* right, int count);
     void takeTailLength();
 
     double rate = 48000.0;
