@@ -2,22 +2,71 @@
 // transposed-direct-form-II biquads in double over the same buffers. Each benchmark reports
 // x_realtime: seconds of audio processed per second of CPU time.
 
-#include "dsp/benchmarks/RealTimeBlocks.h"
 #include "dsp/biquad/Biquad.h"
 #include "dsp/eq/EqEngine.h"
 
+#include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace
 {
 using corvane::dsp::Biquad;
 using corvane::dsp::BiquadState;
 using corvane::dsp::EqEngine;
-using namespace corvane::dsp::bench;
 
+constexpr double sampleRate = 48000.0;
 constexpr int bands = 6;
 constexpr double frequencies[bands] = { 100.0, 250.0, 700.0, 2000.0, 5000.0, 11000.0 };
 constexpr double gainsDb[bands] = { 4.0, -3.0, 5.0, -6.0, 3.0, -2.0 };
+
+/** Fresh noise for every block, copied in from a source, so neither loop ever runs on a signal that
+    its own boosts have grown or its cuts have worn down to denormals. */
+struct StereoBlock
+{
+    explicit StereoBlock (int size)
+        : length (size)
+    {
+        juce::Random random (7);
+        for (auto& channel : source)
+        {
+            channel.resize (static_cast<std::size_t> (size));
+            for (auto& sample : channel)
+                sample = random.nextFloat() - 0.5f;
+        }
+        for (auto& channel : work)
+            channel.resize (static_cast<std::size_t> (size));
+    }
+
+    float* const* refill()
+    {
+        for (std::size_t c = 0; c < 2; ++c)
+            std::copy (source[c].begin(), source[c].end(), work[c].begin());
+        pointers[0] = work[0].data();
+        pointers[1] = work[1].data();
+        return pointers;
+    }
+
+    int length;
+    std::array<std::vector<float>, 2> source, work;
+    float* pointers[2] = {};
+};
+
+template <typename Body>
+void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        body();
+        benchmark::ClobberMemory();
+    }
+    state.counters["x_realtime"] = benchmark::Counter (
+        static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
+}
 
 void BM_PlainSixBiquads (benchmark::State& state)
 {
