@@ -357,18 +357,18 @@ double cookbookDb (int shape, double f0, double gainDb, double shapeParameter, d
     return 20.0 * std::log10 (std::abs (h));
 }
 
-double sineGainDb (TempoModulator& modulator, double f, double rate)
+double sineGainDb (TempoModulator& modulator, double f, double rate, double amplitude = 0.25)
 {
     const auto frames = (std::size_t) rate;
     Stereo audio (2 * frames);
     for (std::size_t i = 0; i < audio.left.size(); ++i)
-        audio.left[i] = audio.right[i] = (float) (0.25 * std::sin (2.0 * pi * f * (double) i / rate));
+        audio.left[i] = audio.right[i] = (float) (amplitude * std::sin (2.0 * pi * f * (double) i / rate));
     run (modulator, audio);
     // The second second holds whole cycles of every integer frequency.
     std::complex<double> sum;
     for (std::size_t i = frames; i < 2 * frames; ++i)
         sum += (double) audio.left[i] * std::polar (1.0, -2.0 * pi * f * (double) i / rate);
-    return 20.0 * std::log10 (2.0 * std::abs (sum) / (double) frames / 0.25);
+    return 20.0 * std::log10 (2.0 * std::abs (sum) / (double) frames / amplitude);
 }
 
 TEST (TempoModulator, EachEqualiserBandIsTheCookbookShelfOrPeak)
@@ -399,6 +399,94 @@ TEST (TempoModulator, EachEqualiserBandIsTheCookbookShelfOrPeak)
                 << "shape " << band.shape << " gain " << band.gainDb << " at " << rate << " Hz, " << f
                 << " Hz";
         }
+    }
+}
+
+TEST (TempoModulator, ToneAndCharactersFilterTheWetAsTheirOnePoles)
+{
+    constexpr double rate = 48000.0;
+    using Response = std::complex<double> (*) (std::complex<double> z);
+    struct Stage
+    {
+        const char* name;
+        double tone;
+        int character;
+        double colour;
+        Response response; // of z = e^-jw, with the saturation linear at a small level
+    };
+    const Stage stages[] = {
+        { "tone 500 Hz", 500.0, TempoModulator::clean, 0.0,
+          [] (std::complex<double> z)
+          {
+              const double g = 1.0 - std::exp (-2.0 * pi * 500.0 / rate);
+              return g / (1.0 - (1.0 - g) * z);
+          } },
+        { "vintage at full colour", 20000.0, TempoModulator::vintage, 1.0,
+          [] (std::complex<double> z) { return 0.35 / (1.0 - 0.65 * z); } },
+        { "vintage at no colour", 20000.0, TempoModulator::vintage, 0.0,
+          [] (std::complex<double> z) { return 0.65 + 0.35 * (0.35 / (1.0 - 0.65 * z)); } },
+        { "shimmer at full colour", 20000.0, TempoModulator::shimmer, 1.0,
+          [] (std::complex<double> z) { return 2.1 - 1.1 * (0.6 / (1.0 - 0.4 * z)); } },
+        { "warm", 20000.0, TempoModulator::warm, 1.0,
+          [] (std::complex<double>) { return std::complex<double> (1.0); } },
+    };
+    for (const auto& stage : stages)
+    {
+        // One voice without depth: the wet is the input 12 ms late, so only the stage shapes it.
+        auto settings = plainWetVoice();
+        settings.depth = 0.0;
+        settings.tone = stage.tone;
+        settings.character = stage.character;
+        settings.colour = stage.colour;
+        auto modulator = prepared (settings);
+        for (const double f : { 100.0, 1000.0, 5000.0, 15000.0 })
+        {
+            const double expected =
+                20.0 * std::log10 (std::abs (stage.response (std::polar (1.0, -2.0 * pi * f / rate))));
+            EXPECT_NEAR (sineGainDb (modulator, f, rate, 0.01), expected, 0.05)
+                << stage.name << " at " << f << " Hz";
+        }
+    }
+}
+
+TEST (TempoModulator, WarmSaturatesALoudWet)
+{
+    auto settings = plainWetVoice();
+    settings.depth = 0.0;
+    settings.character = TempoModulator::warm;
+    settings.colour = 1.0;
+    auto modulator = prepared (settings);
+    // tanh (1.4 x) / 1.4 at x = 2 is 0.71: the peak falls by about 9 dB.
+    EXPECT_LT (sineGainDb (modulator, 1000.0, 48000.0, 2.0), -6.0);
+}
+
+TEST (TempoModulator, ZeroWidthFoldsTheWetToMono)
+{
+    auto settings = plainWetVoice();
+    settings.stereoWidth = 0.0;
+    settings.spread = 0.5;
+    settings.voices = 3;
+    auto modulator = prepared (settings);
+    const auto input = noise (9600);
+    auto audio = input;
+    run (modulator, audio);
+    for (std::size_t i = 0; i < audio.left.size(); ++i)
+        ASSERT_NEAR (audio.left[i], audio.right[i], 1e-6) << i;
+
+    settings.stereoWidth = 2.0;
+    auto wide = prepared (settings);
+    settings.stereoWidth = 1.0;
+    auto plain = prepared (settings);
+    auto wideAudio = input, plainAudio = input;
+    run (wide, wideAudio);
+    run (plain, plainAudio);
+    // Width 2 doubles the side and keeps the mid.
+    for (std::size_t i = 0; i < input.left.size(); ++i)
+    {
+        const double side = (plainAudio.left[i] - plainAudio.right[i]) / 2.0;
+        ASSERT_NEAR ((wideAudio.left[i] - wideAudio.right[i]) / 2.0, 2.0 * side, 1e-5) << i;
+        ASSERT_NEAR (wideAudio.left[i] + wideAudio.right[i], plainAudio.left[i] + plainAudio.right[i], 1e-5)
+            << i;
     }
 }
 
