@@ -5,10 +5,23 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <vector>
 
 namespace corvane::benchmarks
 {
+/** Uniform stereo noise in -0.5..0.5, the same for the same seed. */
+inline std::array<std::vector<float>, 2> stereoNoise (unsigned seed, std::size_t frames)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (-0.5f, 0.5f);
+    std::array<std::vector<float>, 2> channels;
+    for (auto& channel : channels)
+        for (std::size_t i = 0; i < frames; ++i)
+            channel.push_back (value (random));
+    return channels;
+}
+
 /** Feeds block after block (the benchmark's first argument) of a looping stereo source through
     `body`, which works in place on two buffers, and reports seconds of audio per second as
     xRealTime. Denormals are off, as on a host's audio thread. */

@@ -28,16 +28,19 @@ void FdnReverb::Line::clear()
     write = 0;
 }
 
-double FdnReverb::Line::read (std::size_t delay) const
+// Wraps by comparison: two integer divisions a read were most of the network's cost. Inline, as
+// processFrame is: a position-independent library would otherwise call each one per sample.
+inline double FdnReverb::Line::read (std::size_t delay) const
 {
     const auto size = data.size();
-    return data[(write + size - delay % size) % size];
+    const auto back = delay < size ? delay : delay % size;
+    return data[write >= back ? write - back : write + size - back];
 }
 
-void FdnReverb::Line::push (double value)
+inline void FdnReverb::Line::push (double value)
 {
     data[write] = value;
-    write = (write + 1) % data.size();
+    write = write + 1 == data.size() ? 0 : write + 1;
 }
 
 void FdnReverb::prepare (double sampleRate)
@@ -111,7 +114,7 @@ void FdnReverb::reset()
     inputLevel = current.longDecay ? longDecayInputLevel : 1.0;
 }
 
-double FdnReverb::allPass (Line& line, double input, double gain)
+inline double FdnReverb::allPass (Line& line, double input, double gain)
 {
     const double delayed = line.read (line.data.size() - 1);
     const double output = delayed - gain * input;

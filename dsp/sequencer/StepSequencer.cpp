@@ -23,14 +23,22 @@ void StepSequencer::reset()
     lastEnd = -1.0;
     running = false;
     followedHost = false;
-    current = -1;
+    current.store (-1, std::memory_order_relaxed);
+}
+
+int StepSequencer::velocityAt (int lane, int step) const
+{
+    if (lane < 0 || lane >= lanes || step < 0 || step >= steps)
+        return 0;
+    return grid[(std::size_t) lane][(std::size_t) step].load (std::memory_order_relaxed);
 }
 
 void StepSequencer::setStep (int lane, int step, int velocity)
 {
     if (lane < 0 || lane >= lanes || step < 0 || step >= steps)
         return;
-    grid[(std::size_t) lane][(std::size_t) step] = std::clamp (velocity, 0, 127);
+    grid[(std::size_t) lane][(std::size_t) step].store (std::clamp (velocity, 0, 127),
+                                                        std::memory_order_relaxed);
 }
 
 void StepSequencer::releaseAllAtStart (Output& out)
@@ -61,7 +69,7 @@ int StepSequencer::process (int blockSize, const Settings& settings, const HostP
         // Held lanes include note-offs that did not fit an earlier call, stopped or not.
         releaseAllAtStart (out);
         running = false;
-        current = -1;
+        current.store (-1, std::memory_order_relaxed);
         return out.count;
     }
 
@@ -103,7 +111,7 @@ int StepSequencer::process (int blockSize, const Settings& settings, const HostP
     double wrapped = std::fmod (end, (double) steps);
     if (wrapped < 0.0)
         wrapped += steps;
-    current = (int) std::floor (wrapped) % steps;
+    current.store ((int) std::floor (wrapped) % steps, std::memory_order_relaxed);
     followedHost = followsHost;
     running = true;
     return out.count;
@@ -134,7 +142,8 @@ void StepSequencer::generateSteps (double start, double end, double samplesPerSt
             std::min<std::int64_t> (std::llround ((t - start) * samplesPerStep), blockSize - 1);
         for (int lane = 0; lane < playing; ++lane)
         {
-            const int velocity = grid[(std::size_t) lane][(std::size_t) (i % steps)];
+            const int velocity =
+                grid[(std::size_t) lane][(std::size_t) (i % steps)].load (std::memory_order_relaxed);
             if (velocity <= 0)
                 continue;
             auto& heldEnd = held[(std::size_t) lane];

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace corvane::dsp
 {
 /** Turns a grid of 16 lanes by 16 steps into note events, block by block, on its own tempo or
-    following the host's transport. Audio thread; no locks, no allocation. */
+    following the host's transport. Audio thread; no locks, no allocation. The cells and the current
+    step are relaxed atomics, so an editor may write cells and read the step while a block runs. */
 class StepSequencer
 {
 public:
@@ -43,14 +45,16 @@ public:
 
     void prepare (double sampleRate);
     void reset();
-    /** Velocity 0..127 (clamped); 0 clears the cell. Out-of-range cells are ignored. */
+    /** Velocity 0..127 (clamped); 0 clears the cell. Out-of-range cells are ignored. Any thread. */
     void setStep (int lane, int step, int velocity);
     /** Writes at most capacity events sorted by offset and returns how many. */
     int process (int blockSize, const Settings& settings, const HostPosition& host, Event* events,
                  int capacity);
 
-    int currentStep() const { return current; }
-    int velocityAt (int lane, int step) const { return grid[(std::size_t) lane][(std::size_t) step]; }
+    /** -1 while stopped. Any thread. */
+    int currentStep() const { return current.load (std::memory_order_relaxed); }
+    /** 0 outside the grid. Any thread. */
+    int velocityAt (int lane, int step) const;
 
 private:
     struct Output
@@ -70,13 +74,14 @@ private:
     void releaseAllAtStart (Output& out);
     static void sortByOffset (Event* events, int count);
 
-    std::array<std::array<std::int32_t, steps>, lanes> grid {};
+    // Each cell stands alone, so relaxed order is enough: a block may see an edit one block late.
+    std::array<std::array<std::atomic<std::int32_t>, steps>, lanes> grid {};
     std::array<std::int64_t, lanes> held {};
     double rate = 48000.0;
     double position = 0.0;
     double lastEnd = -1.0;
     bool running = false;
     bool followedHost = false;
-    int current = -1;
+    std::atomic<int> current { -1 };
 };
 } // namespace corvane::dsp

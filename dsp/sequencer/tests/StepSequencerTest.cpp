@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace corvane::dsp
@@ -332,6 +333,9 @@ TEST (StepSequencer, CellsOutsideTheGridAreIgnoredAndVelocitiesClamped)
     EXPECT_EQ (sequencer.velocityAt (3, 4), 127);
     EXPECT_EQ (sequencer.velocityAt (3, 5), 0);
     EXPECT_EQ (sequencer.velocityAt (0, 0), 0);
+    for (const auto& [lane, step] :
+         { std::pair { -1, 0 }, std::pair { 16, 0 }, std::pair { 0, -1 }, std::pair { 0, 16 } })
+        EXPECT_EQ (sequencer.velocityAt (lane, step), 0) << lane << ", " << step;
 }
 
 TEST (StepSequencer, ProcessAllocatesNothing)

@@ -1,0 +1,454 @@
+#include "dsp/modulation/TempoModulator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::dsp
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr std::uint32_t firstSeed = 2463534242u;
+constexpr double shelfSlope = 0.9;
+constexpr double peakQ = 0.7;
+
+double sanitised (double value, double low, double high, double fallback)
+{
+    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
+}
+
+/** floor without a library call (the baseline instruction set has no rounding instruction); a
+    double beyond 2^63 is an integer already. */
+inline double floorOf (double p)
+{
+    if (!(std::abs (p) < 9.0e18))
+        return p;
+    const auto truncated = (double) (std::int64_t) p;
+    return truncated > p ? truncated - 1.0 : truncated;
+}
+
+/** sin (2 pi p) by its Taylor series on a quarter turn (error below 1e-15), without the library
+    sine's call and range reduction. */
+inline double sinTurns (double p)
+{
+    double x = p - floorOf (p + 0.5); // -0.5..0.5
+    if (x > 0.25)
+        x = 0.5 - x;
+    else if (x < -0.25)
+        x = -0.5 - x;
+    const double t = twoPi * x, t2 = t * t;
+    double sum = 1.0 / 121645100408832000.0; // 1/19!
+    for (const double inverse : { -1.0 / 355687428096000.0, 1.0 / 1307674368000.0, -1.0 / 6227020800.0,
+                                  1.0 / 39916800.0, -1.0 / 362880.0, 1.0 / 5040.0, -1.0 / 120.0, 1.0 / 6.0 })
+        sum = sum * t2 + inverse;
+    return t * (1.0 - t2 * sum);
+}
+
+/** Marsaglia's xorshift32. */
+std::uint32_t xorshift (std::uint32_t x)
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
+/** The Q of the cookbook's shelf alpha for a shelf slope S: 1/Q = sqrt ((A + 1/A)(1/S - 1) + 2). */
+double shelfQ (double gainDb)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    return 1.0 / std::sqrt ((a + 1.0 / a) * (1.0 / shelfSlope - 1.0) + 2.0);
+}
+} // namespace
+
+void TempoModulator::prepare (double sampleRate)
+{
+    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    k20 = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    k4 = 1.0 - std::exp (-1.0 / (0.004 * rate));
+    const auto length = (std::size_t) std::ceil (0.05 * rate) + 4;
+    for (auto& line : lines)
+        line.assign (length, 0.0);
+    reset();
+}
+
+void TempoModulator::reset()
+{
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0);
+    write = 0;
+    phase = 0.0;
+    rotationLeft = 0;
+    smoothed = targetValues();
+    lastGoal = smoothed;
+    settled = true;
+    for (int u = 0; u < maxVoices; ++u)
+        weights[(std::size_t) u] = u < target.voices ? 1.0 : 0.0;
+    inverseWeightSum = 1.0 / target.voices;
+    audibleVoices = target.voices;
+    weightsSettled = true;
+    feedbackSamples = {};
+    toneStates = {};
+    vintageStates = {};
+    shimmerStates = {};
+    for (auto& channel : eq)
+        for (auto& band : channel)
+            band = BiquadState {};
+    eqKnown = false;
+    for (std::size_t i = 0; i < voiceStates.size(); ++i)
+        voiceStates[i] = VoiceState { firstSeed + 97u * (std::uint32_t) i };
+    updateEq();
+}
+
+void TempoModulator::setParameters (Settings& s)
+{
+    const Settings defaults;
+    s.rate = sanitised (s.rate, 0.05, 8.0, defaults.rate);
+    s.depth = sanitised (s.depth, 0.0, 10.0, defaults.depth);
+    s.delay = sanitised (s.delay, 1.0, 30.0, defaults.delay);
+    s.spread = sanitised (s.spread, 0.0, 1.0, defaults.spread);
+    s.mix = sanitised (s.mix, 0.0, 1.0, defaults.mix);
+    s.voices = std::clamp (s.voices, 1, maxVoices);
+    s.feedback = sanitised (s.feedback, -0.95, 0.95, defaults.feedback);
+    s.stereoWidth = sanitised (s.stereoWidth, 0.0, 2.0, defaults.stereoWidth);
+    s.tone = sanitised (s.tone, 500.0, 20000.0, defaults.tone);
+    s.input = sanitised (s.input, -24.0, 24.0, defaults.input);
+    s.output = sanitised (s.output, -24.0, 24.0, defaults.output);
+    s.phase = sanitised (s.phase, 0.0, 360.0, defaults.phase);
+    s.eqLow = sanitised (s.eqLow, -12.0, 12.0, defaults.eqLow);
+    s.eqMid = sanitised (s.eqMid, -12.0, 12.0, defaults.eqMid);
+    s.eqHigh = sanitised (s.eqHigh, -12.0, 12.0, defaults.eqHigh);
+    s.colour = sanitised (s.colour, 0.0, 1.0, defaults.colour);
+    s.shape = std::clamp (s.shape, 0, 3);
+    s.character = std::clamp (s.character, 0, 3);
+    s.division = std::clamp (s.division, 0, divisionCount - 1);
+    s.tempoBpm = sanitised (s.tempoBpm, 30.0, 300.0, defaults.tempoBpm);
+    weightsSettled = weightsSettled && s.voices == target.voices;
+    target = s;
+}
+
+void TempoModulator::updateEq()
+{
+    const double nyquistLimit = 0.45 * rate;
+    const BiquadSettings bands[3] = {
+        { (std::int32_t) BiquadShape::lowShelf, std::min (nyquistLimit, 200.0), target.eqLow,
+          shelfQ (target.eqLow) },
+        { (std::int32_t) BiquadShape::peak, std::min (nyquistLimit, 1000.0), target.eqMid, peakQ },
+        { (std::int32_t) BiquadShape::highShelf, std::min (nyquistLimit, 6000.0), target.eqHigh,
+          shelfQ (target.eqHigh) },
+    };
+    for (std::size_t b = 0; b < 3; ++b)
+    {
+        const auto coefficients = Biquad::coefficients (bands[b], rate);
+        eq[0][b].coefficients = coefficients;
+        eq[1][b].coefficients = coefficients;
+    }
+    eqGains = { target.eqLow, target.eqMid, target.eqHigh };
+    eqKnown = true;
+}
+
+TempoModulator::Values TempoModulator::targetValues() const
+{
+    Values goal {};
+    goal[lfoRate] = target.sync ? target.tempoBpm / (60.0 * divisionBeats[target.division]) : target.rate;
+    goal[depthMs] = target.depth;
+    goal[delayMs] = target.delay;
+    goal[spreadCycles] = target.spread;
+    goal[mixShare] = target.mix;
+    goal[feedbackGain] = target.feedback;
+    goal[widthAmount] = target.stereoWidth;
+    goal[toneHz] = target.tone;
+    goal[phaseDegrees] = target.phase;
+    goal[colourAmount] = target.colour;
+    goal[inputGain] = std::pow (10.0, target.input / 20.0);
+    goal[outputGain] = std::pow (10.0, target.output / 20.0);
+    goal[widthActive] = target.stereoWidth != 1.0 ? 1.0 : 0.0;
+    goal[toneActive] = target.tone < 19999.0 ? 1.0 : 0.0;
+    goal[characterActive] = target.character != clean ? 1.0 : 0.0;
+    goal[shapeActive] = target.shape != sine ? 1.0 : 0.0;
+    goal[eqActive] = target.eqLow != 0.0 || target.eqMid != 0.0 || target.eqHigh != 0.0 ? 1.0 : 0.0;
+    return goal;
+}
+
+namespace
+{
+/** One step of the one-pole glide; lands on the target once within a part in 1e9, so a settled
+    value stops costing and a fading one never lingers in denormals. */
+inline bool glide (double& value, double goal, double k)
+{
+    value += (goal - value) * k;
+    if (std::abs (goal - value) <= 1e-12 + 1e-9 * std::abs (goal))
+    {
+        value = goal;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+bool TempoModulator::smoothTowards (const Values& goal)
+{
+    bool all = true;
+    for (int i = 0; i < smoothedCount; ++i)
+        all &= glide (smoothed[(std::size_t) i], goal[(std::size_t) i], k20);
+    return all;
+}
+
+bool TempoModulator::moveWeights()
+{
+    bool all = true;
+    double sum = 0.0;
+    int audible = 0;
+    for (int u = 0; u < maxVoices; ++u)
+    {
+        auto& weight = weights[(std::size_t) u];
+        all &= glide (weight, u < target.voices ? 1.0 : 0.0, k20);
+        sum += weight;
+        if (weight >= 1e-30)
+            audible = u + 1;
+    }
+    inverseWeightSum = 1.0 / sum;
+    audibleVoices = audible;
+    return all;
+}
+
+void TempoModulator::takeOffsets (double spread, double degrees)
+{
+    offsetsSpread = spread;
+    offsetsPhase = degrees;
+    for (int u = 0; u < maxVoices; ++u)
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& offset = offsets[slot (u, k)];
+            offset.cycles = (degrees / 360.0 * k + u * 0.125) * spread;
+            offset.sine = sinTurns (offset.cycles);
+            offset.cosine = sinTurns (offset.cycles + 0.25);
+        }
+}
+
+// Inline: a position-independent library would otherwise call it for every voice and sample.
+inline double TempoModulator::shapeValue (VoiceState& state, double p, int shape)
+{
+    const double f = p - floorOf (p);
+    double value = 0.0;
+    switch (shape)
+    {
+        case triangle:
+            value = 1.0 - 4.0 * std::abs (f - 0.5);
+            break;
+        case square:
+            value = f < 0.5 ? 1.0 : -1.0;
+            break;
+        case random:
+            if (f < state.previousFraction)
+            {
+                state.random = xorshift (state.random);
+                state.held = state.random * (1.0 / 2147483648.0) - 1.0;
+            }
+            value = state.held;
+            break;
+        default:
+            value = sinTurns (p);
+            break;
+    }
+    state.previousFraction = f;
+    state.shapeValue += (value - state.shapeValue) * k4;
+    return state.shapeValue;
+}
+
+void TempoModulator::process (float* left, float* right, int count, const double* hostPhases)
+{
+    if (left == nullptr || count <= 0 || lines[0].empty())
+        return;
+    if (!eqKnown || eqGains[0] != target.eqLow || eqGains[1] != target.eqMid || eqGains[2] != target.eqHigh)
+        updateEq();
+    const Values goal = targetValues();
+    if (goal != lastGoal)
+    {
+        lastGoal = goal;
+        settled = false;
+    }
+    const std::size_t length = lines[0].size();
+    const double samplesPerMs = rate / 1000.0, minimumDelayMs = 1000.0 / rate;
+    double* const lineData[2] = { lines[0].data(), lines[1].data() };
+    const double lineSpan = (double) length;
+    const auto lastIndex = (std::int64_t) length - 1;
+    const bool mono = right == nullptr;
+    if (target.shape != sine)
+        lastShape = target.shape;
+    if (target.character != clean)
+        lastCharacter = target.character;
+
+    for (int n = 0; n < count; ++n)
+    {
+        if (!settled)
+            settled = smoothTowards (goal);
+        if (!weightsSettled)
+            weightsSettled = moveWeights();
+        const Values& v = smoothed;
+
+        const double inLeft = left[n];
+        const double x0 = std::isfinite (inLeft) ? inLeft : 0.0;
+        double x1 = x0;
+        if (!mono)
+        {
+            const double inRight = right[n];
+            x1 = std::isfinite (inRight) ? inRight : 0.0;
+        }
+        const double dry[2] = { x0 * v[inputGain], x1 * v[inputGain] };
+        lineData[0][write] = dry[0] + v[feedbackGain] * feedbackSamples[0];
+        lineData[1][write] = dry[1] + v[feedbackGain] * feedbackSamples[1];
+
+        const double writePosition = (double) write;
+        const double depthSamples = std::min (v[depthMs], v[delayMs] - minimumDelayMs) * samplesPerMs;
+        const double centreSamples = v[delayMs] * samplesPerMs;
+        const bool shaping = v[shapeActive] > 0.0;
+        // A host phase that is not a number would make the read position one.
+        double base = phase;
+        if (hostPhases != nullptr && std::isfinite (hostPhases[n]))
+            base = hostPhases[n];
+        if (v[spreadCycles] != offsetsSpread || v[phaseDegrees] != offsetsPhase)
+            takeOffsets (v[spreadCycles], v[phaseDegrees]);
+        // Every voice's sine from the base phase's by the angle sum. At a steady rate the base phase
+        // turns by a fixed angle, so a rotation follows it, started afresh every 256 samples.
+        double baseSin, baseCos;
+        const bool rotating = hostPhases == nullptr && settled;
+        if (rotating && rotationLeft > 0)
+        {
+            --rotationLeft;
+            baseSin = rotationSin;
+            baseCos = rotationCos;
+        }
+        else
+        {
+            baseSin = sinTurns (base);
+            baseCos = sinTurns (base + 0.25);
+            rotationLeft = 0;
+            if (rotating)
+            {
+                const double step = v[lfoRate] / rate;
+                stepSin = sinTurns (step);
+                stepCos = sinTurns (step + 0.25);
+                rotationLeft = 255;
+            }
+        }
+        if (rotationLeft > 0)
+        {
+            rotationSin = baseSin * stepCos + baseCos * stepSin;
+            rotationCos = baseCos * stepCos - baseSin * stepSin;
+        }
+
+        // One voice's delayed sample on one channel, read with linear interpolation.
+        const auto tap = [&] (int k, std::size_t at)
+        {
+            double s = baseSin * offsets[at].cosine + baseCos * offsets[at].sine;
+            if (shaping)
+                s +=
+                    (shapeValue (voiceStates[at], base + offsets[at].cycles, lastShape) - s) * v[shapeActive];
+            double position = writePosition - std::max (1.0, s * depthSamples + centreSamples);
+            if (position < 0.0)
+                position += lineSpan;
+            // Signed conversions: the unsigned ones cost a branch each on x86-64.
+            const auto index = (std::int64_t) position;
+            const double fraction = position - (double) index;
+            const std::int64_t next = index == lastIndex ? 0 : index + 1;
+            const double* line = lineData[k];
+            return line[index] + (line[next] - line[index]) * fraction;
+        };
+        double wetLeft = 0.0, wetRight = 0.0;
+        // Voices past the audible ones add nothing; only a shape's state or host phases visit them.
+        const int visited = shaping || hostPhases != nullptr ? maxVoices : audibleVoices;
+        for (int u = 0; u < visited; ++u)
+        {
+            const double weight = weights[(std::size_t) u];
+            if (weight == 0.0)
+            {
+                // A silent voice adds nothing but keeps its shape running (not under host phases).
+                if (shaping && hostPhases == nullptr)
+                    for (int k = 0; k < 2; ++k)
+                        shapeValue (voiceStates[slot (u, k)], base + offsets[slot (u, k)].cycles, lastShape);
+                continue;
+            }
+            wetLeft += tap (0, slot (u, 0)) * weight;
+            wetRight += tap (1, slot (u, 1)) * weight;
+        }
+        double wet[2] = { wetLeft * inverseWeightSum, wetRight * inverseWeightSum };
+        feedbackSamples = { wet[0], wet[1] };
+
+        if (v[toneActive] > 0.0)
+        {
+            if (v[toneHz] != toneCoefficientFor)
+            {
+                toneCoefficientFor = v[toneHz];
+                toneCoefficient = 1.0 - std::exp (-twoPi * v[toneHz] / rate);
+            }
+            for (int k = 0; k < 2; ++k)
+            {
+                toneStates[(std::size_t) k] += (wet[k] - toneStates[(std::size_t) k]) * toneCoefficient;
+                wet[k] += (toneStates[(std::size_t) k] - wet[k]) * v[toneActive];
+            }
+        }
+
+        if (v[characterActive] > 0.0)
+        {
+            const double w = (v[colourAmount] * 0.65 + 0.35) * v[characterActive];
+            for (int k = 0; k < 2; ++k)
+            {
+                const auto c = (std::size_t) k;
+                switch (lastCharacter)
+                {
+                    case warm:
+                        wet[k] += (std::tanh (1.4 * wet[k]) / 1.4 - wet[k]) * w;
+                        break;
+                    case vintage:
+                        vintageStates[c] += (std::tanh (1.8 * wet[k]) / 1.8 - vintageStates[c]) * 0.35;
+                        wet[k] += (vintageStates[c] - wet[k]) * w;
+                        break;
+                    case shimmer:
+                        shimmerStates[c] += (wet[k] - shimmerStates[c]) * 0.6;
+                        wet[k] += w * 1.1 * (wet[k] - shimmerStates[c]);
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+
+        if (v[widthActive] > 0.0)
+        {
+            const double side = (wet[0] - wet[1]) / 2.0 * v[widthAmount];
+            const double mid = (wet[0] + wet[1]) / 2.0;
+            wet[0] += (mid + side - wet[0]) * v[widthActive];
+            wet[1] += (mid - side - wet[1]) * v[widthActive];
+        }
+
+        double out[2] = { dry[0] + (wet[0] - dry[0]) * v[mixShare],
+                          dry[1] + (wet[1] - dry[1]) * v[mixShare] };
+
+        if (v[eqActive] > 0.0)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& bands = eq[(std::size_t) k];
+                const double filtered = bands[2].process (bands[1].process (bands[0].process (out[k])));
+                out[k] += (filtered - out[k]) * v[eqActive];
+            }
+        }
+
+        if (mono)
+        {
+            left[n] = (float) ((out[0] + out[1]) / 2.0 * v[outputGain]);
+        }
+        else
+        {
+            left[n] = (float) (out[0] * v[outputGain]);
+            right[n] = (float) (out[1] * v[outputGain]);
+        }
+
+        phase += v[lfoRate] / rate;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        write = write + 1 == length ? 0 : write + 1;
+    }
+}
+} // namespace corvane::dsp
