@@ -1,5 +1,6 @@
 #include "app/engine/midi/MidiInputHub.h"
 
+#include "platform/SettingsFileCheck.h"
 #include "platform/UserDataFolder.h"
 
 namespace mirelo
@@ -53,7 +54,8 @@ MidiInputHub::MidiInputHub (bool persist, const juce::File& file, std::unique_pt
     if (persist)
     {
         settingsFile = file == juce::File() ? corvane::platform::openSettingsFile (fileOptions())
-                                            : std::make_unique<juce::PropertiesFile> (file, fileOptions());
+                                            : std::make_unique<juce::PropertiesFile> (
+                                                  corvane::platform::checkedSettingsFile (file), fileOptions());
         disabledIdentifiers = parseIdentifierList (settingsFile->getValue (disabledKey));
     }
     connection = std::make_unique<corvane::platform::MidiDeviceListConnection> (
