@@ -293,14 +293,14 @@ juce::Result readBoundedJsonFile (const juce::File& file, juce::var& result, con
     if (!file.existsAsFile())
         return juce::Result::fail ("The JSON file does not exist.");
     if (file.getSize() > static_cast<juce::int64> (limits.maxBytes))
-        return juce::Result::fail ("The JSON file is larger than " + juce::String ((juce::int64) limits.maxBytes) +
-                                   " bytes.");
+        return juce::Result::fail ("The JSON file is larger than " +
+                                   juce::String ((juce::int64) limits.maxBytes) + " bytes.");
     juce::MemoryBlock bytes;
     if (!readFileUpTo (file, limits.maxBytes, bytes))
         return juce::Result::fail ("The JSON file cannot be read.");
     if (bytes.getSize() > limits.maxBytes)
-        return juce::Result::fail ("The JSON file is larger than " + juce::String ((juce::int64) limits.maxBytes) +
-                                   " bytes.");
+        return juce::Result::fail ("The JSON file is larger than " +
+                                   juce::String ((juce::int64) limits.maxBytes) + " bytes.");
     // Checked before it becomes a string: decoding malformed UTF-8 reads past the end.
     if (!isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
         return juce::Result::fail ("The JSON text is not valid UTF-8.");

@@ -27,20 +27,16 @@ class TreeWalk
 {
 public:
     TreeWalk (const std::uint8_t* bytesToWalk, std::size_t byteCount, int deepest) noexcept
-        : bytes (bytesToWalk), size (byteCount), maxDepth (deepest)
+        : bytes (bytesToWalk)
+        , size (byteCount)
+        , maxDepth (deepest)
     {
     }
 
-    bool whole() noexcept
-    {
-        return tree (1) && pos == size;
-    }
+    bool whole() noexcept { return tree (1) && pos == size; }
 
 private:
-    std::size_t left() const noexcept
-    {
-        return size - pos;
-    }
+    std::size_t left() const noexcept { return size - pos; }
 
     /** A count or size as writeCompressedInt writes it; negative ones are refused. */
     bool count (std::size_t& value) noexcept
@@ -70,7 +66,8 @@ private:
     bool name() noexcept
     {
         const auto* end = static_cast<const std::uint8_t*> (std::memchr (bytes + pos, 0, left()));
-        if (end == nullptr || end == bytes + pos || !isWellFormedUtf8 (bytes + pos, static_cast<std::size_t> (end - (bytes + pos))))
+        if (end == nullptr || end == bytes + pos ||
+            !isWellFormedUtf8 (bytes + pos, static_cast<std::size_t> (end - (bytes + pos))))
             return false;
         pos = static_cast<std::size_t> (end - bytes) + 1;
         return true;
@@ -106,11 +103,17 @@ private:
             case markerInt64:
                 return payload == 8 && skip (8);
             case markerString:
-                if (left() < payload || !isWellFormedUtf8 (bytes + pos, payload) ||
-                    std::memchr (bytes + pos, 0, payload) != nullptr)
+            {
+                // The writer ends the text with a zero byte; the reader stops at the first one.
+                if (payload < 1 || left() < payload || bytes[pos + payload - 1] != 0)
+                    return false;
+                const auto textBytes = payload - 1;
+                if (!isWellFormedUtf8 (bytes + pos, textBytes) ||
+                    std::memchr (bytes + pos, 0, textBytes) != nullptr)
                     return false;
                 pos += payload;
                 return true;
+            }
             case markerBinary:
                 return skip (payload);
             case markerArray:

@@ -51,7 +51,9 @@ class XmlScan
 {
 public:
     XmlScan (const char* textToScan, std::size_t textSize, const XmlLimits& limitsToKeep)
-        : text (textToScan), size (textSize), limits (limitsToKeep)
+        : text (textToScan)
+        , size (textSize)
+        , limits (limitsToKeep)
     {
     }
 
@@ -144,10 +146,7 @@ private:
         return juce::Result::fail (why);
     }
 
-    static juce::Result notWellFormed()
-    {
-        return juce::Result::fail ("The XML text is not well-formed.");
-    }
+    static juce::Result notWellFormed() { return juce::Result::fail ("The XML text is not well-formed."); }
 
     bool at (const char* marker) const noexcept
     {
@@ -234,7 +233,8 @@ private:
         if (name.empty())
             return notWellFormed();
         if (++elements > limits.maxElements)
-            return overLimit ("The XML text has more than " + juce::String (limits.maxElements) + " elements.");
+            return overLimit ("The XML text has more than " + juce::String (limits.maxElements) +
+                              " elements.");
 
         for (;;)
         {
@@ -288,7 +288,8 @@ private:
             if (attributeNames.insert (attribute).second &&
                 static_cast<int> (attributeNames.size()) > limits.maxDistinctAttributeNames)
                 return overLimit ("The XML text has more than " +
-                                  juce::String (limits.maxDistinctAttributeNames) + " distinct attribute names.");
+                                  juce::String (limits.maxDistinctAttributeNames) +
+                                  " distinct attribute names.");
         }
     }
 
@@ -307,8 +308,8 @@ juce::Result checkXmlText (const void* data, std::size_t size, const XmlLimits& 
     if (overLimit != nullptr)
         *overLimit = size > limits.maxBytes;
     if (size > limits.maxBytes)
-        return juce::Result::fail ("The XML text is larger than " + juce::String ((juce::int64) limits.maxBytes) +
-                                   " bytes.");
+        return juce::Result::fail ("The XML text is larger than " +
+                                   juce::String ((juce::int64) limits.maxBytes) + " bytes.");
     const auto* text = static_cast<const char*> (data);
     // The reader stops at a zero byte, where a scan would read on.
     if (std::memchr (text, 0, size) != nullptr || !isWellFormedUtf8 (text, size))
@@ -342,7 +343,7 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* data, std::size_t
     if (root == nullptr || document.getLastParseError().isNotEmpty())
     {
         error = document.getLastParseError().isNotEmpty() ? document.getLastParseError()
-                                                           : juce::String ("The XML text has no element.");
+                                                          : juce::String ("The XML text has no element.");
         return nullptr;
     }
     return root;

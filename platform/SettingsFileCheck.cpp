@@ -30,7 +30,8 @@ bool holdsTextAndElements (const juce::XmlElement& element)
 juce::File badSibling (const juce::File& file, int attempt)
 {
     const auto name = file.getFileName() + ".bad";
-    return file.getSiblingFile (attempt == 0 ? name : file.getFileName() + "." + juce::String (attempt) + ".bad");
+    return file.getSiblingFile (attempt == 0 ? name
+                                             : file.getFileName() + "." + juce::String (attempt) + ".bad");
 }
 } // namespace
 
@@ -61,7 +62,8 @@ juce::File checkedSettingsFile (const juce::File& file)
     if (checked.wasOk())
         return file;
 
-    const auto refused = "settings file " + file.getFullPathName() + " refused (" + checked.getErrorMessage() + ")";
+    const auto refused =
+        "settings file " + file.getFullPathName() + " refused (" + checked.getErrorMessage() + ")";
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const auto bad = badSibling (file, attempt);

@@ -2,6 +2,8 @@
 // seed mode (CORVANE_FUZZ_SEEDS=folder writes the seeds and exits instead of fuzzing).
 
 #include "testing/FuzzSupport.h"
+
+#include "testing/FuzzInputs.h"
 #include "testing/UserFolderSandbox.h"
 
 #include <juce_events/juce_events.h>
@@ -23,6 +25,16 @@ void writeFuzzSeed (const juce::File& folder, const juce::String& name, const vo
 void writeFuzzSeed (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes)
 {
     writeFuzzSeed (folder, name, bytes.getData(), bytes.getSize());
+}
+
+void writeFuzzInputSeeds (const juce::File& folder, const juce::String& prefix)
+{
+    for (const auto& input : fuzzInputs (prefix))
+    {
+        juce::MemoryBlock bytes;
+        input.loadFileAsData (bytes);
+        writeFuzzSeed (folder, input.getFileName(), bytes);
+    }
 }
 
 juce::File scratchFileWith (const juce::String& name, const std::uint8_t* data, std::size_t size)

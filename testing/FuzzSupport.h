@@ -15,6 +15,9 @@ void writeFuzzSeeds (const juce::File& folder);
 void writeFuzzSeed (const juce::File& folder, const juce::String& name, const void* data, std::size_t size);
 void writeFuzzSeed (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes);
 
+/** Copies the kept inputs whose names start with the prefix (testing/FuzzInputs.h) into the folder. */
+void writeFuzzInputSeeds (const juce::File& folder, const juce::String& prefix);
+
 /** Replaces the scratch file's content with the input, for readers that take a file. */
 juce::File scratchFileWith (const juce::String& name, const std::uint8_t* data, std::size_t size);
 } // namespace corvane::testing

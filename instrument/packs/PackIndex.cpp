@@ -19,7 +19,8 @@ std::string readPackId (const juce::File& packFolder)
     limits.maxBytes = maxManifestBytes;
     limits.maxDepth = maxNesting;
     juce::var parsed;
-    if (corvane::platform::readBoundedJsonFile (packFolder.getChildFile ("pack.json"), parsed, limits).wasOk() &&
+    if (corvane::platform::readBoundedJsonFile (packFolder.getChildFile ("pack.json"), parsed, limits)
+            .wasOk() &&
         parsed.getDynamicObject() != nullptr && !parsed.isArray())
     {
         const auto id = parsed["id"].toString();

@@ -21,7 +21,8 @@ juce::File fileOrDefault (const juce::File& file)
 } // namespace
 
 AudioDeviceSettings::AudioDeviceSettings (const juce::File& settingsFile)
-    : juce::PropertiesFile (corvane::platform::checkedSettingsFile (fileOrDefault (settingsFile)), fileOptions())
+    : juce::PropertiesFile (corvane::platform::checkedSettingsFile (fileOrDefault (settingsFile)),
+                            fileOptions())
 {
 }
 
@@ -38,8 +39,8 @@ std::unique_ptr<juce::XmlElement> AudioDeviceSettings::loadDeviceState() const
     juce::String error;
     auto state = corvane::platform::parseBoundedXml (text, error);
     if (state == nullptr)
-        juce::Logger::writeToLog ("audio device state in " + getFile().getFullPathName() + " refused (" + error +
-                                  "); defaults in use");
+        juce::Logger::writeToLog ("audio device state in " + getFile().getFullPathName() + " refused (" +
+                                  error + "); defaults in use");
     // The library's tag test ignores case; the device manager's own element is spelt exactly so.
     if (state == nullptr || state->getTagName() != "DEVICESETUP")
         return nullptr;

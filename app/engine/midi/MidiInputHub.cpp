@@ -53,9 +53,10 @@ MidiInputHub::MidiInputHub (bool persist, const juce::File& file, std::unique_pt
     collector.reset (44100.0);
     if (persist)
     {
-        settingsFile = file == juce::File() ? corvane::platform::openSettingsFile (fileOptions())
-                                            : std::make_unique<juce::PropertiesFile> (
-                                                  corvane::platform::checkedSettingsFile (file), fileOptions());
+        settingsFile = file == juce::File()
+                           ? corvane::platform::openSettingsFile (fileOptions())
+                           : std::make_unique<juce::PropertiesFile> (
+                                 corvane::platform::checkedSettingsFile (file), fileOptions());
         disabledIdentifiers = parseIdentifierList (settingsFile->getValue (disabledKey));
     }
     connection = std::make_unique<corvane::platform::MidiDeviceListConnection> (

@@ -22,8 +22,8 @@ bool isSafeMemberPath (const juce::String& path, bool directoryAllowed)
     return isSafeArchiveEntryName (directory ? path.dropLastCharacters (1) : path);
 }
 
-bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& notWellFormed, juce::String& text,
-                    juce::String& error)
+bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& notWellFormed,
+                    juce::String& text, juce::String& error)
 {
     text.clear();
     const auto* entry = archive.getEntry (entryIndex);
@@ -44,7 +44,8 @@ bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& 
 
     // Decoding malformed UTF-8 into a string reads past its end, so the bytes are checked first.
     const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
-    const bool utf16 = bytes.getSize() >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));
+    const bool utf16 = bytes.getSize() >= 2 &&
+                       ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));
     if (!utf16 && !corvane::platform::isWellFormedUtf8 (data, bytes.getSize()))
     {
         error = notWellFormed;

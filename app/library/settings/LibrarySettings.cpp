@@ -30,8 +30,9 @@ juce::PropertiesFile::Options librarySettingsOptions()
 }
 
 LibrarySettings::LibrarySettings (const juce::PropertiesFile::Options& settingsOptions)
-    : juce::PropertiesFile (corvane::platform::checkedSettingsFile (corvane::platform::settingsFilePath (settingsOptions)),
-                            settingsOptions)
+    : juce::PropertiesFile (
+          corvane::platform::checkedSettingsFile (corvane::platform::settingsFilePath (settingsOptions)),
+          settingsOptions)
 {
     rereadLists();
 }
