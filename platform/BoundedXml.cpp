@@ -81,13 +81,13 @@ public:
             }
             if (c == '&' && !open.empty())
             {
-                if (!skipReference())
+                if (!skipReference() || !holdsText())
                     return notWellFormed();
                 continue;
             }
             if (c != '<')
             {
-                if (open.empty())
+                if (open.empty() || (!isSpace (c) && !holdsText()))
                     return notWellFormed();
                 ++pos;
                 continue;
@@ -100,7 +100,7 @@ public:
             }
             else if (at ("<![CDATA["))
             {
-                if (open.empty() || !skipPast ("]]>", pos + 9))
+                if (open.empty() || !skipPast ("]]>", pos + 9) || !holdsText())
                     return notWellFormed();
             }
             else if (at ("<!"))
@@ -219,11 +219,26 @@ private:
         pos += 2;
         const auto name = readName();
         skipSpace();
-        if (open.empty() || name != open.back() || pos >= size || text[pos] != '>')
+        if (open.empty() || name != open.back().name || pos >= size || text[pos] != '>')
             return false;
         ++pos;
         open.pop_back();
         return true;
+    }
+
+    struct OpenElement
+    {
+        std::string_view name;
+        bool text = false;
+        bool elements = false;
+    };
+
+    /** Marks the innermost element as holding text; false when that mixes it with elements
+        where the limits refuse that. */
+    bool holdsText() noexcept
+    {
+        open.back().text = true;
+        return limits.mixedContent || !open.back().elements;
     }
 
     juce::Result readOpeningTag()
@@ -232,6 +247,15 @@ private:
         const auto name = readName();
         if (name.empty())
             return notWellFormed();
+        if (open.empty() && !limits.rootName.empty() && name != limits.rootName)
+            return juce::Result::fail ("The XML text's root element is not " +
+                                       juce::String (std::string (limits.rootName)) + ".");
+        if (!open.empty())
+        {
+            open.back().elements = true;
+            if (!limits.mixedContent && open.back().text)
+                return juce::Result::fail ("The XML text has an element holding both text and elements.");
+        }
         if (++elements > limits.maxElements)
             return overLimit ("The XML text has more than " + juce::String (limits.maxElements) +
                               " elements.");
@@ -248,7 +272,7 @@ private:
                 if (static_cast<int> (open.size()) >= limits.maxDepth)
                     return overLimit ("The XML text nests deeper than " + juce::String (limits.maxDepth) +
                                       " levels.");
-                open.push_back (name);
+                open.push_back ({ name });
                 return juce::Result::ok();
             }
             if (at ("/>"))
@@ -298,7 +322,7 @@ private:
     const XmlLimits& limits;
     std::size_t pos = 0;
     int elements = 0;
-    std::vector<std::string_view> open;
+    std::vector<OpenElement> open;
     std::unordered_set<std::string_view> attributeNames;
 };
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 /** Parsing XML that comes from outside the process (settings files, stores, exchanged documents,
     messages of a worker process) within fixed bounds. JUCE 7.0.5's XML reader recurses once per
@@ -23,6 +24,10 @@ struct XmlLimits
     int maxElements = 1000000;
     /** Most distinct attribute names: the reader pools every one for good. */
     int maxDistinctAttributeNames = 65536;
+    /** False refuses an element that holds both text (other than white space) and elements. */
+    bool mixedContent = true;
+    /** When not empty, the name the root element must have. */
+    std::string_view rootName {};
 };
 
 /** Ok when the bytes are well-formed UTF-8 (an optional byte order mark first) holding one root

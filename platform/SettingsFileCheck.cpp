@@ -11,22 +11,6 @@ namespace
 /** Settings files hold a few dozen values; the stored audio device state is the largest. */
 constexpr std::size_t maxSettingsBytes = 4 * 1024 * 1024;
 
-bool holdsTextAndElements (const juce::XmlElement& element)
-{
-    bool text = false;
-    bool elements = false;
-    for (const auto* child : element.getChildIterator())
-    {
-        if (child->isTextElement())
-            text = text || child->getText().trim().isNotEmpty();
-        else if (holdsTextAndElements (*child))
-            return true;
-        else
-            elements = true;
-    }
-    return text && elements;
-}
-
 juce::File badSibling (const juce::File& file, int attempt)
 {
     const auto name = file.getFileName() + ".bad";
@@ -37,18 +21,13 @@ juce::File badSibling (const juce::File& file, int attempt)
 
 juce::Result checkSettingsText (const void* data, std::size_t size)
 {
+    // The properties reader writes a stored value's element on one line, which dereferences null
+    // on an element holding text and then an element with a child.
     XmlLimits limits;
     limits.maxBytes = maxSettingsBytes;
-    juce::String error;
-    const auto root = parseBoundedXml (data, size, error, limits);
-    if (root == nullptr)
-        return juce::Result::fail (error);
-    if (!root->hasTagName ("PROPERTIES"))
-        return juce::Result::fail ("The settings file's root element is not PROPERTIES.");
-    for (const auto* value : root->getChildIterator())
-        if (holdsTextAndElements (*value))
-            return juce::Result::fail ("A settings value holds both text and elements.");
-    return juce::Result::ok();
+    limits.mixedContent = false;
+    limits.rootName = "PROPERTIES";
+    return checkXmlText (data, size, limits);
 }
 
 juce::File checkedSettingsFile (const juce::File& file)

@@ -1,0 +1,45 @@
+// The take placement sidecar on arbitrary file contents, from sidecars the recorder wrote.
+
+#include "app/engine/recording/TakeSidecars.h"
+#include "testing/FuzzSupport.h"
+
+#include <cstdlib>
+
+namespace
+{
+juce::File takeWav()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("take.wav");
+}
+} // namespace
+
+namespace corvane::testing
+{
+void writeFuzzSeeds (const juce::File& folder)
+{
+    mirelo::AudioTakePlacementContext context;
+    context.wavFile = takeWav();
+    context.projectPath = "/projects/Song.krv";
+    context.projectName = "Song \"One\"";
+    context.targetMixerId = "mix-1";
+    context.targetTrackName = "Vocals";
+    context.tempoMap = { { 0, 120.0 }, { 3840, 90.5 } };
+    context.documentGeneration = 12;
+    juce::String error;
+    if (!mirelo::writeTakePlacement (context, error))
+        std::exit (1);
+    juce::MemoryBlock bytes;
+    mirelo::placementSidecarPath (context.wavFile).loadFileAsData (bytes);
+    writeFuzzSeed (folder, "placement.json", bytes);
+    writeFuzzInputSeeds (folder, "take-placement-");
+}
+} // namespace corvane::testing
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto sidecar = mirelo::placementSidecarPath (takeWav());
+    sidecar.replaceWithData (data, size);
+    juce::String error;
+    mirelo::readTakePlacement (sidecar, error);
+    return 0;
+}

@@ -1,0 +1,33 @@
+// The appearance settings that the application and the plug-in editors share, on arbitrary
+// contents, from files they saved.
+
+#include "app/library/settings/AppearanceSettings.h"
+#include "platform/UserDataFolder.h"
+#include "testing/FuzzSupport.h"
+
+namespace corvane::testing
+{
+void writeFuzzSeeds (const juce::File& folder)
+{
+    const auto file = platform::settingsFilePath (mirelo::appearanceSettingsOptions());
+    file.deleteFile();
+    mirelo::writeIntSetting ("mixerWidth", 640);
+    mirelo::writeKeyValueMap ("arrangeLaneHeights", { { "track-1", 80 }, { "track \"2\"", 120 } },
+                              { "track-1", "track \"2\"" });
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    writeFuzzSeed (folder, "appearance.settings", bytes);
+    writeFuzzInputSeeds (folder, "settings-");
+}
+} // namespace corvane::testing
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto file = corvane::platform::settingsFilePath (mirelo::appearanceSettingsOptions());
+    file.replaceWithData (data, size);
+    mirelo::loadAppearance();
+    mirelo::readIntSetting ("mixerWidth", 0);
+    mirelo::readKeyValueMap ("arrangeLaneHeights");
+    file.getSiblingFile (file.getFileName() + ".bad").deleteFile();
+    return 0;
+}
