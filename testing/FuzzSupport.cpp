@@ -27,6 +27,23 @@ void writeFuzzSeed (const juce::File& folder, const juce::String& name, const ju
     writeFuzzSeed (folder, name, bytes.getData(), bytes.getSize());
 }
 
+void writeFuzzSeedFrom (const juce::File& folder, const juce::String& name, const juce::File& written)
+{
+    juce::MemoryBlock bytes;
+    if (!written.loadFileAsData (bytes))
+    {
+        std::fprintf (stderr, "cannot read the written seed %s\n", written.getFullPathName().toRawUTF8());
+        std::exit (1);
+    }
+    writeFuzzSeed (folder, name, bytes);
+}
+
+void replaceSettingsFile (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    file.getSiblingFile (file.getFileName() + ".bad").deleteFile();
+    file.replaceWithData (data, size);
+}
+
 void writeFuzzInputSeeds (const juce::File& folder, const juce::String& prefix)
 {
     for (const auto& input : fuzzInputs (prefix))

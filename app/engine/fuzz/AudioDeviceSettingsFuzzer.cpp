@@ -50,9 +50,7 @@ void writeFuzzSeeds (const juce::File& folder)
             std::exit (1);
         engine->shutdownAudio();
     }
-    juce::MemoryBlock bytes;
-    settingsFile().loadFileAsData (bytes);
-    writeFuzzSeed (folder, "audio.settings", bytes);
+    writeFuzzSeedFrom (folder, "audio.settings", settingsFile());
     writeFuzzInputSeeds (folder, "audio-settings-");
     writeFuzzInputSeeds (folder, "settings-");
 }
@@ -60,12 +58,9 @@ void writeFuzzSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto file = settingsFile();
-    file.replaceWithData (data, size);
+    corvane::testing::replaceSettingsFile (settingsFile(), data, size);
     auto engine = engineOnTheVirtualDevice();
     engine->startAudio();
     engine->shutdownAudio();
-    // A refused file was moved aside; the next input starts without it.
-    file.getSiblingFile (file.getFileName() + ".bad").deleteFile();
     return 0;
 }

@@ -28,9 +28,7 @@ void writeFuzzSeeds (const juce::File& folder)
     juce::String error;
     if (!mirelo::writeTakePlacement (context, error))
         std::exit (1);
-    juce::MemoryBlock bytes;
-    mirelo::placementSidecarPath (context.wavFile).loadFileAsData (bytes);
-    writeFuzzSeed (folder, "placement.json", bytes);
+    writeFuzzSeedFrom (folder, "placement.json", mirelo::placementSidecarPath (context.wavFile));
     writeFuzzInputSeeds (folder, "take-placement-");
 }
 } // namespace corvane::testing

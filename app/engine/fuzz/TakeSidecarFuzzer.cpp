@@ -42,9 +42,7 @@ void writeFuzzSeeds (const juce::File& folder)
         take.aborted = aborted;
         if (!mirelo::writeTakeSidecar (take, error))
             std::exit (1);
-        juce::MemoryBlock bytes;
-        sidecar.loadFileAsData (bytes);
-        writeFuzzSeed (folder, aborted ? "aborted.json" : "complete.json", bytes);
+        writeFuzzSeedFrom (folder, aborted ? "aborted.json" : "complete.json", sidecar);
     }
     writeFuzzInputSeeds (folder, "take-sidecar-");
 }

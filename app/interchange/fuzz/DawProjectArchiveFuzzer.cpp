@@ -9,11 +9,7 @@ void writeFuzzSeeds (const juce::File& folder)
 {
     for (const auto& archive :
          mirelo::testing::exportedSeedArchives (juce::File::getSpecialLocation (juce::File::tempDirectory)))
-    {
-        juce::MemoryBlock bytes;
-        archive.loadFileAsData (bytes);
-        writeFuzzSeed (folder, archive.getFileName(), bytes);
-    }
+        writeFuzzSeedFrom (folder, archive.getFileName(), archive);
     writeFuzzInputSeeds (folder, "dawproject-");
 }
 } // namespace corvane::testing

@@ -14,9 +14,7 @@ void writeFuzzSeeds (const juce::File& folder)
     mirelo::writeIntSetting ("mixerWidth", 640);
     mirelo::writeKeyValueMap ("arrangeLaneHeights", { { "track-1", 80 }, { "track \"2\"", 120 } },
                               { "track-1", "track \"2\"" });
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    writeFuzzSeed (folder, "appearance.settings", bytes);
+    writeFuzzSeedFrom (folder, "appearance.settings", file);
     writeFuzzInputSeeds (folder, "settings-");
 }
 } // namespace corvane::testing
@@ -24,10 +22,9 @@ void writeFuzzSeeds (const juce::File& folder)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto file = corvane::platform::settingsFilePath (mirelo::appearanceSettingsOptions());
-    file.replaceWithData (data, size);
+    corvane::testing::replaceSettingsFile (file, data, size);
     mirelo::loadAppearance();
     mirelo::readIntSetting ("mixerWidth", 0);
     mirelo::readKeyValueMap ("arrangeLaneHeights");
-    file.getSiblingFile (file.getFileName() + ".bad").deleteFile();
     return 0;
 }

@@ -16,9 +16,7 @@ void writeFuzzSeeds (const juce::File& folder)
         settings.toggleFavourite ("sample:/library/Grand/C4 \"soft\".wav");
         settings.addRecent ("plugin:VST3-Gain-1234");
     }
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    writeFuzzSeed (folder, "library.settings", bytes);
+    writeFuzzSeedFrom (folder, "library.settings", file);
     writeFuzzInputSeeds (folder, "settings-");
 }
 } // namespace corvane::testing
@@ -26,13 +24,12 @@ void writeFuzzSeeds (const juce::File& folder)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto file = corvane::platform::settingsFilePath (mirelo::librarySettingsOptions());
-    file.replaceWithData (data, size);
+    corvane::testing::replaceSettingsFile (file, data, size);
     {
         mirelo::LibrarySettings settings (mirelo::librarySettingsOptions());
         // Re-reads the file, as another instance's change makes it do.
         file.replaceWithData (data, size);
         settings.addRecent ("pack:/library/Grand");
     }
-    file.getSiblingFile (file.getFileName() + ".bad").deleteFile();
     return 0;
 }
