@@ -292,6 +292,8 @@ private:
             if (pos >= size || (text[pos] != '"' && text[pos] != '\''))
                 return notWellFormed();
             const char quote = text[pos++];
+            const auto valueStart = pos;
+            std::size_t references = 0;
             while (pos < size && text[pos] != quote)
             {
                 if (text[pos] == '<')
@@ -300,6 +302,7 @@ private:
                 {
                     if (!skipReference())
                         return notWellFormed();
+                    ++references;
                 }
                 else
                 {
@@ -308,6 +311,9 @@ private:
             }
             if (pos >= size)
                 return notWellFormed();
+            if ((references + 1) * (pos - valueStart) > limits.maxAttributeCopyBytes)
+                return overLimit (
+                    "The XML text has an attribute value with too many references for its length.");
             ++pos;
             if (attributeNames.insert (attribute).second &&
                 static_cast<int> (attributeNames.size()) > limits.maxDistinctAttributeNames)

@@ -24,6 +24,9 @@ struct XmlLimits
     int maxElements = 1000000;
     /** Most distinct attribute names: the reader pools every one for good. */
     int maxDistinctAttributeNames = 65536;
+    /** The reader grows an attribute's text once per reference and once per run between them,
+        copying all it holds each time: (references + 1) × length bounds the bytes it copies. */
+    std::size_t maxAttributeCopyBytes = 64 * 1024 * 1024;
     /** False refuses an element that holds both text (other than white space) and elements. */
     bool mixedContent = true;
     /** When not empty, the name the root element must have. */

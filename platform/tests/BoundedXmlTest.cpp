@@ -18,6 +18,14 @@ std::string nested (int levels)
     return text;
 }
 
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
 TEST (BoundedXml, ReadsWhatTheReaderHandlesAndRefusesTheRest)
 {
     struct Case
@@ -101,6 +109,10 @@ TEST (BoundedXml, CountsAreLimitsNotMalformedText)
         { "three attribute names", "<a x='1' y='2'><b z='3'/></a>", true },
         { "names that repeat", "<a x='1' y='2'><b x='3' y='4'/></a>", false },
         { "too deep", nested (129), true },
+        { "a long attribute of many references",
+          "<a v='" + std::string (70000, 'x') + repeated ("&lt;", 1000) + "'/>", true },
+        { "a long attribute of few references",
+          "<a v='" + std::string (70000, 'x') + repeated ("&lt;", 100) + "'/>", false },
         { "malformed", "<a><b></a>", false },
     };
     for (const auto& c : cases)
@@ -109,7 +121,7 @@ TEST (BoundedXml, CountsAreLimitsNotMalformedText)
         bool overLimit = false;
         const auto checked = checkXmlText (c.text.data(), c.text.size(), limits, &overLimit);
         EXPECT_EQ (overLimit, c.overLimit) << checked.getErrorMessage();
-        EXPECT_EQ (checked.wasOk(), juce::String (c.what) == "names that repeat");
+        EXPECT_EQ (checked.wasOk(), !c.overLimit && juce::String (c.what) != "malformed");
     }
 }
 } // namespace

@@ -46,8 +46,15 @@ juce::String dawProject (const juce::File& input)
 {
     auto archive = input;
     if (input.hasFileExtension ("xml"))
-        archive = testing::writeArchive (testing::scratchFolder ("source").getChildFile ("song.dawproject"),
-                                         { testing::Member { "project.xml", {}, input } });
+    {
+        // project.xml alone, stored in an archive that is otherwise sound.
+        archive = testing::scratchFolder ("source").getChildFile ("song.dawproject");
+        juce::ZipFile::Builder builder;
+        builder.addFile (input, 0, "project.xml");
+        juce::FileOutputStream out (archive);
+        EXPECT_TRUE (out.openedOk() && builder.writeToStream (out, nullptr));
+        out.flush();
+    }
     const auto run = testing::importFile (archive);
     return run.ok ? juce::String ("imported") : run.error;
 }
