@@ -304,8 +304,6 @@ juce::Result readBoundedJsonFile (const juce::File& file, juce::var& result, con
     // Checked before it becomes a string: decoding malformed UTF-8 reads past the end.
     if (!isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
         return juce::Result::fail ("The JSON text is not valid UTF-8.");
-    return parseBoundedJson (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
-                                                     static_cast<int> (bytes.getSize())),
-                             result, limits);
+    return parseBoundedJson (textOfUtf8 (bytes.getData(), bytes.getSize()), result, limits);
 }
 } // namespace corvane::platform

@@ -78,9 +78,7 @@ juce::var readJsonFile (const juce::File& file)
     // Decoding malformed UTF-8 into a string reads past its end, so the bytes are checked first.
     if (!platform::isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
         return {};
-    return parseJson (
-        juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()),
-        (size_t) maximumFileBytes);
+    return parseJson (platform::textOfUtf8 (bytes.getData(), bytes.getSize()), (size_t) maximumFileBytes);
 }
 
 bool writeJsonFile (const juce::File& file, const juce::var& value)

@@ -3,6 +3,7 @@
 #include "app/interchange/dawproject/ImportValues.h"
 #include "app/project/archive/ArchiveEntryNames.h"
 #include "app/project/archive/ArchiveEntryReading.h"
+#include "platform/BoundedFileRead.h"
 #include "platform/BoundedXml.h"
 #include "platform/Utf8Check.h"
 
@@ -53,7 +54,8 @@ bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& 
     }
 
     // As the framework reads whole streams as text: a byte order mark is dropped, UTF-16 decoded.
-    text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    text = utf16 ? juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()))
+                 : corvane::platform::textOfUtf8 (bytes.getData(), bytes.getSize());
     if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
     {
         text.clear();

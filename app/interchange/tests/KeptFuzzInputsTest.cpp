@@ -154,7 +154,9 @@ const Row rows[] = {
     { "audio-settings-device-state-", deviceState, "no state, one log line" },
     { "dawproject-metadata-", dawProject, "metadata.xml is not valid DAWproject metadata." },
     { "dawproject-pi-", dawProject, "project.xml is not well-formed XML." },
-    { "dawproject-xml-", dawProject, "project.xml is not well-formed XML." },
+    { "dawproject-xml-pi-", dawProject, "project.xml is not well-formed XML." },
+    // An empty text, once the byte order mark is dropped.
+    { "dawproject-xml-bom-", dawProject, "DAWproject XML declarations or entities are not accepted." },
     { "known-plugins-xml-", knownPlugins, "not loaded, one log line" },
     { "library-pack-json-", packFile, "no object" },
     { "plugin-health-xml-", healthStore, "0 entries, one log line" },
