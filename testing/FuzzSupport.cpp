@@ -54,9 +54,14 @@ void writeFuzzInputSeeds (const juce::File& folder, const juce::String& prefix)
     }
 }
 
+juce::File scratchFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+}
+
 juce::File scratchFileWith (const juce::String& name, const std::uint8_t* data, std::size_t size)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    const auto file = scratchFile (name);
     file.replaceWithData (data, size);
     return file;
 }

@@ -25,6 +25,9 @@ void replaceSettingsFile (const juce::File& file, const std::uint8_t* data, std:
 /** Copies the kept inputs whose names start with the prefix (testing/FuzzInputs.h) into the folder. */
 void writeFuzzInputSeeds (const juce::File& folder, const juce::String& prefix);
 
+/** A file or folder of that name in the (private) temporary folder, for a harness's scratch data. */
+juce::File scratchFile (const juce::String& name);
+
 /** Replaces the scratch file's content with the input, for readers that take a file. */
 juce::File scratchFileWith (const juce::String& name, const std::uint8_t* data, std::size_t size);
 } // namespace corvane::testing

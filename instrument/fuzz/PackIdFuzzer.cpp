@@ -3,16 +3,6 @@
 #include "instrument/packs/PackIndex.h"
 #include "testing/FuzzSupport.h"
 
-namespace
-{
-juce::File packFolder (const char* name)
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory)
-        .getChildFile ("packs")
-        .getChildFile (name);
-}
-} // namespace
-
 namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
@@ -32,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     corvane::melodic::PackIndex index;
     for (const auto* name : { "first", "second" })
     {
-        const auto folder = packFolder (name);
+        const auto folder = corvane::testing::scratchFile ("packs").getChildFile (name);
         folder.createDirectory();
         folder.getChildFile ("pack.json").replaceWithData (data, size);
         index.add (folder);

@@ -7,14 +7,6 @@
 
 #include <cstdlib>
 
-namespace
-{
-juce::File presetFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("presets");
-}
-} // namespace
-
 namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
@@ -36,8 +28,9 @@ void writeFuzzSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    presetFolder().createDirectory();
-    presetFolder().getChildFile ("fuzz.cvpreset").replaceWithData (data, size);
-    corvane::presets::readUserPresets (presetFolder(), "Gain");
+    const auto folder = corvane::testing::scratchFile ("presets");
+    folder.createDirectory();
+    folder.getChildFile ("fuzz.cvpreset").replaceWithData (data, size);
+    corvane::presets::readUserPresets (folder, "Gain");
     return 0;
 }

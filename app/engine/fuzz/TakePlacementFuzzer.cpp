@@ -5,20 +5,12 @@
 
 #include <cstdlib>
 
-namespace
-{
-juce::File takeWav()
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("take.wav");
-}
-} // namespace
-
 namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
 {
     mirelo::AudioTakePlacementContext context;
-    context.wavFile = takeWav();
+    context.wavFile = scratchFile ("take.wav");
     context.projectPath = "/projects/Song.krv";
     context.projectName = "Song \"One\"";
     context.targetMixerId = "mix-1";
@@ -35,7 +27,7 @@ void writeFuzzSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto sidecar = mirelo::placementSidecarPath (takeWav());
+    const auto sidecar = mirelo::placementSidecarPath (corvane::testing::scratchFile ("take.wav"));
     sidecar.replaceWithData (data, size);
     juce::String error;
     mirelo::readTakePlacement (sidecar, error);

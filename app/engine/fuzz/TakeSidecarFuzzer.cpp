@@ -13,8 +13,7 @@ juce::File takeWav()
 {
     static const auto wav = []
     {
-        const auto file =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("take.wav");
+        const auto file = corvane::testing::scratchFile ("take.wav");
         if (!mirelo::testing::writeWav (file, { 2, 24, 48000.0, 480 }))
             std::exit (1);
         return file;

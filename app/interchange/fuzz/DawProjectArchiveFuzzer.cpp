@@ -7,8 +7,7 @@ namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
 {
-    for (const auto& archive :
-         mirelo::testing::exportedSeedArchives (juce::File::getSpecialLocation (juce::File::tempDirectory)))
+    for (const auto& archive : mirelo::testing::exportedSeedArchives())
         writeFuzzSeedFrom (folder, archive.getFileName(), archive);
     writeFuzzInputSeeds (folder, "dawproject-");
 }

@@ -4,6 +4,7 @@
 
 #include "app/interchange/DawProjectInterop.h"
 #include "app/project/document/ProjectDocument.h"
+#include "testing/FuzzSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ inline juce::ValueTree seedProject()
 }
 
 /** Exports the seed project and an empty one; fails the seed run when either is refused. */
-inline juce::Array<juce::File> exportedSeedArchives (const juce::File& scratch)
+inline juce::Array<juce::File> exportedSeedArchives()
 {
     juce::Array<juce::File> archives;
     const std::pair<const char*, juce::ValueTree> projects[] = {
@@ -36,7 +37,7 @@ inline juce::Array<juce::File> exportedSeedArchives (const juce::File& scratch)
     for (const auto& [name, project] : projects)
     {
         DawProjectExportResult result;
-        const auto target = scratch.getChildFile (name);
+        const auto target = corvane::testing::scratchFile (name);
         dawproject::exportToFile (result, project, {}, target, "0.3.0");
         if (!result.ok)
         {
@@ -51,13 +52,13 @@ inline juce::Array<juce::File> exportedSeedArchives (const juce::File& scratch)
 /** A fresh scratch file for the fuzzed archive, one name per process. */
 inline juce::File fuzzedArchive()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fuzz.dawproject");
+    return corvane::testing::scratchFile ("fuzz.dawproject");
 }
 
 /** The staging folder the import writes its media into, emptied before each run. */
 inline juce::File freshStaging()
 {
-    const auto staging = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("staging");
+    const auto staging = corvane::testing::scratchFile ("staging");
     staging.deleteRecursively();
     staging.createDirectory();
     return staging;

@@ -8,8 +8,7 @@ namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
 {
-    for (const auto& archive :
-         mirelo::testing::exportedSeedArchives (juce::File::getSpecialLocation (juce::File::tempDirectory)))
+    for (const auto& archive : mirelo::testing::exportedSeedArchives())
     {
         juce::ZipFile zip (archive);
         const auto index = zip.getIndexOfFileName ("project.xml");

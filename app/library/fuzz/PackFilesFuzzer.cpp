@@ -3,14 +3,6 @@
 #include "app/library/catalogue/Catalogue.h"
 #include "testing/FuzzSupport.h"
 
-namespace
-{
-juce::File libraryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("library");
-}
-} // namespace
-
 namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
@@ -29,11 +21,12 @@ void writeFuzzSeeds (const juce::File& folder)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto pack = libraryFolder().getChildFile ("Pack");
+    const auto library = corvane::testing::scratchFile ("library");
+    const auto pack = library.getChildFile ("Pack");
     pack.createDirectory();
     pack.getChildFile ("pack.json").replaceWithData (data, size);
     pack.getChildFile ("browser.json").replaceWithData (data, size);
-    mirelo::loadSampleCatalogue (libraryFolder());
-    mirelo::loadPackCatalogue (libraryFolder());
+    mirelo::loadSampleCatalogue (library);
+    mirelo::loadPackCatalogue (library);
     return 0;
 }
