@@ -1,5 +1,7 @@
 #include "platform/UserDataFolder.h"
 
+#include "platform/SettingsFileCheck.h"
+
 namespace corvane::platform
 {
 juce::File userDataFolder()
@@ -36,7 +38,7 @@ juce::File settingsFilePath (const juce::PropertiesFile::Options& options)
 
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::PropertiesFile::Options& options)
 {
-    return std::make_unique<juce::PropertiesFile> (settingsFilePath (options), options);
+    return std::make_unique<juce::PropertiesFile> (checkedSettingsFile (settingsFilePath (options)), options);
 }
 
 bool writeSettingsValue (const juce::PropertiesFile::Options& options, const juce::String& key,

@@ -21,7 +21,7 @@ juce::PropertiesFile::Options appearanceFileOptions();
 /** The explicit path of the settings file those options describe. */
 juce::File settingsFilePath (const juce::PropertiesFile::Options& options);
 
-/** A properties file opened at settingsFilePath (options). */
+/** A properties file opened at settingsFilePath (options), once checkedSettingsFile has passed it. */
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::PropertiesFile::Options& options);
 
 /** Opens the file afresh, sets one key and saves at once; true when the file was written or

@@ -2,6 +2,8 @@
 // seed mode (CORVANE_FUZZ_SEEDS=folder writes the seeds and exits instead of fuzzing).
 
 #include "testing/FuzzSupport.h"
+
+#include "testing/FuzzInputs.h"
 #include "testing/UserFolderSandbox.h"
 
 #include <juce_events/juce_events.h>
@@ -25,9 +27,41 @@ void writeFuzzSeed (const juce::File& folder, const juce::String& name, const ju
     writeFuzzSeed (folder, name, bytes.getData(), bytes.getSize());
 }
 
+void writeFuzzSeedFrom (const juce::File& folder, const juce::String& name, const juce::File& written)
+{
+    juce::MemoryBlock bytes;
+    if (!written.loadFileAsData (bytes))
+    {
+        std::fprintf (stderr, "cannot read the written seed %s\n", written.getFullPathName().toRawUTF8());
+        std::exit (1);
+    }
+    writeFuzzSeed (folder, name, bytes);
+}
+
+void replaceSettingsFile (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    file.getSiblingFile (file.getFileName() + ".bad").deleteFile();
+    file.replaceWithData (data, size);
+}
+
+void writeFuzzInputSeeds (const juce::File& folder, const juce::String& prefix)
+{
+    for (const auto& input : fuzzInputs (prefix))
+    {
+        juce::MemoryBlock bytes;
+        input.loadFileAsData (bytes);
+        writeFuzzSeed (folder, input.getFileName(), bytes);
+    }
+}
+
+juce::File scratchFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+}
+
 juce::File scratchFileWith (const juce::String& name, const std::uint8_t* data, std::size_t size)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    const auto file = scratchFile (name);
     file.replaceWithData (data, size);
     return file;
 }

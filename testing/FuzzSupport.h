@@ -15,6 +15,19 @@ void writeFuzzSeeds (const juce::File& folder);
 void writeFuzzSeed (const juce::File& folder, const juce::String& name, const void* data, std::size_t size);
 void writeFuzzSeed (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes);
 
+/** Writes the file's content as one seed, for files the suite's own writers made. */
+void writeFuzzSeedFrom (const juce::File& folder, const juce::String& name, const juce::File& written);
+
+/** Puts the input where a settings file is read, removing first what a refused earlier input left
+    beside it (its ".bad" copy), so every run starts alike. */
+void replaceSettingsFile (const juce::File& file, const std::uint8_t* data, std::size_t size);
+
+/** Copies the kept inputs whose names start with the prefix (testing/FuzzInputs.h) into the folder. */
+void writeFuzzInputSeeds (const juce::File& folder, const juce::String& prefix);
+
+/** A file or folder of that name in the (private) temporary folder, for a harness's scratch data. */
+juce::File scratchFile (const juce::String& name);
+
 /** Replaces the scratch file's content with the input, for readers that take a file. */
 juce::File scratchFileWith (const juce::String& name, const std::uint8_t* data, std::size_t size);
 } // namespace corvane::testing

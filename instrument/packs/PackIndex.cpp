@@ -1,59 +1,31 @@
 #include "instrument/packs/PackIndex.h"
 
+#include "platform/BoundedJson.h"
+
 #include <algorithm>
 
 namespace corvane::melodic
 {
 namespace
 {
-constexpr juce::int64 maxManifestBytes = 4194304;
+constexpr std::size_t maxManifestBytes = 4194304;
 constexpr int maxNesting = 64;
 
-// The lenient reader recurses once per level of nesting; a deep text must not reach it.
-bool nestsWithin (const juce::String& text, int limit)
-{
-    int depth = 0;
-    juce::juce_wchar quote = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (quote != 0)
-        {
-            if (c == '\\' && !(p + 1).isEmpty())
-                ++p;
-            else if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
 } // namespace
 
 std::string readPackId (const juce::File& packFolder)
 {
-    const auto manifest = packFolder.getChildFile ("pack.json");
-    if (manifest.existsAsFile() && manifest.getSize() <= maxManifestBytes)
+    corvane::platform::JsonLimits limits;
+    limits.maxBytes = maxManifestBytes;
+    limits.maxDepth = maxNesting;
+    juce::var parsed;
+    if (corvane::platform::readBoundedJsonFile (packFolder.getChildFile ("pack.json"), parsed, limits)
+            .wasOk() &&
+        parsed.getDynamicObject() != nullptr && !parsed.isArray())
     {
-        const auto text = manifest.loadFileAsString();
-        if (nestsWithin (text, maxNesting))
-        {
-            const auto parsed = juce::JSON::parse (text);
-            if (parsed.getDynamicObject() != nullptr && !parsed.isArray())
-            {
-                const auto id = parsed["id"].toString();
-                if (id.isNotEmpty())
-                    return id.toStdString();
-            }
-        }
+        const auto id = parsed["id"].toString();
+        if (id.isNotEmpty())
+            return id.toStdString();
     }
     return packFolder.getFileName().toStdString();
 }

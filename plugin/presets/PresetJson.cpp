@@ -1,5 +1,8 @@
 #include "plugin/presets/PresetJson.h"
 
+#include "platform/BoundedFileRead.h"
+#include "platform/Utf8Check.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -68,9 +71,14 @@ juce::var parseJson (const juce::String& text, size_t maximumBytes)
 
 juce::var readJsonFile (const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > maximumFileBytes)
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !platform::readFileUpTo (file, (size_t) maximumFileBytes, bytes) ||
+        bytes.getSize() > (size_t) maximumFileBytes)
         return {};
-    return parseJson (file.loadFileAsString(), (size_t) maximumFileBytes);
+    // Decoding malformed UTF-8 into a string reads past its end, so the bytes are checked first.
+    if (!platform::isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
+        return {};
+    return parseJson (platform::textOfUtf8 (bytes.getData(), bytes.getSize()), (size_t) maximumFileBytes);
 }
 
 bool writeJsonFile (const juce::File& file, const juce::var& value)

@@ -1,5 +1,7 @@
 #include "app/engine/audiodevice/AudioDeviceSettings.h"
 
+#include "platform/BoundedXml.h"
+#include "platform/SettingsFileCheck.h"
 #include "platform/UserDataFolder.h"
 
 namespace mirelo
@@ -19,7 +21,8 @@ juce::File fileOrDefault (const juce::File& file)
 } // namespace
 
 AudioDeviceSettings::AudioDeviceSettings (const juce::File& settingsFile)
-    : juce::PropertiesFile (fileOrDefault (settingsFile), fileOptions())
+    : juce::PropertiesFile (corvane::platform::checkedSettingsFile (fileOrDefault (settingsFile)),
+                            fileOptions())
 {
 }
 
@@ -30,7 +33,14 @@ juce::PropertiesFile::Options AudioDeviceSettings::fileOptions()
 
 std::unique_ptr<juce::XmlElement> AudioDeviceSettings::loadDeviceState() const
 {
-    auto state = juce::parseXML (getValue (stateKey));
+    const auto text = getValue (stateKey);
+    if (text.isEmpty())
+        return nullptr;
+    juce::String error;
+    auto state = corvane::platform::parseBoundedXml (text, error);
+    if (state == nullptr)
+        juce::Logger::writeToLog ("audio device state in " + getFile().getFullPathName() + " refused (" +
+                                  error + "); defaults in use");
     // The library's tag test ignores case; the device manager's own element is spelt exactly so.
     if (state == nullptr || state->getTagName() != "DEVICESETUP")
         return nullptr;

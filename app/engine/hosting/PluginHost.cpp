@@ -1,5 +1,7 @@
 #include "app/engine/hosting/PluginHost.h"
 
+#include "platform/BoundedXml.h"
+
 #include "app/engine/hosting/KnownPluginLookup.h"
 #include "app/engine/hosting/Vst3Format.h"
 
@@ -42,7 +44,10 @@ std::unique_ptr<HostedDevice> PluginHost::create (const juce::String& uid, doubl
 
 bool PluginHost::loadKnownPlugins (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
+    juce::String error;
+    const auto xml = corvane::platform::readBoundedXmlFile (file, error);
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("known-plugin list " + file.getFullPathName() + " refused (" + error + ")");
     if (xml == nullptr)
         return false;
     knownPlugins.recreateFromXml (*xml);

@@ -1,5 +1,6 @@
 #include "app/engine/midi/MidiInputHub.h"
 
+#include "platform/SettingsFileCheck.h"
 #include "platform/UserDataFolder.h"
 
 namespace mirelo
@@ -52,8 +53,10 @@ MidiInputHub::MidiInputHub (bool persist, const juce::File& file, std::unique_pt
     collector.reset (44100.0);
     if (persist)
     {
-        settingsFile = file == juce::File() ? corvane::platform::openSettingsFile (fileOptions())
-                                            : std::make_unique<juce::PropertiesFile> (file, fileOptions());
+        settingsFile = file == juce::File()
+                           ? corvane::platform::openSettingsFile (fileOptions())
+                           : std::make_unique<juce::PropertiesFile> (
+                                 corvane::platform::checkedSettingsFile (file), fileOptions());
         disabledIdentifiers = parseIdentifierList (settingsFile->getValue (disabledKey));
     }
     connection = std::make_unique<corvane::platform::MidiDeviceListConnection> (

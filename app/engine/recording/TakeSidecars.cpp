@@ -1,5 +1,7 @@
 #include "app/engine/recording/TakeSidecars.h"
 
+#include "platform/BoundedJson.h"
+
 #include "app/project/json/JsonNumbers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -67,7 +69,11 @@ juce::var readSidecarObject (const juce::File& sidecar, bool& presentAndSized)
         sidecar.existsAsFile() && sidecar.getSize() > 0 && sidecar.getSize() <= maximumSidecarBytes;
     if (!presentAndSized)
         return {};
-    return juce::JSON::parse (sidecar.loadFileAsString());
+    corvane::platform::JsonLimits limits;
+    limits.maxBytes = static_cast<std::size_t> (maximumSidecarBytes);
+    juce::var parsed;
+    corvane::platform::readBoundedJsonFile (sidecar, parsed, limits);
+    return parsed;
 }
 
 bool isPlainFileName (const juce::String& name)

@@ -1,5 +1,7 @@
 #include "app/engine/scan/PluginHealthStore.h"
 
+#include "platform/BoundedXml.h"
+
 #include <algorithm>
 
 namespace mirelo
@@ -69,7 +71,11 @@ void PluginHealthStore::load()
 {
     entries.clear();
     inProgress.clear();
-    const auto xml = juce::parseXML (file);
+    juce::String error;
+    const auto xml = corvane::platform::readBoundedXmlFile (file, error);
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("plugin health store " + file.getFullPathName() + " refused (" + error +
+                                  "); starting empty");
     if (xml == nullptr || !xml->hasTagName ("pluginHealth"))
         return;
     inProgress = xml->getStringAttribute ("inProgress");

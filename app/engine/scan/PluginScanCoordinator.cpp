@@ -1,6 +1,7 @@
 #include "app/engine/scan/PluginScanCoordinator.h"
 
 #include "app/engine/scan/ScanMessages.h"
+#include "platform/BoundedXml.h"
 
 namespace mirelo
 {
@@ -38,7 +39,7 @@ void PluginScanCoordinator::startScan (const juce::String& knownPluginsXml,
     advanceGeneration();
 
     if (knownPluginsXml.isNotEmpty())
-        if (const auto xml = juce::parseXML (knownPluginsXml))
+        if (juce::String error; const auto xml = corvane::platform::parseBoundedXml (knownPluginsXml, error))
             knownPlugins.recreateFromXml (*xml);
 
     if (const auto interrupted = health.takeInProgress(); interrupted.isNotEmpty())
@@ -191,7 +192,8 @@ void PluginScanCoordinator::handleScanResult (const juce::ValueTree& tree, int a
             if (!child.hasType ("description"))
                 continue;
             juce::PluginDescription description;
-            if (const auto xml = juce::parseXML (child["xml"].toString());
+            juce::String error;
+            if (const auto xml = corvane::platform::parseBoundedXml (child["xml"].toString(), error);
                 xml != nullptr && description.loadFromXml (*xml))
                 knownPlugins.addType (description);
         }

@@ -1,5 +1,7 @@
 #include "app/engine/scan/ScanMessages.h"
 
+#include "platform/BoundedValueTree.h"
+
 namespace mirelo
 {
 juce::MemoryBlock scanMessageFromTree (const juce::ValueTree& tree)
@@ -11,6 +13,7 @@ juce::MemoryBlock scanMessageFromTree (const juce::ValueTree& tree)
 
 juce::ValueTree scanTreeFromMessage (const juce::MemoryBlock& message)
 {
-    return juce::ValueTree::readFromData (message.getData(), message.getSize());
+    // The worker runs third-party code: its messages are checked like any outside input.
+    return corvane::platform::readBoundedValueTree (message.getData(), message.getSize());
 }
 } // namespace mirelo

@@ -3,6 +3,9 @@
 #include "app/interchange/dawproject/ImportValues.h"
 #include "app/project/archive/ArchiveEntryNames.h"
 #include "app/project/archive/ArchiveEntryReading.h"
+#include "platform/BoundedFileRead.h"
+#include "platform/BoundedXml.h"
+#include "platform/Utf8Check.h"
 
 #include <cstring>
 
@@ -12,61 +15,6 @@ namespace
 {
 const juce::String limitSentence = "The DAWproject XML exceeds the nesting or node-count limit.";
 
-/** The deepest element nesting of the text, counted the way the parser will see it: comments,
-    CDATA, processing instructions, quoted attribute values and self-closing tags open nothing.
-    Stops counting once the limit is passed. */
-bool nestingWithinLimit (const juce::String& text)
-{
-    const auto* p = text.toRawUTF8();
-    const auto* const end = p + text.getNumBytesAsUTF8();
-    const auto at = [&] (const char* marker)
-    {
-        const auto length = static_cast<std::ptrdiff_t> (std::strlen (marker));
-        return end - p >= length && std::memcmp (p, marker, static_cast<size_t> (length)) == 0;
-    };
-    const auto skipPast = [&] (const char* marker)
-    {
-        while (p < end && !at (marker))
-            ++p;
-        p = juce::jmin (end, p + std::strlen (marker));
-    };
-
-    int depth = -1; // the root is depth 0
-    while (p < end)
-    {
-        if (*p != '<')
-            ++p;
-        else if (at ("<!--"))
-            skipPast ("-->");
-        else if (at ("<![CDATA["))
-            skipPast ("]]>");
-        else if (at ("<?") || at ("<!"))
-            skipPast (">");
-        else if (at ("</"))
-        {
-            --depth;
-            skipPast (">");
-        }
-        else
-        {
-            char quote = 0;
-            char previous = 0;
-            for (++p; p < end && (quote != 0 || *p != '>'); ++p)
-            {
-                if (quote != 0 && *p == quote)
-                    quote = 0;
-                else if (quote == 0 && (*p == '"' || *p == '\''))
-                    quote = *p;
-                if (static_cast<unsigned char> (*p) > ' ')
-                    previous = *p;
-            }
-            ++p;
-            if (previous != '/' && ++depth > maxXmlDepth + 1)
-                return false;
-        }
-    }
-    return true;
-}
 } // namespace
 
 bool isSafeMemberPath (const juce::String& path, bool directoryAllowed)
@@ -75,7 +23,8 @@ bool isSafeMemberPath (const juce::String& path, bool directoryAllowed)
     return isSafeArchiveEntryName (directory ? path.dropLastCharacters (1) : path);
 }
 
-bool readXmlMember (juce::ZipFile& archive, int entryIndex, juce::String& text, juce::String& error)
+bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& notWellFormed,
+                    juce::String& text, juce::String& error)
 {
     text.clear();
     const auto* entry = archive.getEntry (entryIndex);
@@ -94,8 +43,19 @@ bool readXmlMember (juce::ZipFile& archive, int entryIndex, juce::String& text, 
         return false;
     }
 
+    // Decoding malformed UTF-8 into a string reads past its end, so the bytes are checked first.
+    const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
+    const bool utf16 = bytes.getSize() >= 2 &&
+                       ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));
+    if (!utf16 && !corvane::platform::isWellFormedUtf8 (data, bytes.getSize()))
+    {
+        error = notWellFormed;
+        return false;
+    }
+
     // As the framework reads whole streams as text: a byte order mark is dropped, UTF-16 decoded.
-    text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    text = utf16 ? juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()))
+                 : corvane::platform::textOfUtf8 (bytes.getData(), bytes.getSize());
     if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
     {
         text.clear();
@@ -108,18 +68,15 @@ bool readXmlMember (juce::ZipFile& archive, int entryIndex, juce::String& text, 
 std::unique_ptr<juce::XmlElement> parseXmlMember (const juce::String& text, const juce::String& notWellFormed,
                                                   juce::String& error)
 {
-    if (!nestingWithinLimit (text))
-    {
-        error = limitSentence;
-        return nullptr;
-    }
-    juce::XmlDocument document (text);
-    auto root = document.getDocumentElement();
-    if (root == nullptr || document.getLastParseError().isNotEmpty())
-    {
-        error = notWellFormed;
-        return nullptr;
-    }
+    corvane::platform::XmlLimits limits;
+    limits.maxBytes = static_cast<std::size_t> (maxXmlMemberBytes) * 2; // UTF-16 members grow as UTF-8
+    limits.maxDepth = maxXmlDepth + 1;                                  // the root counts as one here
+    limits.maxElements = maxXmlNodes;
+    juce::String parseError;
+    bool overLimit = false;
+    auto root = corvane::platform::parseBoundedXml (text, parseError, limits, &overLimit);
+    if (root == nullptr)
+        error = overLimit ? limitSentence : notWellFormed;
     return root;
 }
 

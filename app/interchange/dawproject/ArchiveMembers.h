@@ -21,12 +21,15 @@ constexpr int maxXmlNodes = 1000000;
 bool isSafeMemberPath (const juce::String& path, bool directoryAllowed);
 
 /** The member's text, inflated to no more than its declared size plus one byte, without
-    document type declarations or entities. */
-bool readXmlMember (juce::ZipFile& archive, int entryIndex, juce::String& text, juce::String& error);
+    document type declarations or entities; a member that is neither UTF-16 nor well-formed UTF-8
+    fails with notWellFormed. */
+bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& notWellFormed,
+                    juce::String& text, juce::String& error);
 
-/** Parses XML text whose nesting was checked first: the framework's parser recurses once per
-    level, so a deep document is refused before it can exhaust the stack. Null with error set
-    when the nesting is too deep or the text is not well-formed; notWellFormed names the file. */
+/** Parses XML text through the bounded reader: the framework's parser recurses once per level and
+    hangs on some constructs, so those are refused before it runs. Null with error set when the
+    nesting or node count is too high or the text is not well-formed; notWellFormed names the
+    file. */
 std::unique_ptr<juce::XmlElement> parseXmlMember (const juce::String& text, const juce::String& notWellFormed,
                                                   juce::String& error);
 

@@ -66,7 +66,7 @@ std::unique_ptr<juce::XmlElement> readXml (juce::ZipFile& zip, int index, const 
                                            juce::String& error)
 {
     juce::String text;
-    if (!readXmlMember (zip, index, text, error))
+    if (!readXmlMember (zip, index, notWellFormed, text, error))
         return nullptr;
     auto root = parseXmlMember (text, notWellFormed, error);
     int nodes = 0;
@@ -81,7 +81,7 @@ bool readTitle (juce::ZipFile& zip, int metadataIndex, juce::String& title, juce
         return true;
     const juce::String invalid = "metadata.xml is not valid DAWproject metadata.";
     juce::String text;
-    if (!readXmlMember (zip, metadataIndex, text, error))
+    if (!readXmlMember (zip, metadataIndex, invalid, text, error))
         return false;
     auto metadata = parseXmlMember (text, invalid, error);
     if (metadata == nullptr)

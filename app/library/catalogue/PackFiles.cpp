@@ -1,11 +1,13 @@
 #include "app/library/catalogue/PackFiles.h"
 
+#include "platform/BoundedJson.h"
+
 namespace mirelo
 {
 namespace
 {
 // Pack descriptions are a few kilobytes; this only keeps a stray huge file from being read whole.
-constexpr juce::int64 maxJsonBytes = 8 * 1024 * 1024;
+constexpr std::size_t maxJsonBytes = 8 * 1024 * 1024;
 
 struct PathOrder
 {
@@ -18,9 +20,11 @@ struct PathOrder
 
 juce::var readPackJson (const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > maxJsonBytes)
+    corvane::platform::JsonLimits limits;
+    limits.maxBytes = maxJsonBytes;
+    juce::var parsed;
+    if (corvane::platform::readBoundedJsonFile (file, parsed, limits).failed())
         return {};
-    auto parsed = juce::JSON::parse (file.loadFileAsString());
     return isJsonObject (parsed) ? parsed : juce::var();
 }
 

@@ -1,5 +1,6 @@
 #include "app/library/settings/LibrarySettings.h"
 
+#include "platform/SettingsFileCheck.h"
 #include "platform/UserDataFolder.h"
 
 namespace mirelo
@@ -29,8 +30,19 @@ juce::PropertiesFile::Options librarySettingsOptions()
 }
 
 LibrarySettings::LibrarySettings (const juce::PropertiesFile::Options& settingsOptions)
-    : juce::PropertiesFile (corvane::platform::settingsFilePath (settingsOptions), settingsOptions)
+    : juce::PropertiesFile (
+          corvane::platform::checkedSettingsFile (corvane::platform::settingsFilePath (settingsOptions)),
+          settingsOptions)
 {
+    rereadLists();
+}
+
+void LibrarySettings::rereadFile()
+{
+    clear();
+    // Another instance may have left a file that cannot be read safely; then it is moved aside.
+    if (corvane::platform::checkedSettingsFile (getFile()) == getFile())
+        reload();
     rereadLists();
 }
 
@@ -51,9 +63,7 @@ void LibrarySettings::addRecent (const juce::String& id)
     if (id.isEmpty())
         return;
     // Another instance may have written since: start from the file, not from memory.
-    clear();
-    reload();
-    rereadLists();
+    rereadFile();
     recent.removeString (id);
     recent.insert (0, id);
     trimRecent (recent);
@@ -64,9 +74,7 @@ bool LibrarySettings::toggleFavourite (const juce::String& id)
 {
     if (id.isEmpty())
         return false;
-    clear();
-    reload();
-    rereadLists();
+    rereadFile();
     const bool added = !favourites.contains (id);
     if (added)
         favourites.add (id);

@@ -31,6 +31,7 @@ public:
     juce::StringArray recent;     ///< most recent first
 
 private:
+    void rereadFile();
     void rereadLists();
     bool store (const juce::String& key, const juce::StringArray& list);
 };

@@ -1,4 +1,5 @@
 #include "instrument/packs/PackIndex.h"
+#include "testing/FuzzInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,15 @@ TEST (PackIdentity, ManifestIdOrFolderName)
                 .replaceWithText ("{\"id\": \"x\", \"deep\": " + juce::String::repeatedString ("[", 100000) +
                                   "}");
         EXPECT_EQ (readPackId (folder), c.identity);
+    }
+
+    // Manifests that once broke the reader fall back to the folder's name too.
+    for (const auto& input : corvane::testing::fuzzInputs ("pack-id-"))
+    {
+        SCOPED_TRACE (input.getFileName());
+        const auto folder = packFolder (input.getFileNameWithoutExtension(), nullptr);
+        ASSERT_TRUE (input.copyFileTo (folder.getChildFile ("pack.json")));
+        EXPECT_EQ (readPackId (folder), input.getFileNameWithoutExtension().toStdString());
     }
 }
 
