@@ -5,6 +5,7 @@
 #include "design/tokens/Tokens.h"
 #include "plugin/drawing/ShadowCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::perk
@@ -113,6 +114,20 @@ void paintPanel (juce::Graphics& g, juce::Rectangle<float> area, bool withEdge, 
     radius = radiusOrToken (radius);
     const auto layer = kit::themeIsDorvik();
     const auto shape = roundedPath (area, radius);
+    const bool flat = tokens::currentTheme() == 1;
+    const auto panelColour = flat ? faceColour ("--panel") : juce::Colour();
+    const auto recipe =
+        flat ? tokens::GradientRecipe {} : tokens::gradient ("--dorvik-soft-surface", {}, layer);
+
+    // An opaque fill hides the shadow beneath its inner part, so that part is not blitted.
+    const bool opaqueFill = flat ? panelColour.isOpaque()
+                                 : std::all_of (recipe.stops.begin(), recipe.stops.end(),
+                                                [] (const auto& stop) { return stop.colour.isOpaque(); });
+    const auto hidden = area.reduced (radius + 1.0f);
+    const juce::Rectangle<int> covered (
+        juce::roundToInt (std::ceil (hidden.getX())), juce::roundToInt (std::ceil (hidden.getY())),
+        std::max (0, (int) std::floor (hidden.getRight()) - (int) std::ceil (hidden.getX())),
+        std::max (0, (int) std::floor (hidden.getBottom()) - (int) std::ceil (hidden.getY())));
     for (const auto& shadow : tokens::shadows ("--shadow-soft", {}, layer))
     {
         if (shadow.inset || shadow.colour.getAlpha() == 0)
@@ -120,13 +135,16 @@ void paintPanel (juce::Graphics& g, juce::Rectangle<float> area, bool withEdge, 
         const juce::Point<int> offset (juce::roundToInt (shadow.x * designScale),
                                        juce::roundToInt (shadow.y * designScale));
         const auto blur = std::max (1, juce::roundToInt (shadow.blur * blurScale));
+        juce::Graphics::ScopedSaveState saved (g);
+        if (opaqueFill && !covered.isEmpty())
+            g.excludeClipRegion (covered);
         drawing::drawShadowCached (g, shape, shadow.colour, blur, offset);
     }
 
-    if (tokens::currentTheme() == 1)
-        g.setColour (faceColour ("--panel"));
+    if (flat)
+        g.setColour (panelColour);
     else
-        g.setGradientFill (cssLinear (tokens::gradient ("--dorvik-soft-surface", {}, layer), area));
+        g.setGradientFill (cssLinear (recipe, area));
     g.fillPath (shape);
 
     if (withEdge)
