@@ -156,16 +156,19 @@ endif()
   set_tests_properties(ProductFolder.HoldsOnlyProducts PROPERTIES LABELS unit)
 endfunction()
 
-# corvane_add_hosted_test(name PRODUCT target SOURCES ... [LIBS ...])
+# corvane_add_hosted_test(name PRODUCT target SOURCES ... [LIBS ...] [BUNDLE_DEFINE name])
 # A product as a host sees it: a test executable on the hosting side that loads the built bundle
 # of `target` (a corvane_add_plugin target) through testing/HostedPlugin.h. The bundle is built
-# first and its path is the definition CORVANE_VST3_BUNDLE.
+# first; its path is the definition BUNDLE_DEFINE, CORVANE_VST3_BUNDLE unless given.
 function(corvane_add_hosted_test name)
-  cmake_parse_arguments(ARG "" "PRODUCT" "SOURCES;LIBS" ${ARGN})
-  corvane_add_test(${name} SOURCES ${ARG_SOURCES} LIBS corvane_hosted_plugin ${ARG_LIBS})
+  cmake_parse_arguments(ARG "" "PRODUCT;BUNDLE_DEFINE" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_BUNDLE_DEFINE)
+    set(ARG_BUNDLE_DEFINE CORVANE_VST3_BUNDLE)
+  endif()
+  corvane_add_test(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
   if(TARGET ${name})
     add_dependencies(${name} ${ARG_PRODUCT}_VST3)
     target_compile_definitions(${name} PRIVATE
-      "CORVANE_VST3_BUNDLE=\"$<TARGET_PROPERTY:${ARG_PRODUCT},CORVANE_VST3_BUNDLE>\"")
+      "${ARG_BUNDLE_DEFINE}=\"$<TARGET_PROPERTY:${ARG_PRODUCT},CORVANE_VST3_BUNDLE>\"")
   endif()
 endfunction()

@@ -4,8 +4,9 @@
 
 #include <memory>
 
-/** A product as a host sees it: its built VST3 bundle loaded through JUCE's VST3 hosting. Link
-    corvane_hosted_plugin; corvane_add_hosted_test gives the test the bundle's path. Message thread. */
+/** A product as a host sees it: its built VST3 bundle loaded through JUCE's VST3 hosting, in the
+    application side's test library; corvane_add_hosted_test gives a test the bundle's path.
+    Message thread. */
 namespace corvane::testing
 {
 /** The buses a test asks the hosted product for. */

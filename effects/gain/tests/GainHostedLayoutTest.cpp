@@ -47,7 +47,7 @@ TEST (GainHostedLayouts, MonoAndStereoProcessAndSidechainLayoutsAreRefused)
     {
         juce::String error;
         auto gain =
-            corvane::testing::tryLoadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize, c.layout, error);
+            corvane::testing::tryLoadBundle (CORVANE_GAIN_BUNDLE, sampleRate, blockSize, c.layout, error);
         if (c.refusal != nullptr)
         {
             EXPECT_EQ (gain, nullptr) << c.what;
@@ -72,9 +72,9 @@ TEST (GainHostedLayouts, MonoAndStereoProcessAndSidechainLayoutsAreRefused)
 TEST (GainHostedLayouts, StateSavedInStereoRestoresInMono)
 {
     auto stereo =
-        corvane::testing::loadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize, HostedLayout::stereo());
+        corvane::testing::loadBundle (CORVANE_GAIN_BUNDLE, sampleRate, blockSize, HostedLayout::stereo());
     auto mono =
-        corvane::testing::loadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize, HostedLayout::mono());
+        corvane::testing::loadBundle (CORVANE_GAIN_BUNDLE, sampleRate, blockSize, HostedLayout::mono());
     ASSERT_NE (stereo, nullptr);
     ASSERT_NE (mono, nullptr);
     setPlain (*stereo, "gain", -9.0f);

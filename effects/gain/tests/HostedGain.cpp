@@ -35,7 +35,7 @@ const ParameterSpec& specFor (const juce::String& id)
 
 std::unique_ptr<juce::AudioPluginInstance> loadGain (double sampleRate, int blockSize)
 {
-    return corvane::testing::loadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize,
+    return corvane::testing::loadBundle (CORVANE_GAIN_BUNDLE, sampleRate, blockSize,
                                          corvane::testing::HostedLayout::stereo());
 }
 
