@@ -1,7 +1,6 @@
 #include "plugin/drawing/FacePainters.h"
 
 #include "design/kit/StyleContext.h"
-#include "design/kit/ThemeIsDorvik.h"
 #include "design/tokens/Tokens.h"
 #include "plugin/drawing/ShadowCache.h"
 
