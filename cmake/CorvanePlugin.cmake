@@ -155,3 +155,20 @@ endif()
            COMMAND "${CMAKE_COMMAND}" "-DFOLDER=${PROJECT_BINARY_DIR}/plugins/VST3" "-DPRODUCTS=${products}" -P "${check}")
   set_tests_properties(ProductFolder.HoldsOnlyProducts PROPERTIES LABELS unit)
 endfunction()
+
+# corvane_add_hosted_test(name PRODUCT target SOURCES ... [LIBS ...] [BUNDLE_DEFINE name])
+# A product as a host sees it: a test executable on the hosting side that loads the built bundle
+# of `target` (a corvane_add_plugin target) through testing/HostedPlugin.h. The bundle is built
+# first; its path is the definition BUNDLE_DEFINE, CORVANE_VST3_BUNDLE unless given.
+function(corvane_add_hosted_test name)
+  cmake_parse_arguments(ARG "" "PRODUCT;BUNDLE_DEFINE" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_BUNDLE_DEFINE)
+    set(ARG_BUNDLE_DEFINE CORVANE_VST3_BUNDLE)
+  endif()
+  corvane_add_test(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  if(TARGET ${name})
+    add_dependencies(${name} ${ARG_PRODUCT}_VST3)
+    target_compile_definitions(${name} PRIVATE
+      "${ARG_BUNDLE_DEFINE}=\"$<TARGET_PROPERTY:${ARG_PRODUCT},CORVANE_VST3_BUNDLE>\"")
+  endif()
+endfunction()

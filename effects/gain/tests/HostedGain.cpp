@@ -1,5 +1,7 @@
 #include "effects/gain/tests/HostedGain.h"
 
+#include "testing/HostedPlugin.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane::gain::testing
@@ -33,44 +35,18 @@ const ParameterSpec& specFor (const juce::String& id)
 
 std::unique_ptr<juce::AudioPluginInstance> loadGain (double sampleRate, int blockSize)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, CORVANE_GAIN_BUNDLE);
-    if (found.size() != 1)
-    {
-        ADD_FAILURE() << "expected one plug-in in " << CORVANE_GAIN_BUNDLE << ", found " << found.size();
-        return nullptr;
-    }
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-    if (instance == nullptr)
-    {
-        ADD_FAILURE() << "could not instantiate: " << error;
-        return nullptr;
-    }
-    instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    instance->prepareToPlay (sampleRate, blockSize);
-    return instance;
+    return corvane::testing::loadBundle (CORVANE_GAIN_BUNDLE, sampleRate, blockSize,
+                                         corvane::testing::HostedLayout::stereo());
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id)
 {
-    // The VST3 wrapper numbers a parameter by the hash of its id, kept positive for hosts that
-    // mishandle negative numbers.
-    const auto number = juce::String (static_cast<juce::uint32> (id.hashCode()) & 0x7fffffffu);
-    for (auto* parameter : instance.getParameters())
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            if (hosted->getParameterID() == number)
-                return parameter;
-    return nullptr;
+    return corvane::testing::findParameter (instance, id);
 }
 
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id, float plainValue)
 {
-    auto* parameter = findParameter (instance, id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (specFor (id).range().convertTo0to1 (plainValue));
+    corvane::testing::setPlain (instance, id, specFor (id).range(), plainValue);
 }
 
 Stereo constant (float left, float right, int numSamples)
@@ -93,14 +69,7 @@ Stereo noise (int numSamples, int seed)
 
 void render (juce::AudioProcessor& processor, Stereo& signal, int blockSize)
 {
-    juce::MidiBuffer midi;
-    const int total = (int) signal.left.size();
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const int length = juce::jmin (blockSize, total - start);
-        float* channels[] = { signal.left.data() + start, signal.right.data() + start };
-        juce::AudioBuffer<float> block (channels, 2, length);
-        processor.processBlock (block, midi);
-    }
+    float* channels[] = { signal.left.data(), signal.right.data() };
+    corvane::testing::render (processor, channels, 2, (int) signal.left.size(), blockSize);
 }
 } // namespace corvane::gain::testing

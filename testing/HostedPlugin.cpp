@@ -1,0 +1,123 @@
+#include "testing/HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace corvane::testing
+{
+namespace
+{
+bool busNamed (juce::AudioProcessor& processor, bool isInput, int index, const juce::String& name)
+{
+    const auto* bus = processor.getBus (isInput, index);
+    return bus != nullptr && bus->getName() == name;
+}
+
+juce::String applyLayout (juce::AudioPluginInstance& instance, HostedLayout wanted)
+{
+    if (wanted.channels != 1 && wanted.channels != 2)
+        return "a layout has 1 or 2 channels, not " + juce::String (wanted.channels);
+    if (wanted.sidechain &&
+        !(busNamed (instance, true, 1, "Sidechain") && busNamed (instance, false, 1, "Sidechain Monitor")))
+        return "the product has no \"Sidechain\" and \"Sidechain Monitor\" buses";
+
+    const auto set = wanted.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    auto layout = instance.getBusesLayout();
+    for (auto* buses : { &layout.inputBuses, &layout.outputBuses })
+        for (int i = 0; i < buses->size(); ++i)
+            buses->getReference (i) =
+                (i == 0 || (i == 1 && wanted.sidechain)) ? set : juce::AudioChannelSet::disabled();
+    if (!instance.setBusesLayout (layout))
+        return "the product refused the layout";
+    return {};
+}
+} // namespace
+
+std::unique_ptr<juce::AudioPluginInstance> tryLoadBundle (const juce::String& bundlePath, double sampleRate,
+                                                          int blockSize, HostedLayout layout,
+                                                          juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath);
+    if (found.size() != 1)
+    {
+        error = "expected one plug-in in " + bundlePath + ", found " + juce::String (found.size());
+        return nullptr;
+    }
+
+    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    if (instance == nullptr)
+    {
+        error = "could not instantiate: " + error;
+        return nullptr;
+    }
+    error = applyLayout (*instance, layout);
+    if (error.isNotEmpty())
+        return nullptr;
+    instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::String& bundlePath, double sampleRate,
+                                                       int blockSize, HostedLayout layout)
+{
+    juce::String error;
+    auto instance = tryLoadBundle (bundlePath, sampleRate, blockSize, layout, error);
+    if (instance == nullptr)
+        ADD_FAILURE() << error;
+    return instance;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id)
+{
+    // The VST3 wrapper numbers a parameter by the hash of its id, kept positive for hosts that
+    // mishandle negative numbers.
+    const auto number = juce::String (static_cast<juce::uint32> (id.hashCode()) & 0x7fffffffu);
+    for (auto* parameter : instance.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (hosted->getParameterID() == number)
+                return parameter;
+    return nullptr;
+}
+
+void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
+               const juce::NormalisableRange<float>& range, float plainValue)
+{
+    auto* parameter = findParameter (instance, id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (range.convertTo0to1 (plainValue));
+}
+
+void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
+             int blockSize)
+{
+    ASSERT_GT (blockSize, 0);
+    juce::MidiBuffer midi;
+    constexpr int mostChannels = 16;
+    ASSERT_LE (numChannels, mostChannels);
+    std::array<float*, mostChannels> block {};
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const int length = juce::jmin (blockSize, numSamples - start);
+        for (int c = 0; c < numChannels; ++c)
+            block[(size_t) c] = channels[c] + start;
+        juce::AudioBuffer<float> buffer (block.data(), numChannels, length);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+}
+
+juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& state)
+{
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+}
+} // namespace corvane::testing

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** A product as a host sees it: its built VST3 bundle loaded through JUCE's VST3 hosting, in the
+    application side's test library; corvane_add_hosted_test gives a test the bundle's path.
+    Message thread. */
+namespace corvane::testing
+{
+/** The buses a test asks the hosted product for. */
+struct HostedLayout
+{
+    int channels = 2;       ///< 1 mono or 2 stereo, on every enabled bus
+    bool sidechain = false; ///< also enable the "Sidechain" input and "Sidechain Monitor" output
+
+    static HostedLayout mono() { return { 1, false }; }
+    static HostedLayout stereo() { return { 2, false }; }
+    static HostedLayout withSidechain (int channelCount) { return { channelCount, true }; }
+};
+
+/** Loads the bundle, applies the layout and prepares it. Null with the reason in error when the
+    bundle does not hold exactly one plug-in, cannot be instantiated, lacks the sidechain buses
+    or refuses the layout. */
+std::unique_ptr<juce::AudioPluginInstance> tryLoadBundle (const juce::String& bundlePath, double sampleRate,
+                                                          int blockSize, HostedLayout layout,
+                                                          juce::String& error);
+
+/** tryLoadBundle that fails the current test with the reason when it returns null. */
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::String& bundlePath, double sampleRate,
+                                                       int blockSize, HostedLayout layout = {});
+
+/** The hosted parameter with this id; VST3 hosts know parameters by a number derived from it. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id);
+
+/** Sets a parameter to a plain value of its range; the plug-in sees it at the next block. Fails
+    the current test when there is no such parameter. */
+void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
+               const juce::NormalisableRange<float>& range, float plainValue);
+
+/** Processes numChannels channels of numSamples in place, in blocks of at most blockSize: the
+    enabled buses' channels in order, inputs and outputs sharing them as a host does. */
+void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
+             int blockSize);
+
+/** The state the host would store, and that state given back. */
+juce::MemoryBlock saveState (juce::AudioProcessor& processor);
+void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& state);
+} // namespace corvane::testing
