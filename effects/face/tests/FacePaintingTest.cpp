@@ -2,6 +2,7 @@
 #include "design/kit/StyleContext.h"
 #include "design/tokens/FontRoles.h"
 #include "design/tokens/TokenLookup.h"
+#include "effects/face/FaceText.h"
 #include "effects/face/tests/FaceTestSupport.h"
 #include "plugin/drawing/ShadowCache.h"
 #include "plugin/drawing/Surface.h"
@@ -305,6 +306,9 @@ TEST_P (FaceInThemes, BoxPaintsInTheThemeColours)
     {
         juce::Graphics g (image);
         paintBoxDecoration (g, { 30.0f, 30.0f, 180.0f, 100.0f }, faceValue()["box"], false);
+        g.setColour (tokens::colour ("--text", GetParam() == 1 ? 0 : 1));
+        paintSymbolGlyph (g, "Space", { 40.0f, 90.0f, 160.0f, 36.0f }, fontFromSpec (faceValue()["title"]),
+                          juce::Justification::centred, 0.0f);
     }
     saveArtifact (image, "box-" + juce::String (tokens::themeId (GetParam())));
     const auto layer = GetParam() == 1 ? 0 : 1;
