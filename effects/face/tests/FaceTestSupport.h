@@ -10,6 +10,20 @@
 
 namespace corvane::drawing::facetest
 {
+/** A paint knob on ring (0, 0, 100, 100) with body (25, 25, 50, 50): grey track, green arc, blue
+    body, white pointer. */
+inline std::string knob (const std::string& crosshair, bool pointerHidden)
+{
+    return std::string ("{\"ringBounds\": [0, 0, 100, 100], \"knobBounds\": [25, 25, 50, 50],") +
+           " \"track\": {\"rgba\": [60, 60, 60, 255]}, \"arc\": {\"rgba\": [0, 255, 0, 255]}," +
+           " \"ticks\": [{\"ink\": {\"rgba\": [255, 255, 0, 255]}, \"x1\": 50, \"y1\": 0, \"x2\": 50, "
+           "\"y2\": 3, \"width\": 2}]," +
+           " \"body\": {\"radius\": 25, \"background\": {\"rgba\": [0, 0, 255, 255]}}," +
+           " \"crosshair\": " + crosshair +
+           ", \"pointer\": {\"rgba\": [255, 255, 255, 255]}, \"pointerHidden\": " +
+           (pointerHidden ? "true" : "false") + "}";
+}
+
 /** One theme section of the synthetic face: a marker, a graph transform and a box. */
 inline std::string themeSection (const std::string& id, int marker)
 {
@@ -21,7 +35,9 @@ inline std::string themeSection (const std::string& id, int marker)
            "{\"role\": \"--text\"}}," +
            " {\"width\": 2, \"ink\": {\"role\": \"--text\"}}, {\"width\": 2, \"ink\": {\"role\": "
            "\"--text\"}}]}," +
-           " \"title\": {\"font\": \"Display Serif\", \"size\": 28, \"weight\": \"600\", \"spacing\": 1.4}}";
+           " \"title\": {\"font\": \"Display Serif\", \"size\": 28, \"weight\": \"600\", \"spacing\": 1.4}," +
+           " \"knobs\": [" + knob ("null", false) + ", " +
+           knob ("{\"size\": 20, \"ink\": {\"rgba\": [255, 0, 0, 255]}}", true) + "]}";
 }
 
 /** The module's resources for a test: named texts, and a record of every name asked for. */
@@ -87,6 +103,30 @@ inline void saveArtifact (const juce::Image& image, const juce::String& name)
 inline juce::var parse (const std::string& json)
 {
     return juce::JSON::parse (juce::String (json));
+}
+
+/** A left-button mouse event on the component, local positions. */
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> downAt,
+                                    juce::Point<float> position,
+                                    juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier,
+                                    int clicks = 1, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             modifiers,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             downAt,
+             now,
+             clicks,
+             dragged };
 }
 
 inline bool near (juce::Colour a, juce::Colour b, int tolerance = 12)
