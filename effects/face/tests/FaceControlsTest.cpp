@@ -4,6 +4,7 @@
 
 #include "effects/face/tests/FaceTestSupport.h"
 #include "plugin/tests/TestProduct.h"
+#include "testing/GuiTestSupport.h"
 
 namespace corvane::faceone
 {
@@ -54,9 +55,9 @@ TEST_F (FaceControlsTest, ValueArcSpansFromTheLowerLeftByProportion)
                            Case { 1.0f, true, true, true } })
     {
         const auto image = paintKnobImage (0, c.p);
-        EXPECT_EQ (near (image.getPixelAt (19, 81), green, 40), c.start) << c.p;
-        EXPECT_EQ (near (image.getPixelAt (50, 6), green, 40), c.top) << c.p;
-        EXPECT_EQ (near (image.getPixelAt (81, 81), green, 40), c.end) << c.p;
+        EXPECT_EQ ((bool) near (image.getPixelAt (19, 81), green, 40), c.start) << c.p;
+        EXPECT_EQ ((bool) near (image.getPixelAt (50, 6), green, 40), c.top) << c.p;
+        EXPECT_EQ ((bool) near (image.getPixelAt (81, 81), green, 40), c.end) << c.p;
     }
     saveArtifact (paintKnobImage (0, 0.7f), "knob");
 }
@@ -89,11 +90,10 @@ TEST_F (FaceControlsTest, OnlyTheBodyTakesTheMouseAndADragIsOneGesture)
     GestureCount gestures;
     parameter->addListener (&gestures);
     const juce::Point<float> down (25.0f, 25.0f);
-    knob.slider.mouseDown (mouseEvent (knob.slider, down, down));
+    corvane::testing::mouseDown (knob.slider, down);
     for (float y = 24.0f; y >= 5.0f; y -= 5.0f)
-        knob.slider.mouseDrag (
-            mouseEvent (knob.slider, down, { 25.0f, y }, juce::ModifierKeys::leftButtonModifier, 1, true));
-    knob.slider.mouseUp (mouseEvent (knob.slider, down, { 25.0f, 5.0f }, {}, 1, true));
+        corvane::testing::mouseDrag (knob.slider, down, { 25.0f, y });
+    corvane::testing::mouseUp (knob.slider, down, { 25.0f, 5.0f });
     parameter->removeListener (&gestures);
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
@@ -112,17 +112,11 @@ TEST_F (FaceControlsTest, DoubleClickAndAltClickReturnToTheDefault)
         ASSERT_NEAR (parameter->getValue(), 0.9f, 1e-6f);
         const juce::Point<float> at (25.0f, 25.0f);
         if (alt)
-        {
-            const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier |
-                                           juce::ModifierKeys::altModifier);
-            knob.slider.mouseDown (mouseEvent (knob.slider, at, at, mods));
-            knob.slider.mouseUp (mouseEvent (knob.slider, at, at, juce::ModifierKeys::altModifier));
-        }
+            corvane::testing::click (knob.slider, at,
+                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier |
+                                                         juce::ModifierKeys::altModifier));
         else
-        {
-            knob.slider.mouseDoubleClick (
-                mouseEvent (knob.slider, at, at, juce::ModifierKeys::leftButtonModifier, 2));
-        }
+            corvane::testing::doubleClick (knob.slider, at);
         EXPECT_NEAR (knob.slider.getValue(), 0.5, 1e-6) << alt;
         EXPECT_NEAR (parameter->getValue(), 0.5f, 1e-6f) << alt;
     }
@@ -144,7 +138,7 @@ TEST_F (FaceControlsTest, DisabledTargetsKeepTextLabelsAndStillClick)
     button.onClick = [&clicked] { clicked = true; };
     button.triggerClick();
     for (int i = 0; i < 500 && !clicked; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        corvane::testing::runMessages (10);
     EXPECT_TRUE (clicked);
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/tokens/Theme.h"
 #include "effects/face/FaceValue.h"
+#include "plugin/drawing/tests/DrawingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,63 +77,13 @@ inline void installSyntheticFace()
                  { "paint_json" });
 }
 
-/** Restores the theme after a test that switches it. */
-class ThemeGuard
-{
-public:
-    ThemeGuard()
-        : saved (tokens::currentTheme())
-    {
-    }
-    ~ThemeGuard() { tokens::setTheme (saved); }
-
-private:
-    tokens::Theme saved;
-};
-
-inline void saveArtifact (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (CORVANE_FACE_ARTIFACTS);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
+using drawing::testing::near;
+using drawing::testing::saveArtifact;
+using drawing::testing::ThemeGuard;
 
 inline juce::var parse (const std::string& json)
 {
     return juce::JSON::parse (juce::String (json));
 }
 
-/** A left-button mouse event on the component, local positions. */
-inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> downAt,
-                                    juce::Point<float> position,
-                                    juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier,
-                                    int clicks = 1, bool dragged = false)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             modifiers,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             downAt,
-             now,
-             clicks,
-             dragged };
-}
-
-inline bool near (juce::Colour a, juce::Colour b, int tolerance = 12)
-{
-    const auto close = [tolerance] (int x, int y) { return std::abs (x - y) <= tolerance; };
-    return close (a.getRed(), b.getRed()) && close (a.getGreen(), b.getGreen()) &&
-           close (a.getBlue(), b.getBlue()) && close (a.getAlpha(), b.getAlpha());
-}
 } // namespace corvane::drawing::facetest
