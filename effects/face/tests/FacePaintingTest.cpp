@@ -277,6 +277,39 @@ TEST_F (FacePaintingTest, LayerFilesAreLookedUpByResourceName)
     EXPECT_EQ (resources().asked.back(), "mypic_png");
 }
 
+TEST_F (FacePaintingTest, PictureLayersFitCoverAndClip)
+{
+    juce::Image dot (juce::Image::ARGB, 4, 2, true);
+    dot.clear (dot.getBounds(), juce::Colours::blue);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (dot, png);
+    installFace ({ { "logo_svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
+                                 "<rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>" },
+                   { "broken_svg", "<svg" },
+                   { "dot_png", std::string ((const char*) png.getData(), png.getDataSize()) } },
+                 {});
+    const auto paint = [] (const std::string& layer)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        loadLayerImage (g, parse (layer));
+        return image;
+    };
+    const auto svg = paint ("{\"file\": \"logo.svg\", \"bounds\": [0, 0, 40, 20]}");
+    EXPECT_GT (svg.getPixelAt (20, 10).getRed(), 240); // a 20 x 20 square, centred
+    EXPECT_EQ (svg.getPixelAt (5, 10).getAlpha(), 0);
+    EXPECT_EQ (
+        paint ("{\"file\": \"broken.svg\", \"bounds\": [0, 0, 40, 40]}").getPixelAt (20, 20).getAlpha(), 0);
+
+    const auto fitted = paint ("{\"file\": \"dot.png\", \"bounds\": [0, 0, 40, 40]}");
+    EXPECT_EQ (fitted.getPixelAt (20, 5).getAlpha(), 0);
+    EXPECT_GT (fitted.getPixelAt (20, 20).getBlue(), 240);
+    const auto covered =
+        paint ("{\"file\": \"dot.png\", \"bounds\": [0, 0, 40, 40], \"fit\": \"cover\", \"radius\": 12}");
+    EXPECT_GT (covered.getPixelAt (20, 5).getBlue(), 240);
+    EXPECT_EQ (covered.getPixelAt (1, 1).getAlpha(), 0);
+}
+
 TEST_F (FacePaintingTest, PartialPathTakesTheLeadingShare)
 {
     juce::Path line;
