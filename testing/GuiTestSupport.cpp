@@ -5,7 +5,8 @@ namespace corvane::testing
 namespace
 {
 juce::MouseEvent makeEvent (juce::Component& component, juce::Point<float> downAt,
-                            juce::Point<float> position, juce::ModifierKeys modifiers, bool dragged)
+                            juce::Point<float> position, juce::ModifierKeys modifiers, bool dragged,
+                            int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
@@ -21,7 +22,7 @@ juce::MouseEvent makeEvent (juce::Component& component, juce::Point<float> downA
              now,
              downAt,
              now,
-             1,
+             clicks,
              dragged };
 }
 } // namespace
@@ -67,6 +68,12 @@ bool pixelMatches (const juce::Image& image, int x, int y, juce::Colour expected
 void mouseDown (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     component.mouseDown (makeEvent (component, position, position, modifiers, false));
+}
+
+void doubleClick (juce::Component& component, juce::Point<float> position)
+{
+    component.mouseDoubleClick (
+        makeEvent (component, position, position, juce::ModifierKeys::leftButtonModifier, false, 2));
 }
 
 void mouseDrag (juce::Component& component, juce::Point<float> downAt, juce::Point<float> position,

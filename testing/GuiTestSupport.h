@@ -41,6 +41,9 @@ void mouseDrag (juce::Component& component, juce::Point<float> downAt, juce::Poi
 void mouseUp (juce::Component& component, juce::Point<float> downAt, juce::Point<float> position,
               juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
+/** The second click of a double click at the position. */
+void doubleClick (juce::Component& component, juce::Point<float> position);
+
 /** Press and release at one position. */
 void click (juce::Component& component, juce::Point<float> position,
             juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);

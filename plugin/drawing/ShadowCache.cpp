@@ -3,6 +3,7 @@
 #include "platform/MaskBlur.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace corvane::drawing
 {
@@ -114,10 +115,75 @@ ShadowCache::Entry ShadowCache::render (const juce::Path& path, juce::Colour col
     if (bytes + imageBytes > budgetBytes)
     {
         entries.clear();
+        boxEntries.clear();
         bytes = 0;
     }
     bytes += imageBytes;
     return entry;
+}
+
+bool ShadowCache::BoxKey::operator<(const BoxKey& other) const
+{
+    const auto tie = [] (const BoxKey& k)
+    {
+        return std::tie (k.colour, k.offsetX, k.offsetY, k.radius, k.outer[0], k.outer[1], k.outer[2],
+                         k.outer[3], k.inner[0], k.inner[1], k.inner[2], k.inner[3], k.corner, k.inset,
+                         k.ellipse);
+    };
+    return tie (*this) < tie (other);
+}
+
+ShadowCache::BoxKey ShadowCache::boxKey (juce::Colour colour, juce::Point<int> offset, int radius,
+                                         juce::Rectangle<float> outer, juce::Rectangle<float> inner,
+                                         float corner, bool inset, bool ellipse)
+{
+    const auto units = [] (float v) { return (std::int32_t) std::lrint (v * 64.0f); };
+    BoxKey key;
+    key.colour = colour.getARGB();
+    key.offsetX = offset.x;
+    key.offsetY = offset.y;
+    key.radius = radius;
+    const float outerValues[4] { outer.getX(), outer.getY(), outer.getWidth(), outer.getHeight() };
+    const float innerValues[4] { inner.getX(), inner.getY(), inner.getWidth(), inner.getHeight() };
+    for (int i = 0; i < 4; ++i)
+    {
+        key.outer[i] = units (outerValues[i]);
+        key.inner[i] = units (innerValues[i]);
+    }
+    key.corner = units (corner);
+    key.inset = inset;
+    key.ellipse = ellipse;
+    return key;
+}
+
+const ShadowCache::Entry& ShadowCache::findBox (const BoxKey& key)
+{
+    if (auto found = boxEntries.find (key); found != boxEntries.end())
+        return found->second;
+
+    const auto back = [] (const std::int32_t* v)
+    { return juce::Rectangle<float> ((float) v[0], (float) v[1], (float) v[2], (float) v[3]) / 64.0f; };
+    const auto corner = (float) key.corner / 64.0f;
+    const auto addShape = [&] (juce::Path& path, juce::Rectangle<float> box)
+    {
+        if (key.ellipse)
+            path.addEllipse (box);
+        else
+            path.addRoundedRectangle (box, corner);
+    };
+    juce::Path path;
+    if (key.inset)
+    {
+        path.setUsingNonZeroWinding (false);
+        path.addRectangle (back (key.outer).expanded (100.0f));
+        addShape (path, back (key.inner));
+    }
+    else
+    {
+        addShape (path, back (key.outer));
+    }
+    auto entry = render (path, juce::Colour (key.colour), key.radius, { key.offsetX, key.offsetY });
+    return boxEntries.insert_or_assign (key, std::move (entry)).first->second;
 }
 
 ShadowCache& shadowCache()

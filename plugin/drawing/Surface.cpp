@@ -26,11 +26,13 @@ juce::Rectangle<float> nonNegative (float x, float y, float w, float h)
     return { x, y, std::max (w, 0.0f), std::max (h, 0.0f) };
 }
 
-juce::FillType gradientFill (juce::Rectangle<float> box, const juce::var& gradient)
+} // namespace
+
+juce::FillType gradientFill (juce::Rectangle<float> box, const juce::var& gradient, InkReader inkOf)
 {
     const auto* stops = gradient["stops"].getArray();
-    const auto first = stops && !stops->isEmpty() ? readInk (stops->getFirst()["ink"]) : juce::Colour();
-    const auto last = stops && !stops->isEmpty() ? readInk (stops->getLast()["ink"]) : juce::Colour();
+    const auto first = stops && !stops->isEmpty() ? inkOf (stops->getFirst()["ink"]) : juce::Colour();
+    const auto last = stops && !stops->isEmpty() ? inkOf (stops->getLast()["ink"]) : juce::Colour();
     const auto x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
 
     juce::ColourGradient colours;
@@ -58,14 +60,14 @@ juce::FillType gradientFill (juce::Rectangle<float> box, const juce::var& gradie
     if (stops)
         for (const auto& stop : *stops)
             colours.addColour (juce::jlimit (0.0, 1.0, (double) readFloat (stop["offset"])),
-                               readInk (stop["ink"]));
+                               inkOf (stop["ink"]));
     juce::FillType fill (colours);
     fill.transform = transform;
     return fill;
 }
 
 void paintBorders (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& style, float radius,
-                   bool ellipse)
+                   bool ellipse, InkReader inkOf)
 {
     const auto borders = style["borders"];
     float widths[4];
@@ -73,7 +75,7 @@ void paintBorders (juce::Graphics& g, juce::Rectangle<float> box, const juce::va
     for (int i = 0; i < 4; ++i)
     {
         widths[i] = readFloat (at (borders, i)["width"]);
-        inks[i] = readInk (at (borders, i)["ink"]);
+        inks[i] = inkOf (at (borders, i)["ink"]);
     }
     bool uniform = true;
     for (int i = 1; i < 4; ++i)
@@ -107,7 +109,6 @@ void paintBorders (juce::Graphics& g, juce::Rectangle<float> box, const juce::va
         g.drawLine (edges[i], widths[i]);
     }
 }
-} // namespace
 
 juce::Path roundedBoxPath (juce::Rectangle<float> box, const juce::var& radii, float radius)
 {
@@ -211,7 +212,7 @@ void paintSurface (juce::Graphics& g, juce::Rectangle<float> box, const juce::va
     const auto shape = shapeOf (box, style, radius, ellipse);
     if (style["gradient"].isObject())
     {
-        g.setFillType (gradientFill (box, style["gradient"]));
+        g.setFillType (gradientFill (box, style["gradient"], readInk));
         g.fillPath (shape);
     }
     else if (const auto background = readInk (style["background"]); background.getAlpha() != 0)
@@ -225,7 +226,7 @@ void paintSurface (juce::Graphics& g, juce::Rectangle<float> box, const juce::va
             if ((bool) shadow["inset"])
                 paintShadows (g, box, style, radius, shadow, ellipse);
 
-    paintBorders (g, box, style, radius, ellipse);
+    paintBorders (g, box, style, radius, ellipse, readInk);
 
     if (layered)
         g.endTransparencyLayer();

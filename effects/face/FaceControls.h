@@ -1,0 +1,159 @@
+// The face controls, declared in the effect's namespace: define CORVANE_FACE_NAMESPACE (the
+// effect's namespace under corvane) and include this header once, from that effect's header.
+// Each effect has its own classes, so two effects' editors can share one process.
+#include "effects/face/FaceControlParts.h"
+#include "effects/face/FaceValue.h"
+#include "plugin/Base.h"
+#include "plugin/controls/ControlSlider.h"
+#include "plugin/controls/PolledSliderAttachment.h"
+#include "plugin/drawing/Scene.h"
+
+#include <functional>
+
+#ifndef CORVANE_FACE_NAMESPACE
+#error "Define CORVANE_FACE_NAMESPACE to the effect's namespace before including FaceControls.h"
+#endif
+
+namespace corvane::CORVANE_FACE_NAMESPACE
+{
+/** Paints knob index at proportion p in design units; scenePointer holds the pointer's size. */
+inline void paintKnob (juce::Graphics& g, int index, float p, const juce::var& scenePointer = {})
+{
+    drawing::paintFaceKnob (g, index, p, scenePointer);
+}
+
+/** The knob's slider look: draws the face knob in design units over the knob body. */
+class DrawingKnobLook : public juce::LookAndFeel_V4
+{
+public:
+    void drawRotarySlider (juce::Graphics& g, int, int, int, int, float position, float, float,
+                           juce::Slider& slider) override
+    {
+        const auto entry = slider.getProperties()["faceEntry"];
+        const auto body = drawing::readRect (entry["knobBounds"]);
+        g.addTransform (juce::AffineTransform::translation (-body.getX(), -body.getY()));
+        paintKnob (g, index, position, entry["pointer"]);
+    }
+
+    int index = 0;
+};
+
+/** A rotary knob drawn from the face; only its body takes the mouse. */
+class DrawingKnob : public juce::Component
+{
+public:
+    DrawingKnob (plugin::Base& processor, const juce::var& sceneEntry)
+        : spec (sceneEntry)
+    {
+        look.index = (int) spec["index"];
+        const auto id = spec["id"].toString();
+        setComponentID (drawing::faceComponentId (id));
+        setInterceptsMouseClicks (false, true);
+        slider.setComponentID (id);
+        slider.getProperties().set ("faceEntry", spec);
+
+        auto& tree = processor.parameterState();
+        auto* parameter = tree.getParameter (drawing::faceParameterId (id));
+        if (parameter != nullptr)
+        {
+            slider.setName (parameter->getName (100));
+            slider.setTooltip (parameter->getName (100));
+        }
+        slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setLookAndFeel (&look);
+        slider.setWantsKeyboardFocus (true);
+        slider.setPaintingIsUnclipped (true);
+        addAndMakeVisible (slider);
+        if (parameter != nullptr)
+        {
+            attachment.reset (new kit::PolledSliderAttachment (*parameter, slider, tree.undoManager));
+            slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                                              juce::ModifierKeys::altModifier);
+        }
+    }
+
+    ~DrawingKnob() override
+    {
+        attachment.reset();
+        slider.setLookAndFeel (nullptr);
+    }
+
+    void resized() override
+    {
+        const auto ring =
+            drawing::readRect (drawing::at (drawing::faceValue()["knobs"], look.index)["ringBounds"]);
+        const auto body = drawing::readRect (spec["knobBounds"]);
+        slider.setBounds (body.translated (-ring.getX(), -ring.getY()).toNearestInt());
+    }
+
+    juce::var spec;
+    DrawingKnobLook look;
+    kit::ControlSlider slider;
+    kit::PolledSliderAttachmentPtr attachment;
+};
+
+/** An invisible clickable target over the face art; the framework's button already carries a
+    settable tooltip. */
+class DrawingTarget : public juce::Button
+{
+public:
+    explicit DrawingTarget (const juce::var& sceneEntry)
+        : juce::Button (sceneEntry["label"].toString())
+    {
+        setTitle (sceneEntry["label"].toString());
+        setComponentID (sceneEntry["id"].toString());
+        setTooltip (drawing::faceTargetTooltip (sceneEntry));
+        setWantsKeyboardFocus (true);
+    }
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool) override
+    {
+        drawing::paintFaceTarget (g, *this, highlighted);
+    }
+};
+
+/** The linear sliders' look: the canvas draws them. */
+class SliderLook : public juce::LookAndFeel_V4
+{
+public:
+    void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
+                           juce::Slider::SliderStyle, juce::Slider&) override
+    {
+    }
+
+    int getSliderThumbRadius (juce::Slider&) override { return 19; }
+};
+
+/** The editor's look for its tooltips and menus. */
+class DrawingLook : public juce::LookAndFeel_V4
+{
+public:
+    juce::Font getPopupMenuFont() override { return drawing::faceMenuFont(); }
+
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override
+    {
+        const auto width = juce::roundToInt (drawing::faceMenuFont().getStringWidthFloat (text));
+        return drawing::faceTooltipBounds (width, screenPos, parentArea);
+    }
+
+    void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override
+    {
+        drawing::drawFaceTooltip (g, text, width, height);
+    }
+};
+
+/** The canvas that carries the face; the editor sets what it paints. */
+class DrawingCanvas : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override
+    {
+        if (paintCallback)
+            paintCallback (g);
+    }
+
+    std::function<void (juce::Graphics&)> paintCallback;
+};
+} // namespace corvane::CORVANE_FACE_NAMESPACE

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvane::drawing
+{
+/** True when the rectangle's enclosing integer rectangle meets the context's clip region. */
+bool clipIntersects (juce::Graphics& g, juce::Rectangle<float> area);
+
+/** Draws one outer or inset shadow of a box whose clamped corner radius is radius, through the
+    module's shadow cache; nothing for a clear colour. */
+void paintShadow (juce::Graphics& g, juce::Rectangle<float> box, float radius, const juce::var& shadow,
+                  bool ellipse);
+
+/** Draws a decorated box: outer shadows (skipped for an invisible fill whose edges lie outside
+    the repaint area), fill or gradient, inset shadows, borders. */
+void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse);
+
+/** Draws an embedded picture layer: an SVG fitted into "bounds", or a bitmap clipped to
+    "radius" and fitted or ("cover") cropped. Nothing when the picture is missing or invalid. */
+void loadLayerImage (juce::Graphics& g, const juce::var& layer);
+
+/** The leading fraction (clamped to 0..1) of the path's length as one polyline. */
+juce::Path partialPath (const juce::Path& path, float fraction);
+} // namespace corvane::drawing

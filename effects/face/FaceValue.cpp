@@ -1,0 +1,180 @@
+#include "effects/face/FaceValue.h"
+
+#include "design/kit/KitText.h"
+#include "design/kit/StyleContext.h"
+#include "design/tokens/FontRoles.h"
+#include "design/tokens/NamedResources.h"
+#include "design/tokens/Theme.h"
+#include "design/tokens/TokenLookup.h"
+
+#include <array>
+#include <optional>
+
+namespace corvane::drawing
+{
+namespace
+{
+struct FaceSource
+{
+    Scene::ResourceLookup lookup;
+    std::vector<juce::String> names;
+    // One merged section per theme index, made on first use.
+    std::optional<std::array<juce::var, 3>> themes;
+};
+
+FaceSource& source()
+{
+    static FaceSource made;
+    return made;
+}
+
+juce::var parseDescription (const juce::String& name)
+{
+    int size = 0;
+    const auto* data = faceResource (name.toRawUTF8(), size);
+    if (data == nullptr || size <= 0)
+        return {};
+    juce::var parsed;
+    if (juce::JSON::parse (juce::String::fromUTF8 (data, size), parsed).failed())
+        return {};
+    return parsed;
+}
+
+std::array<juce::var, 3> parseThemes()
+{
+    std::array<juce::var, 3> themes;
+    std::vector<juce::var> descriptions;
+    for (const auto& name : source().names)
+        if (auto parsed = parseDescription (name); parsed.isObject())
+            descriptions.push_back (parsed);
+    for (int index = 0; index < 3; ++index)
+    {
+        const juce::Identifier id (tokens::themeId (index));
+        juce::DynamicObject::Ptr merged;
+        for (const auto& description : descriptions)
+        {
+            const auto section = description[id];
+            auto* object = section.getDynamicObject();
+            if (object == nullptr)
+                continue;
+            if (merged == nullptr)
+                merged = new juce::DynamicObject();
+            for (const auto& property : object->getProperties())
+                if (!merged->hasProperty (property.name))
+                    merged->setProperty (property.name, property.value);
+        }
+        if (merged != nullptr)
+            themes[(std::size_t) index] = juce::var (merged.get());
+    }
+    return themes;
+}
+
+/** An embedded face with the coverage of its bytes, made once. */
+struct EmbeddedFace
+{
+    explicit EmbeddedFace (const char* resourceName)
+    {
+        int size = 0;
+        const auto* data = resources::getNamedResource (resourceName, size);
+        if (data == nullptr || size <= 0)
+            return;
+        typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        coverage = platform::GlyphCoverage (data, (std::size_t) size);
+    }
+
+    juce::Font fontOr (const juce::Font& otherwise) const
+    {
+        return typeface != nullptr ? juce::Font (typeface) : otherwise;
+    }
+
+    juce::Typeface::Ptr typeface;
+    platform::GlyphCoverage coverage;
+};
+
+const EmbeddedFace& displayFace()
+{
+    static const EmbeddedFace face ("InterBold_ttf");
+    return face;
+}
+
+const EmbeddedFace& serifFace()
+{
+    static const EmbeddedFace face ("NotoSerifSemiBold_ttf");
+    return face;
+}
+} // namespace
+
+void setFaceSource (Scene::ResourceLookup lookup, std::vector<juce::String> descriptionNames)
+{
+    auto& face = source();
+    face.lookup = std::move (lookup);
+    face.names = std::move (descriptionNames);
+    face.themes.reset();
+}
+
+const char* faceResource (const char* name, int& size)
+{
+    size = 0;
+    const auto& lookup = source().lookup;
+    if (!lookup)
+        return nullptr;
+    const auto* data = lookup (name, size);
+    if (data == nullptr || size <= 0)
+        size = 0;
+    return size > 0 ? data : nullptr;
+}
+
+juce::var faceValue()
+{
+    auto& face = source();
+    if (!face.themes)
+        face.themes = parseThemes();
+    const auto theme = tokens::currentTheme();
+    if (theme < 0 || theme > 2)
+        return (*face.themes)[1];
+    return (*face.themes)[(std::size_t) theme];
+}
+
+juce::Colour colourFromSpec (const juce::var& ink)
+{
+    const auto role = ink["role"].toString();
+    if (role.isNotEmpty())
+        return tokens::colour (role.toStdString(), kit::themeIsDorvik());
+    const auto channel = [&ink] (int i)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) at (ink["rgba"], i)); };
+    return juce::Colour (channel (0), channel (1), channel (2), channel (3));
+}
+
+juce::Font fontFromSpec (const juce::var& style)
+{
+    const auto size = std::max (readFloat (style["size"]), 0.0f);
+    const auto weight = style["weight"].toString().trim().getIntValue();
+    juce::Font font = weight >= 700 ? tokens::font ("app-ui-bold-font", size, 0)
+                                    : kit::pluginUiFont (size, weight >= 500).getFont();
+    const auto family = style["font"].toString();
+    if (family.contains ("Display"))
+        font = displayFace().fontOr (font);
+    if (family.contains ("Serif"))
+        font = serifFace().fontOr (font);
+    font.setHeight (size);
+    font.setExtraKerningFactor (size > 0.0f ? readFloat (style["spacing"]) / size : 0.0f);
+    return font;
+}
+
+const platform::GlyphCoverage* faceCoverage (const juce::Font& font)
+{
+    const auto* typeface = font.getTypefacePtr().get();
+    for (const auto* face : { &displayFace(), &serifFace() })
+        if (face->typeface != nullptr && face->typeface.get() == typeface)
+            return &face->coverage;
+    return kit::embeddedCoverage (font);
+}
+
+juce::AffineTransform graphTransform()
+{
+    const auto t = faceValue()["graph"]["transform"];
+    const auto v = [&t] (int i) { return readFloat (at (t, i)); };
+    // SVG's (a b c d e f) maps x to a x + c y + e.
+    return { v (0), v (2), v (4), v (1), v (3), v (5) };
+}
+} // namespace corvane::drawing

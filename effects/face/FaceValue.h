@@ -1,0 +1,39 @@
+#pragma once
+
+#include "design/tokens/TokenTable.h"
+#include "platform/FontFallback.h"
+#include "plugin/drawing/Scene.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace corvane::drawing
+{
+/** Where a module's face description lives: its resource lookup and the names of its
+    descriptions, read in order (a theme's keys from an earlier one win). Set once by the module
+    before its first paint; a later call replaces the source. Message thread. */
+void setFaceSource (Scene::ResourceLookup lookup, std::vector<juce::String> descriptionNames);
+
+/** The module's resource by name, or null with size 0 when none is set or it is unknown. */
+const char* faceResource (const char* name, int& size);
+
+/** The current theme's section of the face description, parsed on first use; void when the
+    description is missing or malformed. */
+juce::var faceValue();
+
+/** "role" as a token colour when it is not empty, else the four integers of "rgba". */
+juce::Colour colourFromSpec (const juce::var& ink);
+
+/** The text style's font: the interface font below weight 700 (medium from 500), the bold
+    application font from 700, the embedded display or serif face by family ("Serif" wins), at
+    "size" with letter spacing as kerning. */
+juce::Font fontFromSpec (const juce::var& style);
+
+/** The glyph coverage of a face font: the embedded display and serif faces and the role fonts;
+    null for any other typeface. */
+const platform::GlyphCoverage* faceCoverage (const juce::Font& font);
+
+/** "graph"."transform" [a, b, c, d, e, f] in SVG order. */
+juce::AffineTransform graphTransform();
+} // namespace corvane::drawing
