@@ -96,9 +96,10 @@ public:
         (which never reaches past the sample's end); else null. */
     const StereoFrame* pairAt (std::uint64_t index) const
     {
-        const auto offset = index - spans[0].first;
-        return offset + 1 < spans[0].end - spans[0].first && heldGeneration == generation
-                   ? spans[0].frames + offset
+        // index + 1 < end, not the offset arithmetic: one frame before the span wraps the offset
+        // to the top of the range, where adding 1 comes back to 0.
+        return index >= spans[0].first && index + 1 < spans[0].end && heldGeneration == generation
+                   ? spans[0].frames + (index - spans[0].first)
                    : nullptr;
     }
 
