@@ -2,9 +2,9 @@
 // and search field, the arrange toolbar's controls, the lower lanes and the status items stay
 // inside their panels and clear of one another. Screenshots go to the shell artifacts.
 
+#include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/app/DemoProject.h"
 #include "app/shell/app/MainWindow.h"
-#include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/shell/status/AppStatus.h"
 #include "app/views/arrange/ArrangeView.h"

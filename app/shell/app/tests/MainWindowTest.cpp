@@ -1,9 +1,9 @@
 // The main window: its size limits, the process look-and-feel it lends, and its theme colour.
 
 #include "app/shell/app/MainWindow.h"
+#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/project/archive/ProjectArchive.h"
-#include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/project/document/ProjectTree.h"
 #include "app/shell/main/MainComponent.h"
 #include "app/views/common/ViewColours.h"
