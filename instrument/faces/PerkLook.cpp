@@ -66,11 +66,8 @@ void PerkLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int
     const bool olive = flag (box, "olive"), thumb = flag (box, "thumb");
     const auto radius = controlRadius();
 
-    g.setColour (olive ? activeWellColour() : faceColour ("--surface"));
-    g.fillRoundedRectangle ({ w, h }, radius);
-    g.setColour (faceColour ("--edge-control"));
-    g.drawRoundedRectangle ({ 0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f) }, radius,
-                            1.0f);
+    // The olive box is an active control well.
+    paintControl (g, { w, h }, olive);
 
     const auto font = faceFont (comboFontHeight, false);
     const auto text = fitComboText (box.getText(), font, w - (thumb ? 79.0f : 32.0f));
