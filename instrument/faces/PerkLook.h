@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvane::perk
+{
+/** The drawn faces' look for their child controls: arc knobs with a dome, well-style combo
+    boxes, power-glyph toggles and focus rings, every colour read from the current theme at paint
+    time. Text buttons get only the focus ring; the face paints their labels. Component
+    properties: "olive" and "thumb" (combo box styles), "domeRatio" (knob dome, 0.7 by default).
+    Message thread. */
+class PerkLook : public juce::LookAndFeel_V4
+{
+public:
+    /** value with decimals places, less trailing zeros and a trailing point: 2.50 → "2.5". */
+    static juce::String formatValue (double value, int decimals);
+
+    /** The combo text that fits available pixels in font: past the first " - " when too wide,
+        then cut from the end with "...". */
+    static juce::String fitComboText (juce::String text, const juce::Font& font, float available);
+
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                               bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted,
+                           bool down) override;
+    void drawComboBox (juce::Graphics& g, int width, int height, bool down, int buttonX, int buttonY,
+                       int buttonWidth, int buttonHeight, juce::ComboBox& box) override;
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
+                           float startAngle, float endAngle, juce::Slider& slider) override;
+};
+} // namespace corvane::perk
