@@ -1,0 +1,41 @@
+#include "plugin/parameters/ParameterBuilders.h"
+
+namespace corvane::plugin
+{
+std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor)
+{
+    auto* bypass = processor.getBypassParameter();
+    std::vector<juce::String> ids;
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        if (withId == nullptr || withId->paramID.isEmpty() || parameter == bypass ||
+            withId->paramID == "bypass")
+            continue;
+        ids.push_back (withId->paramID);
+    }
+    return ids;
+}
+
+void addFloatParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                        float minimum, float maximum, float defaultValue, const juce::String& unit,
+                        float skew, float interval)
+{
+    layout.push_back (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (minimum, maximum, interval, skew),
+        defaultValue, juce::AudioParameterFloatAttributes().withLabel (unit)));
+}
+
+void addParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                   float minimum, float maximum, float defaultValue, const juce::String& unit)
+{
+    addFloatParameter (layout, id, name, minimum, maximum, defaultValue, unit);
+}
+
+void addParameterWithStep (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                           float minimum, float maximum, float defaultValue, const juce::String& unit,
+                           float step)
+{
+    addFloatParameter (layout, id, name, minimum, maximum, defaultValue, unit, 1.0f, step);
+}
+} // namespace corvane::plugin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "plugin/Base.h"
+
+#include <vector>
+
+namespace corvane::plugin
+{
+/** The ids that presets, compare slots and parameter resets cover: every parameter with an id,
+    in the processor's order, without "bypass" or the processor's own bypass parameter. */
+std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor);
+
+/** Appends a float parameter (id version 1) over minimum .. maximum with that interval and skew,
+    the default, and the unit as its label; value texts are the framework's. Runs while the
+    processor is created. */
+void addFloatParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                        float minimum, float maximum, float defaultValue, const juce::String& unit,
+                        float skew = 1.0f, float interval = 0.001f);
+
+/** addFloatParameter with interval 0.001 and skew 1. */
+void addParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                   float minimum, float maximum, float defaultValue, const juce::String& unit);
+
+/** addParameter with the given interval. */
+void addParameterWithStep (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                           float minimum, float maximum, float defaultValue, const juce::String& unit,
+                           float step);
+} // namespace corvane::plugin
