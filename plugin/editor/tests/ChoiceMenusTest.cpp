@@ -1,6 +1,7 @@
 #include "plugin/editor/ChoiceMenus.h"
 
 #include "plugin/controls/tests/ControlProduct.h"
+#include "plugin/tests/MenuLines.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,7 @@ namespace corvane::plugin
 {
 namespace
 {
-/** "[x] text id" for the ticked item, "text id" for the others. */
-juce::StringArray describe (const juce::PopupMenu& menu)
-{
-    juce::StringArray lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        lines.add ((item.isTicked ? "[x] " : "") + item.text + " " + juce::String (item.itemID) +
-                   (item.isEnabled ? "" : " (off)"));
-    }
-    return lines;
-}
+using testing::menuLines;
 
 class ChoiceMenusTest : public ::testing::Test
 {
@@ -44,7 +34,7 @@ TEST_F (ChoiceMenusTest, TheParametersChoicesWithTheCurrentOneTicked)
 
     set ("room", 3.0f);
     auto menu = choiceMenu (*editor, tree, "room", choiceTexts (tree, "room"), record);
-    EXPECT_EQ (describe (menu.menu), (juce::StringArray { "Booth 1", "Room 2", "Plate 3", "[x] Hall 4" }));
+    EXPECT_EQ (menuLines (menu.menu), (juce::StringArray { "Booth 1", "Room 2", "Plate 3", "[x] Hall 4" }));
     menu.answer (2);
     menu.answer (0);
     EXPECT_EQ (answers, (std::vector<int> { 2, 0 }));
@@ -66,10 +56,10 @@ TEST_F (ChoiceMenusTest, AGivenListTicksTheRoundedValue)
     {
         set ("steps", c.value);
         const auto menu = choiceMenu (*editor, tree, "steps", steps, record);
-        EXPECT_EQ (describe (menu.menu), c.expected) << c.value;
+        EXPECT_EQ (menuLines (menu.menu), c.expected) << c.value;
     }
     const auto unknown = choiceMenu (*editor, tree, "missing", { "A", "B" }, record);
-    EXPECT_EQ (describe (unknown.menu), (juce::StringArray { "A 1", "B 2" }));
+    EXPECT_EQ (menuLines (unknown.menu), (juce::StringArray { "A 1", "B 2" }));
 }
 
 TEST_F (ChoiceMenusTest, AnAnswerAfterTheEditorClosedDoesNothing)

@@ -1,8 +1,8 @@
 #include "plugin/editor/ThemeMenu.h"
 #include "plugin/editor/tests/TestEditor.h"
+#include "plugin/tests/MenuLines.h"
 
 #include "design/app/SoftCache.h"
-#include "design/tokens/Palette.h"
 #include "design/tokens/Theme.h"
 #include "plugin/drawing/ShadowCache.h"
 #include "plugin/editor/Appearance.h"
@@ -13,6 +13,8 @@ namespace corvane::plugin
 {
 namespace
 {
+using testing::backgroundOf;
+using testing::paintedBackground;
 using testing::TestEditor;
 
 struct LookWatch : juce::Component
@@ -49,20 +51,6 @@ protected:
         return platform::openSettingsFile (platform::appearanceFileOptions())->getValue (key, "(none)");
     }
 
-    static juce::Colour backgroundOf (tokens::Theme theme)
-    {
-        const auto previous = tokens::currentTheme();
-        tokens::setTheme (theme);
-        const auto colour = mirelo::palette::background;
-        tokens::setTheme (previous);
-        return colour;
-    }
-
-    juce::Colour paintedBackground()
-    {
-        return editor->createComponentSnapshot ({ 0, 0, 40, 40 }, false).getPixelAt (20, 20);
-    }
-
     /** A soft image and a scene shadow, drawn in the theme that is about to go. */
     void fillShadowCaches()
     {
@@ -80,14 +68,7 @@ protected:
 TEST_F (ThemeMenuTest, ListsTheThreeThemesUnticked)
 {
     const auto menu = themeMenu (*editor);
-    juce::StringArray lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu.menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        lines.add (juce::String (item.itemID) + " " + item.text + (item.isTicked ? " [x]" : "") +
-                   (item.isEnabled ? "" : " (off)"));
-    }
-    EXPECT_EQ (lines, (juce::StringArray { "1 Dark", "2 Dorvik", "3 Dorvik Dark" }));
+    EXPECT_EQ (testing::menuLines (menu.menu), (juce::StringArray { "Dark 1", "Dorvik 2", "Dorvik Dark 3" }));
 }
 
 TEST_F (ThemeMenuTest, EachItemStoresItsThemeKeepsOtherKeysAndRethemes)
@@ -118,7 +99,8 @@ TEST_F (ThemeMenuTest, EachItemStoresItsThemeKeepsOtherKeysAndRethemes)
         EXPECT_EQ (stored ("layoutWidth"), "812");
         EXPECT_EQ (tokens::currentTheme(), c.theme);
         EXPECT_EQ (watch.changes, 1);
-        EXPECT_EQ (paintedBackground(), backgroundOf (c.theme)) << "the shared look took the new colours";
+        EXPECT_EQ (paintedBackground (*editor), backgroundOf (c.theme))
+            << "the shared look took the new colours";
         EXPECT_TRUE (softOwner.getState().images.empty());
         EXPECT_TRUE (drawing::shadowCache().entries.empty());
     }
@@ -139,7 +121,7 @@ TEST_F (ThemeMenuTest, TheCurrentThemeLeavesTheFileAloneAndStillRethemes)
     EXPECT_EQ (appearanceFile().getLastModificationTime(), longAgo);
     EXPECT_EQ (appearanceFile().loadFileAsString(), before);
     EXPECT_EQ (watch.changes, 1);
-    EXPECT_EQ (paintedBackground(), backgroundOf (0));
+    EXPECT_EQ (paintedBackground (*editor), backgroundOf (0));
 }
 
 TEST_F (ThemeMenuTest, NoAnswerOrAClosedEditorChangesNothing)

@@ -2,27 +2,13 @@
 #include "plugin/drawing/Target.h"
 #include "plugin/presets/PresetButtons.h"
 #include "plugin/presets/tests/PresetFixture.h"
+#include "plugin/tests/MenuLines.h"
 
 namespace corvane::presets::testing
 {
 namespace
 {
-/** The menu as lines: "# header", "[x] item" for a ticked one, "item", "---". */
-juce::StringArray describe (const juce::PopupMenu& menu)
-{
-    juce::StringArray lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSectionHeader)
-            lines.add ("# " + item.text);
-        else if (item.isSeparator)
-            lines.add ("---");
-        else
-            lines.add ((item.isTicked ? "[x] " : "") + item.text + " " + juce::String (item.itemID));
-    }
-    return lines;
-}
+using plugin::testing::menuLines;
 
 /** Offered to the focused field first, then up the parents, as the window's peer would. */
 bool typeKey (juce::AlertWindow& dialog, int keyCode)
@@ -79,11 +65,11 @@ protected:
 
 TEST_F (PresetMenuTest, HeadersFollowTheOrderGiven)
 {
-    EXPECT_EQ (describe (buildPresetMenu (*library, { 0, 3, 4, 1 })),
+    EXPECT_EQ (menuLines (buildPresetMenu (*library, { 0, 3, 4, 1 })),
                (juce::StringArray { "# Pads", "Warm 1", "# User", "Mine 4", "Yours 5", "# Pads", "Wide 2",
                                     "---", "Save current as... 1000000" }));
     // An empty category starts no header of its own.
-    EXPECT_EQ (describe (buildPresetMenu (*library, {})),
+    EXPECT_EQ (menuLines (buildPresetMenu (*library, {})),
                (juce::StringArray { "# Pads", "Warm 1", "Wide 2", "Plain 3", "# User", "Mine 4", "Yours 5",
                                     "---", "Save current as... 1000000" }));
 }
@@ -91,10 +77,10 @@ TEST_F (PresetMenuTest, HeadersFollowTheOrderGiven)
 TEST_F (PresetMenuTest, OnlyTheCurrentEntryIsTicked)
 {
     const auto ticked = [this]
-    { return describe (buildPresetMenu (*library, {})).joinIntoString (",").contains ("[x]"); };
+    { return menuLines (buildPresetMenu (*library, {})).joinIntoString (",").contains ("[x]"); };
     EXPECT_FALSE (ticked());
     library->select (1);
-    EXPECT_TRUE (describe (buildPresetMenu (*library, {})).contains ("[x] Wide 2"));
+    EXPECT_TRUE (menuLines (buildPresetMenu (*library, {})).contains ("[x] Wide 2"));
     library->current = -1;
     library->currentRetired = 0; // a retired selection after a host restore
     EXPECT_FALSE (ticked());
