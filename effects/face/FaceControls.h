@@ -16,11 +16,6 @@
 
 namespace corvane::CORVANE_FACE_NAMESPACE
 {
-/** Paints knob index at proportion p in design units; scenePointer holds the pointer's size. */
-inline void paintKnob (juce::Graphics& g, int index, float p, const juce::var& scenePointer = {})
-{
-    drawing::paintFaceKnob (g, index, p, scenePointer);
-}
 
 /** The knob's slider look: draws the face knob in design units over the knob body. */
 class DrawingKnobLook : public juce::LookAndFeel_V4
@@ -32,7 +27,7 @@ public:
         const auto entry = slider.getProperties()["faceEntry"];
         const auto body = drawing::readRect (entry["knobBounds"]);
         g.addTransform (juce::AffineTransform::translation (-body.getX(), -body.getY()));
-        paintKnob (g, index, position, entry["pointer"]);
+        drawing::paintSceneKnob (g, index, position, entry["pointer"], !slider.isEnabled());
     }
 
     int index = 0;

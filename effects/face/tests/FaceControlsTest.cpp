@@ -18,7 +18,7 @@ juce::Image paintKnobImage (int index, float p)
 {
     juce::Image image (juce::Image::ARGB, 100, 100, true);
     juce::Graphics g (image);
-    paintKnob (g, index, p, drawing::facetest::parse ("{\"width\": 3, \"height\": 8}"));
+    drawing::paintSceneKnob (g, index, p, drawing::facetest::parse ("{\"width\": 3, \"height\": 8}"), false);
     return image;
 }
 
