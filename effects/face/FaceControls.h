@@ -6,6 +6,7 @@
 #include "plugin/Base.h"
 #include "plugin/controls/ControlSlider.h"
 #include "plugin/controls/PolledSliderAttachment.h"
+#include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/Scene.h"
 
 #include <functional>
@@ -139,16 +140,19 @@ public:
     }
 };
 
-/** The canvas that carries the face; the editor sets what it paints. */
+/** The canvas that carries the face; the editor sets what it paints and, when it repaints by
+    areas, the mask its own paint set up, current while the callback runs. */
 class DrawingCanvas : public juce::Component
 {
 public:
     void paint (juce::Graphics& g) override
     {
+        const drawing::PaintMask::Scope masked (mask);
         if (paintCallback)
             paintCallback (g);
     }
 
     std::function<void (juce::Graphics&)> paintCallback;
+    const drawing::PaintMask* mask = nullptr;
 };
 } // namespace corvane::CORVANE_FACE_NAMESPACE

@@ -173,5 +173,18 @@ TEST_F (FaceControlsTest, CanvasPaintsThroughItsCallback)
     const auto image = canvas.createComponentSnapshot (canvas.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xffff0000u);
 }
+
+TEST_F (FaceControlsTest, CanvasMakesItsMaskCurrentOnlyWhileItPaints)
+{
+    DrawingCanvas canvas;
+    canvas.setBounds (0, 0, 20, 20);
+    drawing::PaintMask mask;
+    canvas.mask = &mask;
+    const drawing::PaintMask* seen = nullptr;
+    canvas.paintCallback = [&seen] (juce::Graphics&) { seen = drawing::PaintMask::current(); };
+    canvas.createComponentSnapshot (canvas.getLocalBounds());
+    EXPECT_EQ (seen, &mask);
+    EXPECT_EQ (drawing::PaintMask::current(), nullptr);
+}
 } // namespace
 } // namespace corvane::faceone

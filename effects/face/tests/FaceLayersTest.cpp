@@ -1,4 +1,5 @@
 #include "design/tokens/TokenLookup.h"
+#include "effects/face/tests/FaceTestSupport.h"
 #include "effects/face/tests/LayeredFace.h"
 
 namespace corvane::drawing

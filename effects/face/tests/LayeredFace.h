@@ -6,7 +6,7 @@
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceText.h"
 #include "effects/face/FaceValue.h"
-#include "effects/face/tests/FaceTestSupport.h"
+#include "effects/face/tests/FaceResources.h"
 #include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/StaticLayerCache.h"
 #include "plugin/tests/TestProduct.h"
