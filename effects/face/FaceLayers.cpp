@@ -63,7 +63,8 @@ int paintFaceLayers (juce::Graphics& g, const FaceLayerPass& pass)
         ++painted;
         if (layer["kind"].toString() == "slot")
         {
-            jassert (pass.slotPainter);
+            // A slot pass without a painter is the caller's mistake; a static pass draws no slot.
+            jassert (pass.slotPainter || !pass.slots);
             if (pass.slots && pass.slotPainter)
                 pass.slotPainter (g, layer["name"].toString(), layer);
         }

@@ -21,23 +21,13 @@ public:
     /** One paint pass; answers the slot layers painted. */
     int paint()
     {
-        juce::Graphics g (image);
-        clip (g);
-        mask.setUp (g, editorWidth, editorHeight, {}, LayeredFace::scale);
-        const PaintMask::Scope installed (&mask);
-        g.addTransform (juce::AffineTransform::scale (LayeredFace::scale));
-        return face.paint (g);
+        return masked ([this] (juce::Graphics& g) { return face.paint (g); });
     }
 
     /** The static layers painted straight, as a face without a cache does; answers how many. */
     int paintStaticLayers()
     {
-        juce::Graphics g (image);
-        clip (g);
-        mask.setUp (g, editorWidth, editorHeight, {}, LayeredFace::scale);
-        const PaintMask::Scope installed (&mask);
-        g.addTransform (juce::AffineTransform::scale (LayeredFace::scale));
-        return paintFaceLayers (g, face.pass (0, 0, 0));
+        return masked ([this] (juce::Graphics& g) { return paintFaceLayers (g, face.pass (0, 0, 0)); });
     }
 
     /** The baseline: every bounded layer's rectangle filled plainly. */
@@ -74,6 +64,17 @@ public:
     juce::Image image { juce::Image::ARGB, editorWidth, editorHeight, true };
 
 private:
+    template <typename Painter>
+    int masked (Painter&& painter)
+    {
+        juce::Graphics g (image);
+        clip (g);
+        mask.setUp (g, editorWidth, editorHeight, {}, LayeredFace::scale);
+        const PaintMask::Scope installed (&mask);
+        g.addTransform (juce::AffineTransform::scale (LayeredFace::scale));
+        return painter (g);
+    }
+
     void clip (juce::Graphics& g) const
     {
         if (!area.isEmpty())
