@@ -35,8 +35,13 @@ void PaintMask::setUp (juce::Graphics& g, int width, int height, juce::Point<int
     columns = (std::max (width, 0) + cellSize - 1) / cellSize;
     rows = (std::max (height, 0) + cellSize - 1) / cellSize;
     cells.assign ((std::size_t) (columns * rows), 0);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
+    // Cells beyond the clip's bounds cannot meet it; only those within are asked.
+    const auto c0 = std::clamp (clip.getX() / cellSize, 0, columns),
+               r0 = std::clamp (clip.getY() / cellSize, 0, rows);
+    const auto c1 = std::clamp ((clip.getRight() + cellSize - 1) / cellSize, 0, columns);
+    const auto r1 = std::clamp ((clip.getBottom() + cellSize - 1) / cellSize, 0, rows);
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c)
             cells[(std::size_t) (r * columns + c)] =
                 g.clipRegionIntersects ({ c * cellSize, r * cellSize, cellSize, cellSize }) ? 1 : 0;
 }

@@ -37,7 +37,25 @@ void StaticLayerCache::render (juce::Graphics& g, const juce::String& baseKey, j
         ++renders;
     }
     const auto target = area.toNearestInt();
-    g.drawImage (image, target.getX(), target.getY(), target.getWidth(), target.getHeight(), 0, 0,
-                 image.getWidth(), image.getHeight(), false);
+    if (target.isEmpty())
+        return;
+    // Only the part under the clip is drawn, mapped exactly as the whole image would be: a
+    // resampled blit costs by the area it covers, and a partial repaint covers little.
+    const auto sx = (float) target.getWidth() / (float) image.getWidth();
+    const auto sy = (float) target.getHeight() / (float) image.getHeight();
+    const auto visible = g.getClipBounds().getIntersection (target);
+    if (visible.isEmpty())
+        return;
+    const auto source =
+        juce::Rectangle<float> ((float) (visible.getX() - target.getX()) / sx,
+                                (float) (visible.getY() - target.getY()) / sy,
+                                (float) visible.getWidth() / sx, (float) visible.getHeight() / sy)
+            .getSmallestIntegerContainer()
+            .expanded (2)
+            .getIntersection (image.getBounds());
+    g.drawImageTransformed (image.getClippedImage (source),
+                            juce::AffineTransform::scale (sx, sy).translated (
+                                (float) target.getX() + (float) source.getX() * sx,
+                                (float) target.getY() + (float) source.getY() * sy));
 }
 } // namespace corvane::plugin
