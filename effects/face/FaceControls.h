@@ -17,7 +17,6 @@
 
 namespace corvane::CORVANE_FACE_NAMESPACE
 {
-
 /** The knob's slider look: draws the face knob in design units over the knob body. */
 class DrawingKnobLook : public juce::LookAndFeel_V4
 {
