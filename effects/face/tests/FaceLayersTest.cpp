@@ -1,6 +1,6 @@
 #include "design/tokens/TokenLookup.h"
-#include "effects/face/tests/FaceTestSupport.h"
 #include "effects/face/tests/LayeredFace.h"
+#include "effects/face/tests/LayeredFaceTest.h"
 
 namespace corvane::drawing
 {
@@ -24,16 +24,7 @@ juce::Colour centre (const juce::Image& image, juce::Rectangle<float> r)
     return image.getPixelAt ((int) r.getCentreX(), (int) r.getCentreY());
 }
 
-class FaceLayersTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Face::install();
-        tokens::setTheme (1);
-    }
-    ThemeGuard guard;
-};
+using FaceLayersTest = LayeredFaceTest;
 
 TEST_F (FaceLayersTest, AlgorithmTwoSwapsExactlyItsNamedLayers)
 {

@@ -1,6 +1,6 @@
 #include "design/tokens/TokenLookup.h"
-#include "effects/face/tests/FaceTestSupport.h"
 #include "effects/face/tests/LayeredFace.h"
+#include "effects/face/tests/LayeredFaceTest.h"
 #include "plugin/controls/ControlSlider.h"
 #include "testing/GuiTestSupport.h"
 
@@ -20,16 +20,7 @@ juce::Image paintKnobAt (float p, bool disabled, juce::Rectangle<int> clip = { 0
     return image;
 }
 
-class FaceSlotsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Face::install();
-        tokens::setTheme (1);
-    }
-    ThemeGuard guard;
-};
+using FaceSlotsTest = LayeredFaceTest;
 
 TEST_F (FaceSlotsTest, TheKnobPointerIsMeasuredFromTheBodyNotTheRing)
 {

@@ -1,5 +1,5 @@
 #include "effects/face/tests/MaskedRepaint.h"
-#include "effects/face/tests/FaceTestSupport.h"
+#include "effects/face/tests/LayeredFaceTest.h"
 
 namespace corvane::drawing
 {
@@ -7,15 +7,9 @@ namespace
 {
 using namespace facetest;
 
-class MaskedRepaintTest : public ::testing::Test
+class MaskedRepaintTest : public LayeredFaceTest
 {
 protected:
-    void SetUp() override
-    {
-        LayeredFace::install();
-        tokens::setTheme (1);
-    }
-    ThemeGuard guard;
     LayeredFace face;
 };
 
