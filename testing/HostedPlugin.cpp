@@ -109,6 +109,14 @@ void render (juce::AudioProcessor& processor, float* const* channels, int numCha
     }
 }
 
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return condition();
+}
+
 juce::MemoryBlock saveState (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock state;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** A product as a host sees it: its built VST3 bundle loaded through JUCE's VST3 hosting, in the
@@ -43,6 +44,10 @@ void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
     enabled buses' channels in order, inputs and outputs sharing them as a host does. */
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
              int blockSize);
+
+/** Runs the message loop until the condition holds or the time-out passes; returns the condition.
+    What a hosted product reports from the message thread (a latency change) arrives so. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 240000);
 
 /** The state the host would store, and that state given back. */
 juce::MemoryBlock saveState (juce::AudioProcessor& processor);

@@ -52,6 +52,8 @@ Processor::Processor()
 {
     for (auto& level : meters)
         level.store (silentDb, std::memory_order_relaxed);
+    // What a host reads before it prepares us: the latency at the engine's default rate.
+    setLatencySamples (tape.latencySamples());
 }
 
 Processor::~Processor() = default;

@@ -204,6 +204,23 @@ TEST (TapeProcessor, BypassedBlocksKeepTheLatencyAlignment)
             ASSERT_EQ (bypassed.getSample (c, i), i < 608 ? 0.0f : input.getSample (c, i - 608)) << i;
 }
 
+TEST (TapeProcessor, BlocksLongerThanPreparedAndRepreparingGiveTheSameOutput)
+{
+    // A block longer than the host announced, and a second prepare at another rate and back.
+    Processor small, large;
+    small.prepareToPlay (96000.0, 64);
+    small.prepareToPlay (48000.0, 32);
+    large.prepareToPlay (48000.0, 8192);
+    for (auto* processor : { &small, &large })
+        setPlain (*processor, { { ids::drive, 0.7f }, { ids::noiseType, 1.0f }, { ids::quality, 0.9f } });
+    auto a = noise (2, 8192, 15), b = a;
+    render (small, a, 8192);
+    render (large, b, 1000);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << i;
+}
+
 TEST (TapeProcessor, BlocksBeforePrepareAreLeftAlone)
 {
     Processor processor;
