@@ -45,6 +45,8 @@ double nextWhite (std::uint32_t& state)
     stalls a few ulps short of it, and the stages that wait for an exact 0 or 1 would never rest. */
 void glide (double& value, double target, double coefficient)
 {
+    if (value == target)
+        return;
     value += (target - value) * coefficient;
     if (std::abs (target - value) < 1e-9)
         value = target;
@@ -110,6 +112,24 @@ void Engine::setParameters (Settings& s)
         designHeadBump();
 }
 
+void Engine::Oscillator::anchor (double phase) noexcept
+{
+    sine = std::sin (twoPi * phase);
+    cosine = std::cos (twoPi * phase);
+}
+
+void Engine::Oscillator::rotate() noexcept
+{
+    const double s = sine * step.cosine + cosine * step.sine;
+    cosine = cosine * step.cosine - sine * step.sine;
+    sine = s;
+}
+
+Engine::Oscillator::Step Engine::Oscillator::stepFor (double phaseIncrement) noexcept
+{
+    return { std::sin (twoPi * phaseIncrement), std::cos (twoPi * phaseIncrement) };
+}
+
 void Engine::designHeadBump()
 {
     headBumpHz = current.bumpHz;
@@ -158,6 +178,9 @@ void Engine::reset()
     wetIndex = dryIndex = ringIndex = 0;
     inputPower = outputPower = 0.0;
     wowPhase = flutterPhase = 0.0;
+    wow.step = Oscillator::stepFor (0.5 / rate);
+    flutter.step = Oscillator::stepFor (7.0 / rate);
+    modulationCountdown = 0;
     oversampledTone.reset();
     plainTone.reset();
     jumpToTargets();
@@ -322,11 +345,16 @@ void Engine::process (float* left, float* right, int count, bool bypassed)
         }
 
         // Wow and flutter in milliseconds; none at quality 0.
-        double modulationMs = 0.0;
-        if (const double depth = smoothed.flutter * 0.1 * 2.0 * quality; depth != 0.0)
-            modulationMs += std::sin (twoPi * flutterPhase) * depth;
-        if (const double depth = smoothed.wow * 2.0 * quality; depth != 0.0)
-            modulationMs += std::sin (twoPi * wowPhase) * depth;
+        if (modulationCountdown-- == 0)
+        {
+            wow.anchor (wowPhase);
+            flutter.anchor (flutterPhase);
+            modulationCountdown = Oscillator::anchorInterval - 1;
+        }
+        const double modulationMs =
+            flutter.sine * smoothed.flutter * 0.1 * 2.0 * quality + wow.sine * smoothed.wow * 2.0 * quality;
+        wow.rotate();
+        flutter.rotate();
         const double delay = baseDelay + modulationMs * rate / 1000.0;
         double position = wetIndex - delay;
         if (position < 0.0)

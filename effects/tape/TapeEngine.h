@@ -107,7 +107,25 @@ private:
     };
     std::array<Channel, 2> channels;
     int wetIndex = 0, dryIndex = 0, ringIndex = 0;
-    double wowPhase = 0.0, flutterPhase = 0.0;
+    double wowPhase = 0.0, flutterPhase = 0.0; // 0..1
+
+    /** sin and cos of 2 pi phase, turned by a fixed step per sample and set again from the phase at
+        a fixed interval of samples, so that rounding never builds up and no block size shows. */
+    struct Oscillator
+    {
+        static constexpr int anchorInterval = 256;
+        double sine = 0.0, cosine = 1.0;
+        struct Step
+        {
+            double sine = 0.0, cosine = 1.0;
+        } step;
+
+        void anchor (double phase) noexcept;
+        void rotate() noexcept;
+        static Step stepFor (double phaseIncrement) noexcept;
+    };
+    Oscillator wow, flutter;
+    int modulationCountdown = 0;
     double inputPower = 0.0, outputPower = 0.0;
 
     dsp::ToneBlock oversampledTone, plainTone;

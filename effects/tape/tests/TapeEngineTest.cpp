@@ -265,6 +265,45 @@ TEST (TapeEngine, NeutralSettingsDelayTheInputByTheLatency)
     }
 }
 
+TEST (TapeEngine, WowAndFlutterSwingTheDelayAtQualityOne)
+{
+    struct Case
+    {
+        const char* what;
+        double wow, flutter, depthMs, rateHz;
+    };
+    const Case cases[] = {
+        { "wow", 1.0, 0.0, 2.0, 0.5 },
+        { "flutter", 0.0, 1.0, 0.2, 7.0 },
+        { "half wow", 0.5, 0.0, 1.0, 0.5 },
+    };
+    // A slow ramp in: the output tells the delay of every sample, the interpolation being linear.
+    constexpr int length = 2 * 48000;
+    constexpr float slope = 1.0e-5f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto s = neutral();
+        s.quality = 1.0;
+        s.wow = c.wow;
+        s.flutter = c.flutter;
+        auto engine = preparedEngine (s);
+        Stereo ramp { std::vector<float> (length), std::vector<float> (length) };
+        for (int n = 0; n < length; ++n)
+            ramp.left[(size_t) n] = ramp.right[(size_t) n] = slope * (float) n;
+        run (engine, ramp, 300);
+        // The wear low-pass at full blend lags a ramp by (1 - k) / k samples.
+        const double k = 1.0 - std::exp (-2.0 * M_PI * 8000.0 / rate48k);
+        const double lag = (1.0 - k) / k;
+        for (int n = 4800; n < length; n += 7)
+        {
+            const double measured = n - ramp.left[(size_t) n] / slope - lag - 608.0;
+            const double expected = std::sin (2.0 * M_PI * c.rateHz * n / rate48k) * c.depthMs * 48.0;
+            ASSERT_NEAR (measured, expected, 0.05) << n;
+        }
+    }
+}
+
 TEST (TapeEngine, MixZeroAndBypassGiveExactlyTheDelayedInput)
 {
     // Settings far from neutral, so that any leak of the wet path shows.
