@@ -1,5 +1,6 @@
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/AllocationCounter.h"
+#include "testing/HostedPlugin.h"
 #include "testing/HostedStates.h"
 
 #include <gtest/gtest.h>
@@ -212,18 +213,10 @@ void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginI
     host prepares only an instance that it has released. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
 {
-    for (auto* instance : { &first, &second })
-    {
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
-    auto a = noise (10 * blockSize, 7);
-    auto b = a;
-    render (first, a, blockSize);
-    render (second, b, blockSize);
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, b.right);
-    EXPECT_NE (a.left, noise (10 * blockSize, 7).left);
+    const auto input = noise (10 * blockSize, 7);
+    const auto output = corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize,
+                                                                  { input.left, input.right });
+    EXPECT_NE (output[0], input.left);
 }
 
 TEST (GainHosted, RestoredStateGivesIdenticalOutput)
@@ -324,16 +317,8 @@ TEST (GainHosted, ProcessingAllocatesNothing)
     };
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     auto processBlocks = [&] (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
-            gain->processBlock (buffer, midi);
-        }
-    };
+    { corvane::testing::processFilledBlocks (*gain, buffer, count, 0.25f); };
     processBlocks (2); // the host's first blocks may set up its own buffers
 
     for (const auto& phase : phases)

@@ -4,48 +4,31 @@
 
 #include "effects/tape/TapeParameters.h"
 #include "effects/tape/TapeProcessor.h"
+#include "testing/BenchmarkBlocks.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 
-juce::AudioBuffer<float> makeSignal (int blockSize)
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::Random random (3);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
-    return buffer;
-}
+using corvane::testing::benchmarkSignal;
 
-/** Runs `body` once per iteration and reports the multiple of real time. Denormals are off
-    throughout, as on a host's audio thread. */
+/** Runs `body` once per iteration and reports the multiple of real time. */
 template <typename Body>
 void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        body();
-        benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double audioSeconds = (double) state.iterations() * blockSize / sampleRate;
-    state.counters["x_realtime"] = audioSeconds / elapsed.count();
+    const double seconds = corvane::testing::timeIterations (state, body) * 1e-9;
+    state.counters["x_realtime"] = (double) state.iterations() * blockSize / sampleRate / seconds;
 }
 
 /** The baseline: one tanh and one one-pole per channel sample, written back. */
 void BM_TanhOnePoleLoop (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     const auto input = buffer;
     const double k = 1.0 - std::exp (-2.0 * M_PI * 8000.0 / sampleRate);
     double lowPass[2] = {};
@@ -86,7 +69,7 @@ void BM_TapeEveryStage (benchmark::State& state)
            std::pair { ids::noise, -50.0f }, std::pair { ids::autoGain, 1.0f },
            std::pair { ids::tapeType, 3.0f }, std::pair { ids::bias, 0.25f } })
         setPlain (tape, id, value);
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     const auto input = buffer;
     juce::MidiBuffer midi;
     const int samplesPerSwitch = 480;
@@ -112,7 +95,7 @@ void BM_TapeDefaults (benchmark::State& state)
     const int blockSize = static_cast<int> (state.range (0));
     corvane::tape::Processor tape;
     tape.prepareToPlay (sampleRate, blockSize);
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     const auto input = buffer;
     juce::MidiBuffer midi;
     timeRealTime (state, blockSize,

@@ -62,11 +62,7 @@ const std::vector<ParameterSpec>& parameterSpecs()
 
 const ParameterSpec& specFor (const juce::String& id)
 {
-    for (const auto& spec : parameterSpecs())
-        if (id == spec.id)
-            return spec;
-    ADD_FAILURE() << "no parameter " << id;
-    return parameterSpecs().front();
+    return corvane::testing::specWithId (parameterSpecs(), id);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadTape (double rate = sampleRate, int size = blockSize,
@@ -247,20 +243,11 @@ void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginI
             << spec.id;
 }
 
-/** Both from a fresh start give the same samples. A host prepares only an instance it released. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
 {
-    for (auto* instance : { &first, &second })
-    {
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
-    auto a = noise (10 * blockSize, 7);
-    auto b = a;
-    render (first, a);
-    render (second, b);
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, b.right);
+    const auto input = noise (10 * blockSize, 7);
+    corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize,
+                                              { input.left, input.right });
 }
 
 TEST (TapeHosted, RestoredStateGivesIdenticalOutput)
@@ -385,16 +372,8 @@ TEST (TapeHosted, ProcessingAllocatesNothing)
     auto* bypass = tape->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     auto processBlocks = [&] (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
-            tape->processBlock (buffer, midi);
-        }
-    };
+    { corvane::testing::processFilledBlocks (*tape, buffer, count, 0.25f); };
     processBlocks (2); // the host's first blocks may set up its own buffers
 
     for (const auto& phase : phases)
