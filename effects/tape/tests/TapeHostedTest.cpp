@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -107,17 +108,24 @@ void render (juce::AudioProcessor& processor, Stereo& signal, int size = blockSi
     corvane::testing::render (processor, channels, 2, (int) signal.left.size(), size);
 }
 
-/** Where the largest sample of an impulse sent at `at` comes out, less `at`. */
-int impulseDelay (juce::AudioPluginInstance& instance, int at = 100)
+/** The left output of an impulse sent at `at`. */
+std::vector<float> impulseResponse (juce::AudioPluginInstance& instance, int at)
 {
     Stereo signal { std::vector<float> (4096), std::vector<float> (4096) };
     signal.left[(size_t) at] = signal.right[(size_t) at] = 1.0f;
     render (instance, signal);
-    int peak = 0;
-    for (int i = 0; i < (int) signal.left.size(); ++i)
-        if (std::abs (signal.left[(size_t) i]) > std::abs (signal.left[(size_t) peak]))
-            peak = i;
-    return peak - at;
+    return signal.left;
+}
+
+/** Where the largest sample of an impulse comes out, less where it went in. */
+int impulseDelay (juce::AudioPluginInstance& instance)
+{
+    constexpr int at = 100;
+    const auto response = impulseResponse (instance, at);
+    return (int) (std::max_element (response.begin(), response.end(),
+                                    [] (float a, float b) { return std::abs (a) < std::abs (b); }) -
+                  response.begin()) -
+           at;
 }
 
 TEST (TapeHosted, ParametersAsTheHostSeesThem)
@@ -198,7 +206,10 @@ TEST (TapeHosted, LatencyIsTheDelayAnImpulseTakesProcessedOrBypassed)
         ASSERT_NE (bypass, nullptr); // the host's own: the product has none
         setPlain (*tape, { { "drive", 1.0f }, { "bump", 1.0f }, { "quality", 1.0f } });
         bypass->setValueNotifyingHost (1.0f);
-        EXPECT_EQ (impulseDelay (*tape), latency);
+        auto bypassed = impulseResponse (*tape, 100);
+        EXPECT_EQ (bypassed[(size_t) (100 + latency)], 1.0f); // the dry impulse alone, in time
+        bypassed[(size_t) (100 + latency)] = 0.0f;
+        EXPECT_EQ (std::count (bypassed.begin(), bypassed.end(), 0.0f), (long) bypassed.size());
         EXPECT_EQ (reportedLatency (*tape, latency), latency);
         bypass->setValueNotifyingHost (0.0f);
         setPlain (*tape, neutral());
