@@ -1,6 +1,7 @@
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/AllocationCounter.h"
-#include "testing/DamagedStates.h"
+#include "testing/HostedPlugin.h"
+#include "testing/HostedStates.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,10 @@ namespace corvane::gain::testing
 {
 namespace
 {
+using corvane::testing::ComponentState;
 using corvane::testing::CountingScope;
-using corvane::testing::randomBlock;
-using corvane::testing::withStatedSize;
+using corvane::testing::hostStateAround;
+using corvane::testing::statesToRefuse;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int rampSamples = 960; // 20 ms at 48 kHz
@@ -211,18 +213,10 @@ void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginI
     host prepares only an instance that it has released. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
 {
-    for (auto* instance : { &first, &second })
-    {
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
-    auto a = noise (10 * blockSize, 7);
-    auto b = a;
-    render (first, a, blockSize);
-    render (second, b, blockSize);
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, b.right);
-    EXPECT_NE (a.left, noise (10 * blockSize, 7).left);
+    const auto input = noise (10 * blockSize, 7);
+    const auto output = corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize,
+                                                                  { input.left, input.right });
+    EXPECT_NE (output[0], input.left);
 }
 
 TEST (GainHosted, RestoredStateGivesIdenticalOutput)
@@ -237,55 +231,6 @@ TEST (GainHosted, RestoredStateGivesIdenticalOutput)
     restored->setStateInformation (state.getData(), (int) state.getSize());
     expectSameParameters (*restored, *original);
     expectIdenticalOutput (*original, *restored);
-}
-
-/** A host's saved state of the hosted module, holding `component` as the plug-in's own state. */
-juce::MemoryBlock hostStateAround (const juce::MemoryBlock& component)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (state, block);
-    return block;
-}
-
-/** JUCE's binary XML form of a text. */
-juce::MemoryBlock binaryOf (const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
-    return block;
-}
-
-/** The module's state as the VST3 wrapper writes it: the plug-in's own chunk in JUCE's binary XML
-    form, then the wrapper's private data. */
-struct ComponentState
-{
-    juce::MemoryBlock chunk, wrapperData;
-
-    explicit ComponentState (const juce::MemoryBlock& component)
-    {
-        // The header, the text and its terminating zero byte.
-        const auto chunkBytes =
-            9 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4));
-        chunk.append (component.getData(), juce::jmin (chunkBytes, component.getSize()));
-        if (chunkBytes < component.getSize())
-            wrapperData.append (juce::addBytesToPointer (component.getData(), chunkBytes),
-                                component.getSize() - chunkBytes);
-    }
-
-    /** The wrapper's data behind another chunk, as a host that damaged only the chunk hands it. */
-    juce::MemoryBlock around (juce::MemoryBlock otherChunk) const
-    {
-        otherChunk.append (wrapperData.getData(), wrapperData.getSize());
-        return otherChunk;
-    }
-};
-
-juce::MemoryBlock cut (juce::MemoryBlock block, size_t bytes)
-{
-    block.setSize (block.getSize() - bytes);
-    return block;
 }
 
 TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
@@ -312,33 +257,7 @@ TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
         expectSameParameters (*restored, *donor);
     }
 
-    const auto& chunk = parts.chunk;
-    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
-        { "empty", {} },
-        { "random bytes", randomBlock (4096, 99) },
-        { "random megabytes", randomBlock (16 * 1024 * 1024, 98) },
-        { "one byte", randomBlock (1, 97) },
-        { "chunk cut by its last byte", parts.around (cut (chunk, 1)) },
-        { "chunk cut by its last 16 bytes", parts.around (cut (chunk, 16)) },
-        { "chunk cut to half", parts.around (cut (chunk, chunk.getSize() / 2)) },
-        { "whole state cut by its last 16 bytes", cut (component, 16) },
-        { "size header larger than the data", parts.around (withStatedSize (chunk, 1)) },
-        { "size header smaller than the data", parts.around (withStatedSize (chunk, -16)) },
-        { "followed by junk", parts.around (
-                                  [&]
-                                  {
-                                      auto block = chunk;
-                                      block.append (randomBlock (1024 * 1024, 96).getData(), 1024 * 1024);
-                                      return block;
-                                  }()) },
-        { "another root tag", parts.around (binaryOf ("<OTHER><PARAM id=\"gain\" value=\"-30\"/></OTHER>")) },
-        { "another product's tree",
-          parts.around (binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS>")) },
-        { "a tree naming another product",
-          parts.around (binaryOf ("<PARAMETERS product=\"Corvane Test Keys\">"
-                                  "<PARAM id=\"gain\" value=\"-30\"/></PARAMETERS>")) },
-    };
-    for (const auto& [what, state] : cases)
+    for (const auto& [what, state] : statesToRefuse (component, "gain", -30.0f))
     {
         SCOPED_TRACE (what);
         auto gain = loadChangedGain();
@@ -398,16 +317,8 @@ TEST (GainHosted, ProcessingAllocatesNothing)
     };
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     auto processBlocks = [&] (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
-            gain->processBlock (buffer, midi);
-        }
-    };
+    { corvane::testing::processFilledBlocks (*gain, buffer, count, 0.25f); };
     processBlocks (2); // the host's first blocks may set up its own buffers
 
     for (const auto& phase : phases)
