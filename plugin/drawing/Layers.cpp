@@ -256,11 +256,7 @@ void paintPreparedVector (juce::Graphics& g, const juce::var& layer, const Prepa
     {
         g.setColour (
             withAlphaScaled (inkOf (layer["stroke"]), presentOr (layer, "strokeOpacity", 1.0f) * opacity));
-        const auto joint = layer["linejoin"].toString() == "round" ? juce::PathStrokeType::curved
-                                                                   : juce::PathStrokeType::mitered;
-        const auto cap = layer["linecap"].toString() == "round" ? juce::PathStrokeType::rounded
-                                                                : juce::PathStrokeType::butt;
-        g.strokePath (element.path, juce::PathStrokeType (readFloat (layer["strokeWidth"]), joint, cap));
+        g.fillPath (element.outline);
     }
 }
 

@@ -93,8 +93,19 @@ PreparedVectorElement prepareVectorElement (const juce::var& layer)
     prepared.path = vectorPath (layer);
     prepared.transform = transformOf (layer);
     prepared.empty = prepared.path.isEmpty();
-    // Twice the stroke width leaves room for round caps and mitred corners.
     const auto stroke = layer["stroke"].isObject() ? std::max (readFloat (layer["strokeWidth"]), 0.0f) : 0.0f;
+    if (layer["stroke"].isObject() && !prepared.empty)
+    {
+        const auto joint = layer["linejoin"].toString() == "round" ? juce::PathStrokeType::curved
+                                                                   : juce::PathStrokeType::mitered;
+        const auto cap = layer["linecap"].toString() == "round" ? juce::PathStrokeType::rounded
+                                                                : juce::PathStrokeType::butt;
+        // Stroking is most of a vector layer's cost; the outline is flattened finely enough for
+        // an editor drawn at twice the design scale.
+        juce::PathStrokeType (stroke, joint, cap)
+            .createStrokedPath (prepared.outline, prepared.path, {}, 2.0f);
+    }
+    // Twice the stroke width leaves room for round caps and mitred corners.
     prepared.bounds =
         prepared.path.getBounds().expanded (stroke * 2.0f + 1.0f).transformedBy (prepared.transform);
     return prepared;

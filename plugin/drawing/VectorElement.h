@@ -6,11 +6,12 @@
 
 namespace corvane::drawing
 {
-/** What drawing a "vector" layer needs of its "tag", "attributes", "transform" and "strokeWidth",
-    worked out once. */
+/** What drawing a "vector" layer needs of its "tag", "attributes", "transform" and stroke
+    ("strokeWidth", "linejoin", "linecap"), worked out once. */
 struct PreparedVectorElement
 {
-    juce::Path path; ///< in the element's own units
+    juce::Path path;    ///< in the element's own units
+    juce::Path outline; ///< the stroke as a shape to fill; empty without a "stroke"
     juce::AffineTransform transform;
     juce::Rectangle<float> bounds; ///< the path with its stroke, transformed
     bool empty = true;             ///< nothing to draw: a "text" element, an unknown tag, no outline
