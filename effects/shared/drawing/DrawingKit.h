@@ -70,8 +70,8 @@ public:
 class DrawingTarget : public drawing::Target
 {
 public:
-    DrawingTarget (drawing::SceneFunction sceneFn, const juce::var& targetEntry)
-        : drawing::Target (sceneFn, targetEntry, {})
+    DrawingTarget (drawing::SceneFunction scene, const juce::var& targetEntry)
+        : drawing::Target (scene, targetEntry, {})
     {
     }
 };
@@ -83,9 +83,8 @@ using DrawingKnobLook = drawing::KnobLook;
 class DrawingKnob : public drawing::Knob
 {
 public:
-    DrawingKnob (drawing::SceneFunction sceneFn, plugin::Base& processor, const juce::var& knobEntry,
-                 int index)
-        : drawing::Knob (sceneFn, processor.parameterState(), knobEntry,
+    DrawingKnob (drawing::SceneFunction scene, plugin::Base& product, const juce::var& knobEntry, int index)
+        : drawing::Knob (scene, product.parameterState(), knobEntry,
                          drawing::readRect (knobEntry["ringBounds"]).getPosition(), false, index, {})
     {
     }
