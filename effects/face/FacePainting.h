@@ -16,6 +16,9 @@ bool edgeBandsIntersect (juce::Graphics& g, juce::Rectangle<float> box, float in
     its positive "box" (the box alone for an empty line), grown by 30. */
 bool textNeedsPainting (juce::Graphics& g, const juce::var& text);
 
+/** The box's shape: the inscribed ellipse, or a rounded rectangle of radius. */
+juce::Path boxShape (juce::Rectangle<float> box, float radius, bool ellipse);
+
 /** Draws one outer or inset shadow of a box whose clamped corner radius is radius, through the
     module's shadow cache; nothing for a clear colour. */
 void paintShadow (juce::Graphics& g, juce::Rectangle<float> box, float radius, const juce::var& shadow,

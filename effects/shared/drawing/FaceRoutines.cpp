@@ -51,16 +51,6 @@ juce::Colour byteColour (const juce::var& rgba)
     { return (juce::uint8) juce::jlimit (0, 255, (int) readFloat (at (rgba, i))); };
     return { channel (0), channel (1), channel (2), channel (3) };
 }
-
-juce::Path boxShape (juce::Rectangle<float> box, float radius, bool ellipse)
-{
-    juce::Path shape;
-    if (ellipse)
-        shape.addEllipse (box);
-    else
-        shape.addRoundedRectangle (box, radius);
-    return shape;
-}
 } // namespace
 
 void paintVariantLayers (juce::Graphics& g, const juce::var& description, const VariantState& state,

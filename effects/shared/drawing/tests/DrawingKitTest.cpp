@@ -10,6 +10,7 @@
 #include "plugin/controls/tests/ControlProduct.h"
 #include "plugin/controls/tests/MouseDrag.h"
 #include "plugin/drawing/Scene.h"
+#include "plugin/presets/tests/PresetFixture.h"
 #include "testing/GuiTestSupport.h"
 
 #include <typeinfo>
@@ -20,32 +21,8 @@ namespace
 {
 using namespace drawing::kittest;
 
-/** A product on the framework's base: a "level" knob and a four-way "mode" choice. */
-class KitProduct : public plugin::Base
-{
-public:
-    KitProduct()
-        : Base ("Kit Product", makeParameters(), false, noSidechain, nullptr, false)
-    {
-    }
-
-    static ParameterList makeParameters()
-    {
-        ParameterList list;
-        list.push_back (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { "level", 1 }, "Level", juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
-        list.push_back (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { "mode", 1 }, "Mode", juce::StringArray { "Warm", "Bright", "Dark", "Wide" },
-            0));
-        return list;
-    }
-
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-};
+/** A product on the framework's base with a three-way "mode" choice and an "other" knob. */
+using KitProduct = presets::testing::PresetProduct;
 
 /** One theme of the face: a panel, an enabled and a disabled knob, a dropdown, a button, a
     disabled target, the search field and a meter region. */
@@ -54,7 +31,7 @@ std::string kitTheme (const std::string& themeId)
     const auto p = drawing::testing::paletteFor (themeId);
     return "\"" + themeId + "\": {\"layers\": [" + roleSurface ({ 0, 0, 1536, 1024 }, "--panel") +
            "], \"knobs\": [" +
-           drawing::testing::knobRecord ("kit.parameter.level.control", { 100, 100, 100, 100 }, p) + ", " +
+           drawing::testing::knobRecord ("kit.parameter.other.control", { 100, 100, 100, 100 }, p) + ", " +
            drawing::testing::knobRecord ("kit.parameter.mode.control", { 250, 100, 100, 100 }, p,
                                          "\"disabled\": true") +
            "], \"targets\": ["
@@ -213,7 +190,7 @@ TEST (DrawingKit, TheChoicePopupAndMenuChoiceSetTheChoiceInOneGesture)
     for (juce::PopupMenu::MenuItemIterator item (menu.menu); item.next();)
         items.emplace_back (item.getItem().text, item.getItem().isTicked);
     const std::vector<std::pair<juce::String, bool>> expected {
-        { "Mode", false }, { "Warm", false }, { "Bright", false }, { "Dark", true }, { "Wide", false }
+        { "Mode", false }, { "Soft", false }, { "Warm", false }, { "Hard", true }
     };
     EXPECT_EQ (items, expected);
     menu.answer (3);
@@ -232,7 +209,7 @@ TEST (DrawingKit, TheChoicePopupAndMenuChoiceSetTheChoiceInOneGesture)
     EXPECT_EQ (watch.begins, 3);
     EXPECT_EQ (watch.ends, 3);
 
-    EXPECT_FALSE (editor->kit.choiceMenu ("level").answer)
+    EXPECT_FALSE (editor->kit.choiceMenu ("other").answer)
         << "a parameter that is not a choice opens nothing";
 
     auto late = editor->kit.choiceMenu ("mode");
@@ -257,13 +234,13 @@ TEST (DrawingKit, AKnobDragChangesItsParameterInsideOneGesture)
 {
     KitProduct product;
     DriveEditor editor (product);
-    kit::testing::ParameterWatch watch (*product.parameterState().getParameter ("level"));
+    kit::testing::ParameterWatch watch (*product.parameterState().getParameter ("other"));
     kit::testing::drag (editor.kit.knobs[0]->slider, { 25.0f, 25.0f },
                         { { 25.0f, 20.0f }, { 25.0f, 10.0f }, { 25.0f, -30.0f } });
     EXPECT_EQ (watch.begins, 1);
     EXPECT_EQ (watch.ends, 1);
     EXPECT_GE (watch.values.size(), 2u);
-    EXPECT_GT (product.parameterState().getRawParameterValue ("level")->load(), 0.5f);
+    EXPECT_GT (product.parameterState().getRawParameterValue ("other")->load(), 0.5f);
 }
 
 TEST (DrawingKit, TheFaceIsScaledToFitAndCentred)
