@@ -10,6 +10,7 @@
 #include "plugin/controls/tests/ControlProduct.h"
 #include "plugin/controls/tests/MouseDrag.h"
 #include "plugin/drawing/Scene.h"
+#include "plugin/drawing/VectorElement.h"
 #include "plugin/presets/tests/PresetFixture.h"
 #include "testing/GuiTestSupport.h"
 
@@ -30,6 +31,8 @@ std::string kitTheme (const std::string& themeId)
 {
     const auto p = drawing::testing::paletteFor (themeId);
     return "\"" + themeId + "\": {\"layers\": [" + roleSurface ({ 0, 0, 1536, 1024 }, "--panel") +
+           R"(, {"kind": "vector", "tag": "circle", "attributes": {"cx": "1200", "cy": "800", "r": "40"},)"
+           R"("fill": {"role": "--value-arc"}})" +
            "], \"knobs\": [" +
            drawing::testing::knobRecord ("kit.parameter.other.control", { 100, 100, 100, 100 }, p) + ", " +
            drawing::testing::knobRecord ("kit.parameter.mode.control", { 250, 100, 100, 100 }, p,
@@ -308,7 +311,18 @@ TEST (DrawingKit, DriveAndUtilityKitsLiveSideBySideAndPaintTheSameFace)
         EXPECT_TRUE (isNear (a.getPixelAt (20, 600), role ("--panel"), 2)) << theme;
         EXPECT_EQ (a.getPixelAt (20, 600), b.getPixelAt (20, 600)) << theme;
         EXPECT_EQ (a.getPixelAt (100, 100), b.getPixelAt (100, 100)) << theme << ": the knob";
+        // The circle at (1200, 800) sits at (820, 547) at the editor's scale.
+        EXPECT_TRUE (isNear (a.getPixelAt (820, 547), role ("--value-arc"), 2)) << theme;
+        EXPECT_EQ (a.getPixelAt (820, 547), b.getPixelAt (820, 547)) << theme;
     }
+    const auto builds = drawing::preparedVectorBuilds();
+    for (const auto* theme : themeIds)
+    {
+        tokens::setTheme (tokens::parseTheme (theme));
+        driveEditor.createComponentSnapshot (driveEditor.getLocalBounds());
+        utilityEditor.createComponentSnapshot (utilityEditor.getLocalBounds());
+    }
+    EXPECT_EQ (drawing::preparedVectorBuilds(), builds) << "each vector layer is built once for every editor";
 }
 } // namespace
 } // namespace corvane
