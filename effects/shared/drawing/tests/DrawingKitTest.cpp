@@ -77,6 +77,7 @@ struct TestEditor : juce::AudioProcessorEditor
                            [this] (juce::Graphics& g)
                            {
                                ++facePaints;
+                               maskWhilePainting = drawing::PaintMask::current();
                                kit.canvas.paintVariantLayers (g, kit.face(), {});
                            });
         setSize (1050, 700);
@@ -101,6 +102,7 @@ struct TestEditor : juce::AudioProcessorEditor
     drawing::PaintMask mask;
     Kit kit;
     int actions = 0, facePaints = 0;
+    const drawing::PaintMask* maskWhilePainting = nullptr;
 };
 
 using DriveEditor = TestEditor<drive::DrawingEditorKit>;
@@ -231,6 +233,17 @@ TEST (DrawingKit, ASearchTextChangeRepaintsTheCanvasAtOnce)
     const auto before = editor.facePaints;
     editor.kit.search->setText ("warm");
     EXPECT_TRUE (waitFor ([&] { return editor.facePaints > before; }));
+}
+
+TEST (DrawingKit, TheCanvasPaintsUnderTheEditorsMaskAndPutsThePreviousOneBack)
+{
+    KitProduct product;
+    DriveEditor editor (product);
+    const drawing::PaintMask outer;
+    const drawing::PaintMask::Scope installed (&outer);
+    editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_EQ (editor.maskWhilePainting, &editor.mask);
+    EXPECT_EQ (drawing::PaintMask::current(), &outer);
 }
 
 TEST (DrawingKit, AKnobDragChangesItsParameterInsideOneGesture)
