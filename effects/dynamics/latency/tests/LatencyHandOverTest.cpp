@@ -1,0 +1,95 @@
+#include "effects/dynamics/tests/TestProcessor.h"
+#include "testing/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::dynamics::testing
+{
+namespace
+{
+/** The latencies the processor reported, in order. */
+struct LatencyReports : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            reported.push_back (processor->getLatencySamples());
+    }
+    std::vector<int> reported;
+};
+
+/** Runs the message loop (and so the processor's 30 Hz timer) until the condition holds. */
+bool pumpUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        corvane::testing::runMessages (5);
+    }
+    return true;
+}
+
+void processOneBlock (TestProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
+
+void setLookahead (TestProcessor& processor, int samples)
+{
+    auto* parameter = processor.parameterState().getParameter ("lookahead");
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) samples));
+}
+
+TEST (LatencyHandOver, PrepareReportsAtOnceAndSetsTheDelayWithoutCrossfade)
+{
+    TestProcessor processor;
+    setLookahead (processor, 480);
+    LatencyReports reports;
+    processor.addListener (&reports);
+    processor.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (reports.reported, std::vector<int> { 480 });
+    EXPECT_EQ (processor.handOver.wantedSamples(), 480);
+    EXPECT_EQ (processor.handOver.applied(), 480);
+    EXPECT_EQ (processor.delaySetAtOnce, 480);
+    processor.removeListener (&reports);
+}
+
+TEST (LatencyHandOver, ATargetChangeIsReportedByTheTimerBeforeTheDelayFollows)
+{
+    TestProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    LatencyReports reports;
+    processor.addListener (&reports);
+
+    setLookahead (processor, 960);
+    processOneBlock (processor);
+    // The block only publishes what it wants; the delay stays until the host was told.
+    EXPECT_EQ (processor.handOver.wantedSamples(), 960);
+    EXPECT_EQ (processor.handOver.applied(), 0);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return processor.handOver.applied() == 960; }));
+    EXPECT_EQ (processor.getLatencySamples(), 960);
+    EXPECT_EQ (reports.reported, std::vector<int> { 960 });
+
+    // The same target again, over several timer ticks, is not reported a second time.
+    processOneBlock (processor);
+    int ticks = 0;
+    processor.handOver.setWanted (960);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            processOneBlock (processor);
+            return ++ticks > 10 && processor.handOver.applied() == 960;
+        }));
+    EXPECT_EQ (reports.reported, std::vector<int> { 960 });
+    processor.removeListener (&reports);
+}
+} // namespace
+} // namespace corvane::dynamics::testing
