@@ -4,14 +4,24 @@
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/Scene.h"
 
+#include <algorithm>
+
 namespace corvane::drawing
 {
 namespace
 {
+// Made once: turning a name into an identifier takes the string pool's lock, which would cost more
+// than the whole cell test.
+const juce::Identifier xId { "x" }, yId { "y" }, widthId { "width" }, heightId { "height" }, boxId { "box" };
+
 juce::Rectangle<float> lineRect (const juce::var& node)
 {
-    return { readFloat (node["x"]), readFloat (node["y"]), readFloat (node["width"]) + 8.0f,
-             readFloat (node["height"]) };
+    auto* object = node.getDynamicObject();
+    if (object == nullptr)
+        return { 0.0f, 0.0f, 8.0f, 0.0f };
+    const auto& properties = object->getProperties();
+    return { readFloat (properties[xId]), readFloat (properties[yId]), readFloat (properties[widthId]) + 8.0f,
+             readFloat (properties[heightId]) };
 }
 
 /** Grown on every side, a negative width or height becoming 0. */
@@ -25,7 +35,7 @@ juce::Rectangle<float> grown (juce::Rectangle<float> r, float by)
 void drawTextNode (const juce::Component& canvas, juce::Graphics& g, const juce::var& node,
                    const juce::String& text, bool useBox, juce::Justification justification)
 {
-    if (nodeContains (canvas, useBox ? readRect (node["box"]) : lineRect (node)))
+    if (nodeContains (canvas, useBox ? readRect (node[boxId]) : lineRect (node)))
         return;
     paintSceneText (g, node, text, useBox, justification);
 }
@@ -47,18 +57,22 @@ bool nodeContains (const juce::Component& canvas, juce::Rectangle<float> area)
     constexpr int size = RepaintCellMask::cellSize;
     const int lastRow = juce::jmin ((r.getBottom() - 1) / size, mask.rows - 1);
     const int lastColumn = juce::jmin ((r.getRight() - 1) / size, mask.columns - 1);
+    const int firstColumn = juce::jmax (0, r.getX() / size);
     for (int row = juce::jmax (0, r.getY() / size); row <= lastRow; ++row)
-        for (int column = juce::jmax (0, r.getX() / size); column <= lastColumn; ++column)
-            if (mask.cellIsSet (column, row))
-                return false;
+    {
+        const auto* cells = mask.cells.data() + row * mask.columns;
+        if (std::any_of (cells + firstColumn, cells + lastColumn + 1,
+                         [] (std::uint8_t cell) { return cell != 0; }))
+            return false;
+    }
     return true;
 }
 
 juce::Rectangle<float> textNodeBounds (const juce::var& node)
 {
     auto r = lineRect (node);
-    const auto box = readRect (node["box"]);
-    if (node["box"].isArray() && box.getWidth() > 0.0f && box.getHeight() > 0.0f)
+    const auto box = readRect (node[boxId]);
+    if (node[boxId].isArray() && box.getWidth() > 0.0f && box.getHeight() > 0.0f)
         r = r.getWidth() <= 0.0f || r.getHeight() <= 0.0f ? box : r.getUnion (box);
     return grown (r, 30.0f);
 }
