@@ -15,6 +15,8 @@ plugin::Base::ParameterList makeParameters()
                                                                "Lookahead", 0, 960, 0));
     list.push_back (
         std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { "mix", 1 }, "Mix", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 50.0f));
     return list;
 }
 } // namespace

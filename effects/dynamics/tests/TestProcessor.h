@@ -9,7 +9,8 @@ namespace corvane::dynamics::testing
     output sample carries the routing status of its block and every monitor sample the applied
     lookahead. "request" stands in for an editor's listen button (written to listenRequest when it
     changes), "lookahead" (0 to 960 samples) for an engine's target, "bypass" resets listening. A
-    30 Hz timer runs the latency hand-over. */
+    30 Hz timer runs the latency hand-over. "mix" (0 to 100, default 50) is a plain slider
+    parameter for the widgets, meterGain the gain a meter shows. */
 class TestProcessor : public plugin::Base, private juce::Timer
 {
 public:
@@ -23,6 +24,8 @@ public:
     bool hasEditor() const override { return false; }
 
     LatencyHandOver handOver;
+    /** The smallest gain of the last block, as a product publishes it. */
+    std::atomic<float> meterGain { 1.0f };
     /** The delay set without crossfade by the last prepareToPlay. */
     int delaySetAtOnce = -1;
 
