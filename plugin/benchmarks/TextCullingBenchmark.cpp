@@ -47,26 +47,29 @@ struct MeterRepaint
     juce::Graphics g;
 };
 
-void CulledTexts (benchmark::State& state)
+/** Runs draw (canvas, graphics, text) over every text node of the face in the meter repaint. */
+template <typename Draw>
+void drawEveryText (benchmark::State& state, Draw draw)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     Face face;
     MeterRepaint repaint (face);
     for (auto _ : state)
         for (const auto& text : *face.texts.getArray())
-            drawTextNode (face.canvas, repaint.g, text, {}, false, juce::Justification::centredLeft);
+            draw (face.canvas, repaint.g, text);
     state.SetItemsProcessed (state.iterations() * face.texts.size());
+}
+
+void CulledTexts (benchmark::State& state)
+{
+    drawEveryText (state, [] (const juce::Component& canvas, juce::Graphics& g, const juce::var& text)
+                   { drawTextNode (canvas, g, text, {}, false, juce::Justification::centredLeft); });
 }
 
 void AllTextsDrawn (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    Face face;
-    MeterRepaint repaint (face);
-    for (auto _ : state)
-        for (const auto& text : *face.texts.getArray())
-            paintSceneText (repaint.g, text, {}, false, juce::Justification::centredLeft);
-    state.SetItemsProcessed (state.iterations() * face.texts.size());
+    drawEveryText (state, [] (const juce::Component&, juce::Graphics& g, const juce::var& text)
+                   { paintSceneText (g, text, {}, false, juce::Justification::centredLeft); });
 }
 } // namespace
 

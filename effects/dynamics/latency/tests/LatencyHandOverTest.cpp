@@ -19,19 +19,6 @@ struct LatencyReports : juce::AudioProcessorListener
     std::vector<int> reported;
 };
 
-/** Runs the message loop (and so the processor's 30 Hz timer) until the condition holds. */
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        corvane::testing::runMessages (5);
-    }
-    return true;
-}
-
 void processOneBlock (TestProcessor& processor)
 {
     juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), 64);
@@ -74,7 +61,7 @@ TEST (LatencyHandOver, ATargetChangeIsReportedByTheTimerBeforeTheDelayFollows)
     EXPECT_EQ (processor.handOver.applied(), 0);
     EXPECT_EQ (processor.getLatencySamples(), 0);
 
-    ASSERT_TRUE (pumpUntil ([&] { return processor.handOver.applied() == 960; }));
+    ASSERT_TRUE (corvane::testing::runMessagesUntil ([&] { return processor.handOver.applied() == 960; }));
     EXPECT_EQ (processor.getLatencySamples(), 960);
     EXPECT_EQ (reports.reported, std::vector<int> { 960 });
 
@@ -82,7 +69,7 @@ TEST (LatencyHandOver, ATargetChangeIsReportedByTheTimerBeforeTheDelayFollows)
     processOneBlock (processor);
     int ticks = 0;
     processor.handOver.setWanted (960);
-    ASSERT_TRUE (pumpUntil (
+    ASSERT_TRUE (corvane::testing::runMessagesUntil (
         [&]
         {
             processOneBlock (processor);

@@ -86,19 +86,6 @@ struct Listening
     Processor processor;
 };
 
-/** Runs the message loop until the condition holds (the buttons follow the status at 30 Hz). */
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        corvane::testing::runMessages (5);
-    }
-    return true;
-}
-
 int listenMode (const Processor& processor)
 {
     return processor.routingStatus.load() >> plugin::Base::listenModeShift;
@@ -138,10 +125,11 @@ TEST (SidechainListenButton, EnablingTheMonitorWhileHeldDropsTheRequestUntilRele
         EXPECT_EQ (setup.processor.listenRequest.load(), 0) << compact;
         EXPECT_EQ (listenMode (setup.processor), 0) << compact;
         const juce::String release = compact ? "OFF" : "RELEASE TO LISTEN AGAIN";
-        EXPECT_TRUE (pumpUntil ([&] { return button.getButtonText() == release; })) << button.getButtonText();
+        EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return button.getButtonText() == release; }))
+            << button.getButtonText();
         corvane::testing::mouseUp (button, { 20, 20 }, { 20, 20 });
         const juce::String released = compact ? "" : "Delta";
-        EXPECT_TRUE (pumpUntil ([&] { return button.getButtonText() == released; }))
+        EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return button.getButtonText() == released; }))
             << button.getButtonText();
     }
 }
