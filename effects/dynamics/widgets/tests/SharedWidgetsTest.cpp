@@ -218,6 +218,36 @@ TEST (SidechainListenButton, HeadphoneMarkOnlyWhileTheMonitorIsEnabled)
         }
 }
 
+TEST (ListenButton, PlacedFromItsNodeAndDrawsOnlyItsMarks)
+{
+    Listening setup (true);
+    ListenButton button (setup.processor, "Gain Reduction", "Listen Gain Reduction", {}, "the gain reduction",
+                         juce::JSON::parse ("{\"bounds\": [10.4, 20.6, 120.6, 40.2]}"));
+    EXPECT_EQ (button.getName(), "Listen Gain Reduction");
+    EXPECT_EQ (button.getComponentID(), "listen.gain.reduction");
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (10, 21, 121, 40));
+    for (const auto theme : allThemes)
+    {
+        ScopedTheme scoped (theme);
+        for (const bool down : { false, true })
+        {
+            juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                button.paintButton (g, false, down);
+            }
+            // No text and no headphone mark, though the monitor is on: only the press fill.
+            const auto pixel = image.getPixelAt (12, 24);
+            if (!down)
+                EXPECT_EQ (pixel.getAlpha(), 0) << theme;
+            else
+                EXPECT_TRUE (near (pixel, role ("--selected-strong-bg"), 4) &&
+                             std::abs (pixel.getAlpha() - 89) <= 2)
+                    << theme << " " << pixel.toDisplayString (true);
+        }
+    }
+}
+
 TEST (SliderControl, TakesItsParameterFromTheNodeIdAndGrowsItsBounds)
 {
     Listening setup (false);
