@@ -1,6 +1,6 @@
-#include "effects/dynamics/widgets/SharedWidgets.h"
 #include "design/tokens/Palette.h"
 #include "effects/dynamics/tests/TestProcessor.h"
+#include "plugin/drawing/Scene.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +29,20 @@ float meterGainOf (const Processor& processor)
     return processor.meterGain.load();
 }
 
-#include "effects/dynamics/widgets/SharedDisplays.inc"
-#include "effects/dynamics/widgets/SharedWidgets.inc"
+} // namespace
+} // namespace corvane::dynamics::testing
+
+// The test's own copy of the widgets, as each editor has its own.
+#define CORVANE_DYNAMICS_NAMESPACE dynamics::testing
+// clang-format off
+#include "effects/dynamics/widgets/SharedWidgets.h"
+#include "effects/dynamics/widgets/SharedDisplays.h"
+// clang-format on
+
+namespace corvane::dynamics::testing
+{
+namespace
+{
 
 using corvane::testing::allThemes;
 using corvane::testing::ScopedTheme;

@@ -1,7 +1,16 @@
-// The scene-placed displays of the DeEsser and Gate editors, compiled into each editor's own
-// namespace after SharedWidgets.inc; the namespace also provides
+// The scene-placed displays of the DeEsser and Gate editors, declared in the editor's namespace
+// like SharedWidgets.h and included after it; the namespace also provides
 //   float meterGainOf (const Processor&)  the smallest gain the processor published for its last block.
+#ifndef CORVANE_DYNAMICS_NAMESPACE
+#error "Define CORVANE_DYNAMICS_NAMESPACE and include SharedWidgets.h before SharedDisplays.h"
+#endif
 
+#include <cmath>
+
+namespace corvane::CORVANE_DYNAMICS_NAMESPACE
+{
+namespace
+{
 /** A display placed at a scene node's "bounds"; it takes no clicks and paints what the processor
     publishes afresh each time. */
 class Display : public juce::Component
@@ -64,3 +73,5 @@ public:
         }
     }
 };
+} // namespace
+} // namespace corvane::CORVANE_DYNAMICS_NAMESPACE
