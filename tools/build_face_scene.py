@@ -292,7 +292,9 @@ def write_if_changed(path, data):
 
 
 def outputs(face, scene, brand_dir):
-    scene = json.dumps(scene, separators=(",", ":"), sort_keys=True).encode("utf-8")
+    # Keys stay in the order they were made, geometry first: painters look a text's "x", "y",
+    # "width" and "height" up for every node they cull, and the parsed objects search in order.
+    scene = json.dumps(scene, separators=(",", ":")).encode("utf-8")
     files = {"scene.json": scene}
     for name, source in LOGOS.items():
         with open(os.path.join(brand_dir, source), "rb") as f:

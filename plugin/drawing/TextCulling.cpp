@@ -24,6 +24,20 @@ juce::Rectangle<float> lineRect (const juce::var& node)
              readFloat (properties[heightId]) };
 }
 
+/** The area in an ancestor's coordinates, through each component's position and transform on the
+    way up; neither is on the desktop, so this is what getLocalArea does, at a fraction of its cost. */
+juce::Rectangle<float> inAncestor (const juce::Component& ancestor, const juce::Component& canvas,
+                                   juce::Rectangle<float> area)
+{
+    for (const auto* component = &canvas; component != &ancestor; component = component->getParentComponent())
+    {
+        area += component->getPosition().toFloat();
+        if (component->isTransformed())
+            area = area.transformedBy (component->getTransform());
+    }
+    return area;
+}
+
 /** Grown on every side, a negative width or height becoming 0. */
 juce::Rectangle<float> grown (juce::Rectangle<float> r, float by)
 {
@@ -50,7 +64,7 @@ bool nodeContains (const juce::Component& canvas, juce::Rectangle<float> area)
     if (!mask.valid || editor == nullptr || (editor != &canvas && !editor->isParentOf (&canvas)))
         return false;
     if (editor != &canvas)
-        r = editor->getLocalArea (&canvas, r.toFloat()).getSmallestIntegerContainer();
+        r = inAncestor (*editor, canvas, r.toFloat()).getSmallestIntegerContainer();
 
     if (r.getRight() <= 0 || r.getBottom() <= 0 || r.getX() >= mask.width || r.getY() >= mask.height)
         return true;
