@@ -43,6 +43,29 @@ public:
         setAtOnce (target);
     }
 
+    /** prepare for an engine that offers lookaheadSamples (its target), setExternalLatency and
+        setActiveDelay, as the compressor engine does: from now on only the hand-over moves its
+        delay. */
+    template <typename Engine>
+    void prepareEngine (juce::AudioProcessor& processor, Engine& engine)
+    {
+        prepare (processor, engine.lookaheadSamples(),
+                 [&engine] (int target)
+                 {
+                     engine.setExternalLatency (true);
+                     engine.setActiveDelay (target, false);
+                 });
+    }
+
+    /** The block's step, after the engine's settings were applied: the delay crossfades to the
+        applied lookahead, then the engine's target is published. Audio thread. */
+    template <typename Engine>
+    void followInBlock (Engine& engine) noexcept
+    {
+        engine.setActiveDelay (applied(), true);
+        setWanted (engine.lookaheadSamples());
+    }
+
 private:
     // A stale read only delays the change by one block or one timer period.
     std::atomic<int> wanted { 0 }, appliedSamples { 0 };

@@ -1,7 +1,11 @@
+#include "dsp/dynamics/CompressorEngine.h"
 #include "effects/dynamics/tests/TestProcessor.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace corvane::dynamics::testing
 {
@@ -31,6 +35,60 @@ void setLookahead (TestProcessor& processor, int samples)
 {
     auto* parameter = processor.parameterState().getParameter ("lookahead");
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) samples));
+}
+
+/** An engine that records what the hand-over asks of it. */
+struct RecordingEngine
+{
+    int lookaheadSamples() const { return target; }
+    void setExternalLatency (bool on) { calls.push_back (on ? "external" : "internal"); }
+    void setActiveDelay (int samples, bool crossfade)
+    {
+        calls.push_back ((crossfade ? "crossfade to " : "at once to ") + std::to_string (samples));
+    }
+    int target = 0;
+    std::vector<std::string> calls;
+};
+
+TEST (LatencyHandOver, AnEngineIsMovedOnlyByTheHandOverAndOnlyAfterTheReport)
+{
+    TestProcessor processor;
+    RecordingEngine engine;
+    engine.target = 240;
+    processor.handOver.prepareEngine (processor, engine);
+    EXPECT_EQ (processor.getLatencySamples(), 240);
+    EXPECT_EQ (engine.calls, (std::vector<std::string> { "external", "at once to 240" }));
+
+    engine.calls.clear();
+    engine.target = 720;
+    processor.handOver.followInBlock (engine);
+    processor.handOver.followInBlock (engine);
+    // The delay stays where the host was last told until the timer reports the new target.
+    EXPECT_EQ (engine.calls, (std::vector<std::string> { "crossfade to 240", "crossfade to 240" }));
+    processor.handOver.timerTick (processor);
+    EXPECT_EQ (processor.getLatencySamples(), 720);
+    processor.handOver.followInBlock (engine);
+    EXPECT_EQ (engine.calls.back(), "crossfade to 720");
+}
+
+TEST (LatencyHandOver, DrivesTheCompressorEngine)
+{
+    TestProcessor processor;
+    dsp::CompressorEngine engine;
+    engine.prepare (48000.0);
+    dsp::CompressorEngine::Parameters settings;
+    settings.lookahead = 10.0;
+    engine.setParameters (settings);
+    processor.handOver.prepareEngine (processor, engine);
+    EXPECT_EQ (processor.getLatencySamples(), 480);
+
+    settings.lookahead = 20.0;
+    engine.setParameters (settings);
+    processor.handOver.followInBlock (engine);
+    EXPECT_EQ (processor.handOver.wantedSamples(), 960);
+    processor.handOver.timerTick (processor);
+    EXPECT_EQ (processor.getLatencySamples(), 960);
+    EXPECT_EQ (processor.handOver.applied(), 960);
 }
 
 TEST (LatencyHandOver, PrepareReportsAtOnceAndSetsTheDelayWithoutCrossfade)
