@@ -37,6 +37,8 @@ TEST (GeneratedFace, TheFrameworkReadsEveryElementKindInEveryTheme)
     ThemeGuard guard;
     const auto& root = generatedScene().root;
     EXPECT_EQ (Scene::designSize (root), juce::Point<float> (1050.0f, 700.0f));
+    for (const auto* logo : { "logolight.svg", "logodark.svg" })
+        EXPECT_EQ (parseViewBox (generatedScene(), logo), juce::Rectangle<float> (0, 0, 614, 164)) << logo;
     for (const auto theme : allThemes)
     {
         tokens::setTheme (theme);
