@@ -57,6 +57,8 @@ public:
                   void* feedbackContext = nullptr);
 
     const Settings& settings() const { return current; }
+    /** The rate from the last prepare, as clamped there; 48000 before. */
+    double sampleRate() const { return rate; }
     int lineLength (int line) const { return lengths[(std::size_t) line]; }
     int preDelaySamples() const { return preDelay; }
     double dampingCoefficient() const { return damping; }
