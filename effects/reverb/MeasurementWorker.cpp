@@ -81,8 +81,8 @@ void MeasurementWorker::run()
         {
             if (!enginePrepared)
             {
-                engine.prepare (core.sampleRate());
                 engine.setParameters (snapshot.engine);
+                engine.prepare (core.sampleRate());
                 enginePrepared = true;
             }
             engine.process (core, channels, 2, count);

@@ -109,8 +109,8 @@ void Engine::prepare (double sampleRate)
     kTone = 1.0 - std::exp (-1.0 / (rate * 0.0625 * 0.03));
     k50 = 1.0 - std::exp (-1.0 / (rate * 0.05));
     prepared = true;
-    reset();
     setParameters (current);
+    reset();
 }
 
 void Engine::reset()
@@ -128,7 +128,9 @@ void Engine::reset()
         line.phase = line.previous = line.currentRandom = 0.0;
         line.generator = (std::uint32_t) i * 747796405u + 2463534242u;
     }
-    for (auto* smoothed : { &preGain, &postGain, &toneMix, &earlyMix, &duckAmount, &modMix })
+    // Every smoother starts on its target, so what follows a prepare depends on the settings alone.
+    for (auto* smoothed : { &preGain, &postGain, &toneMix, &earlyMix, &duckAmount, &modMix, &highPassHz, &lowPassHz,
+                            &brightnessDb, &airDb, &earlyGain, &sizeFactor, &depthSamples })
         smoothed->snap();
     envelope = 0.0;
     toneCounter = 0;

@@ -57,8 +57,10 @@ public:
     /** The eight taps of each room, by room index. */
     static const std::array<std::array<Tap, tapCount>, roomCount>& rooms();
 
-    /** Rates that are not finite run as 48000, others are clamped to 8000..384000. Allocates. */
+    /** Rates that are not finite run as 48000, others are clamped to 8000..384000; then applies
+        the stored settings and resets. Allocates. */
     void prepare (double sampleRate);
+    /** Clears every stage and puts every smoothed value on its target. */
     void reset();
     /** Stores the settings and derives the targets. Audio thread, before every block. */
     void setParameters (const Settings& settings);

@@ -143,8 +143,9 @@ void Processor::prepareToPlay (double sampleRate, int)
     const double rate = core.sampleRate();
     publishedSampleRate.store (rate);
     setLatencySamples (0);
-    engine.prepare (rate);
+    // The settings first, so the stages start on them rather than ramping from the last run.
     engine.setParameters (readEngineSettings());
+    engine.prepare (rate);
     spectrum.prepare (rate);
 }
 
