@@ -128,6 +128,7 @@ void Engine::reset()
         line.phase = line.previous = line.currentRandom = 0.0;
         line.generator = (std::uint32_t) i * 747796405u + 2463534242u;
     }
+    startSines();
     // Every smoother starts on its target, so what follows a prepare depends on the settings alone.
     for (auto* smoothed : { &preGain, &postGain, &toneMix, &earlyMix, &duckAmount, &modMix, &highPassHz, &lowPassHz,
                             &brightnessDb, &airDb, &earlyGain, &sizeFactor, &depthSamples })
@@ -184,8 +185,12 @@ void Engine::setParameters (const Settings& settings)
     earlyMix.target = s.earlyOn ? 1.0 : 0.0;
     earlyGain.target = s.earlyLevel <= -60.0 ? 0.0 : decibelsToGain (s.earlyLevel);
     sizeFactor.target = s.earlySize * 0.9 / 100.0 + 0.4;
-    spreadFactor = s.earlySpread / 100.0;
-    room = s.earlyRoom;
+    if (s.earlySpread / 100.0 != spreadFactor || s.earlyRoom != room)
+    {
+        spreadFactor = s.earlySpread / 100.0;
+        room = s.earlyRoom;
+        placeTaps();
+    }
 
     duckAmount.target = s.duck / 100.0;
     attack = s.duckAttack == 0.0 ? 1.0 : 1.0 - std::exp (-1.0 / (rate * s.duckAttack / 1000.0));
@@ -193,9 +198,45 @@ void Engine::setParameters (const Settings& settings)
 
     modMix.target = s.modOn ? 1.0 : 0.0;
     depthSamples.target = rate * 0.0025 * s.modDepth / 100.0;
-    modRate = s.modRate;
-    stereoFactor = s.modStereo / 100.0;
+    if (s.modRate != modRate || s.modStereo / 100.0 != stereoFactor || stepRate != rate)
+    {
+        stepRate = rate;
+        modRate = s.modRate;
+        stereoFactor = s.modStereo / 100.0;
+        stepSine = std::sin (2.0 * pi * modRate / rate);
+        stepCosine = std::cos (2.0 * pi * modRate / rate);
+        startSines();
+    }
     randomMode = s.modMode == 1;
+}
+
+void Engine::placeTaps()
+{
+    const auto& taps = rooms()[(std::size_t) room];
+    double gainSum = 0.0;
+    for (const auto& tap : taps)
+        gainSum += tap.gain;
+    for (std::size_t k = 0; k < taps.size(); ++k)
+    {
+        const double pan = std::clamp (spreadFactor * taps[k].pan, -1.0, 1.0);
+        const double angle = (pan + 1.0) * pi / 4.0;
+        tapLeft[k] = std::cos (angle) * taps[k].gain / gainSum;
+        tapRight[k] = std::sin (angle) * taps[k].gain / gainSum;
+    }
+}
+
+// The chorus offsets are sines of each line's phase; rather than one sine a line a sample, each
+// is turned on by the phase step and taken afresh whenever the phase wraps or the rate changes.
+void Engine::startSines()
+{
+    for (std::size_t f = 0; f < lines.size(); ++f)
+    {
+        auto& line = lines[f];
+        double m = (double) f * stereoFactor * 0.125 + line.phase;
+        m -= std::floor (m);
+        line.sine = std::sin (2.0 * pi * m);
+        line.cosine = std::cos (2.0 * pi * m);
+    }
 }
 
 void Engine::clearTone()
@@ -278,6 +319,7 @@ void Engine::modulate (std::array<double, dsp::FdnReverb::lineCount>& values)
     {
         auto& line = lines[f];
         line.phase += phaseStep;
+        double m = 0.0;
         if (line.phase >= 1.0)
         {
             line.phase -= std::floor (line.phase);
@@ -287,12 +329,24 @@ void Engine::modulate (std::array<double, dsp::FdnReverb::lineCount>& values)
             state ^= state >> 17;
             state ^= state << 5;
             line.currentRandom = (double) state * (1.0 / 2147483648.0) - 1.0;
+            m = (double) f * stereoFactor * 0.125 + line.phase;
+            m -= std::floor (m);
+            line.sine = std::sin (2.0 * pi * m);
+            line.cosine = std::cos (2.0 * pi * m);
         }
-        double m = (double) f * stereoFactor * 0.125 + line.phase;
-        m -= std::floor (m);
+        else
+        {
+            const double sine = line.sine * stepCosine + line.cosine * stepSine;
+            line.cosine = line.cosine * stepCosine - line.sine * stepSine;
+            line.sine = sine;
+            if (randomMode)
+            {
+                m = (double) f * stereoFactor * 0.125 + line.phase;
+                m -= std::floor (m);
+            }
+        }
         const double offset =
-            randomMode ? (3.0 - 2.0 * m) * m * m * (line.currentRandom - line.previous) + line.previous
-                       : std::sin (2.0 * pi * m);
+            randomMode ? (3.0 - 2.0 * m) * m * m * (line.currentRandom - line.previous) + line.previous : line.sine;
 
         const double delay = (7.0 + 0.9 * (double) f) * rate / 1000.0 + offset * depthSamples.value;
         const double t = readBehind (line.buffer, line.write, delay);
@@ -358,18 +412,13 @@ void Engine::addEarlyReflections (dsp::FdnReverb::OutputFrame& frame)
     earlyGain.step (k20);
 
     const auto& taps = rooms()[(std::size_t) room];
-    double gainSum = 0.0;
-    for (const auto& tap : taps)
-        gainSum += tap.gain;
+    const double samplesPerMs = 0.001 * rate * sizeFactor.value;
     double left = 0.0, right = 0.0;
-    for (const auto& tap : taps)
+    for (std::size_t k = 0; k < taps.size(); ++k)
     {
-        const double delay = std::max (1.0, tap.timeMs * 0.001 * rate * sizeFactor.value);
-        const double value = readBehind (early, earlyWrite, delay) * tap.gain / gainSum;
-        const double pan = std::clamp (spreadFactor * tap.pan, -1.0, 1.0);
-        const double angle = (pan + 1.0) * pi / 4.0;
-        left += std::cos (angle) * value;
-        right += std::sin (angle) * value;
+        const double value = readBehind (early, earlyWrite, std::max (1.0, taps[k].timeMs * samplesPerMs));
+        left += tapLeft[k] * value;
+        right += tapRight[k] * value;
     }
     const double scale = earlyGain.value * earlyMix.value * std::sqrt (2.0);
     frame.wetLeft += left * scale;

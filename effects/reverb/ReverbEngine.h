@@ -88,6 +88,7 @@ private:
         std::size_t write = 0;
         double phase = 0.0, previous = 0.0, currentRandom = 0.0;
         std::uint32_t generator = 1;
+        double sine = 0.0, cosine = 1.0; ///< of 2 pi m, turned on by the phase step each sample
     };
 
     static void feedbackHook (void* context, std::array<double, dsp::FdnReverb::lineCount>& lines);
@@ -100,6 +101,8 @@ private:
     void clearTone();
     void clearEarly();
     void clearLines();
+    void placeTaps();
+    void startSines();
 
     double rate = 48000.0;
     bool prepared = false;
@@ -119,9 +122,11 @@ private:
     std::vector<double> early;
     std::size_t earlyWrite = 0;
     Smoothed earlyGain, sizeFactor;
-    double spreadFactor = 1.0;
+    double spreadFactor = -1.0; // none yet: the first settings place the taps
     int room = 0;
     bool earlyDirty = false;
+    // Each tap's share of the room's gain, panned, for the current room and spread.
+    std::array<double, tapCount> tapLeft {}, tapRight {};
 
     // Ducking.
     double envelope = 0.0, attack = 1.0, release = 1.0;
@@ -129,6 +134,7 @@ private:
     // Modulation.
     Smoothed depthSamples { 0.0, 0.0 };
     double modRate = 0.32, stereoFactor = 1.0;
+    double stepSine = 0.0, stepCosine = 1.0, stepRate = 0.0; // of one phase step at stepRate
     bool randomMode = false, linesDirty = false;
     std::array<ModulatedLine, dsp::FdnReverb::lineCount> lines {};
 
