@@ -72,8 +72,8 @@ struct ComponentState
 /** Damaged, truncated, oversized, empty and foreign versions of a product's component state, each
     of which the product must refuse. ownParameterId names one of its parameters, which the
     foreign trees set. */
-inline std::vector<std::pair<const char*, juce::MemoryBlock>> refusedStates (const juce::MemoryBlock& component,
-                                                                            const juce::String& ownParameterId)
+inline std::vector<std::pair<const char*, juce::MemoryBlock>>
+refusedStates (const juce::MemoryBlock& component, const juce::String& ownParameterId)
 {
     const ComponentState parts (component);
     const auto& chunk = parts.chunk;
@@ -94,9 +94,11 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> refusedStates (con
         { "followed by junk", parts.around (followedByJunk) },
         { "another root tag", parts.around (binaryOf ("<OTHER>" + setting + "</OTHER>")) },
         { "another product's tree",
-          parts.around (binaryOf ("<PARAMETERS><PARAM id=\"noSuchParameter\" value=\"0.3\"/></PARAMETERS>")) },
+          parts.around (
+              binaryOf ("<PARAMETERS><PARAM id=\"noSuchParameter\" value=\"0.3\"/></PARAMETERS>")) },
         { "a tree naming another product",
-          parts.around (binaryOf ("<PARAMETERS product=\"Corvane Test Keys\">" + setting + "</PARAMETERS>")) },
+          parts.around (
+              binaryOf ("<PARAMETERS product=\"Corvane Test Keys\">" + setting + "</PARAMETERS>")) },
     };
 }
 } // namespace corvane::testing

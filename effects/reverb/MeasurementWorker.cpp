@@ -88,9 +88,7 @@ void MeasurementWorker::run()
             engine.process (core, channels, 2, count);
         };
         const DecayAbortCheck abortCheck = [&]
-        {
-            return threadShouldExit() || !same (takeSnapshot(), snapshot);
-        };
+        { return threadShouldExit() || !same (takeSnapshot(), snapshot); };
         auto estimate = measureDecay (snapshot.core, snapshot.sampleRate, abortCheck, render);
         if (estimate.aborted)
         {

@@ -40,7 +40,8 @@ double readBehind (const std::vector<double>& buffer, std::size_t write, double 
     const double position = std::clamp (delay, 1.0, (double) size - 2.0);
     const auto whole = (std::size_t) position;
     const double fraction = position - (double) whole;
-    const auto at = [&] (std::size_t back) { return buffer[write >= back ? write - back : write + size - back]; };
+    const auto at = [&] (std::size_t back)
+    { return buffer[write >= back ? write - back : write + size - back]; };
     const double first = at (whole);
     return first + (at (whole + 1) - first) * fraction;
 }
@@ -48,11 +49,13 @@ double readBehind (const std::vector<double>& buffer, std::size_t write, double 
 
 bool Settings::operator== (const Settings& o) const noexcept
 {
-    return output == o.output && outputPre == o.outputPre && toneOn == o.toneOn && brightness == o.brightness &&
-           hpf == o.hpf && lpf == o.lpf && air == o.air && earlyOn == o.earlyOn && earlyLevel == o.earlyLevel &&
-           earlySize == o.earlySize && earlySpread == o.earlySpread && earlyRoom == o.earlyRoom &&
-           modOn == o.modOn && modDepth == o.modDepth && modRate == o.modRate && modStereo == o.modStereo &&
-           modMode == o.modMode && duck == o.duck && duckAttack == o.duckAttack && duckRelease == o.duckRelease;
+    return output == o.output && outputPre == o.outputPre && toneOn == o.toneOn &&
+           brightness == o.brightness && hpf == o.hpf && lpf == o.lpf && air == o.air &&
+           earlyOn == o.earlyOn && earlyLevel == o.earlyLevel && earlySize == o.earlySize &&
+           earlySpread == o.earlySpread && earlyRoom == o.earlyRoom && modOn == o.modOn &&
+           modDepth == o.modDepth && modRate == o.modRate && modStereo == o.modStereo &&
+           modMode == o.modMode && duck == o.duck && duckAttack == o.duckAttack &&
+           duckRelease == o.duckRelease;
 }
 
 const std::array<std::array<Engine::Tap, Engine::tapCount>, Engine::roomCount>& Engine::rooms()
@@ -130,8 +133,8 @@ void Engine::reset()
     }
     startSines();
     // Every smoother starts on its target, so what follows a prepare depends on the settings alone.
-    for (auto* smoothed : { &preGain, &postGain, &toneMix, &earlyMix, &duckAmount, &modMix, &highPassHz, &lowPassHz,
-                            &brightnessDb, &airDb, &earlyGain, &sizeFactor, &depthSamples })
+    for (auto* smoothed : { &preGain, &postGain, &toneMix, &earlyMix, &duckAmount, &modMix, &highPassHz,
+                            &lowPassHz, &brightnessDb, &airDb, &earlyGain, &sizeFactor, &depthSamples })
         smoothed->snap();
     envelope = 0.0;
     toneCounter = 0;
@@ -179,7 +182,8 @@ void Engine::setParameters (const Settings& settings)
     highPassHz.target = s.hpf;
     lowPassHz.target = s.lpf;
     // 0 % is -9 dB, 18 % flat and 100 % +9 dB.
-    brightnessDb.target = s.brightness >= 18.0 ? (s.brightness - 18.0) / 82.0 * 9.0 : (s.brightness - 18.0) / 18.0 * 9.0;
+    brightnessDb.target =
+        s.brightness >= 18.0 ? (s.brightness - 18.0) / 82.0 * 9.0 : (s.brightness - 18.0) / 18.0 * 9.0;
     airDb.target = s.air / 100.0 * 12.0;
 
     earlyMix.target = s.earlyOn ? 1.0 : 0.0;
@@ -346,7 +350,8 @@ void Engine::modulate (std::array<double, dsp::FdnReverb::lineCount>& values)
             }
         }
         const double offset =
-            randomMode ? (3.0 - 2.0 * m) * m * m * (line.currentRandom - line.previous) + line.previous : line.sine;
+            randomMode ? (3.0 - 2.0 * m) * m * m * (line.currentRandom - line.previous) + line.previous
+                       : line.sine;
 
         const double delay = (7.0 + 0.9 * (double) f) * rate / 1000.0 + offset * depthSamples.value;
         const double t = readBehind (line.buffer, line.write, delay);
@@ -449,8 +454,9 @@ void Engine::updateTone()
         smoothed->step (kTone);
     const double nyquistGuard = 0.45 * rate;
     using dsp::BiquadShape;
-    const auto design = [this] (BiquadShape shape, double frequency, double gainDb)
-    { return dsp::Biquad::coefficients ({ (std::int32_t) shape, frequency, gainDb, butterworthQ }, rate); };
+    const auto design = [this] (BiquadShape shape, double frequency, double gainDb) {
+        return dsp::Biquad::coefficients ({ (std::int32_t) shape, frequency, gainDb, butterworthQ }, rate);
+    };
     const dsp::BiquadCoefficients designs[4] = {
         design (BiquadShape::highPass, std::min (nyquistGuard, highPassHz.value), 0.0),
         design (BiquadShape::lowPass, std::min (nyquistGuard, lowPassHz.value), 0.0),

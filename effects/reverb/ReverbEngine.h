@@ -13,7 +13,7 @@ namespace corvane::reverb
     the rest are clamped. */
 struct Settings
 {
-    double output = 0.0; ///< dB, -24..24; below 0.0005 in magnitude counts as 0
+    double output = 0.0;    ///< dB, -24..24; below 0.0005 in magnitude counts as 0
     bool outputPre = false; ///< the output gain on the wet signal before the mix
     bool toneOn = false;
     double brightness = 18.0; ///< percent, 0..100; 18 is flat
@@ -26,11 +26,11 @@ struct Settings
     double earlySpread = 100.0; ///< percent, 0..200
     int earlyRoom = 0;          ///< 0..3
     bool modOn = false;
-    double modDepth = 18.0;  ///< percent, 0..100
-    double modRate = 0.32;   ///< Hz, 0..10
-    double modStereo = 100.0; ///< percent, 0..200
-    int modMode = 0;         ///< 1 "Random", anything else "Chorus"
-    double duck = 0.0;        ///< percent, 0..100
+    double modDepth = 18.0;    ///< percent, 0..100
+    double modRate = 0.32;     ///< Hz, 0..10
+    double modStereo = 100.0;  ///< percent, 0..200
+    int modMode = 0;           ///< 1 "Random", anything else "Chorus"
+    double duck = 0.0;         ///< percent, 0..100
     double duckAttack = 250.0; ///< ms, 0..1000
     double duckRelease = 1.2;  ///< s, 0..8
 

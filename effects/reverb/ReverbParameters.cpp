@@ -17,14 +17,15 @@ struct FloatSpec
 void addDecay (plugin::Base::ParameterList& list)
 {
     // Shown with two decimals; typed text outside the range lands on its ends.
-    auto attributes = juce::AudioParameterFloatAttributes()
-                          .withLabel ("s")
-                          .withStringFromValueFunction ([] (float value, int) { return juce::String (value, 2); })
-                          .withValueFromStringFunction ([] (const juce::String& text)
-                                                        { return juce::jlimit (0.1f, 8.0f, text.getFloatValue()); });
+    auto attributes =
+        juce::AudioParameterFloatAttributes()
+            .withLabel ("s")
+            .withStringFromValueFunction ([] (float value, int) { return juce::String (value, 2); })
+            .withValueFromStringFunction ([] (const juce::String& text)
+                                          { return juce::jlimit (0.1f, 8.0f, text.getFloatValue()); });
     list.push_back (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { ids::decay, 1 }, "Decay", juce::NormalisableRange<float> (0.1f, 8.0f, 0.001f, 0.5f),
-        2.0f, attributes));
+        juce::ParameterID { ids::decay, 1 }, "Decay",
+        juce::NormalisableRange<float> (0.1f, 8.0f, 0.001f, 0.5f), 2.0f, attributes));
 }
 
 void addSwitch (plugin::Base::ParameterList& list, const char* id, const char* name)
@@ -35,7 +36,8 @@ void addSwitch (plugin::Base::ParameterList& list, const char* id, const char* n
 void addChoice (plugin::Base::ParameterList& list, const char* id, const char* name,
                 const juce::StringArray& choices)
 {
-    list.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, 0));
+    list.push_back (
+        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, 0));
 }
 } // namespace
 
@@ -53,8 +55,8 @@ const juce::StringArray& modulationModeNames()
 
 const juce::StringArray& presetCategoryKeys()
 {
-    static const juce::StringArray keys { "",        "Hall",    "Plate",     "Room", "Chamber",
-                                          "Spring",  "Ambient", "Cinematic", "User" };
+    static const juce::StringArray keys { "",       "Hall",    "Plate",     "Room", "Chamber",
+                                          "Spring", "Ambient", "Cinematic", "User" };
     return keys;
 }
 
@@ -87,8 +89,8 @@ plugin::Base::ParameterList layout()
     const auto addFloats = [] (plugin::Base::ParameterList& list, const auto& specs)
     {
         for (const auto& spec : specs)
-            plugin::addFloatParameter (list, spec.id, spec.name, spec.minimum, spec.maximum, spec.defaultValue,
-                                       spec.label, spec.skew);
+            plugin::addFloatParameter (list, spec.id, spec.name, spec.minimum, spec.maximum,
+                                       spec.defaultValue, spec.label, spec.skew);
     };
 
     plugin::Base::ParameterList list;

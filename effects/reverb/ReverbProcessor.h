@@ -72,7 +72,10 @@ public:
 private:
     void process (juce::AudioBuffer<float>& buffer, bool forceBypass);
     void publish (const juce::AudioBuffer<float>& buffer, int channels);
-    float raw (const std::atomic<float>* value) const noexcept { return value->load (std::memory_order_relaxed); }
+    float raw (const std::atomic<float>* value) const noexcept
+    {
+        return value->load (std::memory_order_relaxed);
+    }
 
     // Audio thread, after prepare.
     dsp::FdnReverb core;
@@ -81,7 +84,8 @@ private:
     // Raw parameter values, looked up once.
     const std::atomic<float>*decay, *size, *damping, *predelay, *mix, *width, *bypass, *output, *diffusion,
         *brightness, *hpf, *lpf, *air, *earlyLevel, *earlySize, *earlySpread, *modDepth, *modRate, *modStereo,
-        *duck, *duckAttack, *duckRelease, *freeze, *outputPre, *toneOn, *earlyOn, *modOn, *earlyRoom, *modMode;
+        *duck, *duckAttack, *duckRelease, *freeze, *outputPre, *toneOn, *earlyOn, *modOn, *earlyRoom,
+        *modMode;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -52,7 +52,8 @@ TEST (HeldPeak, AValueRaisedWhileAnotherThreadTakesIsShownOnce)
     reader.join();
 
     ASSERT_GT (taken.size(), 1000u);
-    EXPECT_EQ (std::set<float> (taken.begin(), taken.end()).size(), taken.size()) << "a value was shown twice";
+    EXPECT_EQ (std::set<float> (taken.begin(), taken.end()).size(), taken.size())
+        << "a value was shown twice";
 }
 } // namespace
 } // namespace corvane::dsp

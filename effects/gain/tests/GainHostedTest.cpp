@@ -11,8 +11,8 @@ namespace corvane::gain::testing
 {
 namespace
 {
-using corvane::testing::CountingScope;
 using corvane::testing::ComponentState;
+using corvane::testing::CountingScope;
 using corvane::testing::hostStateAround;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;

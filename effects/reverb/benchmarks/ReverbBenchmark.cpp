@@ -61,7 +61,8 @@ void BM_BareCore (benchmark::State& state)
     const int blockSize = (int) state.range (0);
     FdnReverb core;
     core.prepare (sampleRate);
-    timeRealTime (state, blockSize, [&] (juce::AudioBuffer<float>& buffer)
+    timeRealTime (state, blockSize,
+                  [&] (juce::AudioBuffer<float>& buffer)
                   { core.process (buffer.getArrayOfWritePointers(), 2, blockSize); });
 }
 
@@ -73,7 +74,8 @@ void runProcessor (benchmark::State& state, std::initializer_list<std::pair<cons
         setPlain (processor, id, value);
     processor.prepareToPlay (sampleRate, blockSize);
     juce::MidiBuffer midi;
-    timeRealTime (state, blockSize, [&] (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); });
+    timeRealTime (state, blockSize,
+                  [&] (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); });
 }
 
 void BM_ReverbDefaults (benchmark::State& state)
@@ -104,17 +106,17 @@ void BM_MeasurementRender (benchmark::State& state)
     {
         corvane::reverb::Engine engine;
         bool prepared = false;
-        const auto estimate = corvane::reverb::measureDecay (
-            settings, rate, {},
-            [&] (FdnReverb& core, float* const* channels, int count)
-            {
-                if (!prepared)
-                {
-                    engine.prepare (core.sampleRate());
-                    prepared = true;
-                }
-                engine.process (core, channels, 2, count);
-            });
+        const auto estimate =
+            corvane::reverb::measureDecay (settings, rate, {},
+                                           [&] (FdnReverb& core, float* const* channels, int count)
+                                           {
+                                               if (!prepared)
+                                               {
+                                                   engine.prepare (core.sampleRate());
+                                                   prepared = true;
+                                               }
+                                               engine.process (core, channels, 2, count);
+                                           });
         benchmark::DoNotOptimize (estimate.rt60);
     }
     const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;

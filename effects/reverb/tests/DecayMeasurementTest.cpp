@@ -111,8 +111,11 @@ TEST (MeasurementWorker, SettingsThatDoNotShapeTheTailStartNoRender)
     EXPECT_EQ (first.core.mix, 1.0);
     EXPECT_TRUE (measured.worker.isCurrent (first));
 
-    apply (measured.processor,
-           { { "output", -6.0f }, { "outputPre", 1.0f }, { "duck", 80.0f }, { "mix", 0.9f }, { "bypass", 1.0f } });
+    apply (measured.processor, { { "output", -6.0f },
+                                 { "outputPre", 1.0f },
+                                 { "duck", 80.0f },
+                                 { "mix", 0.9f },
+                                 { "bypass", 1.0f } });
     const auto passes = measured.worker.passes();
     ASSERT_TRUE (waitFor ([&] { return measured.worker.passes() >= passes + 2; }));
     EXPECT_EQ (measured.worker.rendersStarted(), 1u);

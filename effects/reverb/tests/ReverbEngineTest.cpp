@@ -188,7 +188,7 @@ TEST (ReverbEngine, EarlyOffFadesOutAndOnAgainStartsEmpty)
 
     toggled.engine.setParameters (off);
     runBoth (24000, 24000 + 4800);
-    EXPECT_GT (earlyLevel (24000, 24000 + 240), 0.5 * before); // still sounding 5 ms in
+    EXPECT_GT (earlyLevel (24000, 24000 + 240), 0.5 * before);          // still sounding 5 ms in
     EXPECT_LT (earlyLevel (24000 + 4320, 24000 + 4800), 0.03 * before); // gone after 100 ms
 
     // Once faded out (about 0.32 s), silence in and early switched on again: whatever the buffer
@@ -224,8 +224,9 @@ TEST (ReverbEngine, ToneIsTheFourCookbookFilters)
     constexpr double rate = 48000.0;
     constexpr double q = 0.70710678118654752;
     using dsp::BiquadShape;
-    const auto design = [] (BiquadShape shape, double f, double gainDb)
-    { return dsp::Biquad::coefficients ({ (std::int32_t) shape, f, gainDb, q }, rate); };
+    const auto design = [] (BiquadShape shape, double f, double gainDb) {
+        return dsp::Biquad::coefficients ({ (std::int32_t) shape, f, gainDb, q }, rate);
+    };
 
     struct Case
     {
@@ -261,13 +262,15 @@ TEST (ReverbEngine, ToneIsTheFourCookbookFilters)
         for (const double f : { 50.0, 200.0, 1000.0, 3000.0, 7000.0, 12000.0, 18000.0 })
         {
             SCOPED_TRACE (f);
-            const auto expected = responseOf (design (BiquadShape::highPass, c.hpf, 0.0), f, rate) *
-                                  responseOf (design (BiquadShape::lowPass, c.lpf, 0.0), f, rate) *
-                                  responseOf (design (BiquadShape::highShelf, 3000.0, c.brightnessDb), f, rate) *
-                                  responseOf (design (BiquadShape::highShelf, 10000.0, c.airDb), f, rate);
+            const auto expected =
+                responseOf (design (BiquadShape::highPass, c.hpf, 0.0), f, rate) *
+                responseOf (design (BiquadShape::lowPass, c.lpf, 0.0), f, rate) *
+                responseOf (design (BiquadShape::highShelf, 3000.0, c.brightnessDb), f, rate) *
+                responseOf (design (BiquadShape::highShelf, 10000.0, c.airDb), f, rate);
             for (std::vector<float> Stereo::*channel : { &Stereo::left, &Stereo::right })
             {
-                const auto ratio = transformAt (a.*channel, at, f, rate) / transformAt (b.*channel, at, f, rate);
+                const auto ratio =
+                    transformAt (a.*channel, at, f, rate) / transformAt (b.*channel, at, f, rate);
                 EXPECT_NEAR (std::abs (ratio), std::abs (expected), 2e-4 * std::abs (expected) + 1e-6);
             }
         }

@@ -67,7 +67,13 @@ const std::vector<ParameterSpec>& parameterSpecs()
         { "toneOn", "Tone", 0, 1, 0, 1, "", onOff },
         { "earlyOn", "Early reflections", 0, 1, 0, 1, "", onOff },
         { "modOn", "Modulation", 0, 1, 0, 1, "", onOff },
-        { "earlyRoom", "Early reflections room", 0, 3, 0, 1, "",
+        { "earlyRoom",
+          "Early reflections room",
+          0,
+          3,
+          0,
+          1,
+          "",
           { "Studio Hall A", "Small Room", "Wide Hall", "Tight Plate" } },
         { "modMode", "Modulation mode", 0, 1, 0, 1, "", { "Chorus", "Random" } },
     };
@@ -189,13 +195,13 @@ TEST (ReverbHosted, ProcessesABlockAndBypassPassesTheInput)
 const std::map<juce::String, float>& changedSettings()
 {
     static const std::map<juce::String, float> settings {
-        { "decay", 3.3f },      { "size", 1.4f },        { "damping", 4000.0f },   { "predelay", 33.0f },
-        { "mix", 0.55f },       { "width", 1.3f },       { "output", -2.5f },      { "diffusion", 85.0f },
-        { "brightness", 40.0f }, { "hpf", 240.0f },      { "lpf", 7000.0f },       { "air", 35.0f },
+        { "decay", 3.3f },       { "size", 1.4f },       { "damping", 4000.0f },    { "predelay", 33.0f },
+        { "mix", 0.55f },        { "width", 1.3f },      { "output", -2.5f },       { "diffusion", 85.0f },
+        { "brightness", 40.0f }, { "hpf", 240.0f },      { "lpf", 7000.0f },        { "air", 35.0f },
         { "earlyLevel", -7.0f }, { "earlySize", 40.0f }, { "earlySpread", 150.0f }, { "modDepth", 30.0f },
-        { "modRate", 0.8f },    { "modStereo", 60.0f },  { "duck", 25.0f },        { "duckAttack", 80.0f },
-        { "duckRelease", 2.0f }, { "outputPre", 1.0f },  { "toneOn", 1.0f },       { "earlyOn", 1.0f },
-        { "modOn", 1.0f },      { "earlyRoom", 2.0f },   { "modMode", 1.0f },
+        { "modRate", 0.8f },     { "modStereo", 60.0f }, { "duck", 25.0f },         { "duckAttack", 80.0f },
+        { "duckRelease", 2.0f }, { "outputPre", 1.0f },  { "toneOn", 1.0f },        { "earlyOn", 1.0f },
+        { "modOn", 1.0f },       { "earlyRoom", 2.0f },  { "modMode", 1.0f },
     };
     return settings;
 }
@@ -284,7 +290,11 @@ TEST (ReverbHosted, ProcessingAllocatesNothing)
         { { "modMode", 1.0f }, { "earlyRoom", 3.0f }, { "outputPre", 1.0f }, { "output", 6.0f } },
         { { "freeze", 1.0f } },
         { { "bypass", 1.0f } },
-        { { "toneOn", 0.0f }, { "earlyOn", 0.0f }, { "modOn", 0.0f }, { "bypass", 0.0f }, { "freeze", 0.0f } },
+        { { "toneOn", 0.0f },
+          { "earlyOn", 0.0f },
+          { "modOn", 0.0f },
+          { "bypass", 0.0f },
+          { "freeze", 0.0f } },
     };
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -358,8 +368,10 @@ TEST (ReverbHosted, MeasuredDecayAgreesWithTheHostedImpulseResponse)
         render (*reverb, response);
 
         // The values the hosted parameters hold, snapped to their steps.
-        const auto plain = [&] (const char* id)
-        { return specFor (id).range().convertFrom0to1 (corvane::testing::findParameter (*reverb, id)->getValue()); };
+        const auto plain = [&] (const char* id) {
+            return specFor (id).range().convertFrom0to1 (
+                corvane::testing::findParameter (*reverb, id)->getValue());
+        };
         dsp::FdnReverb::Settings settings;
         settings.decay = plain ("decay");
         settings.size = plain ("size");

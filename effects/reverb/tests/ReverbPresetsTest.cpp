@@ -24,10 +24,10 @@ std::vector<juce::String> namesOf (const presets::PresetLibrary& library, const 
 const std::vector<juce::String>& presetIds()
 {
     static const std::vector<juce::String> ids {
-        "decay",     "size",       "damping",   "predelay",    "mix",      "width",     "output",
-        "outputPre", "freeze",     "diffusion", "toneOn",      "brightness", "hpf",     "lpf",
-        "air",       "earlyOn",    "earlyLevel", "earlySize",  "earlySpread", "earlyRoom", "modOn",
-        "modDepth",  "modRate",    "modStereo", "modMode",     "duck",     "duckAttack", "duckRelease",
+        "decay",     "size",    "damping",    "predelay",  "mix",         "width",      "output",
+        "outputPre", "freeze",  "diffusion",  "toneOn",    "brightness",  "hpf",        "lpf",
+        "air",       "earlyOn", "earlyLevel", "earlySize", "earlySpread", "earlyRoom",  "modOn",
+        "modDepth",  "modRate", "modStereo",  "modMode",   "duck",        "duckAttack", "duckRelease",
     };
     return ids;
 }
@@ -37,11 +37,11 @@ TEST (ReverbPresets, FactoryListsInOrderEachSettingEveryParameterButBypass)
     Processor processor;
     const auto presets = processor.buildPresets();
     const std::vector<juce::String> expected {
-        "Grand Hall Bloom", "Concert Hall",   "Cathedral",        "Vocal Plate",        "Bright Plate",
-        "Drum Room",        "Small Studio",   "Wooden Chamber",   "Stone Chamber",      "Tight Spring",
-        "Ambient Wash",     "Frozen Pad",     "Film Space",       "Ducked Vocal Hall",  "Dark Cinematic",
-        "Surf Spring",      "Dub Spring",     "Vocal Booth",      "Live Drum Room",     "Snare Plate",
-        "Dark Plate",       "Echo Chamber Vocal", "Choir Hall",   "Ducked Ambient Wash", "Trailer Space",
+        "Grand Hall Bloom", "Concert Hall",       "Cathedral",      "Vocal Plate",         "Bright Plate",
+        "Drum Room",        "Small Studio",       "Wooden Chamber", "Stone Chamber",       "Tight Spring",
+        "Ambient Wash",     "Frozen Pad",         "Film Space",     "Ducked Vocal Hall",   "Dark Cinematic",
+        "Surf Spring",      "Dub Spring",         "Vocal Booth",    "Live Drum Room",      "Snare Plate",
+        "Dark Plate",       "Echo Chamber Vocal", "Choir Hall",     "Ducked Ambient Wash", "Trailer Space",
     };
     std::vector<juce::String> names;
     for (const auto& preset : presets.library->entries)
@@ -97,7 +97,8 @@ TEST (ReverbPresets, SearchAndCategoryFilterInLibraryOrder)
     const auto presets = processor.buildPresets();
     auto& library = *presets.library;
     EXPECT_EQ (namesOf (library, PresetBrowserModel::entriesInCategory (library, "hall", "")),
-               (std::vector<juce::String> { "Grand Hall Bloom", "Concert Hall", "Ducked Vocal Hall", "Choir Hall" }));
+               (std::vector<juce::String> { "Grand Hall Bloom", "Concert Hall", "Ducked Vocal Hall",
+                                            "Choir Hall" }));
 
     const auto springs = PresetBrowserModel::entriesInCategory (library, "", "Spring");
     std::vector<juce::String> stepped;
@@ -106,7 +107,8 @@ TEST (ReverbPresets, SearchAndCategoryFilterInLibraryOrder)
         ASSERT_TRUE (library.next (springs));
         stepped.push_back (library.currentName());
     }
-    EXPECT_EQ (stepped, (std::vector<juce::String> { "Tight Spring", "Surf Spring", "Dub Spring", "Tight Spring" }));
+    EXPECT_EQ (stepped,
+               (std::vector<juce::String> { "Tight Spring", "Surf Spring", "Dub Spring", "Tight Spring" }));
 
     // Every key but "User" (no user presets here) lists presets.
     for (const auto& key : presetCategoryKeys())
@@ -128,8 +130,8 @@ TEST (ReverbPresets, LoadingLeavesBypassAloneAndEveryPresetSounds)
         ASSERT_TRUE (presets.library->load (index));
         EXPECT_EQ (bypass->getValue(), 1.0f);
         EXPECT_EQ (presets.library->currentName(), preset.name);
-        EXPECT_NEAR (processor.parameterState().getRawParameterValue ("decay")->load(), preset.values.at ("decay"),
-                     1e-5f);
+        EXPECT_NEAR (processor.parameterState().getRawParameterValue ("decay")->load(),
+                     preset.values.at ("decay"), 1e-5f);
     }
 
     bypass->setValueNotifyingHost (0.0f);

@@ -44,7 +44,8 @@ void render (Processor& processor, juce::AudioBuffer<float>& buffer, int blockSi
     for (int start = from; start < buffer.getNumSamples(); start += blockSize)
     {
         const int length = juce::jmin (blockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        length);
         processor.processBlock (block, midi);
     }
 }
@@ -116,7 +117,8 @@ TEST (ReverbProcessor, BypassPassesTheInputExactlyWhileTheDisplaysRun)
         EXPECT_EQ (processor.scopeLeft[1023].load(), input.getSample (0, 8191));
         EXPECT_EQ (processor.scopeRight[1023].load(), input.getSample (1, 8191));
         std::vector<float> bands (64);
-        EXPECT_TRUE (processor.spectrum.computeMagnitudes (bands.data(), bands.size(), { 20.0, 20000.0 }, 0.1));
+        EXPECT_TRUE (
+            processor.spectrum.computeMagnitudes (bands.data(), bands.size(), { 20.0, 20000.0 }, 0.1));
     }
 }
 
@@ -166,8 +168,10 @@ TEST (ReverbProcessor, MonoBusMirrorsChannelZero)
     EXPECT_EQ (processor.outputPeakRight.peek(), processor.outputPeakLeft.peek());
     EXPECT_EQ (processor.scopeWriteIndex.load(), 3000 % Processor::scopeSize);
     for (int i = 0; i < Processor::scopeSize; ++i)
-        ASSERT_EQ (processor.scopeRight[(std::size_t) i].load(), processor.scopeLeft[(std::size_t) i].load()) << i;
-    EXPECT_EQ (processor.scopeLeft[(std::size_t) (2999 % Processor::scopeSize)].load(), buffer.getSample (0, 2999));
+        ASSERT_EQ (processor.scopeRight[(std::size_t) i].load(), processor.scopeLeft[(std::size_t) i].load())
+            << i;
+    EXPECT_EQ (processor.scopeLeft[(std::size_t) (2999 % Processor::scopeSize)].load(),
+               buffer.getSample (0, 2999));
 }
 
 TEST (ReverbProcessor, StereoIsTheOnlyOtherLayout)
