@@ -1,5 +1,5 @@
 #include "effects/gain/tests/HostedGain.h"
-#include "testing/AllocationCounter.h"
+#include "testing/HostedChecks.h"
 #include "testing/HostedStates.h"
 
 #include <gtest/gtest.h>
@@ -201,10 +201,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedGain()
 
 void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
 {
+    std::vector<juce::String> ids;
     for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (findParameter (actual, spec.id)->getValue(),
-                     findParameter (expected, spec.id)->getValue(), 1e-6)
-            << spec.id;
+        ids.push_back (spec.id);
+    corvane::testing::expectSameParameterValues (actual, expected, ids);
 }
 
 /** Both from a fresh start, so the ramps from neutral run the same way, give the same samples. A
@@ -311,7 +311,7 @@ TEST (GainHosted, ProcessingAllocatesNothing)
 {
     auto gain = loadGain (sampleRate, blockSize);
     ASSERT_NE (gain, nullptr);
-    const std::vector<std::map<juce::String, float>> phases {
+    const std::vector<corvane::testing::HostedSettings> phases {
         {},
         { { "gain", -12.0f }, { "pan", 0.4f } },
         { { "inputTrim", 3.0f }, { "width", 40.0f }, { "mono", 1.0f }, { "invertL", 1.0f } },
@@ -323,27 +323,9 @@ TEST (GainHosted, ProcessingAllocatesNothing)
           { "bypass", 0.0f } },
     };
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    auto processBlocks = [&] (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
-            gain->processBlock (buffer, midi);
-        }
-    };
-    processBlocks (2); // the host's first blocks may set up its own buffers
-
-    for (const auto& phase : phases)
-    {
-        for (const auto& [id, value] : phase)
-            setPlain (*gain, id, value);
-        CountingScope scope;
-        processBlocks (4);
-        EXPECT_EQ (scope.counts().allocations, 0);
-    }
+    corvane::testing::expectPhasesAllocateNothing (*gain, blockSize, phases, 4,
+                                                   [] (auto& instance, const juce::String& id, float value)
+                                                   { setPlain (instance, id, value); });
 
     // The counter does see what the module allocates: saving state builds XML inside it.
     CountingScope scope;

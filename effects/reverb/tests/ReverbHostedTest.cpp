@@ -1,6 +1,5 @@
 #include "effects/reverb/DecayEstimate.h"
-#include "testing/AllocationCounter.h"
-#include "testing/HostedPlugin.h"
+#include "testing/HostedChecks.h"
 #include "testing/HostedStates.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@ namespace corvane::reverb
 namespace
 {
 using corvane::testing::ComponentState;
-using corvane::testing::CountingScope;
 using corvane::testing::hostStateAround;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -220,10 +218,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedReverb()
 
 void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
 {
+    std::vector<juce::String> ids;
     for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (corvane::testing::findParameter (actual, spec.id)->getValue(),
-                     corvane::testing::findParameter (expected, spec.id)->getValue(), 1e-6)
-            << spec.id;
+        ids.push_back (spec.id);
+    corvane::testing::expectSameParameterValues (actual, expected, ids);
 }
 
 /** Both from a fresh start give the same samples. */
@@ -284,7 +282,7 @@ TEST (ReverbHosted, ProcessingAllocatesNothing)
 {
     auto reverb = loadReverb();
     ASSERT_NE (reverb, nullptr);
-    const std::vector<std::map<juce::String, float>> phases {
+    const std::vector<corvane::testing::HostedSettings> phases {
         {},
         { { "toneOn", 1.0f }, { "earlyOn", 1.0f }, { "modOn", 1.0f }, { "duck", 60.0f } },
         { { "modMode", 1.0f }, { "earlyRoom", 3.0f }, { "outputPre", 1.0f }, { "output", 6.0f } },
@@ -296,27 +294,9 @@ TEST (ReverbHosted, ProcessingAllocatesNothing)
           { "bypass", 0.0f },
           { "freeze", 0.0f } },
     };
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto processBlocks = [&] (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
-            reverb->processBlock (buffer, midi);
-        }
-    };
-    processBlocks (2); // the host's first blocks may set up its own buffers
-    for (const auto& phase : phases)
-    {
-        for (const auto& [id, value] : phase)
-            setPlain (*reverb, id, value);
-        // JUCE's hosting side locks around each block; the processor's own test counts locks.
-        CountingScope scope;
-        processBlocks (8);
-        EXPECT_EQ (scope.counts().allocations, 0);
-    }
+    corvane::testing::expectPhasesAllocateNothing (*reverb, blockSize, phases, 8,
+                                                   [] (auto& instance, const juce::String& id, float value)
+                                                   { setPlain (instance, id, value); });
 }
 
 /** An independent RT60: Schroeder's backward integration of a response, and a least-squares line
