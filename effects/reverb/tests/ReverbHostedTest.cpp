@@ -187,6 +187,10 @@ TEST (ReverbHosted, ProcessesABlockAndBypassPassesTheInput)
     render (*reverb, signal);
     EXPECT_EQ (signal.left, input.left);
     EXPECT_EQ (signal.right, input.right);
+
+    setPlain (*reverb, "freeze", 1.0f);
+    render (*reverb, signal);
+    EXPECT_TRUE (std::isinf (reverb->getTailLengthSeconds()));
 }
 
 /** Settings away from every default but bypass, so a state that resets anything shows. */

@@ -184,6 +184,20 @@ TEST (ReverbPresets, SavedUserPresetIsTheReverbsAndComesBack)
     files[0].deleteFile();
 }
 
+TEST (ReverbPresets, AnotherProductsPresetIsNotListed)
+{
+    Processor processor;
+    const auto folder = processor.buildPresets().library->folder;
+    ASSERT_TRUE (folder.createDirectory());
+    const auto foreign = folder.getChildFile ("Borrowed.cvpreset");
+    ASSERT_TRUE (foreign.replaceWithText (
+        R"({"product": "Gain", "name": "Borrowed", "category": "User", "values": {"decay": 3}})"));
+    const auto presets = processor.buildPresets();
+    for (const auto& preset : presets.library->entries)
+        EXPECT_NE (preset.name, "Borrowed");
+    foreign.deleteFile();
+}
+
 TEST (ReverbPresets, CompareSlotsSwapEverythingButBypass)
 {
     Processor processor;
