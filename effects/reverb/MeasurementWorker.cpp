@@ -4,16 +4,6 @@
 
 namespace corvane::reverb
 {
-namespace
-{
-bool sameCore (const dsp::FdnReverb::Settings& a, const dsp::FdnReverb::Settings& b)
-{
-    return a.decay == b.decay && a.size == b.size && a.damping == b.damping && a.preDelayMs == b.preDelayMs &&
-           a.mix == b.mix && a.width == b.width && a.diffusion == b.diffusion && a.dryOnly == b.dryOnly &&
-           a.freeze == b.freeze && a.longDecay == b.longDecay;
-}
-} // namespace
-
 MeasurementWorker::MeasurementWorker (const Processor& measured)
     : juce::Thread ("Reverb decay measurement")
     , processor (measured)
@@ -46,7 +36,7 @@ MeasurementWorker::Snapshot MeasurementWorker::takeSnapshot() const
 
 bool MeasurementWorker::same (const Snapshot& a, const Snapshot& b)
 {
-    return sameCore (a.core, b.core) && a.engine == b.engine && a.sampleRate == b.sampleRate;
+    return a.core == b.core && a.engine == b.engine && a.sampleRate == b.sampleRate;
 }
 
 MeasurementWorker::Result MeasurementWorker::result() const

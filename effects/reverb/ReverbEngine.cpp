@@ -164,7 +164,12 @@ void Engine::setParameters (const Settings& settings)
         s.duck = 0.0;
     s.duckAttack = sanitised (s.duckAttack, 0.0, 1000.0, defaults.duckAttack);
     s.duckRelease = sanitised (s.duckRelease, 0.0, 8.0, defaults.duckRelease);
+    // Called every block: unchanged settings at an unchanged rate leave every target as it is (a
+    // section switched on was cleared when the change came in).
+    if (s == current && targetsRate == rate)
+        return;
     current = s;
+    targetsRate = rate;
 
     const double gain = decibelsToGain (s.output);
     preGain.target = s.outputPre ? gain : 1.0;

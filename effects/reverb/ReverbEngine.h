@@ -105,6 +105,7 @@ private:
     void startSines();
 
     double rate = 48000.0;
+    double targetsRate = 0.0; // the rate the targets were derived at
     bool prepared = false;
     Settings current;
 

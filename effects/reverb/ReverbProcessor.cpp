@@ -138,7 +138,8 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 void Processor::prepareToPlay (double sampleRate, int)
 {
-    core.setParameters (readCoreSettings());
+    appliedCore = readCoreSettings();
+    core.setParameters (appliedCore);
     core.prepare (sampleRate);
     const double rate = core.sampleRate();
     publishedSampleRate.store (rate);
@@ -166,7 +167,11 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool forceBypass)
     const juce::ScopedNoDenormals noDenormals;
     auto coreSettings = readCoreSettings();
     coreSettings.dryOnly = coreSettings.dryOnly || forceBypass;
-    core.setParameters (coreSettings);
+    if (coreSettings != appliedCore)
+    {
+        core.setParameters (coreSettings);
+        appliedCore = coreSettings;
+    }
     auto engineSettings = readEngineSettings();
     if (coreSettings.dryOnly)
         engineSettings.output = 0.0;

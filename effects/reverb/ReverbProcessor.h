@@ -79,6 +79,7 @@ private:
 
     // Audio thread, after prepare.
     dsp::FdnReverb core;
+    dsp::FdnReverb::Settings appliedCore; // what the core was last given
     Engine engine;
 
     // Raw parameter values, looked up once.
