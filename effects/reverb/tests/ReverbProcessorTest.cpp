@@ -272,6 +272,29 @@ TEST (ReverbProcessor, NonFiniteInputDoesNotPoisonTheTail)
     EXPECT_LT (processor.inputPeak.peek(), 1.0f);
 }
 
+/** Whether the calling thread's arithmetic currently flushes denormals to zero. */
+bool flushesDenormals()
+{
+    volatile float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    return tiny * 1.0f == 0.0f;
+}
+
+TEST (ReverbProcessor, DenormalsAreFlushedForTheBlockAndTheCallersModeKept)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    const float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    const bool before = flushesDenormals();
+    ASSERT_FALSE (before);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), tiny, 64);
+    render (processor, buffer, 64);
+    EXPECT_EQ (buffer.getSample (0, 10), 0.0f);
+    EXPECT_EQ (buffer.getSample (1, 63), 0.0f);
+    EXPECT_EQ (flushesDenormals(), before);
+}
+
 TEST (ReverbProcessor, ProcessingBeforePrepareLeavesTheInput)
 {
     Processor processor;
