@@ -295,15 +295,25 @@ TEST (ReverbProcessor, DenormalsAreFlushedForTheBlockAndTheCallersModeKept)
     EXPECT_EQ (flushesDenormals(), before);
 }
 
-TEST (ReverbProcessor, ProcessingBeforePrepareLeavesTheInput)
+TEST (ReverbProcessor, ProcessingBeforePrepareLeavesTheInputAndEmptyBlocksAreFine)
 {
     Processor processor;
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (empty, midi);
     auto buffer = noise (2, 512, 8);
     const auto input = buffer;
     render (processor, buffer, 512);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i));
+
+    // An empty block publishes nothing.
+    processor.prepareToPlay (48000.0, 512);
+    processor.inputPeak.take();
+    processor.processBlock (empty, midi);
+    EXPECT_EQ (processor.scopeWriteIndex.load(), 512);
+    EXPECT_EQ (processor.inputPeak.peek(), 0.0f);
 }
 
 TEST (ReverbProcessor, RandomParameterMovesGiveFiniteOutputAndAllocateNothing)
