@@ -116,8 +116,10 @@ TEST (MeasurementWorker, SettingsThatDoNotShapeTheTailStartNoRender)
                                  { "duck", 80.0f },
                                  { "mix", 0.9f },
                                  { "bypass", 1.0f } });
+    // A pass that begins after this read sees the change; once the one after it begins, the first
+    // has finished deciding whether to render.
     const auto passes = measured.worker.passes();
-    ASSERT_TRUE (waitFor ([&] { return measured.worker.passes() >= passes + 2; }));
+    ASSERT_TRUE (waitFor ([&] { return measured.worker.passes() >= passes + 3; }));
     EXPECT_EQ (measured.worker.rendersStarted(), 1u);
     EXPECT_TRUE (measured.worker.isCurrent (measured.worker.result()));
 
