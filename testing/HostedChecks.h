@@ -49,12 +49,36 @@ void expectPhasesAllocateNothing (juce::AudioPluginInstance& instance, int block
     }
 }
 
-/** Every listed parameter holds the same normalised value in both. */
-inline void expectSameParameterValues (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected,
-                                       const std::vector<juce::String>& ids)
+/** Every parameter holds the same normalised value in both. */
+inline void expectSameParameterValues (juce::AudioProcessor& actual, juce::AudioProcessor& expected)
 {
-    for (const auto& id : ids)
-        EXPECT_NEAR (findParameter (actual, id)->getValue(), findParameter (expected, id)->getValue(), 1e-6)
-            << id;
+    const auto& got = actual.getParameters();
+    const auto& wanted = expected.getParameters();
+    ASSERT_EQ (got.size(), wanted.size());
+    for (int i = 0; i < got.size(); ++i)
+        EXPECT_NEAR (got[i]->getValue(), wanted[i]->getValue(), 1e-6) << got[i]->getName (100);
+}
+
+/** Both prepared afresh (a host prepares only an instance it has released) turn the same stereo
+    noise into the same samples, and into something else than the noise. */
+inline void expectIdenticalOutput (juce::AudioProcessor& first, juce::AudioProcessor& second,
+                                   double sampleRate, int blockSize, int length)
+{
+    for (auto* instance : { &first, &second })
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+    juce::Random random (7);
+    std::vector<float> noise ((size_t) length * 2);
+    for (auto& sample : noise)
+        sample = random.nextFloat() - 0.5f;
+    auto a = noise, b = noise;
+    float* firstChannels[] = { a.data(), a.data() + length };
+    float* secondChannels[] = { b.data(), b.data() + length };
+    render (first, firstChannels, 2, length, blockSize);
+    render (second, secondChannels, 2, length, blockSize);
+    EXPECT_EQ (a, b);
+    EXPECT_NE (a, noise);
 }
 } // namespace corvane::testing

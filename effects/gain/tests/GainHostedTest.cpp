@@ -199,32 +199,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedGain()
     return gain;
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    std::vector<juce::String> ids;
-    for (const auto& spec : parameterSpecs())
-        ids.push_back (spec.id);
-    corvane::testing::expectSameParameterValues (actual, expected, ids);
-}
-
-/** Both from a fresh start, so the ramps from neutral run the same way, give the same samples. A
-    host prepares only an instance that it has released. */
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    for (auto* instance : { &first, &second })
-    {
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
-    auto a = noise (10 * blockSize, 7);
-    auto b = a;
-    render (first, a, blockSize);
-    render (second, b, blockSize);
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, b.right);
-    EXPECT_NE (a.left, noise (10 * blockSize, 7).left);
-}
-
 TEST (GainHosted, RestoredStateGivesIdenticalOutput)
 {
     auto original = loadChangedGain();
@@ -235,8 +209,8 @@ TEST (GainHosted, RestoredStateGivesIdenticalOutput)
     auto restored = loadGain (sampleRate, blockSize);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), (int) state.getSize());
-    expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
+    corvane::testing::expectSameParameterValues (*restored, *original);
+    corvane::testing::expectIdenticalOutput (*original, *restored, sampleRate, blockSize, 10 * blockSize);
 }
 
 TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
@@ -260,7 +234,7 @@ TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
         ASSERT_NE (restored, nullptr);
         const auto hostState = hostStateAround (parts.around (parts.chunk));
         restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        expectSameParameters (*restored, *donor);
+        corvane::testing::expectSameParameterValues (*restored, *donor);
     }
 
     const auto cases = corvane::testing::refusedStates (component, "gain");
@@ -273,8 +247,8 @@ TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
         ASSERT_NE (untouched, nullptr);
         const auto hostState = hostStateAround (state);
         gain->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        expectSameParameters (*gain, *untouched);
-        expectIdenticalOutput (*gain, *untouched);
+        corvane::testing::expectSameParameterValues (*gain, *untouched);
+        corvane::testing::expectIdenticalOutput (*gain, *untouched, sampleRate, blockSize, 10 * blockSize);
     }
 }
 
@@ -303,8 +277,8 @@ TEST (GainHosted, StateSavedBeforeTheProductWasNamedRestores)
     ASSERT_NE (restored, nullptr);
     const auto older = hostStateAround (parts.around (olderChunk));
     restored->setStateInformation (older.getData(), (int) older.getSize());
-    expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
+    corvane::testing::expectSameParameterValues (*restored, *original);
+    corvane::testing::expectIdenticalOutput (*original, *restored, sampleRate, blockSize, 10 * blockSize);
 }
 
 TEST (GainHosted, ProcessingAllocatesNothing)

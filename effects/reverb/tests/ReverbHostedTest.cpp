@@ -220,30 +220,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedReverb()
     return reverb;
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    std::vector<juce::String> ids;
-    for (const auto& spec : parameterSpecs())
-        ids.push_back (spec.id);
-    corvane::testing::expectSameParameterValues (actual, expected, ids);
-}
-
-/** Both from a fresh start give the same samples. */
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    for (auto* instance : { &first, &second })
-    {
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
-    auto a = noise (20 * blockSize, 7);
-    auto b = a;
-    render (first, a);
-    render (second, b);
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, b.right);
-}
-
 TEST (ReverbHosted, RestoredStateGivesIdenticalOutput)
 {
     auto original = loadChangedReverb();
@@ -251,8 +227,8 @@ TEST (ReverbHosted, RestoredStateGivesIdenticalOutput)
     auto restored = loadReverb();
     ASSERT_NE (restored, nullptr);
     corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
+    corvane::testing::expectSameParameterValues (*restored, *original);
+    corvane::testing::expectIdenticalOutput (*original, *restored, sampleRate, blockSize, 20 * blockSize);
 }
 
 TEST (ReverbHosted, DamagedOrForeignStateLeavesTheParametersAlone)
@@ -268,7 +244,7 @@ TEST (ReverbHosted, DamagedOrForeignStateLeavesTheParametersAlone)
         auto restored = loadChangedReverb();
         ASSERT_NE (restored, nullptr);
         corvane::testing::restoreState (*restored, hostStateAround (parts.around (parts.chunk)));
-        expectSameParameters (*restored, *donor);
+        corvane::testing::expectSameParameterValues (*restored, *donor);
     }
     for (const auto& [what, state] : corvane::testing::refusedStates (component, "decay"))
     {
@@ -278,7 +254,7 @@ TEST (ReverbHosted, DamagedOrForeignStateLeavesTheParametersAlone)
         ASSERT_NE (reverb, nullptr);
         ASSERT_NE (untouched, nullptr);
         corvane::testing::restoreState (*reverb, hostStateAround (state));
-        expectSameParameters (*reverb, *untouched);
+        corvane::testing::expectSameParameterValues (*reverb, *untouched);
     }
 }
 
