@@ -18,6 +18,13 @@ double sanitised (double value, double low, double high, double fallback)
     return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
 }
 
+/** The fractional part of a value that is not negative; a cast rather than floor, which the
+    baseline instruction set has no instruction for. */
+double fractionOf (double nonNegative)
+{
+    return nonNegative - (double) (std::int64_t) nonNegative;
+}
+
 double decibelsToGain (double decibels)
 {
     return std::pow (10.0, decibels / 20.0);
@@ -324,6 +331,7 @@ void Engine::modulate (std::array<double, dsp::FdnReverb::lineCount>& values)
     depthSamples.step (k20);
 
     const double phaseStep = modRate / rate;
+    const double samplesPerMs = rate / 1000.0;
     for (std::size_t f = 0; f < lines.size(); ++f)
     {
         auto& line = lines[f];
@@ -331,15 +339,14 @@ void Engine::modulate (std::array<double, dsp::FdnReverb::lineCount>& values)
         double m = 0.0;
         if (line.phase >= 1.0)
         {
-            line.phase -= std::floor (line.phase);
+            line.phase = fractionOf (line.phase);
             line.previous = line.currentRandom;
             auto& state = line.generator;
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
             line.currentRandom = (double) state * (1.0 / 2147483648.0) - 1.0;
-            m = (double) f * stereoFactor * 0.125 + line.phase;
-            m -= std::floor (m);
+            m = fractionOf ((double) f * stereoFactor * 0.125 + line.phase);
             line.sine = std::sin (2.0 * pi * m);
             line.cosine = std::cos (2.0 * pi * m);
         }
@@ -349,16 +356,13 @@ void Engine::modulate (std::array<double, dsp::FdnReverb::lineCount>& values)
             line.cosine = line.cosine * stepCosine - line.sine * stepSine;
             line.sine = sine;
             if (randomMode)
-            {
-                m = (double) f * stereoFactor * 0.125 + line.phase;
-                m -= std::floor (m);
-            }
+                m = fractionOf ((double) f * stereoFactor * 0.125 + line.phase);
         }
         const double offset =
             randomMode ? (3.0 - 2.0 * m) * m * m * (line.currentRandom - line.previous) + line.previous
                        : line.sine;
 
-        const double delay = (7.0 + 0.9 * (double) f) * rate / 1000.0 + offset * depthSamples.value;
+        const double delay = (7.0 + 0.9 * (double) f) * samplesPerMs + offset * depthSamples.value;
         const double t = readBehind (line.buffer, line.write, delay);
         // A modulated all-pass of coefficient 0.5, crossfaded in by the mix.
         const double u = values[f] + 0.5 * t;
