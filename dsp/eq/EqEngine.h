@@ -119,6 +119,8 @@ public:
 
     /** Proportional Q for every band. */
     void setAnalog (bool analog);
+    /** Proportional Q for one band; its coefficients follow within the next chunk. */
+    void setBandAnalog (int band, bool analog);
     /** Not a number counts as 0 dB. */
     void setOutputGain (double gainDb);
     /** 0..100 %; not a number counts as 0. */

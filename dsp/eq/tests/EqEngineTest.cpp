@@ -419,6 +419,29 @@ TEST (EqEngine, ListeningPlaysTheBandsRegion)
     }
 }
 
+TEST (EqEngine, ListeningToAnAnalogBandHearsItsWidenedQ)
+{
+    // A band-pass of 0 dB peak is 1 / (1 + Q^2 (r - 1/r)^2) in power, r the ratio of the warped
+    // frequencies tan(pi f / rate): an octave above a +12 dB analog bell, whose Q of 1 widens to
+    // 1.48, that is -7.78 dB rather than Q 1's -5.16 dB.
+    const double rate = 48000.0;
+    const double r = std::tan (pi * 2000.0 / rate) / std::tan (pi * 1000.0 / rate);
+    for (const bool analog : { false, true })
+    {
+        EqEngine engine;
+        engine.setBandType (2, EqEngine::bell);
+        engine.setLogFrequency (2, 1000.0);
+        engine.setBandGain (2, 12.0);
+        engine.setBandQ (2, 1.0);
+        engine.setAnalog (analog);
+        engine.prepare (rate, 512);
+        engine.setMonitorBand (2);
+        const double q = analog ? 1.48 : 1.0;
+        const double expected = -10.0 * std::log10 (1.0 + q * q * (r - 1.0 / r) * (r - 1.0 / r));
+        EXPECT_NEAR (measuredGainDb (engine, 2000.0, rate), expected, 0.05) << (analog ? "analog" : "plain");
+    }
+}
+
 TEST (EqEngine, DeltaIsTheChangeAndMonoIsTheSum)
 {
     const auto makeEngine = []
