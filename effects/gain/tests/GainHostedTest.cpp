@@ -1,6 +1,6 @@
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/AllocationCounter.h"
-#include "testing/DamagedStates.h"
+#include "testing/HostedStates.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,10 @@ namespace corvane::gain::testing
 {
 namespace
 {
+using corvane::testing::ComponentState;
 using corvane::testing::CountingScope;
-using corvane::testing::randomBlock;
-using corvane::testing::withStatedSize;
+using corvane::testing::hostStateAround;
+using corvane::testing::refusedHostStates;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int rampSamples = 960; // 20 ms at 48 kHz
@@ -239,67 +240,12 @@ TEST (GainHosted, RestoredStateGivesIdenticalOutput)
     expectIdenticalOutput (*original, *restored);
 }
 
-/** A host's saved state of the hosted module, holding `component` as the plug-in's own state. */
-juce::MemoryBlock hostStateAround (const juce::MemoryBlock& component)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (state, block);
-    return block;
-}
-
-/** JUCE's binary XML form of a text. */
-juce::MemoryBlock binaryOf (const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
-    return block;
-}
-
-/** The module's state as the VST3 wrapper writes it: the plug-in's own chunk in JUCE's binary XML
-    form, then the wrapper's private data. */
-struct ComponentState
-{
-    juce::MemoryBlock chunk, wrapperData;
-
-    explicit ComponentState (const juce::MemoryBlock& component)
-    {
-        // The header, the text and its terminating zero byte.
-        const auto chunkBytes =
-            9 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (component.getData(), 4));
-        chunk.append (component.getData(), juce::jmin (chunkBytes, component.getSize()));
-        if (chunkBytes < component.getSize())
-            wrapperData.append (juce::addBytesToPointer (component.getData(), chunkBytes),
-                                component.getSize() - chunkBytes);
-    }
-
-    /** The wrapper's data behind another chunk, as a host that damaged only the chunk hands it. */
-    juce::MemoryBlock around (juce::MemoryBlock otherChunk) const
-    {
-        otherChunk.append (wrapperData.getData(), wrapperData.getSize());
-        return otherChunk;
-    }
-};
-
-juce::MemoryBlock cut (juce::MemoryBlock block, size_t bytes)
-{
-    block.setSize (block.getSize() - bytes);
-    return block;
-}
-
 TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
 {
     auto donor = loadGain (sampleRate, blockSize);
     ASSERT_NE (donor, nullptr);
     setPlain (*donor, "gain", -12.0f);
-    juce::MemoryBlock good;
-    donor->getStateInformation (good);
-    const auto goodXml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
-    ASSERT_NE (goodXml, nullptr);
-    juce::MemoryBlock component;
-    ASSERT_TRUE (component.fromBase64Encoding (goodXml->getChildByName ("IComponent")->getAllSubText()));
-    const ComponentState parts (component);
+    const auto parts = ComponentState::of (*donor);
     ASSERT_GT (parts.chunk.getSize(), 64u);
     ASSERT_GT (parts.wrapperData.getSize(), 0u);
 
@@ -312,33 +258,7 @@ TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
         expectSameParameters (*restored, *donor);
     }
 
-    const auto& chunk = parts.chunk;
-    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
-        { "empty", {} },
-        { "random bytes", randomBlock (4096, 99) },
-        { "random megabytes", randomBlock (16 * 1024 * 1024, 98) },
-        { "one byte", randomBlock (1, 97) },
-        { "chunk cut by its last byte", parts.around (cut (chunk, 1)) },
-        { "chunk cut by its last 16 bytes", parts.around (cut (chunk, 16)) },
-        { "chunk cut to half", parts.around (cut (chunk, chunk.getSize() / 2)) },
-        { "whole state cut by its last 16 bytes", cut (component, 16) },
-        { "size header larger than the data", parts.around (withStatedSize (chunk, 1)) },
-        { "size header smaller than the data", parts.around (withStatedSize (chunk, -16)) },
-        { "followed by junk", parts.around (
-                                  [&]
-                                  {
-                                      auto block = chunk;
-                                      block.append (randomBlock (1024 * 1024, 96).getData(), 1024 * 1024);
-                                      return block;
-                                  }()) },
-        { "another root tag", parts.around (binaryOf ("<OTHER><PARAM id=\"gain\" value=\"-30\"/></OTHER>")) },
-        { "another product's tree",
-          parts.around (binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"0.3\"/></PARAMETERS>")) },
-        { "a tree naming another product",
-          parts.around (binaryOf ("<PARAMETERS product=\"Corvane Test Keys\">"
-                                  "<PARAM id=\"gain\" value=\"-30\"/></PARAMETERS>")) },
-    };
-    for (const auto& [what, state] : cases)
+    for (const auto& [what, state] : refusedHostStates (parts, "gain"))
     {
         SCOPED_TRACE (what);
         auto gain = loadChangedGain();
@@ -356,14 +276,7 @@ TEST (GainHosted, StateSavedBeforeTheProductWasNamedRestores)
 {
     auto original = loadChangedGain();
     ASSERT_NE (original, nullptr);
-    juce::MemoryBlock hostState;
-    original->getStateInformation (hostState);
-    const auto hostXml =
-        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    ASSERT_NE (hostXml, nullptr);
-    juce::MemoryBlock component;
-    ASSERT_TRUE (component.fromBase64Encoding (hostXml->getChildByName ("IComponent")->getAllSubText()));
-    const ComponentState parts (component);
+    const auto parts = ComponentState::of (*original);
 
     const auto tree =
         juce::AudioProcessor::getXmlFromBinary (parts.chunk.getData(), (int) parts.chunk.getSize());
