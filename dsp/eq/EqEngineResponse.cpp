@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace corvane::dsp
@@ -10,6 +12,7 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double floorDb = -300.0;
+constexpr double log10Of2 = 0.30102999566398119521373889472449;
 
 /** (b0 + b1 z1 + b2 z2) / (1 + a1 z1 + a2 z2), divided with Smith's method so that neither part of
     the denominator overflows when squared (R. L. Smith, CACM 1962). */
@@ -61,8 +64,10 @@ void EqEngine::prepareAutoGainPoints()
     for (int j = 0; j < autoGainPoints; ++j)
     {
         const double f = 40.0 * std::pow (top / 40.0, j / double (autoGainPoints - 1)) / sampleRate;
-        autoGainZ1[static_cast<std::size_t> (j)] = unitDelay (f, 1.0);
-        autoGainZ2[static_cast<std::size_t> (j)] = unitDelay (f, 2.0);
+        const auto z1 = unitDelay (f, 1.0), z2 = unitDelay (f, 2.0);
+        const auto at = static_cast<std::size_t> (j);
+        autoGainZ.z1Real[at] = z1.real(), autoGainZ.z1Imag[at] = z1.imag();
+        autoGainZ.z2Real[at] = z2.real(), autoGainZ.z2Imag[at] = z2.imag();
     }
 }
 
@@ -83,10 +88,46 @@ void EqEngine::updateAutoGain()
     for (const auto& band : bands)
         if (band.enabled && !Biquad::isFlat (band.coefficients))
             sets[count++] = band.coefficients;
-    double sum = 0.0;
+    // Only the cascade's magnitude counts here, so each band gives its numerator's and denominator's
+    // squared magnitudes at every frequency: no complex division, and a loop that vectorises.
+    std::array<double, autoGainPoints> numerator, denominator;
+    numerator.fill (1.0);
+    denominator.fill (1.0);
+    const auto& z = autoGainZ;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& c = sets[i];
+        for (std::size_t j = 0; j < autoGainPoints; ++j)
+        {
+            const double nr = c[0] + c[1] * z.z1Real[j] + c[2] * z.z2Real[j];
+            const double ni = c[1] * z.z1Imag[j] + c[2] * z.z2Imag[j];
+            const double dr = 1.0 + c[3] * z.z1Real[j] + c[4] * z.z2Real[j];
+            const double di = c[3] * z.z1Imag[j] + c[4] * z.z2Imag[j];
+            numerator[j] *= nr * nr + ni * ni;
+            denominator[j] *= dr * dr + di * di;
+        }
+    }
+    // The mean of the 48 levels in dB is the logarithm of the product of their powers, each floored
+    // at -300 dB, so one logarithm serves them all. The product is kept as a mantissa in [1, 2) and
+    // a power of two, so that it never overflows.
+    constexpr double floorPower = 1e-30;
+    constexpr double largestPower = std::numeric_limits<double>::max() / 2.0;
+    constexpr std::uint64_t exponentBits = 0x7ffull << 52, one = 1023ull << 52;
+    double mantissa = 1.0;
+    std::int64_t exponent = 0;
     for (std::size_t j = 0; j < autoGainPoints; ++j)
-        sum += decibels (cascadeAt (sets, count, autoGainZ1[j], autoGainZ2[j]));
-    autoGainDb.target = std::clamp (-sum / autoGainPoints, -12.0, 12.0);
+    {
+        const double power = denominator[j] > 0.0 ? numerator[j] / denominator[j] : 0.0;
+        // Not above the floor or not a number: the floor, as decibels() gives; infinity: the largest.
+        mantissa *= power > floorPower ? std::min (power, largestPower) : floorPower;
+        std::uint64_t bits;
+        std::memcpy (&bits, &mantissa, sizeof (bits));
+        exponent += static_cast<std::int64_t> ((bits & exponentBits) >> 52) - 1023;
+        bits = (bits & ~exponentBits) | one;
+        std::memcpy (&mantissa, &bits, sizeof (mantissa));
+    }
+    const double sumDb = 10.0 * (std::log10 (mantissa) + static_cast<double> (exponent) * log10Of2);
+    autoGainDb.target = std::clamp (-sumDb / autoGainPoints, -12.0, 12.0);
 }
 
 void EqEngine::responseCurve (const double* frequenciesHz, int frequencyCount, double* outDb,

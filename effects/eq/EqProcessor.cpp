@@ -3,23 +3,36 @@
 #include "effects/eq/EqParameters.h"
 #include "plugin/drawing/BandParameterId.h"
 
+#include <cstring>
+
 namespace corvane::eq
 {
 namespace
 {
 constexpr std::uint64_t analyserSize = 4096;
 
-/** The block's largest magnitude; sets `finite` false when a sample is not a number or infinite. */
+/** The block's largest magnitude; sets `finite` false when a sample is not a number or infinite.
+    Works on the bits: without the sign, a float's order is its bits' order as an integer, and every
+    NaN or infinity lies above the largest finite value, so the loop is an integer maximum that
+    vectorises. */
 float peakOf (const float* samples, int numSamples, bool& finite) noexcept
 {
-    float peak = 0.0f, poison = 0.0f;
+    std::int32_t largest = 0;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float magnitude = std::abs (samples[i]);
-        peak = peak < magnitude ? magnitude : peak;
-        poison += samples[i] * 0.0f; // stays 0 unless a sample is not finite
+        std::int32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        bits &= 0x7fffffff;
+        largest = largest < bits ? bits : largest;
     }
-    finite = finite && poison == 0.0f;
+    constexpr std::int32_t infinityBits = 0x7f800000;
+    if (largest >= infinityBits)
+    {
+        finite = false;
+        largest = infinityBits;
+    }
+    float peak;
+    std::memcpy (&peak, &largest, sizeof (peak));
     return peak;
 }
 } // namespace

@@ -535,6 +535,59 @@ TEST (EqEngine, AutoGainCompensatesTheMeanBoostWithin12Decibels)
     EXPECT_EQ (engine.smoothedAutoGainDb().target, -12.0);
 }
 
+TEST (EqEngine, AutoGainIsTheMeanOfTheWholeCascade)
+{
+    struct Band
+    {
+        std::int32_t type;
+        double frequencyHz, gainDb, q;
+    };
+    struct Case
+    {
+        const char* what;
+        double rate;
+        std::vector<Band> bands;
+    };
+    const Case cases[] = {
+        { "boost and cut",
+          48000.0,
+          { { EqEngine::bell, 300.0, 9.0, 2.0 }, { EqEngine::highShelf, 6000.0, -7.0, 0.7 } } },
+        { "six bands, a notch and both passes",
+          44100.0,
+          { { EqEngine::lowShelf, 80.0, 5.0, 0.7 },
+            { EqEngine::notch, 700.0, 0.0, 4.0 },
+            { EqEngine::bell, 2000.0, -11.0, 0.5 },
+            { EqEngine::highPass, 60.0, 0.0, 0.9 },
+            { EqEngine::lowPass, 12000.0, 0.0, 3.0 },
+            { EqEngine::bell, 9000.0, 4.0, 8.0 } } },
+        { "a narrow resonance at 96 kHz", 96000.0, { { EqEngine::lowPass, 3000.0, 0.0, 40.0 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqEngine engine;
+        std::vector<BiquadCoefficients> sets;
+        for (int i = 0; i < EqEngine::bandCount; ++i)
+        {
+            const Band band =
+                i < (int) c.bands.size() ? c.bands[(size_t) i] : Band { EqEngine::bell, 1000.0, 0.0, 1.0 };
+            engine.setBandType (i, band.type);
+            engine.setLogFrequency (i, band.frequencyHz);
+            engine.setBandGain (i, band.gainDb);
+            engine.setBandQ (i, band.q);
+            if (i < (int) c.bands.size())
+                sets.push_back (
+                    Biquad::coefficients ({ band.type, band.frequencyHz, band.gainDb, band.q }, c.rate));
+        }
+        engine.autoGain = true;
+        engine.prepare (c.rate, 512);
+        auto audio = noise (2, 64);
+        process (engine, audio, 64);
+        EXPECT_NEAR (engine.smoothedAutoGainDb().target,
+                     std::clamp (-meanBoostDb (sets, c.rate), -12.0, 12.0), 1e-9);
+    }
+}
+
 TEST (EqEngine, AutoGainMeasuresAfreshWhenBandsOrTheSwitchChange)
 {
     const double rate = 48000.0;

@@ -51,19 +51,40 @@ void setPlain (corvane::eq::Processor& eq, const juce::String& id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-/** Six bells of alternating boost and cut, so the level stays where it is over millions of blocks. */
-void setBells (corvane::eq::Processor& eq, float gainScale)
+/** The 24 band parameters of six bells, looked up once so that moving them costs what a host's
+    automation costs. */
+struct Bells
 {
-    using corvane::plugin::bandParameterId;
-    for (int band = 0; band < corvane::eq::bandCount; ++band)
+    explicit Bells (corvane::eq::Processor& eq)
     {
-        setPlain (eq, bandParameterId (band, corvane::eq::ids::bandType), 0.0f);
-        setPlain (eq, bandParameterId (band, corvane::eq::ids::bandFrequency), bellFrequencies[band]);
-        setPlain (eq, bandParameterId (band, corvane::eq::ids::bandGain),
-                  gainScale * (band % 2 == 0 ? 6.0f : -6.0f));
-        setPlain (eq, bandParameterId (band, corvane::eq::ids::bandQ), 1.2f);
+        using corvane::plugin::bandParameterId;
+        namespace ids = corvane::eq::ids;
+        for (int band = 0; band < corvane::eq::bandCount; ++band)
+            for (int k = 0; k < 4; ++k)
+                parameters[(size_t) (band * 4 + k)] =
+                    eq.parameterState().getParameter (bandParameterId (band, k == 0   ? ids::bandType
+                                                                             : k == 1 ? ids::bandFrequency
+                                                                             : k == 2 ? ids::bandGain
+                                                                                      : ids::bandQ));
     }
-}
+
+    /** Six bells of alternating boost and cut, so the level stays where it is over millions of blocks. */
+    void set (float gainScale)
+    {
+        for (int band = 0; band < corvane::eq::bandCount; ++band)
+        {
+            const float plain[] = { 0.0f, bellFrequencies[band], gainScale * (band % 2 == 0 ? 6.0f : -6.0f),
+                                    1.2f };
+            for (int k = 0; k < 4; ++k)
+            {
+                auto* parameter = parameters[(size_t) (band * 4 + k)];
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain[k]));
+            }
+        }
+    }
+
+    std::array<juce::RangedAudioParameter*, 24> parameters {};
+};
 
 /** The baseline: six bells as plain biquads in double, one state per channel, nothing else. */
 void BM_PlainBiquadCascade (benchmark::State& state)
@@ -97,7 +118,7 @@ void BM_EqStaticBells (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
     corvane::eq::Processor eq;
-    setBells (eq, 1.0f);
+    Bells (eq).set (1.0f);
     eq.prepareToPlay (sampleRate, blockSize);
     auto buffer = makeSignal (blockSize);
     juce::MidiBuffer midi;
@@ -110,7 +131,8 @@ void BM_EqGlidingEveryStage (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
     corvane::eq::Processor eq;
-    setBells (eq, 1.0f);
+    Bells bells (eq);
+    bells.set (1.0f);
     setPlain (eq, corvane::eq::ids::autoGain, 1.0f);
     setPlain (eq, corvane::eq::ids::saturation, 30.0f);
     setPlain (eq, corvane::eq::ids::width, 140.0f);
@@ -126,7 +148,7 @@ void BM_EqGlidingEveryStage (benchmark::State& state)
                       if (block++ % blocksPerMove == 0)
                       {
                           up = !up;
-                          setBells (eq, up ? 1.0f : 0.5f);
+                          bells.set (up ? 1.0f : 0.5f);
                       }
                       eq.processBlock (buffer, midi);
                   });
