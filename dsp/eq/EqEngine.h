@@ -200,12 +200,7 @@ private:
     SmoothedValue autoGainDb;
     bool analog = false;
     bool autoGainDirty = true;
-    // e^-jw and e^-j2w at the compensation's 48 frequencies, fixed by the sample rate, their real and
-    // imaginary parts apart so that the compensation's loop over them vectorises.
-    struct AutoGainPoints
-    {
-        std::array<double, autoGainPoints> z1Real {}, z1Imag {}, z2Real {}, z2Imag {};
-    };
-    AutoGainPoints autoGainZ;
+    // sin^2 (w / 2) and its square at the compensation's 48 frequencies, fixed by the sample rate.
+    std::array<double, autoGainPoints> autoGainPhi {}, autoGainPhiSquared {};
 };
 } // namespace corvane::dsp
