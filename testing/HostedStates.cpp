@@ -1,6 +1,7 @@
 #include "testing/HostedStates.h"
 
 #include "testing/DamagedStates.h"
+#include "testing/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -85,5 +86,73 @@ std::vector<std::pair<const char*, juce::MemoryBlock>> refusedHostStates (const 
               binaryOf ("<PARAMETERS product=\"Corvane Test Keys\">" + setting + "</PARAMETERS>")) },
     };
     return cases;
+}
+
+void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
+{
+    const auto& mine = actual.getParameters();
+    const auto& theirs = expected.getParameters();
+    ASSERT_EQ (mine.size(), theirs.size());
+    for (int i = 0; i < mine.size(); ++i)
+        EXPECT_NEAR (mine[i]->getValue(), theirs[i]->getValue(), 1e-6) << mine[i]->getName (64);
+}
+
+void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second,
+                            double sampleRate, int blockSize)
+{
+    const int channels = first.getMainBusNumOutputChannels();
+    ASSERT_EQ (second.getMainBusNumOutputChannels(), channels);
+    const int length = 10 * blockSize;
+    juce::AudioBuffer<float> input (channels, length);
+    juce::Random random (7);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < length; ++i)
+            input.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+    juce::AudioBuffer<float> outputs[] = { input, input };
+    int n = 0;
+    for (auto* instance : { &first, &second })
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (sampleRate, blockSize);
+        render (*instance, outputs[n].getArrayOfWritePointers(), channels, length, blockSize);
+        ++n;
+    }
+    bool changed = false;
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_EQ (outputs[0].getSample (channel, i), outputs[1].getSample (channel, i))
+                << "channel " << channel << ", sample " << i;
+            changed = changed || outputs[0].getSample (channel, i) != input.getSample (channel, i);
+        }
+    EXPECT_TRUE (changed) << "the instances leave the noise as it is";
+}
+
+void expectRefusedStatesChangeNothing (juce::AudioPluginInstance& donor, const juce::String& ownParameterId,
+                                       const ChangedInstance& loadChanged, double sampleRate, int blockSize)
+{
+    const auto parts = ComponentState::of (donor);
+    ASSERT_GT (parts.chunk.getSize(), 64u);
+    ASSERT_GT (parts.wrapperData.getSize(), 0u);
+    {
+        // The way in works: the intact state comes through it.
+        auto restored = loadChanged();
+        ASSERT_NE (restored, nullptr);
+        const auto intact = hostStateAround (parts.around (parts.chunk));
+        restored->setStateInformation (intact.getData(), (int) intact.getSize());
+        expectSameParameters (*restored, donor);
+    }
+    for (const auto& [what, state] : refusedHostStates (parts, ownParameterId))
+    {
+        SCOPED_TRACE (what);
+        auto instance = loadChanged();
+        auto untouched = loadChanged();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_NE (untouched, nullptr);
+        const auto hostState = hostStateAround (state);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        expectSameParameters (*instance, *untouched);
+        expectIdenticalOutput (*instance, *untouched, sampleRate, blockSize);
+    }
 }
 } // namespace corvane::testing

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,4 +41,21 @@ struct ComponentState
     which the foreign trees set. */
 std::vector<std::pair<const char*, juce::MemoryBlock>> refusedHostStates (const ComponentState& saved,
                                                                           const juce::String& ownParameterId);
+
+/** Every parameter of the two instances, by index, holds the same value. */
+void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected);
+
+/** Both instances, released and prepared afresh as a host would, give the same samples for the
+    same noise on their main bus, and change it (so that the sameness says something). */
+void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second,
+                            double sampleRate, int blockSize);
+
+/** An instance whose settings are away from the defaults, the same every call. */
+using ChangedInstance = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
+
+/** The intact state of `donor`, handed back the way a host does, gives a changed instance the
+    donor's parameters; each of refusedHostStates leaves a changed instance's parameters and output
+    as they were. */
+void expectRefusedStatesChangeNothing (juce::AudioPluginInstance& donor, const juce::String& ownParameterId,
+                                       const ChangedInstance& loadChanged, double sampleRate, int blockSize);
 } // namespace corvane::testing

@@ -5,27 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::eq::testing
 {
 namespace
 {
-using corvane::testing::ComponentState;
 using corvane::testing::CountingScope;
-using corvane::testing::hostStateAround;
-using corvane::testing::refusedHostStates;
+using corvane::testing::expectRefusedStatesChangeNothing;
+using corvane::testing::expectSameParameters;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-std::vector<float> noise (int numSamples, int seed)
-{
-    juce::Random random (seed);
-    std::vector<float> samples ((size_t) numSamples);
-    for (auto& x : samples)
-        x = random.nextFloat() - 0.5f;
-    return samples;
-}
 
 TEST (EqHosted, ParametersAsTheHostSeesThem)
 {
@@ -62,6 +53,26 @@ TEST (EqHosted, ParametersAsTheHostSeesThem)
             for (int i = 0; i < spec.choices.size(); ++i)
                 EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
         }
+    }
+}
+
+TEST (EqHosted, AnImpulseComesOutAtOnce)
+{
+    // No latency is reported, and none is taken: a band's filter answers in its first sample.
+    auto eq = loadEq (sampleRate, blockSize);
+    ASSERT_NE (eq, nullptr);
+    for (const auto& settings : { Settings {}, Settings { { "band3_gain", 9.0f }, { "band1_type", 4.0f } } })
+    {
+        apply (*eq, settings);
+        eq->releaseResources();
+        eq->prepareToPlay (sampleRate, blockSize);
+        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+        left[0] = right[0] = 1.0f;
+        render (*eq, left, right, blockSize);
+        const auto loudest = std::max_element (left.begin(), left.end(),
+                                               [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        EXPECT_EQ (loudest - left.begin(), 0) << settings.size() << " settings";
+        EXPECT_EQ (eq->getLatencySamples(), 0);
     }
 }
 
@@ -178,30 +189,9 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedEq()
     return eq;
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (findParameter (actual, spec.id)->getValue(),
-                     findParameter (expected, spec.id)->getValue(), 1e-6)
-            << spec.id;
-}
-
-/** Both from a fresh preparation, so every glide starts alike, give the same samples. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
 {
-    std::vector<float> left[2], right[2];
-    int n = 0;
-    for (auto* instance : { &first, &second })
-    {
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, blockSize);
-        left[n] = noise (10 * blockSize, 7);
-        right[n] = noise (10 * blockSize, 8);
-        render (*instance, left[n], right[n], blockSize);
-        ++n;
-    }
-    EXPECT_EQ (left[0], left[1]);
-    EXPECT_EQ (right[0], right[1]);
+    corvane::testing::expectIdenticalOutput (first, second, sampleRate, blockSize);
 }
 
 TEST (EqHosted, RestoredStateGivesIdenticalOutput)
@@ -215,15 +205,6 @@ TEST (EqHosted, RestoredStateGivesIdenticalOutput)
     corvane::testing::restoreState (*restored, state);
     expectSameParameters (*restored, *original);
     expectIdenticalOutput (*original, *restored);
-
-    // The changed settings do change the sound, so the equality above says something.
-    auto fresh = loadEq (sampleRate, blockSize);
-    ASSERT_NE (fresh, nullptr);
-    std::vector<float> left = noise (4 * blockSize, 7), right = noise (4 * blockSize, 8);
-    render (*fresh, left, right, blockSize);
-    std::vector<float> changedLeft = noise (4 * blockSize, 7), changedRight = noise (4 * blockSize, 8);
-    render (*restored, changedLeft, changedRight, blockSize);
-    EXPECT_NE (left, changedLeft);
 }
 
 TEST (EqHosted, DamagedOrForeignStateLeavesTheParametersAlone)
@@ -231,29 +212,7 @@ TEST (EqHosted, DamagedOrForeignStateLeavesTheParametersAlone)
     auto donor = loadEq (sampleRate, blockSize);
     ASSERT_NE (donor, nullptr);
     apply (*donor, { { "output", -12.0f }, { "band3_gain", 9.0f } });
-    const auto parts = ComponentState::of (*donor);
-    ASSERT_GT (parts.chunk.getSize(), 64u);
-
-    {
-        auto restored = loadChangedEq();
-        ASSERT_NE (restored, nullptr);
-        const auto intact = hostStateAround (parts.around (parts.chunk));
-        restored->setStateInformation (intact.getData(), (int) intact.getSize());
-        expectSameParameters (*restored, *donor);
-    }
-
-    for (const auto& [what, state] : refusedHostStates (parts, "output"))
-    {
-        SCOPED_TRACE (what);
-        auto eq = loadChangedEq();
-        auto untouched = loadChangedEq();
-        ASSERT_NE (eq, nullptr);
-        ASSERT_NE (untouched, nullptr);
-        const auto hostState = hostStateAround (state);
-        eq->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        expectSameParameters (*eq, *untouched);
-        expectIdenticalOutput (*eq, *untouched);
-    }
+    expectRefusedStatesChangeNothing (*donor, "output", loadChangedEq, sampleRate, blockSize);
 }
 
 TEST (EqHosted, ProcessingAllocatesNothing)

@@ -3,13 +3,12 @@
 #include "effects/eq/tests/EqParameterSpecs.h"
 #include "effects/eq/tests/EqProcessorSupport.h"
 #include "testing/AllocationCounter.h"
+#include "testing/AudioThreadChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <mutex>
-#include <optional>
 
 namespace corvane::eq::testing
 {
@@ -168,52 +167,29 @@ TEST (EqProcessor, ANonFiniteInputIsForgottenWithinABlock)
 
 TEST (EqProcessor, ParametersMovedEveryBlockAtRandomGiveFiniteOutput)
 {
-    Processor eq;
-    eq.prepareToPlay (44100.0, 256);
-    juce::Random random (21);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 400; ++block)
+    for (const double rate : { 22050.0, 44100.0, 192000.0 })
     {
-        for (auto* parameter : eq.getParameters())
-            if (random.nextInt (4) == 0)
-                parameter->setValueNotifyingHost (random.nextFloat());
-        eq.soloBand() = random.nextInt (9) - 2;
-        auto buffer = noise (2, 1 + random.nextInt (700), block);
-        eq.processBlock (buffer, midi);
-        ASSERT_TRUE (allFinite (buffer)) << "block " << block;
+        Processor eq;
+        eq.prepareToPlay (rate, 256);
+        juce::Random random (21);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 300; ++block)
+        {
+            for (auto* parameter : eq.getParameters())
+                if (random.nextInt (4) == 0)
+                    parameter->setValueNotifyingHost (random.nextFloat());
+            eq.soloBand() = random.nextInt (9) - 2;
+            auto buffer = noise (2, 1 + random.nextInt (700), block);
+            eq.processBlock (buffer, midi);
+            ASSERT_TRUE (allFinite (buffer)) << rate << " Hz, block " << block;
+        }
     }
-}
-
-/** Whether the calling thread's arithmetic currently flushes denormals to zero. */
-bool flushesDenormals()
-{
-    volatile float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
-    return tiny * 1.0f == 0.0f;
 }
 
 TEST (EqProcessor, DenormalsAreFlushedAndTheCallersModeKept)
 {
     auto eq = preparedWith ({ { "band3_gain", 6.0f } });
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    const float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
-    for (const bool hostFlushes : { false, true })
-    {
-        SCOPED_TRACE (hostFlushes ? "host flushes denormals" : "host keeps denormals");
-        const bool before = flushesDenormals();
-        {
-            std::optional<juce::ScopedNoDenormals> host;
-            if (hostFlushes)
-                host.emplace();
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), tiny, 64);
-            eq->processBlock (buffer, midi);
-            EXPECT_EQ (buffer.getSample (0, 10), 0.0f);
-            EXPECT_EQ (buffer.getSample (1, 63), 0.0f);
-            EXPECT_EQ (flushesDenormals(), hostFlushes);
-        }
-        EXPECT_EQ (flushesDenormals(), before);
-    }
+    corvane::testing::expectDenormalsFlushedAndTheCallersModeKept (*eq, 2);
 }
 
 TEST (EqProcessor, ProcessingAllocatesNothingAndTakesNoLock)
@@ -267,16 +243,7 @@ TEST (EqProcessor, ProcessingAllocatesNothingAndTakesNoLock)
         EXPECT_EQ (scope.counts().allocations, 0) << "after a state restore";
     }
 
-    // The counter itself sees what it should, or the zeros above prove nothing.
-    CountingScope scope;
-    int* volatile escaped = new int (1);
-    delete escaped;
-    {
-        std::mutex mutex;
-        const std::lock_guard<std::mutex> lock (mutex);
-    }
-    EXPECT_GE (scope.counts().allocations, 1);
-    EXPECT_GE (scope.counts().locks, 1);
+    corvane::testing::expectTheCounterSeesAllocationsAndLocks();
 }
 } // namespace
 } // namespace corvane::eq::testing

@@ -13,8 +13,9 @@ namespace
 {
 using corvane::testing::ComponentState;
 using corvane::testing::CountingScope;
+using corvane::testing::expectRefusedStatesChangeNothing;
+using corvane::testing::expectSameParameters;
 using corvane::testing::hostStateAround;
-using corvane::testing::refusedHostStates;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int rampSamples = 960; // 20 ms at 48 kHz
@@ -200,30 +201,9 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedGain()
     return gain;
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (findParameter (actual, spec.id)->getValue(),
-                     findParameter (expected, spec.id)->getValue(), 1e-6)
-            << spec.id;
-}
-
-/** Both from a fresh start, so the ramps from neutral run the same way, give the same samples. A
-    host prepares only an instance that it has released. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
 {
-    for (auto* instance : { &first, &second })
-    {
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
-    auto a = noise (10 * blockSize, 7);
-    auto b = a;
-    render (first, a, blockSize);
-    render (second, b, blockSize);
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, b.right);
-    EXPECT_NE (a.left, noise (10 * blockSize, 7).left);
+    corvane::testing::expectIdenticalOutput (first, second, sampleRate, blockSize);
 }
 
 TEST (GainHosted, RestoredStateGivesIdenticalOutput)
@@ -245,31 +225,7 @@ TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
     auto donor = loadGain (sampleRate, blockSize);
     ASSERT_NE (donor, nullptr);
     setPlain (*donor, "gain", -12.0f);
-    const auto parts = ComponentState::of (*donor);
-    ASSERT_GT (parts.chunk.getSize(), 64u);
-    ASSERT_GT (parts.wrapperData.getSize(), 0u);
-
-    {
-        // The way in works: the intact state comes through it.
-        auto restored = loadChangedGain();
-        ASSERT_NE (restored, nullptr);
-        const auto hostState = hostStateAround (parts.around (parts.chunk));
-        restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        expectSameParameters (*restored, *donor);
-    }
-
-    for (const auto& [what, state] : refusedHostStates (parts, "gain"))
-    {
-        SCOPED_TRACE (what);
-        auto gain = loadChangedGain();
-        auto untouched = loadChangedGain();
-        ASSERT_NE (gain, nullptr);
-        ASSERT_NE (untouched, nullptr);
-        const auto hostState = hostStateAround (state);
-        gain->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        expectSameParameters (*gain, *untouched);
-        expectIdenticalOutput (*gain, *untouched);
-    }
+    expectRefusedStatesChangeNothing (*donor, "gain", loadChangedGain, sampleRate, blockSize);
 }
 
 TEST (GainHosted, StateSavedBeforeTheProductWasNamedRestores)
