@@ -36,17 +36,12 @@ TEST (EqHosted, ParametersAsTheHostSeesThem)
     for (const auto& spec : parameterSpecs())
     {
         SCOPED_TRACE (spec.id);
-        auto* parameter = findParameter (*eq, spec.id);
+        auto* parameter =
+            corvane::testing::expectListedParameter (*eq, spec.id, spec.name, spec.label, previousIndex);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_GT (parameter->getParameterIndex(), previousIndex); // host order is layout order
-        previousIndex = parameter->getParameterIndex();
-        EXPECT_EQ (parameter->getName (100), spec.name);
-        EXPECT_EQ (parameter->getLabel(), spec.label);
-
         const auto range = spec.range();
         EXPECT_NEAR (range.convertFrom0to1 (parameter->getDefaultValue()), spec.defaultValue,
                      std::max (range.interval / 2, 1e-6f));
-        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6);
         if (!spec.choices.isEmpty())
         {
             EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());

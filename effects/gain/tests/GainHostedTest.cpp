@@ -1,5 +1,6 @@
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/AllocationCounter.h"
+#include "testing/HostedPlugin.h"
 #include "testing/HostedStates.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +39,11 @@ TEST (GainHosted, ParametersAsTheHostSeesThem)
     for (const auto& spec : parameterSpecs())
     {
         SCOPED_TRACE (spec.id);
-        auto* parameter = findParameter (*gain, spec.id);
+        auto* parameter =
+            corvane::testing::expectListedParameter (*gain, spec.id, spec.name, spec.label, previousIndex);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_GT (parameter->getParameterIndex(), previousIndex); // host order is layout order
-        previousIndex = parameter->getParameterIndex();
-        EXPECT_EQ (parameter->getName (100), spec.name);
-        EXPECT_EQ (parameter->getLabel(), spec.label);
-
         const auto range = spec.range();
         EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
-        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6);
         if (spec.isSwitch)
         {
             EXPECT_EQ (parameter->getNumSteps(), 2);
