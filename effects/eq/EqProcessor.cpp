@@ -63,11 +63,19 @@ void Processor::applyParameters() noexcept
     applyGlobals (eq, readGlobals (globals));
     eq.setMonitorBand (solo.load (std::memory_order_relaxed));
     for (int band = 0; band < bandCount; ++band)
-        applyBand (eq, band, readBand (bands[(size_t) band]));
+    {
+        const auto settings = readBand (bands[(size_t) band]);
+        auto& applied = appliedBands[(size_t) band];
+        if (!bandsApplied || !(settings == applied))
+            applyBand (eq, band, settings);
+        applied = settings;
+    }
+    bandsApplied = true;
 }
 
 void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    bandsApplied = false;
     applyParameters();
     eq.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     preAnalyser.prepare (sampleRate);

@@ -2,6 +2,7 @@
 
 #include "dsp/eq/EqEngine.h"
 #include "dsp/spectrum/SpectrumAnalyser.h"
+#include "effects/eq/EqParameters.h"
 #include "effects/eq/EqSettings.h"
 #include "plugin/Base.h"
 
@@ -62,6 +63,10 @@ private:
     dsp::SpectrumAnalyser preAnalyser;  // fed before the engine
     GlobalHandles globals;              // looked up once at construction
     AllBandHandles bands;               // looked up once at construction
+    // What each band last handed the engine, so a band that did not move costs no logarithms.
+    // Audio thread.
+    std::array<BandSettings, bandCount> appliedBands {};
+    bool bandsApplied = false;
     std::atomic<int> solo { -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)

@@ -42,6 +42,13 @@ struct BandSettings
     float gainDb = 0.0f;
     float q = 0.707f;
     int channel = dsp::EqEngine::channelStereo;
+
+    /** Field by field; a value that is not a number equals nothing, so it is always handed on. */
+    bool operator== (const BandSettings& other) const noexcept
+    {
+        return on == other.on && type == other.type && frequencyHz == other.frequencyHz &&
+               gainDb == other.gainDb && q == other.q && channel == other.channel;
+    }
 };
 
 struct GlobalSettings
