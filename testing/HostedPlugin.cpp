@@ -125,6 +125,48 @@ void render (juce::AudioProcessor& processor, float* const* channels, int numCha
     }
 }
 
+std::vector<std::vector<float>> expectSameOutputAfresh (juce::AudioProcessor& first,
+                                                        juce::AudioProcessor& second, double sampleRate,
+                                                        int blockSize,
+                                                        const std::vector<std::vector<float>>& input)
+{
+    std::vector<std::vector<float>> outputs[2] = { input, input };
+    juce::AudioProcessor* instances[] = { &first, &second };
+    for (int i = 0; i < 2; ++i)
+    {
+        instances[i]->releaseResources();
+        instances[i]->prepareToPlay (sampleRate, blockSize);
+        std::vector<float*> channels;
+        for (auto& channel : outputs[i])
+            channels.push_back (channel.data());
+        render (*instances[i], channels.data(), (int) channels.size(),
+                channels.empty() ? 0 : (int) outputs[i][0].size(), blockSize);
+    }
+    EXPECT_EQ (outputs[0], outputs[1]);
+    return outputs[0];
+}
+
+void processFilledBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int count,
+                          float value)
+{
+    juce::MidiBuffer midi;
+    for (int i = 0; i < count; ++i)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), value,
+                                               buffer.getNumSamples());
+        processor.processBlock (buffer, midi);
+    }
+}
+
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return condition();
+}
+
 juce::MemoryBlock saveState (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock state;

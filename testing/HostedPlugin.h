@@ -1,8 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 /** A product as a host sees it: its built VST3 bundle loaded through JUCE's VST3 hosting, in the
     application side's test library; corvane_add_hosted_test gives a test the bundle's path.
@@ -50,6 +53,34 @@ void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
     enabled buses' channels in order, inputs and outputs sharing them as a host does. */
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
              int blockSize);
+
+/** Prepares both afresh, as a host does after releasing them, renders the same channels through
+    each in blocks of blockSize and expects the same samples; returns the first one's output. */
+std::vector<std::vector<float>> expectSameOutputAfresh (juce::AudioProcessor& first,
+                                                        juce::AudioProcessor& second, double sampleRate,
+                                                        int blockSize,
+                                                        const std::vector<std::vector<float>>& input);
+
+/** Processes `count` blocks straight through processBlock, the buffer filled with `value` on every
+    channel before each, as an allocation count wants it. */
+void processFilledBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int count,
+                          float value);
+
+/** The entry of a table of parameter descriptions (anything with an `id`) for that id; fails the
+    current test and gives the first entry when there is none. */
+template <typename Spec>
+const Spec& specWithId (const std::vector<Spec>& specs, const juce::String& id)
+{
+    for (const auto& spec : specs)
+        if (id == spec.id)
+            return spec;
+    ADD_FAILURE() << "no parameter " << id;
+    return specs.front();
+}
+
+/** Runs the message loop until the condition holds or the time-out passes; returns the condition.
+    What a hosted product reports from the message thread (a latency change) arrives so. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 240000);
 
 /** The state the host would store, and that state given back. */
 juce::MemoryBlock saveState (juce::AudioProcessor& processor);

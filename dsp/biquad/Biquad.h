@@ -69,6 +69,18 @@ struct BiquadState
         return y;
     }
 
+    /** Audio thread. process, then a state below 1e-30 in magnitude set to 0, so that a filter left
+        ringing into silence never runs on denormals, whatever the thread's floating-point mode. */
+    double processFlushingTiny (double x)
+    {
+        const double y = process (x);
+        if (std::abs (s1) < 1e-30)
+            s1 = 0.0;
+        if (std::abs (s2) < 1e-30)
+            s2 = 0.0;
+        return y;
+    }
+
     /** Clears the history and keeps the coefficients. */
     void reset() { s1 = s2 = 0.0; }
 };

@@ -1,4 +1,5 @@
 #include "dsp/drive/ToneBlock.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,9 @@ void ToneBlock::process (float* left, float* right, int count, bool skip)
 {
     if (left == nullptr)
         return;
+#if CORVANE_DSP_WIDE
+    const bool pairs = right != nullptr && simd::hasAvx2();
+#endif
     for (int n = 0; n < count; ++n)
     {
         step();
@@ -106,6 +110,20 @@ void ToneBlock::process (float* left, float* right, int count, bool skip)
             continue;
         updateGains();
         const double amount = mix * drive;
+#if CORVANE_DSP_WIDE
+        if (pairs)
+        {
+            // Both channels' tangents in one call: a stereo pair costs little more than one channel.
+            const __m128d in = _mm_set_pd ((double) right[n], (double) left[n]);
+            double shaped[2];
+            _mm_storeu_pd (shaped, _mm_div_pd (_ZGVbN2v_tanh (_mm_mul_pd (in, _mm_set1_pd (preGain))),
+                                               _mm_set1_pd (normaliser)));
+            const double l = left[n], r = right[n];
+            left[n] = (float) ((l + (shaped[0] - l) * amount) * outputGain);
+            right[n] = (float) ((r + (shaped[1] - r) * amount) * outputGain);
+            continue;
+        }
+#endif
         const auto shape = [&] (float x)
         {
             const double in = x;

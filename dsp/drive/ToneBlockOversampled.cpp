@@ -3,13 +3,6 @@
 
 #include <cmath>
 
-#if CORVANE_DSP_WIDE
-#include <immintrin.h>
-
-// glibc's vector maths library, which libm pulls in: two and four hyperbolic tangents per call.
-extern "C" __m128d _ZGVbN2v_tanh (__m128d);
-#endif
-
 namespace corvane::dsp
 {
 namespace

@@ -25,6 +25,14 @@
 #define CORVANE_DSP_INLINE inline
 #endif
 
+#if CORVANE_DSP_WIDE
+#include <immintrin.h>
+
+// glibc's vector maths library, which libm pulls in: two hyperbolic tangents per call, on the
+// baseline's SSE2.
+extern "C" __m128d _ZGVbN2v_tanh (__m128d);
+#endif
+
 namespace corvane::dsp::simd
 {
 /** True when this processor runs AVX2 (checked once) and the baseline is not forced. */

@@ -27,10 +27,20 @@ juce::String faceComponentId (const juce::String& controlId)
     return end < 0 ? controlId : controlId.substring (0, end);
 }
 
-void paintFaceKnob (juce::Graphics& g, int index, float p, const juce::var& scenePointer)
+void paintSceneKnob (juce::Graphics& g, int index, float p, const juce::var& scenePointer, bool disabled)
 {
     const auto knob = at (faceValue()["knobs"], index);
     const auto ring = readRect (knob["ringBounds"]), body = readRect (knob["knobBounds"]);
+    if (!clipIntersects (g, ring.expanded (80.0f)))
+        return;
+    const auto style = [&knob, disabled] (const char* name)
+    {
+        if (disabled)
+            if (const auto alternative = knob[juce::Identifier (juce::String (name) + "Disabled")];
+                !alternative.isVoid() && !alternative.isUndefined())
+                return alternative;
+        return knob[name];
+    };
     const auto cx = ring.getCentreX(), cy = ring.getCentreY();
     const auto rx = ring.getWidth() / 2.0f, ry = ring.getHeight() / 2.0f, u = ring.getWidth() / 100.0f;
     p = juce::jlimit (0.0f, 1.0f, std::isfinite (p) ? p : 0.0f);
@@ -40,7 +50,7 @@ void paintFaceKnob (juce::Graphics& g, int index, float p, const juce::var& scen
     track.lineTo (cx + rx * std::sin (knobStartAngle), cy - rx * std::cos (knobStartAngle));
     track.addCentredArc (cx, cy, rx, ry, 0.0f, knobStartAngle, knobEndAngle);
     track.closeSubPath();
-    g.setColour (colourFromSpec (knob["track"]));
+    g.setColour (colourFromSpec (style ("track")));
     g.fillPath (track);
 
     if (const auto* ticks = knob["ticks"].getArray())
@@ -58,12 +68,12 @@ void paintFaceKnob (juce::Graphics& g, int index, float p, const juce::var& scen
     {
         juce::Path arc;
         arc.addCentredArc (cx, cy, 45.0f * u, 45.0f * u, 0.0f, knobStartAngle, angle, true);
-        g.setColour (colourFromSpec (knob["arc"]));
+        g.setColour (colourFromSpec (style ("arc")));
         g.strokePath (arc, juce::PathStrokeType (5.0f * u, juce::PathStrokeType::curved,
                                                  juce::PathStrokeType::rounded));
     }
 
-    paintBoxDecoration (g, body, knob["body"], false);
+    paintBoxDecoration (g, body, style ("body"), true);
 
     const auto centre = body.getCentre();
     if (const auto crosshair = knob["crosshair"]; crosshair.isObject())
@@ -79,7 +89,7 @@ void paintFaceKnob (juce::Graphics& g, int index, float p, const juce::var& scen
         const auto r = body.getWidth() / 2.0f - 5.0f;
         const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
         const auto length = readFloat (scenePointer["height"]);
-        g.setColour (colourFromSpec (knob["pointer"]));
+        g.setColour (colourFromSpec (style ("pointer")));
         g.drawLine ({ centre + direction * (r - length), centre + direction * r },
                     readFloat (scenePointer["width"]));
     }

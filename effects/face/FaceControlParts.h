@@ -15,8 +15,10 @@ juce::String faceParameterId (const juce::String& controlId);
 juce::String faceComponentId (const juce::String& controlId);
 
 /** Paints knob index of the face's "knobs" at proportion p in design units: track, ticks, value
-    arc, body, crosshair and, unless hidden, the pointer of the scene's pointer size. */
-void paintFaceKnob (juce::Graphics& g, int index, float p, const juce::var& scenePointer);
+    arc, body, crosshair and, unless hidden, the pointer of the scene's pointer size. Nothing when
+    its ring grown by 80 needs no painting. A disabled knob takes the style's "trackDisabled",
+    "arcDisabled", "bodyDisabled" and "pointerDisabled" where it has them. */
+void paintSceneKnob (juce::Graphics& g, int index, float p, const juce::var& scenePointer, bool disabled);
 
 /** Where a tooltip of the text width goes: beside the pointer, kept inside and cut to the area. */
 juce::Rectangle<int> faceTooltipBounds (int textWidth, juce::Point<int> screenPos,

@@ -6,6 +6,7 @@
 #include "plugin/Base.h"
 #include "plugin/controls/ControlSlider.h"
 #include "plugin/controls/PolledSliderAttachment.h"
+#include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/Scene.h"
 
 #include <functional>
@@ -16,12 +17,6 @@
 
 namespace corvane::CORVANE_FACE_NAMESPACE
 {
-/** Paints knob index at proportion p in design units; scenePointer holds the pointer's size. */
-inline void paintKnob (juce::Graphics& g, int index, float p, const juce::var& scenePointer = {})
-{
-    drawing::paintFaceKnob (g, index, p, scenePointer);
-}
-
 /** The knob's slider look: draws the face knob in design units over the knob body. */
 class DrawingKnobLook : public juce::LookAndFeel_V4
 {
@@ -32,7 +27,7 @@ public:
         const auto entry = slider.getProperties()["faceEntry"];
         const auto body = drawing::readRect (entry["knobBounds"]);
         g.addTransform (juce::AffineTransform::translation (-body.getX(), -body.getY()));
-        paintKnob (g, index, position, entry["pointer"]);
+        drawing::paintSceneKnob (g, index, position, entry["pointer"], !slider.isEnabled());
     }
 
     int index = 0;
@@ -144,16 +139,19 @@ public:
     }
 };
 
-/** The canvas that carries the face; the editor sets what it paints. */
+/** The canvas that carries the face; the editor sets what it paints and, when it repaints by
+    areas, the mask its own paint set up, current while the callback runs. */
 class DrawingCanvas : public juce::Component
 {
 public:
     void paint (juce::Graphics& g) override
     {
+        const drawing::PaintMask::Scope masked (mask);
         if (paintCallback)
             paintCallback (g);
     }
 
     std::function<void (juce::Graphics&)> paintCallback;
+    const drawing::PaintMask* mask = nullptr;
 };
 } // namespace corvane::CORVANE_FACE_NAMESPACE

@@ -1,6 +1,7 @@
 #include "effects/face/FacePainting.h"
 
 #include "effects/face/FaceValue.h"
+#include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/Scene.h"
 #include "plugin/drawing/ShadowCache.h"
 #include "plugin/drawing/Surface.h"
@@ -40,8 +41,7 @@ bool fillVisible (const juce::var& spec)
     return colourFromSpec (spec["background"]).getAlpha() != 0;
 }
 
-bool edgesTouchRepaintArea (juce::Graphics& g, juce::Rectangle<float> box, float r,
-                            const juce::Array<juce::var>* shadows)
+float outerShadowExtent (const juce::Array<juce::var>* shadows)
 {
     float q = 8.0f;
     if (shadows != nullptr)
@@ -51,21 +51,35 @@ bool edgesTouchRepaintArea (juce::Graphics& g, juce::Rectangle<float> box, float
                     q, readFloat (shadow["blur"]) * 0.5f + 2.0f +
                            std::max (std::abs (readFloat (shadow["x"])), std::abs (readFloat (shadow["y"]))) +
                            std::abs (readFloat (shadow["spread"])));
-    const auto x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
-    const juce::Rectangle<float> strips[4] { { x - q, y - q, w + 2 * q, q + r },
-                                             { x - q, y + h - r, w + 2 * q, q + r },
-                                             { x - q, y - q, q + r, h + 2 * q },
-                                             { x + w - r, y - q, q + r, h + 2 * q } };
-    for (const auto& strip : strips)
-        if (clipIntersects (g, strip))
-            return true;
-    return false;
+    return q;
 }
 } // namespace
 
 bool clipIntersects (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    return g.getClipBounds().intersects (area.getSmallestIntegerContainer());
+    return needsPainting (g, area);
+}
+
+bool edgeBandsIntersect (juce::Graphics& g, juce::Rectangle<float> box, float a, float b)
+{
+    const auto x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
+    const juce::Rectangle<float> bands[4] { nonNegative (x - b, y - b, w + 2 * b, a + b),
+                                            nonNegative (x - b, y + h - a, w + 2 * b, a + b),
+                                            nonNegative (x - b, y - b, a + b, h + 2 * b),
+                                            nonNegative (x + w - a, y - b, a + b, h + 2 * b) };
+    for (const auto& band : bands)
+        if (clipIntersects (g, band))
+            return true;
+    return false;
+}
+
+bool textNeedsPainting (juce::Graphics& g, const juce::var& text)
+{
+    auto area = nonNegative (readFloat (text["x"]), readFloat (text["y"]), readFloat (text["width"]) + 8.0f,
+                             readFloat (text["height"]));
+    if (const auto box = readRect (text["box"]); box.getWidth() > 0.0f && box.getHeight() > 0.0f)
+        area = area.isEmpty() ? box : area.getUnion (box);
+    return clipIntersects (g, area.expanded (30.0f));
 }
 
 void paintShadow (juce::Graphics& g, juce::Rectangle<float> box, float radius, const juce::var& shadow,
@@ -107,7 +121,8 @@ void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const ju
         0.0f, std::min ({ readFloat (spec["radius"]), box.getWidth() * 0.5f, box.getHeight() * 0.5f }));
     const auto* shadows = spec["shadows"].getArray();
 
-    if (shadows != nullptr && (fillVisible (spec) || edgesTouchRepaintArea (g, box, r, shadows)))
+    if (shadows != nullptr &&
+        (fillVisible (spec) || edgeBandsIntersect (g, box, r, outerShadowExtent (shadows))))
         for (const auto& shadow : *shadows)
             if (!(bool) shadow["inset"])
                 paintShadow (g, box, r, shadow, ellipse);

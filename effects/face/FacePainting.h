@@ -4,8 +4,17 @@
 
 namespace corvane::drawing
 {
-/** True when the rectangle's enclosing integer rectangle meets the context's clip region. */
+/** True when the area needs painting: by the installed paint mask, else when its enclosing
+    integer rectangle meets the context's clip region. */
 bool clipIntersects (juce::Graphics& g, juce::Rectangle<float> area);
+
+/** True when the band along the box's edges, from inner inside to outer outside them, needs
+    painting; tested top, bottom, left, right. */
+bool edgeBandsIntersect (juce::Graphics& g, juce::Rectangle<float> box, float inner, float outer);
+
+/** True when a scene text's area needs painting: its line (x, y, width + 8, height) joined with
+    its positive "box" (the box alone for an empty line), grown by 30. */
+bool textNeedsPainting (juce::Graphics& g, const juce::var& text);
 
 /** Draws one outer or inset shadow of a box whose clamped corner radius is radius, through the
     module's shadow cache; nothing for a clear colour. */

@@ -8,6 +8,7 @@
 #include "design/tokens/TokenLookup.h"
 
 #include <array>
+#include <map>
 #include <optional>
 
 namespace corvane::drawing
@@ -145,20 +146,41 @@ juce::Colour colourFromSpec (const juce::var& ink)
     return juce::Colour (channel (0), channel (1), channel (2), channel (3));
 }
 
-juce::Font fontFromSpec (const juce::var& style)
+namespace
+{
+juce::Font fontFromStyle (const juce::var& style, bool displayFamily)
 {
     const auto size = std::max (readFloat (style["size"]), 0.0f);
     const auto weight = style["weight"].toString().trim().getIntValue();
     juce::Font font = weight >= 700 ? tokens::font ("app-ui-bold-font", size, 0)
                                     : kit::pluginUiFont (size, weight >= 500).getFont();
     const auto family = style["font"].toString();
-    if (family.contains ("Display"))
+    if (displayFamily && family.contains ("Display"))
         font = displayFace().fontOr (font);
     if (family.contains ("Serif"))
         font = serifFace().fontOr (font);
     font.setHeight (size);
     font.setExtraKerningFactor (size > 0.0f ? readFloat (style["spacing"]) / size : 0.0f);
     return font;
+}
+} // namespace
+
+juce::Font fontFromSpec (const juce::var& style)
+{
+    return fontFromStyle (style, true);
+}
+
+juce::Font fontFromSpecCached (const juce::var& style)
+{
+    // A face has a few dozen styles; the bound only guards against a runaway description.
+    static std::map<juce::String, juce::Font> fonts;
+    const auto key = style["font"].toString() + "|" + style["size"].toString() + "|" +
+                     style["weight"].toString() + "|" + style["spacing"].toString();
+    if (const auto found = fonts.find (key); found != fonts.end())
+        return found->second;
+    if (fonts.size() > 256)
+        fonts.clear();
+    return fonts.emplace (key, fontFromStyle (style, false)).first->second;
 }
 
 const platform::GlyphCoverage* faceCoverage (const juce::Font& font)

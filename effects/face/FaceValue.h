@@ -30,6 +30,10 @@ juce::Colour colourFromSpec (const juce::var& ink);
     "size" with letter spacing as kerning. */
 juce::Font fontFromSpec (const juce::var& style);
 
+/** The text style's font by the effect faces' rule: as fontFromSpec without the display family,
+    made once per style. Message thread. */
+juce::Font fontFromSpecCached (const juce::var& style);
+
 /** The glyph coverage of a face font: the embedded display and serif faces and the role fonts;
     null for any other typeface. */
 const platform::GlyphCoverage* faceCoverage (const juce::Font& font);

@@ -1,8 +1,11 @@
 #include "instrument/faces/FacePrimitives.h"
 
 #include "design/tokens/Tokens.h"
+#include "instrument/faces/PictureCache.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace corvane::perk
 {
@@ -37,12 +40,24 @@ void drawPowerGlyph (juce::Graphics& g, juce::Rectangle<float> area, juce::uint3
 
 void paintControl (juce::Graphics& g, juce::Rectangle<float> area, bool active)
 {
-    const auto radius = faceMetric ("--r-sm") * designScale;
-    g.setColour (active ? activeWellColour() : faceColour ("--surface"));
-    g.fillRoundedRectangle (area, radius);
-    g.setColour (faceColour ("--edge-control"));
-    g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, std::max (0.0f, area.getWidth() - 1.0f),
-                              std::max (0.0f, area.getHeight() - 1.0f) },
-                            radius, 1.0f);
+    // Faces hold dozens of wells of a few sizes; each is painted once per theme and copied.
+    using WellKey = std::tuple<float, float, float, float, int, bool>;
+    static PictureCache<WellKey> wells (256);
+    const auto w = area.getWidth(), h = area.getHeight();
+    // The fractional offset is part of the picture so the well's edges land where they would.
+    const auto ox = area.getX() - std::floor (area.getX()), oy = area.getY() - std::floor (area.getY());
+    const WellKey key { w, h, ox, oy, (int) tokens::currentTheme(), active };
+    wells.draw (
+        g, key,
+        { std::floor (area.getX()), std::floor (area.getY()), std::ceil (ox + w), std::ceil (oy + h) },
+        [&] (juce::Graphics& picture)
+        {
+            const auto radius = faceMetric ("--r-sm") * designScale;
+            picture.setColour (active ? activeWellColour() : faceColour ("--surface"));
+            picture.fillRoundedRectangle ({ ox, oy, w, h }, radius);
+            picture.setColour (faceColour ("--edge-control"));
+            picture.drawRoundedRectangle (
+                { ox + 0.5f, oy + 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f) }, radius, 1.0f);
+        });
 }
 } // namespace corvane::perk

@@ -1,9 +1,11 @@
 #include "instrument/faces/PerkLook.h"
 
+#include "design/tokens/Theme.h"
 #include "instrument/faces/FacePrimitives.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace corvane::perk
 {
@@ -90,12 +92,12 @@ void PerkLook::positionComboBoxText (juce::ComboBox&, juce::Label& label)
     label.setBounds ({});
 }
 
-void PerkLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
-                                 float, float, juce::Slider& slider)
+void PerkLook::paintKnob (juce::Graphics& g, float width, float height, float position, float domeRatio,
+                          bool enabled)
 {
-    const auto s = (float) std::min (width, height);
-    const juce::Point<float> centre ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f);
-    const auto dome = s * (float) (double) slider.getProperties().getWithDefault ("domeRatio", 0.7);
+    const auto s = std::min (width, height);
+    const juce::Point<float> centre (width / 2.0f, height / 2.0f);
+    const auto dome = s * domeRatio;
     const auto arcRadius = 0.43f * s, arcThickness = 0.11f * s;
     const auto start = juce::degreesToRadians (faceMetric ("--knob-start-angle"));
     const auto sweep = juce::degreesToRadians (faceMetric ("--knob-sweep-angle"));
@@ -104,7 +106,7 @@ void PerkLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int
     // A sliver of arc stays at zero so the knob never reads as switched off.
     const auto shown = juce::jlimit (0.0005f, 1.0f, position);
     strokeArc (g, centre, arcRadius, start, start + sweep * shown, arcThickness,
-               faceColour (slider.isEnabled() ? "--value-arc-gold" : "--muted"));
+               faceColour (enabled ? "--value-arc-gold" : "--muted"));
 
     const auto domeArea = juce::Rectangle<float> (dome, dome).withCentre (centre);
     const auto well = faceColour ("--plugin-display-well");
@@ -122,9 +124,35 @@ void PerkLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int
     g.setColour (faceColour ("--plugin-display-ink"));
     g.drawLine ({ centre + direction * (0.1f * dome), centre + direction * (0.4f * dome) },
                 std::max (0.06f * dome, 1.2f));
+}
+
+void PerkLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
+                                 float, float, juce::Slider& slider)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const auto domeRatio = (float) (double) slider.getProperties().getWithDefault ("domeRatio", 0.7);
+    // 4096 steps move the pointer's tip by well under a tenth of a pixel on any knob a face holds.
+    constexpr int steps = 4096;
+    const auto step = juce::roundToInt (juce::jlimit (0.0f, 1.0f, position) * (float) steps);
+    const KnobKey key { width,
+                        height,
+                        juce::roundToInt (domeRatio * 1000.0f),
+                        (int) tokens::currentTheme(),
+                        step,
+                        slider.isEnabled() };
+    knobPictures.draw (g, key, juce::Rectangle<int> (x, y, width, height).toFloat(),
+                       [&] (juce::Graphics& picture)
+                       {
+                           paintKnob (picture, (float) width, (float) height, (float) step / (float) steps,
+                                      domeRatio, slider.isEnabled());
+                       });
 
     if (slider.hasKeyboardFocus (true))
     {
+        const auto s = (float) std::min (width, height);
+        const auto dome = s * domeRatio;
+        const juce::Point<float> centre ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f);
         g.setColour (faceColour ("--value-arc"));
         g.drawEllipse (juce::Rectangle<float> (dome + 4.0f, dome + 4.0f).withCentre (centre), 1.5f);
     }

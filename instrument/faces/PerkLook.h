@@ -1,6 +1,10 @@
 #pragma once
 
+#include "instrument/faces/PictureCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <tuple>
 
 namespace corvane::perk
 {
@@ -29,5 +33,18 @@ public:
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
                            float startAngle, float endAngle, juce::Slider& slider) override;
+
+    /** Knob pictures painted since construction (each cached one is painted once). */
+    int knobRenders() const noexcept { return knobPictures.renderCount(); }
+
+private:
+    // Size, dome, theme, value step and enabled state: all a knob's picture depends on.
+    using KnobKey = std::tuple<int, int, int, int, int, bool>;
+
+    static void paintKnob (juce::Graphics& g, float width, float height, float position, float domeRatio,
+                           bool enabled);
+
+    // A face shows a few dozen knobs; a drag walks through new steps.
+    PictureCache<KnobKey> knobPictures { 1024 };
 };
 } // namespace corvane::perk

@@ -118,6 +118,14 @@ void destroyPolledSliderAttachment (PolledSliderAttachment* attachment)
     delete attachment;
 }
 
+void resetSliderAttachment (PolledSliderAttachmentPtr& slot,
+                            const std::function<PolledSliderAttachmentPtr()>& makeNext)
+{
+    slot.reset();
+    if (makeNext)
+        slot = makeNext();
+}
+
 PolledSliderAttachmentPtr makeSliderAttachment (juce::AudioProcessorValueTreeState& tree,
                                                 const juce::String& parameterId, juce::Slider& slider)
 {

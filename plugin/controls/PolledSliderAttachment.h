@@ -49,6 +49,12 @@ struct PolledSliderAttachmentDeleter
 
 using PolledSliderAttachmentPtr = std::unique_ptr<PolledSliderAttachment, PolledSliderAttachmentDeleter>;
 
+/** Rebinds a slot: the old attachment is destroyed first, so it no longer listens while makeNext
+    builds the new one on the same slider (whose first value would otherwise be written into the
+    old parameter); then the slot holds what makeNext returned. Message thread. */
+void resetSliderAttachment (PolledSliderAttachmentPtr& slot,
+                            const std::function<PolledSliderAttachmentPtr()>& makeNext);
+
 /** An attachment of the tree's parameter of that id, with the tree's undo manager; null when the
     tree has no such parameter. */
 PolledSliderAttachmentPtr makeSliderAttachment (juce::AudioProcessorValueTreeState& tree,

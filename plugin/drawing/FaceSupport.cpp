@@ -7,15 +7,18 @@
 
 namespace corvane::drawing
 {
+juce::String trimNumberText (juce::String text)
+{
+    if (text.containsChar ('.') && !text.containsChar ('e'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text == "-0" ? juce::String ("0") : text;
+}
+
 juce::String readoutValueText (double value, const juce::String& label)
 {
     char buffer[64];
     std::snprintf (buffer, sizeof (buffer), "%.6g", value);
-    juce::String text (buffer);
-    if (text.containsChar ('.') && !text.containsChar ('e'))
-        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-    if (text == "-0")
-        text = "0";
+    const auto text = trimNumberText (buffer);
     return label.isEmpty() ? text : text + " " + label;
 }
 

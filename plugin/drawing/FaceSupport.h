@@ -8,6 +8,10 @@
 
 namespace corvane::drawing
 {
+/** A number text without the trailing zeros after its point, nor a point left bare; "-0" as "0".
+    Exponent forms stay as they are. */
+juce::String trimNumberText (juce::String text);
+
 /** A plain value in the shortest general form of at most 6 significant digits, trailing zeros
     after a point dropped, "-0" as "0", then a space and the label when there is one. */
 juce::String readoutValueText (double value, const juce::String& label);

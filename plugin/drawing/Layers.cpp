@@ -275,23 +275,28 @@ juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fil
 
 void paintVectorLayer (juce::Graphics& g, const juce::var& layer)
 {
+    paintVectorShape (g, layer, readInk, 0.0f);
+}
+
+void paintVectorShape (juce::Graphics& g, const juce::var& layer, InkReader inkOf, float missingOpacity)
+{
     juce::Graphics::ScopedSaveState saved (g);
     if (const auto* m = layer["transform"].getArray(); m && m->size() == 6)
         g.addTransform (juce::AffineTransform (readFloat ((*m)[0]), readFloat ((*m)[2]), readFloat ((*m)[4]),
                                                readFloat ((*m)[1]), readFloat ((*m)[3]),
                                                readFloat ((*m)[5])));
     const auto path = vectorPath (layer);
-    const auto opacity = readFloat (layer["opacity"]);
+    const auto opacity = presentOr (layer, "opacity", missingOpacity);
     if (layer["fill"].isObject())
     {
         g.setColour (
-            withAlphaScaled (readInk (layer["fill"]), presentOr (layer, "fillOpacity", 1.0f) * opacity));
+            withAlphaScaled (inkOf (layer["fill"]), presentOr (layer, "fillOpacity", 1.0f) * opacity));
         g.fillPath (path);
     }
     if (layer["stroke"].isObject())
     {
         g.setColour (
-            withAlphaScaled (readInk (layer["stroke"]), presentOr (layer, "strokeOpacity", 1.0f) * opacity));
+            withAlphaScaled (inkOf (layer["stroke"]), presentOr (layer, "strokeOpacity", 1.0f) * opacity));
         const auto joint = layer["linejoin"].toString() == "round" ? juce::PathStrokeType::curved
                                                                    : juce::PathStrokeType::mitered;
         const auto cap = layer["linecap"].toString() == "round" ? juce::PathStrokeType::rounded

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/drawing/Scene.h"
+#include "plugin/drawing/Surface.h"
 
 namespace corvane::drawing
 {
@@ -16,6 +17,10 @@ juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fil
 
 /** Draws one SVG-like shape with the layer's own inks. */
 void paintVectorLayer (juce::Graphics& g, const juce::var& layer);
+
+/** Draws one SVG-like shape under its "transform": fill and stroke read by inkOf, scaled by
+    "opacity" (missingOpacity when absent) and by "fillOpacity" and "strokeOpacity". */
+void paintVectorShape (juce::Graphics& g, const juce::var& layer, InkReader inkOf, float missingOpacity);
 
 /** Draws a text item, or replacement when not empty, in its line box or (useBox) its "box". */
 void paintSceneText (juce::Graphics& g, const juce::var& item, const juce::String& replacement, bool useBox,

@@ -25,9 +25,9 @@ public:
     void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    /** Makes a preset action ("Next preset", "Compare A" ...) this target's click action, with
-        the action's name as tooltip; false, and the target unchanged, for an action the controls
-        cannot serve. */
+    /** Makes a preset action ("Next preset", "Compare A" ...) this target's click action, as
+        presets::wirePresetControl does; false, and the target unchanged, for an action the
+        controls cannot serve. */
     bool bindPresetAction (const juce::String& actionName, juce::Component& owner,
                            const presets::PresetControls& controls);
 

@@ -5,6 +5,13 @@
 
 namespace corvane::plugin
 {
+void retheme (juce::Component& editor, tokens::Theme theme, const std::function<void()>& followUp)
+{
+    applyThemeFor (theme, followUp);
+    editor.sendLookAndFeelChange();
+    editor.repaint();
+}
+
 ThemeLink::ThemeLink (juce::Component& editorToTheme, std::function<void()> themeCallback)
     : editor (editorToTheme)
     , callback (std::move (themeCallback))
@@ -26,8 +33,6 @@ void ThemeLink::timerCallback()
         return;
 
     lastApplied = appearance.theme;
-    applyThemeFor (appearance.theme, callback);
-    editor.sendLookAndFeelChange();
-    editor.repaint();
+    retheme (editor, appearance.theme, callback);
 }
 } // namespace corvane::plugin

@@ -8,6 +8,10 @@
 
 namespace corvane::plugin
 {
+/** Makes the theme the module's, runs followUp (it may be empty), then sends the editor a
+    look-and-feel change and repaints it. Message thread. */
+void retheme (juce::Component& editor, tokens::Theme theme, const std::function<void()>& followUp);
+
 /** Re-reads the appearance settings file every 2000 ms while its editor is open: keeps the
     tooltip flag in step and re-themes the editor when the stored theme differs from the one it
     last applied. No message passes between processes; the file is the link. Message thread. */

@@ -30,4 +30,9 @@ std::vector<int> PresetBrowserModel::entriesInCategory (const PresetLibrary& lib
     }
     return indices;
 }
+
+juce::String userCategoryLabel (const juce::String& rowLabel)
+{
+    return rowLabel == "User Presets" ? juce::String ("User") : rowLabel;
+}
 } // namespace corvane::presets

@@ -15,4 +15,7 @@ struct PresetBrowserModel
     static std::vector<int> entriesInCategory (const PresetLibrary& library, const juce::String& searchText,
                                                const juce::String& category);
 };
+
+/** The category a face's row label asks for: "User Presets" is "User", any other label itself. */
+juce::String userCategoryLabel (const juce::String& rowLabel);
 } // namespace corvane::presets

@@ -32,6 +32,23 @@ void callIfSet (const std::function<void()>& function)
     if (function)
         function();
 }
+
+/** What a script or a typed entry calls to save under a name: true when saved. */
+juce::var saveNameObject (juce::Component::SafePointer<juce::Component> owner, PresetLibrary* library,
+                          std::function<void()> changed)
+{
+    auto* object = new juce::DynamicObject();
+    object->setMethod ("choose",
+                       [owner, library, changed] (const juce::var::NativeFunctionArgs& args) -> juce::var
+                       {
+                           if (args.numArguments < 1 || owner == nullptr ||
+                               !library->saveUserPreset (args.arguments[0].toString(), {}))
+                               return false;
+                           callIfSet (changed);
+                           return true;
+                       });
+    return juce::var (object);
+}
 } // namespace
 
 juce::PopupMenu buildPresetMenu (const PresetLibrary& library, const std::vector<int>& givenOrder)
@@ -114,7 +131,8 @@ void onSaveDialogResult (const SaveDialogState& state, int result)
 }
 
 std::function<void()> presetAction (const juce::String& action, juce::Component& anchor,
-                                    juce::Component& owner, const PresetControls& controls)
+                                    juce::Component& owner, const PresetControls& controls,
+                                    juce::var* valueSlot)
 {
     auto* library = controls.library;
     auto* compare = controls.compare;
@@ -154,11 +172,15 @@ std::function<void()> presetAction (const juce::String& action, juce::Component&
                 callIfSet (changed);
         };
     if (action == "Save preset")
+    {
+        if (valueSlot != nullptr)
+            *valueSlot = saveNameObject (ownerRef, library, changed);
         return [ownerRef, library, changed]
         {
             if (ownerRef != nullptr)
                 showSaveDialog (*ownerRef, *library, changed);
         };
+    }
     return {};
 }
 } // namespace corvane::presets

@@ -20,9 +20,11 @@ struct PresetControls
 
 /** The function of a toolbar action such as "Next preset" or "Compare A"; empty for an unknown
     name or an action the controls cannot serve. Menus open at the anchor, dialogs belong to the
-    owner. Message thread. */
+    owner. "Save preset" also fills a given value slot with an object whose "choose" (name) method
+    saves under that name without the dialog. Message thread. */
 std::function<void()> presetAction (const juce::String& action, juce::Component& anchor,
-                                    juce::Component& owner, const PresetControls& controls);
+                                    juce::Component& owner, const PresetControls& controls,
+                                    juce::var* valueSlot = nullptr);
 
 /** The id of "Save current as..."; a preset's id is its entry index + 1. */
 inline constexpr int saveCurrentAsId = 1000000;

@@ -34,6 +34,9 @@ public:
     /** Frees the entries the audio thread has moved past. Message thread (the browser's timer). */
     void releaseRetired();
 
+    /** Whether entries older than the newest still wait to be freed. Message thread. */
+    bool hasRetiredEntries() const noexcept { return retained.size() >= 2; }
+
     /** Frees every entry but the newest. Only while the audio callback is not running. */
     void releaseAllButLatest();
 

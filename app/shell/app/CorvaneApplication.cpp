@@ -8,6 +8,7 @@
 #include "app/shell/library/LegacyMigration.h"
 #include "app/shell/main/MainComponent.h"
 #include "design/tokens/FontRoles.h"
+#include "platform/DisplayRefresh.h"
 
 namespace mirelo
 {
@@ -38,6 +39,8 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
 
     // The stored theme must be current before the first component reads a colour.
     loadAppearance();
+
+    corvane::platform::assumeRefreshRateWhereUnknown();
 
     const auto file = fileFromCommandLine();
     auto previous = std::move (mainWindow);

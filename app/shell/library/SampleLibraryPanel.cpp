@@ -250,7 +250,6 @@ SampleLibraryPanel::SampleLibraryPanel (Engine& e, SampleTreeItem::Scheduler s)
     loadSettings();
     rebuildTree();
     setCollapsed (collapsed);
-    startTimer (33);
 }
 
 SampleLibraryPanel::~SampleLibraryPanel()
@@ -409,6 +408,7 @@ void SampleLibraryPanel::stopPreviewAndClear()
     engine.stopPreview();
     actions->previewFile.clear();
     tree.repaint();
+    watchPreview();
 }
 
 void SampleLibraryPanel::preview (const juce::File& file, float level)
@@ -430,13 +430,26 @@ void SampleLibraryPanel::preview (const juce::File& file, float level)
             onPreviewError (error);
     }
     repaint();
+    watchPreview();
+}
+
+// The timer runs only while something sounds or waits to be freed, so an idle browser costs no
+// wakeups.
+void SampleLibraryPanel::watchPreview()
+{
+    if (!isTimerRunning())
+        startTimer (33);
 }
 
 void SampleLibraryPanel::timerCallback()
 {
     engine.preview.releaseRetired();
     if (actions->previewFile.isEmpty())
+    {
+        if (!engine.preview.hasRetiredEntries())
+            stopTimer();
         return;
+    }
     if (engine.preview.isActive())
         tree.repaint();
     else

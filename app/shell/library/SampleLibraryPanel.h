@@ -103,6 +103,10 @@ private:
 class SampleLibraryPanel final : public juce::Component, public juce::KeyListener, private juce::Timer
 {
 public:
+    /** Whether the preview timer runs: only while a preview sounds or its entries wait to be
+        freed. */
+    bool isWatchingPreview() const { return isTimerRunning(); }
+
     static constexpr int minimumWidth = 220;
     static constexpr int maximumWidth = 480;
     static constexpr int defaultWidth = 290;
@@ -117,6 +121,7 @@ public:
     void rebuildTree();
     void setCollapsed (bool shouldCollapse);
     void stopPreviewAndClear();
+    void watchPreview();
     void applyColours();
 
     /** Clamps to 220..480; stores and reports a change. */

@@ -164,6 +164,7 @@ MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<Pro
     openStartingDocument (projectFile);
     patternRail->layoutRows();
     startTimerHz (30);
+    frameTicks = juce::VBlankAttachment (this, [this] { frameTick(); });
     if (pluginScanWantedAtStart (knownPluginsFile()))
         startPluginScan();
 }
@@ -172,6 +173,7 @@ MainComponent::~MainComponent()
 {
     //==============================================================================
     // Teardown: what runs or calls back stops first, audio before anything it reads goes.
+    frameTicks = {};
     stopTimer();
     controller.onChanged = nullptr;
     bounceFlow.reset();

@@ -95,7 +95,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
-    void parentHierarchyChanged() override { updateWindowTitles(); }
+    void parentHierarchyChanged() override;
 
     /** The main window's title and each floating view window's. */
     void refreshWindowTitles() { updateWindowTitles(); }
@@ -279,6 +279,8 @@ public:
     // Main timer, status, transport modes and project refresh
     /** One tick of the 30 Hz main timer: hand-over, counters, publishing, then every readout. */
     void timerCallback() override;
+    /** A display frame: runs the main tick when its 30 Hz period is due. */
+    void frameTick();
     /** The arrangement clip the piano roll was opened from, while it still is that clip of the
         current document and its pattern; otherwise invalid. */
     juce::ValueTree pianoRollSourceClip() const;
@@ -555,6 +557,11 @@ private:
     std::unique_ptr<AudioRecordingFlow> audioRecording;
     std::unique_ptr<ScoreRecorder> scoreRecorder;
     std::unique_ptr<RecoveryFlow> recovery;
+
+    // While the window is on screen the display's frames pace the main tick, so an idle window
+    // wakes once per frame rather than once for the frame and again for a timer of its own.
+    double nextFrameTickMs = 0.0;
+    juce::VBlankAttachment frameTicks;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE (MainComponent)

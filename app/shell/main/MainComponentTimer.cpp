@@ -75,6 +75,27 @@ juce::ValueTree MainComponent::pianoRollSourceClip() const
     return clip;
 }
 
+void MainComponent::parentHierarchyChanged()
+{
+    updateWindowTitles();
+    // Off screen no frames come, so the timer takes the tick back.
+    if (getPeer() == nullptr && !isTimerRunning())
+        startTimerHz (30);
+}
+
+void MainComponent::frameTick()
+{
+    constexpr double periodMs = 1000.0 / 30.0;
+    constexpr double earlyMs = 2.0; // frames jitter around the period
+    if (isTimerRunning())
+        stopTimer();
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (now + earlyMs < nextFrameTickMs)
+        return;
+    nextFrameTickMs = now - nextFrameTickMs > periodMs ? now + periodMs : nextFrameTickMs + periodMs;
+    timerCallback();
+}
+
 void MainComponent::timerCallback()
 {
     engine.publisher.collect();

@@ -228,6 +228,34 @@ TEST (Biquad, StateRunsTheTransposedDirectFormAndResetKeepsTheCoefficients)
     EXPECT_EQ (filter.process (0.5), c[0] * 0.5);
 }
 
+TEST (Biquad, FlushingRunSetsOnlyTinyStatesToZero)
+{
+    BiquadState plain, flushing;
+    plain.coefficients = flushing.coefficients =
+        Biquad::coefficients ({ int (BiquadShape::peak), 80.0, 6.0, 0.7071067811865476 }, 48000.0);
+    // An impulse rings down into silence: the same samples until a state first falls below 1e-30,
+    // never a state between 0 and 1e-30, and exact silence while the plain run still sinks.
+    bool diverged = false;
+    int i = 0;
+    for (; i < 1000000 && !(i > 0 && flushing.s1 == 0.0 && flushing.s2 == 0.0); ++i)
+    {
+        const double x = i == 0 ? 1.0 : 0.0;
+        const double expected = plain.process (x);
+        const double y = flushing.processFlushingTiny (x);
+        if (!diverged)
+        {
+            ASSERT_EQ (y, expected) << "sample " << i;
+        }
+        diverged = diverged || std::abs (plain.s1) < 1e-30 || std::abs (plain.s2) < 1e-30;
+        for (double state : { flushing.s1, flushing.s2 })
+            ASSERT_TRUE (state == 0.0 || std::abs (state) >= 1e-30) << "sample " << i;
+    }
+    EXPECT_TRUE (diverged);
+    EXPECT_EQ (flushing.s1, 0.0);
+    EXPECT_EQ (flushing.s2, 0.0);
+    EXPECT_TRUE (plain.s1 != 0.0 || plain.s2 != 0.0) << "after " << i << " samples";
+}
+
 TEST (Biquad, NothingAllocates)
 {
     BiquadCoefficients sink {};

@@ -1,4 +1,5 @@
 #include "dsp/drive/SoftDrive.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,42 @@ TEST (SoftDrive, OutputDoesNotDependOnTheBlockSize)
                                  false);
             EXPECT_EQ (audio, reference);
         }
+}
+
+TEST (SoftDrive, StereoPairsShapeAsEachChannelAloneAndAsTheBaseline)
+{
+    std::vector<float> left (2000), right (2000);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = (float) (1.2 * std::sin ((double) i * 0.031));
+        right[i] = (float) (0.7 * std::cos ((double) i * 0.017) - 0.2);
+    }
+    auto runStereo = [&] (std::vector<float>& l, std::vector<float>& r)
+    {
+        auto stage = preparedDrive (0.2, 0.8, -2.0);
+        stage.setParameters (0.9, 1.0, 3.0); // gliding all the way
+        stage.process (l.data(), r.data(), (int) l.size(), false);
+    };
+    auto pairLeft = left, pairRight = right;
+    runStereo (pairLeft, pairRight);
+    auto baselineLeft = left, baselineRight = right;
+    {
+        const dsp::simd::ScopedBaselineKernels baseline;
+        runStereo (baselineLeft, baselineRight);
+    }
+    for (auto* channel : { &left, &right })
+    {
+        auto stage = preparedDrive (0.2, 0.8, -2.0);
+        stage.setParameters (0.9, 1.0, 3.0);
+        stage.process (channel->data(), nullptr, (int) channel->size(), false);
+    }
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_NEAR (pairLeft[i], left[i], 1e-6f) << i;
+        ASSERT_NEAR (pairRight[i], right[i], 1e-6f) << i;
+        ASSERT_NEAR (pairLeft[i], baselineLeft[i], 1e-6f) << i;
+        ASSERT_NEAR (pairRight[i], baselineRight[i], 1e-6f) << i;
+    }
 }
 
 TEST (SoftDrive, ProcessAllocatesNothing)

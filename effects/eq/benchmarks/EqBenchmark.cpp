@@ -7,42 +7,27 @@
 #include "effects/eq/EqParameters.h"
 #include "effects/eq/EqProcessor.h"
 #include "plugin/drawing/BandParameterId.h"
+#include "testing/BenchmarkBlocks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr float bellFrequencies[] = { 100.0f, 300.0f, 900.0f, 2500.0f, 6000.0f, 12000.0f };
 
-juce::AudioBuffer<float> makeSignal (int blockSize)
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::Random random (3);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
-    return buffer;
-}
+using corvane::testing::benchmarkSignal;
 
 /** Runs `body` once per iteration and reports how many times faster than real time the audio
-    went. Denormals are off throughout, as on a host's audio thread. */
+    went. */
 template <typename Body>
 void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        body();
-        benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double seconds = corvane::testing::timeIterations (state, body) * 1e-9;
     const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
-    state.counters["x_realtime"] = audioSeconds / elapsed.count();
+    state.counters["x_realtime"] = audioSeconds / seconds;
 }
 
 void setPlain (corvane::eq::Processor& eq, const juce::String& id, float value)
@@ -90,7 +75,7 @@ struct Bells
 void BM_PlainBiquadCascade (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     std::array<corvane::dsp::BiquadState, 12> filters;
     for (int band = 0; band < 6; ++band)
         filters[(size_t) band].coefficients = filters[(size_t) band + 6].coefficients =
@@ -120,7 +105,7 @@ void BM_EqStaticBells (benchmark::State& state)
     corvane::eq::Processor eq;
     Bells (eq).set (1.0f);
     eq.prepareToPlay (sampleRate, blockSize);
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     juce::MidiBuffer midi;
     timeRealTime (state, blockSize, [&] { eq.processBlock (buffer, midi); });
 }
@@ -137,7 +122,7 @@ void BM_EqGlidingEveryStage (benchmark::State& state)
     setPlain (eq, corvane::eq::ids::saturation, 30.0f);
     setPlain (eq, corvane::eq::ids::width, 140.0f);
     eq.prepareToPlay (sampleRate, blockSize);
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     juce::MidiBuffer midi;
     const int blocksPerMove = juce::jmax (1, 512 / blockSize);
     int block = 0;

@@ -184,9 +184,18 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedEq()
     return eq;
 }
 
+/** Both from a fresh preparation, so every glide starts alike, give the same samples, and the
+    settings change the noise, so that the sameness says something. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
 {
-    corvane::testing::expectIdenticalOutput (first, second, sampleRate, blockSize);
+    juce::Random random (7);
+    std::vector<std::vector<float>> input (2, std::vector<float> (10 * blockSize));
+    for (auto& channel : input)
+        for (auto& x : channel)
+            x = random.nextFloat() - 0.5f;
+    const auto output =
+        corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize, input);
+    EXPECT_NE (output[0], input[0]);
 }
 
 TEST (EqHosted, RestoredStateGivesIdenticalOutput)
@@ -207,7 +216,7 @@ TEST (EqHosted, DamagedOrForeignStateLeavesTheParametersAlone)
     auto donor = loadEq (sampleRate, blockSize);
     ASSERT_NE (donor, nullptr);
     apply (*donor, { { "output", -12.0f }, { "band3_gain", 9.0f } });
-    expectRefusedStatesChangeNothing (*donor, "output", loadChangedEq, sampleRate, blockSize);
+    expectRefusedStatesChangeNothing (*donor, "output", -30.0f, loadChangedEq, expectIdenticalOutput);
 }
 
 TEST (EqHosted, ProcessingAllocatesNothing)
@@ -233,16 +242,8 @@ TEST (EqHosted, ProcessingAllocatesNothing)
     };
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     auto processBlocks = [&] (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
-            eq->processBlock (buffer, midi);
-        }
-    };
+    { corvane::testing::processFilledBlocks (*eq, buffer, count, 0.25f); };
     processBlocks (2); // the host's first blocks may set up its own buffers
     for (size_t phase = 0; phase < phases.size(); ++phase)
     {

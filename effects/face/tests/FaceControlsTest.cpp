@@ -18,7 +18,7 @@ juce::Image paintKnobImage (int index, float p)
 {
     juce::Image image (juce::Image::ARGB, 100, 100, true);
     juce::Graphics g (image);
-    paintKnob (g, index, p, drawing::facetest::parse ("{\"width\": 3, \"height\": 8}"));
+    drawing::paintSceneKnob (g, index, p, drawing::facetest::parse ("{\"width\": 3, \"height\": 8}"), false);
     return image;
 }
 
@@ -172,6 +172,19 @@ TEST_F (FaceControlsTest, CanvasPaintsThroughItsCallback)
     canvas.paintCallback = [] (juce::Graphics& g) { g.fillAll (juce::Colours::red); };
     const auto image = canvas.createComponentSnapshot (canvas.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xffff0000u);
+}
+
+TEST_F (FaceControlsTest, CanvasMakesItsMaskCurrentOnlyWhileItPaints)
+{
+    DrawingCanvas canvas;
+    canvas.setBounds (0, 0, 20, 20);
+    drawing::PaintMask mask;
+    canvas.mask = &mask;
+    const drawing::PaintMask* seen = nullptr;
+    canvas.paintCallback = [&seen] (juce::Graphics&) { seen = drawing::PaintMask::current(); };
+    canvas.createComponentSnapshot (canvas.getLocalBounds());
+    EXPECT_EQ (seen, &mask);
+    EXPECT_EQ (drawing::PaintMask::current(), nullptr);
 }
 } // namespace
 } // namespace corvane::faceone

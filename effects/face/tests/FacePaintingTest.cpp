@@ -134,7 +134,7 @@ TEST_F (FacePaintingTest, AnInvisibleBoxOutsideTheRepaintAreaRendersNoShadow)
 TEST_F (FacePaintingTest, BlurHalvesToTheNearestEvenRadiusAtLeastOne)
 {
     for (const auto& [blur, radius] :
-         std::vector<std::pair<double, int>> { { 0, 1 }, { 1, 1 }, { 3, 2 }, { 9, 4 } })
+         std::vector<std::pair<double, int>> { { 0, 1 }, { 1, 1 }, { 3, 2 }, { 5, 2 }, { 9, 4 } })
     {
         shadowCache().boxEntries.clear();
         juce::Image image (juce::Image::ARGB, 100, 100, true);

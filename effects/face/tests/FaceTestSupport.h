@@ -2,6 +2,7 @@
 
 #include "design/tokens/Theme.h"
 #include "effects/face/FaceValue.h"
+#include "effects/face/tests/FaceResources.h"
 #include "plugin/drawing/tests/DrawingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,35 +42,6 @@ inline std::string themeSection (const std::string& id, int marker)
            knob ("{\"size\": 20, \"ink\": {\"rgba\": [255, 0, 0, 255]}}", true) + "]}";
 }
 
-/** The module's resources for a test: named texts, and a record of every name asked for. */
-struct FaceResources
-{
-    std::map<std::string, std::string> files;
-    std::vector<std::string> asked;
-};
-
-inline FaceResources& resources()
-{
-    static FaceResources made;
-    return made;
-}
-
-/** Installs descriptions under their names as the module's face source. */
-inline void installFace (std::map<std::string, std::string> files, std::vector<juce::String> names)
-{
-    resources().files = std::move (files);
-    resources().asked.clear();
-    setFaceSource (
-        [] (const char* name, int& size) -> const char*
-        {
-            resources().asked.push_back (name);
-            const auto found = resources().files.find (name);
-            size = found == resources().files.end() ? 0 : (int) found->second.size();
-            return found == resources().files.end() ? nullptr : found->second.data();
-        },
-        std::move (names));
-}
-
 inline void installSyntheticFace()
 {
     installFace ({ { "paint_json", "{" + themeSection ("dorvik", 0) + ", " + themeSection ("dark", 1) + ", " +
@@ -80,10 +52,5 @@ inline void installSyntheticFace()
 using drawing::testing::near;
 using drawing::testing::saveArtifact;
 using drawing::testing::ThemeGuard;
-
-inline juce::var parse (const std::string& json)
-{
-    return juce::JSON::parse (juce::String (json));
-}
 
 } // namespace corvane::drawing::facetest

@@ -2,40 +2,23 @@
 // benchmark reports ns_per_sample (per channel sample); the effect should stay within 4x the loop.
 
 #include "effects/gain/GainProcessor.h"
+#include "testing/BenchmarkBlocks.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 
-juce::AudioBuffer<float> makeSignal (int blockSize)
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::Random random (3);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
-    return buffer;
-}
+using corvane::testing::benchmarkSignal;
 
-/** Runs `body` once per iteration and reports nanoseconds per channel sample. Denormals are off
-    throughout, as on a host's audio thread. */
+/** Runs `body` once per iteration and reports nanoseconds per channel sample. */
 template <typename Body>
 void timePerSample (benchmark::State& state, int blockSize, Body&& body)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        body();
-        benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    const double nanoseconds = corvane::testing::timeIterations (state, body);
     state.counters["ns_per_sample"] =
-        elapsed.count() / (static_cast<double> (state.iterations()) * blockSize * 2);
+        nanoseconds / (static_cast<double> (state.iterations()) * blockSize * 2);
 }
 
 void setPlain (GainProcessor& gain, const char* id, float value)
@@ -47,7 +30,7 @@ void setPlain (GainProcessor& gain, const char* id, float value)
 void BM_PlainMultiply (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     // Up and down in turn, so the signal neither dies away nor grows over millions of blocks.
     float factor = 0.999f;
     timePerSample (state, blockSize,
@@ -72,7 +55,7 @@ void runGain (benchmark::State& state, std::initializer_list<std::pair<const cha
     gain.prepareToPlay (sampleRate, blockSize);
     for (const auto& [id, value] : settings)
         setPlain (gain, id, value);
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     juce::MidiBuffer midi;
     timePerSample (state, blockSize, [&] { gain.processBlock (buffer, midi); });
 }
@@ -96,7 +79,7 @@ void BM_GainRamping (benchmark::State& state)
     const int blockSize = static_cast<int> (state.range (0));
     GainProcessor gain;
     gain.prepareToPlay (sampleRate, blockSize);
-    auto buffer = makeSignal (blockSize);
+    auto buffer = benchmarkSignal (blockSize);
     juce::MidiBuffer midi;
     const int blocksPerMove = juce::jmax (1, 512 / blockSize);
     int block = 0;

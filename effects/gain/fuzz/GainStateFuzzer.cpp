@@ -9,25 +9,11 @@ namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
 {
-    GainProcessor processor;
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    writeFuzzSeed (folder, "default.state", state);
-
-    for (const auto* id : { gain::ids::gain, gain::ids::width })
-        if (auto* parameter = processor.parameterState().getParameter (id))
-            parameter->setValueNotifyingHost (0.25f);
-    processor.parameterState().state.setProperty ("editorWidth", 900, nullptr);
-    state.reset();
-    processor.getStateInformation (state);
-    writeFuzzSeed (folder, "changed.state", state);
+    writePluginStateSeeds<GainProcessor> (folder, { gain::ids::gain, gain::ids::width });
 }
 } // namespace corvane::testing
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // One processor for every input, never destroyed, as JUCE is never shut down.
-    static auto* processor = new GainProcessor();
-    processor->setStateInformation (data, (int) juce::jmin<std::size_t> (size, 1u << 30));
-    return 0;
+    return corvane::testing::fuzzStateRestore<GainProcessor> (data, size);
 }

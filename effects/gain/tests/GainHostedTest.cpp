@@ -14,7 +14,6 @@ namespace
 {
 using corvane::testing::ComponentState;
 using corvane::testing::CountingScope;
-using corvane::testing::expectRefusedStatesChangeNothing;
 using corvane::testing::expectSameParameters;
 using corvane::testing::hostStateAround;
 constexpr double sampleRate = 48000.0;
@@ -197,9 +196,14 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedGain()
     return gain;
 }
 
+/** Both from a fresh start, so the ramps from neutral run the same way, give the same samples. A
+    host prepares only an instance that it has released. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
 {
-    corvane::testing::expectIdenticalOutput (first, second, sampleRate, blockSize);
+    const auto input = noise (10 * blockSize, 7);
+    const auto output = corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize,
+                                                                  { input.left, input.right });
+    EXPECT_NE (output[0], input.left);
 }
 
 TEST (GainHosted, RestoredStateGivesIdenticalOutput)
@@ -221,14 +225,22 @@ TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
     auto donor = loadGain (sampleRate, blockSize);
     ASSERT_NE (donor, nullptr);
     setPlain (*donor, "gain", -12.0f);
-    expectRefusedStatesChangeNothing (*donor, "gain", loadChangedGain, sampleRate, blockSize);
+    corvane::testing::expectRefusedStatesChangeNothing (*donor, "gain", -30.0f, loadChangedGain,
+                                                        expectIdenticalOutput);
 }
 
 TEST (GainHosted, StateSavedBeforeTheProductWasNamedRestores)
 {
     auto original = loadChangedGain();
     ASSERT_NE (original, nullptr);
-    const auto parts = ComponentState::of (*original);
+    juce::MemoryBlock hostState;
+    original->getStateInformation (hostState);
+    const auto hostXml =
+        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (hostXml, nullptr);
+    juce::MemoryBlock component;
+    ASSERT_TRUE (component.fromBase64Encoding (hostXml->getChildByName ("IComponent")->getAllSubText()));
+    const ComponentState parts (component);
 
     const auto tree =
         juce::AudioProcessor::getXmlFromBinary (parts.chunk.getData(), (int) parts.chunk.getSize());
@@ -263,16 +275,8 @@ TEST (GainHosted, ProcessingAllocatesNothing)
     };
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     auto processBlocks = [&] (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, blockSize);
-            gain->processBlock (buffer, midi);
-        }
-    };
+    { corvane::testing::processFilledBlocks (*gain, buffer, count, 0.25f); };
     processBlocks (2); // the host's first blocks may set up its own buffers
 
     for (const auto& phase : phases)

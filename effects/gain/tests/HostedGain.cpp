@@ -26,11 +26,7 @@ const std::vector<ParameterSpec>& parameterSpecs()
 
 const ParameterSpec& specFor (const juce::String& id)
 {
-    for (const auto& spec : parameterSpecs())
-        if (id == spec.id)
-            return spec;
-    ADD_FAILURE() << "no parameter " << id;
-    return parameterSpecs().front();
+    return corvane::testing::specWithId (parameterSpecs(), id);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadGain (double sampleRate, int blockSize)

@@ -252,5 +252,100 @@ TEST_F (PerkLookTest, TextButtonsShowOnlyAFocusRing)
     }
     button.setLookAndFeel (nullptr);
 }
+
+TEST_F (PerkLookTest, KnobPicturesFollowValueThemeStateAndFocus)
+{
+    constexpr int size = 100;
+    juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    knob.setLookAndFeel (&perkLook);
+    knob.setRange (0.0, 1.0);
+    knob.setValue (0.6);
+    knob.setSize (size, size);
+    knob.setWantsKeyboardFocus (true);
+    FocusWindow window (knob);
+
+    const auto arcAt = [] (const juce::Image& image, float position)
+    {
+        const auto angle = juce::degreesToRadians (faceMetric ("--knob-start-angle")) +
+                           juce::degreesToRadians (faceMetric ("--knob-sweep-angle")) * position;
+        return image.getPixelAt (juce::roundToInt (50.0f + 43.0f * std::sin (angle)),
+                                 juce::roundToInt (50.0f - 43.0f * std::cos (angle)));
+    };
+    for (auto theme : testing::allThemes)
+        for (int state = 0; state < 3; ++state) // enabled, disabled, focused
+        {
+            knob.setEnabled (state != 1);
+            if (state == 2)
+            {
+                ASSERT_TRUE (testing::giveKeyboardFocus (knob));
+            }
+            const auto image = testing::paintInTheme (knob, theme);
+            faces::testing::saveArtifact (image,
+                                          "knob-state-" + juce::String (state) + "-" + juce::String (theme));
+            const testing::ScopedTheme scoped (theme);
+            const auto what = "theme " + std::to_string (theme) + " state " + std::to_string (state);
+            // Filled up to the value, muted when disabled; the track beyond it.
+            EXPECT_TRUE (
+                near (arcAt (image, 0.3f), faceColour (state == 1 ? "--muted" : "--value-arc-gold"), 24))
+                << what;
+            EXPECT_TRUE (near (arcAt (image, 0.9f), faceColour ("--value-arc-track"), 24)) << what;
+            // The focus ring circles the dome 2 px out.
+            const auto ring = image.getPixelAt (50, juce::roundToInt (50.0f - (0.35f * size + 2.0f)));
+            if (state == 2)
+            {
+                EXPECT_TRUE (near (ring.withAlpha (1.0f), faceColour ("--value-arc"), 40)) << what;
+            }
+            else
+            {
+                EXPECT_LT (ring.getAlpha(), 40) << what;
+            }
+            knob.unfocusAllComponents();
+        }
+
+    // A repaint of an unchanged knob copies its picture; a new value paints one more.
+    knob.setEnabled (true);
+    testing::paintInTheme (knob, 0);
+    const auto before = perkLook.knobRenders();
+    testing::paintInTheme (knob, 0);
+    EXPECT_EQ (perkLook.knobRenders(), before);
+    knob.setValue (0.25);
+    const auto moved = testing::paintInTheme (knob, 0);
+    EXPECT_EQ (perkLook.knobRenders(), before + 1);
+    const testing::ScopedTheme scoped (0);
+    EXPECT_TRUE (near (arcAt (moved, 0.4f), faceColour ("--value-arc-track"), 24));
+    knob.setLookAndFeel (nullptr);
+}
+
+TEST_F (PerkLookTest, ThumbComboLeavesRoomForItsThumbAndFocusRingsTheBox)
+{
+    for (auto theme : testing::allThemes)
+    {
+        juce::ComboBox box;
+        box.setLookAndFeel (&perkLook);
+        box.addItem ("HHHH", 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.setSize (160, 24);
+        box.getProperties().set ("thumb", true);
+        FocusWindow window (box);
+        const auto plain = testing::paintInTheme (box, theme);
+        ASSERT_TRUE (testing::giveKeyboardFocus (box));
+        const auto focused = testing::paintInTheme (box, theme);
+        box.setLookAndFeel (nullptr);
+        faces::testing::saveArtifact (focused, "combo-thumb-focused-" + juce::String (theme));
+
+        const testing::ScopedTheme scoped (theme);
+        const auto well = faceColour ("--surface");
+        const auto what = "theme " + std::to_string (theme);
+        // The text starts at 61, past the thumb; nothing is written where the thumb goes.
+        EXPECT_TRUE (near (inkIn (plain, { 10, 4, 45, 16 }, well), well, 6)) << what;
+        EXPECT_TRUE (near (inkIn (plain, { 61, 4, 40, 16 }, well), faceColour ("--text"), 40)) << what;
+        // The chevron sits 9 px from the right edge.
+        EXPECT_FALSE (near (inkIn (plain, { 148, 8, 6, 8 }, well), well, 40)) << what;
+        // Focus rings the box just inside its edge.
+        // (The 1.5 px ring blends with the well's edge beneath it.)
+        EXPECT_TRUE (near (coreIn (focused, { 0, 10, 3, 4 }), faceColour ("--value-arc"), 60)) << what;
+        EXPECT_FALSE (near (coreIn (plain, { 0, 10, 3, 4 }), faceColour ("--value-arc"), 60)) << what;
+    }
+}
 } // namespace
 } // namespace corvane::perk

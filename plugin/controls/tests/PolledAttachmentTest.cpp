@@ -265,5 +265,32 @@ TEST_F (PolledAttachments, MakeSliderAttachmentFindsTheParameterById)
     EXPECT_FLOAT_EQ (processor.parameter ("wide").getValue(), 0.75f);
     EXPECT_EQ (makeSliderAttachment (processor.parameterState(), "missing", slider), nullptr);
 }
+
+TEST_F (PolledAttachments, RebindingASlotLeavesTheOldParameterAlone)
+{
+    auto slot = makeSliderAttachment (processor.parameterState(), "steps", slider);
+    ASSERT_NE (slot, nullptr);
+    ParameterWatch oldParameter (processor.parameter ("steps"));
+
+    bool emptyWhileMaking = false;
+    resetSliderAttachment (slot,
+                           [&]
+                           {
+                               emptyWhileMaking = slot == nullptr;
+                               return makeSliderAttachment (processor.parameterState(), "wide", slider);
+                           });
+
+    EXPECT_TRUE (emptyWhileMaking) << "the old attachment is gone before the new one is made";
+    // The new binding's first value (100 over 0 .. 200) must not reach "steps" (0 .. 10).
+    EXPECT_TRUE (oldParameter.values.empty());
+    EXPECT_FLOAT_EQ (plain ("steps", processor.parameter ("steps").getValue()), 2.0f);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 100.0);
+    slider.setValue (150.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.parameter ("wide").getValue(), 0.75f);
+    EXPECT_TRUE (oldParameter.values.empty());
+
+    resetSliderAttachment (slot, {});
+    EXPECT_EQ (slot, nullptr);
+}
 } // namespace
 } // namespace corvane::kit

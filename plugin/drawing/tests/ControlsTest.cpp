@@ -4,6 +4,7 @@
 #include "plugin/drawing/Knob.h"
 #include "plugin/drawing/Target.h"
 #include "plugin/drawing/tests/DrawingTestSupport.h"
+#include "testing/GuiTestSupport.h"
 
 #include <cmath>
 
@@ -322,6 +323,35 @@ TEST_F (TargetFixture, FocusRingOnlyAfterTab)
     EXPECT_TRUE (enabled.focusVisible);
     enabled.focusLost (juce::Component::focusChangedDirectly);
     EXPECT_FALSE (enabled.focusVisible);
+}
+
+TEST_F (TargetFixture, AFocusGainedOtherThanByTabShowsNoRingAndTabDoes)
+{
+    ThemeGuard guard;
+    tokens::setTheme (1);
+    juce::Component window;
+    Target other (syntheticScene, at (targets, 0), { -50.0f, 0.0f });
+    window.setBounds (0, 0, 120, 80);
+    window.addAndMakeVisible (enabled);
+    window.addAndMakeVisible (other);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    const auto ringShows = [this]
+    {
+        const auto image = enabled.createComponentSnapshot (enabled.getLocalBounds());
+        return near (image.getPixelAt (1, 6), Scene::themeRole (syntheticScene().root, "--value-arc"), 40);
+    };
+
+    // Focus handed over directly, as by a click; the click's own cause is the test above.
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (enabled));
+    EXPECT_FALSE (ringShows()) << "focus given directly";
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (other));
+    other.moveKeyboardFocusToSibling (false);
+    ASSERT_TRUE (enabled.hasKeyboardFocus (false));
+    EXPECT_TRUE (ringShows()) << "Tab";
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (other));
+    EXPECT_FALSE (ringShows()) << "the focus went";
+    window.removeFromDesktop();
 }
 
 TEST (Canvas, PaintsThroughItsPainterOnly)

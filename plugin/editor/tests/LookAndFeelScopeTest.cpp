@@ -10,6 +10,8 @@ namespace corvane::plugin
 {
 namespace
 {
+using testing::backgroundOf;
+using testing::paintedBackground;
 using testing::TestEditor;
 
 class SharedLookAndFeel : public ::testing::Test
@@ -27,21 +29,6 @@ protected:
         testing::removeAppearance();
         tokens::setTheme (1);
         setTooltipsEnabled (true);
-    }
-
-    static juce::Colour paintedBackground (TestEditor& editor)
-    {
-        const auto image = editor.createComponentSnapshot (editor.getLocalBounds().withSize (40, 40), false);
-        return image.getPixelAt (20, 20);
-    }
-
-    static juce::Colour backgroundOf (tokens::Theme theme)
-    {
-        const auto previous = tokens::currentTheme();
-        tokens::setTheme (theme);
-        const auto colour = mirelo::palette::background;
-        tokens::setTheme (previous);
-        return colour;
     }
 
     /** Runs the message loop until the editor paints the colour, for at most the given time. */

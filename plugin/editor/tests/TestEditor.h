@@ -5,6 +5,8 @@
 #include "plugin/editor/LookAndFeelScope.h"
 #include "plugin/tests/TestProduct.h"
 
+#include "design/tokens/Palette.h"
+#include "design/tokens/Theme.h"
 #include "platform/UserDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,23 @@ inline void writeAppearance (const juce::StringPairArray& values)
 inline void removeAppearance()
 {
     platform::settingsFilePath (platform::appearanceFileOptions()).deleteFile();
+}
+
+/** The colour the editor paints at (20, 20), inside its background. */
+inline juce::Colour paintedBackground (juce::Component& editor)
+{
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds().withSize (40, 40), false);
+    return image.getPixelAt (20, 20);
+}
+
+/** The look-and-feel's background colour in a theme; the current theme is kept. */
+inline juce::Colour backgroundOf (tokens::Theme theme)
+{
+    const auto previous = tokens::currentTheme();
+    tokens::setTheme (theme);
+    const auto colour = mirelo::palette::background;
+    tokens::setTheme (previous);
+    return colour;
 }
 
 inline void runMessageLoop (int milliseconds)

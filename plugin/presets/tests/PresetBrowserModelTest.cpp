@@ -40,4 +40,16 @@ TEST_F (PresetTest, TheCategoryFilterKeepsLibraryOrder)
             << "category \"" << c.category << "\", search \"" << c.search << "\"";
 }
 } // namespace
+
+TEST (UserCategoryLabel, OnlyTheUserPresetsRowBecomesUser)
+{
+    const struct
+    {
+        const char* label;
+        const char* category;
+    } cases[] = { { "User Presets", "User" }, { "User", "User" }, { "user presets", "user presets" },
+                  { "Hall", "Hall" },         { "", "" },         { "User Presets ", "User Presets " } };
+    for (const auto& c : cases)
+        EXPECT_EQ (userCategoryLabel (c.label), c.category) << '"' << c.label << '"';
+}
 } // namespace corvane::presets::testing

@@ -1,27 +1,14 @@
 #include "plugin/presets/PresetMenu.h"
 #include "plugin/drawing/Target.h"
+#include "plugin/presets/PresetButtons.h"
 #include "plugin/presets/tests/PresetFixture.h"
+#include "plugin/tests/MenuLines.h"
 
 namespace corvane::presets::testing
 {
 namespace
 {
-/** The menu as lines: "# header", "[x] item" for a ticked one, "item", "---". */
-juce::StringArray describe (const juce::PopupMenu& menu)
-{
-    juce::StringArray lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSectionHeader)
-            lines.add ("# " + item.text);
-        else if (item.isSeparator)
-            lines.add ("---");
-        else
-            lines.add ((item.isTicked ? "[x] " : "") + item.text + " " + juce::String (item.itemID));
-    }
-    return lines;
-}
+using plugin::testing::menuLines;
 
 /** Offered to the focused field first, then up the parents, as the window's peer would. */
 bool typeKey (juce::AlertWindow& dialog, int keyCode)
@@ -78,11 +65,11 @@ protected:
 
 TEST_F (PresetMenuTest, HeadersFollowTheOrderGiven)
 {
-    EXPECT_EQ (describe (buildPresetMenu (*library, { 0, 3, 4, 1 })),
+    EXPECT_EQ (menuLines (buildPresetMenu (*library, { 0, 3, 4, 1 })),
                (juce::StringArray { "# Pads", "Warm 1", "# User", "Mine 4", "Yours 5", "# Pads", "Wide 2",
                                     "---", "Save current as... 1000000" }));
     // An empty category starts no header of its own.
-    EXPECT_EQ (describe (buildPresetMenu (*library, {})),
+    EXPECT_EQ (menuLines (buildPresetMenu (*library, {})),
                (juce::StringArray { "# Pads", "Warm 1", "Wide 2", "Plain 3", "# User", "Mine 4", "Yours 5",
                                     "---", "Save current as... 1000000" }));
 }
@@ -90,10 +77,10 @@ TEST_F (PresetMenuTest, HeadersFollowTheOrderGiven)
 TEST_F (PresetMenuTest, OnlyTheCurrentEntryIsTicked)
 {
     const auto ticked = [this]
-    { return describe (buildPresetMenu (*library, {})).joinIntoString (",").contains ("[x]"); };
+    { return menuLines (buildPresetMenu (*library, {})).joinIntoString (",").contains ("[x]"); };
     EXPECT_FALSE (ticked());
     library->select (1);
-    EXPECT_TRUE (describe (buildPresetMenu (*library, {})).contains ("[x] Wide 2"));
+    EXPECT_TRUE (menuLines (buildPresetMenu (*library, {})).contains ("[x] Wide 2"));
     library->current = -1;
     library->currentRetired = 0; // a retired selection after a host restore
     EXPECT_FALSE (ticked());
@@ -225,5 +212,70 @@ TEST_F (PresetMenuTest, ATargetTakesABoundActionOnly)
     EXPECT_TRUE (target.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (library->current, 0);
     EXPECT_EQ (changes, 1);
+}
+
+TEST_F (PresetMenuTest, SavePresetStoresANameSaverOnTheButton)
+{
+    CompareSlots compare (product.managed());
+    const PresetControls controls { library.get(), &compare, nullptr, counted };
+    juce::TextButton save;
+    save.setEnabled (false);
+
+    ASSERT_TRUE (wirePresetButton (save, "Save preset", owner, controls));
+    EXPECT_TRUE (save.isEnabled());
+    EXPECT_TRUE (save.getWantsKeyboardFocus());
+    EXPECT_EQ (save.getTooltip(), "Save preset");
+    const auto saveName = save.getProperties()["saveName"];
+    ASSERT_TRUE (saveName.isObject());
+
+    EXPECT_TRUE ((bool) saveName.call ("choose", "Night Pad"));
+    EXPECT_EQ (library->currentName(), "Night Pad");
+    EXPECT_EQ (changes, 1);
+    EXPECT_FALSE ((bool) saveName.call ("choose", "?/")) << "a name with nothing left to save under";
+    EXPECT_EQ (changes, 1);
+
+    save.onClick();
+    ASSERT_NE (modalDialog(), nullptr) << "a click still asks for the name";
+    EXPECT_EQ (modalDialog()->getName(), "Save preset");
+}
+
+TEST_F (PresetMenuTest, OnlySavePresetLeavesANameSaver)
+{
+    CompareSlots compare (product.managed());
+    const PresetControls controls { library.get(), &compare, nullptr, counted };
+    const auto record = juce::JSON::parse (R"({"id": "save", "label": "Save", "bounds": [0, 0, 40, 20]})");
+    drawing::Target target (nullptr, record, {});
+    ASSERT_TRUE (target.bindPresetAction ("Save preset", owner, controls));
+    EXPECT_TRUE (target.getProperties()["saveName"].isObject());
+
+    juce::TextButton next;
+    ASSERT_TRUE (wirePresetButton (next, "Next preset", owner, controls));
+    EXPECT_FALSE (next.getProperties().contains ("saveName"));
+    next.onClick();
+    EXPECT_EQ (library->current, 0);
+}
+
+TEST_F (PresetMenuTest, AnUnknownLabelLeavesTheButtonAsItWas)
+{
+    CompareSlots compare (product.managed());
+    const PresetControls controls { library.get(), &compare, nullptr, counted };
+    juce::TextButton button;
+    button.setEnabled (false);
+    button.setTooltip ("Mine");
+    int clicks = 0;
+    button.onClick = [&clicks] { ++clicks; };
+
+    for (const auto* label : { "Appearance", "save preset", "Undo" })
+    {
+        SCOPED_TRACE (label);
+        EXPECT_FALSE (wirePresetButton (button, label, owner, controls));
+        EXPECT_FALSE (button.isEnabled());
+        EXPECT_FALSE (button.getWantsKeyboardFocus());
+        EXPECT_EQ (button.getTooltip(), "Mine");
+        EXPECT_FALSE (button.getProperties().contains ("saveName"));
+        button.onClick();
+        EXPECT_EQ (clicks, 1);
+        clicks = 0;
+    }
 }
 } // namespace corvane::presets::testing

@@ -1,4 +1,5 @@
 #include "app/engine/hosting/tests/HostingFixtures.h"
+#include "testing/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,7 @@ void pumpMessages (int milliseconds)
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
-        pumpMessages (20);
-    return condition();
+    return corvane::testing::pumpMessagesUntil (condition, timeoutMs);
 }
 
 int parameterIndex (juce::AudioProcessor& plugin, const juce::String& name)

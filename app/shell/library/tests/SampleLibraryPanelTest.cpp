@@ -185,6 +185,13 @@ TEST (SampleLibraryPanel, AClickPreviewsAtMinus36DecibelsAtTheRowsLeftEdgeAndFul
     ASSERT_FALSE (panel.getActions().previewFile.isEmpty());
     panel.setCollapsed (true);
     EXPECT_TRUE (panel.getActions().previewFile.isEmpty());
+
+    // Once the audio thread has moved past them the previewed samples are freed, and an idle
+    // browser stops its timer.
+    EXPECT_TRUE (panel.isWatchingPreview());
+    rig.block (64);
+    EXPECT_TRUE (testing::pumpUntil (
+        [&] { return !rig.engine->preview.hasRetiredEntries() && !panel.isWatchingPreview(); }));
 }
 
 TEST (SampleLibraryPanel, APreviewThatCannotStartReportsTheEnginesError)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvane::drawing
+{
+/** Draws element index of the face's "sliders" in "sliderStyle" at its parameter's normalised
+    value: track, accent up to the value, thumb, and a focus ring while slider (may be null) has
+    the keyboard focus. The face must name only parameters of the tree. */
+void paintSceneSlider (juce::Graphics& g, int index, juce::AudioProcessorValueTreeState& tree,
+                       const juce::Component* slider);
+
+/** Draws element index of the face's "meters" at a linear peak level: its "well", then "fill"
+    from the bottom up, −60 dB empty and 0 dB full. */
+void paintSceneMeter (juce::Graphics& g, int index, float level);
+
+/** The meter level's share of the bar: (dB + 60) / 60 clamped to 0 .. 1, dB floored at −120. */
+float meterFraction (float level);
+
+/** The editor area to repaint for all meters: their union grown by 4; (−4, −4, 8, 8) for none. */
+juce::Rectangle<int> meterBounds();
+
+/** The same for the "slot" layers named "graph". */
+juce::Rectangle<int> graphLayerBounds();
+} // namespace corvane::drawing

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace corvane::plugin
+{
+/** A pop-up menu and what its answer does with the item id (0 when dismissed). Editors build
+    these and show them; tests answer them directly. */
+struct MenuWithAnswer
+{
+    juce::PopupMenu menu;
+    std::function<void (int)> answer;
+};
+
+/** Shows the menu asynchronously at the target, in the target's look, and returns at once; the answer runs on
+   the message thread when the menu closes. Message thread. */
+void showMenuAsync (MenuWithAnswer menu, juce::Component& target);
+} // namespace corvane::plugin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <chrono>
+
+namespace corvane::testing
+{
+/** A stereo block of noise between -0.25 and 0.25, the same in every run. */
+inline juce::AudioBuffer<float> benchmarkSignal (int blockSize)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (3);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+    return buffer;
+}
+
+/** Runs `body` once per iteration and returns the nanoseconds all of them took. Denormals are off
+    throughout, as on a host's audio thread. */
+template <typename Body>
+double timeIterations (benchmark::State& state, Body&& body)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        body();
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+} // namespace corvane::testing
