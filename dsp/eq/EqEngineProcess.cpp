@@ -213,8 +213,7 @@ void EqEngine::applySaturation (float* left, float* right, int n)
         for (int i = 0; i < n; ++i)
         {
             // Cubic soft clip of the clamped sample; beyond full scale the overshoot passes as it is.
-            // The clamp spelled as selects, which vectorise where std::clamp's references do not.
-            const double x = channel[i], t = from + i * step, c = x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x);
+            const double x = channel[i], t = from + i * step, c = std::clamp (x, -1.0, 1.0);
             channel[i] = static_cast<float> (x - t * (c * c * c / 3.0));
         }
     }
