@@ -22,10 +22,18 @@ public:
         Does nothing when `count` is not the prepared size. */
     void transform (Complex* data, std::size_t count, bool inverse) const;
 
+    /** Audio thread. The same transform for data its caller has already laid out in bit-reversed
+        order (element i at reversedIndex (i)), so that filling the buffer does the permutation. */
+    void transformReordered (Complex* data, std::size_t count, bool inverse) const;
+
+    /** i with its log2 (size) low bits reversed; i below size. */
+    std::size_t reversedIndex (std::size_t i) const { return bitReverse[i]; }
+
     std::size_t size() const { return points; }
 
 private:
     void permute (Complex* data) const;
+    void passes (Complex* data, bool inverse) const;
     template <bool inverse>
     void run (Complex* data) const;
 

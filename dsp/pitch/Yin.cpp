@@ -10,6 +10,8 @@ namespace corvane::dsp
 {
 namespace
 {
+constexpr double pi = 3.14159265358979323846;
+
 /** The vertex offset of the parabola through n[i - 1], n[i], n[i + 1], when it opens upwards and
     lies within one lag. */
 bool parabolicOffset (const std::vector<double>& n, std::size_t i, double& delta)
@@ -35,18 +37,28 @@ void Yin::prepare (const Settings& settings)
     while (points < frame)
         points <<= 1;
 
-    FastFft nextFft;
+    FastFft nextFft, nextHalfFft;
     nextFft.prepare (points);
+    nextHalfFft.prepare (points / 2);
+    std::vector<FastFft::Complex> nextFoldTwiddles (points / 2);
+    for (std::size_t k = 0; k < nextFoldTwiddles.size(); ++k)
+    {
+        const double angle = -2.0 * pi * (double) k / (double) points;
+        nextFoldTwiddles[k] = { std::cos (angle), std::sin (angle) };
+    }
     std::vector<double> nextDifferences (lags.longest + 1, 0.0);
     std::vector<double> nextNormalised (lags.longest + 1, 1.0);
     std::vector<double> nextEnergy (frame + 1, 0.0);
-    std::vector<FastFft::Complex> nextPacked (points), nextCross (points);
+    std::vector<FastFft::Complex> nextPacked (points), nextCross (points / 2 + 1), nextFolded (points / 2);
 
     rate = usableRate;
     window = settings.windowSize;
     shortestLag = lags.shortest;
     longestLag = lags.longest;
     fft = std::move (nextFft);
+    halfFft = std::move (nextHalfFft);
+    foldTwiddles = std::move (nextFoldTwiddles);
+    folded = std::move (nextFolded);
     differences = std::move (nextDifferences);
     normalisedDifferences = std::move (nextNormalised);
     energy = std::move (nextEnergy);
@@ -62,46 +74,78 @@ void Yin::analyse (const float* x)
     if (points == 0)
         return;
 
-    energy[0] = 0.0;
-    for (std::size_t j = 0; j < frame; ++j)
-        energy[j + 1] = energy[j] + (double) x[j] * (double) x[j];
-    level = std::sqrt (energy[window] / (double) window);
-
     // Two real signals in one transform: the window in the real part, the whole frame in the
-    // imaginary part, separated again by the spectrum's conjugate symmetry.
+    // imaginary part, separated again by the spectrum's conjugate symmetry. Each point goes
+    // straight to its bit-reversed place, which saves the transform its permutation. The running
+    // energy is one long chain of additions; packing in the same loop hides its latency.
+    double total = 0.0;
+    energy[0] = 0.0;
     for (std::size_t j = 0; j < window; ++j)
-        packed[j] = { (double) x[j], (double) x[j] };
-    for (std::size_t j = window; j < frame; ++j)
-        packed[j] = { 0.0, (double) x[j] };
-    std::fill (packed.begin() + (std::ptrdiff_t) frame, packed.end(), FastFft::Complex {});
-    fft.transform (packed.data(), points, false);
-
-    // a and b are real, so S[N - k] = conj (S[k]) exactly: half the bins are mirrored.
-    for (std::size_t k = 0; k <= points / 2; ++k)
     {
-        const std::size_t m = (points - k) & (points - 1);
+        const double v = (double) x[j];
+        total += v * v;
+        energy[j + 1] = total;
+        packed[fft.reversedIndex (j)] = { v, v };
+    }
+    for (std::size_t j = window; j < frame; ++j)
+    {
+        const double v = (double) x[j];
+        total += v * v;
+        energy[j + 1] = total;
+        packed[fft.reversedIndex (j)] = { 0.0, v };
+    }
+    for (std::size_t j = frame; j < points; ++j)
+        packed[fft.reversedIndex (j)] = {};
+    level = std::sqrt (energy[window] / (double) window);
+    fft.transformReordered (packed.data(), points, false);
+
+    // a and b are real, so S[N - k] = conj (S[k]): bins 0 ... N/2 hold the whole cross-spectrum.
+    const std::size_t half = points / 2;
+    for (std::size_t k = 0; k <= half; ++k)
+    {
         const auto z = packed[k];
-        const auto mirror = std::conj (packed[m]);
+        const auto mirror = std::conj (packed[(points - k) & (points - 1)]);
         // A = (z + mirror) / 2, B = (z - mirror) / 2i; the cross-spectrum is conj(A) B.
         const double ar = 0.5 * (z.real() + mirror.real()), ai = 0.5 * (z.imag() + mirror.imag());
         const double br = 0.5 * (z.imag() - mirror.imag()), bi = -0.5 * (z.real() - mirror.real());
         cross[k] = { ar * br + ai * bi, ar * bi - ai * br };
-        if (m != k)
-            cross[m] = std::conj (cross[k]);
     }
-    fft.transform (cross.data(), points, true);
+
+    // The real correlation r through a transform of half the length: y[n] = r[2n] + i r[2n + 1]
+    // has the spectrum E[k] + i O[k], where E[k] = (S[k] + S[k + N/2]) / 2 and O[k] = (S[k] -
+    // S[k + N/2]) / 2 times exp (2 pi i k / N), and S[k + N/2] = conj (S[N/2 - k]).
+    for (std::size_t k = 0; k < half; ++k)
+    {
+        const auto s = cross[k];
+        const auto t = std::conj (cross[half - k]);
+        const double er = 0.5 * (s.real() + t.real()), ei = 0.5 * (s.imag() + t.imag());
+        const double dr = 0.5 * (s.real() - t.real()), di = 0.5 * (s.imag() - t.imag());
+        const auto w = foldTwiddles[k];
+        const double orr = dr * w.real() + di * w.imag(), oi = di * w.real() - dr * w.imag();
+        folded[halfFft.reversedIndex (k)] = { er - oi, ei + orr };
+    }
+    halfFft.transformReordered (folded.data(), half, true);
 
     // d(tau) = sum over the window of (x[j] - x[j + tau])^2, from energies and the correlation.
+    // The running sum goes into the normalised row first, so the divisions form a loop of their
+    // own without a chain through them.
+    // std::complex is laid out as two doubles, so the folded points read as r[0], r[1], ...
+    const double* r = reinterpret_cast<const double*> (folded.data());
     double runningSum = 0.0;
     normalisedDifferences[0] = 1.0;
     for (std::size_t tau = 0; tau <= longestLag; ++tau)
     {
-        const double d = energy[window + tau] - energy[tau] + energy[window] - 2.0 * cross[tau].real();
+        const double d = energy[window + tau] - energy[tau] + energy[window] - 2.0 * r[tau];
         differences[tau] = std::max (0.0, d);
         if (tau == 0)
             continue;
         runningSum += differences[tau];
-        normalisedDifferences[tau] = runningSum > 0.0 ? (double) tau * differences[tau] / runningSum : 1.0;
+        normalisedDifferences[tau] = runningSum;
+    }
+    for (std::size_t tau = 1; tau <= longestLag; ++tau)
+    {
+        const double sum = normalisedDifferences[tau];
+        normalisedDifferences[tau] = sum > 0.0 ? (double) tau * differences[tau] / sum : 1.0;
     }
 }
 

@@ -55,8 +55,14 @@ private:
     double rate = 48000.0;
     std::size_t window = 0, shortestLag = 0, longestLag = 0;
     FastFft fft;
+    /** The correlation is real, so its inverse runs at half the length. */
+    FastFft halfFft;
     std::vector<double> differences, normalisedDifferences, energy;
-    std::vector<FastFft::Complex> packed, cross;
+    /** packed: the forward transform's N points, filled in bit-reversed order; cross: the
+        cross-spectrum's bins 0 ... N/2; folded: the half-length inverse's N/2 points. */
+    std::vector<FastFft::Complex> packed, cross, folded;
+    /** exp (-2 pi i k / N) for k below N/2, to fold the cross-spectrum. */
+    std::vector<FastFft::Complex> foldTwiddles;
     double level = 0.0;
 };
 } // namespace corvane::dsp

@@ -1,5 +1,6 @@
 #include "dsp/pitch/Yin.h"
 
+#include "dsp/pitch/tests/KernelForms.h"
 #include "dsp/pitch/tests/PitchSignals.h"
 #include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
@@ -43,25 +44,29 @@ TEST (Yin, DifferenceFunctionEqualsTheDirectSum)
         x = value (generator);
     auto saw = pitch_test::sawtooth (123.4, 1984);
 
-    for (const std::vector<float>* frame : { &noise, &saw })
-    {
-        auto yin = preparedYin (48000, 50, 1000, 1024);
-        yin.analyse (frame->data());
-        const std::size_t w = yin.windowSize();
-        std::vector<double> direct (yin.maxLag() + 1, 0.0);
-        double largest = 0.0;
-        for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
+    pitch_test::forEachKernelForm (
+        [&]
         {
-            for (std::size_t j = 0; j < w; ++j)
+            for (const std::vector<float>* frame : { &noise, &saw })
             {
-                const double step = (double) (*frame)[j] - (double) (*frame)[j + tau];
-                direct[tau] += step * step;
+                auto yin = preparedYin (48000, 50, 1000, 1024);
+                yin.analyse (frame->data());
+                const std::size_t w = yin.windowSize();
+                std::vector<double> direct (yin.maxLag() + 1, 0.0);
+                double largest = 0.0;
+                for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
+                {
+                    for (std::size_t j = 0; j < w; ++j)
+                    {
+                        const double step = (double) (*frame)[j] - (double) (*frame)[j + tau];
+                        direct[tau] += step * step;
+                    }
+                    largest = std::max (largest, direct[tau]);
+                }
+                for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
+                    ASSERT_NEAR (yin.difference()[tau], direct[tau], 1e-9 * largest) << "lag " << tau;
             }
-            largest = std::max (largest, direct[tau]);
-        }
-        for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
-            ASSERT_NEAR (yin.difference()[tau], direct[tau], 1e-9 * largest) << "lag " << tau;
-    }
+        });
 }
 
 TEST (Yin, FindLagMeetsThePeriodOfSinesAndSawtooths)
