@@ -29,32 +29,41 @@ void logAdd (double& logValue, double amount)
     logValue = logOf (std::exp (logValue) + amount);
 }
 
-/** The best value of each row + weight over predecessors first ... last, and the first j reaching
-    it. Both rows in one loop, so that their two comparison chains overlap. */
+/** The best value of each row + weight over predecessors first ... last. Both rows in one loop,
+    so that their two chains of maxima overlap. */
 struct Best
 {
     double voiced, unvoiced;
-    std::size_t fromVoiced, fromUnvoiced;
 };
 
-Best bestPredecessors (const double* voicedRow, const double* unvoicedRow, const double* weights,
-                       std::size_t first, std::size_t last)
+Best bestValues (const double* voicedRow, const double* unvoicedRow, const double* weights, std::size_t first,
+                 std::size_t last)
 {
-    Best best { voicedRow[first] + weights[0], unvoicedRow[first] + weights[0], first, first };
+    Best best { voicedRow[first] + weights[0], unvoicedRow[first] + weights[0] };
     for (std::size_t j = first + 1; j <= last; ++j)
     {
         const double weight = weights[j - first];
-        const double v = voicedRow[j] + weight, u = unvoicedRow[j] + weight;
-        if (v > best.voiced)
-        {
-            best.voiced = v;
-            best.fromVoiced = j;
-        }
-        if (u > best.unvoiced)
-        {
-            best.unvoiced = u;
-            best.fromUnvoiced = j;
-        }
+        best.voiced = std::max (best.voiced, voicedRow[j] + weight);
+        best.unvoiced = std::max (best.unvoiced, unvoicedRow[j] + weight);
+    }
+    return best;
+}
+
+/** The best value of row + weight over predecessors first ... last and the first j reaching it. */
+struct Predecessor
+{
+    double value;
+    std::size_t from;
+};
+
+Predecessor bestPredecessor (const double* row, const double* weights, std::size_t first, std::size_t last)
+{
+    Predecessor best { row[first] + weights[0], first };
+    for (std::size_t j = first + 1; j <= last; ++j)
+    {
+        const double value = row[j] + weights[j - first];
+        if (value > best.value)
+            best = { value, j };
     }
     return best;
 }
@@ -106,7 +115,7 @@ void PitchTracker::prepare (const Settings& s)
     std::vector<Slot> nextRing (s.lookBack + 1);
     for (auto& slot : nextRing)
     {
-        slot.backPointers.assign (stateCount, 0);
+        slot.previousForward.assign (stateCount, 0.0);
         slot.candidates.reserve (capacity);
     }
     std::vector<Candidate> nextCurrent;
@@ -138,10 +147,11 @@ void PitchTracker::reset()
     frames = 0;
     ringIndex = 0;
     voicing = 0.0;
-    std::fill (forward.begin(), forward.end(), std::log (1.0 / (double) std::max<std::size_t> (states(), 1)));
+    const double uniform = std::log (1.0 / (double) std::max<std::size_t> (states(), 1));
+    std::fill (forward.begin(), forward.end(), uniform);
     for (auto& slot : ring)
     {
-        std::fill (slot.backPointers.begin(), slot.backPointers.end(), 0u);
+        std::fill (slot.previousForward.begin(), slot.previousForward.end(), uniform);
         slot.candidates.clear();
         slot.voicedProbability = 0.0;
     }
@@ -234,20 +244,7 @@ void PitchTracker::step (Slot& slot)
     const std::size_t maxStep = settings.maxStep;
     const double* voicedRow = forward.data();
     const double* unvoicedRow = forward.data() + binCount;
-    auto* pointers = slot.backPointers.data();
-    const auto advance = [&] (std::size_t i, const Best& best)
-    {
-        const auto [hV, hU, jV, jU] = best;
-        const double stay = logStay + hV, enter = logSwitch + hU;
-        const bool keepVoiced = stay > enter || (stay == enter && jV <= jU);
-        next[i] = (keepVoiced ? stay : enter) + observations[i];
-        pointers[i] = (std::uint32_t) (keepVoiced ? jV : binCount + jU);
-
-        const double leave = logSwitch + hV, rest = logStay + hU;
-        const bool fromVoiced = leave > rest || (leave == rest && jV <= jU);
-        next[binCount + i] = (fromVoiced ? leave : rest) + observations[binCount + i];
-        pointers[binCount + i] = (std::uint32_t) (fromVoiced ? jV : binCount + jU);
-    };
+    // Which side wins a tie only matters to the back-pointer; the value is the same.
     const auto scalarBins = [&] (std::size_t from, std::size_t to)
     {
         for (std::size_t i = from; i < to; ++i)
@@ -256,7 +253,9 @@ void PitchTracker::step (Slot& slot)
             const std::size_t last = std::min (binCount - 1, i + maxStep);
             // The weight of predecessor j has index j - i + maxStep.
             const double* weights = transitions.data() + (first + maxStep - i);
-            advance (i, bestPredecessors (voicedRow, unvoicedRow, weights, first, last));
+            const auto [hV, hU] = bestValues (voicedRow, unvoicedRow, weights, first, last);
+            next[i] = std::max (logStay + hV, logSwitch + hU) + observations[i];
+            next[binCount + i] = std::max (logSwitch + hV, logStay + hU) + observations[binCount + i];
         }
     };
 
@@ -269,15 +268,10 @@ void PitchTracker::step (Slot& slot)
     else
     {
         scalarBins (0, innerFirst);
-        const wide::ViterbiRows rows { forward.data(),
-                                       observations.data(),
-                                       transitions.data(),
-                                       next.data(),
-                                       pointers,
-                                       binCount,
-                                       maxStep,
-                                       logStay,
-                                       logSwitch };
+        const wide::ViterbiRows rows {
+            forward.data(), observations.data(), transitions.data(), next.data(), binCount, maxStep, logStay,
+            logSwitch
+        };
         scalarBins (wide::viterbiStep (rows, innerFirst, innerLast), binCount);
     }
 
@@ -286,7 +280,27 @@ void PitchTracker::step (Slot& slot)
     if (std::isfinite (top))
         for (auto& value : next)
             value -= top;
+    // The slot keeps the row the step started from; its old buffer becomes the next scratch row.
+    std::swap (slot.previousForward, forward);
     std::swap (forward, next);
+}
+
+std::size_t PitchTracker::backPointer (const std::vector<double>& previousForward, std::size_t state) const
+{
+    const bool voicedState = state < binCount;
+    const std::size_t i = voicedState ? state : state - binCount;
+    const std::size_t maxStep = settings.maxStep;
+    const std::size_t first = i > maxStep ? i - maxStep : 0;
+    const std::size_t last = std::min (binCount - 1, i + maxStep);
+    const double* weights = transitions.data() + (first + maxStep - i);
+    const auto fromV = bestPredecessor (previousForward.data(), weights, first, last);
+    const auto fromU = bestPredecessor (previousForward.data() + binCount, weights, first, last);
+    // The voiced predecessor wins when better, and a tie when it is the lower bin.
+    const double voicedSide = (voicedState ? logStay : logSwitch) + fromV.value;
+    const double unvoicedSide = (voicedState ? logSwitch : logStay) + fromU.value;
+    const bool fromVoiced =
+        voicedSide > unvoicedSide || (voicedSide == unvoicedSide && fromV.from <= fromU.from);
+    return fromVoiced ? fromV.from : binCount + fromU.from;
 }
 
 PitchTracker::Estimate PitchTracker::decide() const
@@ -295,7 +309,7 @@ PitchTracker::Estimate PitchTracker::decide() const
     std::size_t slotIndex = ringIndex;
     for (std::size_t k = 0; k < settings.lookBack; ++k)
     {
-        state = ring[slotIndex].backPointers[state];
+        state = backPointer (ring[slotIndex].previousForward, state);
         slotIndex = slotIndex == 0 ? settings.lookBack : slotIndex - 1;
     }
     if (state >= binCount)

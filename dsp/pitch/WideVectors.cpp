@@ -130,71 +130,44 @@ CORVANE_WIDE void passes (double* x, const double* twiddles, std::size_t n)
     }
 }
 
-/** viterbiStep over groups of four bins, `groups` groups per step so that their comparison chains
-    overlap. */
+/** viterbiStep over groups of four bins, `groups` groups per step so that their chains of
+    maxima overlap. */
 template <int groups>
 CORVANE_WIDE std::size_t viterbiGroups (const ViterbiRows& rows, std::size_t i, std::size_t last)
 {
     const std::size_t maxStep = rows.maxStep, bins = rows.bins, span = 2 * maxStep + 1;
     const double* weights = rows.weights;
-    const __m256d lanes = _mm256_set_pd (3.0, 2.0, 1.0, 0.0);
     const __m256d logStay = _mm256_set1_pd (rows.logStay), logSwitch = _mm256_set1_pd (rows.logSwitch);
-    const __m256d unvoicedBase = _mm256_set1_pd ((double) bins);
     for (; i + 4 * groups <= last; i += 4 * groups)
     {
         // Lane l of group g is bin i + 4g + l; offset k is its predecessor i + 4g + l + k - maxStep.
-        // A later offset wins only when strictly better, so the first predecessor reaching the best
-        // is kept.
         const double* v = rows.forward + (i - maxStep);
         const double* u = v + bins;
-        __m256d hV[groups], hU[groups], kV[groups], kU[groups];
+        __m256d hV[groups], hU[groups];
         const __m256d w0 = _mm256_set1_pd (weights[0]);
         for (int g = 0; g < groups; ++g)
         {
             hV[g] = _mm256_add_pd (load (v + 4 * g), w0);
             hU[g] = _mm256_add_pd (load (u + 4 * g), w0);
-            kV[g] = kU[g] = _mm256_setzero_pd();
         }
         for (std::size_t k = 1; k < span; ++k)
         {
-            const __m256d weight = _mm256_set1_pd (weights[k]), offset = _mm256_set1_pd ((double) k);
+            const __m256d weight = _mm256_set1_pd (weights[k]);
             for (int g = 0; g < groups; ++g)
             {
-                const __m256d cv = _mm256_add_pd (load (v + 4 * g + k), weight);
-                const __m256d cu = _mm256_add_pd (load (u + 4 * g + k), weight);
-                const __m256d betterV = _mm256_cmp_pd (cv, hV[g], _CMP_GT_OQ);
-                const __m256d betterU = _mm256_cmp_pd (cu, hU[g], _CMP_GT_OQ);
-                hV[g] = _mm256_blendv_pd (hV[g], cv, betterV);
-                hU[g] = _mm256_blendv_pd (hU[g], cu, betterU);
-                kV[g] = _mm256_blendv_pd (kV[g], offset, betterV);
-                kU[g] = _mm256_blendv_pd (kU[g], offset, betterU);
+                hV[g] = _mm256_max_pd (hV[g], _mm256_add_pd (load (v + 4 * g + k), weight));
+                hU[g] = _mm256_max_pd (hU[g], _mm256_add_pd (load (u + 4 * g + k), weight));
             }
         }
         for (int g = 0; g < groups; ++g)
         {
             const std::size_t at = i + 4 * (std::size_t) g;
-            const __m256d base = _mm256_add_pd (lanes, _mm256_set1_pd ((double) (at - maxStep)));
-            const __m256d jV = _mm256_add_pd (kV[g], base), jU = _mm256_add_pd (kU[g], base);
-            const __m256d voicedFirst = _mm256_cmp_pd (jV, jU, _CMP_LE_OQ);
-            const __m256d fromU = _mm256_add_pd (jU, unvoicedBase);
-
             const __m256d stay = _mm256_add_pd (logStay, hV[g]), enter = _mm256_add_pd (logSwitch, hU[g]);
-            const __m256d keep =
-                _mm256_or_pd (_mm256_cmp_pd (stay, enter, _CMP_GT_OQ),
-                              _mm256_and_pd (_mm256_cmp_pd (stay, enter, _CMP_EQ_OQ), voicedFirst));
             store (rows.next + at,
-                   _mm256_add_pd (_mm256_blendv_pd (enter, stay, keep), load (rows.observations + at)));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (rows.pointers + at),
-                              _mm256_cvttpd_epi32 (_mm256_blendv_pd (fromU, jV, keep)));
-
+                   _mm256_add_pd (_mm256_max_pd (stay, enter), load (rows.observations + at)));
             const __m256d leave = _mm256_add_pd (logSwitch, hV[g]), rest = _mm256_add_pd (logStay, hU[g]);
-            const __m256d voiced =
-                _mm256_or_pd (_mm256_cmp_pd (leave, rest, _CMP_GT_OQ),
-                              _mm256_and_pd (_mm256_cmp_pd (leave, rest, _CMP_EQ_OQ), voicedFirst));
-            store (rows.next + bins + at, _mm256_add_pd (_mm256_blendv_pd (rest, leave, voiced),
-                                                         load (rows.observations + bins + at)));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (rows.pointers + bins + at),
-                              _mm256_cvttpd_epi32 (_mm256_blendv_pd (fromU, jV, voiced)));
+            store (rows.next + bins + at,
+                   _mm256_add_pd (_mm256_max_pd (leave, rest), load (rows.observations + bins + at)));
         }
     }
     return i;
@@ -216,7 +189,7 @@ CORVANE_WIDE void fftPasses (double* data, const double* twiddles, std::size_t n
 
 CORVANE_WIDE std::size_t viterbiStep (const ViterbiRows& rows, std::size_t first, std::size_t last)
 {
-    return viterbiGroups<1> (rows, viterbiGroups<2> (rows, first, last), last);
+    return viterbiGroups<1> (rows, viterbiGroups<4> (rows, first, last), last);
 }
 } // namespace corvane::dsp::wide
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 // Kernels of the pitch library for processors with AVX2 and FMA, chosen at run time, on plain
 // memory so that the file built for those instructions includes no other code.
@@ -17,17 +16,17 @@ bool supported();
 void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse);
 
 /** One Viterbi step for the bins i of first ... last - 1 whose whole window j = i - maxStep ...
-    i + maxStep lies inside the rows: the best predecessor of each row (row[j] + weights[j - i +
-    maxStep], the first j reaching it), then the voiced and unvoiced state's choice between staying
-    and switching, ties to the lower voiced index, into next and pointers (both 2 * bins long).
-    Works four bins at a time and returns the first bin it leaves to the caller. */
+    i + maxStep lies inside the rows: the best predecessor value of each row (row[j] + weights[j -
+    i + maxStep]), then each state's better choice between staying and switching plus its
+    observation, into next (2 * bins long). Values only: which predecessor won is found again for
+    the few states a decision traces. Works four bins at a time and returns the first bin it
+    leaves to the caller. */
 struct ViterbiRows
 {
     const double* forward;      ///< voiced row, then unvoiced row
     const double* observations; ///< likewise
     const double* weights;      ///< 2 * maxStep + 1 transition log-weights
     double* next;
-    std::uint32_t* pointers;
     std::size_t bins, maxStep;
     double logStay, logSwitch;
 };
