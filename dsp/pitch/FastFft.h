@@ -23,11 +23,11 @@ public:
     void transform (Complex* data, std::size_t count, bool inverse) const;
 
     /** Audio thread. The same transform for data its caller has already laid out in bit-reversed
-        order (element i at reversedIndex (i)), so that filling the buffer does the permutation. */
+        order (element i at reversedIndices()[i]), so that filling the buffer does the permutation. */
     void transformReordered (Complex* data, std::size_t count, bool inverse) const;
 
-    /** i with its log2 (size) low bits reversed; i below size. */
-    std::size_t reversedIndex (std::size_t i) const { return bitReverse[i]; }
+    /** Entry i is i with its log2 (size) low bits reversed. */
+    const std::size_t* reversedIndices() const { return bitReverse.data(); }
 
     std::size_t size() const { return points; }
 

@@ -179,6 +179,72 @@ bool supported()
     return simd::hasAvx2Fma();
 }
 
+CORVANE_WIDE std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::size_t first,
+                                        std::size_t last)
+{
+    const __m256d half = _mm256_set1_pd (0.5);
+    const __m256d conjugate = _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
+    std::size_t k = first;
+    for (; k + 2 <= last; k += 2)
+    {
+        // Bins k, k + 1 and their mirrors n - k, n - k - 1, which sit in the other order.
+        const __m256d zk = load (z + 2 * k);
+        const __m256d backwards = load (z + 2 * (n - k - 1));
+        const __m256d mirror = _mm256_xor_pd (_mm256_permute2f128_pd (backwards, backwards, 1), conjugate);
+        const __m256d a = _mm256_mul_pd (half, _mm256_add_pd (zk, mirror));
+        const __m256d d = _mm256_sub_pd (zk, mirror);
+        // B = (d.imag, -d.real) / 2, and conj(A) B = (ar br + ai bi, ar bi - ai br).
+        const __m256d b = _mm256_mul_pd (half, _mm256_xor_pd (_mm256_permute_pd (d, 0x5), conjugate));
+        const __m256d ar = _mm256_movedup_pd (a), ai = _mm256_permute_pd (a, 0xF);
+        const __m256d bSwapped = _mm256_permute_pd (b, 0x5);
+        // ar (br, bi) + ai (bi, -br)
+        store (cross + 2 * k, _mm256_add_pd (_mm256_mul_pd (ar, b),
+                                             _mm256_mul_pd (ai, _mm256_xor_pd (bSwapped, conjugate))));
+    }
+    return k;
+}
+
+CORVANE_WIDE std::size_t foldSpectrum (const double* cross, std::size_t half, const double* twiddles,
+                                       const std::size_t* reversed, double* folded, std::size_t first,
+                                       std::size_t last)
+{
+    const __m256d halves = _mm256_set1_pd (0.5);
+    const __m256d conjugate = _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
+    std::size_t k = first;
+    for (; k + 2 <= last; k += 2)
+    {
+        const __m256d s = load (cross + 2 * k);
+        const __m256d backwards = load (cross + 2 * (half - k - 1));
+        const __m256d t = _mm256_xor_pd (_mm256_permute2f128_pd (backwards, backwards, 1), conjugate);
+        const __m256d e = _mm256_mul_pd (halves, _mm256_add_pd (s, t));
+        const __m256d d = _mm256_mul_pd (halves, _mm256_sub_pd (s, t));
+        // O = d conj (w), and E + iO = (er - oi, ei + or).
+        const __m256d o = multiply<true> (load (twiddles + 2 * k), d);
+        const __m256d y = _mm256_add_pd (
+            e, _mm256_xor_pd (_mm256_permute_pd (o, 0x5), _mm256_set_pd (0.0, -0.0, 0.0, -0.0)));
+        _mm_storeu_pd (folded + 2 * reversed[k], _mm256_castpd256_pd128 (y));
+        _mm_storeu_pd (folded + 2 * reversed[k + 1], _mm256_extractf128_pd (y, 1));
+    }
+    return k;
+}
+
+CORVANE_WIDE std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last)
+{
+    const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0);
+    __m256d lag = _mm256_add_pd (_mm256_set_pd (3.0, 2.0, 1.0, 0.0), _mm256_set1_pd ((double) first));
+    std::size_t tau = first;
+    for (; tau + 4 <= last; tau += 4)
+    {
+        const __m256d sum = load (n + tau);
+        const __m256d positive = _mm256_cmp_pd (sum, zero, _CMP_GT_OQ);
+        const __m256d quotient =
+            _mm256_div_pd (_mm256_mul_pd (lag, load (d + tau)), _mm256_blendv_pd (one, sum, positive));
+        store (n + tau, _mm256_blendv_pd (one, quotient, positive));
+        lag = _mm256_add_pd (lag, four);
+    }
+    return tau;
+}
+
 CORVANE_WIDE void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse)
 {
     if (inverse)
@@ -205,6 +271,22 @@ bool supported()
 void fftPasses (double*, const double*, std::size_t, bool) {}
 
 std::size_t viterbiStep (const ViterbiRows&, std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t crossSpectrum (const double*, std::size_t, double*, std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t foldSpectrum (const double*, std::size_t, const double*, const std::size_t*, double*,
+                          std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t normalise (const double*, double*, std::size_t first, std::size_t)
 {
     return first;
 }

@@ -31,4 +31,21 @@ struct ViterbiRows
     double logStay, logSwitch;
 };
 std::size_t viterbiStep (const ViterbiRows& rows, std::size_t first, std::size_t last);
+/** The cross-spectrum conj (A[k]) B[k] of two real signals a and b packed as z = a + ib into one
+    transform of n points, for k = first ... last - 1 (first at least 1, last at most n / 2 + 1),
+    with A = (z[k] + conj z[n - k]) / 2 and B = (z[k] - conj z[n - k]) / 2i; all interleaved
+    complex values. Returns the first k it leaves to the caller. */
+std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::size_t first,
+                           std::size_t last);
+
+/** The half-length spectrum of a real signal of n = 2 * half points from its bins S[0 ... half]:
+    E[k] + i O[k] with E[k] = (S[k] + conj S[half - k]) / 2 and O[k] = (S[k] - conj S[half - k]) / 2
+    times conj (twiddles[k]), for k = first ... last - 1 (last at most half), each stored at
+    folded[reversed[k]]. Returns the first k it leaves to the caller. */
+std::size_t foldSpectrum (const double* cross, std::size_t half, const double* twiddles,
+                          const std::size_t* reversed, double* folded, std::size_t first, std::size_t last);
+
+/** n[tau] = tau * d[tau] / n[tau] where n[tau], a running sum, is positive, else 1, for tau =
+    first ... last - 1. Returns the first tau it leaves to the caller. */
+std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last);
 } // namespace corvane::dsp::wide

@@ -1,6 +1,7 @@
 #include "dsp/pitch/Yin.h"
 
 #include "dsp/pitch/PeriodRange.h"
+#include "dsp/pitch/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,7 @@ void Yin::prepare (const Settings& settings)
     packed = std::move (nextPacked);
     cross = std::move (nextCross);
     level = 0.0;
+    wide = wide::supported();
 }
 
 void Yin::analyse (const float* x)
@@ -78,6 +80,7 @@ void Yin::analyse (const float* x)
     // imaginary part, separated again by the spectrum's conjugate symmetry. Each point goes
     // straight to its bit-reversed place, which saves the transform its permutation. The running
     // energy is one long chain of additions; packing in the same loop hides its latency.
+    const std::size_t* reversed = fft.reversedIndices();
     double total = 0.0;
     energy[0] = 0.0;
     for (std::size_t j = 0; j < window; ++j)
@@ -85,23 +88,23 @@ void Yin::analyse (const float* x)
         const double v = (double) x[j];
         total += v * v;
         energy[j + 1] = total;
-        packed[fft.reversedIndex (j)] = { v, v };
+        packed[reversed[j]] = { v, v };
     }
     for (std::size_t j = window; j < frame; ++j)
     {
         const double v = (double) x[j];
         total += v * v;
         energy[j + 1] = total;
-        packed[fft.reversedIndex (j)] = { 0.0, v };
+        packed[reversed[j]] = { 0.0, v };
     }
     for (std::size_t j = frame; j < points; ++j)
-        packed[fft.reversedIndex (j)] = {};
+        packed[reversed[j]] = {};
     level = std::sqrt (energy[window] / (double) window);
     fft.transformReordered (packed.data(), points, false);
 
     // a and b are real, so S[N - k] = conj (S[k]): bins 0 ... N/2 hold the whole cross-spectrum.
     const std::size_t half = points / 2;
-    for (std::size_t k = 0; k <= half; ++k)
+    const auto crossBin = [&] (std::size_t k)
     {
         const auto z = packed[k];
         const auto mirror = std::conj (packed[(points - k) & (points - 1)]);
@@ -109,12 +112,24 @@ void Yin::analyse (const float* x)
         const double ar = 0.5 * (z.real() + mirror.real()), ai = 0.5 * (z.imag() + mirror.imag());
         const double br = 0.5 * (z.imag() - mirror.imag()), bi = -0.5 * (z.real() - mirror.real());
         cross[k] = { ar * br + ai * bi, ar * bi - ai * br };
-    }
+    };
+    crossBin (0); // its own mirror
+    for (std::size_t k = wide ? wide::crossSpectrum (reinterpret_cast<const double*> (packed.data()), points,
+                                                     reinterpret_cast<double*> (cross.data()), 1, half + 1)
+                              : 1;
+         k <= half; ++k)
+        crossBin (k);
 
     // The real correlation r through a transform of half the length: y[n] = r[2n] + i r[2n + 1]
     // has the spectrum E[k] + i O[k], where E[k] = (S[k] + S[k + N/2]) / 2 and O[k] = (S[k] -
     // S[k + N/2]) / 2 times exp (2 pi i k / N), and S[k + N/2] = conj (S[N/2 - k]).
-    for (std::size_t k = 0; k < half; ++k)
+    const std::size_t* halfReversed = halfFft.reversedIndices();
+    const std::size_t foldFrom =
+        wide ? wide::foldSpectrum (reinterpret_cast<const double*> (cross.data()), half,
+                                   reinterpret_cast<const double*> (foldTwiddles.data()), halfReversed,
+                                   reinterpret_cast<double*> (folded.data()), 0, half)
+             : 0;
+    for (std::size_t k = foldFrom; k < half; ++k)
     {
         const auto s = cross[k];
         const auto t = std::conj (cross[half - k]);
@@ -122,31 +137,32 @@ void Yin::analyse (const float* x)
         const double dr = 0.5 * (s.real() - t.real()), di = 0.5 * (s.imag() - t.imag());
         const auto w = foldTwiddles[k];
         const double orr = dr * w.real() + di * w.imag(), oi = di * w.real() - dr * w.imag();
-        folded[halfFft.reversedIndex (k)] = { er - oi, ei + orr };
+        folded[halfReversed[k]] = { er - oi, ei + orr };
     }
     halfFft.transformReordered (folded.data(), half, true);
 
     // d(tau) = sum over the window of (x[j] - x[j + tau])^2, from energies and the correlation.
-    // The running sum goes into the normalised row first, so the divisions form a loop of their
-    // own without a chain through them.
     // std::complex is laid out as two doubles, so the folded points read as r[0], r[1], ...
     const double* r = reinterpret_cast<const double*> (folded.data());
+    const double* e = energy.data();
+    double* d = differences.data();
+    const double windowEnergy = e[window];
+    const int lags = (int) longestLag;
+    for (int tau = 0; tau <= lags; ++tau)
+        d[tau] = std::max (0.0, e[window + (std::size_t) tau] - e[tau] + windowEnergy - 2.0 * r[tau]);
+
+    // The running sum is the one chain; on its own it leaves the divisions a loop that vectorises.
+    double* n = normalisedDifferences.data();
     double runningSum = 0.0;
-    normalisedDifferences[0] = 1.0;
-    for (std::size_t tau = 0; tau <= longestLag; ++tau)
+    n[0] = 1.0;
+    for (int tau = 1; tau <= lags; ++tau)
     {
-        const double d = energy[window + tau] - energy[tau] + energy[window] - 2.0 * r[tau];
-        differences[tau] = std::max (0.0, d);
-        if (tau == 0)
-            continue;
-        runningSum += differences[tau];
-        normalisedDifferences[tau] = runningSum;
+        runningSum += d[tau];
+        n[tau] = runningSum;
     }
-    for (std::size_t tau = 1; tau <= longestLag; ++tau)
-    {
-        const double sum = normalisedDifferences[tau];
-        normalisedDifferences[tau] = sum > 0.0 ? (double) tau * differences[tau] / sum : 1.0;
-    }
+    const std::size_t normaliseFrom = wide ? wide::normalise (d, n, 1, longestLag + 1) : 1;
+    for (std::size_t tau = normaliseFrom; tau <= longestLag; ++tau)
+        n[tau] = n[tau] > 0.0 ? (double) tau * d[tau] / n[tau] : 1.0;
 }
 
 double Yin::findLag (double threshold) const

@@ -64,5 +64,7 @@ private:
     /** exp (-2 pi i k / N) for k below N/2, to fold the cross-spectrum. */
     std::vector<FastFft::Complex> foldTwiddles;
     double level = 0.0;
+    /** The spectrum and normalisation loops run four lanes wide where the processor allows. */
+    bool wide = false;
 };
 } // namespace corvane::dsp

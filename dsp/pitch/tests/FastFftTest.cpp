@@ -107,7 +107,7 @@ TEST (FastFft, DataLaidOutInBitReversedOrderTransformsAsThePlainSpan)
                     const auto input = randomComplex (n, (unsigned) n + 1);
                     std::vector<Complex> reordered (n);
                     for (std::size_t i = 0; i < n; ++i)
-                        reordered[fft.reversedIndex (i)] = input[i];
+                        reordered[fft.reversedIndices()[i]] = input[i];
                     auto plain = input;
                     fft.transform (plain.data(), n, inverse);
                     fft.transformReordered (reordered.data(), n, inverse);
