@@ -141,22 +141,27 @@ CORVANE_WIDE std::size_t viterbiGroups (const ViterbiRows& rows, std::size_t i, 
     for (; i + 4 * groups <= last; i += 4 * groups)
     {
         // Lane l of group g is bin i + 4g + l; offset k is its predecessor i + 4g + l + k - maxStep.
+        // The triangle gives offsets k and 2 maxStep - k one weight, and rounding keeps order, so
+        // max (a, b) + w is exactly max (a + w, b + w): one addition serves both.
         const double* v = rows.forward + (i - maxStep);
         const double* u = v + bins;
         __m256d hV[groups], hU[groups];
-        const __m256d w0 = _mm256_set1_pd (weights[0]);
+        const __m256d middle = _mm256_set1_pd (weights[maxStep]);
         for (int g = 0; g < groups; ++g)
         {
-            hV[g] = _mm256_add_pd (load (v + 4 * g), w0);
-            hU[g] = _mm256_add_pd (load (u + 4 * g), w0);
+            hV[g] = _mm256_add_pd (load (v + 4 * g + maxStep), middle);
+            hU[g] = _mm256_add_pd (load (u + 4 * g + maxStep), middle);
         }
-        for (std::size_t k = 1; k < span; ++k)
+        for (std::size_t k = 0; k < maxStep; ++k)
         {
             const __m256d weight = _mm256_set1_pd (weights[k]);
+            const std::size_t mirrored = span - 1 - k;
             for (int g = 0; g < groups; ++g)
             {
-                hV[g] = _mm256_max_pd (hV[g], _mm256_add_pd (load (v + 4 * g + k), weight));
-                hU[g] = _mm256_max_pd (hU[g], _mm256_add_pd (load (u + 4 * g + k), weight));
+                const __m256d pairV = _mm256_max_pd (load (v + 4 * g + k), load (v + 4 * g + mirrored));
+                const __m256d pairU = _mm256_max_pd (load (u + 4 * g + k), load (u + 4 * g + mirrored));
+                hV[g] = _mm256_max_pd (hV[g], _mm256_add_pd (pairV, weight));
+                hU[g] = _mm256_max_pd (hU[g], _mm256_add_pd (pairU, weight));
             }
         }
         for (int g = 0; g < groups; ++g)
