@@ -233,6 +233,22 @@ CORVANE_WIDE std::size_t foldSpectrum (const double* cross, std::size_t half, co
     return k;
 }
 
+CORVANE_WIDE std::size_t nextDip (const double* n, double threshold, std::size_t first, std::size_t last)
+{
+    const __m256d limit = _mm256_set1_pd (threshold);
+    std::size_t i = first;
+    for (; i + 4 <= last; i += 4)
+    {
+        const __m256d c = load (n + i);
+        const __m256d dip = _mm256_and_pd (_mm256_and_pd (_mm256_cmp_pd (c, limit, _CMP_LT_OQ),
+                                                          _mm256_cmp_pd (c, load (n + i - 1), _CMP_LT_OQ)),
+                                           _mm256_cmp_pd (c, load (n + i + 1), _CMP_LE_OQ));
+        if (const int lanes = _mm256_movemask_pd (dip); lanes != 0)
+            return i + (std::size_t) __builtin_ctz ((unsigned) lanes);
+    }
+    return i;
+}
+
 CORVANE_WIDE std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last)
 {
     const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0);
@@ -287,6 +303,11 @@ std::size_t crossSpectrum (const double*, std::size_t, double*, std::size_t firs
 
 std::size_t foldSpectrum (const double*, std::size_t, const double*, const std::size_t*, double*,
                           std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t nextDip (const double*, double, std::size_t first, std::size_t)
 {
     return first;
 }

@@ -48,4 +48,8 @@ std::size_t foldSpectrum (const double* cross, std::size_t half, const double* t
 /** n[tau] = tau * d[tau] / n[tau] where n[tau], a running sum, is positive, else 1, for tau =
     first ... last - 1. Returns the first tau it leaves to the caller. */
 std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last);
+/** The first i of first ... last - 1 where n[i] < threshold, n[i] < n[i - 1] and n[i] <= n[i + 1]
+    (first at least 1, n readable up to last), looked for four at a time; where fewer than four
+    remain it returns the first unchecked i, and the caller goes on from there. */
+std::size_t nextDip (const double* n, double threshold, std::size_t first, std::size_t last);
 } // namespace corvane::dsp::wide

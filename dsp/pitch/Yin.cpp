@@ -189,6 +189,11 @@ void Yin::troughs (double threshold, std::vector<Trough>& out) const
     const auto& n = normalisedDifferences;
     for (std::size_t i = std::max<std::size_t> (shortestLag, 1); i + 1 <= longestLag; ++i)
     {
+        // Dips are few: the wide scan skips the stretches between them.
+        if (wide)
+            i = wide::nextDip (n.data(), threshold, i, longestLag);
+        if (i + 1 > longestLag)
+            break;
         const double c = n[i];
         if (!(c < threshold && c < n[i - 1] && c <= n[i + 1]))
             continue;

@@ -124,6 +124,39 @@ TEST (Yin, TroughsListEveryDipInLagOrderAtTheParabolasVertex)
     EXPECT_NEAR (troughs[0].lag, yin.findLag (0.15), 1e-12);
 }
 
+TEST (Yin, TroughsMissNoLocalMinimumOfTheNormalisedRow)
+{
+    // Noise has dips everywhere, at every distance from each other and up to the last lag.
+    std::mt19937 generator (4);
+    std::uniform_real_distribution<float> value (-0.5f, 0.5f);
+    pitch_test::forEachKernelForm (
+        [&]
+        {
+            auto yin = preparedYin (48000, 50, 1000, 1024);
+            std::vector<float> frame (yin.frameLength());
+            for (auto& x : frame)
+                x = value (generator);
+            yin.analyse (frame.data());
+            const auto& n = yin.normalised();
+            std::vector<Yin::Trough> troughs;
+            troughs.reserve (yin.maxLag() + 1);
+            for (const double threshold : { 1.0, 2.0 })
+            {
+                SCOPED_TRACE (threshold);
+                yin.troughs (threshold, troughs);
+                std::vector<std::size_t> expected;
+                for (std::size_t i = yin.minLag(); i + 1 <= yin.maxLag(); ++i)
+                    if (n[i] < threshold && n[i] < n[i - 1] && n[i] <= n[i + 1])
+                        expected.push_back (i);
+                EXPECT_GT (expected.size(), 20u);
+                ASSERT_EQ (troughs.size(), expected.size());
+                // The vertex lies within a lag of the dip.
+                for (std::size_t k = 0; k < troughs.size(); ++k)
+                    EXPECT_NEAR (troughs[k].lag, (double) expected[k], 1.0) << "trough " << k;
+            }
+        });
+}
+
 TEST (Yin, RefusalsComeInOrderAndKeepThePreviousSettings)
 {
     struct Case
