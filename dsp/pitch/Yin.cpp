@@ -13,6 +13,36 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
+/** out[i] = term (0) + ... + term (i) for i below count. One running sum is a chain of additions
+    as long as the count; four quarters summed side by side, each then offset by the total before
+    it, wait on a quarter of that. */
+template <typename Term>
+void runningSums (std::size_t count, Term&& term, double* out)
+{
+    constexpr std::size_t chains = 4;
+    const std::size_t span = count / chains;
+    double sums[chains] = {};
+    for (std::size_t j = 0; j < span; ++j)
+        for (std::size_t c = 0; c < chains; ++c)
+        {
+            sums[c] += term (c * span + j);
+            out[c * span + j] = sums[c];
+        }
+    // The last quarter also takes what the split left over.
+    for (std::size_t at = chains * span; at < count; ++at)
+    {
+        sums[chains - 1] += term (at);
+        out[at] = sums[chains - 1];
+    }
+    for (std::size_t c = 1; c < chains && span > 0; ++c)
+    {
+        const double before = out[c * span - 1];
+        const std::size_t end = c + 1 < chains ? (c + 1) * span : count;
+        for (std::size_t at = c * span; at < end; ++at)
+            out[at] += before;
+    }
+}
+
 /** The vertex offset of the parabola through n[i - 1], n[i], n[i + 1], when it opens upwards and
     lies within one lag. */
 bool parabolicOffset (const std::vector<double>& n, std::size_t i, double& delta)
@@ -78,25 +108,15 @@ void Yin::analyse (const float* x)
 
     // Two real signals in one transform: the window in the real part, the whole frame in the
     // imaginary part, separated again by the spectrum's conjugate symmetry. Each point goes
-    // straight to its bit-reversed place, which saves the transform its permutation. The running
-    // energy is one long chain of additions; packing in the same loop hides its latency.
-    const std::size_t* reversed = fft.reversedIndices();
-    double total = 0.0;
+    // straight to its bit-reversed place, which saves the transform its permutation.
     energy[0] = 0.0;
+    runningSums (
+        frame, [x] (std::size_t j) { return (double) x[j] * (double) x[j]; }, energy.data() + 1);
+    const std::size_t* reversed = fft.reversedIndices();
     for (std::size_t j = 0; j < window; ++j)
-    {
-        const double v = (double) x[j];
-        total += v * v;
-        energy[j + 1] = total;
-        packed[reversed[j]] = { v, v };
-    }
+        packed[reversed[j]] = { (double) x[j], (double) x[j] };
     for (std::size_t j = window; j < frame; ++j)
-    {
-        const double v = (double) x[j];
-        total += v * v;
-        energy[j + 1] = total;
-        packed[reversed[j]] = { 0.0, v };
-    }
+        packed[reversed[j]] = { 0.0, (double) x[j] };
     for (std::size_t j = frame; j < points; ++j)
         packed[reversed[j]] = {};
     level = std::sqrt (energy[window] / (double) window);
@@ -151,15 +171,11 @@ void Yin::analyse (const float* x)
     for (int tau = 0; tau <= lags; ++tau)
         d[tau] = std::max (0.0, e[window + (std::size_t) tau] - e[tau] + windowEnergy - 2.0 * r[tau]);
 
-    // The running sum is the one chain; on its own it leaves the divisions a loop that vectorises.
+    // The running sums first, so that the divisions are a loop of their own that vectorises.
     double* n = normalisedDifferences.data();
-    double runningSum = 0.0;
     n[0] = 1.0;
-    for (int tau = 1; tau <= lags; ++tau)
-    {
-        runningSum += d[tau];
-        n[tau] = runningSum;
-    }
+    runningSums (
+        longestLag, [d] (std::size_t tau) { return d[tau + 1]; }, n + 1);
     const std::size_t normaliseFrom = wide ? wide::normalise (d, n, 1, longestLag + 1) : 1;
     for (std::size_t tau = normaliseFrom; tau <= longestLag; ++tau)
         n[tau] = n[tau] > 0.0 ? (double) tau * d[tau] / n[tau] : 1.0;

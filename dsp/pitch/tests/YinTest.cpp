@@ -65,6 +65,16 @@ TEST (Yin, DifferenceFunctionEqualsTheDirectSum)
                 }
                 for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
                     ASSERT_NEAR (yin.difference()[tau], direct[tau], 1e-9 * largest) << "lag " << tau;
+                // The cumulative-mean normalisation of the direct sums.
+                double sum = 0.0;
+                EXPECT_EQ (yin.normalised()[0], 1.0);
+                for (std::size_t tau = 1; tau <= yin.maxLag(); ++tau)
+                {
+                    sum += direct[tau];
+                    const double expected = (double) tau * direct[tau] / sum;
+                    ASSERT_NEAR (yin.normalised()[tau], expected, 1e-7 * std::max (1.0, expected))
+                        << "lag " << tau;
+                }
             }
         });
 }
