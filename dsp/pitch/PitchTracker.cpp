@@ -122,6 +122,8 @@ void PitchTracker::prepare (const Settings& s)
     nextCurrent.reserve (capacity);
     std::vector<Yin::Trough> nextTroughs;
     nextTroughs.reserve (capacity);
+    std::vector<double> nextLowest;
+    nextLowest.reserve (capacity);
 
     settings = s;
     yin = std::move (nextYin);
@@ -138,6 +140,8 @@ void PitchTracker::prepare (const Settings& s)
     ring = std::move (nextRing);
     current = std::move (nextCurrent);
     troughList = std::move (nextTroughs);
+    lowestSoFar = std::move (nextLowest);
+    nearRatio = std::exp2 (2.0 * s.binCents / 1200.0);
     wideSearch = wide::supported();
     reset();
 }
@@ -193,18 +197,24 @@ void PitchTracker::findCandidates()
         return;
 
     std::size_t global = 0;
+    lowestSoFar.clear();
     for (std::size_t k = 0; k < troughList.size(); ++k)
     {
         current.push_back ({ yin.sampleRate() / troughList[k].lag, 0.0 });
         if (troughList[k].value < troughList[global].value)
             global = k;
+        lowestSoFar.push_back (
+            std::min (troughList[k].value, k > 0 ? lowestSoFar[k - 1] : troughList[k].value));
     }
+    // The first trough under a threshold is the first whose running minimum is under it, so as the
+    // thresholds rise it only moves to earlier troughs: one pointer walks down the list once.
+    std::size_t first = troughList.size();
     for (std::size_t i = 0; i < thresholds.size(); ++i)
     {
-        auto first = std::find_if (troughList.begin(), troughList.end(),
-                                   [&] (const Yin::Trough& trough) { return trough.value < thresholds[i]; });
-        if (first != troughList.end())
-            current[(std::size_t) (first - troughList.begin())].probability += prior[i];
+        while (first > 0 && lowestSoFar[first - 1] < thresholds[i])
+            --first;
+        if (first < troughList.size())
+            current[first].probability += prior[i];
         else
             current[global].probability += 0.01 * prior[i];
     }
@@ -322,6 +332,9 @@ PitchTracker::Estimate PitchTracker::decide() const
     bool found = false;
     for (const auto& candidate : slot.candidates)
     {
+        // Far candidates fail by a wide margin; a ratio test spares them the logarithm.
+        if (!(candidate.frequencyHz > centre / nearRatio && candidate.frequencyHz < centre * nearRatio))
+            continue;
         const double distance = std::abs (1200.0 * std::log2 (candidate.frequencyHz / centre));
         if (distance <= settings.binCents && (!found || distance < bestDistance))
         {

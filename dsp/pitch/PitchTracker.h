@@ -83,6 +83,10 @@ private:
     std::vector<Slot> ring;
     std::vector<Candidate> current;
     std::vector<Yin::Trough> troughList;
+    /** The smallest trough value up to each trough. */
+    std::vector<double> lowestSoFar;
+    /** Two bin widths as a frequency ratio: candidates beyond it cannot refine the pitch. */
+    double nearRatio = 2.0;
     double voicing = 0.0;
     std::size_t frames = 0, ringIndex = 0;
     bool wideSearch = false;
