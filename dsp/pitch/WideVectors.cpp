@@ -177,6 +177,26 @@ CORVANE_WIDE std::size_t viterbiGroups (const ViterbiRows& rows, std::size_t i, 
     }
     return i;
 }
+/** Negates the imaginary parts of two interleaved complex values. */
+CORVANE_WIDE inline __m256d conjugated (__m256d v)
+{
+    return _mm256_xor_pd (v, _mm256_set_pd (-0.0, 0.0, -0.0, 0.0));
+}
+
+/** Bins k and k + 1 of p plus and minus the conjugates of their mirrors p[top] and p[top - 1],
+    top = count - k; the mirrors sit in memory in the other order. */
+struct WithMirrors
+{
+    __m256d sum, difference;
+};
+
+CORVANE_WIDE inline WithMirrors withMirrors (const double* p, std::size_t k, std::size_t top)
+{
+    const __m256d bins = load (p + 2 * k);
+    const __m256d backwards = load (p + 2 * (top - 1));
+    const __m256d mirrors = conjugated (_mm256_permute2f128_pd (backwards, backwards, 1));
+    return { _mm256_add_pd (bins, mirrors), _mm256_sub_pd (bins, mirrors) };
+}
 } // namespace
 
 bool supported()
@@ -188,23 +208,16 @@ CORVANE_WIDE std::size_t crossSpectrum (const double* z, std::size_t n, double* 
                                         std::size_t last)
 {
     const __m256d half = _mm256_set1_pd (0.5);
-    const __m256d conjugate = _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
     std::size_t k = first;
     for (; k + 2 <= last; k += 2)
     {
-        // Bins k, k + 1 and their mirrors n - k, n - k - 1, which sit in the other order.
-        const __m256d zk = load (z + 2 * k);
-        const __m256d backwards = load (z + 2 * (n - k - 1));
-        const __m256d mirror = _mm256_xor_pd (_mm256_permute2f128_pd (backwards, backwards, 1), conjugate);
-        const __m256d a = _mm256_mul_pd (half, _mm256_add_pd (zk, mirror));
-        const __m256d d = _mm256_sub_pd (zk, mirror);
-        // B = (d.imag, -d.real) / 2, and conj(A) B = (ar br + ai bi, ar bi - ai br).
-        const __m256d b = _mm256_mul_pd (half, _mm256_xor_pd (_mm256_permute_pd (d, 0x5), conjugate));
+        const auto [sum, d] = withMirrors (z, k, n - k);
+        const __m256d a = _mm256_mul_pd (half, sum);
+        // B = (d.imag, -d.real) / 2, and conj(A) B = ar (br, bi) + ai (bi, -br).
+        const __m256d b = _mm256_mul_pd (half, conjugated (_mm256_permute_pd (d, 0x5)));
         const __m256d ar = _mm256_movedup_pd (a), ai = _mm256_permute_pd (a, 0xF);
-        const __m256d bSwapped = _mm256_permute_pd (b, 0x5);
-        // ar (br, bi) + ai (bi, -br)
         store (cross + 2 * k, _mm256_add_pd (_mm256_mul_pd (ar, b),
-                                             _mm256_mul_pd (ai, _mm256_xor_pd (bSwapped, conjugate))));
+                                             _mm256_mul_pd (ai, conjugated (_mm256_permute_pd (b, 0x5)))));
     }
     return k;
 }
@@ -214,15 +227,12 @@ CORVANE_WIDE std::size_t foldSpectrum (const double* cross, std::size_t half, co
                                        std::size_t last)
 {
     const __m256d halves = _mm256_set1_pd (0.5);
-    const __m256d conjugate = _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
     std::size_t k = first;
     for (; k + 2 <= last; k += 2)
     {
-        const __m256d s = load (cross + 2 * k);
-        const __m256d backwards = load (cross + 2 * (half - k - 1));
-        const __m256d t = _mm256_xor_pd (_mm256_permute2f128_pd (backwards, backwards, 1), conjugate);
-        const __m256d e = _mm256_mul_pd (halves, _mm256_add_pd (s, t));
-        const __m256d d = _mm256_mul_pd (halves, _mm256_sub_pd (s, t));
+        const auto [sum, difference] = withMirrors (cross, k, half - k);
+        const __m256d e = _mm256_mul_pd (halves, sum);
+        const __m256d d = _mm256_mul_pd (halves, difference);
         // O = d conj (w), and E + iO = (er - oi, ei + or).
         const __m256d o = multiply<true> (load (twiddles + 2 * k), d);
         const __m256d y = _mm256_add_pd (
