@@ -26,6 +26,10 @@ public:
         order (element i at reversedIndices()[i]), so that filling the buffer does the permutation. */
     void transformReordered (Complex* data, std::size_t count, bool inverse) const;
 
+    /** The stage whose butterflies have half-length `half` (a power of two below size): its
+        twiddles exp (-2 pi i j / (2 half)) for j below half. */
+    const Complex* stageTwiddles (std::size_t half) const { return twiddles.data() + (half - 1); }
+
     /** Entry i is i with its log2 (size) low bits reversed. */
     const std::size_t* reversedIndices() const { return bitReverse.data(); }
 

@@ -11,8 +11,6 @@ namespace corvane::dsp
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 /** out[i] = term (0) + ... + term (i) for i below count. One running sum is a chain of additions
     as long as the count; four quarters summed side by side, each then offset by the total before
     it, wait on a quarter of that. */
@@ -71,12 +69,6 @@ void Yin::prepare (const Settings& settings)
     FastFft nextFft, nextHalfFft;
     nextFft.prepare (points);
     nextHalfFft.prepare (points / 2);
-    std::vector<FastFft::Complex> nextFoldTwiddles (points / 2);
-    for (std::size_t k = 0; k < nextFoldTwiddles.size(); ++k)
-    {
-        const double angle = -2.0 * pi * (double) k / (double) points;
-        nextFoldTwiddles[k] = { std::cos (angle), std::sin (angle) };
-    }
     std::vector<double> nextDifferences (lags.longest + 1, 0.0);
     std::vector<double> nextNormalised (lags.longest + 1, 1.0);
     std::vector<double> nextEnergy (frame + 1, 0.0);
@@ -88,7 +80,6 @@ void Yin::prepare (const Settings& settings)
     longestLag = lags.longest;
     fft = std::move (nextFft);
     halfFft = std::move (nextHalfFft);
-    foldTwiddles = std::move (nextFoldTwiddles);
     folded = std::move (nextFolded);
     differences = std::move (nextDifferences);
     normalisedDifferences = std::move (nextNormalised);
@@ -144,9 +135,11 @@ void Yin::analyse (const float* x)
     // has the spectrum E[k] + i O[k], where E[k] = (S[k] + S[k + N/2]) / 2 and O[k] = (S[k] -
     // S[k + N/2]) / 2 times exp (2 pi i k / N), and S[k + N/2] = conj (S[N/2 - k]).
     const std::size_t* halfReversed = halfFft.reversedIndices();
+    // exp (-2 pi i k / N) for k below N/2: the forward transform's last stage holds exactly these.
+    const FastFft::Complex* foldTwiddles = fft.stageTwiddles (half);
     const std::size_t foldFrom =
         wide ? wide::foldSpectrum (reinterpret_cast<const double*> (cross.data()), half,
-                                   reinterpret_cast<const double*> (foldTwiddles.data()), halfReversed,
+                                   reinterpret_cast<const double*> (foldTwiddles), halfReversed,
                                    reinterpret_cast<double*> (folded.data()), 0, half)
              : 0;
     for (std::size_t k = foldFrom; k < half; ++k)

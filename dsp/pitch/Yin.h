@@ -61,8 +61,7 @@ private:
     /** packed: the forward transform's N points, filled in bit-reversed order; cross: the
         cross-spectrum's bins 0 ... N/2; folded: the half-length inverse's N/2 points. */
     std::vector<FastFft::Complex> packed, cross, folded;
-    /** exp (-2 pi i k / N) for k below N/2, to fold the cross-spectrum. */
-    std::vector<FastFft::Complex> foldTwiddles;
+
     double level = 0.0;
     /** The spectrum and normalisation loops run four lanes wide where the processor allows. */
     bool wide = false;
