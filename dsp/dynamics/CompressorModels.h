@@ -49,6 +49,15 @@ inline double meanSquareDb (double meanSquare)
     return dbPerNeper * std::log (std::max (meanSquare, 1e-12)) + 3.010299956639812;
 }
 
+/** meanSquareDb of a run of values. */
+inline void meanSquaresToDb (const double* meanSquares, double* db, std::size_t count)
+{
+    scaledLogs (meanSquares, db, count, 1e-12, 4.342944819032518, 3.010299956639812);
+}
+
+/** The longest run the block forms below read at once; longer runs go in pieces. */
+constexpr std::size_t targetRun = 64;
+
 /** The largest mean square that reads at most `levelDb`. */
 inline double meanSquareAt (double levelDb)
 {
@@ -88,6 +97,45 @@ double peakTarget (const Model& model, double& peak, double decay, double quietP
 {
     const double updated = peakStep (peak, decay, level);
     return updated <= quietPeak ? 0.0 : model.computeGain (levelToDb (updated));
+}
+
+/** rmsTarget of a run of levels: the detector frame by frame, then the logarithms of the run at
+    once, then the curve. */
+template <typename Model>
+void rmsTargets (const Model& model, double& meanSquare, double coefficient, double quietMeanSquare,
+                 const double* levels, double* targets, std::size_t count)
+{
+    double readings[targetRun], db[targetRun];
+    double state = meanSquare;
+    for (std::size_t begin = 0; begin < count; begin += targetRun)
+    {
+        const std::size_t n = std::min (targetRun, count - begin);
+        for (std::size_t i = 0; i < n; ++i)
+            readings[i] = meanSquareStep (state, coefficient, levels[begin + i]);
+        meanSquaresToDb (readings, db, n);
+        for (std::size_t i = 0; i < n; ++i)
+            targets[begin + i] = readings[i] <= quietMeanSquare ? 0.0 : model.computeGain (db[i]);
+    }
+    meanSquare = state;
+}
+
+/** The same for a model with a peak detector. */
+template <typename Model>
+void peakTargets (const Model& model, double& peak, double decay, double quietPeak, const double* levels,
+                  double* targets, std::size_t count)
+{
+    double readings[targetRun], db[targetRun];
+    double state = peak;
+    for (std::size_t begin = 0; begin < count; begin += targetRun)
+    {
+        const std::size_t n = std::min (targetRun, count - begin);
+        for (std::size_t i = 0; i < n; ++i)
+            readings[i] = peakStep (state, decay, levels[begin + i]);
+        levelsToDb (readings, db, n);
+        for (std::size_t i = 0; i < n; ++i)
+            targets[begin + i] = readings[i] <= quietPeak ? 0.0 : model.computeGain (db[i]);
+    }
+    peak = state;
 }
 
 /** Gentle odd-order bend, s - amount * s|s| / (|s| + 1), whose amount grows with the reduction up
@@ -223,6 +271,8 @@ public:
         return computeGain (0.7 * dynamics::meanSquareDb (meanSquare) +
                             0.30000000000000004 * dynamics::levelToDb (peak));
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count);
 
 private:
     CompressorModelParameters settings;
@@ -261,6 +311,11 @@ public:
     {
         return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::peakTargets (*this, at (channel).peak, peakDecay, quietPeak, levels, targets, count);
+    }
 
 private:
     double quietPeak = 0.0; // the reading at the foot of the knee
@@ -297,6 +352,12 @@ public:
     double targetFor (int channel, double level)
     {
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
+    }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
+                              count);
     }
 
 private:
@@ -338,6 +399,12 @@ public:
     {
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
+                              count);
+    }
 
 private:
     double quietMeanSquare = 0.0; // the reading at the foot of the knee
@@ -376,6 +443,11 @@ public:
     {
         return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::peakTargets (*this, at (channel).peak, peakDecay, quietPeak, levels, targets, count);
+    }
 
 private:
     double quietPeak = 0.0; // the reading at the foot of the knee
@@ -410,6 +482,12 @@ public:
     {
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
+                              count);
+    }
 
 private:
     double quietMeanSquare = 0.0; // the reading at the foot of the knee
@@ -428,6 +506,31 @@ inline double GlueModel::smooth (int channel, double target)
     dynamics::follow (s.fastReduction, fast, fast > s.fastReduction ? attackCoef : fastReleaseCoef);
     dynamics::follow (s.slowReduction, slow, slow > s.slowReduction ? attackCoef : slowReleaseCoef);
     return -std::min (120.0, s.fastReduction + s.slowReduction);
+}
+
+inline void GlueModel::targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+{
+    auto& s = at (channel);
+    double meanSquares[dynamics::targetRun], peaks[dynamics::targetRun];
+    double rmsDb[dynamics::targetRun], peakDb[dynamics::targetRun];
+    for (std::size_t begin = 0; begin < count; begin += dynamics::targetRun)
+    {
+        const std::size_t n = std::min (dynamics::targetRun, count - begin);
+        double meanSquare = s.meanSquare, peak = s.peak;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            meanSquares[i] = dynamics::meanSquareStep (meanSquare, rmsCoef, levels[begin + i]);
+            peaks[i] = dynamics::peakStep (peak, peakDecay, levels[begin + i]);
+        }
+        s.meanSquare = meanSquare;
+        s.peak = peak;
+        dynamics::meanSquaresToDb (meanSquares, rmsDb, n);
+        dynamics::levelsToDb (peaks, peakDb, n);
+        for (std::size_t i = 0; i < n; ++i)
+            targets[begin + i] = meanSquares[i] <= quietMeanSquare && peaks[i] <= quietPeak
+                                     ? 0.0
+                                     : computeGain (0.7 * rmsDb[i] + 0.30000000000000004 * peakDb[i]);
+    }
 }
 
 inline double PunchModel::detect (int channel, double level)
