@@ -601,10 +601,13 @@ inline double OptoModel::smooth (int channel, double target)
     const double fast = (1.0 - share) * r;
     dynamics::follow (s.fastReduction, fast, fast > s.fastReduction ? attackCoef : releaseCoef);
     const double slow = share * r;
-    if (slow > s.slowReduction)
-        dynamics::follow (s.slowReduction, slow, attackCoef);
-    else // a linear release whose time grows with the memory
-        s.slowReduction += (slow - s.slowReduction) / ((1.0 + 4.0 * s.memory) * releaseScale * sampleRate);
+    // A linear release whose time grows with the memory. Its step hangs on the memory alone, so the
+    // division stays off the reduction's frame-to-frame path, and both ways are worked out and one
+    // picked, which keeps an unpredictable branch out of it too.
+    const double releaseStep = 1.0 / ((1.0 + 4.0 * s.memory) * releaseScale * sampleRate);
+    const double attacked = attackCoef * s.slowReduction + (1.0 - attackCoef) * slow;
+    const double released = s.slowReduction + (slow - s.slowReduction) * releaseStep;
+    s.slowReduction = slow > s.slowReduction ? attacked : released;
     return -std::min (120.0, s.slowReduction + s.fastReduction);
 }
 
