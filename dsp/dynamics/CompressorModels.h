@@ -34,6 +34,15 @@ inline void follow (double& state, double target, double k)
     state = k * state + (1.0 - k) * target;
 }
 
+/** follow with `attack` while `attacking`, else with `release`. Both steps are taken and one is
+    kept, so the state's path from frame to frame has no branch the level could make unpredictable. */
+inline void followEither (double& state, double target, bool attacking, double attack, double release)
+{
+    const double attacked = attack * state + (1.0 - attack) * target;
+    const double released = release * state + (1.0 - release) * target;
+    state = attacking ? attacked : released;
+}
+
 /** One step of a mean-square detector; a level that is not finite counts as 0. */
 inline double meanSquareStep (double& meanSquare, double coefficient, double level)
 {
@@ -503,8 +512,8 @@ inline double GlueModel::smooth (int channel, double target)
     auto& s = at (channel);
     const double r = std::min (120.0, std::max (0.0, -target));
     const double fast = 0.4 * r, slow = 0.6 * r;
-    dynamics::follow (s.fastReduction, fast, fast > s.fastReduction ? attackCoef : fastReleaseCoef);
-    dynamics::follow (s.slowReduction, slow, slow > s.slowReduction ? attackCoef : slowReleaseCoef);
+    dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, fastReleaseCoef);
+    dynamics::followEither (s.slowReduction, slow, slow > s.slowReduction, attackCoef, slowReleaseCoef);
     return -std::min (120.0, s.fastReduction + s.slowReduction);
 }
 
@@ -546,20 +555,14 @@ inline double PunchModel::smooth (int channel, double target)
     const double w = std::clamp ((s.averageGain - f) / 6.0, 0.0, 1.0);
     s.transientWeight = std::max (s.transientWeight * weightDecay, w);
     s.averageGain += (f - s.averageGain) * (1.0 - averageCoef);
-    if (s.gain > f)
-    {
-        if (s.holdCount < hold)
-        {
-            ++s.holdCount;
-            return s.gain;
-        }
-        dynamics::follow (s.gain, f, attackCoef);
-    }
-    else
-    {
-        s.holdCount = 0;
-        dynamics::follow (s.gain, f, releaseCoef + s.transientWeight * (fastReleaseCoef - releaseCoef));
-    }
+    // Without branches, as in followEither: an attack waits out the hold, a release re-arms it.
+    const bool attacking = s.gain > f;
+    const bool holding = attacking && s.holdCount < hold;
+    s.holdCount = attacking ? s.holdCount + (holding ? 1 : 0) : 0;
+    const double k =
+        attacking ? attackCoef : releaseCoef + s.transientWeight * (fastReleaseCoef - releaseCoef);
+    const double next = k * s.gain + (1.0 - k) * f;
+    s.gain = holding ? s.gain : next;
     return s.gain;
 }
 
@@ -577,8 +580,8 @@ inline double VintageModel::smooth (int channel, double target)
 {
     auto& s = at (channel);
     const double h = 0.5 * std::min (120.0, std::max (0.0, -target));
-    dynamics::follow (s.fastReduction, h, h > s.fastReduction ? attackCoef : fastReleaseCoef);
-    dynamics::follow (s.slowReduction, h, h > s.slowReduction ? attackCoef : slowReleaseCoef);
+    dynamics::followEither (s.fastReduction, h, h > s.fastReduction, attackCoef, fastReleaseCoef);
+    dynamics::followEither (s.slowReduction, h, h > s.slowReduction, attackCoef, slowReleaseCoef);
     return -std::min (120.0, s.fastReduction + s.slowReduction);
 }
 
@@ -599,7 +602,7 @@ inline double OptoModel::smooth (int channel, double target)
     }
     const double share = 0.55 * s.memory;
     const double fast = (1.0 - share) * r;
-    dynamics::follow (s.fastReduction, fast, fast > s.fastReduction ? attackCoef : releaseCoef);
+    dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, releaseCoef);
     const double slow = share * r;
     // A linear release whose time grows with the memory. Its step hangs on the memory alone, so the
     // division stays off the reduction's frame-to-frame path, and both ways are worked out and one
@@ -620,7 +623,7 @@ inline double FetModel::smooth (int channel, double target)
 {
     auto& s = at (channel);
     const double f = std::min (0.0, std::max (-120.0, target));
-    dynamics::follow (s.gain, f, s.gain > f ? attackCoef : releaseCoef);
+    dynamics::followEither (s.gain, f, s.gain > f, attackCoef, releaseCoef);
     return s.gain;
 }
 
