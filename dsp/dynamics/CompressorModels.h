@@ -108,43 +108,45 @@ double peakTarget (const Model& model, double& peak, double decay, double quietP
     return updated <= quietPeak ? 0.0 : model.computeGain (levelToDb (updated));
 }
 
-/** rmsTarget of a run of levels: the detector frame by frame, then the logarithms of the run at
-    once, then the curve. */
+/** The targets of a run of levels: `step` moves the detector frame by frame, `toDb` reads the run's
+    readings in dB at once, then the curve; readings at or below `quiet` need no logarithm. */
+template <typename Model, typename Step, typename ToDb>
+void targetsOfRun (const Model& model, double& detector, double quiet, const double* levels, double* targets,
+                   std::size_t count, Step&& step, ToDb&& toDb)
+{
+    double readings[targetRun], db[targetRun];
+    double state = detector;
+    for (std::size_t begin = 0; begin < count; begin += targetRun)
+    {
+        const std::size_t n = std::min (targetRun, count - begin);
+        for (std::size_t i = 0; i < n; ++i)
+            readings[i] = step (state, levels[begin + i]);
+        toDb (readings, db, n);
+        for (std::size_t i = 0; i < n; ++i)
+            targets[begin + i] = readings[i] <= quiet ? 0.0 : model.computeGain (db[i]);
+    }
+    detector = state;
+}
+
+/** rmsTarget of a run of levels. */
 template <typename Model>
 void rmsTargets (const Model& model, double& meanSquare, double coefficient, double quietMeanSquare,
                  const double* levels, double* targets, std::size_t count)
 {
-    double readings[targetRun], db[targetRun];
-    double state = meanSquare;
-    for (std::size_t begin = 0; begin < count; begin += targetRun)
-    {
-        const std::size_t n = std::min (targetRun, count - begin);
-        for (std::size_t i = 0; i < n; ++i)
-            readings[i] = meanSquareStep (state, coefficient, levels[begin + i]);
-        meanSquaresToDb (readings, db, n);
-        for (std::size_t i = 0; i < n; ++i)
-            targets[begin + i] = readings[i] <= quietMeanSquare ? 0.0 : model.computeGain (db[i]);
-    }
-    meanSquare = state;
+    targetsOfRun (
+        model, meanSquare, quietMeanSquare, levels, targets, count,
+        [coefficient] (double& state, double level) { return meanSquareStep (state, coefficient, level); },
+        meanSquaresToDb);
 }
 
-/** The same for a model with a peak detector. */
+/** peakTarget of a run of levels. */
 template <typename Model>
 void peakTargets (const Model& model, double& peak, double decay, double quietPeak, const double* levels,
                   double* targets, std::size_t count)
 {
-    double readings[targetRun], db[targetRun];
-    double state = peak;
-    for (std::size_t begin = 0; begin < count; begin += targetRun)
-    {
-        const std::size_t n = std::min (targetRun, count - begin);
-        for (std::size_t i = 0; i < n; ++i)
-            readings[i] = peakStep (state, decay, levels[begin + i]);
-        levelsToDb (readings, db, n);
-        for (std::size_t i = 0; i < n; ++i)
-            targets[begin + i] = readings[i] <= quietPeak ? 0.0 : model.computeGain (db[i]);
-    }
-    peak = state;
+    targetsOfRun (
+        model, peak, quietPeak, levels, targets, count,
+        [decay] (double& state, double level) { return peakStep (state, decay, level); }, levelsToDb);
 }
 
 /** Gentle odd-order bend, s - amount * s|s| / (|s| + 1), whose amount grows with the reduction up

@@ -112,23 +112,30 @@ inline __m128d logPair (__m128d x)
     return _mm_sub_pd (_mm_mul_pd (exponent, _mm_set1_pd (0.693147180369123816490)),
                        _mm_sub_pd (_mm_sub_pd (halfSquare, low), f));
 }
-#endif
 
-/** out[i] = scale * ln (max (in[i], floor)) + offset for a run of values, two at a time where SSE2
-    is there; `floor` must be a positive normal number. Each value's result is the same wherever it
-    falls in the run. */
-inline void scaledLogs (const double* in, double* out, std::size_t count, double floor, double scale,
-                        double offset)
+/** out[i] = pair (in[i]) for a run of values, two at a time; each value's result is the same wherever
+    it falls in the run. */
+template <typename Pair>
+inline void byPairs (const double* in, double* out, std::size_t count, Pair&& pair)
 {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128d low = _mm_set1_pd (floor), factor = _mm_set1_pd (scale), shift = _mm_set1_pd (offset);
-    const auto pair = [&] (__m128d x)
-    { return _mm_add_pd (_mm_mul_pd (logPair (_mm_max_pd (x, low)), factor), shift); };
     std::size_t i = 0;
     for (; i + 2 <= count; i += 2)
         _mm_storeu_pd (out + i, pair (_mm_loadu_pd (in + i)));
     if (i < count)
         out[i] = _mm_cvtsd_f64 (pair (_mm_set1_pd (in[i])));
+}
+#endif
+
+/** out[i] = scale * ln (max (in[i], floor)) + offset for a run of values, two at a time where SSE2
+    is there; `floor` must be a positive normal number. */
+inline void scaledLogs (const double* in, double* out, std::size_t count, double floor, double scale,
+                        double offset)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d low = _mm_set1_pd (floor), factor = _mm_set1_pd (scale), shift = _mm_set1_pd (offset);
+    byPairs (in, out, count,
+             [&] (__m128d x)
+             { return _mm_add_pd (_mm_mul_pd (logPair (_mm_max_pd (x, low)), factor), shift); });
 #else
     for (std::size_t i = 0; i < count; ++i)
         out[i] = scale * std::log (std::max (in[i], floor)) + offset;
@@ -145,11 +152,7 @@ inline void levelsToDb (const double* levels, double* db, std::size_t count)
 inline void dbToGains (const double* db, double* gain, std::size_t count)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    std::size_t i = 0;
-    for (; i + 2 <= count; i += 2)
-        _mm_storeu_pd (gain + i, dbToGainPair (_mm_loadu_pd (db + i)));
-    if (i < count)
-        gain[i] = _mm_cvtsd_f64 (dbToGainPair (_mm_set_sd (db[i])));
+    byPairs (db, gain, count, dbToGainPair);
 #else
     for (std::size_t i = 0; i < count; ++i)
         gain[i] = dbToGain (db[i]);
