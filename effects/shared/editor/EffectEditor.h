@@ -146,7 +146,7 @@ public:
     int snapshotIndex() const noexcept { return currentSlot; }
 
     /** Runs between the change of the snapshot index and the values' arrival; the Vocoder ends its
-        listening there. */
+        listening there (plugin::Base::endListening). */
     std::function<void()> onSnapshotChanged;
 
 protected:

@@ -331,13 +331,21 @@ TEST_F (EffectEditorTest, TheCurrentSnapshotOrNoSnapshotChangesNothing)
 
 TEST_F (EffectEditorTest, TheSnapshotHookRunsAfterTheIndexChangesAndBeforeTheValuesApply)
 {
+    // As the Vocoder fills it: listening ends, the bus bits stay.
     product.set ("level", 0.9f);
+    product.listenRequest = 2;
+    product.routingStatus = (1 << plugin::Base::listenModeShift) | plugin::Base::monitorOutputBit;
     std::vector<std::pair<int, float>> seen;
     editor->onSnapshotChanged = [this, &seen]
-    { seen.emplace_back (editor->snapshotIndex(), product.plain ("level")); };
+    {
+        seen.emplace_back (editor->snapshotIndex(), product.plain ("level"));
+        product.endListening();
+    };
     editor->switchSnapshot (1);
     EXPECT_EQ (seen, (std::vector<std::pair<int, float>> { { 1, 0.9f } }));
     EXPECT_FLOAT_EQ (product.plain ("level"), 0.5f);
+    EXPECT_EQ (product.listenRequest.load(), 0);
+    EXPECT_EQ (product.routingStatus.load(), plugin::Base::monitorOutputBit);
 }
 
 TEST_F (EffectEditorTest, EachEffectHasItsOwnEditorBase)
