@@ -1,6 +1,5 @@
 #include "effects/face/FaceControlParts.h"
 #include "effects/face/tests/FaceTestSupport.h"
-#include "plugin/drawing/Layers.h"
 #include "testing/GuiTestSupport.h"
 
 namespace corvane::drawing::facetest
@@ -9,6 +8,8 @@ const char* faceLibraryResource (const char* name, int& size);
 
 namespace
 {
+using drawing::testing::layerKinds;
+
 /** The generated face of tests/data/facelibrary.tsv, surfaces first so their knob records win. */
 void installGeneratedFace()
 {
@@ -46,19 +47,7 @@ TEST (FaceLibraryScenes, TheFaceReadsEveryMemberOfBothGeneratedScenesInEveryThem
             EXPECT_TRUE (face[member].isArray() || face[member].isObject()) << what << " " << member;
         EXPECT_EQ (roleOf (face, "--surface"), c.surface) << what;
 
-        juce::StringArray kinds;
-        for (const auto& layer : *face["layers"].getArray())
-        {
-            kinds.addIfNotAlreadyThere (layer["kind"].toString());
-            if (layer["kind"] == "art")
-            {
-                int size = 0;
-                EXPECT_NE (faceResource (artResourceName (layer["file"]).toRawUTF8(), size), nullptr)
-                    << what << " " << layer["file"].toString();
-            }
-        }
-        kinds.sort (false);
-        EXPECT_EQ (kinds.joinIntoString (" "), "art surface vector") << what;
+        EXPECT_EQ (layerKinds (face["layers"], faceResource, what), "art surface vector") << what;
         const auto chevron = at (face["layers"], 3);
         EXPECT_EQ (chevron["class"].toString(), "chevron") << what;
         EXPECT_EQ ((float) at (chevron["transform"], 4), 600.0f) << what;
