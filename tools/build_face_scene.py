@@ -55,6 +55,7 @@ import zlib
 THEMES = ["dark", "dorvik", "dorvik-dark"]
 LOGOS = {"logolight.svg": "corvane-logo.svg", "logodark.svg": "corvane-logo-dark.svg"}
 FONT = '"Noto Sans", sans-serif'
+MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb"}
@@ -265,10 +266,8 @@ def toggle_style(face, theme, x, y, w, h, track_role, thumb_role, on):
     return {"track": track, "thumb": thumb}
 
 
-def variant_of(options, groups):
+def variant_of(options):
     key, _, index = options["variant"].partition(":")
-    if key not in groups:
-        raise TableError("variant group %s has no variant row before it" % key)
     return key, int(index)
 
 
@@ -283,7 +282,7 @@ def library_scenes(face, theme):
         groups[key] = {"rect": bounds, "variants": []}
 
     def variant(options):
-        key, index = variant_of(options, groups)
+        key, index = variant_of(options)
         listed = groups[key]["variants"]
         while len(listed) <= index:
             listed.append({"value": len(listed), "layers": [], "texts": []})
@@ -372,6 +371,11 @@ def read_table(path):
             elif kind == "variant":
                 face.groups[f[0]] = numbers(f[1:5])
             else:
+                if "variant" in options:
+                    key, index = variant_of(options)
+                    if key not in face.groups or not 0 <= index < MAX_VARIANTS:
+                        raise TableError("%s:%d: variant %s needs its group's variant row before it and an "
+                                         "index below %d" % (path, number, options["variant"], MAX_VARIANTS))
                 panel["rows"].append((kind, f, options))
         except (ValueError, KeyError) as error:
             raise TableError("%s:%d: %s" % (path, number, error))

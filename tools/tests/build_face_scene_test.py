@@ -114,7 +114,9 @@ class LibraryFormat(unittest.TestCase):
 
     def test_malformed_library_rows_are_refused_by_line(self):
         for rows, reason in [("format\tother\n", "unknown format other"),
-                             ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:0\n", "variant group cat"),
+                             ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:0\n", "broken.tsv:3: variant cat:0"),
+                             ("variant\tcat\t0\t0\t10\t10\nsurface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:-1\n",
+                              "broken.tsv:4: variant cat:-1"),
                              ("meter\t0\t0\t10\n", "meter row needs 6 fields")]:
             result = self.refusal(rows)
             self.assertEqual(result.returncode, 1, rows)
