@@ -31,7 +31,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   overlay  X Y W H                              the rows up to "end" form the overlay panel
 Any layer or text row takes when=PARAM:V,V.
 
-Rows and options of the library format:
+Rows and options of the library format (which needs no design row):
   format   library
   layer rows                                    class=NAME transform=A,B,C,D,E,F bounds=X,Y,W,H
                                                 mixalt=INDEX (replaces layer INDEX in "mixAlt")
