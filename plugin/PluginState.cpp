@@ -89,6 +89,9 @@ bool Base::isStateOfThisProduct (const juce::ValueTree& tree) const
 
 void Base::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A host restoring state ends any audition, whatever the state holds.
+    endListening();
+
     // JUCE's binary XML form: a magic number, the text's length, the text, then one zero byte.
     // JUCE's reader parses whatever part of the stated length is there, so a cut chunk or one with
     // bytes behind it would be read as far as it goes: both are refused.
