@@ -74,6 +74,13 @@ public:
         : drawing::Target (scene, targetEntry, {})
     {
     }
+
+    /** The ring shows whenever the target has the focus, in the theme's token. */
+    void paint (juce::Graphics& g) override
+    {
+        if (hasKeyboardFocus (false))
+            drawing::paintFocusRing (g, getLocalBounds(), drawing::kitFocusColour());
+    }
 };
 
 /** The knobs draw their face record through the framework's knob look. */

@@ -22,6 +22,11 @@ FacePlacement kitPlacement (juce::Point<int> editorSize)
     return placeFace (editorSize, { kitFaceWidth, kitFaceHeight }, kitDefaultWidth);
 }
 
+juce::Colour kitFocusColour()
+{
+    return tokens::colour ("--value-arc", kit::themeIsDorvik());
+}
+
 juce::Rectangle<int> kitBounds (const juce::var& rect)
 {
     return readRect (rect).toNearestInt();

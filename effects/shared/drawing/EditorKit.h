@@ -21,6 +21,9 @@ inline constexpr float kitFaceWidth = 1536.0f, kitFaceHeight = 1024.0f, kitDefau
 /** Where the face sits in an editor of that size: scaled to fit and centred. */
 FacePlacement kitPlacement (juce::Point<int> editorSize);
 
+/** The targets' focus ring colour: the theme's "--value-arc". */
+juce::Colour kitFocusColour();
+
 /** A face rectangle [x, y, width, height] with each number rounded. */
 juce::Rectangle<int> kitBounds (const juce::var& rect);
 

@@ -183,6 +183,28 @@ TEST (DrawingKit, SpaceOnAFocusedTargetRunsItOnceAndTabPassesOn)
     EXPECT_EQ (editor.actions, 1);
 }
 
+TEST (DrawingKit, AFocusedTargetShowsItsRingInTheTheme)
+{
+    KitProduct product;
+    DriveEditor editor (product);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto& bypass = editor.target ("kit.bypass");
+    const drawing::testing::ThemeGuard guard;
+    for (const auto* theme : themeIds)
+    {
+        tokens::setTheme (tokens::parseTheme (theme));
+        editor.kit.canvas.grabKeyboardFocus();
+        auto image = bypass.createComponentSnapshot (bypass.getLocalBounds());
+        EXPECT_EQ (image.getPixelAt (60, 20).getAlpha(), 0) << theme << ": without the focus";
+        ASSERT_TRUE (testing::giveKeyboardFocus (bypass));
+        image = bypass.createComponentSnapshot (bypass.getLocalBounds());
+        EXPECT_TRUE (isNear (image.getPixelAt (60, 1), role ("--value-arc"), 40))
+            << theme << ": the top edge";
+        EXPECT_EQ (image.getPixelAt (60, 20).getAlpha(), 0) << theme << ": the inside";
+    }
+}
+
 TEST (DrawingKit, TheChoicePopupAndMenuChoiceSetTheChoiceInOneGesture)
 {
     KitProduct product;
