@@ -167,6 +167,16 @@ TEST (DrawingKit, ADisabledTargetSaysSoAndIgnoresClicksAndKeys)
     EXPECT_EQ (bypass.getTooltip(), "Bypass");
     testing::click (bypass, { 10.0f, 10.0f });
     EXPECT_EQ (editor.actions, 1);
+
+    // Screen readers see buttons; pressing the disabled one does nothing.
+    for (auto* target : { &later, &bypass })
+    {
+        const auto handler = target->createAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::button);
+        handler->getActions().invoke (juce::AccessibilityActionType::press);
+    }
+    EXPECT_EQ (editor.actions, 2);
 }
 
 TEST (DrawingKit, SpaceOnAFocusedTargetRunsItOnceAndTabPassesOn)
