@@ -13,16 +13,17 @@ using namespace corvane;
 constexpr int layerCount = 200, columns = 20;
 constexpr float faceScale = 0.68359375f;
 
-/** A detailed icon of many short curves, as face art exports its glyph-like marks (a long "d"
-    drawn small), placed in its grid cell. */
+/** A detailed icon of many short curves with coordinates to three decimals, as design tools
+    export face art (a long "d" drawn small), placed in its grid cell. */
 juce::var vectorLayer (int index)
 {
-    juce::String d ("M 2 12");
+    const auto number = [] (double value) { return juce::String (value, 3); };
+    juce::String d ("M2.000 12.000");
     for (int i = 0; i < 40; ++i)
-        d << " C " << juce::String (2.2 + i * 0.6, 2) << " " << (6 + i % 3) << " "
-          << juce::String (2.4 + i * 0.6, 2) << " " << (18 - i % 4) << " " << juce::String (2.6 + i * 0.6, 2)
-          << " 12";
-    d << " L 26 26 L 2 26 Z";
+        d << "C" << number (2.2 + i * 0.6) << " " << number (6.137 + i % 3) << " " << number (2.4 + i * 0.6)
+          << " " << number (17.921 - i % 4) << " " << number (2.6 + i * 0.6) << " "
+          << number (12.004 + (i % 2) * 0.25);
+    d << "L26.000 26.000L2.000 26.000Z";
     auto* attributes = new juce::DynamicObject();
     attributes->setProperty ("d", d);
     auto* fill = new juce::DynamicObject();
