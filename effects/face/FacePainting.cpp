@@ -115,7 +115,8 @@ void paintShadow (juce::Graphics& g, juce::Rectangle<float> box, float radius, c
         g.drawImageAt (entry.image, entry.x, entry.y);
 }
 
-void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse)
+void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse,
+                         ShadowPainter shadowPainter)
 {
     const auto r = std::max (
         0.0f, std::min ({ readFloat (spec["radius"]), box.getWidth() * 0.5f, box.getHeight() * 0.5f }));
@@ -125,7 +126,7 @@ void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const ju
         (fillVisible (spec) || edgeBandsIntersect (g, box, r, outerShadowExtent (shadows))))
         for (const auto& shadow : *shadows)
             if (!(bool) shadow["inset"])
-                paintShadow (g, box, r, shadow, ellipse);
+                shadowPainter (g, box, r, shadow, ellipse);
 
     const auto shape = boxShape (box, r, ellipse);
     if (spec.hasProperty ("gradient"))
@@ -137,7 +138,7 @@ void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const ju
     if (shadows != nullptr)
         for (const auto& shadow : *shadows)
             if ((bool) shadow["inset"])
-                paintShadow (g, box, r, shadow, ellipse);
+                shadowPainter (g, box, r, shadow, ellipse);
 
     paintBorders (g, box, spec, r, ellipse, colourFromSpec);
 }

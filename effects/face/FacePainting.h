@@ -24,9 +24,14 @@ juce::Path boxShape (juce::Rectangle<float> box, float radius, bool ellipse);
 void paintShadow (juce::Graphics& g, juce::Rectangle<float> box, float radius, const juce::var& shadow,
                   bool ellipse);
 
+/** How a decorated box draws one entry of its "shadows". */
+using ShadowPainter = void (*) (juce::Graphics& g, juce::Rectangle<float> box, float radius,
+                                const juce::var& shadow, bool ellipse);
+
 /** Draws a decorated box: outer shadows (skipped for an invisible fill whose edges lie outside
-    the repaint area), fill or gradient, inset shadows, borders. */
-void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse);
+    the repaint area), fill or gradient, inset shadows, borders; each shadow by shadowPainter. */
+void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse,
+                         ShadowPainter shadowPainter = paintShadow);
 
 /** Draws an embedded picture layer: an SVG fitted into "bounds", or a bitmap clipped to
     "radius" and fitted or ("cover") cropped. Nothing when the picture is missing or invalid. */

@@ -93,7 +93,7 @@ void paintSceneLayer (juce::Graphics& g, const juce::var& layer)
         g.reduceClipRegion (bounds.getSmallestIntegerContainer());
     const auto drawn = layer["kind"].toString();
     if (drawn == "surface")
-        paintBoxDecoration (g, bounds, layer, false);
+        paintBoxDecoration (g, bounds, layer, false, paintBoxShadow);
     else if (drawn == "art")
         loadLayerImage (g, layer);
     else if (drawn == "vector")

@@ -170,6 +170,16 @@ TEST (FaceRoutines, ASharpInsetShadowFillsOnlyARingOfItsSpread)
     }
 }
 
+TEST (FaceRoutines, ASurfaceLayerDrawsItsSharpInsetShadowAsARing)
+{
+    const auto layer = parse (R"({"kind": "surface", "bounds": [20, 20, 60, 60], "radius": 0,
+        "background": {"rgba": [0, 0, 255, 255]},
+        "shadows": [{"ink": {"rgba": [255, 0, 0, 255]}, "inset": true, "x": 0, "y": 0, "blur": 0, "spread": 5}]})");
+    const auto image = paintImage (100, 100, [&] (juce::Graphics& g) { paintSceneLayer (g, layer); });
+    EXPECT_TRUE (isNear (image.getPixelAt (24, 50), juce::Colours::red, 2)) << "the ring's inner edge";
+    EXPECT_TRUE (isNear (image.getPixelAt (25, 50), juce::Colours::blue, 2)) << "just inside the ring";
+}
+
 TEST (FaceRoutines, VectorElementsDrawTheirOpacitiesAndCaps)
 {
     const auto line = [] (const char* cap)
