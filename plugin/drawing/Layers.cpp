@@ -233,31 +233,81 @@ void paintVectorLayer (juce::Graphics& g, const juce::var& layer)
     paintVectorShape (g, layer, readInk, 1.0f);
 }
 
+namespace
+{
+void paintElement (juce::Graphics& g, const juce::var& layer, const PreparedVectorElement& element,
+                   InkReader inkOf, float missingOpacity, bool keepPicture)
+{
+    if (element.empty || !needsPainting (g, element.bounds))
+        return;
+    const auto opacity = presentOr (layer, "opacity", missingOpacity);
+    const bool filled = layer["fill"].isObject(), stroked = layer["stroke"].isObject();
+    const auto fill =
+        filled ? withAlphaScaled (inkOf (layer["fill"]), presentOr (layer, "fillOpacity", 1.0f) * opacity)
+               : juce::Colours::transparentBlack;
+    const auto stroke = stroked ? withAlphaScaled (inkOf (layer["stroke"]),
+                                                   presentOr (layer, "strokeOpacity", 1.0f) * opacity)
+                                : juce::Colours::transparentBlack;
+    const auto draw = [&] (juce::Graphics& target)
+    {
+        target.addTransform (element.transform);
+        if (filled)
+        {
+            target.setColour (fill);
+            target.fillPath (element.path);
+        }
+        if (stroked)
+        {
+            target.setColour (stroke);
+            target.fillPath (element.outline);
+        }
+    };
+
+    // Pictures are made for elements up to a quarter of a face; larger ones (backdrops) are
+    // drawn directly rather than held as megabytes.
+    constexpr float largestPicture = 768.0f;
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto device = element.bounds * scale;
+    if (!keepPicture || scale <= 0.0f || device.getWidth() > largestPicture ||
+        device.getHeight() > largestPicture)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        draw (g);
+        return;
+    }
+    auto& picture = element.picture;
+    if (picture.image.isNull() || picture.scale != scale || picture.fill != fill.getARGB() ||
+        picture.stroke != stroke.getARGB())
+    {
+        // The picture keeps the element's own sub-pixel position, so copying it at whole pixels
+        // puts every edge where drawing it directly would.
+        const juce::Point<int> origin ((int) std::floor (device.getX()), (int) std::floor (device.getY()));
+        juce::Image image (juce::Image::ARGB,
+                           std::max (1, (int) std::ceil (device.getRight()) - origin.x + 1),
+                           std::max (1, (int) std::ceil (device.getBottom()) - origin.y + 1), true);
+        {
+            juce::Graphics target (image);
+            target.addTransform (
+                juce::AffineTransform::scale (scale).translated ((float) -origin.x, (float) -origin.y));
+            draw (target);
+        }
+        picture = { image, origin, scale, fill.getARGB(), stroke.getARGB() };
+    }
+    g.drawImageTransformed (
+        picture.image, juce::AffineTransform::translation ((float) picture.origin.x, (float) picture.origin.y)
+                           .scaled (1.0f / scale));
+}
+} // namespace
+
 void paintVectorShape (juce::Graphics& g, const juce::var& layer, InkReader inkOf, float missingOpacity)
 {
-    paintPreparedVector (g, layer, preparedVectorElement (layer), inkOf, missingOpacity);
+    paintElement (g, layer, preparedVectorElement (layer), inkOf, missingOpacity, true);
 }
 
 void paintPreparedVector (juce::Graphics& g, const juce::var& layer, const PreparedVectorElement& element,
                           InkReader inkOf, float missingOpacity)
 {
-    if (element.empty || !needsPainting (g, element.bounds))
-        return;
-    juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (element.transform);
-    const auto opacity = presentOr (layer, "opacity", missingOpacity);
-    if (layer["fill"].isObject())
-    {
-        g.setColour (
-            withAlphaScaled (inkOf (layer["fill"]), presentOr (layer, "fillOpacity", 1.0f) * opacity));
-        g.fillPath (element.path);
-    }
-    if (layer["stroke"].isObject())
-    {
-        g.setColour (
-            withAlphaScaled (inkOf (layer["stroke"]), presentOr (layer, "strokeOpacity", 1.0f) * opacity));
-        g.fillPath (element.outline);
-    }
+    paintElement (g, layer, element, inkOf, missingOpacity, false);
 }
 
 void paintSceneText (juce::Graphics& g, const juce::var& item, const juce::String& replacement, bool useBox,

@@ -24,7 +24,7 @@ void paintVectorLayer (juce::Graphics& g, const juce::var& layer);
     "fillOpacity" and "strokeOpacity"; nothing when its bounds need no painting. */
 void paintVectorShape (juce::Graphics& g, const juce::var& layer, InkReader inkOf, float missingOpacity);
 
-/** paintVectorShape with an element the caller prepared. */
+/** paintVectorShape with an element the caller prepared, drawn directly (no picture is kept). */
 void paintPreparedVector (juce::Graphics& g, const juce::var& layer, const PreparedVectorElement& element,
                           InkReader inkOf, float missingOpacity);
 

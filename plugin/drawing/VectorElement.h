@@ -15,6 +15,17 @@ struct PreparedVectorElement
     juce::AffineTransform transform;
     juce::Rectangle<float> bounds; ///< the path with its stroke, transformed
     bool empty = true;             ///< nothing to draw: a "text" element, an unknown tag, no outline
+
+    /** The element as last drawn, in device pixels: a still face repaints the same elements at
+        the same scale and inks, so each is rasterised once and then copied. */
+    struct Picture
+    {
+        juce::Image image;
+        juce::Point<int> origin; ///< device pixel of the image's top left, at scale 1 origin
+        float scale = 0.0f;
+        juce::uint32 fill = 0, stroke = 0;
+    };
+    mutable Picture picture;
 };
 
 /** Builds the element anew; the painters use preparedVectorElement. */

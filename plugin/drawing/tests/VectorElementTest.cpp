@@ -138,5 +138,54 @@ TEST (VectorElement, EachLayerIsBuiltOnceAcrossRepaintsAndEditors)
     EXPECT_TRUE (preparedVectorElement (face[2]).empty);
     EXPECT_EQ (preparedVectorBuilds() - before, 3);
 }
+TEST (VectorElement, ARepaintCopiesTheElementAsDrawnDirectlyAndRedrawsWhenItsInkChanges)
+{
+    // A circle and a stroked path at a face's fractional scale and a fractional position.
+    const auto circle = parse (R"({"tag": "circle", "attributes": {"cx": "23.3", "cy": "19.7", "r": "11.1"},
+                                   "fill": {"rgba": [40, 160, 90, 255]}})");
+    const auto path =
+        parse (R"({"tag": "path", "attributes": {"d": "M3.2 5.1 C 20 40 30 -5 52.7 44.9"}, "fill": null,
+                   "stroke": {"rgba": [200, 30, 30, 255]}, "strokeWidth": 2.5, "linecap": "round"})");
+    for (const auto& layer : { circle, path })
+    {
+        const auto paint = [&] (bool cached)
+        {
+            juce::Image image (juce::Image::ARGB, 60, 60, true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (0.68359375f).translated (3.0f, 4.0f));
+            for (int pass = 0; pass < 2; ++pass) // the second pass copies the picture
+            {
+                image.clear (image.getBounds());
+                if (cached)
+                    paintVectorLayer (g, layer);
+                else
+                    paintPreparedVector (g, layer, prepareVectorElement (layer), readInk, 1.0f);
+            }
+            return image;
+        };
+        const auto copied = paint (true), direct = paint (false);
+        int worst = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+            {
+                const auto a = copied.getPixelAt (x, y), b = direct.getPixelAt (x, y);
+                worst = std::max (
+                    { worst, std::abs (a.getAlpha() - b.getAlpha()), std::abs (a.getRed() - b.getRed()),
+                      std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+            }
+        EXPECT_LE (worst, 2) << layer["tag"].toString();
+    }
+
+    // The same layer object with another ink is drawn in it, not from the old picture.
+    circle["fill"].getDynamicObject()->setProperty ("rgba", juce::Array<juce::var> { 10, 20, 250, 255 });
+    juce::Image image (juce::Image::ARGB, 60, 60, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (0.68359375f).translated (3.0f, 4.0f));
+        paintVectorLayer (g, circle);
+    }
+    EXPECT_TRUE (near (image.getPixelAt (19, 17), juce::Colour (10, 20, 250), 3));
+}
+
 } // namespace
 } // namespace corvane::drawing
