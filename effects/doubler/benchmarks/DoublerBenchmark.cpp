@@ -1,0 +1,90 @@
+// Corvane Doubler on stereo 48 kHz audio beside a plain loop of eight interpolated reads of one
+// delay line per sample. Each benchmark reports x_realtime: seconds of audio processed per second of
+// time. The goal is at least 300 times real time with eight voices.
+
+#include "effects/doubler/DoublerParameters.h"
+#include "effects/doubler/DoublerProcessor.h"
+#include "testing/BenchmarkBlocks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+using corvane::testing::benchmarkSignal;
+
+template <typename Body>
+void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
+{
+    const double seconds = corvane::testing::timeIterations (state, body) * 1e-9;
+    state.counters["x_realtime"] = (double) state.iterations() * blockSize / sampleRate / seconds;
+}
+
+/** The baseline: the mid written to a line and read back at eight fractional delays. */
+void BM_EightDelayReadsLoop (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    auto buffer = benchmarkSignal (blockSize);
+    const auto input = buffer;
+    std::vector<float> line (2452);
+    std::size_t write = 0;
+    const double delays[] = { 384.3, 576.1, 864.7, 1248.2, 1536.5, 1776.9, 2064.4, 2352.6 };
+    timeRealTime (state, blockSize,
+                  [&]
+                  {
+                      const float* inLeft = input.getReadPointer (0);
+                      const float* inRight = input.getReadPointer (1);
+                      float* outLeft = buffer.getWritePointer (0);
+                      float* outRight = buffer.getWritePointer (1);
+                      for (int i = 0; i < blockSize; ++i)
+                      {
+                          line[write] = 0.5f * (inLeft[i] + inRight[i]);
+                          double sum = 0.0;
+                          for (const double delay : delays)
+                          {
+                              double p = (double) write - delay;
+                              if (p < 0.0)
+                                  p += (double) line.size();
+                              const auto at = (std::size_t) p;
+                              const double f = p - (double) at;
+                              sum += line[at] * (1.0 - f) + line[at + 1 == line.size() ? 0 : at + 1] * f;
+                          }
+                          if (++write == line.size())
+                              write = 0;
+                          outLeft[i] = (float) (inLeft[i] + 0.1 * sum);
+                          outRight[i] = (float) (inRight[i] - 0.1 * sum);
+                      }
+                  });
+}
+
+/** Eight voices, detune 25 cents, tone and auto gain on. */
+void BM_DoublerEightVoices (benchmark::State& state)
+{
+    namespace ids = corvane::doubler::ids;
+    const int blockSize = static_cast<int> (state.range (0));
+    corvane::doubler::Processor doubler;
+    for (const auto& [id, value] : { std::pair { ids::voices, 3.0f }, std::pair { ids::detune, 25.0f },
+                                     std::pair { ids::tone, 1.0f }, std::pair { ids::autoGain, 1.0f } })
+    {
+        auto* parameter = doubler.parameterState().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    doubler.prepareToPlay (sampleRate, blockSize);
+    auto buffer = benchmarkSignal (blockSize);
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    timeRealTime (state, blockSize,
+                  [&]
+                  {
+                      buffer.makeCopyOf (input, true);
+                      doubler.processBlock (buffer, midi);
+                  });
+}
+} // namespace
+
+BENCHMARK (BM_EightDelayReadsLoop)->Arg (64)->Arg (512);
+BENCHMARK (BM_DoublerEightVoices)->Arg (64)->Arg (512);
