@@ -1,6 +1,7 @@
 #include "effects/doubler/DoublerProcessor.h"
 
 #include "dsp/dynamics/DynamicsMath.h"
+#include "effects/doubler/DoublerEditor.h"
 #include "effects/doubler/DoublerParameters.h"
 
 #include <algorithm>
@@ -228,6 +229,6 @@ void Processor::applyStyle (int index)
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 } // namespace corvane::doubler

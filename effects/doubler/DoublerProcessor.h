@@ -39,7 +39,7 @@ public:
     double getTailLengthSeconds() const override { return 0.2; }
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return false; }
+    bool hasEditor() const override { return true; }
 
     /** The base's restore, then the engine restarts from the restored values at the next block
         instead of gliding to them. Any thread. */

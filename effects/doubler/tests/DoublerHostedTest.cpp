@@ -121,6 +121,7 @@ TEST (DoublerHosted, ParametersAsTheHostSeesThem)
     ASSERT_NE (doubler, nullptr);
     EXPECT_EQ (doubler->getName(), "Corvane Doubler");
     EXPECT_FALSE (doubler->acceptsMidi());
+    EXPECT_TRUE (doubler->hasEditor());
     EXPECT_TRUE (doubler->getPluginDescription().category.contains ("Fx"));
     EXPECT_EQ (doubler->getLatencySamples(), 0);
     EXPECT_DOUBLE_EQ (doubler->getTailLengthSeconds(), 0.2);
