@@ -236,6 +236,23 @@ TEST (DoublerProcessor, StylesSetTheirValuesAndLeaveBypassAlone)
             EXPECT_FLOAT_EQ (plainValue (processor, ids::highCut), 12000.0f);
             EXPECT_EQ (plainValue (processor, "voice6Enabled"), 1.0f);
             EXPECT_FLOAT_EQ (plainValue (processor, "voice6Pan"), 100.0f);
+
+            // Every style is heard: finite, and neither silent nor the dry input.
+            processor.prepareToPlay (48000.0, 512);
+            setPlain (processor, { { ids::bypass, 0.0f } });
+            auto buffer = noise (2, 9600, 10);
+            const auto input = buffer;
+            render (processor, buffer, 512);
+            float difference = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                    difference =
+                        std::max (difference, std::abs (buffer.getSample (ch, i) - input.getSample (ch, i)));
+                }
+            EXPECT_GT (buffer.getRMSLevel (0, 4800, 4800), 0.05f);
+            EXPECT_GT (difference, 0.05f);
         }
 }
 
