@@ -90,6 +90,25 @@ void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
     parameter->setValueNotifyingHost (range.convertTo0to1 (plainValue));
 }
 
+StereoSignal stereoNoise (int numSamples, int seed)
+{
+    juce::Random random (seed);
+    StereoSignal signal { std::vector<float> ((size_t) numSamples),
+                          std::vector<float> ((size_t) numSamples) };
+    for (int i = 0; i < numSamples; ++i)
+    {
+        signal.left[(size_t) i] = random.nextFloat() - 0.5f;
+        signal.right[(size_t) i] = random.nextFloat() - 0.5f;
+    }
+    return signal;
+}
+
+void render (juce::AudioProcessor& processor, StereoSignal& signal, int blockSize)
+{
+    float* channels[] = { signal.left.data(), signal.right.data() };
+    render (processor, channels, 2, (int) signal.left.size(), blockSize);
+}
+
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
              int blockSize)
 {

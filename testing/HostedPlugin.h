@@ -47,6 +47,18 @@ void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
              int blockSize);
 
+/** Two channels of samples, as a stereo host buffer holds them. */
+struct StereoSignal
+{
+    std::vector<float> left, right;
+};
+
+/** Noise between -0.5 and 0.5 on each channel, the same for the same seed. */
+StereoSignal stereoNoise (int numSamples, int seed);
+
+/** render for both channels of the signal, in place. */
+void render (juce::AudioProcessor& processor, StereoSignal& signal, int blockSize);
+
 /** Prepares both afresh, as a host does after releasing them, renders the same channels through
     each in blocks of blockSize and expects the same samples; returns the first one's output. */
 std::vector<std::vector<float>> expectSameOutputAfresh (juce::AudioProcessor& first,

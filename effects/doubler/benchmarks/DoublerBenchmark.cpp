@@ -17,13 +17,6 @@ constexpr double sampleRate = 48000.0;
 
 using corvane::testing::benchmarkSignal;
 
-template <typename Body>
-void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
-{
-    const double seconds = corvane::testing::timeIterations (state, body) * 1e-9;
-    state.counters["x_realtime"] = (double) state.iterations() * blockSize / sampleRate / seconds;
-}
-
 /** The baseline: the mid written to a line and read back at eight fractional delays. */
 void BM_EightDelayReadsLoop (benchmark::State& state)
 {
@@ -33,32 +26,33 @@ void BM_EightDelayReadsLoop (benchmark::State& state)
     std::vector<float> line (2452);
     std::size_t write = 0;
     const double delays[] = { 384.3, 576.1, 864.7, 1248.2, 1536.5, 1776.9, 2064.4, 2352.6 };
-    timeRealTime (state, blockSize,
-                  [&]
-                  {
-                      const float* inLeft = input.getReadPointer (0);
-                      const float* inRight = input.getReadPointer (1);
-                      float* outLeft = buffer.getWritePointer (0);
-                      float* outRight = buffer.getWritePointer (1);
-                      for (int i = 0; i < blockSize; ++i)
-                      {
-                          line[write] = 0.5f * (inLeft[i] + inRight[i]);
-                          double sum = 0.0;
-                          for (const double delay : delays)
-                          {
-                              double p = (double) write - delay;
-                              if (p < 0.0)
-                                  p += (double) line.size();
-                              const auto at = (std::size_t) p;
-                              const double f = p - (double) at;
-                              sum += line[at] * (1.0 - f) + line[at + 1 == line.size() ? 0 : at + 1] * f;
-                          }
-                          if (++write == line.size())
-                              write = 0;
-                          outLeft[i] = (float) (inLeft[i] + 0.1 * sum);
-                          outRight[i] = (float) (inRight[i] - 0.1 * sum);
-                      }
-                  });
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          const float* inLeft = input.getReadPointer (0);
+                                          const float* inRight = input.getReadPointer (1);
+                                          float* outLeft = buffer.getWritePointer (0);
+                                          float* outRight = buffer.getWritePointer (1);
+                                          for (int i = 0; i < blockSize; ++i)
+                                          {
+                                              line[write] = 0.5f * (inLeft[i] + inRight[i]);
+                                              double sum = 0.0;
+                                              for (const double delay : delays)
+                                              {
+                                                  double p = (double) write - delay;
+                                                  if (p < 0.0)
+                                                      p += (double) line.size();
+                                                  const auto at = (std::size_t) p;
+                                                  const double f = p - (double) at;
+                                                  sum += line[at] * (1.0 - f) +
+                                                         line[at + 1 == line.size() ? 0 : at + 1] * f;
+                                              }
+                                              if (++write == line.size())
+                                                  write = 0;
+                                              outLeft[i] = (float) (inLeft[i] + 0.1 * sum);
+                                              outRight[i] = (float) (inRight[i] - 0.1 * sum);
+                                          }
+                                      });
 }
 
 /** Eight voices, detune 25 cents, tone and auto gain on. */
@@ -77,12 +71,12 @@ void BM_DoublerEightVoices (benchmark::State& state)
     auto buffer = benchmarkSignal (blockSize);
     const auto input = buffer;
     juce::MidiBuffer midi;
-    timeRealTime (state, blockSize,
-                  [&]
-                  {
-                      buffer.makeCopyOf (input, true);
-                      doubler.processBlock (buffer, midi);
-                  });
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          buffer.makeCopyOf (input, true);
+                                          doubler.processBlock (buffer, midi);
+                                      });
 }
 } // namespace
 

@@ -92,27 +92,16 @@ void setPlain (juce::AudioPluginInstance& instance, const Values& values)
         corvane::testing::setPlain (instance, id, specFor (id).range(), value);
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using Stereo = corvane::testing::StereoSignal;
 
 Stereo noise (int numSamples, int seed)
 {
-    juce::Random random (seed);
-    Stereo signal { std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples) };
-    for (int i = 0; i < numSamples; ++i)
-    {
-        signal.left[(size_t) i] = random.nextFloat() - 0.5f;
-        signal.right[(size_t) i] = random.nextFloat() - 0.5f;
-    }
-    return signal;
+    return corvane::testing::stereoNoise (numSamples, seed);
 }
 
 void render (juce::AudioProcessor& processor, Stereo& signal, int size = blockSize)
 {
-    float* channels[] = { signal.left.data(), signal.right.data() };
-    corvane::testing::render (processor, channels, 2, (int) signal.left.size(), size);
+    corvane::testing::render (processor, signal, size);
 }
 
 TEST (DoublerHosted, ParametersAsTheHostSeesThem)

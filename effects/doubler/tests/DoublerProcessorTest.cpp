@@ -2,6 +2,7 @@
 #include "effects/doubler/DoublerParameters.h"
 #include "effects/doubler/tests/DoublerTestSupport.h"
 #include "testing/AllocationCounter.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ using testing::setPlain;
 
 void render (Processor& processor, juce::AudioBuffer<float>& buffer, int blockSize, bool bypassed = false)
 {
-    juce::MidiBuffer midi;
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                        juce::jmin (blockSize, buffer.getNumSamples() - start));
-        if (bypassed)
-            processor.processBlockBypassed (block, midi);
-        else
-            processor.processBlock (block, midi);
-    }
+    corvane::testing::renderInBlocks (processor, buffer, blockSize, bypassed);
 }
 
 /** The scope's lane as the editor copies it, oldest point first. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/doubler/DoublerProcessor.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,11 @@ inline float plainValue (Processor& processor, const juce::String& id)
     return processor.parameterState().getRawParameterValue (id)->load();
 }
 
+using corvane::testing::noiseBuffer;
+
 inline juce::AudioBuffer<float> noise (int channels, int samples, int seed)
 {
-    juce::AudioBuffer<float> buffer (channels, samples);
-    juce::Random random (seed);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, random.nextFloat() - 0.5f);
-    return buffer;
+    return noiseBuffer (channels, samples, seed);
 }
 
 /** Every normalised value, in parameter order. */
