@@ -294,39 +294,17 @@ TEST (DoublerHosted, DamagedOrForeignStateLeavesTheParametersAlone)
 
 TEST (DoublerHosted, MonoAndStereoAreAcceptedAndOtherLayoutsRefused)
 {
-    struct Case
-    {
-        const char* what;
-        HostedLayout layout;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { "mono", HostedLayout::mono(), true },
-        { "stereo", HostedLayout::stereo(), true },
-        { "stereo with sidechain", HostedLayout::withSidechain (2), false },
-        { "three channels", { 3, false }, false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        juce::String error;
-        auto doubler =
-            corvane::testing::tryLoadBundle (CORVANE_DOUBLER_BUNDLE, sampleRate, blockSize, c.layout, error);
-        ASSERT_EQ (doubler != nullptr, c.accepted) << error;
-        if (doubler == nullptr)
-            continue;
-        setPlain (*doubler, { { "mix", 0 } }); // the dry input, at once
-        std::vector<std::vector<float>> signal ((size_t) c.layout.channels, std::vector<float> (4096));
-        std::vector<float*> pointers;
-        for (auto& channel : signal)
+    corvane::testing::expectMonoAndStereoOnly (
+        CORVANE_DOUBLER_BUNDLE, sampleRate, blockSize,
+        [] (juce::AudioPluginInstance& instance)
         {
-            channel[50] = 0.5f;
-            pointers.push_back (channel.data());
-        }
-        corvane::testing::render (*doubler, pointers.data(), c.layout.channels, 4096, 300);
-        for (auto& channel : signal)
-            EXPECT_FLOAT_EQ (channel[50], 0.5f);
-    }
+            setPlain (instance, { { "mix", 0 } }); // the dry input, at once
+        },
+        [] (const std::vector<std::vector<float>>& signal)
+        {
+            for (auto& channel : signal)
+                EXPECT_FLOAT_EQ (channel[50], 0.5f);
+        });
 }
 
 TEST (DoublerHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)

@@ -291,40 +291,18 @@ TEST (TapeHosted, DamagedOrForeignStateLeavesTheParametersAlone)
 
 TEST (TapeHosted, MonoAndStereoAreAcceptedAndOtherLayoutsRefused)
 {
-    struct Case
-    {
-        const char* what;
-        HostedLayout layout;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { "mono", HostedLayout::mono(), true },
-        { "stereo", HostedLayout::stereo(), true },
-        { "stereo with sidechain", HostedLayout::withSidechain (2), false },
-        { "three channels", { 3, false }, false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        juce::String error;
-        auto tape =
-            corvane::testing::tryLoadBundle (CORVANE_TAPE_BUNDLE, sampleRate, blockSize, c.layout, error);
-        ASSERT_EQ (tape != nullptr, c.accepted) << error;
-        if (tape == nullptr)
-            continue;
-        setPlain (*tape, neutral());
-        settle (*tape);
-        std::vector<std::vector<float>> signal ((size_t) c.layout.channels, std::vector<float> (4096));
-        std::vector<float*> pointers;
-        for (auto& channel : signal)
+    corvane::testing::expectMonoAndStereoOnly (
+        CORVANE_TAPE_BUNDLE, sampleRate, blockSize,
+        [] (juce::AudioPluginInstance& instance)
         {
-            channel[50] = 0.5f;
-            pointers.push_back (channel.data());
-        }
-        corvane::testing::render (*tape, pointers.data(), c.layout.channels, 4096, 300);
-        for (auto& channel : signal)
-            EXPECT_FLOAT_EQ (channel[50 + 608], 0.5f);
-    }
+            setPlain (instance, neutral());
+            settle (instance);
+        },
+        [] (const std::vector<std::vector<float>>& signal)
+        {
+            for (auto& channel : signal)
+                EXPECT_FLOAT_EQ (channel[50 + 608], 0.5f);
+        });
 }
 
 TEST (TapeHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
