@@ -333,6 +333,35 @@ TEST (DoublerEditor, LaneAlphaFollowsTheVoiceCount)
     EXPECT_TRUE (image.getPixelAt (113, 408).withAlpha (1.0f).getPerceivedBrightness() > 0.0f);
 }
 
+TEST (DoublerEditor, IdleVoicesAreDimmedInTheirRows)
+{
+    Opened opened;
+    setPlain (opened.processor, { { ids::voices, 1.0f } });
+    auto& editor = opened.open();
+    editor.refresh();
+    const auto image = corvane::testing::paintInTheme (editor, 1);
+    const corvane::testing::ScopedTheme theme (1);
+    // Row dots at (43.5, 310.5 + 76 i): voice 2 at full strength, voice 3 at 0.45 over the panel.
+    const auto panel = image.getPixelAt (33, 462);
+    EXPECT_TRUE (corvane::testing::pixelMatches (image, 43, 386, voiceColour (1), 6));
+    EXPECT_TRUE (
+        corvane::testing::pixelMatches (image, 43, 462, panel.interpolatedWith (voiceColour (2), 0.45f), 6))
+        << image.getPixelAt (43, 462).toString();
+}
+
+TEST (DoublerEditor, WithoutAudioTheStereoImageShowsOnlyItsAxesAndVoiceMarkers)
+{
+    Field field;
+    field.setSize (229, 164);
+    field.settings.voiceCount = 2;
+    const corvane::testing::ScopedTheme theme (1);
+    const auto image = corvane::testing::paintInTheme (field, 1);
+    EXPECT_TRUE (corvane::testing::pixelMatches (image, 53, 83, voiceColour (0), 6));  // pan -0.8
+    EXPECT_TRUE (corvane::testing::pixelMatches (image, 181, 83, voiceColour (1), 6)); // pan +0.8
+    EXPECT_EQ (image.getPixelAt (85, 83).getAlpha(), 0) << "voice 3 is beyond the count";
+    EXPECT_EQ (image.getPixelAt (150, 50).getAlpha(), 0);
+}
+
 TEST (DoublerEditor, MeterScaleAndColours)
 {
     Meters meters;
