@@ -25,17 +25,16 @@ void caption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float
     perk::drawLabel (g, text, area, height, justification, false, colour.getARGB());
 }
 
-/** "+8 ms", "+12.5 ms": one decimal, a whole number without it. */
-juce::String delayLabel (float ms)
-{
-    return "+" + juce::String (ms, 1).replace (".0", "") + " ms";
-}
-
 constexpr float rowY (int row)
 {
     return 29.5f + 58.0f * (float) row;
 }
 } // namespace
+
+juce::String laneDelayText (float ms)
+{
+    return "+" + juce::String (ms, 1).replace (".0", "") + " ms";
+}
 
 ScopeSnapshot ScopeSnapshot::copyFrom (const Processor& processor)
 {
@@ -132,7 +131,7 @@ void Waves::paintBackdrop (juce::Graphics& g)
         caption (g, row == 0 ? juce::String ("Input") : "Voice " + juce::String (v + 1),
                  { 0.0f, y - 7.5f, 55.0f, 15.0f }, 11.0f, text);
         if (row > 0)
-            caption (g, delayLabel (delayMs[(size_t) v]), { 332.0f, y - 7.5f, 55.0f, 15.0f }, 11.0f, text);
+            caption (g, laneDelayText (delayMs[(size_t) v]), { 332.0f, y - 7.5f, 55.0f, 15.0f }, 11.0f, text);
         g.setColour (colour.withMultipliedAlpha (0.35f * d));
         for (int m = 57; m <= 321; m += 3)
             g.fillRect ((float) m - 0.5f, y - 0.5f, 1.0f, 1.0f);

@@ -35,6 +35,9 @@ struct CachedImage
 void paintCached (CachedImage& cache, juce::Graphics& g, const juce::String& key, juce::Rectangle<int> area,
                   const std::function<void (juce::Graphics&)>& painter);
 
+/** A lane's delay: "+" and the delay with one decimal, a ".0" dropped, and " ms" ("+8 ms", "+12.5 ms"). */
+juce::String laneDelayText (float ms);
+
 /** The input mid and four voice lanes of the shown bank, sharing one gain. */
 class Waves : public juce::Component, public juce::SettableTooltipClient
 {

@@ -130,6 +130,9 @@ TEST (DoublerEditor, StylesApplyAndStayShownUntilAChange)
     EXPECT_EQ (plainValue (opened.processor, ids::tone), 0.0f);
     editor.refresh();
     EXPECT_EQ (shownPreset (editor), "Subtle Pair");
+    EXPECT_FALSE (child<juce::Slider> (editor, ids::lowCut).isEnabled()); // tone is off
+    EXPECT_FALSE (child<juce::Slider> (editor, ids::highCut).isEnabled());
+    EXPECT_TRUE (child<juce::Slider> (editor, ids::mix).isEnabled());
     setPlain (opened.processor, { { ids::mix, 51.0f } });
     editor.refresh();
     EXPECT_EQ (shownPreset (editor), "Custom");
@@ -362,6 +365,13 @@ TEST (DoublerEditor, WithoutAudioTheStereoImageShowsOnlyItsAxesAndVoiceMarkers)
     EXPECT_EQ (image.getPixelAt (150, 50).getAlpha(), 0);
 }
 
+TEST (DoublerEditor, LaneDelayTexts)
+{
+    for (const auto& [ms, text] : { std::pair { 8.0f, "+8 ms" }, std::pair { 10.0f, "+10 ms" },
+                                    std::pair { 12.5f, "+12.5 ms" }, std::pair { 49.96f, "+50 ms" } })
+        EXPECT_EQ (laneDelayText (ms), text);
+}
+
 TEST (DoublerEditor, MeterScaleAndColours)
 {
     Meters meters;
@@ -419,9 +429,12 @@ TEST (DoublerEditor, RepaintsFollowChangesOnly)
     EXPECT_EQ (editor.repaints().field, before.field + 3);
 
     // Meters only after half a decibel.
+    playNoise (opened.processor, 20, 1.0f);
     before = editor.repaints();
     editor.refresh();
-    EXPECT_EQ (editor.repaints().meters, before.meters);
+    EXPECT_EQ (editor.repaints().meters, before.meters + 1);
+    editor.refresh();
+    EXPECT_EQ (editor.repaints().meters, before.meters + 1);
 }
 
 TEST (DoublerEditor, MenusToggleMonoCheckAndResetToTheFirstStyle)
