@@ -89,6 +89,28 @@ public:
         getStateInformation, on whichever thread the host saves state. */
     virtual void describePlayback (PlaybackInfo& info);
 
+    /** Ends any listening: no request, and no listen mode in routingStatus (bits 3 and up
+        cleared, the bus bits kept). Any thread. */
+    void endListening() noexcept
+    {
+        listenRequest.store (0);
+        routingStatus.fetch_and (routingBusBits);
+    }
+
+    /** routingStatus bits: "sidechainSource" External, sidechain input enabled, monitor output
+        enabled; the listen mode in force is (routingStatus >> listenModeShift). */
+    static constexpr int externalKeyBit = 1, sidechainInputBit = 2, monitorOutputBit = 4;
+    static constexpr int routingBusBits = 7, listenModeShift = 3;
+
+    /** A level the product publishes after each block. Written on the audio thread. */
+    std::atomic<float> keyLevel { 0.0f };
+    /** The listen mode an editor asks for while a listen button is held: 0 none, 1 on the
+        monitor output, 2 in place of the main output. Written on the message thread; the audio
+        thread drops a request it cannot serve. */
+    std::atomic<int> listenRequest { 0 };
+    /** The bus bits and the listen mode in force, rewritten by the audio thread once per block. */
+    std::atomic<int> routingStatus { 0 };
+
 private:
     /** A tree naming this product, or, from before the name was saved, one that sets at least one
         parameter of this product's own. */

@@ -115,6 +115,9 @@ juce::ValueTree Base::stateTreeOf (const void* data, int sizeInBytes) const
 
 void Base::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A host restoring state ends any audition, whatever the state holds.
+    endListening();
+
     auto tree = stateTreeOf (data, sizeInBytes);
     if (!tree.isValid())
         return;

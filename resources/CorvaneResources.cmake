@@ -20,3 +20,29 @@ function(corvane_add_resource_set name)
   add_library(${name} STATIC "${output}")
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
+
+# corvane_add_face_scene(name TABLE table NAMESPACE ns FUNCTION fn)
+# A product's face from its face table (tools/build_face_scene.py): "scene_json" (with
+# "paint_json" for a face of the effect face library), the logos "logolight_svg" and
+# "logodark_svg" and the pictures drawn for it, embedded as the resource set `name`. The generator leaves unchanged files alone, so an unchanged table rebuilds nothing.
+function(corvane_add_face_scene name)
+  cmake_parse_arguments(ARG "" "TABLE;NAMESPACE;FUNCTION" "" ${ARGN})
+  set(script "${PROJECT_SOURCE_DIR}/tools/build_face_scene.py")
+  set(brand "${PROJECT_SOURCE_DIR}/resources/brand")
+  set(output "${PROJECT_BINARY_DIR}/generated/faces/${name}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ARG_TABLE}" "${script}")
+  execute_process(
+    COMMAND "${CORVANE_SYSTEM_PYTHON}" "${script}" "${ARG_TABLE}" "${brand}" "${output}" --list
+    OUTPUT_VARIABLE files ERROR_VARIABLE reason RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "corvane_add_face_scene(${name}): ${reason}")
+  endif()
+  string(STRIP "${files}" files)
+  string(REPLACE "\n" ";" files "${files}")
+  add_custom_command(
+    OUTPUT ${files}
+    COMMAND "${CORVANE_SYSTEM_PYTHON}" "${script}" "${ARG_TABLE}" "${brand}" "${output}"
+    DEPENDS "${ARG_TABLE}" "${script}" "${brand}/corvane-logo.svg" "${brand}/corvane-logo-dark.svg"
+    COMMENT "Building the face scene ${name}")
+  corvane_add_resource_set(${name} NAMESPACE ${ARG_NAMESPACE} FUNCTION ${ARG_FUNCTION} FILES ${files})
+endfunction()

@@ -137,6 +137,18 @@ void runMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        runMessages (5);
+    }
+    return true;
+}
+
 juce::StringArray undoTransactionNames (juce::UndoManager& undoManager)
 {
     auto names = undoManager.getUndoDescriptions();

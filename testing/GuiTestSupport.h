@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** Helpers for tests of components under Xvfb: painting in a theme, synthetic mouse, wheel and
     key events delivered straight to a component (no window manager gives focus there), and the
     names of undo transactions. Message thread. */
@@ -67,6 +69,10 @@ bool giveKeyboardFocus (juce::Component& component);
 /** Delivers the messages posted so far (a text editor posts its change, Return and Escape
     notifications), running the message loop for the given time. */
 void runMessages (int milliseconds = 20);
+
+/** Runs the message loop (timers included) until the condition holds; false when it still does
+    not after the timeout. */
+bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
 /** The undo manager's transaction names, oldest first. */
 juce::StringArray undoTransactionNames (juce::UndoManager& undoManager);

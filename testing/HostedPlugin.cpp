@@ -82,6 +82,22 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
+juce::AudioProcessorParameter* expectListedParameter (juce::AudioPluginInstance& instance,
+                                                      const juce::String& id, const juce::String& name,
+                                                      const juce::String& label, int& previousIndex)
+{
+    auto* parameter = findParameter (instance, id);
+    EXPECT_NE (parameter, nullptr) << "no parameter " << id;
+    if (parameter == nullptr)
+        return nullptr;
+    EXPECT_GT (parameter->getParameterIndex(), previousIndex) << id; // host order is layout order
+    previousIndex = parameter->getParameterIndex();
+    EXPECT_EQ (parameter->getName (100), name) << id;
+    EXPECT_EQ (parameter->getLabel(), label) << id;
+    EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6) << id;
+    return parameter;
+}
+
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
                const juce::NormalisableRange<float>& range, float plainValue)
 {
@@ -125,25 +141,6 @@ void expectMonoAndStereoOnly (const juce::String& bundlePath, double sampleRate,
         render (*instance, pointers.data(), c.layout.channels, 4096, 300);
         check (signal);
     }
-}
-
-StereoSignal stereoNoise (int numSamples, int seed)
-{
-    juce::Random random (seed);
-    StereoSignal signal { std::vector<float> ((size_t) numSamples),
-                          std::vector<float> ((size_t) numSamples) };
-    for (int i = 0; i < numSamples; ++i)
-    {
-        signal.left[(size_t) i] = random.nextFloat() - 0.5f;
-        signal.right[(size_t) i] = random.nextFloat() - 0.5f;
-    }
-    return signal;
-}
-
-void render (juce::AudioProcessor& processor, StereoSignal& signal, int blockSize)
-{
-    float* channels[] = { signal.left.data(), signal.right.data() };
-    render (processor, channels, 2, (int) signal.left.size(), blockSize);
 }
 
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,

@@ -37,6 +37,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::String& bundl
 /** The hosted parameter with this id; VST3 hosts know parameters by a number derived from it. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id);
 
+/** The hosted parameter with this id, checked as a host lists it: after previousIndex in host
+    order (previousIndex becomes its index), with this name and label, and at its default value.
+    Null, failing the current test, when there is no such parameter. */
+juce::AudioProcessorParameter* expectListedParameter (juce::AudioPluginInstance& instance,
+                                                      const juce::String& id, const juce::String& name,
+                                                      const juce::String& label, int& previousIndex);
+
 /** Sets a parameter to a plain value of its range; the plug-in sees it at the next block. Fails
     the current test when there is no such parameter. */
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
@@ -55,18 +62,6 @@ void render (juce::AudioProcessor& processor, float* const* channels, int numCha
 void expectMonoAndStereoOnly (const juce::String& bundlePath, double sampleRate, int blockSize,
                               const std::function<void (juce::AudioPluginInstance&)>& prepare,
                               const std::function<void (const std::vector<std::vector<float>>&)>& check);
-
-/** Two channels of samples, as a stereo host buffer holds them. */
-struct StereoSignal
-{
-    std::vector<float> left, right;
-};
-
-/** Noise between -0.5 and 0.5 on each channel, the same for the same seed. */
-StereoSignal stereoNoise (int numSamples, int seed);
-
-/** render for both channels of the signal, in place. */
-void render (juce::AudioProcessor& processor, StereoSignal& signal, int blockSize);
 
 /** Prepares both afresh, as a host does after releasing them, renders the same channels through
     each in blocks of blockSize and expects the same samples; returns the first one's output. */

@@ -22,6 +22,16 @@ juce::String readoutValueText (double value, const juce::String& label)
     return label.isEmpty() ? text : text + " " + label;
 }
 
+juce::String formatSigned (float value, int decimals)
+{
+    char buffer[64];
+    std::snprintf (buffer, sizeof (buffer), "%.*f", juce::jlimit (0, 9, decimals), (double) value);
+    juce::String text (buffer);
+    if (text.startsWithChar ('-') && text.containsOnly ("-0."))
+        text = text.substring (1);
+    return text;
+}
+
 void paintReadout (juce::Graphics& g, const juce::var& item,
                    const std::function<juce::RangedAudioParameter*(const juce::String&)>& findParameter)
 {

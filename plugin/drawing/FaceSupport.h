@@ -16,6 +16,9 @@ juce::String trimNumberText (juce::String text);
     after a point dropped, "-0" as "0", then a space and the label when there is one. */
 juce::String readoutValueText (double value, const juce::String& label);
 
+/** The value with that many decimals; a negative zero ("-0.0") shows without its sign. */
+juce::String formatSigned (float value, int decimals);
+
 /** Draws a readout text item: the live value of its knob's parameter in its box, centred; its
     own text when it names no parameter; nothing when the parameter is missing. */
 void paintReadout (juce::Graphics& g, const juce::var& item,

@@ -327,5 +327,22 @@ TEST (PluginState, NestingLimitPassesOrdinaryStates)
     restored.setStateInformation (large.getData(), (int) large.getSize());
     EXPECT_FLOAT_EQ (level (restored), 0.3f);
 }
+TEST (PluginState, RestoringEndsListeningAndKeepsTheBusBits)
+{
+    TestProduct product (false, Base::sidechainMonitor);
+    EXPECT_EQ (product.listenRequest.load(), 0);
+    EXPECT_EQ (product.routingStatus.load(), 0);
+    EXPECT_EQ (product.keyLevel.load(), 0.0f);
+
+    const auto block = save (product);
+    for (const auto& state : { block, juce::MemoryBlock ("damaged", 7) })
+    {
+        product.listenRequest = 2;
+        product.routingStatus = (2 << Base::listenModeShift) | Base::sidechainInputBit | Base::externalKeyBit;
+        product.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (product.listenRequest.load(), 0);
+        EXPECT_EQ (product.routingStatus.load(), Base::sidechainInputBit | Base::externalKeyBit);
+    }
+}
 } // namespace
 } // namespace corvane::plugin

@@ -1,4 +1,5 @@
 #include "testing/AllocationCounter.h"
+#include "testing/HostedChecks.h"
 #include "testing/HostedPlugin.h"
 #include "testing/HostedStates.h"
 
@@ -92,12 +93,8 @@ void setPlain (juce::AudioPluginInstance& instance, const Values& values)
         corvane::testing::setPlain (instance, id, specFor (id).range(), value);
 }
 
-using Stereo = corvane::testing::StereoSignal;
-
-Stereo noise (int numSamples, int seed)
-{
-    return corvane::testing::stereoNoise (numSamples, seed);
-}
+using corvane::testing::noise;
+using corvane::testing::Stereo;
 
 void render (juce::AudioProcessor& processor, Stereo& signal, int size = blockSize)
 {
@@ -240,10 +237,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedDoubler()
 
 void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
 {
-    for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (corvane::testing::findParameter (actual, spec.id)->getValue(),
-                     corvane::testing::findParameter (expected, spec.id)->getValue(), 1e-6)
-            << spec.id;
+    corvane::testing::expectSameParameterValues (actual, expected);
 }
 
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)

@@ -2,6 +2,7 @@
 #include "effects/doubler/DoublerParameters.h"
 #include "effects/doubler/tests/DoublerTestSupport.h"
 #include "testing/AllocationCounter.h"
+#include "testing/AudioThreadChecks.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,14 @@ TEST (DoublerProcessor, BlocksTakeNoLockAndAllocateNothing)
         EXPECT_EQ (scope.counts().locks, 0);
         EXPECT_TRUE (midi.isEmpty());
     }
+}
+
+TEST (DoublerProcessor, DenormalsAreFlushedForTheBlockOnly)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 64);
+    corvane::testing::expectDenormalsFlushedAndTheCallersModeKept (processor, 2);
+    corvane::testing::expectTheCounterSeesAllocationsAndLocks();
 }
 
 TEST (DoublerProcessor, BusLayouts)

@@ -1,4 +1,5 @@
 #include "testing/AllocationCounter.h"
+#include "testing/HostedChecks.h"
 #include "testing/HostedPlugin.h"
 #include "testing/HostedStates.h"
 
@@ -85,12 +86,8 @@ const Values& neutral()
     return values;
 }
 
-using Stereo = corvane::testing::StereoSignal;
-
-Stereo noise (int numSamples, int seed)
-{
-    return corvane::testing::stereoNoise (numSamples, seed);
-}
+using corvane::testing::noise;
+using corvane::testing::Stereo;
 
 void render (juce::AudioProcessor& processor, Stereo& signal, int size = blockSize)
 {

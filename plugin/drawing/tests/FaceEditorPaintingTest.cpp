@@ -204,6 +204,21 @@ TEST (Readout, ValueTextIsShortAndUnitLabelled)
         EXPECT_EQ (readoutValueText (c.value, c.label), c.text) << c.value;
 }
 
+TEST (FaceSupport, FormatSignedDropsTheSignOfANegativeZero)
+{
+    const struct
+    {
+        float value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        { -0.04f, 1, "0.0" },    { -0.06f, 1, "-0.1" },    { -0.4f, 0, "0" },
+        { -12.5f, 2, "-12.50" }, { 3.14159f, 3, "3.142" }, { 0.0f, 1, "0.0" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (formatSigned (c.value, c.decimals), c.text) << c.value;
+}
+
 TEST (Readout, MissingParameterDrawsNothing)
 {
     juce::Image image (juce::Image::ARGB, 400, 300, true);

@@ -1,0 +1,233 @@
+// The widgets and editor routines the DeEsser, Gate and Transient editors share, declared in each
+// editor's own namespace: define CORVANE_DYNAMICS_NAMESPACE (the effect's namespace under corvane)
+// and include this header once, from the editor's source, after declaring in that namespace's
+// anonymous namespace:
+//   Processor                          the product's processor, derived from plugin::Base;
+//   const drawing::Scene& faceScene()  the product's scene function;
+//   constexpr float sliderThumbRadius  the thumb radius of its sliders.
+// Each effect has its own classes, so two effects' editors can share one process. Message thread.
+#include "design/tokens/FontRoles.h"
+#include "effects/dynamics/listen/SidechainListenButton.h"
+#include "plugin/controls/ControlSlider.h"
+#include "plugin/controls/PolledSliderAttachment.h"
+#include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/drawing/Scene.h"
+#include "plugin/presets/PresetLibrary.h"
+#include "plugin/presets/PresetMenu.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#ifndef CORVANE_DYNAMICS_NAMESPACE
+#error "Define CORVANE_DYNAMICS_NAMESPACE to the effect's namespace before including SharedWidgets.h"
+#endif
+
+namespace corvane::CORVANE_DYNAMICS_NAMESPACE
+{
+namespace
+{
+/** A listen button placed from a scene target node; it draws only its hover, press and focus
+    marks, the face draws the rest. */
+class ListenButton : public plugin::SidechainListenButton
+{
+public:
+    ListenButton (Processor& owner, const juce::String& heard, const juce::String& name,
+                  std::function<void()> pressAction, const juce::String& heardDescription,
+                  const juce::var& node)
+        : plugin::SidechainListenButton (owner, false, heard, std::move (pressAction), heardDescription)
+    {
+        setName (name);
+        setComponentID (name.replaceCharacter (' ', '.').toLowerCase());
+        const auto bounds = drawing::readRect (node["bounds"]);
+        setBounds (juce::roundToInt (bounds.getX()), juce::roundToInt (bounds.getY()),
+                   juce::roundToInt (bounds.getWidth()), juce::roundToInt (bounds.getHeight()));
+    }
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override
+    {
+        const auto bounds = getLocalBounds().toFloat();
+        const auto& root = faceScene().root;
+        if (highlighted || down)
+        {
+            g.setColour (
+                drawing::Scene::themeRole (root, "--selected-strong-bg").withAlpha (down ? 0.35f : 0.12f));
+            g.fillRoundedRectangle (bounds, 6.0f);
+        }
+        if (hasKeyboardFocus (false))
+        {
+            g.setColour (drawing::Scene::themeRole (root, "--value-arc"));
+            g.drawRoundedRectangle (bounds.reduced (juce::jmin (1.0f, bounds.getWidth() / 2.0f),
+                                                    juce::jmin (1.0f, bounds.getHeight() / 2.0f)),
+                                    4.0f, 2.0f);
+        }
+    }
+};
+
+/** The look of the face's horizontal sliders: a rounded track, the value filled in, a round thumb. */
+class SliderLook : public juce::LookAndFeel_V4
+{
+public:
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float thumbX, float, float,
+                           juce::Slider::SliderStyle, juce::Slider& slider) override
+    {
+        const auto& root = faceScene().root;
+        const auto proportion = (float) slider.valueToProportionOfLength (slider.getValue());
+        const auto cy = (float) y + (float) height * 0.5f;
+        const juce::Rectangle<float> track ((float) x, cy - 5.0f, (float) width, 10.0f);
+        g.setColour (drawing::Scene::themeRole (root, "--surface"));
+        g.fillRoundedRectangle (track, 5.0f);
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (x, juce::roundToInt (cy - 5.0f),
+                                juce::roundToInt (juce::jmax (0.0f, (float) width * proportion)), 10);
+            g.setColour (drawing::Scene::themeRole (root, "--kit-value-ink"));
+            g.fillRoundedRectangle (track, 5.0f);
+        }
+        g.setColour (juce::Colours::black.withAlpha (0.3f));
+        g.fillEllipse (thumbX - 12.0f, cy + 1.5f - 12.0f, 24.0f, 24.0f);
+        g.setColour (drawing::Scene::themeRole (root, "--surface"));
+        g.fillEllipse (thumbX - 11.0f, cy - 11.0f, 22.0f, 22.0f);
+        const auto arc = drawing::Scene::themeRole (root, "--value-arc");
+        g.setColour (arc);
+        g.drawEllipse (thumbX - 10.0f, cy - 10.0f, 20.0f, 20.0f, 2.0f);
+        if (slider.hasKeyboardFocus (false))
+            g.drawEllipse (thumbX - 14.0f, cy - 14.0f, 28.0f, 28.0f, 2.0f);
+    }
+
+    int getSliderThumbRadius (juce::Slider&) override { return juce::roundToInt (sliderThumbRadius); }
+};
+
+/** A horizontal parameter slider placed from a scene display node, whose id names the parameter
+    ("….parameter.mix.control"); its bounds reach 10 above and below the node's. */
+class SliderControl : public juce::Component
+{
+public:
+    SliderControl (juce::AudioProcessorValueTreeState& parameters, const juce::var& node)
+        : parameterId (drawing::parameterIdOf (node["id"].toString()))
+    {
+        const auto id = node["id"].toString();
+        setComponentID (id);
+        slider.setComponentID (id);
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setLookAndFeel (&look);
+        slider.setWantsKeyboardFocus (true);
+        if (auto* parameter = parameters.getParameter (parameterId))
+        {
+            slider.setName (parameter->getName (100));
+            slider.setTitle (parameter->getName (100));
+            slider.setDoubleClickReturnValue (true,
+                                              parameter->convertFrom0to1 (parameter->getDefaultValue()));
+            attachment.reset (new kit::PolledSliderAttachment (*parameter, slider, parameters.undoManager));
+        }
+        addAndMakeVisible (slider);
+
+        const auto bounds = drawing::readRect (node["bounds"]);
+        setBounds (juce::roundToInt (bounds.getX()), juce::roundToInt (bounds.getY() - 10.0f),
+                   juce::roundToInt (bounds.getWidth()),
+                   juce::jmax (0, juce::roundToInt (bounds.getHeight() + 20.0f)));
+    }
+
+    ~SliderControl() override
+    {
+        attachment.reset();
+        slider.setLookAndFeel (nullptr);
+    }
+
+    void resized() override { slider.setBounds (getLocalBounds()); }
+
+    const juce::String parameterId;
+    SliderLook look;
+    kit::ControlSlider slider;
+    kit::PolledSliderAttachmentPtr attachment;
+};
+
+/** The editor's A/B snapshots and the bodies of its preset and audition actions; the editor
+    derives from it, gives it its preset library and repaints its face when asked. */
+class EditorRoutines
+{
+public:
+    explicit EditorRoutines (Processor& owner)
+        : routinesProcessor (owner)
+    {
+        snapshots[0] = snapshots[1] = collectValues();
+    }
+    virtual ~EditorRoutines() = default;
+
+    /** Every parameter's normalised value, in the processor's order. */
+    std::vector<float> collectValues() const { return drawing::collectChildValues (routinesProcessor); }
+
+    /** Keeps the current values in the current slot and brings back the other slot's: only the
+        parameters that differ by 1e-6 or more, each in a gesture of its own. */
+    void selectSnapshot (int slot)
+    {
+        if (slot == snapshot || slot < 0 || slot > 1)
+            return;
+        snapshots[(size_t) snapshot] = collectValues();
+        snapshot = slot;
+        const auto& stored = snapshots[(size_t) slot];
+        const auto& parameters = routinesProcessor.getParameters();
+        for (int i = 0; i < juce::jmin ((int) stored.size(), parameters.size()); ++i)
+        {
+            auto* parameter = parameters[i];
+            if (std::abs (parameter->getValue() - stored[(size_t) i]) < 1.0e-6f)
+                continue;
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (stored[(size_t) i]);
+            parameter->endChangeGesture();
+        }
+        repaintFace();
+    }
+
+    int currentSnapshot() const { return snapshot; }
+
+    /** The "Previous preset" action. */
+    void previousPreset()
+    {
+        if (presetLibrary != nullptr && presetLibrary->previous ({}))
+            presetShown();
+    }
+
+    /** The "Preset" action: the preset menu at the target; its answer is shown only while the
+        editor exists. */
+    void showPresetMenuAt (juce::Component& target)
+    {
+        if (presetLibrary == nullptr)
+            return;
+        juce::WeakReference<EditorRoutines> editor (this);
+        presets::showPresetMenu (target, *presetLibrary,
+                                 [editor]
+                                 {
+                                     if (auto* alive = editor.get())
+                                         alive->presetShown();
+                                 },
+                                 {});
+    }
+
+    /** The stop-audition action. */
+    void stopAudition() { routinesProcessor.endListening(); }
+
+    presets::PresetLibrary* presetLibrary = nullptr;
+    juce::String shownPresetName;
+
+protected:
+    virtual void repaintFace() = 0;
+
+private:
+    void presetShown()
+    {
+        shownPresetName = presetLibrary->currentName();
+        repaintFace();
+    }
+
+    Processor& routinesProcessor;
+    std::array<std::vector<float>, 2> snapshots;
+    int snapshot = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (EditorRoutines)
+};
+} // namespace
+} // namespace corvane::CORVANE_DYNAMICS_NAMESPACE

@@ -1,0 +1,474 @@
+#!/usr/bin/env python3
+"""Builds a product's face scene ("scene_json") and its pictures from the product's face table.
+
+Usage: build_face_scene.py TABLE BRAND_DIR OUTPUT_DIR [--list]
+
+Writes OUTPUT_DIR/scene.json in the scene format the plug-in framework reads, the logos
+logolight.svg and logodark.svg (the suite's wordmarks, 614 x 164) and one PNG per picture and
+theme, drawn here so the face looks finished without any art files of its own. A table with the
+row "format library" is a face of the effect face library instead: two scenes, each one object
+keyed by theme id, paint.json (the surfaces: "layers", "knobs", "roles", "sliders", "meterFill",
+"ranges", "mixAlt", "toggles", "variants") and scene.json (the texts: "texts", "knobs",
+"targets", "regions", "meters", "mixAltText"). A file whose content is unchanged is not
+rewritten, so a build with unchanged tables rebuilds nothing. --list prints the files it would
+write, one a line, and writes nothing.
+
+The table is tab-separated; "#" starts a comment line. Rows (options are key=value fields):
+  design   WIDTH HEIGHT
+  role     THEME NAME R G B [A]                 THEME "dark", "dorvik", "dorvik-dark" or "*"
+  surface  ORDER X Y W H FILL RADIUS            border=W:ROLE shadow=X:Y:BLUR:ROLE
+                                                gradient=ROLE:ROLE:ANGLE inset control=ID
+  picture  ORDER X Y W H NAME TOP BOTTOM        a vertical blend of two roles with a grain
+  logo     ORDER X Y W H                        the wordmark of the theme
+  vector   ORDER TAG ATTRIBUTES FILL STROKE WIDTH   ATTRIBUTES "k=v;k=v"; FILL/STROKE a role or -
+  text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG
+                                                repeat=N:DX:DY (N texts, each moved by DX, DY;
+                                                "{n}" in TEXT counts 1 to N)
+  knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H
+  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"
+  target   ID LABEL X Y W H                     disabled
+  region   ID X Y W H
+  overlay  X Y W H                              the rows up to "end" form the overlay panel
+Any layer or text row takes when=PARAM:V,V.
+
+Rows and options of the library format (which needs no design row):
+  format   library
+  layer rows                                    class=NAME transform=A,B,C,D,E,F bounds=X,Y,W,H
+                                                mixalt=INDEX (replaces layer INDEX in "mixAlt")
+                                                variant=KEY:N (a layer of variant N of group KEY)
+  text rows                                     variant=KEY:N (a recoloured text of that variant)
+  knob rows                                     position=P:MIN:MAX disabled
+  slider   ID X Y W H FRACTION INK              thumb=W:H
+  meter    X Y W H FILL TRACK
+  range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
+  toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
+  variant  KEY X Y W H                          the group's rectangle
+  mixtext  INDEX ROLE                           "mixAltText": text INDEX's colour
+"""
+import json
+import os
+import random
+import struct
+import sys
+import zlib
+
+THEMES = ["dark", "dorvik", "dorvik-dark"]
+LOGOS = {"logolight.svg": "corvane-logo.svg", "logodark.svg": "corvane-logo-dark.svg"}
+FONT = '"Noto Sans", sans-serif'
+MAX_VARIANTS = 64
+RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
+OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
+           "class", "transform", "bounds", "mixalt", "variant", "position", "thumb"}
+
+
+class TableError(Exception):
+    pass
+
+
+def rows(path):
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if line.strip() and not line.lstrip().startswith("#"):
+                yield number, line.split("\t")
+
+
+def split_options(fields):
+    plain, options = [], {}
+    for field in fields:
+        key, eq, value = field.partition("=")
+        if eq and key in OPTIONS:
+            options[key] = value
+        elif field in ("readout", "disabled", "inset", "on"):
+            options[field] = True
+        else:
+            plain.append(field)
+    return plain, options
+
+
+def numbers(fields):
+    return [float(f) if "." in f else int(f) for f in fields]
+
+
+def rect(text):
+    return numbers(text.split(","))
+
+
+class Face:
+    def __init__(self, product):
+        self.product = product
+        self.design = None
+        self.roles = {t: {} for t in THEMES}
+        self.main = self.new_panel()
+        self.overlay = None
+        self.library = False
+        self.groups = {}  # variant group key -> rectangle, in table order
+        self.pictures = []  # (file, width, height, top rgba, bottom rgba)
+
+    @staticmethod
+    def new_panel():
+        return {"rows": [], "bounds": None}
+
+    def colour(self, theme, role):
+        if role not in self.roles[theme]:
+            raise TableError("role %s is missing in theme %s" % (role, theme))
+        return self.roles[theme][role]
+
+    def ink(self, theme, role):
+        return {"rgba": list(self.colour(theme, role)), "role": role}
+
+    def css(self, theme, role):
+        r, g, b, a = self.colour(theme, role)
+        return "rgb(%d, %d, %d)" % (r, g, b) if a == 255 else "rgba(%d, %d, %d, %g)" % (r, g, b, a / 255)
+
+
+def when_of(options):
+    if "when" not in options:
+        return {}
+    param, _, values = options["when"].partition(":")
+    return {"when": {"param": param, "values": [int(v) for v in values.split(",")]}}
+
+
+def borders(face, theme, options):
+    if "border" not in options:
+        clear = {"rgba": [0, 0, 0, 0], "role": ""}
+        return [{"width": 0, "ink": clear}] * 4
+    width, _, role = options["border"].partition(":")
+    return [{"width": float(width), "ink": face.ink(theme, role)}] * 4
+
+
+def build_layer(face, theme, kind, f, options):
+    if kind == "surface":
+        order, x, y, w, h = numbers(f[:5])
+        layer = {"kind": "surface", "order": order, "bounds": [x, y, w, h],
+                 "background": face.ink(theme, f[5]), "radius": float(f[6]),
+                 "borders": borders(face, theme, options), "shadows": []}
+        if "shadow" in options:
+            sx, sy, blur, role = options["shadow"].split(":")
+            layer["shadows"].append({"x": float(sx), "y": float(sy), "blur": float(blur), "spread": 0,
+                                     "inset": bool(options.get("inset")), "ink": face.ink(theme, role)})
+        if "gradient" in options:
+            a, b, angle = options["gradient"].split(":")
+            layer["gradient"] = {"kind": "linear", "angle": float(angle),
+                                 "stops": [{"offset": 0, "ink": face.ink(theme, a)},
+                                           {"offset": 1, "ink": face.ink(theme, b)}]}
+        if "control" in options:
+            layer["controlId"] = options["control"]
+    elif kind == "picture":
+        order, x, y, w, h = numbers(f[:5])
+        name = "%s-%s-%s.png" % (face.product, f[5], theme)
+        # Drawn at a quarter of its size each way and stretched: the grain stays fine enough and
+        # the embedded file small.
+        face.pictures.append((name, max(1, int(w) // 4), max(1, int(h) // 4), face.colour(theme, f[6]),
+                              face.colour(theme, f[7])))
+        layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h], "fit": "fill",
+                 "position": "50% 50%", "opacity": 1}
+    elif kind == "logo":
+        order, x, y, w, h = numbers(f[:5])
+        layer = {"kind": "art", "order": order, "file": "logolight.svg" if theme == "dorvik" else "logodark.svg",
+                 "bounds": [x, y, w, h], "position": "50% 50%", "opacity": 1}
+    else:
+        attributes = dict(pair.split("=", 1) for pair in f[2].split(";") if pair)
+        layer = {"kind": "vector", "order": numbers(f[:1])[0], "tag": f[1], "attributes": attributes,
+                 "transform": [1, 0, 0, 1, 0, 0],
+                 "fill": None if f[3] == "-" else face.ink(theme, f[3]),
+                 "stroke": None if f[4] == "-" else face.ink(theme, f[4]),
+                 "strokeWidth": float(f[5]), "linecap": "round", "linejoin": "round", "dash": "none",
+                 "opacity": 1}
+    if "class" in options:
+        layer["class"] = options["class"]
+    if "transform" in options:
+        layer["transform"] = rect(options["transform"])
+    if "bounds" in options:
+        layer["bounds"] = rect(options["bounds"])
+    layer.update(when_of(options))
+    return layer
+
+
+def build_texts(face, theme, f, options):
+    count, dx, dy = (options["repeat"].split(":") if "repeat" in options else (1, 0, 0))
+    return [build_text(face, theme, f, options, n, float(dx) * n, float(dy) * n) for n in range(int(count))]
+
+
+def build_text(face, theme, f, options, n, dx, dy):
+    order, x, y, w, h = numbers(f[:5])
+    x, y = x + dx, y + dy
+    box = rect(options["box"]) if "box" in options else [x - dx, y - dy, w, h]
+    box = [box[0] + dx, box[1] + dy, box[2], box[3]]
+    text = {"text": f[5].replace("{n}", str(n + 1)), "order": order, "x": x, "y": y, "width": w, "height": h,
+            "box": box,
+            "colour": face.css(theme, f[6]), "font": FONT, "size": float(f[7]), "weight": f[8], "spacing": 0}
+    if options.get("readout"):
+        text["readout"] = True
+    for key in ("knob", "owner", "tag"):
+        if key in options:
+            text[key] = options[key]
+    text.update(when_of(options))
+    return text
+
+
+def knob_record(face, theme, f, ring):
+    x, y, w, h = ring
+    body = [x + w / 4, y + h / 4, w / 2, h / 2]
+    return {"id": f[0], "bounds": list(ring), "ringBounds": list(ring), "knobBounds": body, "trackWidth": 6,
+            "track": face.ink(theme, f[5]), "arc": {"width": 6, "ink": face.ink(theme, f[6])}, "ticks": [],
+            "body": {"background": face.ink(theme, f[7]), "radius": 0, "borders": borders(face, theme, {}),
+                     "shadows": []},
+            "pointer": {"left": 0, "top": 2, "width": 2, "height": 6, "ink": face.ink(theme, f[8])}}
+
+
+def build_panel(face, theme, panel):
+    out = {"layers": [], "texts": [], "knobs": [], "displays": [], "targets": [], "regions": []}
+    for kind, f, options in panel["rows"]:
+        if kind in ("surface", "picture", "logo", "vector"):
+            out["layers"].append(build_layer(face, theme, kind, f, options))
+        elif kind == "text":
+            out["texts"].extend(build_texts(face, theme, f, options))
+        elif kind == "knob":
+            record = knob_record(face, theme, f, numbers(f[1:5]))
+            if "state" in options:
+                param, value, ring = options["state"].split(":")
+                record["states"] = [{"param": param, "value": int(value),
+                                     "record": knob_record(face, theme, f, rect(ring))}]
+            out["knobs"].append(record)
+        elif kind == "display":
+            out["displays"].append({"id": f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])})
+        elif kind == "target":
+            out["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
+                                   "disabled": bool(options.get("disabled")), "role": "button"})
+        elif kind == "region":
+            out["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
+    return out
+
+
+def rgba(face, theme, role):
+    return list(face.colour(theme, role))
+
+
+def library_knob(face, theme, f, options, index):
+    """A knob's paint record in the library format, with what a static knob is painted at."""
+    x, y, w, h = numbers(f[1:5])
+    position, minimum, maximum = (rect(options["position"].replace(":", ","))
+                                  if "position" in options else (0, 0, 1))
+    return {"index": index, "id": f[0], "disabled": bool(options.get("disabled")), "bounds": [x, y, w, h],
+            "ringBounds": [x, y, w, h], "knobBounds": [x + w / 4, y + h / 4, w / 2, h / 2],
+            "position": position, "minimum": minimum, "maximum": maximum,
+            "track": face.ink(theme, f[5]), "arc": face.ink(theme, f[6]), "ticks": [],
+            "body": {"radius": w / 4, "background": face.ink(theme, f[7])}, "pointer": face.ink(theme, f[8])}
+
+
+def toggle_style(face, theme, x, y, w, h, track_role, thumb_role, on):
+    track = {"bounds": [x, y, w, h], "background": face.ink(theme, track_role), "radius": h / 2,
+             "borders": borders(face, theme, {}), "shadows": []}
+    side = x + w - h if on else x
+    thumb = {"bounds": [side + 2, y + 2, h - 4, h - 4], "background": face.ink(theme, thumb_role),
+             "radius": (h - 4) / 2, "borders": borders(face, theme, {}), "shadows": []}
+    return {"track": track, "thumb": thumb}
+
+
+def variant_of(options):
+    key, _, index = options["variant"].partition(":")
+    return key, int(index)
+
+
+def library_scenes(face, theme):
+    """The surface and text scenes of one theme."""
+    paint = {"layers": [], "knobs": [], "roles": {}, "sliders": [], "meterFill": [], "ranges": [], "mixAlt": {},
+             "toggles": [], "variants": {}}
+    texts = {"texts": [], "knobs": [], "targets": [], "regions": [], "meters": [], "mixAltText": {}}
+    paint["roles"] = {name: list(c) for name, c in sorted(face.roles[theme].items())}
+    groups = {}
+    for key, bounds in face.groups.items():
+        groups[key] = {"rect": bounds, "variants": []}
+
+    def variant(options):
+        key, index = variant_of(options)
+        listed = groups[key]["variants"]
+        while len(listed) <= index:
+            listed.append({"value": len(listed), "layers": [], "texts": []})
+        return listed[index]
+
+    for kind, f, options in face.main["rows"]:
+        if kind in ("surface", "picture", "logo", "vector"):
+            layer = build_layer(face, theme, kind, f, options)
+            if "mixalt" in options:
+                paint["mixAlt"][str(int(options["mixalt"]))] = layer
+            elif "variant" in options:
+                variant(options)["layers"].append(layer)
+            else:
+                paint["layers"].append(layer)
+        elif kind == "text":
+            made = build_texts(face, theme, f, options)
+            if "variant" in options:
+                variant(options)["texts"].extend(made)
+            else:
+                texts["texts"].extend(made)
+        elif kind == "knob":
+            knob = library_knob(face, theme, f, options, len(paint["knobs"]))
+            paint["knobs"].append(knob)
+            # The controls' entry: the pointer's size where the paint record holds its ink.
+            ring = knob["ringBounds"]
+            texts["knobs"].append(dict(knob, pointer={"width": ring[2] / 25, "height": ring[3] / 8}))
+        elif kind == "slider":
+            x, y, w, h = numbers(f[1:5])
+            tw, th = rect(options["thumb"].replace(":", ",")) if "thumb" in options else (h, h)
+            paint["sliders"].append({"id": f[0], "bounds": [x, y, w, h], "fraction": float(f[5]),
+                                     "thumbWidth": tw, "thumbHeight": th, "ink": face.ink(theme, f[6])})
+        elif kind == "meter":
+            texts["meters"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4]),
+                                    "track": face.ink(theme, f[5])})
+            paint["meterFill"].append(face.ink(theme, f[4]))
+        elif kind == "range":
+            entry = {"id": f[0], "bounds": numbers(f[1:5]), "trackColour": rgba(face, theme, f[5]),
+                     "trackEdgeColour": rgba(face, theme, f[6]), "thumbColour": rgba(face, theme, f[7])}
+            entry.update(zip(RANGE_GEOMETRY, numbers(f[8:14])))
+            paint["ranges"].append(entry)
+        elif kind == "toggle":
+            x, y, w, h = numbers(f[2:6])
+            paint["toggles"].append({"index": len(paint["toggles"]), "id": f[0], "label": f[1],
+                                     "disabled": bool(options.get("disabled")), "declaredOn": bool(options.get("on")),
+                                     "off": toggle_style(face, theme, x, y, w, h, f[6], f[8], False),
+                                     "on": toggle_style(face, theme, x, y, w, h, f[7], f[8], True)})
+        elif kind == "mixtext":
+            texts["mixAltText"][str(int(f[0]))] = face.css(theme, f[1])
+        elif kind == "target":
+            texts["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
+                                     "disabled": bool(options.get("disabled"))})
+        elif kind == "region":
+            texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
+    paint["variants"] = groups
+    return paint, texts
+
+
+def read_table(path):
+    product = os.path.splitext(os.path.basename(path))[0]
+    face = Face(product)
+    panel = face.main
+    expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
+                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0, "format": 1,
+                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2}
+    for number, fields in rows(path):
+        kind, rest = fields[0], fields[1:]
+        f, options = split_options(rest)
+        if kind not in expected or len(f) < expected[kind]:
+            raise TableError("%s:%d: %s row needs %s fields" % (path, number, kind, expected.get(kind, "known")))
+        try:
+            if kind == "design":
+                face.design = numbers(f[:2])
+            elif kind == "role":
+                colour = [int(v) for v in f[2:6]] + ([255] if len(f) < 6 else [])
+                for theme in THEMES if f[0] == "*" else [f[0]]:
+                    face.roles[theme][f[1]] = colour
+            elif kind == "overlay":
+                face.overlay = panel = face.new_panel()
+                panel["bounds"] = numbers(f[:4])
+            elif kind == "end":
+                panel = face.main
+            elif kind == "format":
+                if f[0] != "library":
+                    raise TableError("%s:%d: unknown format %s" % (path, number, f[0]))
+                face.library = True
+            elif kind == "variant":
+                face.groups[f[0]] = numbers(f[1:5])
+            else:
+                if "variant" in options:
+                    key, index = variant_of(options)
+                    if key not in face.groups or not 0 <= index < MAX_VARIANTS:
+                        raise TableError("%s:%d: variant %s needs its group's variant row before it and an "
+                                         "index below %d" % (path, number, options["variant"], MAX_VARIANTS))
+                panel["rows"].append((kind, f, options))
+        except (ValueError, KeyError) as error:
+            raise TableError("%s:%d: %s" % (path, number, error))
+    if face.design is None and not face.library:
+        raise TableError("%s: no design row" % path)
+    return face
+
+
+def scene_of(face):
+    if face.library:
+        paint, texts = {}, {}
+        for theme in THEMES:
+            paint[theme], texts[theme] = library_scenes(face, theme)
+        return {"paint.json": paint, "scene.json": texts}
+    themes = {}
+    for theme in THEMES:
+        node = build_panel(face, theme, face.main)
+        node["roles"] = {name: list(c) for name, c in sorted(face.roles[theme].items())}
+        if face.overlay is not None:
+            overlay = build_panel(face, theme, face.overlay)
+            overlay["bounds"] = face.overlay["bounds"]
+            overlay["roles"] = {}
+            node["overlay"] = overlay
+        themes[theme] = node
+    return {"scene.json": {"design": face.design, "themes": themes}}
+
+
+def png(width, height, top, bottom, seed):
+    """A vertical blend with a fine, fixed grain, as 8-bit RGBA."""
+    grain = random.Random(seed)
+    raw = bytearray()
+    for y in range(height):
+        t = y / max(1, height - 1)
+        base = [top[i] + (bottom[i] - top[i]) * t for i in range(4)]
+        raw.append(0)
+        for _ in range(width):
+            d = grain.uniform(-3, 3)
+            raw.extend(max(0, min(255, int(round(base[i] + (d if i < 3 else 0))))) for i in range(4))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+            chunk(b"IEND", b""))
+
+
+def write_if_changed(path, data):
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    temporary = path + ".tmp"
+    with open(temporary, "wb") as f:
+        f.write(data)
+        f.flush()
+        os.fsync(f.fileno())
+    os.replace(temporary, path)
+
+
+def outputs(face, scenes, brand_dir):
+    # Keys stay in the order they were made, geometry first: painters look a text's "x", "y",
+    # "width" and "height" up for every node they cull, and the parsed objects search in order.
+    files = {name: json.dumps(scene, separators=(",", ":")).encode("utf-8") for name, scene in scenes.items()}
+    for name, source in LOGOS.items():
+        with open(os.path.join(brand_dir, source), "rb") as f:
+            files[name] = f.read()
+    for name, width, height, top, bottom in face.pictures:
+        files[name] = png(width, height, top, bottom, name)
+    return files
+
+
+def main(argv):
+    if len(argv) not in (4, 5) or (len(argv) == 5 and argv[4] != "--list"):
+        sys.stderr.write(__doc__)
+        return 2
+    table, brand_dir, output_dir = argv[1:4]
+    try:
+        face = read_table(table)
+        scenes = scene_of(face)  # also collects the pictures
+        if len(argv) == 5:
+            names = sorted(scenes) + sorted(LOGOS) + [p[0] for p in face.pictures]
+            print("\n".join(os.path.join(output_dir, n) for n in names))
+            return 0
+        files = outputs(face, scenes, brand_dir)
+    except (TableError, ValueError, IndexError) as error:
+        sys.stderr.write("build_face_scene: %s\n" % error)
+        return 1
+    os.makedirs(output_dir, exist_ok=True)
+    for name, data in files.items():
+        write_if_changed(os.path.join(output_dir, name), data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
