@@ -2,10 +2,13 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/HostedPlugin.h"
+#include "testing/HostedStates.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 /** Checks every hosted product's test makes; the test executable links corvane_allocation_counter. */
@@ -106,5 +109,60 @@ inline void expectIdenticalOutput (juce::AudioProcessor& first, juce::AudioProce
     render (second, secondChannels, 2, length, blockSize);
     EXPECT_EQ (a, b);
     EXPECT_NE (a, noise);
+}
+/** Makes an instance to test: a fresh one, one with the product's changed settings taken in, or a
+    donor of states. Null fails the test that asked for it. */
+using HostedLoader = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
+
+/** Both prepared afresh turn ten blocks of the same noise into the same samples. */
+inline void expectSameOutputForNoise (juce::AudioProcessor& first, juce::AudioProcessor& second,
+                                      double sampleRate, int blockSize)
+{
+    const auto input = noise (10 * blockSize, 7);
+    expectSameOutputAfresh (first, second, sampleRate, blockSize, { input.left, input.right });
+}
+
+/** A changed instance's state restores into a fresh one with the same parameters and output, and the
+    changed settings are heard against a fresh instance. */
+inline void expectStateRoundTrip (const HostedLoader& fresh, const HostedLoader& changed, double sampleRate,
+                                  int blockSize)
+{
+    auto original = changed();
+    ASSERT_NE (original, nullptr);
+    auto restored = fresh();
+    ASSERT_NE (restored, nullptr);
+    restoreState (*restored, saveState (*original));
+    expectSameParameterValues (*restored, *original);
+    expectSameOutputForNoise (*original, *restored, sampleRate, blockSize);
+
+    auto untouched = fresh();
+    ASSERT_NE (untouched, nullptr);
+    auto a = noise (4 * blockSize, 8), b = a;
+    render (*original, a, blockSize);
+    render (*untouched, b, blockSize);
+    EXPECT_NE (a.left, b.left); // the changed settings are heard
+}
+
+/** Each of statesToRefuse, made from the donor's state (foreign trees set parameterId to
+    foreignValue), leaves a changed instance's parameters and output as they were. */
+inline void expectDamagedStatesRefused (const HostedLoader& donor, const HostedLoader& changed,
+                                        const juce::String& parameterId, float foreignValue,
+                                        double sampleRate, int blockSize)
+{
+    auto source = donor();
+    ASSERT_NE (source, nullptr);
+    const auto component = componentStateOf (saveState (*source));
+    ASSERT_GT (component.getSize(), 64u);
+    for (const auto& [what, state] : statesToRefuse (component, parameterId, foreignValue))
+    {
+        SCOPED_TRACE (what);
+        auto instance = changed();
+        auto untouched = changed();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_NE (untouched, nullptr);
+        restoreState (*instance, hostStateAround (state));
+        expectSameParameterValues (*instance, *untouched);
+        expectSameOutputForNoise (*instance, *untouched, sampleRate, blockSize);
+    }
 }
 } // namespace corvane::testing

@@ -235,55 +235,23 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedDoubler()
     return doubler;
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    corvane::testing::expectSameParameterValues (actual, expected);
-}
-
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    const auto input = noise (10 * blockSize, 7);
-    corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize,
-                                              { input.left, input.right });
-}
-
 TEST (DoublerHosted, RestoredStateGivesIdenticalOutput)
 {
-    auto original = loadChangedDoubler();
-    ASSERT_NE (original, nullptr);
-    auto restored = loadDoubler();
-    ASSERT_NE (restored, nullptr);
-    corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
-
-    auto fresh = loadDoubler();
-    ASSERT_NE (fresh, nullptr);
-    auto a = noise (4 * blockSize, 8), b = a;
-    render (*original, a);
-    render (*fresh, b);
-    EXPECT_NE (a.left, b.left);
+    corvane::testing::expectStateRoundTrip ([] { return loadDoubler(); }, loadChangedDoubler, sampleRate,
+                                            blockSize);
 }
 
 TEST (DoublerHosted, DamagedOrForeignStateLeavesTheParametersAlone)
 {
-    auto donor = loadDoubler();
-    ASSERT_NE (donor, nullptr);
-    setPlain (*donor, { { "width", 20 } });
-    const auto component = corvane::testing::componentStateOf (corvane::testing::saveState (*donor));
-    ASSERT_GT (component.getSize(), 64u);
-
-    for (const auto& [what, state] : corvane::testing::statesToRefuse (component, "width", 5))
+    const auto donor = []
     {
-        SCOPED_TRACE (what);
-        auto doubler = loadChangedDoubler();
-        auto untouched = loadChangedDoubler();
-        ASSERT_NE (doubler, nullptr);
-        ASSERT_NE (untouched, nullptr);
-        corvane::testing::restoreState (*doubler, corvane::testing::hostStateAround (state));
-        expectSameParameters (*doubler, *untouched);
-        expectIdenticalOutput (*doubler, *untouched);
-    }
+        auto instance = loadDoubler();
+        if (instance != nullptr)
+            setPlain (*instance, { { "width", 20 } });
+        return instance;
+    };
+    corvane::testing::expectDamagedStatesRefused (donor, loadChangedDoubler, "width", 5, sampleRate,
+                                                  blockSize);
 }
 
 TEST (DoublerHosted, MonoAndStereoAreAcceptedAndOtherLayoutsRefused)

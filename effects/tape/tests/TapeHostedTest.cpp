@@ -232,58 +232,23 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedTape()
     return tape;
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (corvane::testing::findParameter (actual, spec.id)->getValue(),
-                     corvane::testing::findParameter (expected, spec.id)->getValue(), 1e-6)
-            << spec.id;
-}
-
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    const auto input = noise (10 * blockSize, 7);
-    corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize,
-                                              { input.left, input.right });
-}
-
 TEST (TapeHosted, RestoredStateGivesIdenticalOutput)
 {
-    auto original = loadChangedTape();
-    ASSERT_NE (original, nullptr);
-    auto restored = loadTape();
-    ASSERT_NE (restored, nullptr);
-    corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
-
-    auto fresh = loadTape();
-    ASSERT_NE (fresh, nullptr);
-    auto a = noise (4 * blockSize, 8), b = a;
-    render (*original, a);
-    render (*fresh, b);
-    EXPECT_NE (a.left, b.left); // the changed settings are heard
+    corvane::testing::expectStateRoundTrip ([] { return loadTape(); }, loadChangedTape, sampleRate,
+                                            blockSize);
 }
 
 TEST (TapeHosted, DamagedOrForeignStateLeavesTheParametersAlone)
 {
-    auto donor = loadTape();
-    ASSERT_NE (donor, nullptr);
-    setPlain (*donor, { { "drive", 0.9f } });
-    const auto component = corvane::testing::componentStateOf (corvane::testing::saveState (*donor));
-    ASSERT_GT (component.getSize(), 64u);
-
-    for (const auto& [what, state] : corvane::testing::statesToRefuse (component, "drive", 0.05f))
+    const auto donor = []
     {
-        SCOPED_TRACE (what);
-        auto tape = loadChangedTape();
-        auto untouched = loadChangedTape();
-        ASSERT_NE (tape, nullptr);
-        ASSERT_NE (untouched, nullptr);
-        corvane::testing::restoreState (*tape, corvane::testing::hostStateAround (state));
-        expectSameParameters (*tape, *untouched);
-        expectIdenticalOutput (*tape, *untouched);
-    }
+        auto instance = loadTape();
+        if (instance != nullptr)
+            setPlain (*instance, { { "drive", 0.9f } });
+        return instance;
+    };
+    corvane::testing::expectDamagedStatesRefused (donor, loadChangedTape, "drive", 0.05f, sampleRate,
+                                                  blockSize);
 }
 
 TEST (TapeHosted, MonoAndStereoAreAcceptedAndOtherLayoutsRefused)
