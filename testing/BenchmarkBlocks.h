@@ -40,4 +40,19 @@ void reportRealTime (benchmark::State& state, int blockSize, double sampleRate, 
     const double seconds = timeIterations (state, body) * 1e-9;
     state.counters["x_realtime"] = (double) state.iterations() * blockSize / sampleRate / seconds;
 }
+/** reportRealTime of the processor turning one block of benchmarkSignal into output, again and again. */
+template <typename Processor>
+void reportProcessingRealTime (benchmark::State& state, Processor& processor, int blockSize,
+                               double sampleRate)
+{
+    auto buffer = benchmarkSignal (blockSize);
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    reportRealTime (state, blockSize, sampleRate,
+                    [&]
+                    {
+                        buffer.makeCopyOf (input, true);
+                        processor.processBlock (buffer, midi);
+                    });
+}
 } // namespace corvane::testing

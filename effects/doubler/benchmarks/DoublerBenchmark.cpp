@@ -68,15 +68,7 @@ void BM_DoublerEightVoices (benchmark::State& state)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
     doubler.prepareToPlay (sampleRate, blockSize);
-    auto buffer = benchmarkSignal (blockSize);
-    const auto input = buffer;
-    juce::MidiBuffer midi;
-    corvane::testing::reportRealTime (state, blockSize, sampleRate,
-                                      [&]
-                                      {
-                                          buffer.makeCopyOf (input, true);
-                                          doubler.processBlock (buffer, midi);
-                                      });
+    corvane::testing::reportProcessingRealTime (state, doubler, blockSize, sampleRate);
 }
 } // namespace
 

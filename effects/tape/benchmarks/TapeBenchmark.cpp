@@ -87,15 +87,7 @@ void BM_TapeDefaults (benchmark::State& state)
     const int blockSize = static_cast<int> (state.range (0));
     corvane::tape::Processor tape;
     tape.prepareToPlay (sampleRate, blockSize);
-    auto buffer = benchmarkSignal (blockSize);
-    const auto input = buffer;
-    juce::MidiBuffer midi;
-    corvane::testing::reportRealTime (state, blockSize, sampleRate,
-                                      [&]
-                                      {
-                                          buffer.makeCopyOf (input, true);
-                                          tape.processBlock (buffer, midi);
-                                      });
+    corvane::testing::reportProcessingRealTime (state, tape, blockSize, sampleRate);
 }
 } // namespace
 
