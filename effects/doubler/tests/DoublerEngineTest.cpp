@@ -163,6 +163,27 @@ TEST (DoublerEngine, WithoutDetuneEveryVoiceIsThePureDelayedMid)
     EXPECT_EQ (out.frames[0].inputMid, 0.5f);
 }
 
+TEST (DoublerEngine, DetuneAddsTheShiftersReadWindowBehindTheBaseDelay)
+{
+    // Heads start a quarter and three quarters into the 40 ms window, two samples behind the
+    // writer: an impulse leaves the first head after 8 ms + 0.25 * 1920 + 2 samples, a little
+    // later as the slower-reading head drifts back.
+    auto s = plain();
+    s.voiceCount = 1;
+    s.detuneCents = 12.0;
+    auto engine = prepared (s);
+    const auto out = run (engine, impulse (3000, 0));
+    size_t first = 0;
+    while (first < out.frames.size() && out.frames[first].voice[0] == 0.0f)
+        ++first;
+    EXPECT_GE (first, 384u + 480u + 2u);
+    EXPECT_LE (first, 384u + 480u + 12u);
+    size_t second = first + 100; // past the first head's interpolated pair
+    while (second < out.frames.size() && std::abs (out.frames[second].voice[0]) < 1e-6f)
+        ++second;
+    EXPECT_NEAR ((double) second, 384.0 + 1440.0 + 2.0, 16.0); // the other head, half a window on
+}
+
 TEST (DoublerEngine, DetunedVoicesDepartFromThePureDelay)
 {
     auto s = plain();
