@@ -291,8 +291,6 @@ void Editor::buildHeader()
     for (const auto* name : Processor::styleNames)
         presetBox.addItem (name, id++);
     presetBox.setTextWhenNothingSelected ("Custom");
-    // The look draws the text itself; the box's own label stays invisible.
-    presetBox.setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
     presetBox.setLookAndFeel (&look);
     presetBox.setSelectedId (1, juce::dontSendNotification);
     presetBox.onChange = [this]

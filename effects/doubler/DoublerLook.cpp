@@ -94,6 +94,12 @@ void drawPill (juce::Graphics& g, juce::Rectangle<float> r, float corner, bool o
     outline (g, r, corner, on ? kit::accentInk() : faceColour ("--edge-control"));
 }
 
+DoublerLook::DoublerLook()
+{
+    // drawComboBox draws the box's text; the box's own label and its nothing-selected text stay unseen.
+    setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
+}
+
 void DoublerLook::applyMenuColours()
 {
     setColour (juce::PopupMenu::backgroundColourId, faceColour ("--panel"));

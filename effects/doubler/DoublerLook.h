@@ -17,6 +17,8 @@ void drawPill (juce::Graphics& g, juce::Rectangle<float> area, float corner, boo
 class DoublerLook : public juce::LookAndFeel_V4
 {
 public:
+    DoublerLook();
+
     /** Popup menus in the theme's panel colours; again after every theme change. */
     void applyMenuColours();
 
