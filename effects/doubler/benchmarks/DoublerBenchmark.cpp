@@ -1,13 +1,16 @@
 // Corvane Doubler on stereo 48 kHz audio beside a plain loop of eight interpolated reads of one
 // delay line per sample. Each benchmark reports x_realtime: seconds of audio processed per second of
-// time. The goal is at least 300 times real time with eight voices.
+// time. The goal is at least 300 times real time with eight voices; the eight shifter steps alone are
+// timed beside them, as they bound what the whole can reach.
 
+#include "dsp/pitchshift/PitchShifter.h"
 #include "effects/doubler/DoublerParameters.h"
 #include "effects/doubler/DoublerProcessor.h"
 #include "testing/BenchmarkBlocks.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -55,6 +58,36 @@ void BM_EightDelayReadsLoop (benchmark::State& state)
                                       });
 }
 
+/** What the voices' detune alone costs: eight one-channel steps of the suite's pitch shifter per
+    frame, at the shifts 25 cents give. */
+void BM_EightShifterSteps (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    auto buffer = benchmarkSignal (blockSize);
+    const auto input = buffer;
+    std::array<corvane::dsp::PitchShifter, 8> shifters;
+    for (size_t k = 0; k < shifters.size(); ++k)
+    {
+        shifters[k].prepare (sampleRate);
+        shifters[k].setShift (corvane::doubler::voiceDefaults[k].detuneFactor * 0.25);
+    }
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          const float* inLeft = input.getReadPointer (0);
+                                          const float* inRight = input.getReadPointer (1);
+                                          float* out = buffer.getWritePointer (0);
+                                          for (int i = 0; i < blockSize; ++i)
+                                          {
+                                              const float mid = 0.5f * (inLeft[i] + inRight[i]);
+                                              float sum = 0.0f;
+                                              for (auto& shifter : shifters)
+                                                  sum += shifter.processSample (mid);
+                                              out[i] = sum;
+                                          }
+                                      });
+}
+
 /** Eight voices, detune 25 cents, tone and auto gain on. */
 void BM_DoublerEightVoices (benchmark::State& state)
 {
@@ -73,4 +106,5 @@ void BM_DoublerEightVoices (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_EightDelayReadsLoop)->Arg (64)->Arg (512);
+BENCHMARK (BM_EightShifterSteps)->Arg (64)->Arg (512);
 BENCHMARK (BM_DoublerEightVoices)->Arg (64)->Arg (512);
