@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -110,6 +112,34 @@ inline void expectIdenticalOutput (juce::AudioProcessor& first, juce::AudioProce
     EXPECT_EQ (a, b);
     EXPECT_NE (a, noise);
 }
+/** Prepared again for blocks of 8192, the instance takes stereo noise in blocks of 0, 1, 7, 255,
+    256, 257, 1000, 8192 and 3 samples, every parameter but its bypass moved at random before each
+    (and a NaN as the third sample of every channel when withNaN), and gives finite samples only. */
+inline void expectFiniteForAnyBlock (juce::AudioPluginInstance& instance, double sampleRate, bool withNaN)
+{
+    instance.releaseResources();
+    instance.prepareToPlay (sampleRate, 8192); // a second prepare, another size
+    juce::Random random ((int) sampleRate);
+    juce::AudioBuffer<float> buffer (2, 8192);
+    juce::MidiBuffer midi;
+    for (const int size : { 0, 1, 7, 255, 256, 257, 1000, 8192, 3 })
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter != instance.getBypassParameter())
+                parameter->setValueNotifyingHost (random.nextFloat());
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, size);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < size; ++i)
+                block.setSample (c, i,
+                                 withNaN && i == 2 ? std::numeric_limits<float>::quiet_NaN()
+                                                   : random.nextFloat() * 2.0f - 1.0f);
+        instance.processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < size; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << size << " at " << i;
+    }
+}
+
 /** Makes an instance to test: a fresh one, one with the product's changed settings taken in, or a
     donor of states. Null fails the test that asked for it. */
 using HostedLoader = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;

@@ -276,29 +276,7 @@ TEST (DoublerHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
         SCOPED_TRACE (rate);
         auto doubler = loadDoubler (rate, 256);
         ASSERT_NE (doubler, nullptr);
-        doubler->releaseResources();
-        doubler->prepareToPlay (rate, 8192); // a second prepare, another size
-
-        juce::Random random ((int) rate);
-        juce::AudioBuffer<float> buffer (2, 8192);
-        juce::MidiBuffer midi;
-        for (const int size : { 0, 1, 7, 255, 256, 257, 1000, 8192, 3 })
-        {
-            for (const auto& spec : parameterSpecs())
-                if (spec.id != "bypass")
-                    corvane::testing::findParameter (*doubler, spec.id)
-                        ->setValueNotifyingHost (random.nextFloat());
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, size);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < size; ++i)
-                    block.setSample (c, i,
-                                     i == 2 ? std::numeric_limits<float>::quiet_NaN()
-                                            : random.nextFloat() * 2.0f - 1.0f);
-            doubler->processBlock (block, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < size; ++i)
-                    ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << size << " at " << i;
-        }
+        corvane::testing::expectFiniteForAnyBlock (*doubler, rate, true);
         EXPECT_EQ (doubler->getLatencySamples(), 0);
     }
 }

@@ -274,26 +274,7 @@ TEST (TapeHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
         SCOPED_TRACE (rate);
         auto tape = loadTape (rate, 256);
         ASSERT_NE (tape, nullptr);
-        tape->releaseResources();
-        tape->prepareToPlay (rate, 8192); // a second prepare, another size
-
-        juce::Random random ((int) rate);
-        juce::AudioBuffer<float> buffer (2, 8192);
-        juce::MidiBuffer midi;
-        for (const int size : { 0, 1, 7, 255, 256, 257, 1000, 8192, 3 })
-        {
-            for (const auto& spec : parameterSpecs())
-                if (auto* parameter = corvane::testing::findParameter (*tape, spec.id))
-                    parameter->setValueNotifyingHost (random.nextFloat());
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, size);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < size; ++i)
-                    block.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-            tape->processBlock (block, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < size; ++i)
-                    ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << size << " at " << i;
-        }
+        corvane::testing::expectFiniteForAnyBlock (*tape, rate, false);
         const int latency = (int) std::lrint (0.012 * rate) + 32;
         EXPECT_EQ (reportedLatency (*tape, latency), latency);
     }
