@@ -334,8 +334,9 @@ TEST (DoublerEditor, LaneAlphaFollowsTheVoiceCount)
     EXPECT_EQ (image.getPixelAt (113, 292).getAlpha(), 255);
     EXPECT_NEAR (image.getPixelAt (113, 408).getAlpha(), 102, 3);
     EXPECT_TRUE (image.getPixelAt (113, 408).withAlpha (1.0f).getPerceivedBrightness() > 0.0f);
-    corvane::testing::writePng (corvane::testing::paintInTheme (editor, 1),
-                                juce::File (CORVANE_DOUBLER_ARTIFACTS).getChildFile ("doubler-playing-theme1.png"));
+    corvane::testing::writePng (
+        corvane::testing::paintInTheme (editor, 1),
+        juce::File (CORVANE_DOUBLER_ARTIFACTS).getChildFile ("doubler-playing-theme1.png"));
 }
 
 TEST (DoublerEditor, IdleVoicesAreDimmedInTheirRows)
