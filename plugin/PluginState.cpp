@@ -87,31 +87,39 @@ bool Base::isStateOfThisProduct (const juce::ValueTree& tree) const
     return false;
 }
 
-void Base::setStateInformation (const void* data, int sizeInBytes)
+juce::ValueTree Base::stateTreeOf (const void* data, int sizeInBytes) const
 {
-    // A host restoring state ends any audition, whatever the state holds.
-    endListening();
-
     // JUCE's binary XML form: a magic number, the text's length, the text, then one zero byte.
     // JUCE's reader parses whatever part of the stated length is there, so a cut chunk or one with
     // bytes behind it would be read as far as it goes: both are refused.
     constexpr int headerBytes = 8;
     if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxStateBytes)
-        return;
+        return {};
     const auto statedBytes = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto textBytes = static_cast<std::size_t> (sizeInBytes - headerBytes - 1);
     const auto* text = static_cast<const char*> (data) + headerBytes;
     if (statedBytes != textBytes || text[textBytes] != 0 || std::memchr (text, 0, textBytes) != nullptr)
-        return;
+        return {};
     if (!isWithinStateLimits (text, textBytes))
-        return;
+        return {};
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()))
-        return;
+        return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
     if (!tree.isValid() || !isStateOfThisProduct (tree))
+        return {};
+    return tree;
+}
+
+void Base::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A host restoring state ends any audition, whatever the state holds.
+    endListening();
+
+    auto tree = stateTreeOf (data, sizeInBytes);
+    if (!tree.isValid())
         return;
 
     tree.removeProperty (productProperty, nullptr);
