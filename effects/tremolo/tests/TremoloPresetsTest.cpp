@@ -104,6 +104,37 @@ TEST (TremoloPresets, EveryPresetLoadsAndSounds)
     }
 }
 
+TEST (TremoloPresets, SnapshotsSwapEverythingButBypass)
+{
+    Processor processor;
+    auto presets = processor.buildPresets();
+    auto& state = processor.parameterState();
+    const auto set = [&] (const char* id, float value)
+    {
+        auto* parameter = state.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    const auto plain = [&] (const char* id) { return state.getRawParameterValue (id)->load(); };
+    auto& snapshots = *presets.compare;
+
+    set (ids::depth, 30.0f);
+    set ("p2s07", 0.9f);
+    snapshots.choose (1); // A keeps depth 30
+    set (ids::depth, 80.0f);
+    set ("p2s07", 0.1f);
+    set (ids::bypass, 1.0f);
+    snapshots.choose (1); // B again: nothing is stored or restored
+    EXPECT_EQ (plain (ids::depth), 80.0f);
+    snapshots.choose (0);
+    EXPECT_NEAR (plain (ids::depth), 30.0f, 1e-4f);
+    EXPECT_NEAR (plain ("p2s07"), 0.9f, 1e-6f);
+    EXPECT_EQ (plain (ids::bypass), 1.0f); // switching never bypasses or un-bypasses unseen
+    snapshots.choose (1);
+    EXPECT_NEAR (plain (ids::depth), 80.0f, 1e-4f);
+    EXPECT_NEAR (plain ("p2s07"), 0.1f, 1e-6f);
+    EXPECT_EQ (snapshots.activeSlot(), 1);
+}
+
 TEST (TremoloPresets, ResourcesAreKnownByTheirNamesOnly)
 {
     for (const char* name : { "presets_json", "factorypresetsextra_json" })
