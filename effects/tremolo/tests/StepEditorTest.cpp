@@ -2,6 +2,8 @@
 #include "effects/tremolo/TremoloParameters.h"
 #include "effects/tremolo/TremoloProcessor.h"
 #include "effects/tremolo/steps/StepOperations.h"
+#include "plugin/editor/BypassMenu.h"
+#include "plugin/editor/ChoiceMenus.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,53 @@ TEST (TremoloStepOperations, TheMenuListsTheNineOperations)
     EXPECT_EQ (texts,
                juce::StringArray ({ "1 Shift left", "2 Shift right", "3 Reverse", "4 Repeat first half",
                                     "5 Invert", "6 Ramp up", "7 Ramp down", "8 Alternate", "9 Randomise" }));
+}
+/** The items of a menu as "id text", a tick as "*" in front. */
+juce::StringArray itemsOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        items.add ((item.getItem().isTicked ? "*" : "") + juce::String (item.getItem().itemID) + " " +
+                   item.getItem().text);
+    return items;
+}
+
+TEST (TremoloMenus, MoreControlsShowsAndTogglesBypass)
+{
+    Processor processor;
+    GestureLog log (processor);
+    juce::Component editor;
+    for (const auto& [before, shown] : { std::pair { 1.0f, "*10 Bypass" }, std::pair { 0.0f, "10 Bypass" } })
+    {
+        setPlain (processor, ids::bypass, before);
+        auto menu = plugin::moreControlsMenu (editor, processor);
+        EXPECT_EQ (itemsOf (menu.menu), juce::StringArray (shown));
+        menu.answer (0); // dismissed
+        EXPECT_EQ (plainValue (processor, ids::bypass), before);
+        menu.answer (plugin::bypassItem);
+        EXPECT_EQ (plainValue (processor, ids::bypass), 1.0f - before);
+    }
+    EXPECT_EQ (log.begun, juce::StringArray ({ "bypass", "bypass" }));
+    EXPECT_EQ (log.ended, juce::StringArray ({ "bypass", "bypass" }));
+
+    auto closed = std::make_unique<juce::Component>();
+    auto menu = plugin::moreControlsMenu (*closed, processor);
+    closed.reset();
+    menu.answer (plugin::bypassItem); // the editor is gone: nothing happens
+    EXPECT_EQ (plainValue (processor, ids::bypass), 1.0f);
+}
+
+TEST (TremoloMenus, TheDivisionMenuTicksTheCurrentChoice)
+{
+    Processor processor;
+    juce::Component editor;
+    setPlain (processor, ids::division, 3.0f);
+    int answered = -1;
+    auto menu = plugin::choiceMenu (editor, processor.parameterState(), ids::division, divisionNames(),
+                                    [&] (int item) { answered = item; });
+    EXPECT_EQ (itemsOf (menu.menu), juce::StringArray ({ "1 1/16", "2 1/8", "3 1/4", "*4 1/2", "5 1/1" }));
+    menu.answer (1);
+    EXPECT_EQ (answered, 1);
 }
 } // namespace
 } // namespace corvane::tremolo
