@@ -1,5 +1,7 @@
 #include "effects/tremolo/TremoloEngine.h"
 
+#include "dsp/modulation/RaisedCosine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,50 +29,6 @@ double splitMix (std::uint64_t state) noexcept
     return (double) (z >> 11) * 0x1.0p-53;
 }
 
-/** c[0] + c[1] u + .. + c[7] u^7 by Estrin's scheme, whose short dependency chains let
-    consecutive samples overlap. */
-double polynomial8 (const double (&c)[8], double u) noexcept
-{
-    const double u2 = u * u;
-    const double low = (c[0] + c[1] * u) + (c[2] + c[3] * u) * u2;
-    const double high = (c[4] + c[5] * u) + (c[6] + c[7] * u) * u2;
-    return low + high * (u2 * u2);
-}
-
-/** cos (2 pi x) for x in 0 .. 1 by its symmetries and Taylor series on an eighth of the cycle
-    (the first term left out is below 1e-15): cheaper than std::cos, as it needs no general
-    argument reduction. */
-double cosTurns (double x) noexcept
-{
-    static constexpr double cosine[8] = {
-        1.0,           -1.0 / 2.0,       1.0 / 24.0,        -1.0 / 720.0,
-        1.0 / 40320.0, -1.0 / 3628800.0, 1.0 / 479001600.0, -1.0 / 87178291200.0
-    };
-    static constexpr double sine[8] = { 1.0,
-                                        -1.0 / 6.0,
-                                        1.0 / 120.0,
-                                        -1.0 / 5040.0,
-                                        1.0 / 362880.0,
-                                        -1.0 / 39916800.0,
-                                        1.0 / 6227020800.0,
-                                        -1.0 / 1307674368000.0 };
-    constexpr double twoPi = 6.283185307179586476925286766559;
-    double turns = std::min (x, 1.0 - x); // 0 .. 0.5
-    double sign = 1.0;
-    if (turns > 0.25)
-    {
-        turns = 0.5 - turns;
-        sign = -1.0;
-    }
-    if (turns > 0.125)
-    {
-        const double t = (0.25 - turns) * twoPi; // cos of a turn near a quarter is the sine of the rest
-        return sign * t * polynomial8 (sine, t * t);
-    }
-    const double t = turns * twoPi;
-    return sign * polynomial8 (cosine, t * t);
-}
-
 /** f ^ exponent for f in 0 .. 1, by exp2 and log2, which cost less together than pow. */
 double bend (double f, double exponent) noexcept
 {
@@ -94,7 +52,7 @@ double shapeAt (double f, std::uint64_t seed, int shape, bool bent, double expon
         case 4:
             return splitMix (seed);
         default:
-            return 0.5 + 0.5 * cosTurns (f);
+            return 1.0 - dsp::raisedCosine (f);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "effects/tremolo/TremoloParameters.h"
 #include "effects/tremolo/TremoloResources.h"
-#include "plugin/parameters/ParameterBuilders.h"
 
 #include <cmath>
 
@@ -161,17 +160,11 @@ bool Processor::hasEditor() const
 
 Processor::Presets Processor::buildPresets()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    presets::ParameterSet presetParameters (parameterState(), plugin::parametersWithoutBypass (*this));
-    Presets result;
-    result.library = std::make_unique<presets::PresetLibrary> (presetParameters, "Tremolo");
     int size = 0;
-    if (const char* main = findResource ("presets_json", size))
-        result.library->parseFactoryList (juce::String::fromUTF8 (main, size));
-    const auto resources = presets::factoryPresetResources (&findResource);
-    result.library->addFactoryLists (resources.main, resources.extra, resources.retired);
+    const char* main = findResource ("presets_json", size);
+    auto result = presets::makeProductPresets (*this, parameterState(), "Tremolo",
+                                               juce::String::fromUTF8 (main, size), &findResource);
     result.library->select (0);
-    result.compare = std::make_unique<presets::CompareSlots> (presetParameters);
     return result;
 }
 } // namespace corvane::tremolo

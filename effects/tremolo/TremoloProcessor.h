@@ -2,8 +2,7 @@
 
 #include "effects/tremolo/TremoloEngine.h"
 #include "plugin/Base.h"
-#include "plugin/presets/CompareSlots.h"
-#include "plugin/presets/PresetLibrary.h"
+#include "plugin/presets/ProductPresets.h"
 
 #include <array>
 #include <atomic>
@@ -16,12 +15,7 @@ namespace corvane::tremolo
 class Processor : public plugin::Base
 {
 public:
-    /** What an editor browses presets with; it owns them. */
-    struct Presets
-    {
-        std::unique_ptr<presets::PresetLibrary> library;
-        std::unique_ptr<presets::CompareSlots> compare;
-    };
+    using Presets = presets::ProductPresets;
 
     /** The published display values, in the order they are written. */
     enum Shown
