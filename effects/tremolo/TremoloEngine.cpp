@@ -70,6 +70,15 @@ void glide (double& value, double target, double k) noexcept
 {
     value += (target - value) * k;
 }
+
+/** A glide that has come within rounding of its target lands on it, so that a settled block
+    can skip the glides; a one-pole glide alone stops an ulp or so short. */
+bool land (double& value, double target) noexcept
+{
+    if (std::abs (target - value) <= 1e-12 * std::max (1.0, std::abs (target)))
+        value = target;
+    return value == target;
+}
 } // namespace
 
 void sanitise (Settings& s) noexcept
@@ -185,15 +194,25 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     double offset = stereoOffset, phaseNow = lfoPhase, position = stepPosition;
     auto cycles = cycleCounter;
     int step = lastStep;
+    bool settled = true;
+    for (auto [value, target] :
+         { std::pair { &r.rate, targetRate }, std::pair { &r.depth, settings.depth },
+           std::pair { &r.bias, settings.bias }, std::pair { &r.mix, settings.mix },
+           std::pair { &r.outputDb, settings.outputDb }, std::pair { &r.swing, settings.swing },
+           std::pair { &offset, targetOffset } })
+        settled = land (*value, target) && settled;
     for (int i = 0; i < count; ++i)
     {
-        glide (r.rate, targetRate, k);
-        glide (r.depth, settings.depth, k);
-        glide (r.bias, settings.bias, k);
-        glide (r.mix, settings.mix, k);
-        glide (r.outputDb, settings.outputDb, k);
-        glide (r.swing, settings.swing, k);
-        glide (offset, targetOffset, k);
+        if (!settled)
+        {
+            glide (r.rate, targetRate, k);
+            glide (r.depth, settings.depth, k);
+            glide (r.bias, settings.bias, k);
+            glide (r.mix, settings.mix, k);
+            glide (r.outputDb, settings.outputDb, k);
+            glide (r.swing, settings.swing, k);
+            glide (offset, targetOffset, k);
+        }
 
         double in[2] = { left[i], right != nullptr ? right[i] : left[i] };
         for (auto& x : in)
