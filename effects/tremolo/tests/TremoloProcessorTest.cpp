@@ -207,6 +207,35 @@ TEST (TremoloProcessor, BlocksBeforePrepareAndOfAnySizeWork)
     EXPECT_TRUE (std::isfinite (block.getSample (0, 0)));
 }
 
+TEST (TremoloProcessor, ParametersMovedEveryBlockAtRandomAndBadInputGiveFiniteOutput)
+{
+    Prepared p;
+    p.head.playing = true;
+    juce::Random random (5);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto& parameters = p.processor.getParameters();
+    for (int block = 0; block < 400; ++block)
+    {
+        for (int i = 0; i < 6; ++i)
+            parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+        p.head.ppq = block % 7 == 0 ? std::numeric_limits<double>::quiet_NaN() : block * 0.3;
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 256; ++s)
+                buffer.setSample (c, s, random.nextFloat() * 2.0f - 1.0f);
+        if (block % 5 == 0)
+            buffer.setSample (block % 2, 17,
+                              block % 10 == 0 ? std::numeric_limits<float>::infinity()
+                                              : std::numeric_limits<float>::quiet_NaN());
+        p.processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 256; ++s)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, s))) << "block " << block;
+        for (int shown = 0; shown < Processor::shownCount; ++shown)
+            ASSERT_TRUE (std::isfinite (p.processor.shown ((Processor::Shown) shown))) << "block " << block;
+    }
+}
+
 TEST (TremoloProcessor, ProcessingAllocatesNothing)
 {
     Prepared p;
