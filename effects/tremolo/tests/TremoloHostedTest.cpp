@@ -173,6 +173,24 @@ TEST (TremoloHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
         // The first block is already modulated: half a cycle in, the sine silences the left channel.
         EXPECT_GT (signal[0].front(), 0.9f) << layout.channels;
         EXPECT_LT (signal[0].back(), 0.05f) << layout.channels;
+
+        // Without depth an impulse comes out where it went in: the reported latency of 0 is the real one.
+        setPlain (*tremolo, "depth", 0.0f);
+        tremolo->releaseResources();
+        tremolo->prepareToPlay (sampleRate, blockSize);
+        for (auto& channel : signal)
+        {
+            std::fill (channel.begin(), channel.end(), 0.0f);
+            channel[300] = 1.0f;
+        }
+        corvane::testing::render (*tremolo, pointers.data(), layout.channels, blockSize, blockSize);
+        EXPECT_EQ (tremolo->getLatencySamples(), 0);
+        for (const auto& channel : signal)
+        {
+            EXPECT_FLOAT_EQ (channel[300], 1.0f) << layout.channels;
+            EXPECT_EQ (channel[299], 0.0f) << layout.channels;
+            EXPECT_EQ (channel[301], 0.0f) << layout.channels;
+        }
     }
     for (const auto& layout : { HostedLayout::withSidechain (2), HostedLayout { 3, false } })
     {

@@ -135,6 +135,34 @@ TEST (TremoloPresets, SnapshotsSwapEverythingButBypass)
     EXPECT_EQ (snapshots.activeSlot(), 1);
 }
 
+TEST (TremoloPresets, UserPresetsCarryTheProductAndOthersPresetsAreNotListed)
+{
+    Processor processor;
+    auto presets = processor.buildPresets();
+    auto* step = processor.parameterState().getParameter ("p3s09");
+    step->setValueNotifyingHost (0.8f);
+    ASSERT_TRUE (presets.library->saveUserPreset ("My Chop", "User"));
+    const auto folder = presets.library->folder;
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.cvpreset");
+    ASSERT_EQ (files.size(), 1);
+    const auto saved = juce::JSON::parse (files[0].loadFileAsString());
+    EXPECT_EQ (saved["product"].toString(), "Tremolo");
+    EXPECT_FALSE (saved["values"].hasProperty ("bypass"));
+    EXPECT_NEAR ((float) saved["values"]["p3s09"], 0.8f, 1e-6f);
+
+    const auto foreign = folder.getChildFile ("Borrowed.cvpreset");
+    ASSERT_TRUE (foreign.replaceWithText (
+        R"({"product": "Reverb", "name": "Borrowed", "category": "User", "values": {"depth": 3}})"));
+    const auto reopened = processor.buildPresets();
+    juce::StringArray names;
+    for (const auto& preset : reopened.library->entries)
+        names.add (preset.name);
+    EXPECT_TRUE (names.contains ("My Chop"));
+    EXPECT_FALSE (names.contains ("Borrowed"));
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.cvpreset"))
+        file.deleteFile();
+}
+
 TEST (TremoloPresets, ResourcesAreKnownByTheirNamesOnly)
 {
     for (const char* name : { "presets_json", "factorypresetsextra_json" })
