@@ -39,6 +39,8 @@ double bend (double f, double exponent) noexcept
     exponent; bent says whether to apply it. */
 double shapeAt (double f, std::uint64_t seed, int shape, bool bent, double exponent) noexcept
 {
+    if (shape == 4)
+        return splitMix (seed); // one value a cycle: the bend has nothing to move
     if (bent)
         f = bend (f, exponent);
     switch (shape)
@@ -49,8 +51,6 @@ double shapeAt (double f, std::uint64_t seed, int shape, bool bent, double expon
             return f < 0.5 ? 1.0 : 0.0;
         case 3:
             return f;
-        case 4:
-            return splitMix (seed);
         default:
             return 1.0 - dsp::raisedCosine (f);
     }
