@@ -14,8 +14,7 @@ void writeFuzzSeeds (const juce::File& folder)
     processor.getStateInformation (state);
     writeFuzzSeed (folder, "default.state", state);
 
-    for (const juce::String id :
-         { tremolo::ids::depth, tremolo::ids::pattern, tremolo::ids::sync, juce::String ("p3s07") })
+    for (const char* id : { tremolo::ids::depth, tremolo::ids::pattern, tremolo::ids::sync, "p3s07" })
         if (auto* parameter = processor.parameterState().getParameter (id))
             parameter->setValueNotifyingHost (0.75f);
     processor.parameterState().state.setProperty ("editorWidth", 900, nullptr);
