@@ -1,5 +1,6 @@
 #include "effects/tremolo/display/DisplayGeometry.h"
 
+#include "effects/face/FaceHash.h"
 #include "effects/tremolo/TremoloEngine.h"
 
 #include <cmath>
@@ -9,11 +10,6 @@ namespace corvane::tremolo
 namespace
 {
 constexpr float wellFoot = 226.0f, wellSpan = 206.0f;
-
-double decibels (double level)
-{
-    return level > 0.0 ? std::max (-120.0, 20.0 * std::log10 (level)) : -120.0;
-}
 } // namespace
 
 juce::Path wavePath (const WaveShape& wave, double offsetCycles, bool closed)
@@ -58,7 +54,21 @@ juce::String rulerLabel (int step, int division)
 
 float meterFill (double level)
 {
-    return (float) juce::jlimit (0.0, 1.0, (decibels (level) + 60.0) / 60.0);
+    return (float) juce::jlimit (0.0, 1.0, (drawing::meterDecibels (level) + 60.0) / 60.0);
+}
+
+double decayedMeter (double meter, double peak)
+{
+    return std::max (peak, meter * 0.88);
+}
+
+std::uint64_t displayHash (double meterLeft, double meterRight, double currentStep)
+{
+    drawing::FaceHash hash;
+    hash.addRounded (drawing::meterDecibels (meterLeft) * 4.0);
+    hash.addRounded (drawing::meterDecibels (meterRight) * 4.0);
+    hash.addRounded (currentStep * 2.0);
+    return hash.value();
 }
 
 int playheadStep (double currentStep)

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+
 namespace corvane::tremolo
 {
 /** The raw parameter values the wave display draws from. */
@@ -24,6 +26,14 @@ juce::String rulerLabel (int step, int division);
 
 /** The filled part of a meter, 0 .. 1, over the 60 dB below full scale. */
 float meterFill (double level);
+
+/** A meter after one tick of the editor's timer: the block's peak, or the last reading fallen by
+    0.88 (about 1.1 dB), whichever is higher. */
+double decayedMeter (double meter, double peak);
+
+/** The key of what the meters and the playhead show: both meters in quarter decibels and the
+    step in halves. */
+std::uint64_t displayHash (double meterLeft, double meterRight, double currentStep);
 
 /** The published step as the playhead shows it: nearest (halves to even), within 0 .. 15. */
 int playheadStep (double currentStep);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace corvane::tremolo
@@ -68,6 +69,23 @@ TEST (TremoloDisplay, MetersShowSixtyDecibelsAndThePlayheadTheNearestStep)
     };
     for (const auto& [step, shown] : steps)
         EXPECT_EQ (playheadStep (step), shown) << step;
+}
+TEST (TremoloDisplay, SilentMetersFallAndTheKeyMovesOnlyWithWhatIsShown)
+{
+    double meter = 1.0;
+    for (int tick = 1; tick <= 10; ++tick)
+    {
+        meter = decayedMeter (meter, 0.0);
+        EXPECT_NEAR (meter, std::pow (0.88, tick), 1e-12) << tick;
+    }
+    EXPECT_EQ (decayedMeter (0.2, 0.5), 0.5);
+
+    const auto key = displayHash (0.5, 0.25, 3.0);
+    EXPECT_EQ (displayHash (0.5 * 1.001, 0.25, 3.0), key);                  // under an eighth of a decibel
+    EXPECT_NE (displayHash (0.5 * 1.03, 0.25, 3.0), key);                   // a quarter decibel and more
+    EXPECT_NE (displayHash (0.5, 0.25, 4.0), key);                          // the playhead moved
+    EXPECT_NE (displayHash (0.25, 0.5, 3.0), key);                          // the channels are told apart
+    EXPECT_EQ (displayHash (0.0, 1e-9, 0.0), displayHash (1e-7, 0.0, 0.0)); // both at the floor
 }
 } // namespace
 } // namespace corvane::tremolo
