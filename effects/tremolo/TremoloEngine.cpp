@@ -29,12 +29,6 @@ double splitMix (std::uint64_t state) noexcept
     return (double) (z >> 11) * 0x1.0p-53;
 }
 
-/** f ^ exponent for f in 0 .. 1, by exp2 and log2, which cost less together than pow. */
-double bend (double f, double exponent) noexcept
-{
-    return f > 0.0 ? std::exp2 (exponent * std::log2 (f)) : 0.0;
-}
-
 /** shapeValue of a cycle fraction f in 0 .. below 1, with the bias already turned into its
     exponent; bent says whether to apply it. */
 double shapeAt (double f, std::uint64_t seed, int shape, bool bent, double exponent) noexcept
@@ -42,7 +36,7 @@ double shapeAt (double f, std::uint64_t seed, int shape, bool bent, double expon
     if (shape == 4)
         return splitMix (seed); // one value a cycle: the bend has nothing to move
     if (bent)
-        f = bend (f, exponent);
+        f = std::pow (f, exponent);
     switch (shape)
     {
         case 1:
