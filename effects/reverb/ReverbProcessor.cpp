@@ -2,7 +2,6 @@
 
 #include "effects/reverb/ReverbParameters.h"
 #include "effects/reverb/ReverbPresetLists.h"
-#include "plugin/parameters/ParameterBuilders.h"
 
 #include <cmath>
 #include <limits>
@@ -224,14 +223,7 @@ bool Processor::hasEditor() const
 
 Processor::Presets Processor::buildPresets()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    presets::ParameterSet presetParameters (parameterState(), plugin::parametersWithoutBypass (*this));
-    Presets result;
-    result.library = std::make_unique<presets::PresetLibrary> (presetParameters, "Reverb");
-    result.library->parseFactoryList (mainFactoryPresets());
-    const auto resources = presets::factoryPresetResources (&findPresetResource);
-    result.library->addFactoryLists (resources.main, resources.extra, resources.retired);
-    result.compare = std::make_unique<presets::CompareSlots> (presetParameters);
-    return result;
+    return presets::makeProductPresets (*this, parameterState(), "Reverb", mainFactoryPresets(),
+                                        &findPresetResource);
 }
 } // namespace corvane::reverb

@@ -141,6 +141,13 @@ juce::String parameterIdOf (const juce::String& controlId)
     return controlId.substring (at + marker.length()).upToFirstOccurrenceOf (".", false, false);
 }
 
+int optionIndexOf (const juce::String& controlId)
+{
+    if (controlId.endsWith (".control"))
+        return 0;
+    return controlId.fromLastOccurrenceOf (".option.", false, false).getIntValue();
+}
+
 bool conditionHolds (const juce::var& item, const ValueSource& values)
 {
     const auto when = item["when"];

@@ -65,6 +65,10 @@ platform::FontRecord cssFontFor (const juce::var& textItem);
 /** The id between ".parameter." and the next "." of a control id, or empty. */
 juce::String parameterIdOf (const juce::String& controlId);
 
+/** The choice an option button of a control id sets: 0 for the first (the id ends in
+    ".control"), else the number after ".option." ("shape.option.4" is 4). */
+int optionIndexOf (const juce::String& controlId);
+
 /** True when the item has no "when" object, or the value source's answer is one of its values. */
 bool conditionHolds (const juce::var& item, const ValueSource& values);
 } // namespace corvane::drawing

@@ -38,4 +38,11 @@ void addParameterWithStep (Base::ParameterList& layout, const juce::String& id, 
 {
     addFloatParameter (layout, id, name, minimum, maximum, defaultValue, unit, 1.0f, step);
 }
+
+void addChoiceParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                         const juce::StringArray& choices, int defaultIndex)
+{
+    layout.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name,
+                                                                    choices, defaultIndex));
+}
 } // namespace corvane::plugin

@@ -25,4 +25,8 @@ void addParameter (Base::ParameterList& layout, const juce::String& id, const ju
 void addParameterWithStep (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                            float minimum, float maximum, float defaultValue, const juce::String& unit,
                            float step);
+/** Appends a choice parameter (id version 1) with these texts, starting on defaultIndex. Runs
+    while the processor is created. */
+void addChoiceParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                         const juce::StringArray& choices, int defaultIndex);
 } // namespace corvane::plugin

@@ -1,0 +1,21 @@
+#include "plugin/presets/ProductPresets.h"
+
+#include "plugin/parameters/ParameterBuilders.h"
+
+namespace corvane::presets
+{
+ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
+                                   const juce::String& product, const juce::String& mainList,
+                                   const ResourceLookup& lookup)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ParameterSet parameters (state, plugin::parametersWithoutBypass (processor));
+    ProductPresets result;
+    result.library = std::make_unique<PresetLibrary> (parameters, product);
+    result.library->parseFactoryList (mainList);
+    const auto resources = factoryPresetResources (lookup);
+    result.library->addFactoryLists (resources.main, resources.extra, resources.retired);
+    result.compare = std::make_unique<CompareSlots> (parameters);
+    return result;
+}
+} // namespace corvane::presets
