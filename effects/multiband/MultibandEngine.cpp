@@ -1,0 +1,358 @@
+#include "effects/multiband/MultibandEngine.h"
+
+#include "dsp/dynamics/DynamicsMath.h"
+
+#include <algorithm>
+
+namespace corvane::multiband
+{
+namespace
+{
+double held (double value, double fallback, double minimum, double maximum)
+{
+    return std::clamp (std::isfinite (value) ? value : fallback, minimum, maximum);
+}
+
+double sanitisedSample (float x)
+{
+    const double v = x;
+    return std::isfinite (v) ? std::clamp (v, -1.0e12, 1.0e12) : 0.0;
+}
+
+double onePole (double seconds, double sampleRate)
+{
+    return std::exp (-1.0 / (seconds * sampleRate));
+}
+} // namespace
+
+double MultibandEngine::DbToGain::operator() (double value) noexcept
+{
+    if (value != db)
+    {
+        db = value;
+        gain = dsp::dynamics::dbToGain (value);
+    }
+    return gain;
+}
+
+MultibandEngine::MultibandEngine()
+{
+    initSplitters (mainSplitter, rate, current.crossovers);
+    initSplitters (keySplitter, rate, current.crossovers);
+}
+
+void MultibandEngine::prepare (double sampleRate)
+{
+    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    line.assign ((size_t) std::ceil (0.02 * rate) + 1, Frame {});
+    detectorCoefficient = onePole (0.01, rate);
+    smoothing = 1.0 - onePole (0.02, rate);
+    meterDecay = std::pow (10.0, -24.0 / (20.0 * rate));
+    characterCoefficient = 1.0 - onePole (0.05, rate);
+    slotLength = std::max (1, (int) std::lround (0.01 * rate));
+    setParameters (current);
+    reset();
+}
+
+MultibandSettings MultibandEngine::sanitised (MultibandSettings s, double sampleRate) noexcept
+{
+    constexpr double splitDefaults[] = { 120.0, 1200.0, 5000.0 };
+    constexpr double splitMinimums[] = { 20.0, 501.0, 3001.0 };
+    constexpr double splitMaximums[] = { 500.0, 3000.0, 18000.0 };
+    for (size_t i = 0; i < 3; ++i)
+        s.crossovers[i] =
+            std::min (held (s.crossovers[i], splitDefaults[i], splitMinimums[i], splitMaximums[i]),
+                      (0.35 + 0.05 * (double) i) * sampleRate);
+    s.mix = held (s.mix, 1.0, 0.0, 1.0);
+    s.lookahead = held (s.lookahead, 3.0, 0.0, 20.0);
+    s.output = held (s.output, 0.0, -24.0, 24.0);
+    s.detection = std::clamp (s.detection, 0, 2);
+    for (auto& b : s.bands)
+    {
+        b.threshold = held (b.threshold, -24.0, -80.0, 0.0);
+        b.ratio = held (b.ratio, 2.5, 1.0, 20.0);
+        b.attack = held (b.attack, 20.0, 0.01, 200.0);
+        b.release = held (b.release, 120.0, 5.0, 2000.0);
+        b.gain = held (b.gain, 0.0, -24.0, 24.0);
+        b.knee = held (b.knee, 6.0, 0.0, 24.0);
+        b.range = held (b.range, 60.0, 0.0, 60.0);
+        b.keyFrequency = held (b.keyFrequency, 60.0, 20.0, 20000.0);
+        b.keyQ = held (b.keyQ, 0.707, 0.1, 10.0);
+        b.keyGain = held (b.keyGain, 0.0, -24.0, 24.0);
+        b.keyFilterType = std::clamp (b.keyFilterType, 0, 3);
+        b.character = std::clamp (b.character, 0, 3);
+        b.detector = std::clamp (b.detector, 0, 1);
+    }
+    return s;
+}
+
+void MultibandEngine::setParameters (const MultibandSettings& settings) noexcept
+{
+    const auto s = sanitised (settings, rate);
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        const auto& b = s.bands[i];
+        auto& band = bands[i];
+        band.kneeStart = std::pow (10.0, (b.threshold - b.knee / 2.0) / 20.0) * 0.99999;
+        band.kneeStartSquared = band.kneeStart * band.kneeStart;
+        band.attack = std::exp (-1.0 / (b.attack * rate * 0.001));
+        band.release = std::exp (-1.0 / (b.release * rate * 0.001));
+        band.keyFilter.setCoefficients (designKeyFilter (rate, b.keyFrequency, b.keyQ, b.keyGain,
+                                                         b.keyFilterEnabled ? b.keyFilterType : 0));
+        // What lifts a 0 dBFS signal back to where it was before the reduction.
+        band.makeupTarget =
+            s.autoMakeup && !s.upward
+                ? std::min ({ 24.0, b.range,
+                              (1.0 - 1.0 / b.ratio) * dsp::dynamics::softKnee (-b.threshold, b.knee) })
+                : 0.0;
+    }
+    if (s != current)
+        clearHistory();
+    current = s;
+    designSplitter (mainSplitter, rate, current.crossovers);
+    designSplitter (keySplitter, rate, current.crossovers);
+    target = (int) std::lround (current.lookahead * rate * 0.001);
+    if (!lookaheadFromOutside)
+        delay = std::clamp (target, 0, std::max (0, lineLength() - 1));
+}
+
+void MultibandEngine::clearHistory() noexcept
+{
+    slotCounter = 0;
+    slotCount = 0;
+    for (auto& band : bands)
+        band.reductionSum = 0.0;
+    historyValues = {};
+}
+
+void MultibandEngine::reset() noexcept
+{
+    initSplitters (mainSplitter, rate, current.crossovers);
+    initSplitters (keySplitter, rate, current.crossovers);
+    keyPrimed = false;
+    for (auto& band : bands)
+    {
+        band.keyFilter.channels[0].reset();
+        band.keyFilter.channels[1].reset();
+        band.meanSquare = band.gainState = band.applied = band.total = band.makeup = 0.0;
+        band.inputHold = band.outputHold = 0.0;
+        band.envelope = {};
+    }
+    inputHold = outputHold = {};
+    std::fill (line.begin(), line.end(), Frame {});
+    writeIndex = 0;
+    crossfadeCountdown = 0;
+    clearHistory();
+    mixSmoothed = current.mix;
+    outputSmoothed = current.output;
+}
+
+void MultibandEngine::setLookahead (int samples, bool crossfade) noexcept
+{
+    const int length = lineLength();
+    const int next = length < 2 ? 0 : std::clamp (samples, 0, length - 1);
+    if (next == delay)
+        return;
+    crossfadeFrom = delay;
+    delay = next;
+    crossfadeCountdown = crossfade ? crossfadeLength : 0;
+}
+
+void MultibandEngine::primeKeySplitter (bool mono) noexcept
+{
+    // The key starts where the main signal is, so a key taken from the main input splits alike.
+    keySplitter = mainSplitter;
+    if (mono)
+        for (auto& group : keySplitter.groups)
+            for (auto* section : { &group.low1, &group.low2, &group.high1, &group.high2 })
+                section->channels[1] = section->channels[0];
+    keyPrimed = true;
+}
+
+void MultibandEngine::detect (int b, double key0, double key1, const Audition* audition, int i) noexcept
+{
+    auto& band = bands[(size_t) b];
+    const auto& s = current.bands[(size_t) b];
+    key0 = band.keyFilter.channels[0].process (key0);
+    key1 = band.keyFilter.channels[1].process (key1);
+    if (s.keyFilterEnabled && s.keyFilterType != 0 && s.keyFilterType != 3)
+    {
+        const double keyGain = band.keyGain (s.keyGain);
+        key0 *= keyGain;
+        key1 *= keyGain;
+    }
+    if (audition != nullptr && audition->band == b)
+    {
+        audition->left[i] = (float) key0;
+        audition->right[i] = (float) key1;
+    }
+
+    const double level = std::max (std::abs (key0), std::abs (key1));
+    band.meanSquare = detectorCoefficient * band.meanSquare + (1.0 - detectorCoefficient) * level * level;
+    const bool rms = current.detection == 2 || (current.detection == 0 && s.detector == 1);
+    double over = 0.0;
+    // Below the knee's start there is nothing to compute, and no logarithm to take.
+    if (rms ? band.meanSquare >= band.kneeStartSquared : level >= band.kneeStart)
+    {
+        const double measured = rms ? std::sqrt (band.meanSquare) : level;
+        over = dsp::dynamics::softKnee (dsp::dynamics::levelToDb (measured) - s.threshold, s.knee);
+    }
+    const double wanted = current.upward ? std::min ({ 24.0, s.range, (s.ratio - 1.0) * over })
+                                         : -std::min ((1.0 - 1.0 / s.ratio) * over, s.range);
+    const double a = std::abs (wanted) > std::abs (band.gainState) ? band.attack : band.release;
+    band.gainState = (1.0 - a) * wanted + a * band.gainState;
+}
+
+double MultibandEngine::linkValue() const noexcept
+{
+    const bool upward = current.upward;
+    double link = current.bands[0].bypass ? 0.0 : bands[0].gainState;
+    link = upward ? std::max (link, 0.0) : std::min (link, 0.0);
+    for (size_t b = 1; b < bands.size(); ++b)
+        if (!current.bands[b].bypass)
+            link = upward ? std::max (link, bands[b].gainState) : std::min (link, bands[b].gainState);
+    return link;
+}
+
+void MultibandEngine::readLine (Frame& out) noexcept
+{
+    const int length = lineLength();
+    out = line[(size_t) ((writeIndex - delay + length) % length)];
+    if (crossfadeCountdown <= 0)
+        return;
+    const auto& old = line[(size_t) ((writeIndex - crossfadeFrom + length) % length)];
+    const double h = (double) crossfadeCountdown / (double) crossfadeLength;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        for (size_t b = 0; b < 4; ++b)
+            out.bands[c][b] = h * old.bands[c][b] + (1.0 - h) * out.bands[c][b];
+        out.dry[c] = h * old.dry[c] + (1.0 - h) * out.dry[c];
+    }
+    --crossfadeCountdown;
+}
+
+void MultibandEngine::endOfSample() noexcept
+{
+    writeIndex = (writeIndex + 1) % lineLength();
+    if (++slotCounter < slotLength)
+        return;
+    auto& slot = historyValues[(size_t) (slotCount % historySlots)];
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        slot[b] = (float) (bands[b].reductionSum / slotLength);
+        bands[b].reductionSum = 0.0;
+    }
+    ++slotCount;
+    slotCounter = 0;
+}
+
+void MultibandEngine::process (float* const* main, int numChannels, int numSamples, const float* const* key,
+                               int numKeyChannels, const Audition* audition) noexcept
+{
+    if (line.empty() || main == nullptr || numChannels < 1 || numChannels > 2)
+        return;
+    const bool mono = numChannels == 1;
+    const bool keyGiven = key != nullptr && numKeyChannels > 0;
+    const bool soloActive = std::any_of (current.bands.begin(), current.bands.end(),
+                                         [] (const BandSettings& b) { return b.solo; });
+    if (keyGiven && !keyPrimed)
+        primeKeySplitter (mono);
+    const float* keyLeft = keyGiven ? key[0] : main[0];
+    const float* keyRight = keyGiven ? key[std::min (1, numKeyChannels - 1)] : main[numChannels - 1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Frame now;
+        for (int c = 0; c < 2; ++c)
+        {
+            const double x = c < numChannels ? sanitisedSample (main[c][i]) : 0.0;
+            now.dry[(size_t) c] = x;
+            inputHold[(size_t) c] = std::max (inputHold[(size_t) c] * meterDecay, std::abs (x));
+            mainSplitter.split (c, x, now.bands[(size_t) c]);
+        }
+
+        std::array<std::array<double, 4>, 2> keys;
+        if (keyPrimed)
+        {
+            keySplitter.split (0, sanitisedSample (keyLeft[i]), keys[0]);
+            keySplitter.split (1, sanitisedSample (keyRight[i]), keys[1]);
+        }
+        else
+        {
+            keys[0] = now.bands[0];
+            keys[1] = now.bands[mono ? 0 : 1];
+        }
+        for (int b = 0; b < 4; ++b)
+            detect (b, keys[0][(size_t) b], keys[1][(size_t) b], audition, i);
+        const double link = linkValue();
+
+        line[(size_t) writeIndex] = now;
+        Frame delayed;
+        readLine (delayed);
+
+        mixSmoothed += (current.mix - mixSmoothed) * smoothing;
+        outputSmoothed += (current.output - outputSmoothed) * smoothing;
+
+        std::array<double, 2> wet {}, dry {};
+        for (size_t b = 0; b < 4; ++b)
+        {
+            auto& band = bands[b];
+            const auto& s = current.bands[b];
+            double e = 0.0;
+            if (!s.bypass)
+                e = current.link ? std::clamp (link, -s.range, std::min (s.range, 24.0)) : band.gainState;
+            band.applied = e;
+            band.makeup += (band.makeupTarget + s.gain - band.makeup) * smoothing;
+            band.total = e + (s.bypass ? 0.0 : band.makeup);
+            band.inputHold *= meterDecay;
+            band.outputHold *= meterDecay;
+            band.reductionSum -= e;
+
+            const double gain = band.totalGain (band.total);
+            const bool heard = !soloActive || s.solo;
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const double in = delayed.bands[c][b];
+                double y = in * gain;
+                if (s.character != 0 && e < 0.0)
+                {
+                    if (s.character == 3)
+                        y -= std::min (1.0, -e / 15.0) * 0.1 * y * std::abs (y) / (std::abs (y) + 1.0);
+                    else
+                    {
+                        auto& env = band.envelope[c];
+                        env += (y * y - env) * characterCoefficient;
+                        const double amount = s.character == 1 ? std::min (1.0, -e / 18.0) * 0.1
+                                                               : std::min (1.0, -e / 12.0) * 0.2;
+                        y += amount * (y * y - env);
+                    }
+                }
+                band.inputHold = std::max (band.inputHold, std::abs (in));
+                band.outputHold = std::max (band.outputHold, std::abs (y));
+                if (heard)
+                {
+                    wet[c] += y;
+                    dry[c] += in;
+                }
+            }
+        }
+
+        const double outGain = outputGain (outputSmoothed);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const double out =
+                current.bypass
+                    ? delayed.dry[(size_t) c]
+                    : ((1.0 - mixSmoothed) * dry[(size_t) c] + mixSmoothed * wet[(size_t) c]) * outGain;
+            main[c][i] = (float) out;
+            outputHold[(size_t) c] = std::max (outputHold[(size_t) c] * meterDecay, std::abs (out));
+        }
+        endOfSample();
+    }
+    if (mono)
+    {
+        inputHold[1] = inputHold[0];
+        outputHold[1] = outputHold[0];
+    }
+}
+} // namespace corvane::multiband

@@ -1,0 +1,3 @@
+#include "testing/HostedPlugin.h"
+
+#include <gtest/gtest.h>
