@@ -36,6 +36,11 @@ Processor::Processor()
         raw[i] = parameterState().getRawParameterValue (ids[i]);
         jassert (raw[i] != nullptr);
     }
+    // What a host reads before it prepares us: the default lookahead at the engine's default rate,
+    // which the timer then keeps.
+    dynamics.setParameters (readSettings());
+    handOver.setWanted (dynamics.targetDelay());
+    setLatencySamples (dynamics.targetDelay());
     startTimerHz (30);
 }
 
