@@ -1,5 +1,7 @@
 #include "effects/multiband/BandSplitter.h"
 
+#include "dsp/biquad/BiquadCascade.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -13,6 +15,14 @@ constexpr double twoPi = 6.283185307179586;
 double heldFrequency (double frequency, double sampleRate)
 {
     return std::clamp (frequency, 5.0, 0.45 * sampleRate);
+}
+
+/** Both channels of a block through two sections in series. */
+void runTwo (StereoSection& first, StereoSection& second, double* left, double* right, int n)
+{
+    dsp::BiquadState* const lefts[] = { &first.channels[0], &second.channels[0] };
+    dsp::BiquadState* const rights[] = { &first.channels[1], &second.channels[1] };
+    dsp::biquadcascade::runPairedChains<2> (lefts, rights, left, right, n);
 }
 
 std::complex<double> response (const dsp::BiquadCoefficients& c, std::complex<double> z1)
@@ -34,6 +44,43 @@ std::complex<double> highOf (const CrossoverGroup& g, std::complex<double> z1)
     return response (g.high1.coefficients(), z1) * response (g.high2.coefficients(), z1);
 }
 } // namespace
+
+void CrossoverGroup::splitBlock (const double* left, const double* right, int n, double* lowLeft,
+                                 double* lowRight, double* highLeft, double* highRight)
+{
+    std::copy (left, left + n, highLeft);
+    std::copy (right, right + n, highRight);
+    if (lowLeft != left)
+        std::copy (left, left + n, lowLeft);
+    if (lowRight != right)
+        std::copy (right, right + n, lowRight);
+    runTwo (low1, low2, lowLeft, lowRight, n);
+    runTwo (high1, high2, highLeft, highRight, n);
+}
+
+void CrossoverGroup::allpassBlock (double* left, double* right, int n)
+{
+    SampleBlock highLeft, highRight;
+    splitBlock (left, right, n, left, right, highLeft.data(), highRight.data());
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] += highLeft[(size_t) i];
+        right[i] += highRight[(size_t) i];
+    }
+}
+
+void BandSplitter::splitBlock (const double* left, const double* right, int n, BandBlocks& bands)
+{
+    SampleBlock belowLeft, belowRight, aboveLeft, aboveRight;
+    groups[mid].splitBlock (left, right, n, belowLeft.data(), belowRight.data(), aboveLeft.data(),
+                            aboveRight.data());
+    groups[highAllpass].allpassBlock (belowLeft.data(), belowRight.data(), n);
+    groups[lowAllpass].allpassBlock (aboveLeft.data(), aboveRight.data(), n);
+    groups[low].splitBlock (belowLeft.data(), belowRight.data(), n, bands[0][0].data(), bands[0][1].data(),
+                            bands[1][0].data(), bands[1][1].data());
+    groups[high].splitBlock (aboveLeft.data(), aboveRight.data(), n, bands[2][0].data(), bands[2][1].data(),
+                             bands[3][0].data(), bands[3][1].data());
+}
 
 void designCrossover (CrossoverGroup& group, double sampleRate, double frequency)
 {

@@ -24,6 +24,14 @@ struct CrossoverGroup
 {
     StereoSection low1, low2, high1, high2;
 
+    /** Audio thread. n samples of both channels (at most blockLength) into their low and high
+        parts, the states kept in registers through the block. */
+    void splitBlock (const double* left, const double* right, int n, double* lowLeft, double* lowRight,
+                     double* highLeft, double* highRight);
+
+    /** Audio thread. The allpass of the group over a block, in place. */
+    void allpassBlock (double* left, double* right, int n);
+
     /** Audio thread. One sample of channel c into its low and high parts. */
     void split (int c, double x, double& low, double& high)
     {
@@ -39,6 +47,14 @@ struct CrossoverGroup
         return low + high;
     }
 };
+
+/** The most samples a block routine takes at once. */
+inline constexpr int blockLength = 64;
+
+/** One channel's block of samples. */
+using SampleBlock = std::array<double, blockLength>;
+/** Both channels of a block of each of the four bands. */
+using BandBlocks = std::array<std::array<SampleBlock, 2>, 4>;
 
 /** The four-band tree: split at the mid crossover, then each side allpassed at the other side's
     crossover, so that both halves carry the same phase, and split at its own. */
@@ -64,6 +80,9 @@ struct BandSplitter
         groups[low].split (c, below, bands[0], bands[1]);
         groups[high].split (c, above, bands[2], bands[3]);
     }
+
+    /** Audio thread. n samples (at most blockLength) of both channels into the four bands. */
+    void splitBlock (const double* left, const double* right, int n, BandBlocks& bands);
 };
 
 /** Designs the group's sections for a crossover at the frequency, held to 5 Hz .. 0.45 x rate;

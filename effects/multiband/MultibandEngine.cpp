@@ -1,5 +1,6 @@
 #include "effects/multiband/MultibandEngine.h"
 
+#include "dsp/biquad/BiquadCascade.h"
 #include "dsp/dynamics/DynamicsMath.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void MultibandEngine::reset() noexcept
 {
     initSplitters (mainSplitter, rate, current.crossovers);
     initSplitters (keySplitter, rate, current.crossovers);
-    keyPrimed = false;
+    keyPrimed = keyFollowsMain = false;
     for (auto& band : bands)
     {
         band.keyFilter.channels[0].reset();
@@ -158,35 +159,52 @@ void MultibandEngine::setLookahead (int samples, bool crossfade) noexcept
     crossfadeCountdown = crossfade ? crossfadeLength : 0;
 }
 
-void MultibandEngine::primeKeySplitter (bool mono) noexcept
+void MultibandEngine::followMainSplitter (bool mono) noexcept
 {
-    // The key starts where the main signal is, so a key taken from the main input splits alike.
     keySplitter = mainSplitter;
     if (mono)
         for (auto& group : keySplitter.groups)
             for (auto* section : { &group.low1, &group.low2, &group.high1, &group.high2 })
                 section->channels[1] = section->channels[0];
-    keyPrimed = true;
+    keyFollowsMain = false;
 }
 
-void MultibandEngine::detect (int b, double key0, double key1, const Audition* audition, int i) noexcept
+void MultibandEngine::filterKeys (BandBlocks& keys, int n, const Audition* audition, int offset) noexcept
+{
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        auto& filter = bands[b].keyFilter;
+        const auto& s = current.bands[b];
+        auto& left = keys[b][0];
+        auto& right = keys[b][1];
+        if (s.keyFilterEnabled && s.keyFilterType != 0)
+        {
+            dsp::BiquadState* const lefts[] = { &filter.channels[0] };
+            dsp::BiquadState* const rights[] = { &filter.channels[1] };
+            dsp::biquadcascade::runPairedChains<1> (lefts, rights, left.data(), right.data(), n);
+            if (s.keyFilterType != 3)
+            {
+                const double keyGain = bands[b].keyGain (s.keyGain);
+                for (int i = 0; i < n; ++i)
+                {
+                    left[(size_t) i] *= keyGain;
+                    right[(size_t) i] *= keyGain;
+                }
+            }
+        }
+        if (audition != nullptr && audition->band == (int) b)
+            for (int i = 0; i < n; ++i)
+            {
+                audition->left[offset + i] = (float) left[(size_t) i];
+                audition->right[offset + i] = (float) right[(size_t) i];
+            }
+    }
+}
+
+void MultibandEngine::detect (int b, double key0, double key1) noexcept
 {
     auto& band = bands[(size_t) b];
     const auto& s = current.bands[(size_t) b];
-    key0 = band.keyFilter.channels[0].process (key0);
-    key1 = band.keyFilter.channels[1].process (key1);
-    if (s.keyFilterEnabled && s.keyFilterType != 0 && s.keyFilterType != 3)
-    {
-        const double keyGain = band.keyGain (s.keyGain);
-        key0 *= keyGain;
-        key1 *= keyGain;
-    }
-    if (audition != nullptr && audition->band == b)
-    {
-        audition->left[i] = (float) key0;
-        audition->right[i] = (float) key1;
-    }
-
     const double level = std::max (std::abs (key0), std::abs (key1));
     band.meanSquare = detectorCoefficient * band.meanSquare + (1.0 - detectorCoefficient) * level * level;
     const bool rms = current.detection == 2 || (current.detection == 0 && s.detector == 1);
@@ -194,13 +212,37 @@ void MultibandEngine::detect (int b, double key0, double key1, const Audition* a
     // Below the knee's start there is nothing to compute, and no logarithm to take.
     if (rms ? band.meanSquare >= band.kneeStartSquared : level >= band.kneeStart)
     {
-        const double measured = rms ? std::sqrt (band.meanSquare) : level;
-        over = dsp::dynamics::softKnee (dsp::dynamics::levelToDb (measured) - s.threshold, s.knee);
+        // 20 log10 of the root mean square is 10 log10 of the mean square: no square root.
+        constexpr double decibelsPerNeperOfPower = 4.342944819032518; // 10 / ln (10)
+        const double db = rms ? decibelsPerNeperOfPower * std::log (std::max (band.meanSquare, 1.0e-12))
+                              : dsp::dynamics::levelToDb (level);
+        over = dsp::dynamics::softKnee (db - s.threshold, s.knee);
     }
     const double wanted = current.upward ? std::min ({ 24.0, s.range, (s.ratio - 1.0) * over })
                                          : -std::min ((1.0 - 1.0 / s.ratio) * over, s.range);
     const double a = std::abs (wanted) > std::abs (band.gainState) ? band.attack : band.release;
     band.gainState = (1.0 - a) * wanted + a * band.gainState;
+}
+
+void MultibandEngine::updateGains() noexcept
+{
+    for (size_t b = 0; b < bands.size(); b += 2)
+    {
+        auto& first = bands[b];
+        auto& second = bands[b + 1];
+        if (first.total == first.totalGain.db && second.total == second.totalGain.db)
+            continue;
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128d gains = dsp::dynamics::dbToGainPair (_mm_set_pd (second.total, first.total));
+        first.totalGain.db = first.total;
+        second.totalGain.db = second.total;
+        first.totalGain.gain = _mm_cvtsd_f64 (gains);
+        second.totalGain.gain = _mm_cvtsd_f64 (_mm_unpackhi_pd (gains, gains));
+#else
+        first.totalGain (first.total);
+        second.totalGain (second.total);
+#endif
+    }
 }
 
 double MultibandEngine::linkValue() const noexcept
@@ -251,39 +293,73 @@ void MultibandEngine::process (float* const* main, int numChannels, int numSampl
 {
     if (line.empty() || main == nullptr || numChannels < 1 || numChannels > 2)
         return;
-    const bool mono = numChannels == 1;
     const bool keyGiven = key != nullptr && numKeyChannels > 0;
     const bool soloActive = std::any_of (current.bands.begin(), current.bands.end(),
                                          [] (const BandSettings& b) { return b.solo; });
     if (keyGiven && !keyPrimed)
-        primeKeySplitter (mono);
+        keyPrimed = keyFollowsMain = true;
     const float* keyLeft = keyGiven ? key[0] : main[0];
     const float* keyRight = keyGiven ? key[std::min (1, numKeyChannels - 1)] : main[numChannels - 1];
-
-    for (int i = 0; i < numSamples; ++i)
+    const bool keyIsMain = keyLeft == main[0] && keyRight == main[numChannels - 1];
+    for (int start = 0; start < numSamples; start += blockLength)
+        processBlock (main, numChannels, start, std::min (blockLength, numSamples - start), keyLeft, keyRight,
+                      keyIsMain, soloActive, audition);
+    if (numChannels == 1)
     {
-        Frame now;
-        for (int c = 0; c < 2; ++c)
-        {
-            const double x = c < numChannels ? sanitisedSample (main[c][i]) : 0.0;
-            now.dry[(size_t) c] = x;
-            inputHold[(size_t) c] = std::max (inputHold[(size_t) c] * meterDecay, std::abs (x));
-            mainSplitter.split (c, x, now.bands[(size_t) c]);
-        }
+        inputHold[1] = inputHold[0];
+        outputHold[1] = outputHold[0];
+    }
+}
 
-        std::array<std::array<double, 4>, 2> keys;
-        if (keyPrimed)
+void MultibandEngine::processBlock (float* const* main, int numChannels, int start, int n,
+                                    const float* keyLeft, const float* keyRight, bool keyIsMain,
+                                    bool soloActive, const Audition* audition) noexcept
+{
+    const bool mono = numChannels == 1;
+    std::array<SampleBlock, 2> input {};
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < n; ++i)
+            input[(size_t) c][(size_t) i] = sanitisedSample (main[c][start + i]);
+
+    // The key splitter catches up before the main one moves on.
+    const bool ownKeySplit = keyPrimed && !(keyIsMain && keyFollowsMain);
+    if (ownKeySplit && keyFollowsMain)
+        followMainSplitter (mono);
+
+    BandBlocks split, keys;
+    mainSplitter.splitBlock (input[0].data(), input[1].data(), n, split);
+    if (ownKeySplit)
+    {
+        std::array<SampleBlock, 2> keyInput;
+        for (int i = 0; i < n; ++i)
         {
-            keySplitter.split (0, sanitisedSample (keyLeft[i]), keys[0]);
-            keySplitter.split (1, sanitisedSample (keyRight[i]), keys[1]);
+            keyInput[0][(size_t) i] = sanitisedSample (keyLeft[start + i]);
+            keyInput[1][(size_t) i] = sanitisedSample (keyRight[start + i]);
         }
-        else
+        keySplitter.splitBlock (keyInput[0].data(), keyInput[1].data(), n, keys);
+    }
+    else
+    {
+        keys = split;
+        if (mono)
+            for (auto& band : keys)
+                band[1] = band[0];
+    }
+    filterKeys (keys, n, audition, start);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto at = (size_t) i;
+        Frame now;
+        for (size_t c = 0; c < 2; ++c)
         {
-            keys[0] = now.bands[0];
-            keys[1] = now.bands[mono ? 0 : 1];
+            now.dry[c] = input[c][at];
+            inputHold[c] = std::max (inputHold[c] * meterDecay, std::abs (input[c][at]));
+            for (size_t b = 0; b < 4; ++b)
+                now.bands[c][b] = split[b][c][at];
         }
         for (int b = 0; b < 4; ++b)
-            detect (b, keys[0][(size_t) b], keys[1][(size_t) b], audition, i);
+            detect (b, keys[(size_t) b][0][at], keys[(size_t) b][1][at]);
         const double link = linkValue();
 
         line[(size_t) writeIndex] = now;
@@ -293,7 +369,6 @@ void MultibandEngine::process (float* const* main, int numChannels, int numSampl
         mixSmoothed += (current.mix - mixSmoothed) * smoothing;
         outputSmoothed += (current.output - outputSmoothed) * smoothing;
 
-        std::array<double, 2> wet {}, dry {};
         for (size_t b = 0; b < 4; ++b)
         {
             auto& band = bands[b];
@@ -307,8 +382,16 @@ void MultibandEngine::process (float* const* main, int numChannels, int numSampl
             band.inputHold *= meterDecay;
             band.outputHold *= meterDecay;
             band.reductionSum -= e;
+        }
+        updateGains();
 
-            const double gain = band.totalGain (band.total);
+        std::array<double, 2> wet {}, dry {};
+        for (size_t b = 0; b < 4; ++b)
+        {
+            auto& band = bands[b];
+            const auto& s = current.bands[b];
+            const double e = band.applied;
+            const double gain = band.totalGain.gain;
             const bool heard = !soloActive || s.solo;
             for (size_t c = 0; c < 2; ++c)
             {
@@ -340,19 +423,14 @@ void MultibandEngine::process (float* const* main, int numChannels, int numSampl
         const double outGain = outputGain (outputSmoothed);
         for (int c = 0; c < numChannels; ++c)
         {
+            const auto channel = (size_t) c;
             const double out =
-                current.bypass
-                    ? delayed.dry[(size_t) c]
-                    : ((1.0 - mixSmoothed) * dry[(size_t) c] + mixSmoothed * wet[(size_t) c]) * outGain;
-            main[c][i] = (float) out;
-            outputHold[(size_t) c] = std::max (outputHold[(size_t) c] * meterDecay, std::abs (out));
+                current.bypass ? delayed.dry[channel]
+                               : ((1.0 - mixSmoothed) * dry[channel] + mixSmoothed * wet[channel]) * outGain;
+            main[c][start + i] = (float) out;
+            outputHold[channel] = std::max (outputHold[channel] * meterDecay, std::abs (out));
         }
         endOfSample();
-    }
-    if (mono)
-    {
-        inputHold[1] = inputHold[0];
-        outputHold[1] = outputHold[0];
     }
 }
 } // namespace corvane::multiband

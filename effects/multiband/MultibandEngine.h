@@ -109,8 +109,13 @@ private:
 
     static MultibandSettings sanitised (MultibandSettings settings, double sampleRate) noexcept;
     void clearHistory() noexcept;
-    void primeKeySplitter (bool mono) noexcept;
-    void detect (int b, double key0, double key1, const Audition* audition, int i) noexcept;
+    void followMainSplitter (bool mono) noexcept;
+    void filterKeys (BandBlocks& keys, int n, const Audition* audition, int offset) noexcept;
+    void processBlock (float* const* main, int numChannels, int start, int n, const float* keyLeft,
+                       const float* keyRight, bool keyIsMain, bool soloActive,
+                       const Audition* audition) noexcept;
+    void detect (int b, double key0, double key1) noexcept;
+    void updateGains() noexcept;
     double linkValue() const noexcept;
     void readLine (Frame& out) noexcept;
     void endOfSample() noexcept;
@@ -122,7 +127,10 @@ private:
     DbToGain outputGain;
 
     BandSplitter mainSplitter, keySplitter;
-    bool keyPrimed = false;
+    // The key splitter is primed from the main one on the first block with a key; while the key is
+    // the main input itself it would split alike, so it is left alone and only catches up when
+    // another key arrives.
+    bool keyPrimed = false, keyFollowsMain = false;
     std::array<Band, 4> bands {};
     std::array<double, 2> inputHold {}, outputHold {};
 
