@@ -78,6 +78,52 @@ inline __m128d dbToGainPair (__m128d db)
 }
 #endif
 
+#if defined(__SSE2__) || defined(_M_X64)
+/** The natural logarithm of two positive normal values, within 1e-12 of std::log: the exponent
+    read from the bits, then 2 atanh ((m - 1) / (m + 1)) of the mantissa m, held to
+    [sqrt 0.5, sqrt 2) so that the series converges fast. */
+inline __m128d lnPair (__m128d x)
+{
+    const __m128i bits = _mm_castpd_si128 (x);
+    __m128d m = _mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffLL)),
+                                                _mm_set1_epi64x (0x3ff0000000000000LL)));
+    // The low 32 bits of each lane's unbiased exponent, as two doubles.
+    const __m128i exponents = _mm_sub_epi64 (_mm_srli_epi64 (bits, 52), _mm_set1_epi64x (1023));
+    __m128d e = _mm_cvtepi32_pd (_mm_shuffle_epi32 (exponents, _MM_SHUFFLE (2, 0, 2, 0)));
+    const __m128d high = _mm_cmpgt_pd (m, _mm_set1_pd (1.4142135623730951));
+    m = _mm_mul_pd (
+        m, _mm_or_pd (_mm_and_pd (high, _mm_set1_pd (0.5)), _mm_andnot_pd (high, _mm_set1_pd (1.0))));
+    e = _mm_add_pd (e, _mm_and_pd (high, _mm_set1_pd (1.0)));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d t = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
+    const __m128d t2 = _mm_mul_pd (t, t);
+    constexpr double inverseOdds[] = {
+        1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0
+    };
+    __m128d p = _mm_set1_pd (inverseOdds[0]);
+    for (std::size_t k = 1; k < std::size (inverseOdds); ++k)
+        p = _mm_add_pd (_mm_mul_pd (p, t2), _mm_set1_pd (inverseOdds[k]));
+    const __m128d lnMantissa = _mm_mul_pd (_mm_add_pd (t, t), p);
+    return _mm_add_pd (_mm_mul_pd (e, _mm_set1_pd (0.6931471805599453)), lnMantissa);
+}
+#endif
+
+/** ln[i] = std::log (value[i]) of positive normal values, within 1e-12, two at a time where SSE2
+    is there. */
+inline void lns (const double* value, double* ln, std::size_t count)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        _mm_storeu_pd (ln + i, lnPair (_mm_loadu_pd (value + i)));
+    if (i < count)
+        ln[i] = _mm_cvtsd_f64 (lnPair (_mm_set_sd (value[i])));
+#else
+    for (std::size_t i = 0; i < count; ++i)
+        ln[i] = std::log (value[i]);
+#endif
+}
+
 /** gain[i] = dbToGain (db[i]) for a run of values, two at a time where SSE2 is there. */
 inline void dbToGains (const double* db, double* gain, std::size_t count)
 {

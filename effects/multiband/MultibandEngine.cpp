@@ -9,15 +9,11 @@ namespace corvane::multiband
 {
 namespace
 {
-double held (double value, double fallback, double minimum, double maximum)
-{
-    return std::clamp (std::isfinite (value) ? value : fallback, minimum, maximum);
-}
+using dsp::dynamics::sanitise;
 
 double sanitisedSample (float x)
 {
-    const double v = x;
-    return std::isfinite (v) ? std::clamp (v, -1.0e12, 1.0e12) : 0.0;
+    return std::clamp (dsp::dynamics::finiteOrZero (x), -1.0e12, 1.0e12);
 }
 
 double onePole (double seconds, double sampleRate)
@@ -44,7 +40,7 @@ MultibandEngine::MultibandEngine()
 
 void MultibandEngine::prepare (double sampleRate)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     line.assign ((size_t) std::ceil (0.02 * rate) + 1, Frame {});
     detectorCoefficient = onePole (0.01, rate);
     smoothing = 1.0 - onePole (0.02, rate);
@@ -62,24 +58,24 @@ MultibandSettings MultibandEngine::sanitised (MultibandSettings s, double sample
     constexpr double splitMaximums[] = { 500.0, 3000.0, 18000.0 };
     for (size_t i = 0; i < 3; ++i)
         s.crossovers[i] =
-            std::min (held (s.crossovers[i], splitDefaults[i], splitMinimums[i], splitMaximums[i]),
+            std::min (sanitise (s.crossovers[i], splitMinimums[i], splitMaximums[i], splitDefaults[i]),
                       (0.35 + 0.05 * (double) i) * sampleRate);
-    s.mix = held (s.mix, 1.0, 0.0, 1.0);
-    s.lookahead = held (s.lookahead, 3.0, 0.0, 20.0);
-    s.output = held (s.output, 0.0, -24.0, 24.0);
+    s.mix = sanitise (s.mix, 0.0, 1.0, 1.0);
+    s.lookahead = sanitise (s.lookahead, 0.0, 20.0, 3.0);
+    s.output = sanitise (s.output, -24.0, 24.0, 0.0);
     s.detection = std::clamp (s.detection, 0, 2);
     for (auto& b : s.bands)
     {
-        b.threshold = held (b.threshold, -24.0, -80.0, 0.0);
-        b.ratio = held (b.ratio, 2.5, 1.0, 20.0);
-        b.attack = held (b.attack, 20.0, 0.01, 200.0);
-        b.release = held (b.release, 120.0, 5.0, 2000.0);
-        b.gain = held (b.gain, 0.0, -24.0, 24.0);
-        b.knee = held (b.knee, 6.0, 0.0, 24.0);
-        b.range = held (b.range, 60.0, 0.0, 60.0);
-        b.keyFrequency = held (b.keyFrequency, 60.0, 20.0, 20000.0);
-        b.keyQ = held (b.keyQ, 0.707, 0.1, 10.0);
-        b.keyGain = held (b.keyGain, 0.0, -24.0, 24.0);
+        b.threshold = sanitise (b.threshold, -80.0, 0.0, -24.0);
+        b.ratio = sanitise (b.ratio, 1.0, 20.0, 2.5);
+        b.attack = sanitise (b.attack, 0.01, 200.0, 20.0);
+        b.release = sanitise (b.release, 5.0, 2000.0, 120.0);
+        b.gain = sanitise (b.gain, -24.0, 24.0, 0.0);
+        b.knee = sanitise (b.knee, 0.0, 24.0, 6.0);
+        b.range = sanitise (b.range, 0.0, 60.0, 60.0);
+        b.keyFrequency = sanitise (b.keyFrequency, 20.0, 20000.0, 60.0);
+        b.keyQ = sanitise (b.keyQ, 0.1, 10.0, 0.707);
+        b.keyGain = sanitise (b.keyGain, -24.0, 24.0, 0.0);
         b.keyFilterType = std::clamp (b.keyFilterType, 0, 3);
         b.character = std::clamp (b.character, 0, 3);
         b.detector = std::clamp (b.detector, 0, 1);
@@ -201,48 +197,61 @@ void MultibandEngine::filterKeys (BandBlocks& keys, int n, const Audition* audit
     }
 }
 
-void MultibandEngine::detect (int b, double key0, double key1) noexcept
+void MultibandEngine::detect (const BandBlocks& keys, size_t i) noexcept
 {
-    auto& band = bands[(size_t) b];
-    const auto& s = current.bands[(size_t) b];
-    const double level = std::max (std::abs (key0), std::abs (key1));
-    band.meanSquare = detectorCoefficient * band.meanSquare + (1.0 - detectorCoefficient) * level * level;
-    const bool rms = current.detection == 2 || (current.detection == 0 && s.detector == 1);
-    double over = 0.0;
-    // Below the knee's start there is nothing to compute, and no logarithm to take.
-    if (rms ? band.meanSquare >= band.kneeStartSquared : level >= band.kneeStart)
+    // Levels and mean squares first, so that the logarithms of the bands above their knee's start
+    // are taken together.
+    std::array<double, 4> measured { 1.0, 1.0, 1.0, 1.0 }, ln;
+    std::array<bool, 4> above {}, rms {};
+    bool any = false;
+    for (size_t b = 0; b < bands.size(); ++b)
     {
-        // 20 log10 of the root mean square is 10 log10 of the mean square: no square root.
-        constexpr double decibelsPerNeperOfPower = 4.342944819032518; // 10 / ln (10)
-        const double db = rms ? decibelsPerNeperOfPower * std::log (std::max (band.meanSquare, 1.0e-12))
-                              : dsp::dynamics::levelToDb (level);
-        over = dsp::dynamics::softKnee (db - s.threshold, s.knee);
+        auto& band = bands[b];
+        const double level = std::max (std::abs (keys[b][0][i]), std::abs (keys[b][1][i]));
+        band.meanSquare = detectorCoefficient * band.meanSquare + (1.0 - detectorCoefficient) * level * level;
+        rms[b] = current.detection == 2 || (current.detection == 0 && current.bands[b].detector == 1);
+        // Below the knee's start there is nothing to compute, and no logarithm to take.
+        above[b] = rms[b] ? band.meanSquare >= band.kneeStartSquared : level >= band.kneeStart;
+        if (above[b])
+        {
+            measured[b] = rms[b] ? std::max (band.meanSquare, 1.0e-12) : std::max (level, 1.0e-6);
+            any = true;
+        }
     }
-    const double wanted = current.upward ? std::min ({ 24.0, s.range, (s.ratio - 1.0) * over })
-                                         : -std::min ((1.0 - 1.0 / s.ratio) * over, s.range);
-    const double a = std::abs (wanted) > std::abs (band.gainState) ? band.attack : band.release;
-    band.gainState = (1.0 - a) * wanted + a * band.gainState;
+    if (any)
+        dsp::dynamics::lns (measured.data(), ln.data(), measured.size());
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        auto& band = bands[b];
+        const auto& s = current.bands[b];
+        double over = 0.0;
+        if (above[b])
+        {
+            // 20 log10 of the root mean square is 10 log10 of the mean square: no square root.
+            const double decibelsPerNeper = rms[b] ? 4.342944819032518 : 8.685889638065035;
+            over = dsp::dynamics::softKnee (decibelsPerNeper * ln[b] - s.threshold, s.knee);
+        }
+        const double wanted = current.upward ? std::min ({ 24.0, s.range, (s.ratio - 1.0) * over })
+                                             : -std::min ((1.0 - 1.0 / s.ratio) * over, s.range);
+        const double a = std::abs (wanted) > std::abs (band.gainState) ? band.attack : band.release;
+        band.gainState = (1.0 - a) * wanted + a * band.gainState;
+    }
 }
 
 void MultibandEngine::updateGains() noexcept
 {
-    for (size_t b = 0; b < bands.size(); b += 2)
+    std::array<double, 4> totals, gains;
+    bool changed = false;
+    for (size_t b = 0; b < bands.size(); ++b)
     {
-        auto& first = bands[b];
-        auto& second = bands[b + 1];
-        if (first.total == first.totalGain.db && second.total == second.totalGain.db)
-            continue;
-#if defined(__SSE2__) || defined(_M_X64)
-        const __m128d gains = dsp::dynamics::dbToGainPair (_mm_set_pd (second.total, first.total));
-        first.totalGain.db = first.total;
-        second.totalGain.db = second.total;
-        first.totalGain.gain = _mm_cvtsd_f64 (gains);
-        second.totalGain.gain = _mm_cvtsd_f64 (_mm_unpackhi_pd (gains, gains));
-#else
-        first.totalGain (first.total);
-        second.totalGain (second.total);
-#endif
+        totals[b] = bands[b].total;
+        changed = changed || totals[b] != bands[b].totalGain.db;
     }
+    if (!changed)
+        return;
+    dsp::dynamics::dbToGains (totals.data(), gains.data(), totals.size());
+    for (size_t b = 0; b < bands.size(); ++b)
+        bands[b].totalGain = { totals[b], gains[b] };
 }
 
 double MultibandEngine::linkValue() const noexcept
@@ -256,26 +265,30 @@ double MultibandEngine::linkValue() const noexcept
     return link;
 }
 
-void MultibandEngine::readLine (Frame& out) noexcept
+const MultibandEngine::Frame& MultibandEngine::readLine (Frame& blended) noexcept
 {
-    const int length = lineLength();
-    out = line[(size_t) ((writeIndex - delay + length) % length)];
+    // The delays are held below the line length, so one wrap suffices.
+    const auto wrapped = [length = lineLength()] (int index)
+    { return (size_t) (index < 0 ? index + length : index); };
+    const auto& now = line[wrapped (writeIndex - delay)];
     if (crossfadeCountdown <= 0)
-        return;
-    const auto& old = line[(size_t) ((writeIndex - crossfadeFrom + length) % length)];
+        return now;
+    const auto& old = line[wrapped (writeIndex - crossfadeFrom)];
     const double h = (double) crossfadeCountdown / (double) crossfadeLength;
     for (size_t c = 0; c < 2; ++c)
     {
         for (size_t b = 0; b < 4; ++b)
-            out.bands[c][b] = h * old.bands[c][b] + (1.0 - h) * out.bands[c][b];
-        out.dry[c] = h * old.dry[c] + (1.0 - h) * out.dry[c];
+            blended.bands[c][b] = h * old.bands[c][b] + (1.0 - h) * now.bands[c][b];
+        blended.dry[c] = h * old.dry[c] + (1.0 - h) * now.dry[c];
     }
     --crossfadeCountdown;
+    return blended;
 }
 
 void MultibandEngine::endOfSample() noexcept
 {
-    writeIndex = (writeIndex + 1) % lineLength();
+    if (++writeIndex == lineLength())
+        writeIndex = 0;
     if (++slotCounter < slotLength)
         return;
     auto& slot = historyValues[(size_t) (slotCount % historySlots)];
@@ -350,7 +363,7 @@ void MultibandEngine::processBlock (float* const* main, int numChannels, int sta
     for (int i = 0; i < n; ++i)
     {
         const auto at = (size_t) i;
-        Frame now;
+        auto& now = line[(size_t) writeIndex];
         for (size_t c = 0; c < 2; ++c)
         {
             now.dry[c] = input[c][at];
@@ -358,13 +371,11 @@ void MultibandEngine::processBlock (float* const* main, int numChannels, int sta
             for (size_t b = 0; b < 4; ++b)
                 now.bands[c][b] = split[b][c][at];
         }
-        for (int b = 0; b < 4; ++b)
-            detect (b, keys[(size_t) b][0][at], keys[(size_t) b][1][at]);
+        detect (keys, at);
         const double link = linkValue();
 
-        line[(size_t) writeIndex] = now;
-        Frame delayed;
-        readLine (delayed);
+        Frame blended;
+        const Frame& delayed = readLine (blended);
 
         mixSmoothed += (current.mix - mixSmoothed) * smoothing;
         outputSmoothed += (current.output - outputSmoothed) * smoothing;

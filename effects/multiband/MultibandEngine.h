@@ -114,10 +114,11 @@ private:
     void processBlock (float* const* main, int numChannels, int start, int n, const float* keyLeft,
                        const float* keyRight, bool keyIsMain, bool soloActive,
                        const Audition* audition) noexcept;
-    void detect (int b, double key0, double key1) noexcept;
+    void detect (const BandBlocks& keys, size_t i) noexcept;
     void updateGains() noexcept;
     double linkValue() const noexcept;
-    void readLine (Frame& out) noexcept;
+    /** The frame the delay reads, or while crossfading the blend of both delays' frames. */
+    const Frame& readLine (Frame& blended) noexcept;
     void endOfSample() noexcept;
 
     MultibandSettings current;
