@@ -22,27 +22,35 @@ void setPlain (Processor& processor, const juce::String& id, float value)
 /** The processor with its main bus mono or stereo and the sidechain buses on or off, prepared. */
 struct Prepared
 {
-    explicit Prepared (int channels = 2, bool sidechain = false, bool monitor = false)
+    /** A monitor of monitorChannels channels, as many as the main bus when 0. */
+    explicit Prepared (int channels = 2, bool sidechain = false, bool monitor = false,
+                       int monitorChannels = 0)
     {
         auto layout = processor.getBusesLayout();
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        const auto setOf = [] (int count)
+        { return count == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
+        const auto set = setOf (channels);
         layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) = set;
         layout.inputBuses.getReference (1) = sidechain ? set : juce::AudioChannelSet::disabled();
-        layout.outputBuses.getReference (1) = monitor ? set : juce::AudioChannelSet::disabled();
+        layout.outputBuses.getReference (1) = monitor
+                                                  ? setOf (monitorChannels == 0 ? channels : monitorChannels)
+                                                  : juce::AudioChannelSet::disabled();
         EXPECT_TRUE (processor.setBusesLayout (layout));
         processor.prepareToPlay (sampleRate, 512);
     }
 
-    /** One block of the signal on the main input (both channels alike), the sidechain silent;
-        the buffer afterwards. */
-    juce::AudioBuffer<float> block (const std::vector<float>& signal, bool bypassed = false)
+    /** One block of the signal on the main input (the right channel alike unless given), the
+        sidechain silent; the buffer afterwards. */
+    juce::AudioBuffer<float> block (const std::vector<float>& signal, bool bypassed = false,
+                                    const std::vector<float>* right = nullptr)
     {
         const int channels =
             std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer (channels, (int) signal.size());
         buffer.clear();
         for (int c = 0; c < processor.getMainBusNumInputChannels(); ++c)
-            buffer.copyFrom (c, 0, signal.data(), (int) signal.size());
+            buffer.copyFrom (c, 0, (c == 1 && right != nullptr ? *right : signal).data(),
+                             (int) signal.size());
         juce::MidiBuffer midi;
         if (bypassed)
             processor.processBlockBypassed (buffer, midi);
@@ -204,18 +212,25 @@ TEST (MultibandProcessor, ResetToDefaultsLeavesBypassAndSendsOneGesturePerParame
 }
 
 /** The key the engine writes for a band, from a copy of the processor's engine fed the same input. */
-std::vector<float> keyOfBand (const Processor& processor, const std::vector<float>& input, int band)
+std::pair<std::vector<float>, std::vector<float>> keysOfBand (const Processor& processor,
+                                                              const std::vector<float>& input,
+                                                              const std::vector<float>& rightInput, int band)
 {
     MultibandEngine engine;
     engine.setParameters (processor.readSettings());
     engine.prepare (sampleRate);
-    auto signal = input, other = input;
+    auto signal = input, other = rightInput;
     std::vector<float> left (input.size()), right (input.size());
     float* channels[] = { signal.data(), other.data() };
-    const float* key[] = { input.data(), input.data() };
+    const float* key[] = { input.data(), rightInput.data() };
     const MultibandEngine::Audition audition { band, left.data(), right.data() };
     engine.process (channels, 2, (int) input.size(), key, 2, &audition);
-    return left;
+    return { left, right };
+}
+
+std::vector<float> keyOfBand (const Processor& processor, const std::vector<float>& input, int band)
+{
+    return keysOfBand (processor, input, input, band).first;
 }
 
 std::vector<float> channelOf (const juce::AudioBuffer<float>& buffer, int channel)
@@ -274,6 +289,33 @@ TEST (MultibandProcessor, ListenOnTheMonitorFeedsItAndLeavesTheMainOutput)
         for (const float x : channelOf (plain, channels))
             ASSERT_EQ (x, 0.0f) << "no listening: a silent monitor";
     }
+}
+
+TEST (MultibandProcessor, AMonoMonitorOfAStereoBusHearsTheMeanOfTheKeys)
+{
+    Prepared setup (2, false, true, 1);
+    ASSERT_EQ (setup.processor.getBus (false, 1)->getNumberOfChannels(), 1);
+    const auto left = noise (600, 11), right = noise (600, 12);
+    const auto [keyLeft, keyRight] = keysOfBand (setup.processor, left, right, 2);
+    ASSERT_NE (keyLeft, keyRight);
+    setup.processor.listenBand = 2;
+    setup.processor.listenRequest = 1;
+    const auto heard = channelOf (setup.block (left, false, &right), 2);
+    for (size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ (heard[i], (keyLeft[i] + keyRight[i]) * 0.5f) << i;
+}
+
+TEST (MultibandProcessor, BlocksBeforePrepareToPlayPassThrough)
+{
+    Processor processor;
+    juce::AudioBuffer<float> buffer (4, 300);
+    const auto input = noise (300, 13);
+    for (int c = 0; c < 2; ++c)
+        buffer.copyFrom (c, 0, input.data(), 300);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (channelOf (buffer, 0), input);
+    EXPECT_EQ (channelOf (buffer, 1), input);
 }
 
 TEST (MultibandProcessor, CaptureRunsOnlyWhileClaimedAndMonoRepeatsItsLeftColumns)
