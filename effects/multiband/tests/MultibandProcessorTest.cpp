@@ -1,5 +1,6 @@
 #include "effects/multiband/MultibandProcessor.h"
 #include "testing/AllocationCounter.h"
+#include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
 
@@ -164,29 +165,7 @@ TEST (MultibandProcessor, EachParameterFeedsExactlyItsFieldOfTheSettings)
     }
 }
 
-/** Which parameters began and ended a gesture, by index. */
-struct Gestures : juce::AudioProcessorParameter::Listener
-{
-    explicit Gestures (juce::AudioProcessor& p)
-        : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-    ~Gestures() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int index, bool starting) override
-    {
-        (starting ? begun : ended).push_back (index);
-    }
-
-    juce::AudioProcessor& processor;
-    std::vector<int> begun, ended;
-};
+using Gestures = corvane::testing::ParameterGestures;
 
 TEST (MultibandProcessor, ResetToDefaultsLeavesBypassAndSendsOneGesturePerParameter)
 {

@@ -4,6 +4,7 @@
 #include "platform/UserDataFolder.h"
 #include "plugin/drawing/Scene.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
 
@@ -340,31 +341,7 @@ struct TestEditor : juce::Component, EditorRoutines
     int repaints = 0, lookChanges = 0;
 };
 
-/** Which parameters began a gesture. */
-struct Gestures : juce::AudioProcessorParameter::Listener
-{
-    explicit Gestures (Processor& p)
-        : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-    ~Gestures() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int index, bool starting) override
-    {
-        if (starting)
-            begun.push_back (index);
-        else
-            ended.push_back (index);
-    }
-    Processor& processor;
-    std::vector<int> begun, ended;
-};
+using Gestures = corvane::testing::ParameterGestures;
 
 int indexOf (Processor& processor, const char* id)
 {
