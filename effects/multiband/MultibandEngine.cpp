@@ -2,6 +2,7 @@
 
 #include "dsp/biquad/BiquadCascade.h"
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 
@@ -15,6 +16,41 @@ double sanitisedSample (float x)
 {
     return std::clamp (dsp::dynamics::finiteOrZero (x), -1.0e12, 1.0e12);
 }
+
+#if CORVANE_DSP_WIDE
+using Lanes = __m128d (*) (__m128d);
+#else
+using Lanes = double (*) (double);
+#endif
+
+/** Four values through glibc's vector exponential or logarithm, two lanes a call; the scalar
+    function where there is none. */
+std::array<double, 4> fourAtOnce (const std::array<double, 4>& x, Lanes lanes)
+{
+    std::array<double, 4> y;
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (y.data(), lanes (_mm_loadu_pd (x.data())));
+    _mm_storeu_pd (y.data() + 2, lanes (_mm_loadu_pd (x.data() + 2)));
+#else
+    for (size_t i = 0; i < x.size(); ++i)
+        y[i] = lanes (x[i]);
+#endif
+    return y;
+}
+
+#if CORVANE_DSP_WIDE
+const Lanes naturalLogs = _ZGVbN2v_log, exponentials = _ZGVbN2v_exp;
+#else
+double naturalLog (double x)
+{
+    return std::log (x);
+}
+double exponential (double x)
+{
+    return std::exp (x);
+}
+const Lanes naturalLogs = naturalLog, exponentials = exponential;
+#endif
 
 double onePole (double seconds, double sampleRate)
 {
@@ -86,35 +122,56 @@ MultibandSettings MultibandEngine::sanitised (MultibandSettings s, double sample
 void MultibandEngine::setParameters (const MultibandSettings& settings) noexcept
 {
     const auto s = sanitised (settings, rate);
+    const bool changed = s != current;
+    if (changed || rate != designedRate)
+        design (s);
+    if (changed)
+        clearHistory();
+    current = s;
+    target = (int) std::lround (current.lookahead * rate * 0.001);
+    if (!lookaheadFromOutside)
+        delay = std::clamp (target, 0, std::max (0, lineLength() - 1));
+}
+
+void MultibandEngine::design (const MultibandSettings& s) noexcept
+{
+    // Settings arrive every block, gains gliding in many; the transcendental designs follow only
+    // the fields they are made of.
+    const bool rateMoved = rate != designedRate;
+    designedRate = rate;
     for (size_t i = 0; i < bands.size(); ++i)
     {
         const auto& b = s.bands[i];
         auto& band = bands[i];
-        band.kneeStart = std::pow (10.0, (b.threshold - b.knee / 2.0) / 20.0) * 0.99999;
-        band.kneeStartSquared = band.kneeStart * band.kneeStart;
-        band.attack = std::exp (-1.0 / (b.attack * rate * 0.001));
-        band.release = std::exp (-1.0 / (b.release * rate * 0.001));
-        band.keyFilter.setCoefficients (designKeyFilter (rate, b.keyFrequency, b.keyQ, b.keyGain,
-                                                         b.keyFilterEnabled ? b.keyFilterType : 0));
         // What lifts a 0 dBFS signal back to where it was before the reduction.
         band.makeupTarget =
             s.autoMakeup && !s.upward
                 ? std::min ({ 24.0, b.range,
                               (1.0 - 1.0 / b.ratio) * dsp::dynamics::softKnee (-b.threshold, b.knee) })
                 : 0.0;
+        const auto& was = current.bands[i];
+        if (!rateMoved && b.threshold == was.threshold && b.knee == was.knee && b.attack == was.attack &&
+            b.release == was.release && b.keyFrequency == was.keyFrequency && b.keyQ == was.keyQ &&
+            b.keyGain == was.keyGain && b.keyFilterType == was.keyFilterType &&
+            b.keyFilterEnabled == was.keyFilterEnabled)
+            continue;
+        band.kneeStart = std::pow (10.0, (b.threshold - b.knee / 2.0) / 20.0) * 0.99999;
+        band.kneeStartSquared = band.kneeStart * band.kneeStart;
+        band.attack = std::exp (-1.0 / (b.attack * rate * 0.001));
+        band.release = std::exp (-1.0 / (b.release * rate * 0.001));
+        band.keyFilter.setCoefficients (designKeyFilter (rate, b.keyFrequency, b.keyQ, b.keyGain,
+                                                         b.keyFilterEnabled ? b.keyFilterType : 0));
     }
-    if (s != current)
-        clearHistory();
-    current = s;
-    designSplitter (mainSplitter, rate, current.crossovers);
-    designSplitter (keySplitter, rate, current.crossovers);
-    target = (int) std::lround (current.lookahead * rate * 0.001);
-    if (!lookaheadFromOutside)
-        delay = std::clamp (target, 0, std::max (0, lineLength() - 1));
+    if (rateMoved || s.crossovers != current.crossovers)
+    {
+        designSplitter (mainSplitter, rate, s.crossovers);
+        designSplitter (keySplitter, rate, s.crossovers);
+    }
 }
 
 void MultibandEngine::clearHistory() noexcept
 {
+    ++clears;
     slotCounter = 0;
     slotCount = 0;
     for (auto& band : bands)
@@ -201,7 +258,7 @@ void MultibandEngine::detect (const BandBlocks& keys, size_t i) noexcept
 {
     // Levels and mean squares first, so that the logarithms of the bands above their knee's start
     // are taken together.
-    std::array<double, 4> measured { 1.0, 1.0, 1.0, 1.0 }, ln;
+    std::array<double, 4> measured { 1.0, 1.0, 1.0, 1.0 }, ln {};
     std::array<bool, 4> above {}, rms {};
     bool any = false;
     for (size_t b = 0; b < bands.size(); ++b)
@@ -219,7 +276,7 @@ void MultibandEngine::detect (const BandBlocks& keys, size_t i) noexcept
         }
     }
     if (any)
-        dsp::dynamics::lns (measured.data(), ln.data(), measured.size());
+        ln = fourAtOnce (measured, naturalLogs);
     for (size_t b = 0; b < bands.size(); ++b)
     {
         auto& band = bands[b];
@@ -240,18 +297,18 @@ void MultibandEngine::detect (const BandBlocks& keys, size_t i) noexcept
 
 void MultibandEngine::updateGains() noexcept
 {
-    std::array<double, 4> totals, gains;
+    std::array<double, 4> nepers;
     bool changed = false;
     for (size_t b = 0; b < bands.size(); ++b)
     {
-        totals[b] = bands[b].total;
-        changed = changed || totals[b] != bands[b].totalGain.db;
+        nepers[b] = bands[b].total * 0.11512925464970229; // ln (10) / 20
+        changed = changed || bands[b].total != bands[b].totalGain.db;
     }
     if (!changed)
         return;
-    dsp::dynamics::dbToGains (totals.data(), gains.data(), totals.size());
+    const auto gains = fourAtOnce (nepers, exponentials);
     for (size_t b = 0; b < bands.size(); ++b)
-        bands[b].totalGain = { totals[b], gains[b] };
+        bands[b].totalGain = { bands[b].total, gains[b] };
 }
 
 double MultibandEngine::linkValue() const noexcept

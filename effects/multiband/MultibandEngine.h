@@ -76,6 +76,8 @@ public:
     /** Slot n of the 10 ms reduction history (dB, the band's mean reduction) is at n modulo 200. */
     const History& history() const noexcept { return historyValues; }
     std::int64_t historyCount() const noexcept { return slotCount; }
+    /** How often the history was cleared; a reader that copies only new slots starts over when it moves. */
+    std::int64_t historyClears() const noexcept { return clears; }
     int historySlotLength() const noexcept { return slotLength; }
 
 private:
@@ -108,6 +110,8 @@ private:
     };
 
     static MultibandSettings sanitised (MultibandSettings settings, double sampleRate) noexcept;
+    /** The coefficients of the settings at the current rate. */
+    void design (const MultibandSettings& s) noexcept;
     void clearHistory() noexcept;
     void followMainSplitter (bool mono) noexcept;
     void filterKeys (BandBlocks& keys, int n, const Audition* audition, int offset) noexcept;
@@ -123,6 +127,7 @@ private:
 
     MultibandSettings current;
     double rate = 48000.0;
+    double designedRate = std::nan ("");
     double detectorCoefficient = 0.0, smoothing = 0.0, meterDecay = 1.0, characterCoefficient = 0.0;
     double mixSmoothed = 1.0, outputSmoothed = 0.0;
     DbToGain outputGain;
@@ -140,7 +145,7 @@ private:
     bool lookaheadFromOutside = false;
 
     int slotLength = 480, slotCounter = 0;
-    std::int64_t slotCount = 0;
+    std::int64_t slotCount = 0, clears = 0;
     History historyValues {};
 };
 } // namespace corvane::multiband

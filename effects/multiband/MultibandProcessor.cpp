@@ -256,10 +256,19 @@ void Processor::publish (float keyPeak) noexcept
         inputPeak[(size_t) c].store (decibels (dynamics.inputPeak (c)), std::memory_order_relaxed);
         outputPeak[(size_t) c].store (decibels (outputHold[(size_t) c]), std::memory_order_relaxed);
     }
+    // Only the slots completed since the last block, unless the history was cleared meanwhile.
     const auto& history = dynamics.history();
-    for (size_t slot = 0; slot < history.size(); ++slot)
+    const auto count = dynamics.historyCount();
+    const auto slots = (std::int64_t) history.size();
+    const bool whole = dynamics.historyClears() != publishedClears || count - publishedHistory >= slots;
+    for (auto n = whole ? 0 : publishedHistory; n < (whole ? slots : count); ++n)
+    {
+        const auto slot = (size_t) (n % slots);
         for (size_t b = 0; b < 4; ++b)
             reductionHistory[slot][b].store (history[slot][b], std::memory_order_relaxed);
-    historyCount.store (dynamics.historyCount(), std::memory_order_relaxed);
+    }
+    publishedHistory = count;
+    publishedClears = dynamics.historyClears();
+    historyCount.store (count, std::memory_order_relaxed);
 }
 } // namespace corvane::multiband

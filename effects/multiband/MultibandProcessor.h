@@ -70,7 +70,8 @@ private:
 
     std::array<const std::atomic<float>*, slots::count> raw {}; // audio thread, resolved once
     dynamics::LatencyHandOver handOver;
-    std::array<double, 2> outputHold {}; // audio thread, linear
+    std::array<double, 2> outputHold {};                     // audio thread, linear
+    std::int64_t publishedHistory = 0, publishedClears = -1; // audio thread: what was last copied
     double holdDecay = 1.0;
 
     MultibandEngine dynamics; // audio thread

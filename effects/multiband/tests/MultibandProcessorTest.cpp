@@ -386,6 +386,30 @@ TEST (MultibandProcessor, BypassKeepsMetersAndHistoryRunning)
     EXPECT_GT (setup.processor.outputPeak[1].load(), -7.0f);
 }
 
+TEST (MultibandProcessor, ThePublishedHistoryFollowsTheEnginesThroughAClear)
+{
+    Prepared setup (2);
+    auto& processor = setup.processor;
+    setPlain (processor, "band1_threshold", -50.0f);
+    const auto expectPublished = [&processor] (const char* when)
+    {
+        const auto& history = processor.engine().history();
+        for (size_t slot = 0; slot < history.size(); ++slot)
+            for (size_t b = 0; b < 4; ++b)
+                ASSERT_EQ (processor.reductionHistory[slot][b].load(), history[slot][b])
+                    << when << " " << slot;
+        EXPECT_EQ (processor.historyCount.load(), processor.engine().historyCount()) << when;
+    };
+    for (int block = 0; block < 300; ++block)
+        setup.block (std::vector<float> (512, 0.5f));
+    expectPublished ("after the ring came round");
+    ASSERT_GT (processor.historyCount.load(), 200);
+    setPlain (processor, "band1_threshold", -40.0f);
+    setup.block (std::vector<float> (1000, 0.5f));
+    ASSERT_EQ (processor.historyCount.load(), 2);
+    expectPublished ("after a clear");
+}
+
 TEST (MultibandProcessor, AnyBlockSizeGivesTheOutputOfOneLongBlock)
 {
     const auto input = noise (8192, 6);
