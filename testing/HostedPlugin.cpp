@@ -82,6 +82,22 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
+juce::AudioProcessorParameter* expectListedParameter (juce::AudioPluginInstance& instance,
+                                                      const juce::String& id, const juce::String& name,
+                                                      const juce::String& label, int& previousIndex)
+{
+    auto* parameter = findParameter (instance, id);
+    EXPECT_NE (parameter, nullptr) << "no parameter " << id;
+    if (parameter == nullptr)
+        return nullptr;
+    EXPECT_GT (parameter->getParameterIndex(), previousIndex) << id; // host order is layout order
+    previousIndex = parameter->getParameterIndex();
+    EXPECT_EQ (parameter->getName (100), name) << id;
+    EXPECT_EQ (parameter->getLabel(), label) << id;
+    EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6) << id;
+    return parameter;
+}
+
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
                const juce::NormalisableRange<float>& range, float plainValue)
 {

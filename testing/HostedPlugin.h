@@ -37,6 +37,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::String& bundl
 /** The hosted parameter with this id; VST3 hosts know parameters by a number derived from it. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id);
 
+/** The hosted parameter with this id, checked as a host lists it: after previousIndex in host
+    order (previousIndex becomes its index), with this name and label, and at its default value.
+    Null, failing the current test, when there is no such parameter. */
+juce::AudioProcessorParameter* expectListedParameter (juce::AudioPluginInstance& instance,
+                                                      const juce::String& id, const juce::String& name,
+                                                      const juce::String& label, int& previousIndex);
+
 /** Sets a parameter to a plain value of its range; the plug-in sees it at the next block. Fails
     the current test when there is no such parameter. */
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,

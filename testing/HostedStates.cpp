@@ -2,6 +2,8 @@
 
 #include "testing/DamagedStates.h"
 
+#include <gtest/gtest.h>
+
 namespace corvane::testing
 {
 ComponentState::ComponentState (const juce::MemoryBlock& component)
@@ -80,5 +82,46 @@ statesToRefuse (const juce::MemoryBlock& component, const juce::String& ownParam
         { "a tree naming another product",
           parts.around (binaryOf ("<PARAMETERS product=\"Corvane Test Keys\">" + param + "</PARAMETERS>")) },
     };
+}
+
+void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
+{
+    const auto& mine = actual.getParameters();
+    const auto& theirs = expected.getParameters();
+    ASSERT_EQ (mine.size(), theirs.size());
+    for (int i = 0; i < mine.size(); ++i)
+        EXPECT_NEAR (mine[i]->getValue(), theirs[i]->getValue(), 1e-6) << mine[i]->getName (64);
+}
+
+void expectRefusedStatesChangeNothing (juce::AudioPluginInstance& donor, const juce::String& ownParameterId,
+                                       float foreignValue, const ChangedInstance& loadChanged,
+                                       const SameOutputCheck& expectSameOutput)
+{
+    juce::MemoryBlock saved;
+    donor.getStateInformation (saved);
+    const auto component = componentStateOf (saved);
+    const ComponentState parts (component);
+    ASSERT_GT (parts.chunk.getSize(), 64u);
+    ASSERT_GT (parts.wrapperData.getSize(), 0u);
+    {
+        // The way in works: the intact state comes through it.
+        auto restored = loadChanged();
+        ASSERT_NE (restored, nullptr);
+        const auto intact = hostStateAround (parts.around (parts.chunk));
+        restored->setStateInformation (intact.getData(), (int) intact.getSize());
+        expectSameParameters (*restored, donor);
+    }
+    for (const auto& [what, state] : statesToRefuse (component, ownParameterId, foreignValue))
+    {
+        SCOPED_TRACE (what);
+        auto instance = loadChanged();
+        auto untouched = loadChanged();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_NE (untouched, nullptr);
+        const auto hostState = hostStateAround (state);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        expectSameParameters (*instance, *untouched);
+        expectSameOutput (*instance, *untouched);
+    }
 }
 } // namespace corvane::testing

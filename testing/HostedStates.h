@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,4 +41,20 @@ juce::MemoryBlock cut (juce::MemoryBlock block, size_t bytes);
     trees set to `foreignValue`. */
 std::vector<std::pair<const char*, juce::MemoryBlock>>
 statesToRefuse (const juce::MemoryBlock& component, const juce::String& ownParameterId, float foreignValue);
+
+/** Every parameter of the two instances, by index, holds the same value. */
+void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected);
+
+/** An instance whose settings are away from the defaults, the same every call. */
+using ChangedInstance = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
+
+/** A product's own check that two instances sound the same. */
+using SameOutputCheck = std::function<void (juce::AudioPluginInstance&, juce::AudioPluginInstance&)>;
+
+/** The intact state of `donor`, handed back the way a host does, gives a changed instance the
+    donor's parameters; each of statesToRefuse leaves a changed instance's parameters and output as
+    they were. */
+void expectRefusedStatesChangeNothing (juce::AudioPluginInstance& donor, const juce::String& ownParameterId,
+                                       float foreignValue, const ChangedInstance& loadChanged,
+                                       const SameOutputCheck& expectSameOutput);
 } // namespace corvane::testing

@@ -143,13 +143,18 @@ void EqEngine::setAnalog (bool isAnalog)
     if (analog == isAnalog)
         return;
     analog = isAnalog;
-    for (auto& band : bands)
-        if (band.proportionalQ != isAnalog)
-        {
-            band.proportionalQ = isAnalog;
-            band.dirty = true;
-        }
+    for (int i = 0; i < bandCount; ++i)
+        setBandAnalog (i, isAnalog);
     autoGainDirty = true;
+}
+
+void EqEngine::setBandAnalog (int index, bool isAnalog)
+{
+    if (auto* band = bandAt (index); band != nullptr && band->proportionalQ != isAnalog)
+    {
+        band->proportionalQ = isAnalog;
+        band->dirty = true;
+    }
 }
 
 void EqEngine::setOutputGain (double gainDb)

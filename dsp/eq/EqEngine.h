@@ -119,6 +119,8 @@ public:
 
     /** Proportional Q for every band. */
     void setAnalog (bool analog);
+    /** Proportional Q for one band; its coefficients follow within the next chunk. */
+    void setBandAnalog (int band, bool analog);
     /** Not a number counts as 0 dB. */
     void setOutputGain (double gainDb);
     /** 0..100 %; not a number counts as 0. */
@@ -198,7 +200,7 @@ private:
     SmoothedValue autoGainDb;
     bool analog = false;
     bool autoGainDirty = true;
-    // e^-jw and e^-j2w at the compensation's 48 frequencies, fixed by the sample rate.
-    std::array<std::complex<double>, autoGainPoints> autoGainZ1 {}, autoGainZ2 {};
+    // sin^2 (w / 2) and its square at the compensation's 48 frequencies, fixed by the sample rate.
+    std::array<double, autoGainPoints> autoGainPhi {}, autoGainPhiSquared {};
 };
 } // namespace corvane::dsp

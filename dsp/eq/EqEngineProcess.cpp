@@ -60,10 +60,10 @@ void EqEngine::processChunk (float* left, float* right, int n)
 
     if (monitorBand >= 0)
     {
+        // The band's own Q, widened as its analog design widens it; the gain itself is not heard.
         const auto& band = bands[static_cast<std::size_t> (monitorBand)];
         listenCoefficients = Biquad::design (
-            { band.type, std::exp2 (band.logFrequency.current), 0.0, std::exp2 (band.logQ.current) },
-            sampleRate);
+            bandSettings (band, band.logFrequency.current, band.gain.current, band.logQ.current), sampleRate);
     }
 
     float dryLeft[chunkSize], dryRight[chunkSize];
@@ -212,9 +212,9 @@ void EqEngine::applySaturation (float* left, float* right, int n)
             continue;
         for (int i = 0; i < n; ++i)
         {
-            // Cubic soft clip c - c^3/3 of the clamped sample, plus the overshoot beyond full scale.
+            // Cubic soft clip of the clamped sample; beyond full scale the overshoot passes as it is.
             const double x = channel[i], t = from + i * step, c = std::clamp (x, -1.0, 1.0);
-            channel[i] = static_cast<float> (x + t * ((c - c * c * c / 3.0) - c));
+            channel[i] = static_cast<float> (x - t * (c * c * c / 3.0));
         }
     }
 }

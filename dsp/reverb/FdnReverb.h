@@ -26,6 +26,14 @@ public:
         bool dryOnly = false;     ///< the wet part is silenced; the network keeps running
         bool freeze = false;      ///< input and damping fade out over 20 ms and the tail holds
         bool longDecay = false;   ///< decay taken as 60 s and the input eased to 0.64 of its level
+
+        bool operator== (const Settings& o) const
+        {
+            return decay == o.decay && size == o.size && damping == o.damping && preDelayMs == o.preDelayMs &&
+                   mix == o.mix && width == o.width && diffusion == o.diffusion && dryOnly == o.dryOnly &&
+                   freeze == o.freeze && longDecay == o.longDecay;
+        }
+        bool operator!= (const Settings& o) const { return !(*this == o); }
     };
 
     static constexpr int lineCount = 8;
@@ -57,6 +65,8 @@ public:
                   void* feedbackContext = nullptr);
 
     const Settings& settings() const { return current; }
+    /** The rate from the last prepare, as clamped there; 48000 before. */
+    double sampleRate() const { return rate; }
     int lineLength (int line) const { return lengths[(std::size_t) line]; }
     int preDelaySamples() const { return preDelay; }
     double dampingCoefficient() const { return damping; }

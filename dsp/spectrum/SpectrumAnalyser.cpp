@@ -66,14 +66,27 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
     begun.store (end, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
     const float scale = 1.0f / (float) channelCount;
-    for (auto j = (std::size_t) skip; j < (std::size_t) sampleCount; ++j)
+    if (channelCount <= 2)
     {
-        float sum = 0.0f;
-        for (int c = 0; c < channelCount; ++c)
-            if (channels[c] != nullptr)
-                sum += channels[c][j];
-        ring[(start + j) & (ringSize - 1)].store (sum * scale, std::memory_order_relaxed);
+        // Mono and stereo, the buses products have, without the loop over channels per sample.
+        const float* first = channels[0];
+        const float* second = channelCount == 2 ? channels[1] : nullptr;
+        for (auto j = (std::size_t) skip; j < (std::size_t) sampleCount; ++j)
+        {
+            const float sum =
+                (0.0f + (first != nullptr ? first[j] : 0.0f)) + (second != nullptr ? second[j] : 0.0f);
+            ring[(start + j) & (ringSize - 1)].store (sum * scale, std::memory_order_relaxed);
+        }
     }
+    else
+        for (auto j = (std::size_t) skip; j < (std::size_t) sampleCount; ++j)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < channelCount; ++c)
+                if (channels[c] != nullptr)
+                    sum += channels[c][j];
+            ring[(start + j) & (ringSize - 1)].store (sum * scale, std::memory_order_relaxed);
+        }
     published.store (end, std::memory_order_release);
 }
 

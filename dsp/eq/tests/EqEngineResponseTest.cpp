@@ -1,15 +1,11 @@
 #include "dsp/eq/EqEngine.h"
+#include "dsp/eq/tests/EqReference.h"
 #include "dsp/eq/tests/EqTestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace corvane::dsp
 {
@@ -19,11 +15,7 @@ using namespace eqtest;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-struct BandSetting
-{
-    std::int32_t type;
-    double frequencyHz, gainDb, q;
-};
+using BandSetting = ReferenceBand;
 
 struct ResponseCase
 {
@@ -58,69 +50,6 @@ std::vector<double> curveFrequencies (double sampleRate)
     return frequencies;
 }
 
-/** The script beside this file. The compiler names this file relative to the build folder, which is the
-    nearest folder above the test executable that holds the CMake cache. */
-std::filesystem::path referenceScript()
-{
-    std::filesystem::path source (__FILE__);
-    if (source.is_relative())
-    {
-        auto folder = std::filesystem::read_symlink ("/proc/self/exe").parent_path();
-        while (!folder.empty() && folder != folder.root_path() &&
-               !std::filesystem::exists (folder / "CMakeCache.txt"))
-            folder = folder.parent_path();
-        source = folder / source;
-    }
-    return source.parent_path() / "eq_reference.py";
-}
-
-/** The reference script's answer, one row of dB per case; empty when the script could not run, with
-    what it said in `failure`. */
-std::vector<std::vector<double>> referenceDb (const std::vector<ResponseCase>& cases, std::string& failure)
-{
-    const auto input =
-        std::filesystem::temp_directory_path() / ("eq-reference-" + std::to_string (::getpid()) + ".txt");
-    {
-        std::ofstream out (input);
-        out.precision (17);
-        for (const auto& c : cases)
-        {
-            out << "case " << c.sampleRate << ' ' << (c.analog ? 1 : 0) << '\n';
-            for (const auto& b : c.bands)
-                out << "band " << b.type << ' ' << b.frequencyHz << ' ' << b.gainDb << ' ' << b.q << '\n';
-            out << "freqs";
-            for (double f : curveFrequencies (c.sampleRate))
-                out << ' ' << f;
-            out << "\nend\n";
-        }
-    }
-    const auto script = referenceScript();
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + input.string() + "' 2>&1";
-    std::vector<std::vector<double>> rows;
-    if (FILE* pipe = ::popen (command.c_str(), "r"))
-    {
-        std::string text;
-        char buffer[4096];
-        while (const auto read = std::fread (buffer, 1, sizeof (buffer), pipe))
-            text.append (buffer, read);
-        if (::pclose (pipe) != 0)
-            failure = text;
-        else
-        {
-            std::istringstream lines (text);
-            for (std::string line; std::getline (lines, line);)
-            {
-                std::istringstream values (line);
-                rows.emplace_back();
-                for (double v; values >> v;)
-                    rows.back().push_back (v);
-            }
-        }
-    }
-    std::filesystem::remove (input);
-    return rows;
-}
-
 const std::vector<ResponseCase>& responseCases()
 {
     static const std::vector<ResponseCase> cases = {
@@ -152,7 +81,10 @@ TEST (EqEngineResponse, CurveMatchesAnIndependentCookbookReference)
 {
     const auto& cases = responseCases();
     std::string failure;
-    const auto reference = referenceDb (cases, failure);
+    std::vector<ReferenceCase> references;
+    for (const auto& c : cases)
+        references.push_back ({ c.sampleRate, c.analog, c.bands, curveFrequencies (c.sampleRate) });
+    const auto reference = referenceDb (references, failure);
     ASSERT_EQ (reference.size(), cases.size())
         << "the reference script (python3 with scipy) said: " << failure;
     for (std::size_t n = 0; n < cases.size(); ++n)

@@ -419,6 +419,29 @@ TEST (EqEngine, ListeningPlaysTheBandsRegion)
     }
 }
 
+TEST (EqEngine, ListeningToAnAnalogBandHearsItsWidenedQ)
+{
+    // A band-pass of 0 dB peak is 1 / (1 + Q^2 (r - 1/r)^2) in power, r the ratio of the warped
+    // frequencies tan(pi f / rate): an octave above a +12 dB analog bell, whose Q of 1 widens to
+    // 1.48, that is -7.78 dB rather than Q 1's -5.16 dB.
+    const double rate = 48000.0;
+    const double r = std::tan (pi * 2000.0 / rate) / std::tan (pi * 1000.0 / rate);
+    for (const bool analog : { false, true })
+    {
+        EqEngine engine;
+        engine.setBandType (2, EqEngine::bell);
+        engine.setLogFrequency (2, 1000.0);
+        engine.setBandGain (2, 12.0);
+        engine.setBandQ (2, 1.0);
+        engine.setAnalog (analog);
+        engine.prepare (rate, 512);
+        engine.setMonitorBand (2);
+        const double q = analog ? 1.48 : 1.0;
+        const double expected = -10.0 * std::log10 (1.0 + q * q * (r - 1.0 / r) * (r - 1.0 / r));
+        EXPECT_NEAR (measuredGainDb (engine, 2000.0, rate), expected, 0.05) << (analog ? "analog" : "plain");
+    }
+}
+
 TEST (EqEngine, DeltaIsTheChangeAndMonoIsTheSum)
 {
     const auto makeEngine = []
@@ -510,6 +533,59 @@ TEST (EqEngine, AutoGainCompensatesTheMeanBoostWithin12Decibels)
     audio = noise (2, 48000);
     process (engine, audio, 512);
     EXPECT_EQ (engine.smoothedAutoGainDb().target, -12.0);
+}
+
+TEST (EqEngine, AutoGainIsTheMeanOfTheWholeCascade)
+{
+    struct Band
+    {
+        std::int32_t type;
+        double frequencyHz, gainDb, q;
+    };
+    struct Case
+    {
+        const char* what;
+        double rate;
+        std::vector<Band> bands;
+    };
+    const Case cases[] = {
+        { "boost and cut",
+          48000.0,
+          { { EqEngine::bell, 300.0, 9.0, 2.0 }, { EqEngine::highShelf, 6000.0, -7.0, 0.7 } } },
+        { "six bands, a notch and both passes",
+          44100.0,
+          { { EqEngine::lowShelf, 80.0, 5.0, 0.7 },
+            { EqEngine::notch, 700.0, 0.0, 4.0 },
+            { EqEngine::bell, 2000.0, -11.0, 0.5 },
+            { EqEngine::highPass, 60.0, 0.0, 0.9 },
+            { EqEngine::lowPass, 12000.0, 0.0, 3.0 },
+            { EqEngine::bell, 9000.0, 4.0, 8.0 } } },
+        { "a narrow resonance at 96 kHz", 96000.0, { { EqEngine::lowPass, 3000.0, 0.0, 40.0 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqEngine engine;
+        std::vector<BiquadCoefficients> sets;
+        for (int i = 0; i < EqEngine::bandCount; ++i)
+        {
+            const Band band =
+                i < (int) c.bands.size() ? c.bands[(size_t) i] : Band { EqEngine::bell, 1000.0, 0.0, 1.0 };
+            engine.setBandType (i, band.type);
+            engine.setLogFrequency (i, band.frequencyHz);
+            engine.setBandGain (i, band.gainDb);
+            engine.setBandQ (i, band.q);
+            if (i < (int) c.bands.size())
+                sets.push_back (
+                    Biquad::coefficients ({ band.type, band.frequencyHz, band.gainDb, band.q }, c.rate));
+        }
+        engine.autoGain = true;
+        engine.prepare (c.rate, 512);
+        auto audio = noise (2, 64);
+        process (engine, audio, 64);
+        EXPECT_NEAR (engine.smoothedAutoGainDb().target,
+                     std::clamp (-meanBoostDb (sets, c.rate), -12.0, 12.0), 1e-9);
+    }
 }
 
 TEST (EqEngine, AutoGainMeasuresAfreshWhenBandsOrTheSwitchChange)

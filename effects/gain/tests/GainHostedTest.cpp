@@ -14,8 +14,8 @@ namespace
 {
 using corvane::testing::ComponentState;
 using corvane::testing::CountingScope;
+using corvane::testing::expectSameParameters;
 using corvane::testing::hostStateAround;
-using corvane::testing::statesToRefuse;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int rampSamples = 960; // 20 ms at 48 kHz
@@ -38,16 +38,11 @@ TEST (GainHosted, ParametersAsTheHostSeesThem)
     for (const auto& spec : parameterSpecs())
     {
         SCOPED_TRACE (spec.id);
-        auto* parameter = findParameter (*gain, spec.id);
+        auto* parameter =
+            corvane::testing::expectListedParameter (*gain, spec.id, spec.name, spec.label, previousIndex);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_GT (parameter->getParameterIndex(), previousIndex); // host order is layout order
-        previousIndex = parameter->getParameterIndex();
-        EXPECT_EQ (parameter->getName (100), spec.name);
-        EXPECT_EQ (parameter->getLabel(), spec.label);
-
         const auto range = spec.range();
         EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
-        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6);
         if (spec.isSwitch)
         {
             EXPECT_EQ (parameter->getNumSteps(), 2);
@@ -201,14 +196,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedGain()
     return gain;
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (findParameter (actual, spec.id)->getValue(),
-                     findParameter (expected, spec.id)->getValue(), 1e-6)
-            << spec.id;
-}
-
 /** Both from a fresh start, so the ramps from neutral run the same way, give the same samples. A
     host prepares only an instance that it has released. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
@@ -238,37 +225,8 @@ TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
     auto donor = loadGain (sampleRate, blockSize);
     ASSERT_NE (donor, nullptr);
     setPlain (*donor, "gain", -12.0f);
-    juce::MemoryBlock good;
-    donor->getStateInformation (good);
-    const auto goodXml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
-    ASSERT_NE (goodXml, nullptr);
-    juce::MemoryBlock component;
-    ASSERT_TRUE (component.fromBase64Encoding (goodXml->getChildByName ("IComponent")->getAllSubText()));
-    const ComponentState parts (component);
-    ASSERT_GT (parts.chunk.getSize(), 64u);
-    ASSERT_GT (parts.wrapperData.getSize(), 0u);
-
-    {
-        // The way in works: the intact state comes through it.
-        auto restored = loadChangedGain();
-        ASSERT_NE (restored, nullptr);
-        const auto hostState = hostStateAround (parts.around (parts.chunk));
-        restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        expectSameParameters (*restored, *donor);
-    }
-
-    for (const auto& [what, state] : statesToRefuse (component, "gain", -30.0f))
-    {
-        SCOPED_TRACE (what);
-        auto gain = loadChangedGain();
-        auto untouched = loadChangedGain();
-        ASSERT_NE (gain, nullptr);
-        ASSERT_NE (untouched, nullptr);
-        const auto hostState = hostStateAround (state);
-        gain->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        expectSameParameters (*gain, *untouched);
-        expectIdenticalOutput (*gain, *untouched);
-    }
+    corvane::testing::expectRefusedStatesChangeNothing (*donor, "gain", -30.0f, loadChangedGain,
+                                                        expectIdenticalOutput);
 }
 
 TEST (GainHosted, StateSavedBeforeTheProductWasNamedRestores)

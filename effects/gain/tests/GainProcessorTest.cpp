@@ -1,13 +1,12 @@
 #include "effects/gain/GainProcessor.h"
 #include "testing/AllocationCounter.h"
+#include "testing/AudioThreadChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <map>
-#include <mutex>
-#include <optional>
 
 namespace corvane::gain::testing
 {
@@ -190,38 +189,11 @@ TEST (GainProcessor, NonFiniteParameterValuesCountAsDefaults)
     }
 }
 
-/** Whether the calling thread's arithmetic currently flushes denormals to zero. */
-bool flushesDenormals()
-{
-    volatile float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
-    return tiny * 1.0f == 0.0f;
-}
-
 TEST (GainProcessor, DenormalsAreFlushedAndTheCallersModeKept)
 {
     GainProcessor gain;
     gain.prepareToPlay (48000.0, 64);
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    const float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
-    for (const bool hostFlushes : { false, true })
-    {
-        SCOPED_TRACE (hostFlushes ? "host flushes denormals" : "host keeps denormals");
-        const bool before = flushesDenormals();
-        {
-            std::optional<juce::ScopedNoDenormals> host;
-            if (hostFlushes)
-                host.emplace();
-            EXPECT_EQ (flushesDenormals(), hostFlushes);
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), tiny, 64);
-            gain.processBlock (buffer, midi);
-            EXPECT_EQ (buffer.getSample (0, 10), 0.0f);
-            EXPECT_EQ (buffer.getSample (1, 63), 0.0f);
-            EXPECT_EQ (flushesDenormals(), hostFlushes);
-        }
-        EXPECT_EQ (flushesDenormals(), before);
-    }
+    corvane::testing::expectDenormalsFlushedAndTheCallersModeKept (gain, 2);
 }
 
 TEST (GainProcessor, ProcessingAllocatesNothingAndTakesNoLock)
@@ -240,16 +212,7 @@ TEST (GainProcessor, ProcessingAllocatesNothingAndTakesNoLock)
         EXPECT_EQ (scope.counts().locks, 0) << scenario.what;
     }
 
-    // The counter itself sees what it should, or the zeros above prove nothing.
-    CountingScope scope;
-    int* volatile escaped = new int (1); // volatile: the allocation cannot be left out
-    delete escaped;
-    {
-        std::mutex mutex;
-        const std::lock_guard<std::mutex> lock (mutex);
-    }
-    EXPECT_GE (scope.counts().allocations, 1);
-    EXPECT_GE (scope.counts().locks, 1);
+    corvane::testing::expectTheCounterSeesAllocationsAndLocks();
 }
 } // namespace
 } // namespace corvane::gain::testing

@@ -1,0 +1,135 @@
+#include "effects/eq/EqProcessor.h"
+
+#include "effects/eq/EqParameters.h"
+#include "plugin/drawing/BandParameterId.h"
+
+#include <cstring>
+
+namespace corvane::eq
+{
+namespace
+{
+constexpr std::uint64_t analyserSize = 4096;
+
+/** The block's largest magnitude; sets `finite` false when a sample is not a number or infinite.
+    Works on the bits: without the sign, a float's order is its bits' order as an integer, and every
+    NaN or infinity lies above the largest finite value, so the loop is an integer maximum that
+    vectorises. */
+float peakOf (const float* samples, int numSamples, bool& finite) noexcept
+{
+    std::int32_t largest = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        bits &= 0x7fffffff;
+        largest = largest < bits ? bits : largest;
+    }
+    constexpr std::int32_t infinityBits = 0x7f800000;
+    if (largest >= infinityBits)
+    {
+        finite = false;
+        largest = infinityBits;
+    }
+    float peak;
+    std::memcpy (&peak, &largest, sizeof (peak));
+    return peak;
+}
+} // namespace
+
+Processor::Processor()
+    : Base ("Corvane EQ", makeParameters(), false, noSidechain, nullptr, false)
+    , postAnalyser (analyserSize)
+    , preAnalyser (analyserSize)
+{
+    auto& state = parameterState();
+    globals = { state.getRawParameterValue (ids::bypass),     state.getRawParameterValue (ids::output),
+                state.getRawParameterValue (ids::saturation), state.getRawParameterValue (ids::width),
+                state.getRawParameterValue (ids::autoGain),   state.getRawParameterValue (ids::analog),
+                state.getRawParameterValue (ids::monitor) };
+    for (int band = 0; band < bandCount; ++band)
+    {
+        const auto raw = [&] (const char* suffix)
+        { return state.getRawParameterValue (plugin::bandParameterId (band, suffix)); };
+        bands[(size_t) band] = { raw (ids::bandOn),   raw (ids::bandType), raw (ids::bandFrequency),
+                                 raw (ids::bandGain), raw (ids::bandQ),    raw (ids::bandChannel) };
+    }
+}
+
+Processor::~Processor() = default;
+
+void Processor::applyParameters() noexcept
+{
+    applyGlobals (eq, readGlobals (globals));
+    eq.setMonitorBand (solo.load (std::memory_order_relaxed));
+    for (int band = 0; band < bandCount; ++band)
+    {
+        const auto settings = readBand (bands[(size_t) band]);
+        auto& applied = appliedBands[(size_t) band];
+        if (!bandsApplied || !(settings == applied))
+            applyBand (eq, band, settings);
+        applied = settings;
+    }
+    bandsApplied = true;
+}
+
+void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    bandsApplied = false;
+    applyParameters();
+    eq.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    preAnalyser.prepare (sampleRate);
+    postAnalyser.prepare (sampleRate);
+}
+
+void Processor::releaseResources() {}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    applyParameters();
+    const int numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    preAnalyser.pushSamples (channels, numChannels, numSamples);
+    eq.processBlock (channels, numChannels, numSamples);
+
+    float left = 0.0f, right = 0.0f;
+    bool finite = true;
+    if (numChannels > 0)
+    {
+        left = peakOf (channels[0], numSamples, finite);
+        right = numChannels > 1 ? peakOf (channels[1], numSamples, finite) : left;
+    }
+    // A filter that took in a NaN or infinity would give nothing else from then on.
+    if (!finite)
+        eq.reset();
+    peaks.left.exchange (left);
+    peaks.right.exchange (right);
+
+    postAnalyser.pushSamples (channels, numChannels, numSamples);
+}
+
+double Processor::getTailLengthSeconds() const
+{
+    return tailSeconds (bands);
+}
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return parameterState().getParameter (ids::bypass);
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool Processor::hasEditor() const
+{
+    return true;
+}
+} // namespace corvane::eq

@@ -1,0 +1,262 @@
+#include "effects/eq/tests/HostedEq.h"
+#include "testing/AllocationCounter.h"
+#include "testing/HostedPlugin.h"
+#include "testing/HostedStates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::eq::testing
+{
+namespace
+{
+using corvane::testing::CountingScope;
+using corvane::testing::expectRefusedStatesChangeNothing;
+using corvane::testing::expectSameParameters;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+TEST (EqHosted, ParametersAsTheHostSeesThem)
+{
+    auto eq = loadEq (sampleRate, blockSize);
+    ASSERT_NE (eq, nullptr);
+    EXPECT_EQ (eq->getName(), "Corvane EQ");
+    EXPECT_TRUE (eq->hasEditor());
+    EXPECT_FALSE (eq->acceptsMidi());
+    EXPECT_EQ (eq->getLatencySamples(), 0);
+    EXPECT_EQ (eq->getPluginDescription().category, "Fx");
+    ASSERT_EQ (parameterSpecs().size(), 43u);
+    EXPECT_EQ (eq->getParameters().size(), 43);
+    ASSERT_NE (eq->getBypassParameter(), nullptr);
+    EXPECT_EQ (eq->getBypassParameter(), findParameter (*eq, "bypass"));
+
+    int previousIndex = -1;
+    for (const auto& spec : parameterSpecs())
+    {
+        SCOPED_TRACE (spec.id);
+        auto* parameter =
+            corvane::testing::expectListedParameter (*eq, spec.id, spec.name, spec.label, previousIndex);
+        ASSERT_NE (parameter, nullptr);
+        const auto range = spec.range();
+        EXPECT_NEAR (range.convertFrom0to1 (parameter->getDefaultValue()), spec.defaultValue,
+                     std::max (range.interval / 2, 1e-6f));
+        if (!spec.choices.isEmpty())
+        {
+            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
+            for (int i = 0; i < spec.choices.size(); ++i)
+                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
+        }
+    }
+}
+
+TEST (EqHosted, AnImpulseComesOutAtOnce)
+{
+    // No latency is reported, and none is taken: a band's filter answers in its first sample.
+    auto eq = loadEq (sampleRate, blockSize);
+    ASSERT_NE (eq, nullptr);
+    for (const auto& settings : { Settings {}, Settings { { "band3_gain", 9.0f }, { "band1_type", 4.0f } } })
+    {
+        apply (*eq, settings);
+        eq->releaseResources();
+        eq->prepareToPlay (sampleRate, blockSize);
+        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+        left[0] = right[0] = 1.0f;
+        render (*eq, left, right, blockSize);
+        const auto loudest = std::max_element (left.begin(), left.end(),
+                                               [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        EXPECT_EQ (loudest - left.begin(), 0) << settings.size() << " settings";
+        EXPECT_EQ (eq->getLatencySamples(), 0);
+    }
+}
+
+TEST (EqHosted, RangesShowAtTheEndsAndTheMiddleOfTheTravel)
+{
+    auto eq = loadEq (sampleRate, blockSize);
+    ASSERT_NE (eq, nullptr);
+    struct Case
+    {
+        const char* id;
+        float normalised;
+        const char* text;
+    };
+    // The skews put 1000 Hz and Q 1 at mid-travel; the steps show in the decimals.
+    const Case cases[] = {
+        { "band3_freq", 0.0f, "20.0 Hz" },  { "band3_freq", 0.5f, "1.00 kHz" },
+        { "band3_freq", 1.0f, "20.0 kHz" }, { "band3_q", 0.0f, "0.100" },
+        { "band3_q", 0.5f, "1.000" },       { "band3_q", 1.0f, "18.000" },
+        { "output", 0.0f, "-24.00" },       { "output", 0.75f, "12.00" },
+        { "band1_gain", 0.25f, "-12.00" },  { "saturation", 1.0f, "100.00" },
+        { "width", 0.5f, "100.00" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (findParameter (*eq, c.id)->getText (c.normalised, 32), c.text)
+            << c.id << " at " << c.normalised;
+}
+
+TEST (EqHosted, FrequencyTextsBothWays)
+{
+    auto eq = loadEq (sampleRate, blockSize);
+    ASSERT_NE (eq, nullptr);
+    auto* frequency = findParameter (*eq, "band2_freq");
+    const auto range = specFor ("band2_freq").range();
+    const std::pair<float, const char*> shown[] = {
+        { 2500.0f, "2.50 kHz" },  { 12000.0f, "12.0 kHz" }, { 80.0f, "80.0 Hz" },     { 650.0f, "650 Hz" },
+        { 123.45f, "123.45 Hz" }, { 1000.0f, "1.00 kHz" },  { 9999.0f, "10.00 kHz" }, { 99.9f, "99.9 Hz" },
+    };
+    for (const auto& [hz, text] : shown)
+        EXPECT_EQ (frequency->getText (range.convertTo0to1 (hz), 32), text) << hz;
+
+    const std::pair<const char*, float> typed[] = {
+        { "2.5k", 2500.0f },  { "2.5 kHz", 2500.0f }, { "2.5 KHZ", 2500.0f }, { "950", 950.0f },
+        { "950 Hz", 950.0f }, { "50k", 20000.0f },    { "5", 20.0f },         { "-3", 20.0f },
+    };
+    for (const auto& [text, hz] : typed)
+        EXPECT_NEAR (range.convertFrom0to1 (frequency->getValueForText (text)), hz, 0.01f) << text;
+}
+
+TEST (EqHosted, EveryTextTheHostShowsReadsBack)
+{
+    auto eq = loadEq (sampleRate, blockSize);
+    ASSERT_NE (eq, nullptr);
+    for (const auto& spec : parameterSpecs())
+    {
+        auto* parameter = findParameter (*eq, spec.id);
+        for (float normalised : { 0.0f, 0.013f, 0.2f, 0.37f, 0.5f, 0.61f, 0.9f, 0.999f, 1.0f })
+        {
+            const auto text = parameter->getText (normalised, 64);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 64), text)
+                << spec.id << " at " << normalised;
+        }
+    }
+}
+
+TEST (EqHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
+{
+    for (const auto& layout :
+         { corvane::testing::HostedLayout::mono(), corvane::testing::HostedLayout::stereo() })
+    {
+        auto eq = loadEq (sampleRate, blockSize, layout.channels);
+        ASSERT_NE (eq, nullptr) << layout.channels;
+        EXPECT_EQ (eq->getMainBusNumInputChannels(), layout.channels);
+        EXPECT_EQ (eq->getMainBusNumOutputChannels(), layout.channels);
+        apply (*eq, { { "output", -6.0f } });
+        std::vector<std::vector<float>> signal ((size_t) layout.channels,
+                                                std::vector<float> (48 * blockSize, 0.5f));
+        std::vector<float*> pointers;
+        for (auto& channel : signal)
+            pointers.push_back (channel.data());
+        // Half a second: the 20 ms glide has settled far below the tolerance.
+        corvane::testing::render (*eq, pointers.data(), layout.channels, 48 * blockSize, blockSize);
+        for (const auto& channel : signal)
+            EXPECT_NEAR (channel.back(), 0.5f * std::pow (10.0f, -6.0f / 20.0f), 1e-5f) << layout.channels;
+    }
+    for (const auto& layout :
+         { corvane::testing::HostedLayout::withSidechain (2), corvane::testing::HostedLayout { 3, false } })
+    {
+        juce::String error;
+        EXPECT_EQ (corvane::testing::tryLoadBundle (CORVANE_EQ_BUNDLE, sampleRate, blockSize, layout, error),
+                   nullptr)
+            << layout.channels << (layout.sidechain ? " with sidechain" : "");
+    }
+}
+
+/** Settings away from every default but bypass, so a state that resets anything shows. */
+const Settings& changedSettings()
+{
+    static const Settings settings {
+        { "output", -3.5f },     { "band1_type", 0.0f },    { "band1_gain", 4.0f },
+        { "band2_on", 0.0f },    { "band3_freq", 1234.5f }, { "band3_gain", -7.25f },
+        { "band3_q", 3.3f },     { "band4_channel", 2.0f }, { "band4_gain", 5.0f },
+        { "band5_type", 5.0f },  { "band6_channel", 1.0f }, { "band6_gain", 2.0f },
+        { "saturation", 25.0f }, { "width", 140.0f },       { "autoGain", 1.0f },
+        { "analog", 1.0f },
+    };
+    return settings;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadChangedEq()
+{
+    auto eq = loadEq (sampleRate, blockSize);
+    if (eq != nullptr)
+        apply (*eq, changedSettings());
+    return eq;
+}
+
+/** Both from a fresh preparation, so every glide starts alike, give the same samples, and the
+    settings change the noise, so that the sameness says something. */
+void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
+{
+    juce::Random random (7);
+    std::vector<std::vector<float>> input (2, std::vector<float> (10 * blockSize));
+    for (auto& channel : input)
+        for (auto& x : channel)
+            x = random.nextFloat() - 0.5f;
+    const auto output =
+        corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize, input);
+    EXPECT_NE (output[0], input[0]);
+}
+
+TEST (EqHosted, RestoredStateGivesIdenticalOutput)
+{
+    auto original = loadChangedEq();
+    ASSERT_NE (original, nullptr);
+    const auto state = corvane::testing::saveState (*original);
+
+    auto restored = loadEq (sampleRate, blockSize);
+    ASSERT_NE (restored, nullptr);
+    corvane::testing::restoreState (*restored, state);
+    expectSameParameters (*restored, *original);
+    expectIdenticalOutput (*original, *restored);
+}
+
+TEST (EqHosted, DamagedOrForeignStateLeavesTheParametersAlone)
+{
+    auto donor = loadEq (sampleRate, blockSize);
+    ASSERT_NE (donor, nullptr);
+    apply (*donor, { { "output", -12.0f }, { "band3_gain", 9.0f } });
+    expectRefusedStatesChangeNothing (*donor, "output", -30.0f, loadChangedEq, expectIdenticalOutput);
+}
+
+TEST (EqHosted, ProcessingAllocatesNothing)
+{
+    auto eq = loadEq (sampleRate, blockSize);
+    ASSERT_NE (eq, nullptr);
+    Settings gliding { { "autoGain", 1.0f }, { "saturation", 40.0f }, { "width", 160.0f } };
+    for (int band = 1; band <= 6; ++band)
+    {
+        const auto id = "band" + juce::String (band) + "_";
+        gliding[id + "gain"] = band % 2 == 0 ? 9.0f : -9.0f;
+        gliding[id + "freq"] = 150.0f * (float) band;
+        gliding[id + "q"] = 2.0f;
+        gliding[id + "channel"] = (float) (band % 3);
+    }
+    const std::vector<Settings> phases {
+        {},
+        gliding,
+        { { "analog", 1.0f }, { "monitor", 1.0f }, { "band2_type", 3.0f } },
+        { { "monitor", 2.0f }, { "band2_on", 0.0f } },
+        { { "bypass", 1.0f } },
+        { { "bypass", 0.0f }, { "monitor", 0.0f }, { "autoGain", 0.0f } },
+    };
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    auto processBlocks = [&] (int count)
+    { corvane::testing::processFilledBlocks (*eq, buffer, count, 0.25f); };
+    processBlocks (2); // the host's first blocks may set up its own buffers
+    for (size_t phase = 0; phase < phases.size(); ++phase)
+    {
+        apply (*eq, phases[phase]);
+        CountingScope scope;
+        processBlocks (4);
+        EXPECT_EQ (scope.counts().allocations, 0) << "phase " << phase;
+    }
+
+    // The counter does see what the module allocates: saving state builds XML inside it.
+    CountingScope scope;
+    corvane::testing::saveState (*eq);
+    EXPECT_GT (scope.counts().allocations, 0);
+}
+} // namespace
+} // namespace corvane::eq::testing

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "testing/AllocationCounter.h"
+#include "testing/HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+/** Checks every hosted product's test makes; the test executable links corvane_allocation_counter. */
+namespace corvane::testing
+{
+/** Plain parameter values by id, set in turn. */
+using HostedSettings = std::map<juce::String, float>;
+
+/** Two channels of samples a test sends through a hosted instance. */
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+/** Stereo noise between -0.5 and 0.5, the same for the same seed. */
+inline Stereo noise (int length, int seed)
+{
+    juce::Random random (seed);
+    Stereo signal { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    for (int i = 0; i < length; ++i)
+    {
+        signal.left[(size_t) i] = random.nextFloat() - 0.5f;
+        signal.right[(size_t) i] = random.nextFloat() - 0.5f;
+    }
+    return signal;
+}
+
+/** Processes the signal in place in blocks of blockSize. */
+inline void render (juce::AudioProcessor& processor, Stereo& signal, int blockSize)
+{
+    float* channels[] = { signal.left.data(), signal.right.data() };
+    render (processor, channels, 2, (int) signal.left.size(), blockSize);
+}
+
+/** The heap allocations of `blocks` blocks of a steady 0.25 on every channel. */
+inline long allocationsOverBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer,
+                                   int blocks)
+{
+    juce::MidiBuffer midi;
+    long allocations = 0;
+    for (int i = 0; i < blocks; ++i)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f,
+                                               buffer.getNumSamples());
+        CountingScope scope;
+        processor.processBlock (buffer, midi);
+        allocations += scope.counts().allocations;
+    }
+    return allocations;
+}
+
+/** After a few blocks for the host to set itself up, each phase's settings are applied (through
+    setPlain) and the blocks that follow must allocate nothing. */
+template <typename SetPlain>
+void expectPhasesAllocateNothing (juce::AudioPluginInstance& instance, int blockSize,
+                                  const std::vector<HostedSettings>& phases, int blocksPerPhase,
+                                  SetPlain&& setPlain)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    allocationsOverBlocks (instance, buffer, 2); // the host's first blocks may set up its own buffers
+    for (size_t phase = 0; phase < phases.size(); ++phase)
+    {
+        for (const auto& [id, value] : phases[phase])
+            setPlain (instance, id, value);
+        EXPECT_EQ (allocationsOverBlocks (instance, buffer, blocksPerPhase), 0) << "phase " << phase;
+    }
+}
+
+/** Every parameter holds the same normalised value in both. */
+inline void expectSameParameterValues (juce::AudioProcessor& actual, juce::AudioProcessor& expected)
+{
+    const auto& got = actual.getParameters();
+    const auto& wanted = expected.getParameters();
+    ASSERT_EQ (got.size(), wanted.size());
+    for (int i = 0; i < got.size(); ++i)
+        EXPECT_NEAR (got[i]->getValue(), wanted[i]->getValue(), 1e-6) << got[i]->getName (100);
+}
+
+/** Both prepared afresh (a host prepares only an instance it has released) turn the same stereo
+    noise into the same samples, and into something else than the noise. */
+inline void expectIdenticalOutput (juce::AudioProcessor& first, juce::AudioProcessor& second,
+                                   double sampleRate, int blockSize, int length)
+{
+    for (auto* instance : { &first, &second })
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+    juce::Random random (7);
+    std::vector<float> noise ((size_t) length * 2);
+    for (auto& sample : noise)
+        sample = random.nextFloat() - 0.5f;
+    auto a = noise, b = noise;
+    float* firstChannels[] = { a.data(), a.data() + length };
+    float* secondChannels[] = { b.data(), b.data() + length };
+    render (first, firstChannels, 2, length, blockSize);
+    render (second, secondChannels, 2, length, blockSize);
+    EXPECT_EQ (a, b);
+    EXPECT_NE (a, noise);
+}
+} // namespace corvane::testing
