@@ -29,21 +29,10 @@ const std::array<Control, 10> bandControls { {
 
 namespace
 {
+using plugin::addChoice;
+using plugin::addSwitch;
+
 const char* const bandSwitchesAndChoices[] = { "detector", "filter", "bypass", "solo" };
-
-void addSwitch (plugin::Base::ParameterList& layout, const juce::String& id, const juce::String& name,
-                bool defaultValue)
-{
-    layout.push_back (
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
-}
-
-void addChoice (plugin::Base::ParameterList& layout, const juce::String& id, const juce::String& name,
-                const juce::StringArray& choices, int defaultIndex)
-{
-    layout.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name,
-                                                                    choices, defaultIndex));
-}
 
 juce::String bandName (int band, const juce::String& suffix)
 {

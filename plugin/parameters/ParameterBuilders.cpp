@@ -26,6 +26,20 @@ void addFloatParameter (Base::ParameterList& layout, const juce::String& id, con
         defaultValue, std::move (attributes).withLabel (unit)));
 }
 
+void addSwitch (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                bool defaultValue)
+{
+    layout.push_back (
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
+}
+
+void addChoice (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                const juce::StringArray& choices, int defaultIndex)
+{
+    layout.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name,
+                                                                    choices, defaultIndex));
+}
+
 void addParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                    float minimum, float maximum, float defaultValue, const juce::String& unit)
 {

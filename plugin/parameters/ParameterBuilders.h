@@ -18,6 +18,14 @@ void addFloatParameter (Base::ParameterList& layout, const juce::String& id, con
                         float skew = 1.0f, float interval = 0.001f,
                         juce::AudioParameterFloatAttributes attributes = {});
 
+/** Appends an on/off switch (id version 1). */
+void addSwitch (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                bool defaultValue);
+
+/** Appends a choice of the texts (id version 1), defaultIndex chosen. */
+void addChoice (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                const juce::StringArray& choices, int defaultIndex);
+
 /** addFloatParameter with interval 0.001 and skew 1. */
 void addParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                    float minimum, float maximum, float defaultValue, const juce::String& unit);
