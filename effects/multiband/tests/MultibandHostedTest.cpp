@@ -286,15 +286,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadChanged()
     {
         setNormalised (*multiband, changedSettings());
         render (*multiband, noise (blockSize, 3)); // the plug-in takes the values in with a block
+        // The host then holds the values as the plug-in keeps them, on their steps.
+        corvane::testing::restoreState (*multiband, corvane::testing::saveState (*multiband));
     }
     return multiband;
-}
-
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    for (int i = 0; i < actual.getParameters().size(); ++i)
-        EXPECT_NEAR (actual.getParameters()[i]->getValue(), expected.getParameters()[i]->getValue(), 1e-5)
-            << actual.getParameters()[i]->getName (100);
 }
 
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
@@ -310,7 +305,7 @@ TEST (MultibandHosted, RestoredStateGivesIdenticalOutput)
     auto restored = loadMultiband();
     ASSERT_NE (restored, nullptr);
     corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    expectSameParameters (*restored, *original);
+    corvane::testing::expectSameParameters (*restored, *original);
     expectIdenticalOutput (*original, *restored);
 
     auto fresh = loadMultiband();
@@ -324,20 +319,8 @@ TEST (MultibandHosted, DamagedOrForeignStateLeavesTheParametersAlone)
     auto donor = loadMultiband();
     ASSERT_NE (donor, nullptr);
     setNormalised (*donor, { { "band2_ratio", 0.9f } });
-    const auto component = corvane::testing::componentStateOf (corvane::testing::saveState (*donor));
-    ASSERT_GT (component.getSize(), 64u);
-
-    for (const auto& [what, state] : corvane::testing::statesToRefuse (component, "band2_ratio", 0.05f))
-    {
-        SCOPED_TRACE (what);
-        auto multiband = loadChanged();
-        auto untouched = loadChanged();
-        ASSERT_NE (multiband, nullptr);
-        ASSERT_NE (untouched, nullptr);
-        corvane::testing::restoreState (*multiband, corvane::testing::hostStateAround (state));
-        expectSameParameters (*multiband, *untouched);
-        expectIdenticalOutput (*multiband, *untouched);
-    }
+    corvane::testing::expectRefusedStatesChangeNothing (*donor, "band2_ratio", 0.05f, loadChanged,
+                                                        expectIdenticalOutput);
 }
 
 TEST (MultibandHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
