@@ -1,5 +1,6 @@
 #include "effects/multiband/MultibandProcessor.h"
 #include "testing/AllocationCounter.h"
+#include "testing/AudioThreadChecks.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -433,8 +434,16 @@ TEST (MultibandProcessor, AnyBlockSizeGivesTheOutputOfOneLongBlock)
     }
 }
 
+TEST (MultibandProcessor, DenormalsAreFlushedForTheBlockOnly)
+{
+    Prepared setup (2);
+    setPlain (setup.processor, "lookahead", 0.0f);
+    testing::expectDenormalsFlushedAndTheCallersModeKept (setup.processor, 2);
+}
+
 TEST (MultibandProcessor, ProcessingAllocatesNothingInAnyMode)
 {
+    testing::expectTheCounterSeesAllocationsAndLocks();
     Prepared setup (2, true, true);
     auto& processor = setup.processor;
     const auto input = noise (8192, 7);
