@@ -143,11 +143,11 @@ void MultibandEngine::design (const MultibandSettings& s) noexcept
     {
         const auto& b = s.bands[i];
         auto& band = bands[i];
+        band.slope = 1.0 - 1.0 / b.ratio;
         // What lifts a 0 dBFS signal back to where it was before the reduction.
         band.makeupTarget =
             s.autoMakeup && !s.upward
-                ? std::min ({ 24.0, b.range,
-                              (1.0 - 1.0 / b.ratio) * dsp::dynamics::softKnee (-b.threshold, b.knee) })
+                ? std::min ({ 24.0, b.range, band.slope * dsp::dynamics::softKnee (-b.threshold, b.knee) })
                 : 0.0;
         const auto& was = current.bands[i];
         if (!rateMoved && b.threshold == was.threshold && b.knee == was.knee && b.attack == was.attack &&
@@ -289,7 +289,7 @@ void MultibandEngine::detect (const BandBlocks& keys, size_t i) noexcept
             over = dsp::dynamics::softKnee (decibelsPerNeper * ln[b] - s.threshold, s.knee);
         }
         const double wanted = current.upward ? std::min ({ 24.0, s.range, (s.ratio - 1.0) * over })
-                                             : -std::min ((1.0 - 1.0 / s.ratio) * over, s.range);
+                                             : -std::min (band.slope * over, s.range);
         const double a = std::abs (wanted) > std::abs (band.gainState) ? band.attack : band.release;
         band.gainState = (1.0 - a) * wanted + a * band.gainState;
     }
@@ -461,22 +461,23 @@ void MultibandEngine::processBlock (float* const* main, int numChannels, int sta
             const double e = band.applied;
             const double gain = band.totalGain.gain;
             const bool heard = !soloActive || s.solo;
+            // Character acts only while the band is reduced; its depth follows the reduction.
+            const int character = e < 0.0 ? s.character : 0;
+            const double depth = character == 3   ? std::min (1.0, -e / 15.0) * 0.1
+                                 : character == 1 ? std::min (1.0, -e / 18.0) * 0.1
+                                 : character == 2 ? std::min (1.0, -e / 12.0) * 0.2
+                                                  : 0.0;
             for (size_t c = 0; c < 2; ++c)
             {
                 const double in = delayed.bands[c][b];
                 double y = in * gain;
-                if (s.character != 0 && e < 0.0)
+                if (character == 3)
+                    y -= depth * y * std::abs (y) / (std::abs (y) + 1.0);
+                else if (character != 0)
                 {
-                    if (s.character == 3)
-                        y -= std::min (1.0, -e / 15.0) * 0.1 * y * std::abs (y) / (std::abs (y) + 1.0);
-                    else
-                    {
-                        auto& env = band.envelope[c];
-                        env += (y * y - env) * characterCoefficient;
-                        const double amount = s.character == 1 ? std::min (1.0, -e / 18.0) * 0.1
-                                                               : std::min (1.0, -e / 12.0) * 0.2;
-                        y += amount * (y * y - env);
-                    }
+                    auto& env = band.envelope[c];
+                    env += (y * y - env) * characterCoefficient;
+                    y += depth * (y * y - env);
                 }
                 band.inputHold = std::max (band.inputHold, std::abs (in));
                 band.outputHold = std::max (band.outputHold, std::abs (y));

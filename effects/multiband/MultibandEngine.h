@@ -94,6 +94,7 @@ private:
     {
         double kneeStart = 0.0, kneeStartSquared = 0.0;
         double attack = 0.0, release = 0.0;
+        double slope = 0.0; // 1 - 1 / ratio, the share of the overshoot taken away
         double makeupTarget = 0.0;
         StereoSection keyFilter;
         double meanSquare = 0.0, gainState = 0.0, applied = 0.0, total = 0.0, makeup = 0.0;
