@@ -58,11 +58,11 @@ plugin::Base::ParameterList layout()
     for (const auto& spec : floats)
         plugin::addFloatParameter (list, spec.id, spec.name, spec.minimum, spec.maximum, spec.defaultValue,
                                    spec.label, spec.skew);
-    plugin::addChoiceParameter (list, ids::shape, "LFO shape", shapeNames(), 0);
-    plugin::addChoiceParameter (list, ids::division, "Step division", divisionNames(), 1);
-    plugin::addChoiceParameter (list, ids::mode, "Mode", { "Mono", "Stereo", "Ping Pong" }, 1);
-    plugin::addChoiceParameter (list, ids::view, "View", { "Wave", "Pattern", "Stereo" }, 1);
-    plugin::addChoiceParameter (list, ids::pattern, "Pattern", { "1", "2", "3" }, 0);
+    plugin::addChoice (list, ids::shape, "LFO shape", shapeNames(), 0);
+    plugin::addChoice (list, ids::division, "Step division", divisionNames(), 1);
+    plugin::addChoice (list, ids::mode, "Mode", { "Mono", "Stereo", "Ping Pong" }, 1);
+    plugin::addChoice (list, ids::view, "View", { "Wave", "Pattern", "Stereo" }, 1);
+    plugin::addChoice (list, ids::pattern, "Pattern", { "1", "2", "3" }, 0);
     addSwitch (list, ids::sync, "Sync", false);
     addSwitch (list, ids::run, "Play", true);
     addSwitch (list, ids::bypass, "Bypass", false);
