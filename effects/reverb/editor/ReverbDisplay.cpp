@@ -53,23 +53,6 @@ void note (juce::Graphics& g, const juce::String& text)
     drawTextLine (g, text, plot, noteSize, white.withAlpha (0.7f), false, Justification::centred);
 }
 
-/** The time of the last point above -80 dB, at least 0.1 s; 1 s when there is none. */
-double timeSpanOf (const std::vector<DecayPoint>& points)
-{
-    double span = 1.0;
-    for (const auto& point : points)
-        if (point.decibels > -80.0)
-            span = std::max (point.seconds, 0.1);
-    return span;
-}
-
-juce::String timeLabel (double seconds)
-{
-    if (seconds < 1.0)
-        return juce::String (juce::roundToInt (1000.0 * seconds)) + " ms";
-    return formatDecimal (seconds, 1) + " s";
-}
-
 float timeToX (double seconds, double span)
 {
     return plot.getX() + (float) (seconds / span) * plot.getWidth();
@@ -155,9 +138,7 @@ void paintTimeline (juce::Graphics& g, const std::vector<DecayPoint>& points, bo
     }
     if (!impulse)
     {
-        const auto rt60 = result.valid ? "RT60 ~ " + formatDecimal (result.rt60, 2) + " s"
-                                       : juce::String ("RT60 estimate unavailable");
-        drawTextLine (g, rt60, { 540.0f, 128.0f, 150.0f, 14.0f }, 10.3f, white.withAlpha (0.8f), false,
+        drawTextLine (g, rt60Text (result), { 540.0f, 128.0f, 150.0f, 14.0f }, 10.3f, white.withAlpha (0.8f), false,
                       Justification::centredRight);
     }
 }
@@ -203,6 +184,28 @@ void paintSpectrum (juce::Graphics& g, const std::vector<float>& levels)
         note (g, "Waiting for audio...");
 }
 } // namespace
+
+double timeSpanOf (const std::vector<DecayPoint>& points)
+{
+    double span = 1.0;
+    for (const auto& point : points)
+        if (point.decibels > -80.0)
+            span = std::max (point.seconds, 0.1);
+    return span;
+}
+
+juce::String timeLabel (double seconds)
+{
+    if (seconds < 1.0)
+        return juce::String (juce::roundToInt (1000.0 * seconds)) + " ms";
+    return formatDecimal (seconds, 1) + " s";
+}
+
+juce::String rt60Text (const DecayEstimate& estimate)
+{
+    return estimate.valid ? "RT60 ~ " + formatDecimal (estimate.rt60, 2) + " s"
+                          : juce::String ("RT60 estimate unavailable");
+}
 
 void Editor::paintDisplay (juce::Graphics& g)
 {

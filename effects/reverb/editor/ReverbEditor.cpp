@@ -423,14 +423,19 @@ void Editor::stepChoice (const juce::String& id, const juce::StringArray& items,
     setParameterValue (sectionOfChoice (id), 1.0f);
 }
 
+plugin::MenuWithAnswer Editor::choiceMenu (const juce::String& id, const juce::StringArray& items)
+{
+    return plugin::choiceMenu (*this, processor.parameterState(), id, items,
+                               [safe = juce::Component::SafePointer<Editor> (this), id] (int result)
+                               {
+                                   if (safe != nullptr)
+                                       safe->applyChoiceFromMenu (id, result);
+                               });
+}
+
 void Editor::chooseFrom (const juce::String& id, const juce::StringArray& items, juce::Component& anchor)
 {
-    plugin::chooseFrom (*this, processor.parameterState(), id, items, anchor,
-                        [safe = juce::Component::SafePointer<Editor> (this), id] (int result)
-                        {
-                            if (safe != nullptr)
-                                safe->applyChoiceFromMenu (id, result);
-                        });
+    plugin::showMenuAsync (choiceMenu (id, items), anchor);
 }
 
 void Editor::applyChoiceFromMenu (const juce::String& id, int result)

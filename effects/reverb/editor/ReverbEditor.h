@@ -5,6 +5,7 @@
 #include "effects/reverb/editor/ReverbLook.h"
 #include "plugin/controls/PolledButtonAttachment.h"
 #include "plugin/controls/PolledSliderAttachment.h"
+#include "plugin/editor/EditorMenus.h"
 #include "plugin/editor/EditorSize.h"
 #include "plugin/editor/LookAndFeelScope.h"
 
@@ -40,6 +41,8 @@ public:
     void stepChoice (const juce::String& id, const juce::StringArray& items, int delta);
     /** The answer of a choice menu: item r sets index r - 1 and switches the section on; 0 nothing. */
     void applyChoiceFromMenu (const juce::String& id, int result);
+    /** The menu a chooser shows, its answer going to applyChoiceFromMenu while the editor exists. */
+    plugin::MenuWithAnswer choiceMenu (const juce::String& id, const juce::StringArray& items);
 
     /** The face's painting alone, children left out (the benchmark and the screenshots use it). */
     void paintFace (juce::Graphics& g);
@@ -65,9 +68,6 @@ public:
     std::function<void (juce::Rectangle<int>)> repaintWatch;
 
 private:
-    struct LiveSlider;
-    struct Chooser;
-
     void buildLiveControls();
     void buildPresets();
     void layoutChooser (std::array<juce::TextButton, 3>& buttons, float x, float width);

@@ -88,11 +88,6 @@ juce::String rounded (float value, const char* unit)
     return juce::String (juce::roundToInt (value)) + unit;
 }
 
-juce::String frequencyText (float hz)
-{
-    return hz < 1000.0f ? rounded (hz, " Hz") : formatDecimal (hz / 1000.0f, 1) + " kHz";
-}
-
 juce::String itemAt (const juce::StringArray& items, float value)
 {
     return items[juce::jlimit (0, items.size() - 1, juce::roundToInt (value))];
@@ -135,6 +130,11 @@ void drawLabelledValue (juce::Graphics& g, const juce::String& label, float cent
 juce::String formatDecimal (double value, int decimals)
 {
     return drawing::formatNumber (value, decimals);
+}
+
+juce::String frequencyText (float hz)
+{
+    return hz < 1000.0f ? rounded (hz, " Hz") : formatDecimal (hz / 1000.0f, 1) + " kHz";
 }
 
 juce::Font squeezedTitleFont (const juce::String& title, float limit)
