@@ -138,8 +138,8 @@ void paintTimeline (juce::Graphics& g, const std::vector<DecayPoint>& points, bo
     }
     if (!impulse)
     {
-        drawTextLine (g, rt60Text (result), { 540.0f, 128.0f, 150.0f, 14.0f }, 10.3f, white.withAlpha (0.8f), false,
-                      Justification::centredRight);
+        drawTextLine (g, rt60Text (result), { 540.0f, 128.0f, 150.0f, 14.0f }, 10.3f, white.withAlpha (0.8f),
+                      false, Justification::centredRight);
     }
 }
 

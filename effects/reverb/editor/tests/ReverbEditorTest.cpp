@@ -1,7 +1,9 @@
 #include "effects/reverb/editor/ReverbEditor.h"
+#include "design/tokens/TokenLookup.h"
 #include "effects/reverb/ReverbParameters.h"
 #include "effects/reverb/ReverbProcessor.h"
 #include "effects/reverb/editor/ReverbFaceText.h"
+#include "instrument/faces/FacePrimitives.h"
 #include "platform/TextInputWindowMark.h"
 #include "testing/GuiTestSupport.h"
 
@@ -115,19 +117,29 @@ struct Placement
 TEST_F (EditorFixture, childrenFollowTheLayoutTableAtEverySize)
 {
     const Placement table[] = {
-        { "Predelay (ms)", 865, 267, 37, 37 },     { "Decay", 908, 267, 37, 37 },
-        { "Size", 952, 267, 37, 37 },              { "Stereo width", 995, 267, 37, 37 },
-        { "Damping (Hz)", 861, 392, 30, 30 },      { "Wet mix", 944, 526, 72, 72 },
-        { "Decay (tail)", 379, 563, 41, 41 },      { "Bypass", 1022, 58, 20, 20 },
-        { "Freeze", 1016, 396, 22, 22 },           { "Previous preset", 748, 4, 32, 38 },
-        { "Choose preset", 783, 4, 176, 38 },      { "Next preset", 968, 4, 30, 38 },
-        { "Save preset", 1001, 9, 32, 29 },        { "Category All", 11, 167, 150, 30 },
+        { "Predelay (ms)", 865, 267, 37, 37 },
+        { "Decay", 908, 267, 37, 37 },
+        { "Size", 952, 267, 37, 37 },
+        { "Stereo width", 995, 267, 37, 37 },
+        { "Damping (Hz)", 861, 392, 30, 30 },
+        { "Wet mix", 944, 526, 72, 72 },
+        { "Decay (tail)", 379, 563, 41, 41 },
+        { "Bypass", 1022, 58, 20, 20 },
+        { "Freeze", 1016, 396, 22, 22 },
+        { "Previous preset", 748, 4, 32, 38 },
+        { "Choose preset", 783, 4, 176, 38 },
+        { "Next preset", 968, 4, 30, 38 },
+        { "Save preset", 1001, 9, 32, 29 },
+        { "Category All", 11, 167, 150, 30 },
         { "Category User presets", 11, 167 + 30.1f * 8, 150, 30 },
-        { "Search presets", 32, 133, 125, 27 },    { "Spectrum view", 563, 66, 66, 22 },
-        { "Modulation on", 601.5f, 485, 18, 18 },  { "Post mix", 983, 623, 54, 28 },
+        { "Search presets", 32, 133, 125, 27 },
+        { "Spectrum view", 563, 66, 66, 22 },
+        { "Modulation on", 601.5f, 485, 18, 18 },
+        { "Post mix", 983, 623, 54, 28 },
         { "Choose early reflections room", 205, 625, 127, 26 },
         { "Next modulation mode", 708, 625, 13, 26 },
-        { "Output", 876, 83, 97, 97 },             { "Duck release", 855, 563, 41, 41 },
+        { "Output", 876, 83, 97, 97 },
+        { "Duck release", 855, 563, 41, 41 },
     };
     for (const int width : { 1050, 788, 2100 })
     {
@@ -136,14 +148,16 @@ TEST_F (EditorFixture, childrenFollowTheLayoutTableAtEverySize)
         for (const auto& row : table)
         {
             const juce::Rectangle<int> expected (juce::roundToInt (row.x * s), juce::roundToInt (row.y * s),
-                                                 juce::roundToInt (row.width * s), juce::roundToInt (row.height * s));
+                                                 juce::roundToInt (row.width * s),
+                                                 juce::roundToInt (row.height * s));
             if (auto* c = child (row.title))
             {
                 EXPECT_EQ (c->getBounds(), expected) << row.title << " at width " << width;
             }
         }
     }
-    EXPECT_DOUBLE_EQ ((double) childAs<juce::Slider> ("Decay (tail)").getProperties()["domeRatio"], (double) 0.7317073f);
+    EXPECT_DOUBLE_EQ ((double) childAs<juce::Slider> ("Decay (tail)").getProperties()["domeRatio"],
+                      (double) 0.7317073f);
 }
 
 TEST_F (EditorFixture, aWindowOfOtherProportionsIsBroughtToThreeByTwo)
@@ -244,7 +258,8 @@ TEST_F (EditorFixture, choosersWrapAndSwitchTheirSectionOn)
         setFromHost (ids::modOn, 0.0f);
         corvane::testing::click (*child (step.button), { 3.0f, 3.0f });
         EXPECT_EQ (value (step.id), step.expected) << step.button;
-        EXPECT_EQ (value (juce::String (step.id) == ids::earlyRoom ? ids::earlyOn : ids::modOn), 1.0f) << step.button;
+        EXPECT_EQ (value (juce::String (step.id) == ids::earlyRoom ? ids::earlyOn : ids::modOn), 1.0f)
+            << step.button;
     }
 }
 
@@ -357,6 +372,211 @@ TEST (ReverbReadouts, aLongTitleIsSqueezedToItsLimit)
     const auto width = natural.getStringWidthFloat (title);
     EXPECT_FLOAT_EQ (squeezedTitleFont (title, width).getHorizontalScale(), natural.getHorizontalScale());
     EXPECT_NEAR (squeezedTitleFont (title, width / 2.0f).getStringWidthFloat (title), width / 2.0f, 0.5f);
+}
+
+/** How far apart two colours are: the largest channel difference, alpha included. */
+int distance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+}
+
+/** The same for an edge pixel that only partly covers: colour alone, and it must show. */
+bool edgeShows (juce::Colour pixel, juce::Colour colour)
+{
+    return pixel.getAlpha() > 64 && distance (pixel.withAlpha (1.0f), colour.withAlpha (1.0f)) <= 40;
+}
+
+/** Colour pixels of the editor's face painted in the theme, scale 1. */
+juce::Image paintFace (Editor& editor, corvane::tokens::Theme theme = 1)
+{
+    corvane::testing::ScopedTheme scoped (theme);
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paintFace (g);
+    return image;
+}
+
+/** Pixels within tolerance of colour inside area. */
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += distance (image.getPixelAt (x, y), colour) <= tolerance ? 1 : 0;
+    return count;
+}
+
+TEST (ReverbLookTest, theFreezeKeyIsAWhitePlusOffAndAGoldPlusAndRingOn)
+{
+    corvane::testing::ScopedTheme theme (1);
+    ReverbLook look;
+    juce::ToggleButton freeze ("Freeze");
+    freeze.getProperties().set ("freeze", true);
+    freeze.setLookAndFeel (&look);
+    freeze.setBounds (0, 0, 22, 22);
+    const auto well = perk::faceColour ("--plugin-display-well");
+    const auto gold = perk::faceColour ("--value-arc-gold");
+
+    auto off = paintInTheme (freeze, 1);
+    EXPECT_LE (distance (off.getPixelAt (11, 11), juce::Colours::white), 40);
+    EXPECT_LE (distance (off.getPixelAt (5, 5), well), 8) << "the disc";
+    EXPECT_GT (distance (off.getPixelAt (11, 1), gold), 60) << "no ring while off";
+
+    freeze.setToggleState (true, juce::dontSendNotification);
+    auto on = paintInTheme (freeze, 1);
+    EXPECT_LE (distance (on.getPixelAt (11, 11), gold), 40);
+    EXPECT_LT (distance (on.getPixelAt (11, 1), gold) + 30, distance (off.getPixelAt (11, 1), gold))
+        << "the ring";
+    freeze.setLookAndFeel (nullptr);
+}
+
+TEST (ReverbLookTest, aKnobAtItsMinimumShowsASliverOfArcAndPointsAtTheStart)
+{
+    corvane::testing::ScopedTheme theme (1);
+    ReverbLook look;
+    juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    knob.setRange (0.0, 1.0);
+    knob.setValue (0.0);
+    knob.setLookAndFeel (&look);
+    knob.setBounds (0, 0, 100, 100);
+    const auto image = paintInTheme (knob, 1);
+    const auto start = juce::degreesToRadians (perk::faceMetric ("--knob-start-angle"));
+    const auto at = [&] (float angle, float radius)
+    {
+        return image.getPixelAt (juce::roundToInt (50.0f + radius * std::sin (angle)),
+                                 juce::roundToInt (50.0f - radius * std::cos (angle)));
+    };
+    EXPECT_LE (distance (at (start, 43.0f), perk::faceColour ("--value-arc-gold")), 40) << "the sliver";
+    const auto ink = perk::faceColour ("--plugin-display-ink");
+    EXPECT_LE (distance (at (start, 0.3f * 75.0f), ink), 40) << "the pointer on the start angle";
+    EXPECT_GT (distance (at (start + 0.3f, 0.3f * 75.0f), ink), 40);
+    // Without "domeRatio" the dome is 0.75 of the square: it reaches 37.5 below the centre.
+    EXPECT_GT (image.getPixelAt (50, 86).getAlpha(), 200);
+    EXPECT_EQ (image.getPixelAt (50, 89).getAlpha(), 0);
+    knob.setLookAndFeel (nullptr);
+}
+
+TEST (ReverbLookTest, aFocusedTextButtonShowsOnlyItsRing)
+{
+    ReverbLook look;
+    juce::Component window;
+    juce::TextButton button ("Pre");
+    button.setLookAndFeel (&look);
+    button.setBounds (10, 10, 54, 28);
+    window.setSize (80, 50);
+    window.addAndMakeVisible (button);
+    EXPECT_EQ (countNear (paintInTheme (button, 1), { 0, 0, 54, 28 }, juce::Colours::transparentBlack, 0),
+               54 * 28)
+        << "an unfocused button draws nothing";
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (button));
+    const auto image = paintInTheme (button, 1);
+    corvane::testing::ScopedTheme theme (1);
+    EXPECT_TRUE (edgeShows (image.getPixelAt (27, 1), perk::faceColour ("--value-arc"))) << "the ring";
+    EXPECT_EQ (image.getPixelAt (27, 14).getAlpha(), 0) << "nothing inside it";
+    window.removeFromDesktop();
+    button.setLookAndFeel (nullptr);
+}
+
+TEST_F (EditorFixture, theActiveMixPointIsTheSelectedPill)
+{
+    for (const float pre : { 1.0f, 0.0f })
+    {
+        setFromHost (ids::outputPre, pre);
+        const auto image = paintFace (*editor);
+        corvane::testing::ScopedTheme theme (1);
+        const auto fill = corvane::tokens::colour ("--selected-strong-bg", 0);
+        EXPECT_EQ (distance (image.getPixelAt (934, 626), fill) <= 6, pre > 0.5f) << "Pre";
+        EXPECT_EQ (distance (image.getPixelAt (990, 626), fill) <= 6, pre <= 0.5f) << "Post";
+    }
+}
+
+TEST_F (EditorFixture, metersShowTheHighBandAboveMinusEighteenDecibels)
+{
+    // Output left at -18 dB, output right at -12 dB.
+    processor.outputPeakLeft.raise (std::pow (10.0f, -18.0f / 20.0f));
+    processor.outputPeakRight.raise (std::pow (10.0f, -12.0f / 20.0f));
+    editor->timerCallback();
+    const auto image = paintFace (*editor);
+    corvane::testing::ScopedTheme theme (1);
+    const auto low = perk::faceColour ("--plugin-band-low"), high = perk::faceColour ("--plugin-band-high");
+    ASSERT_GT (distance (low, high), 30);
+    const int left = 1008 + 4, right = 1021 + 4;
+    EXPECT_LE (distance (image.getPixelAt (left, 116), low), 4);
+    EXPECT_GT (distance (image.getPixelAt (left, 112), low), 4) << "nothing above y 114";
+    EXPECT_EQ (countNear (image, { left, 84, 1, 100 }, high, 4), 0);
+    EXPECT_NEAR (countNear (image, { right, 84, 1, 100 }, high, 4), 10, 2);
+}
+
+TEST_F (EditorFixture, theDecayViewWaitsForAMeasurementOfTheCurrentSettings)
+{
+    const auto curvePixels = [&]
+    {
+        return countNear (paintFace (*editor), editor->toEditor ({ 215, 150, 478, 172 }),
+                          juce::Colour (0xFFF3ECD0u), 12);
+    };
+    ASSERT_TRUE (
+        runMessagesUntil ([&] { return editor->measurement().isCurrent (editor->measurement().result()); }));
+    EXPECT_GT (curvePixels(), 100);
+    setFromHost (ids::decay, 1.0f);
+    EXPECT_EQ (curvePixels(), 0) << "measuring the new settings";
+    ASSERT_TRUE (
+        runMessagesUntil ([&] { return editor->measurement().isCurrent (editor->measurement().result()); }));
+    EXPECT_GT (curvePixels(), 100);
+}
+
+TEST_F (EditorFixture, theHazeIsTheSameOnEveryPaint)
+{
+    setFromHost (ids::decay, 7.0f);
+    const auto first = paintFace (*editor), second = paintFace (*editor);
+    const auto plot = editor->toEditor ({ 215, 150, 478, 172 });
+    for (int y = plot.getY(); y < plot.getBottom(); ++y)
+        for (int x = plot.getX(); x < plot.getRight(); ++x)
+            ASSERT_EQ (first.getPixelAt (x, y), second.getPixelAt (x, y)) << x << ", " << y;
+}
+
+/** A signal held in the whole scope and where its dots land against the field's centre. */
+struct FieldCase
+{
+    float left, right;
+    int dx, dy; ///< sign of the expected offset
+};
+
+TEST_F (EditorFixture, theStereoFieldPutsLeftUpperRightAndRightUpperLeft)
+{
+    corvane::testing::click (*child ("Space view"), { 5.0f, 5.0f });
+    const juce::Point<float> centre (454.0f, 238.0f);
+    const FieldCase cases[] = { { 0.5f, 0.0f, 1, -1 }, { 0.0f, 0.5f, -1, -1 }, { 0.5f, 0.5f, 0, -1 } };
+    for (const auto& c : cases)
+    {
+        for (int k = 0; k < Processor::scopeSize; ++k)
+        {
+            processor.scopeLeft[(size_t) k] = c.left;
+            processor.scopeRight[(size_t) k] = c.right;
+        }
+        const auto image = paintFace (*editor);
+        const auto dx = (c.left - c.right) * 0.7071f * 1.4f * 82.0f,
+                   dy = -(c.left + c.right) * 0.7071f * 1.4f * 82.0f;
+        EXPECT_EQ ((dx > 0.5f) - (dx < -0.5f), c.dx);
+        EXPECT_EQ ((dy > 0.5f) - (dy < -0.5f), c.dy);
+        const auto dot = centre.translated (dx, dy).roundToInt();
+        EXPECT_GT (
+            countNear (image, juce::Rectangle<int> (3, 3).withCentre (dot), juce::Colour (0xFF7FE0D0u), 90),
+            0)
+            << c.left << " / " << c.right;
+    }
+}
+
+TEST_F (EditorFixture, aSilentSpectrumWaitsForAudio)
+{
+    corvane::testing::click (*child ("Spectrum view"), { 5.0f, 5.0f });
+    editor->timerCallback();
+    const auto image = paintFace (*editor);
+    // The line lies flat on the bottom of the plot; nothing of it rises into the plot.
+    EXPECT_EQ (countNear (image, editor->toEditor ({ 215, 150, 478, 160 }), juce::Colour (0xFFF3ECD0u), 12),
+               0);
 }
 } // namespace
 } // namespace corvane::reverb
