@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace corvane::reverb
 {
@@ -577,6 +578,119 @@ TEST_F (EditorFixture, aSilentSpectrumWaitsForAudio)
     // The line lies flat on the bottom of the plot; nothing of it rises into the plot.
     EXPECT_EQ (countNear (image, editor->toEditor ({ 215, 150, 478, 160 }), juce::Colour (0xFFF3ECD0u), 12),
                0);
+}
+
+juce::StringArray namesOf (Editor& editor, const std::vector<int>& indexes)
+{
+    juce::StringArray names;
+    auto& library = editor.presetLibrary();
+    for (const auto index : indexes)
+        names.add (library.entries[(size_t) index].name);
+    return names;
+}
+
+TEST_F (EditorFixture, nextStepsThroughTheChosenCategory)
+{
+    corvane::testing::click (*child ("Category Spring"), { 5.0f, 5.0f });
+    juce::StringArray shown;
+    for (int i = 0; i < 4; ++i)
+    {
+        corvane::testing::click (*child ("Next preset"), { 5.0f, 5.0f });
+        shown.add (editor->shownPreset());
+    }
+    EXPECT_EQ (shown, juce::StringArray ({ "Tight Spring", "Surf Spring", "Dub Spring", "Tight Spring" }));
+}
+
+TEST_F (EditorFixture, searchingFiltersByNameAndEscapeClearsIt)
+{
+    auto& search = childAs<juce::TextEditor> ("Search presets");
+    search.setText ("hall");
+    EXPECT_EQ (namesOf (*editor, editor->filteredPresets()),
+               juce::StringArray ({ "Grand Hall Bloom", "Concert Hall", "Ducked Vocal Hall", "Choir Hall" }));
+    corvane::testing::pressKey (search, juce::KeyPress (juce::KeyPress::escapeKey));
+    corvane::testing::runMessages();
+    EXPECT_TRUE (search.isEmpty());
+    EXPECT_EQ (editor->filteredPresets().size(), editor->presetLibrary().entries.size());
+}
+
+TEST_F (EditorFixture, aSearchThatMatchesNothingStepsThroughEveryPreset)
+{
+    childAs<juce::TextEditor> ("Search presets").setText ("no such preset");
+    ASSERT_TRUE (editor->filteredPresets().empty());
+    juce::StringArray shown;
+    for (int i = 0; i < 3; ++i)
+    {
+        corvane::testing::click (*child ("Next preset"), { 5.0f, 5.0f });
+        shown.add (editor->shownPreset());
+    }
+    EXPECT_EQ (shown, juce::StringArray ({ "Grand Hall Bloom", "Concert Hall", "Cathedral" }));
+}
+
+TEST_F (EditorFixture, categoryRowsRepaintOnlyTheSidebar)
+{
+    corvane::testing::click (*child ("Next preset"), { 5.0f, 5.0f });
+    settle();
+    const auto name = editor->shownPreset();
+    corvane::testing::click (*child ("Category Hall"), { 5.0f, 5.0f });
+    EXPECT_EQ (editor->currentCategory(), "Hall");
+    corvane::testing::click (*child ("Category All"), { 5.0f, 5.0f });
+    editor->timerCallback();
+    const auto sidebar = editor->toEditor (Editor::sidebarArea);
+    EXPECT_EQ (repaints, juce::Array<juce::Rectangle<int>> ({ sidebar, sidebar }));
+    EXPECT_EQ (editor->currentCategory(), "");
+    EXPECT_EQ (editor->shownPreset(), name);
+}
+
+TEST_F (EditorFixture, theFocusedSearchFieldMarksItsWindow)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    corvane::testing::runMessages();
+    auto* window = editor->getPeer()->getNativeHandle();
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (*child ("Search presets")));
+    EXPECT_TRUE (runMessagesUntil ([&] { return platform::hasTextInputMark (window); }));
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (*child ("Pre mix")));
+    EXPECT_TRUE (runMessagesUntil ([&] { return !platform::hasTextInputMark (window); }));
+    editor->removeFromDesktop();
+}
+
+TEST_F (EditorFixture, closingMidMeasurementReturnsWithinTheLimit)
+{
+    const auto started = editor->measurement().rendersStarted();
+    setFromHost (ids::decay, 8.0f);
+    ASSERT_TRUE (runMessagesUntil ([&] { return editor->measurement().rendersStarted() > started; }));
+    const auto before = std::chrono::steady_clock::now();
+    editor.reset();
+    EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::milliseconds (2000));
+}
+
+TEST_F (EditorFixture, opensAndClosesRepeatedlyWhileAudioRuns)
+{
+    std::atomic<bool> running { true };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (3);
+            while (running)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        buffer.setSample (c, i, random.nextFloat() - 0.5f);
+                processor.processBlock (buffer, midi);
+            }
+        });
+    for (int i = 0; i < 5; ++i)
+    {
+        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
+        for (int tick = 0; tick < 3; ++tick)
+            editor->timerCallback();
+        paintFace (*editor);
+    }
+    editor.reset();
+    running = false;
+    audio.join();
 }
 } // namespace
 } // namespace corvane::reverb
