@@ -280,22 +280,16 @@ void Editor::paintViewTabs (juce::Graphics& g)
 {
     paintWell (g, { 507.0f, 63.0f, 236.0f, 27.0f }, false);
     const char* const names[] = { "Decay", "Spectrum", "Space", "Impulse" };
-    const juce::Rectangle<float> tabs[] = {
-        { 509.0f, 66.0f, 53.0f, 22.0f },
-        { 563.0f, 66.0f, 66.0f, 22.0f },
-        { 629.0f, 66.0f, 58.0f, 22.0f },
-        { 682.0f, 66.0f, 58.0f, 22.0f },
-    };
     for (int k = 0; k < 4; ++k)
     {
         const bool current = k == viewIndex;
         if (current)
         {
             g.setColour (tabHighlight);
-            g.fillRoundedRectangle (tabs[k], 3.0f);
+            g.fillRoundedRectangle (viewTabAreas[(size_t) k], 3.0f);
         }
-        drawTextLine (g, names[k], tabs[k], noteSize, current ? white : perk::faceColour ("--text"), false,
-                      Justification::centred);
+        drawTextLine (g, names[k], viewTabAreas[(size_t) k], noteSize,
+                      current ? white : perk::faceColour ("--text"), false, Justification::centred);
     }
     paintWell (g, { 777.0f, 63.0f, 52.0f, 25.0f }, false);
     drawTextLine (g, "View", { 777.0f, 63.0f, 40.0f, 25.0f }, noteSize, perk::faceColour ("--text"), false,

@@ -93,10 +93,6 @@ const juce::Rectangle<float> sectionToggleAreas[] = { { 196.0f, 485.0f, 18.0f, 1
                                                       { 601.5f, 485.0f, 18.0f, 18.0f },
                                                       { 682.6f, 485.0f, 18.0f, 18.0f } };
 const char* const viewTitles[] = { "Decay view", "Spectrum view", "Space view", "Impulse view" };
-const juce::Rectangle<float> viewAreas[] = { { 509.0f, 66.0f, 53.0f, 22.0f },
-                                             { 563.0f, 66.0f, 66.0f, 22.0f },
-                                             { 629.0f, 66.0f, 58.0f, 22.0f },
-                                             { 682.0f, 66.0f, 58.0f, 22.0f } };
 const char* const presetTitles[] = { "Previous preset", "Next preset", "Choose preset", "Save preset" };
 const juce::Rectangle<float> presetAreas[] = { { 748.0f, 4.0f, 32.0f, 38.0f },
                                                { 968.0f, 4.0f, 30.0f, 38.0f },
@@ -389,7 +385,7 @@ void Editor::resized()
     placeAt (searchField, 32.0f, 133.0f, 125.0f, 27.0f);
     searchField.applyFontToAllText (kit::pluginUiFont (11.6f * scale(), false).getFont());
     for (size_t k = 0; k < viewButtons.size(); ++k)
-        viewButtons[k].setBounds (toEditor (viewAreas[k]));
+        viewButtons[k].setBounds (toEditor (viewTabAreas[k]));
     for (size_t i = 0; i < sectionToggles.size(); ++i)
         sectionToggles[i].setBounds (toEditor (sectionToggleAreas[i]));
     placeAt (mixPointButtons[0], 927.0f, 623.0f, 54.0f, 28.0f);

@@ -26,6 +26,13 @@ public:
     static inline const juce::Rectangle<float> displayArea { 178.0f, 46.0f, 667.0f, 320.0f };
     static inline const juce::Rectangle<float> meterArea { 990.0f, 80.0f, 50.0f, 110.0f };
     static inline const juce::Rectangle<float> sidebarArea { 0.0f, 160.0f, 175.0f, 280.0f };
+    /** Decay, Spectrum, Space and Impulse: the tabs' buttons and their painted boxes. */
+    static inline const std::array<juce::Rectangle<float>, 4> viewTabAreas {
+        { { 509.0f, 66.0f, 53.0f, 22.0f },
+          { 563.0f, 66.0f, 66.0f, 22.0f },
+          { 629.0f, 66.0f, 58.0f, 22.0f },
+          { 682.0f, 66.0f, 58.0f, 22.0f } }
+    };
 
     explicit Editor (Processor& processor);
     ~Editor() override;

@@ -1,6 +1,5 @@
 #include "design/app/BrandMark.h"
 #include "design/kit/StyleContext.h"
-#include "design/tokens/Theme.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/SelectedBox.h"
 #include "effects/reverb/ReverbParameters.h"
@@ -94,23 +93,11 @@ juce::String itemAt (const juce::StringArray& items, float value)
 }
 } // namespace
 
-juce::Colour selectedFill()
-{
-    switch (tokens::currentTheme())
-    {
-        case 0:
-            return juce::Colour (0xFF3D472Fu);
-        case 1:
-            return juce::Colour (0xFF29392Au);
-        default:
-            return juce::Colour (0xFF303D2Bu);
-    }
-}
-
 void paintWell (juce::Graphics& g, juce::Rectangle<float> area, bool selected)
 {
     if (selected)
-        drawing::selectedStrongColours (g, area, cornerRadius(), selectedFill(), juce::Colour (cream));
+        drawing::selectedStrongColours (g, area, cornerRadius(), perk::activeWellColour(),
+                                        juce::Colour (cream));
     else
         perk::paintControl (g, area, false);
 }
@@ -184,7 +171,7 @@ void Editor::paintHeader (juce::Graphics& g)
     perk::drawChevron (g, { 762.0f, 23.5f }, 7.0f, 1, text().getARGB(), 1.3f);
     perk::drawChevron (g, { 982.0f, 23.5f }, 7.0f, 2, text().getARGB(), 1.3f);
     const auto ink = drawing::selectedStrongColours (g, { 783.0f, 4.0f, 176.0f, 38.0f }, cornerRadius(),
-                                                     selectedFill(), juce::Colour (cream));
+                                                     perk::activeWellColour(), juce::Colour (cream));
     drawTextLine (g, shownPresetName, { 794.0f, 4.0f, 140.0f, 38.0f }, 12.3f, ink, false,
                   Justification::centredLeft);
     perk::drawChevron (g, { 946.0f, 25.0f }, 6.0f, 0, ink.getARGB(), 1.3f);
@@ -214,8 +201,9 @@ void Editor::paintSidebar (juce::Graphics& g)
         const auto y = 167.0f + 30.1f * (float) i;
         auto labelInk = text(), iconInk = quietIcon;
         if (category == keys[i])
-            labelInk = iconInk = drawing::selectedStrongColours (
-                g, { 11.0f, y, 150.0f, 30.0f }, cornerRadius(), selectedFill(), juce::Colour (cream));
+            labelInk = iconInk =
+                drawing::selectedStrongColours (g, { 11.0f, y, 150.0f, 30.0f }, cornerRadius(),
+                                                perk::activeWellColour(), juce::Colour (cream));
         paintCategoryIcon (g, i, { 20.0f, y + 7.0f, 15.0f, 16.0f }, iconInk);
         drawTextLine (g, labels[i], { 44.0f, y, 115.0f, 30.0f }, 14.4f, labelInk, false,
                       Justification::centredLeft);

@@ -37,9 +37,6 @@ juce::String rt60Text (const DecayEstimate& estimate);
 /** The title font at 46, squeezed horizontally when title would be wider than limit. */
 juce::Font squeezedTitleFont (const juce::String& title, float limit);
 
-/** The fill of a selected box in the current theme. */
-juce::Colour selectedFill();
-
 /** A control well; selected, the strong selected box in cream. */
 void paintWell (juce::Graphics& g, juce::Rectangle<float> area, bool selected);
 } // namespace corvane::reverb
