@@ -106,6 +106,35 @@ TEST_F (EditorFixture, opensAtItsSizeAndLeavesAScreenshotInEachTheme)
         EXPECT_TRUE (corvane::testing::writePng (
             image, artifactFolder().getChildFile (juce::String ("reverb-") + names[theme] + ".png")));
     }
+
+    // The other views with audio passing, in the dark theme.
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+    const auto feed = [&]
+    {
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, (random.nextFloat() - 0.5f) * (c == 0 ? 0.6f : 0.3f));
+            processor.processBlock (buffer, midi);
+        }
+    };
+    for (const auto* view : { "Spectrum view", "Space view", "Impulse view" })
+    {
+        corvane::testing::click (*child (view), { 5.0f, 5.0f });
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            feed();
+            editor->timerCallback();
+        }
+        EXPECT_TRUE (corvane::testing::writePng (
+            paintInTheme (*editor, 1),
+            artifactFolder().getChildFile (
+                "reverb-" + juce::String (view).upToFirstOccurrenceOf (" ", false, false).toLowerCase() +
+                ".png")));
+    }
 }
 
 /** A child's reference rectangle, for the layout table. */
@@ -691,6 +720,20 @@ TEST_F (EditorFixture, opensAndClosesRepeatedlyWhileAudioRuns)
     editor.reset();
     running = false;
     audio.join();
+}
+
+TEST_F (EditorFixture, aThemeChangeRecoloursTheSearchField)
+{
+    auto& search = childAs<juce::TextEditor> ("Search presets");
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        corvane::testing::ScopedTheme scoped (theme);
+        editor->sendLookAndFeelChange();
+        EXPECT_EQ (search.findColour (juce::TextEditor::textColourId), perk::faceColour ("--text")) << theme;
+        EXPECT_EQ (search.findColour (juce::TextEditor::highlightColourId),
+                   perk::faceColour ("--value-arc").withAlpha (0.35f))
+            << theme;
+    }
 }
 } // namespace
 } // namespace corvane::reverb
