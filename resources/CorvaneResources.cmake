@@ -22,9 +22,9 @@ function(corvane_add_resource_set name)
 endfunction()
 
 # corvane_add_face_scene(name TABLE table NAMESPACE ns FUNCTION fn)
-# A product's face from its face table (tools/build_face_scene.py): "scene_json", the logos
-# "logolight_svg" and "logodark_svg" and the pictures drawn for it, embedded as the resource set
-# `name`. The generator leaves unchanged files alone, so an unchanged table rebuilds nothing.
+# A product's face from its face table (tools/build_face_scene.py): "scene_json" (with
+# "paint_json" for a face of the effect face library), the logos "logolight_svg" and
+# "logodark_svg" and the pictures drawn for it, embedded as the resource set `name`. The generator leaves unchanged files alone, so an unchanged table rebuilds nothing.
 function(corvane_add_face_scene name)
   cmake_parse_arguments(ARG "" "TABLE;NAMESPACE;FUNCTION" "" ${ARGN})
   set(script "${PROJECT_SOURCE_DIR}/tools/build_face_scene.py")

@@ -14,6 +14,32 @@ namespace corvane::testing
 /** Plain parameter values by id, set in turn. */
 using HostedSettings = std::map<juce::String, float>;
 
+/** Two channels of samples a test sends through a hosted instance. */
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+/** Stereo noise between -0.5 and 0.5, the same for the same seed. */
+inline Stereo noise (int length, int seed)
+{
+    juce::Random random (seed);
+    Stereo signal { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    for (int i = 0; i < length; ++i)
+    {
+        signal.left[(size_t) i] = random.nextFloat() - 0.5f;
+        signal.right[(size_t) i] = random.nextFloat() - 0.5f;
+    }
+    return signal;
+}
+
+/** Processes the signal in place in blocks of blockSize. */
+inline void render (juce::AudioProcessor& processor, Stereo& signal, int blockSize)
+{
+    float* channels[] = { signal.left.data(), signal.right.data() };
+    render (processor, channels, 2, (int) signal.left.size(), blockSize);
+}
+
 /** The heap allocations of `blocks` blocks of a steady 0.25 on every channel. */
 inline long allocationsOverBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer,
                                    int blocks)

@@ -5,9 +5,13 @@ Usage: build_face_scene.py TABLE BRAND_DIR OUTPUT_DIR [--list]
 
 Writes OUTPUT_DIR/scene.json in the scene format the plug-in framework reads, the logos
 logolight.svg and logodark.svg (the suite's wordmarks, 614 x 164) and one PNG per picture and
-theme, drawn here so the face looks finished without any art files of its own. A file whose
-content is unchanged is not rewritten, so a build with unchanged tables rebuilds nothing.
---list prints the files it would write, one a line, and writes nothing.
+theme, drawn here so the face looks finished without any art files of its own. A table with the
+row "format library" is a face of the effect face library instead: two scenes, each one object
+keyed by theme id, paint.json (the surfaces: "layers", "knobs", "roles", "sliders", "meterFill",
+"ranges", "mixAlt", "toggles", "variants") and scene.json (the texts: "texts", "knobs",
+"targets", "regions", "meters", "mixAltText"). A file whose content is unchanged is not
+rewritten, so a build with unchanged tables rebuilds nothing. --list prints the files it would
+write, one a line, and writes nothing.
 
 The table is tab-separated; "#" starts a comment line. Rows (options are key=value fields):
   design   WIDTH HEIGHT
@@ -26,6 +30,20 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
 Any layer or text row takes when=PARAM:V,V.
+
+Rows and options of the library format (which needs no design row):
+  format   library
+  layer rows                                    class=NAME transform=A,B,C,D,E,F bounds=X,Y,W,H
+                                                mixalt=INDEX (replaces layer INDEX in "mixAlt")
+                                                variant=KEY:N (a layer of variant N of group KEY)
+  text rows                                     variant=KEY:N (a recoloured text of that variant)
+  knob rows                                     position=P:MIN:MAX disabled
+  slider   ID X Y W H FRACTION INK              thumb=W:H
+  meter    X Y W H FILL TRACK
+  range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
+  toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
+  variant  KEY X Y W H                          the group's rectangle
+  mixtext  INDEX ROLE                           "mixAltText": text INDEX's colour
 """
 import json
 import os
@@ -37,7 +55,10 @@ import zlib
 THEMES = ["dark", "dorvik", "dorvik-dark"]
 LOGOS = {"logolight.svg": "corvane-logo.svg", "logodark.svg": "corvane-logo-dark.svg"}
 FONT = '"Noto Sans", sans-serif'
-OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state"}
+MAX_VARIANTS = 64
+RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
+OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
+           "class", "transform", "bounds", "mixalt", "variant", "position", "thumb"}
 
 
 class TableError(Exception):
@@ -58,7 +79,7 @@ def split_options(fields):
         key, eq, value = field.partition("=")
         if eq and key in OPTIONS:
             options[key] = value
-        elif field in ("readout", "disabled", "inset"):
+        elif field in ("readout", "disabled", "inset", "on"):
             options[field] = True
         else:
             plain.append(field)
@@ -80,6 +101,8 @@ class Face:
         self.roles = {t: {} for t in THEMES}
         self.main = self.new_panel()
         self.overlay = None
+        self.library = False
+        self.groups = {}  # variant group key -> rectangle, in table order
         self.pictures = []  # (file, width, height, top rgba, bottom rgba)
 
     @staticmethod
@@ -152,6 +175,12 @@ def build_layer(face, theme, kind, f, options):
                  "stroke": None if f[4] == "-" else face.ink(theme, f[4]),
                  "strokeWidth": float(f[5]), "linecap": "round", "linejoin": "round", "dash": "none",
                  "opacity": 1}
+    if "class" in options:
+        layer["class"] = options["class"]
+    if "transform" in options:
+        layer["transform"] = rect(options["transform"])
+    if "bounds" in options:
+        layer["bounds"] = rect(options["bounds"])
     layer.update(when_of(options))
     return layer
 
@@ -212,12 +241,112 @@ def build_panel(face, theme, panel):
     return out
 
 
+def rgba(face, theme, role):
+    return list(face.colour(theme, role))
+
+
+def library_knob(face, theme, f, options, index):
+    """A knob's paint record in the library format, with what a static knob is painted at."""
+    x, y, w, h = numbers(f[1:5])
+    position, minimum, maximum = (rect(options["position"].replace(":", ","))
+                                  if "position" in options else (0, 0, 1))
+    return {"index": index, "id": f[0], "disabled": bool(options.get("disabled")), "bounds": [x, y, w, h],
+            "ringBounds": [x, y, w, h], "knobBounds": [x + w / 4, y + h / 4, w / 2, h / 2],
+            "position": position, "minimum": minimum, "maximum": maximum,
+            "track": face.ink(theme, f[5]), "arc": face.ink(theme, f[6]), "ticks": [],
+            "body": {"radius": w / 4, "background": face.ink(theme, f[7])}, "pointer": face.ink(theme, f[8])}
+
+
+def toggle_style(face, theme, x, y, w, h, track_role, thumb_role, on):
+    track = {"bounds": [x, y, w, h], "background": face.ink(theme, track_role), "radius": h / 2,
+             "borders": borders(face, theme, {}), "shadows": []}
+    side = x + w - h if on else x
+    thumb = {"bounds": [side + 2, y + 2, h - 4, h - 4], "background": face.ink(theme, thumb_role),
+             "radius": (h - 4) / 2, "borders": borders(face, theme, {}), "shadows": []}
+    return {"track": track, "thumb": thumb}
+
+
+def variant_of(options):
+    key, _, index = options["variant"].partition(":")
+    return key, int(index)
+
+
+def library_scenes(face, theme):
+    """The surface and text scenes of one theme."""
+    paint = {"layers": [], "knobs": [], "roles": {}, "sliders": [], "meterFill": [], "ranges": [], "mixAlt": {},
+             "toggles": [], "variants": {}}
+    texts = {"texts": [], "knobs": [], "targets": [], "regions": [], "meters": [], "mixAltText": {}}
+    paint["roles"] = {name: list(c) for name, c in sorted(face.roles[theme].items())}
+    groups = {}
+    for key, bounds in face.groups.items():
+        groups[key] = {"rect": bounds, "variants": []}
+
+    def variant(options):
+        key, index = variant_of(options)
+        listed = groups[key]["variants"]
+        while len(listed) <= index:
+            listed.append({"value": len(listed), "layers": [], "texts": []})
+        return listed[index]
+
+    for kind, f, options in face.main["rows"]:
+        if kind in ("surface", "picture", "logo", "vector"):
+            layer = build_layer(face, theme, kind, f, options)
+            if "mixalt" in options:
+                paint["mixAlt"][str(int(options["mixalt"]))] = layer
+            elif "variant" in options:
+                variant(options)["layers"].append(layer)
+            else:
+                paint["layers"].append(layer)
+        elif kind == "text":
+            made = build_texts(face, theme, f, options)
+            if "variant" in options:
+                variant(options)["texts"].extend(made)
+            else:
+                texts["texts"].extend(made)
+        elif kind == "knob":
+            knob = library_knob(face, theme, f, options, len(paint["knobs"]))
+            paint["knobs"].append(knob)
+            # The controls' entry: the pointer's size where the paint record holds its ink.
+            ring = knob["ringBounds"]
+            texts["knobs"].append(dict(knob, pointer={"width": ring[2] / 25, "height": ring[3] / 8}))
+        elif kind == "slider":
+            x, y, w, h = numbers(f[1:5])
+            tw, th = rect(options["thumb"].replace(":", ",")) if "thumb" in options else (h, h)
+            paint["sliders"].append({"id": f[0], "bounds": [x, y, w, h], "fraction": float(f[5]),
+                                     "thumbWidth": tw, "thumbHeight": th, "ink": face.ink(theme, f[6])})
+        elif kind == "meter":
+            texts["meters"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4]),
+                                    "track": face.ink(theme, f[5])})
+            paint["meterFill"].append(face.ink(theme, f[4]))
+        elif kind == "range":
+            entry = {"id": f[0], "bounds": numbers(f[1:5]), "trackColour": rgba(face, theme, f[5]),
+                     "trackEdgeColour": rgba(face, theme, f[6]), "thumbColour": rgba(face, theme, f[7])}
+            entry.update(zip(RANGE_GEOMETRY, numbers(f[8:14])))
+            paint["ranges"].append(entry)
+        elif kind == "toggle":
+            x, y, w, h = numbers(f[2:6])
+            paint["toggles"].append({"index": len(paint["toggles"]), "id": f[0], "label": f[1],
+                                     "disabled": bool(options.get("disabled")), "declaredOn": bool(options.get("on")),
+                                     "off": toggle_style(face, theme, x, y, w, h, f[6], f[8], False),
+                                     "on": toggle_style(face, theme, x, y, w, h, f[7], f[8], True)})
+        elif kind == "mixtext":
+            texts["mixAltText"][str(int(f[0]))] = face.css(theme, f[1])
+        elif kind == "target":
+            texts["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
+                                     "disabled": bool(options.get("disabled"))})
+        elif kind == "region":
+            texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
+    paint["variants"] = groups
+    return paint, texts
+
+
 def read_table(path):
     product = os.path.splitext(os.path.basename(path))[0]
     face = Face(product)
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
-                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0}
+                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0, "format": 1,
+                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]
         f, options = split_options(rest)
@@ -235,16 +364,32 @@ def read_table(path):
                 panel["bounds"] = numbers(f[:4])
             elif kind == "end":
                 panel = face.main
+            elif kind == "format":
+                if f[0] != "library":
+                    raise TableError("%s:%d: unknown format %s" % (path, number, f[0]))
+                face.library = True
+            elif kind == "variant":
+                face.groups[f[0]] = numbers(f[1:5])
             else:
+                if "variant" in options:
+                    key, index = variant_of(options)
+                    if key not in face.groups or not 0 <= index < MAX_VARIANTS:
+                        raise TableError("%s:%d: variant %s needs its group's variant row before it and an "
+                                         "index below %d" % (path, number, options["variant"], MAX_VARIANTS))
                 panel["rows"].append((kind, f, options))
         except (ValueError, KeyError) as error:
             raise TableError("%s:%d: %s" % (path, number, error))
-    if face.design is None:
+    if face.design is None and not face.library:
         raise TableError("%s: no design row" % path)
     return face
 
 
 def scene_of(face):
+    if face.library:
+        paint, texts = {}, {}
+        for theme in THEMES:
+            paint[theme], texts[theme] = library_scenes(face, theme)
+        return {"paint.json": paint, "scene.json": texts}
     themes = {}
     for theme in THEMES:
         node = build_panel(face, theme, face.main)
@@ -255,7 +400,7 @@ def scene_of(face):
             overlay["roles"] = {}
             node["overlay"] = overlay
         themes[theme] = node
-    return {"design": face.design, "themes": themes}
+    return {"scene.json": {"design": face.design, "themes": themes}}
 
 
 def png(width, height, top, bottom, seed):
@@ -291,11 +436,10 @@ def write_if_changed(path, data):
     os.replace(temporary, path)
 
 
-def outputs(face, scene, brand_dir):
+def outputs(face, scenes, brand_dir):
     # Keys stay in the order they were made, geometry first: painters look a text's "x", "y",
     # "width" and "height" up for every node they cull, and the parsed objects search in order.
-    scene = json.dumps(scene, separators=(",", ":")).encode("utf-8")
-    files = {"scene.json": scene}
+    files = {name: json.dumps(scene, separators=(",", ":")).encode("utf-8") for name, scene in scenes.items()}
     for name, source in LOGOS.items():
         with open(os.path.join(brand_dir, source), "rb") as f:
             files[name] = f.read()
@@ -311,12 +455,12 @@ def main(argv):
     table, brand_dir, output_dir = argv[1:4]
     try:
         face = read_table(table)
-        scene = scene_of(face)  # also collects the pictures
+        scenes = scene_of(face)  # also collects the pictures
         if len(argv) == 5:
-            names = ["scene.json"] + sorted(LOGOS) + [p[0] for p in face.pictures]
+            names = sorted(scenes) + sorted(LOGOS) + [p[0] for p in face.pictures]
             print("\n".join(os.path.join(output_dir, n) for n in names))
             return 0
-        files = outputs(face, scene, brand_dir)
+        files = outputs(face, scenes, brand_dir)
     except (TableError, ValueError, IndexError) as error:
         sys.stderr.write("build_face_scene: %s\n" % error)
         return 1

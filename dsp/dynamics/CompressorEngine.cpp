@@ -149,6 +149,12 @@ struct CleanForm
         return gain;
     }
 
+    void gainsFor (int c, const double* levels, double* gains, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            gains[i] = gainFor (c, levels[i]);
+    }
+
     bool channelsMatch() const { return meanSquare[0] == meanSquare[1] && gainDb[0] == gainDb[1]; }
     void copyChannel0ToChannel1()
     {
@@ -166,7 +172,12 @@ struct ModelForm
 
     Model model; // a working copy for the block
 
-    double gainFor (int c, double level) { return model.smooth (c, model.targetFor (c, level)); }
+    void gainsFor (int c, const double* levels, double* gains, std::size_t count)
+    {
+        model.targetsFor (c, levels, gains, count);
+        for (std::size_t i = 0; i < count; ++i)
+            gains[i] = model.smooth (c, gains[i]);
+    }
     bool channelsMatch() const { return model.channelsMatch(); }
     void copyChannel0ToChannel1() { model.copyChannel0ToChannel1(); }
     double colour (int c, double sample, double gainDb)
@@ -454,10 +465,12 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         return write >= distance ? write - distance : write + frames - distance;
     };
 
-    // In chunks: the detector and gain computer frame by frame, the conversion of the gains to
-    // linear over the chunk at once, then the delay, mix and meter frame by frame.
+    // In chunks: the key filters frame by frame, the detector, gain computer and smoothing channel by
+    // channel over the chunk (so a model takes its logarithms at once), the conversion of the gains
+    // to linear over the chunk, then the delay, mix and meter frame by frame.
     constexpr std::size_t chunk = 64;
-    double inputs[2][chunk], bands[2][chunk], keys[2][chunk], gainsDb[2][chunk], gains[2][chunk];
+    double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
+        gains[2][chunk];
     for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
         const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
@@ -496,13 +509,17 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             for (int c = keyCount; c < numChannels; ++c)
                 keys[c][f] = 0.0; // a mono key is listened to on channel 0 alone
 
-            std::array<double, 2> level {};
             for (int c = 0; c < numChannels; ++c)
-                level[(std::size_t) c] =
+                levels[c][f] =
                     link * keyMax + (1.0 - link) * (c < keyCount ? keyAbs[(std::size_t) c] : keyMax);
-            gainsDb[0][f] = form.gainFor (0, level[0]);
-            if constexpr (numChannels == 2)
-                gainsDb[1][f] = linked ? gainsDb[0][f] : form.gainFor (1, level[1]);
+        }
+        form.gainsFor (0, levels[0], gainsDb[0], count);
+        if constexpr (numChannels == 2)
+        {
+            if (linked)
+                std::copy_n (gainsDb[0], count, gainsDb[1]);
+            else
+                form.gainsFor (1, levels[1], gainsDb[1], count);
         }
 
         dynamics::dbToGains (gainsDb[0], gains[0], count);

@@ -34,6 +34,15 @@ inline void follow (double& state, double target, double k)
     state = k * state + (1.0 - k) * target;
 }
 
+/** follow with `attack` while `attacking`, else with `release`. Both steps are taken and one is
+    kept, so the state's path from frame to frame has no branch the level could make unpredictable. */
+inline void followEither (double& state, double target, bool attacking, double attack, double release)
+{
+    const double attacked = attack * state + (1.0 - attack) * target;
+    const double released = release * state + (1.0 - release) * target;
+    state = attacking ? attacked : released;
+}
+
 /** One step of a mean-square detector; a level that is not finite counts as 0. */
 inline double meanSquareStep (double& meanSquare, double coefficient, double level)
 {
@@ -48,6 +57,15 @@ inline double meanSquareDb (double meanSquare)
     constexpr double dbPerNeper = 4.342944819032518; // 10 / ln (10)
     return dbPerNeper * std::log (std::max (meanSquare, 1e-12)) + 3.010299956639812;
 }
+
+/** meanSquareDb of a run of values. */
+inline void meanSquaresToDb (const double* meanSquares, double* db, std::size_t count)
+{
+    scaledLogs (meanSquares, db, count, 1e-12, 4.342944819032518, 3.010299956639812);
+}
+
+/** The longest run the block forms below read at once; longer runs go in pieces. */
+constexpr std::size_t targetRun = 64;
 
 /** The largest mean square that reads at most `levelDb`. */
 inline double meanSquareAt (double levelDb)
@@ -88,6 +106,47 @@ double peakTarget (const Model& model, double& peak, double decay, double quietP
 {
     const double updated = peakStep (peak, decay, level);
     return updated <= quietPeak ? 0.0 : model.computeGain (levelToDb (updated));
+}
+
+/** The targets of a run of levels: `step` moves the detector frame by frame, `toDb` reads the run's
+    readings in dB at once, then the curve; readings at or below `quiet` need no logarithm. */
+template <typename Model, typename Step, typename ToDb>
+void targetsOfRun (const Model& model, double& detector, double quiet, const double* levels, double* targets,
+                   std::size_t count, Step&& step, ToDb&& toDb)
+{
+    double readings[targetRun], db[targetRun];
+    double state = detector;
+    for (std::size_t begin = 0; begin < count; begin += targetRun)
+    {
+        const std::size_t n = std::min (targetRun, count - begin);
+        for (std::size_t i = 0; i < n; ++i)
+            readings[i] = step (state, levels[begin + i]);
+        toDb (readings, db, n);
+        for (std::size_t i = 0; i < n; ++i)
+            targets[begin + i] = readings[i] <= quiet ? 0.0 : model.computeGain (db[i]);
+    }
+    detector = state;
+}
+
+/** rmsTarget of a run of levels. */
+template <typename Model>
+void rmsTargets (const Model& model, double& meanSquare, double coefficient, double quietMeanSquare,
+                 const double* levels, double* targets, std::size_t count)
+{
+    targetsOfRun (
+        model, meanSquare, quietMeanSquare, levels, targets, count,
+        [coefficient] (double& state, double level) { return meanSquareStep (state, coefficient, level); },
+        meanSquaresToDb);
+}
+
+/** peakTarget of a run of levels. */
+template <typename Model>
+void peakTargets (const Model& model, double& peak, double decay, double quietPeak, const double* levels,
+                  double* targets, std::size_t count)
+{
+    targetsOfRun (
+        model, peak, quietPeak, levels, targets, count,
+        [decay] (double& state, double level) { return peakStep (state, decay, level); }, levelsToDb);
 }
 
 /** Gentle odd-order bend, s - amount * s|s| / (|s| + 1), whose amount grows with the reduction up
@@ -223,6 +282,8 @@ public:
         return computeGain (0.7 * dynamics::meanSquareDb (meanSquare) +
                             0.30000000000000004 * dynamics::levelToDb (peak));
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count);
 
 private:
     CompressorModelParameters settings;
@@ -261,6 +322,11 @@ public:
     {
         return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::peakTargets (*this, at (channel).peak, peakDecay, quietPeak, levels, targets, count);
+    }
 
 private:
     double quietPeak = 0.0; // the reading at the foot of the knee
@@ -297,6 +363,12 @@ public:
     double targetFor (int channel, double level)
     {
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
+    }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
+                              count);
     }
 
 private:
@@ -338,6 +410,12 @@ public:
     {
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
+                              count);
+    }
 
 private:
     double quietMeanSquare = 0.0; // the reading at the foot of the knee
@@ -376,6 +454,11 @@ public:
     {
         return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::peakTargets (*this, at (channel).peak, peakDecay, quietPeak, levels, targets, count);
+    }
 
 private:
     double quietPeak = 0.0; // the reading at the foot of the knee
@@ -410,6 +493,12 @@ public:
     {
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
+    /** targetFor of a run of levels, the logarithms taken over the run at once. */
+    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    {
+        dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
+                              count);
+    }
 
 private:
     double quietMeanSquare = 0.0; // the reading at the foot of the knee
@@ -425,9 +514,34 @@ inline double GlueModel::smooth (int channel, double target)
     auto& s = at (channel);
     const double r = std::min (120.0, std::max (0.0, -target));
     const double fast = 0.4 * r, slow = 0.6 * r;
-    dynamics::follow (s.fastReduction, fast, fast > s.fastReduction ? attackCoef : fastReleaseCoef);
-    dynamics::follow (s.slowReduction, slow, slow > s.slowReduction ? attackCoef : slowReleaseCoef);
+    dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, fastReleaseCoef);
+    dynamics::followEither (s.slowReduction, slow, slow > s.slowReduction, attackCoef, slowReleaseCoef);
     return -std::min (120.0, s.fastReduction + s.slowReduction);
+}
+
+inline void GlueModel::targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+{
+    auto& s = at (channel);
+    double meanSquares[dynamics::targetRun], peaks[dynamics::targetRun];
+    double rmsDb[dynamics::targetRun], peakDb[dynamics::targetRun];
+    for (std::size_t begin = 0; begin < count; begin += dynamics::targetRun)
+    {
+        const std::size_t n = std::min (dynamics::targetRun, count - begin);
+        double meanSquare = s.meanSquare, peak = s.peak;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            meanSquares[i] = dynamics::meanSquareStep (meanSquare, rmsCoef, levels[begin + i]);
+            peaks[i] = dynamics::peakStep (peak, peakDecay, levels[begin + i]);
+        }
+        s.meanSquare = meanSquare;
+        s.peak = peak;
+        dynamics::meanSquaresToDb (meanSquares, rmsDb, n);
+        dynamics::levelsToDb (peaks, peakDb, n);
+        for (std::size_t i = 0; i < n; ++i)
+            targets[begin + i] = meanSquares[i] <= quietMeanSquare && peaks[i] <= quietPeak
+                                     ? 0.0
+                                     : computeGain (0.7 * rmsDb[i] + 0.30000000000000004 * peakDb[i]);
+    }
 }
 
 inline double PunchModel::detect (int channel, double level)
@@ -443,20 +557,14 @@ inline double PunchModel::smooth (int channel, double target)
     const double w = std::clamp ((s.averageGain - f) / 6.0, 0.0, 1.0);
     s.transientWeight = std::max (s.transientWeight * weightDecay, w);
     s.averageGain += (f - s.averageGain) * (1.0 - averageCoef);
-    if (s.gain > f)
-    {
-        if (s.holdCount < hold)
-        {
-            ++s.holdCount;
-            return s.gain;
-        }
-        dynamics::follow (s.gain, f, attackCoef);
-    }
-    else
-    {
-        s.holdCount = 0;
-        dynamics::follow (s.gain, f, releaseCoef + s.transientWeight * (fastReleaseCoef - releaseCoef));
-    }
+    // Without branches, as in followEither: an attack waits out the hold, a release re-arms it.
+    const bool attacking = s.gain > f;
+    const bool holding = attacking && s.holdCount < hold;
+    s.holdCount = attacking ? s.holdCount + (holding ? 1 : 0) : 0;
+    const double k =
+        attacking ? attackCoef : releaseCoef + s.transientWeight * (fastReleaseCoef - releaseCoef);
+    const double next = k * s.gain + (1.0 - k) * f;
+    s.gain = holding ? s.gain : next;
     return s.gain;
 }
 
@@ -474,8 +582,8 @@ inline double VintageModel::smooth (int channel, double target)
 {
     auto& s = at (channel);
     const double h = 0.5 * std::min (120.0, std::max (0.0, -target));
-    dynamics::follow (s.fastReduction, h, h > s.fastReduction ? attackCoef : fastReleaseCoef);
-    dynamics::follow (s.slowReduction, h, h > s.slowReduction ? attackCoef : slowReleaseCoef);
+    dynamics::followEither (s.fastReduction, h, h > s.fastReduction, attackCoef, fastReleaseCoef);
+    dynamics::followEither (s.slowReduction, h, h > s.slowReduction, attackCoef, slowReleaseCoef);
     return -std::min (120.0, s.fastReduction + s.slowReduction);
 }
 
@@ -496,12 +604,15 @@ inline double OptoModel::smooth (int channel, double target)
     }
     const double share = 0.55 * s.memory;
     const double fast = (1.0 - share) * r;
-    dynamics::follow (s.fastReduction, fast, fast > s.fastReduction ? attackCoef : releaseCoef);
+    dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, releaseCoef);
     const double slow = share * r;
-    if (slow > s.slowReduction)
-        dynamics::follow (s.slowReduction, slow, attackCoef);
-    else // a linear release whose time grows with the memory
-        s.slowReduction += (slow - s.slowReduction) / ((1.0 + 4.0 * s.memory) * releaseScale * sampleRate);
+    // A linear release whose time grows with the memory. Its step hangs on the memory alone, so the
+    // division stays off the reduction's frame-to-frame path, and both ways are worked out and one
+    // picked, which keeps an unpredictable branch out of it too.
+    const double releaseStep = 1.0 / ((1.0 + 4.0 * s.memory) * releaseScale * sampleRate);
+    const double attacked = attackCoef * s.slowReduction + (1.0 - attackCoef) * slow;
+    const double released = s.slowReduction + (slow - s.slowReduction) * releaseStep;
+    s.slowReduction = slow > s.slowReduction ? attacked : released;
     return -std::min (120.0, s.slowReduction + s.fastReduction);
 }
 
@@ -514,7 +625,7 @@ inline double FetModel::smooth (int channel, double target)
 {
     auto& s = at (channel);
     const double f = std::min (0.0, std::max (-120.0, target));
-    dynamics::follow (s.gain, f, s.gain > f ? attackCoef : releaseCoef);
+    dynamics::followEither (s.gain, f, s.gain > f, attackCoef, releaseCoef);
     return s.gain;
 }
 

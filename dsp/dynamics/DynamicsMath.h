@@ -76,17 +76,83 @@ inline __m128d dbToGainPair (__m128d db)
         _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_set1_epi64x (1023)), 52);
     return _mm_mul_pd (p, _mm_castsi128_pd (exponent));
 }
+
+/** ln of two positive normal values: the exponent split off, the mantissa taken to
+    [sqrt 2 / 2, sqrt 2) and ln (1 + f) from the minimax series of fdlibm's e_log.c, within one unit
+    in the last place of std::log. */
+inline __m128d logPair (__m128d x)
+{
+    const __m128i bits = _mm_castpd_si128 (x);
+    // The biased exponent placed under 2^52 reads back as 2^52 + exponent.
+    const __m128d two52 = _mm_set1_pd (4503599627370496.0);
+    const __m128i biased = _mm_or_si128 (_mm_srli_epi64 (bits, 52), _mm_castpd_si128 (two52));
+    __m128d exponent = _mm_sub_pd (_mm_castsi128_pd (biased), _mm_set1_pd (4503599627370496.0 + 1023.0));
+    const __m128i mantissaBits = _mm_set1_epi64x (0x000fffffffffffffLL);
+    __m128d m = _mm_castsi128_pd (
+        _mm_or_si128 (_mm_and_si128 (bits, mantissaBits), _mm_castpd_si128 (_mm_set1_pd (1.0))));
+    const __m128d high = _mm_cmpgt_pd (m, _mm_set1_pd (1.4142135623730951));
+    m = _mm_or_pd (_mm_and_pd (high, _mm_mul_pd (m, _mm_set1_pd (0.5))), _mm_andnot_pd (high, m));
+    exponent = _mm_add_pd (exponent, _mm_and_pd (high, _mm_set1_pd (1.0)));
+
+    const __m128d f = _mm_sub_pd (m, _mm_set1_pd (1.0));
+    const __m128d s = _mm_div_pd (f, _mm_add_pd (f, _mm_set1_pd (2.0)));
+    const __m128d z = _mm_mul_pd (s, s);
+    constexpr double series[] = { 1.479819860511658591e-01, 1.531383769920937332e-01,
+                                  1.818357216161805012e-01, 2.222219843214978396e-01,
+                                  2.857142874366239149e-01, 3.999999999940941908e-01,
+                                  6.666666666666735130e-01 };
+    __m128d r = _mm_set1_pd (series[0]);
+    for (std::size_t k = 1; k < std::size (series); ++k)
+        r = _mm_add_pd (_mm_mul_pd (r, z), _mm_set1_pd (series[k]));
+    r = _mm_mul_pd (r, z);
+    const __m128d halfSquare = _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.5), f), f);
+    // ln 2 in two parts, as in dbToGainPair.
+    const __m128d low = _mm_add_pd (_mm_mul_pd (s, _mm_add_pd (halfSquare, r)),
+                                    _mm_mul_pd (exponent, _mm_set1_pd (1.90821492927058770002e-10)));
+    return _mm_sub_pd (_mm_mul_pd (exponent, _mm_set1_pd (0.693147180369123816490)),
+                       _mm_sub_pd (_mm_sub_pd (halfSquare, low), f));
+}
+
+/** out[i] = pair (in[i]) for a run of values, two at a time; each value's result is the same wherever
+    it falls in the run. */
+template <typename Pair>
+inline void byPairs (const double* in, double* out, std::size_t count, Pair&& pair)
+{
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        _mm_storeu_pd (out + i, pair (_mm_loadu_pd (in + i)));
+    if (i < count)
+        out[i] = _mm_cvtsd_f64 (pair (_mm_set1_pd (in[i])));
+}
 #endif
+
+/** out[i] = scale * ln (max (in[i], floor)) + offset for a run of values, two at a time where SSE2
+    is there; `floor` must be a positive normal number. */
+inline void scaledLogs (const double* in, double* out, std::size_t count, double floor, double scale,
+                        double offset)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d low = _mm_set1_pd (floor), factor = _mm_set1_pd (scale), shift = _mm_set1_pd (offset);
+    byPairs (in, out, count,
+             [&] (__m128d x)
+             { return _mm_add_pd (_mm_mul_pd (logPair (_mm_max_pd (x, low)), factor), shift); });
+#else
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = scale * std::log (std::max (in[i], floor)) + offset;
+#endif
+}
+
+/** levelToDb of a run of values. */
+inline void levelsToDb (const double* levels, double* db, std::size_t count)
+{
+    scaledLogs (levels, db, count, 1e-6, 8.685889638065035, 0.0);
+}
 
 /** gain[i] = dbToGain (db[i]) for a run of values, two at a time where SSE2 is there. */
 inline void dbToGains (const double* db, double* gain, std::size_t count)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    std::size_t i = 0;
-    for (; i + 2 <= count; i += 2)
-        _mm_storeu_pd (gain + i, dbToGainPair (_mm_loadu_pd (db + i)));
-    if (i < count)
-        gain[i] = _mm_cvtsd_f64 (dbToGainPair (_mm_set_sd (db[i])));
+    byPairs (db, gain, count, dbToGainPair);
 #else
     for (std::size_t i = 0; i < count; ++i)
         gain[i] = dbToGain (db[i]);

@@ -28,37 +28,57 @@ CORVANE_DSP_INLINE double sumOf (__m256d v)
     return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
 }
 
-// The sixteen lanes as four vectors per sum, weighted in the vectors too.
+struct WideSums
+{
+    __m256d cross, powerA, powerB;
+};
+
+CORVANE_DSP_INLINE WideSums zeroSums()
+{
+    return { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+}
+
+CORVANE_DSP_INLINE void stepLanes (WideSums& s, const float* a, const float* b, __m256d step)
+{
+    const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (a));
+    const __m256d y = _mm256_cvtps_pd (_mm_loadu_ps (b));
+    s.cross = _mm256_fmadd_pd (s.cross, step, _mm256_mul_pd (x, y));
+    s.powerA = _mm256_fmadd_pd (s.powerA, step, _mm256_mul_pd (x, x));
+    s.powerB = _mm256_fmadd_pd (s.powerB, step, _mm256_mul_pd (y, y));
+}
+
+CORVANE_DSP_INLINE void weighLanes (WideSums& into, const WideSums& s, const double* weights)
+{
+    const __m256d w = _mm256_loadu_pd (weights);
+    into.cross = _mm256_fmadd_pd (s.cross, w, into.cross);
+    into.powerA = _mm256_fmadd_pd (s.powerA, w, into.powerA);
+    into.powerB = _mm256_fmadd_pd (s.powerB, w, into.powerB);
+}
+
+// The sixteen lanes as four vectors per sum, weighted in the vectors too. Named vectors rather than
+// arrays, so the compiler keeps them in registers instead of clearing and spilling arrays per call.
 meterkernels::LaneSums correlateLanesWide (const float* a, const float* b, int n,
                                            const meterkernels::CorrelationPowers& powers)
 {
     constexpr int lanes = meterkernels::correlationLanes;
     const __m256d step = _mm256_set1_pd (powers.stride);
-    __m256d cross[4], powerA[4], powerB[4];
-    for (int k = 0; k < 4; ++k)
-        cross[k] = powerA[k] = powerB[k] = _mm256_setzero_pd();
+    WideSums s0 = zeroSums(), s1 = zeroSums(), s2 = zeroSums(), s3 = zeroSums();
     int i = 0;
     for (; i + lanes <= n; i += lanes)
-        for (int k = 0; k < 4; ++k)
-        {
-            const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (a + i + 4 * k));
-            const __m256d y = _mm256_cvtps_pd (_mm_loadu_ps (b + i + 4 * k));
-            cross[k] = _mm256_fmadd_pd (cross[k], step, _mm256_mul_pd (x, y));
-            powerA[k] = _mm256_fmadd_pd (powerA[k], step, _mm256_mul_pd (x, x));
-            powerB[k] = _mm256_fmadd_pd (powerB[k], step, _mm256_mul_pd (y, y));
-        }
-    __m256d weightedCross = _mm256_setzero_pd(), weightedA = _mm256_setzero_pd(),
-            weightedB = _mm256_setzero_pd();
-    for (int k = 0; k < 4; ++k)
     {
-        const __m256d weights = _mm256_loadu_pd (powers.weights + 4 * k);
-        weightedCross = _mm256_fmadd_pd (cross[k], weights, weightedCross);
-        weightedA = _mm256_fmadd_pd (powerA[k], weights, weightedA);
-        weightedB = _mm256_fmadd_pd (powerB[k], weights, weightedB);
+        stepLanes (s0, a + i, b + i, step);
+        stepLanes (s1, a + i + 4, b + i + 4, step);
+        stepLanes (s2, a + i + 8, b + i + 8, step);
+        stepLanes (s3, a + i + 12, b + i + 12, step);
     }
+    WideSums weighted = zeroSums();
+    weighLanes (weighted, s0, powers.weights);
+    weighLanes (weighted, s1, powers.weights + 4);
+    weighLanes (weighted, s2, powers.weights + 8);
+    weighLanes (weighted, s3, powers.weights + 12);
     meterkernels::LaneSums out;
     out.taken = i;
-    out.sums = { sumOf (weightedCross), sumOf (weightedA), sumOf (weightedB) };
+    out.sums = { sumOf (weighted.cross), sumOf (weighted.powerA), sumOf (weighted.powerB) };
     return out;
 }
 

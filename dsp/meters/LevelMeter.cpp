@@ -21,8 +21,9 @@ Level measureBaseline (const float* x, int n)
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-// Eight lanes of peaks in one vector and of squares in two, sixteen samples a step.
-int measureLanesWide (const float* x, int n, meterkernels::LevelLanes& out)
+// Eight lanes of peaks in one vector and of squares in two, sixteen samples a step, folded together
+// in the registers: a lane-by-lane fold would be a chain of sixteen dependent steps per block.
+Level measureWide (const float* x, int n)
 {
     const __m256 sign = _mm256_set1_ps (-0.0f);
     __m256 peaks = _mm256_setzero_ps();
@@ -40,15 +41,17 @@ int measureLanesWide (const float* x, int n, meterkernels::LevelLanes& out)
             squares[2 * half] = _mm256_fmadd_pd (low, low, squares[2 * half]);
             squares[2 * half + 1] = _mm256_fmadd_pd (high, high, squares[2 * half + 1]);
         }
-    _mm256_storeu_ps (out.peaks, peaks);
-    _mm256_storeu_pd (out.squares, _mm256_add_pd (squares[0], squares[2]));
-    _mm256_storeu_pd (out.squares + 4, _mm256_add_pd (squares[1], squares[3]));
-    return i;
-}
-
-Level measureWide (const float* x, int n)
-{
-    return meterkernels::measure<false> (x, n, measureLanesWide);
+    __m128 peak = _mm_max_ps (_mm256_castps256_ps128 (peaks), _mm256_extractf128_ps (peaks, 1));
+    peak = _mm_max_ps (peak, _mm_movehl_ps (peak, peak));
+    peak = _mm_max_ss (peak, _mm_shuffle_ps (peak, peak, 1));
+    const __m256d sum =
+        _mm256_add_pd (_mm256_add_pd (squares[0], squares[2]), _mm256_add_pd (squares[1], squares[3]));
+    __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (sum), _mm256_extractf128_pd (sum, 1));
+    pair = _mm_add_sd (pair, _mm_unpackhi_pd (pair, pair));
+    Level level;
+    level.peak = _mm_cvtss_f32 (peak);
+    level.squares = _mm_cvtsd_f64 (pair);
+    return meterkernels::measureRest<false> (x, i, n, level);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

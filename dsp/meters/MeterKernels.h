@@ -54,19 +54,11 @@ CORVANE_DSP_INLINE int measureLanes (const float* x, int n, LevelLanes& out)
     return i;
 }
 
-/** The block's largest magnitude and its sum of squares: lanes first, then the samples after them. */
-template <bool sanitise, typename Lanes>
-CORVANE_DSP_INLINE Level measure (const float* x, int n, Lanes&& takeLanes)
+/** `level` with the samples from `first` to `n` added one by one. */
+template <bool sanitise>
+CORVANE_DSP_INLINE Level measureRest (const float* x, int first, int n, Level level)
 {
-    LevelLanes lanes;
-    int i = takeLanes (x, n, lanes);
-    Level level;
-    for (int l = 0; l < LevelLanes::lanes; ++l)
-    {
-        level.peak = level.peak < lanes.peaks[l] ? lanes.peaks[l] : level.peak;
-        level.squares += lanes.squares[l];
-    }
-    for (; i < n; ++i)
+    for (int i = first; i < n; ++i)
     {
         const double v = sample<sanitise> (x[i]);
         const float magnitude = (float) std::abs (v);
@@ -74,6 +66,21 @@ CORVANE_DSP_INLINE Level measure (const float* x, int n, Lanes&& takeLanes)
         level.squares += v * v;
     }
     return level;
+}
+
+/** The block's largest magnitude and its sum of squares: lanes first, then the samples after them. */
+template <bool sanitise, typename Lanes>
+CORVANE_DSP_INLINE Level measure (const float* x, int n, Lanes&& takeLanes)
+{
+    LevelLanes lanes;
+    const int taken = takeLanes (x, n, lanes);
+    Level level;
+    for (int l = 0; l < LevelLanes::lanes; ++l)
+    {
+        level.peak = level.peak < lanes.peaks[l] ? lanes.peaks[l] : level.peak;
+        level.squares += lanes.squares[l];
+    }
+    return measureRest<sanitise> (x, taken, n, level);
 }
 
 template <bool sanitise>

@@ -67,12 +67,22 @@ void FastFft::transform (Complex* data, std::size_t count, bool inverse) const
 {
     if (points == 0 || count != points || data == nullptr)
         return;
+    permute (data);
+    passes (data, inverse);
+}
+
+void FastFft::transformReordered (Complex* data, std::size_t count, bool inverse) const
+{
+    if (points == 0 || count != points || data == nullptr)
+        return;
+    passes (data, inverse);
+}
+
+void FastFft::passes (Complex* data, bool inverse) const
+{
     if (wide)
-    {
-        permute (data);
         wide::fftPasses (reinterpret_cast<double*> (data), reinterpret_cast<const double*> (twiddles.data()),
                          points, inverse);
-    }
     else if (inverse)
         run<true> (data);
     else
@@ -89,7 +99,6 @@ template <bool inverse>
 void FastFft::run (Complex* x) const
 {
     const std::size_t n = points;
-    permute (x);
 
     // Two radix-2 stages per pass over the data (decimation in time).
     std::size_t e = 1;

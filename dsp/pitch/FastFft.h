@@ -22,10 +22,22 @@ public:
         Does nothing when `count` is not the prepared size. */
     void transform (Complex* data, std::size_t count, bool inverse) const;
 
+    /** Audio thread. The same transform for data its caller has already laid out in bit-reversed
+        order (element i at reversedIndices()[i]), so that filling the buffer does the permutation. */
+    void transformReordered (Complex* data, std::size_t count, bool inverse) const;
+
+    /** The stage whose butterflies have half-length `half` (a power of two below size): its
+        twiddles exp (-2 pi i j / (2 half)) for j below half. */
+    const Complex* stageTwiddles (std::size_t half) const { return twiddles.data() + (half - 1); }
+
+    /** Entry i is i with its log2 (size) low bits reversed. */
+    const std::size_t* reversedIndices() const { return bitReverse.data(); }
+
     std::size_t size() const { return points; }
 
 private:
     void permute (Complex* data) const;
+    void passes (Complex* data, bool inverse) const;
     template <bool inverse>
     void run (Complex* data) const;
 

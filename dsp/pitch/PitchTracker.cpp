@@ -29,32 +29,41 @@ void logAdd (double& logValue, double amount)
     logValue = logOf (std::exp (logValue) + amount);
 }
 
-/** The best value of each row + weight over predecessors first ... last, and the first j reaching
-    it. Both rows in one loop, so that their two comparison chains overlap. */
+/** The best value of each row + weight over predecessors first ... last. Both rows in one loop,
+    so that their two chains of maxima overlap. */
 struct Best
 {
     double voiced, unvoiced;
-    std::size_t fromVoiced, fromUnvoiced;
 };
 
-Best bestPredecessors (const double* voicedRow, const double* unvoicedRow, const double* weights,
-                       std::size_t first, std::size_t last)
+Best bestValues (const double* voicedRow, const double* unvoicedRow, const double* weights, std::size_t first,
+                 std::size_t last)
 {
-    Best best { voicedRow[first] + weights[0], unvoicedRow[first] + weights[0], first, first };
+    Best best { voicedRow[first] + weights[0], unvoicedRow[first] + weights[0] };
     for (std::size_t j = first + 1; j <= last; ++j)
     {
         const double weight = weights[j - first];
-        const double v = voicedRow[j] + weight, u = unvoicedRow[j] + weight;
-        if (v > best.voiced)
-        {
-            best.voiced = v;
-            best.fromVoiced = j;
-        }
-        if (u > best.unvoiced)
-        {
-            best.unvoiced = u;
-            best.fromUnvoiced = j;
-        }
+        best.voiced = std::max (best.voiced, voicedRow[j] + weight);
+        best.unvoiced = std::max (best.unvoiced, unvoicedRow[j] + weight);
+    }
+    return best;
+}
+
+/** The best value of row + weight over predecessors first ... last and the first j reaching it. */
+struct Predecessor
+{
+    double value;
+    std::size_t from;
+};
+
+Predecessor bestPredecessor (const double* row, const double* weights, std::size_t first, std::size_t last)
+{
+    Predecessor best { row[first] + weights[0], first };
+    for (std::size_t j = first + 1; j <= last; ++j)
+    {
+        const double value = row[j] + weights[j - first];
+        if (value > best.value)
+            best = { value, j };
     }
     return best;
 }
@@ -106,13 +115,15 @@ void PitchTracker::prepare (const Settings& s)
     std::vector<Slot> nextRing (s.lookBack + 1);
     for (auto& slot : nextRing)
     {
-        slot.backPointers.assign (stateCount, 0);
+        slot.previousForward.assign (stateCount, 0.0);
         slot.candidates.reserve (capacity);
     }
     std::vector<Candidate> nextCurrent;
     nextCurrent.reserve (capacity);
     std::vector<Yin::Trough> nextTroughs;
     nextTroughs.reserve (capacity);
+    std::vector<double> nextLowest;
+    nextLowest.reserve (capacity);
 
     settings = s;
     yin = std::move (nextYin);
@@ -129,6 +140,8 @@ void PitchTracker::prepare (const Settings& s)
     ring = std::move (nextRing);
     current = std::move (nextCurrent);
     troughList = std::move (nextTroughs);
+    lowestSoFar = std::move (nextLowest);
+    nearRatio = std::exp2 (2.0 * s.binCents / 1200.0);
     wideSearch = wide::supported();
     reset();
 }
@@ -138,10 +151,11 @@ void PitchTracker::reset()
     frames = 0;
     ringIndex = 0;
     voicing = 0.0;
-    std::fill (forward.begin(), forward.end(), std::log (1.0 / (double) std::max<std::size_t> (states(), 1)));
+    const double uniform = std::log (1.0 / (double) std::max<std::size_t> (states(), 1));
+    std::fill (forward.begin(), forward.end(), uniform);
     for (auto& slot : ring)
     {
-        std::fill (slot.backPointers.begin(), slot.backPointers.end(), 0u);
+        std::fill (slot.previousForward.begin(), slot.previousForward.end(), uniform);
         slot.candidates.clear();
         slot.voicedProbability = 0.0;
     }
@@ -183,18 +197,24 @@ void PitchTracker::findCandidates()
         return;
 
     std::size_t global = 0;
+    lowestSoFar.clear();
     for (std::size_t k = 0; k < troughList.size(); ++k)
     {
         current.push_back ({ yin.sampleRate() / troughList[k].lag, 0.0 });
         if (troughList[k].value < troughList[global].value)
             global = k;
+        lowestSoFar.push_back (
+            std::min (troughList[k].value, k > 0 ? lowestSoFar[k - 1] : troughList[k].value));
     }
+    // The first trough under a threshold is the first whose running minimum is under it, so as the
+    // thresholds rise it only moves to earlier troughs: one pointer walks down the list once.
+    std::size_t first = troughList.size();
     for (std::size_t i = 0; i < thresholds.size(); ++i)
     {
-        auto first = std::find_if (troughList.begin(), troughList.end(),
-                                   [&] (const Yin::Trough& trough) { return trough.value < thresholds[i]; });
-        if (first != troughList.end())
-            current[(std::size_t) (first - troughList.begin())].probability += prior[i];
+        while (first > 0 && lowestSoFar[first - 1] < thresholds[i])
+            --first;
+        if (first < troughList.size())
+            current[first].probability += prior[i];
         else
             current[global].probability += 0.01 * prior[i];
     }
@@ -234,20 +254,7 @@ void PitchTracker::step (Slot& slot)
     const std::size_t maxStep = settings.maxStep;
     const double* voicedRow = forward.data();
     const double* unvoicedRow = forward.data() + binCount;
-    auto* pointers = slot.backPointers.data();
-    const auto advance = [&] (std::size_t i, const Best& best)
-    {
-        const auto [hV, hU, jV, jU] = best;
-        const double stay = logStay + hV, enter = logSwitch + hU;
-        const bool keepVoiced = stay > enter || (stay == enter && jV <= jU);
-        next[i] = (keepVoiced ? stay : enter) + observations[i];
-        pointers[i] = (std::uint32_t) (keepVoiced ? jV : binCount + jU);
-
-        const double leave = logSwitch + hV, rest = logStay + hU;
-        const bool fromVoiced = leave > rest || (leave == rest && jV <= jU);
-        next[binCount + i] = (fromVoiced ? leave : rest) + observations[binCount + i];
-        pointers[binCount + i] = (std::uint32_t) (fromVoiced ? jV : binCount + jU);
-    };
+    // Which side wins a tie only matters to the back-pointer; the value is the same.
     const auto scalarBins = [&] (std::size_t from, std::size_t to)
     {
         for (std::size_t i = from; i < to; ++i)
@@ -256,7 +263,9 @@ void PitchTracker::step (Slot& slot)
             const std::size_t last = std::min (binCount - 1, i + maxStep);
             // The weight of predecessor j has index j - i + maxStep.
             const double* weights = transitions.data() + (first + maxStep - i);
-            advance (i, bestPredecessors (voicedRow, unvoicedRow, weights, first, last));
+            const auto [hV, hU] = bestValues (voicedRow, unvoicedRow, weights, first, last);
+            next[i] = std::max (logStay + hV, logSwitch + hU) + observations[i];
+            next[binCount + i] = std::max (logSwitch + hV, logStay + hU) + observations[binCount + i];
         }
     };
 
@@ -269,15 +278,10 @@ void PitchTracker::step (Slot& slot)
     else
     {
         scalarBins (0, innerFirst);
-        const wide::ViterbiRows rows { forward.data(),
-                                       observations.data(),
-                                       transitions.data(),
-                                       next.data(),
-                                       pointers,
-                                       binCount,
-                                       maxStep,
-                                       logStay,
-                                       logSwitch };
+        const wide::ViterbiRows rows {
+            forward.data(), observations.data(), transitions.data(), next.data(), binCount, maxStep, logStay,
+            logSwitch
+        };
         scalarBins (wide::viterbiStep (rows, innerFirst, innerLast), binCount);
     }
 
@@ -286,7 +290,27 @@ void PitchTracker::step (Slot& slot)
     if (std::isfinite (top))
         for (auto& value : next)
             value -= top;
+    // The slot keeps the row the step started from; its old buffer becomes the next scratch row.
+    std::swap (slot.previousForward, forward);
     std::swap (forward, next);
+}
+
+std::size_t PitchTracker::backPointer (const std::vector<double>& previousForward, std::size_t state) const
+{
+    const bool voicedState = state < binCount;
+    const std::size_t i = voicedState ? state : state - binCount;
+    const std::size_t maxStep = settings.maxStep;
+    const std::size_t first = i > maxStep ? i - maxStep : 0;
+    const std::size_t last = std::min (binCount - 1, i + maxStep);
+    const double* weights = transitions.data() + (first + maxStep - i);
+    const auto fromV = bestPredecessor (previousForward.data(), weights, first, last);
+    const auto fromU = bestPredecessor (previousForward.data() + binCount, weights, first, last);
+    // The voiced predecessor wins when better, and a tie when it is the lower bin.
+    const double voicedSide = (voicedState ? logStay : logSwitch) + fromV.value;
+    const double unvoicedSide = (voicedState ? logSwitch : logStay) + fromU.value;
+    const bool fromVoiced =
+        voicedSide > unvoicedSide || (voicedSide == unvoicedSide && fromV.from <= fromU.from);
+    return fromVoiced ? fromV.from : binCount + fromU.from;
 }
 
 PitchTracker::Estimate PitchTracker::decide() const
@@ -295,7 +319,7 @@ PitchTracker::Estimate PitchTracker::decide() const
     std::size_t slotIndex = ringIndex;
     for (std::size_t k = 0; k < settings.lookBack; ++k)
     {
-        state = ring[slotIndex].backPointers[state];
+        state = backPointer (ring[slotIndex].previousForward, state);
         slotIndex = slotIndex == 0 ? settings.lookBack : slotIndex - 1;
     }
     if (state >= binCount)
@@ -308,6 +332,9 @@ PitchTracker::Estimate PitchTracker::decide() const
     bool found = false;
     for (const auto& candidate : slot.candidates)
     {
+        // Far candidates fail by a wide margin; a ratio test spares them the logarithm.
+        if (!(candidate.frequencyHz > centre / nearRatio && candidate.frequencyHz < centre * nearRatio))
+            continue;
         const double distance = std::abs (1200.0 * std::log2 (candidate.frequencyHz / centre));
         if (distance <= settings.binCents && (!found || distance < bestDistance))
         {

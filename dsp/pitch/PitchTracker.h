@@ -3,7 +3,6 @@
 #include "dsp/pitch/Yin.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace corvane::dsp
@@ -60,7 +59,9 @@ public:
 private:
     struct Slot
     {
-        std::vector<std::uint32_t> backPointers;
+        /** The forward row this hop's step started from: a state's back-pointer is found again
+            from it when a decision traces through the hop, so the step only carries values. */
+        std::vector<double> previousForward;
         std::vector<Candidate> candidates;
         double voicedProbability = 0.0;
     };
@@ -68,6 +69,8 @@ private:
     void findCandidates();
     void observe();
     void step (Slot& slot);
+    /** The state before `state` on its best path, from the forward row that preceded it. */
+    std::size_t backPointer (const std::vector<double>& previousForward, std::size_t state) const;
     Estimate decide() const;
 
     Settings settings;
@@ -80,6 +83,10 @@ private:
     std::vector<Slot> ring;
     std::vector<Candidate> current;
     std::vector<Yin::Trough> troughList;
+    /** The smallest trough value up to each trough. */
+    std::vector<double> lowestSoFar;
+    /** Two bin widths as a frequency ratio: candidates beyond it cannot refine the pitch. */
+    double nearRatio = 2.0;
     double voicing = 0.0;
     std::size_t frames = 0, ringIndex = 0;
     bool wideSearch = false;

@@ -130,80 +130,150 @@ CORVANE_WIDE void passes (double* x, const double* twiddles, std::size_t n)
     }
 }
 
-/** viterbiStep over groups of four bins, `groups` groups per step so that their comparison chains
-    overlap. */
+/** viterbiStep over groups of four bins, `groups` groups per step so that their chains of
+    maxima overlap. */
 template <int groups>
 CORVANE_WIDE std::size_t viterbiGroups (const ViterbiRows& rows, std::size_t i, std::size_t last)
 {
     const std::size_t maxStep = rows.maxStep, bins = rows.bins, span = 2 * maxStep + 1;
     const double* weights = rows.weights;
-    const __m256d lanes = _mm256_set_pd (3.0, 2.0, 1.0, 0.0);
     const __m256d logStay = _mm256_set1_pd (rows.logStay), logSwitch = _mm256_set1_pd (rows.logSwitch);
-    const __m256d unvoicedBase = _mm256_set1_pd ((double) bins);
     for (; i + 4 * groups <= last; i += 4 * groups)
     {
         // Lane l of group g is bin i + 4g + l; offset k is its predecessor i + 4g + l + k - maxStep.
-        // A later offset wins only when strictly better, so the first predecessor reaching the best
-        // is kept.
+        // The triangle gives offsets k and 2 maxStep - k one weight, and rounding keeps order, so
+        // max (a, b) + w is exactly max (a + w, b + w): one addition serves both.
         const double* v = rows.forward + (i - maxStep);
         const double* u = v + bins;
-        __m256d hV[groups], hU[groups], kV[groups], kU[groups];
-        const __m256d w0 = _mm256_set1_pd (weights[0]);
+        __m256d hV[groups], hU[groups];
+        const __m256d middle = _mm256_set1_pd (weights[maxStep]);
         for (int g = 0; g < groups; ++g)
         {
-            hV[g] = _mm256_add_pd (load (v + 4 * g), w0);
-            hU[g] = _mm256_add_pd (load (u + 4 * g), w0);
-            kV[g] = kU[g] = _mm256_setzero_pd();
+            hV[g] = _mm256_add_pd (load (v + 4 * g + maxStep), middle);
+            hU[g] = _mm256_add_pd (load (u + 4 * g + maxStep), middle);
         }
-        for (std::size_t k = 1; k < span; ++k)
+        for (std::size_t k = 0; k < maxStep; ++k)
         {
-            const __m256d weight = _mm256_set1_pd (weights[k]), offset = _mm256_set1_pd ((double) k);
+            const __m256d weight = _mm256_set1_pd (weights[k]);
+            const std::size_t mirrored = span - 1 - k;
             for (int g = 0; g < groups; ++g)
             {
-                const __m256d cv = _mm256_add_pd (load (v + 4 * g + k), weight);
-                const __m256d cu = _mm256_add_pd (load (u + 4 * g + k), weight);
-                const __m256d betterV = _mm256_cmp_pd (cv, hV[g], _CMP_GT_OQ);
-                const __m256d betterU = _mm256_cmp_pd (cu, hU[g], _CMP_GT_OQ);
-                hV[g] = _mm256_blendv_pd (hV[g], cv, betterV);
-                hU[g] = _mm256_blendv_pd (hU[g], cu, betterU);
-                kV[g] = _mm256_blendv_pd (kV[g], offset, betterV);
-                kU[g] = _mm256_blendv_pd (kU[g], offset, betterU);
+                const __m256d pairV = _mm256_max_pd (load (v + 4 * g + k), load (v + 4 * g + mirrored));
+                const __m256d pairU = _mm256_max_pd (load (u + 4 * g + k), load (u + 4 * g + mirrored));
+                hV[g] = _mm256_max_pd (hV[g], _mm256_add_pd (pairV, weight));
+                hU[g] = _mm256_max_pd (hU[g], _mm256_add_pd (pairU, weight));
             }
         }
         for (int g = 0; g < groups; ++g)
         {
             const std::size_t at = i + 4 * (std::size_t) g;
-            const __m256d base = _mm256_add_pd (lanes, _mm256_set1_pd ((double) (at - maxStep)));
-            const __m256d jV = _mm256_add_pd (kV[g], base), jU = _mm256_add_pd (kU[g], base);
-            const __m256d voicedFirst = _mm256_cmp_pd (jV, jU, _CMP_LE_OQ);
-            const __m256d fromU = _mm256_add_pd (jU, unvoicedBase);
-
             const __m256d stay = _mm256_add_pd (logStay, hV[g]), enter = _mm256_add_pd (logSwitch, hU[g]);
-            const __m256d keep =
-                _mm256_or_pd (_mm256_cmp_pd (stay, enter, _CMP_GT_OQ),
-                              _mm256_and_pd (_mm256_cmp_pd (stay, enter, _CMP_EQ_OQ), voicedFirst));
             store (rows.next + at,
-                   _mm256_add_pd (_mm256_blendv_pd (enter, stay, keep), load (rows.observations + at)));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (rows.pointers + at),
-                              _mm256_cvttpd_epi32 (_mm256_blendv_pd (fromU, jV, keep)));
-
+                   _mm256_add_pd (_mm256_max_pd (stay, enter), load (rows.observations + at)));
             const __m256d leave = _mm256_add_pd (logSwitch, hV[g]), rest = _mm256_add_pd (logStay, hU[g]);
-            const __m256d voiced =
-                _mm256_or_pd (_mm256_cmp_pd (leave, rest, _CMP_GT_OQ),
-                              _mm256_and_pd (_mm256_cmp_pd (leave, rest, _CMP_EQ_OQ), voicedFirst));
-            store (rows.next + bins + at, _mm256_add_pd (_mm256_blendv_pd (rest, leave, voiced),
-                                                         load (rows.observations + bins + at)));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (rows.pointers + bins + at),
-                              _mm256_cvttpd_epi32 (_mm256_blendv_pd (fromU, jV, voiced)));
+            store (rows.next + bins + at,
+                   _mm256_add_pd (_mm256_max_pd (leave, rest), load (rows.observations + bins + at)));
         }
     }
     return i;
+}
+/** Negates the imaginary parts of two interleaved complex values. */
+CORVANE_WIDE inline __m256d conjugated (__m256d v)
+{
+    return _mm256_xor_pd (v, _mm256_set_pd (-0.0, 0.0, -0.0, 0.0));
+}
+
+/** Bins k and k + 1 of p plus and minus the conjugates of their mirrors p[top] and p[top - 1],
+    top = count - k; the mirrors sit in memory in the other order. */
+struct WithMirrors
+{
+    __m256d sum, difference;
+};
+
+CORVANE_WIDE inline WithMirrors withMirrors (const double* p, std::size_t k, std::size_t top)
+{
+    const __m256d bins = load (p + 2 * k);
+    const __m256d backwards = load (p + 2 * (top - 1));
+    const __m256d mirrors = conjugated (_mm256_permute2f128_pd (backwards, backwards, 1));
+    return { _mm256_add_pd (bins, mirrors), _mm256_sub_pd (bins, mirrors) };
 }
 } // namespace
 
 bool supported()
 {
     return simd::hasAvx2Fma();
+}
+
+CORVANE_WIDE std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::size_t first,
+                                        std::size_t last)
+{
+    const __m256d half = _mm256_set1_pd (0.5);
+    std::size_t k = first;
+    for (; k + 2 <= last; k += 2)
+    {
+        const auto [sum, d] = withMirrors (z, k, n - k);
+        const __m256d a = _mm256_mul_pd (half, sum);
+        // B = (d.imag, -d.real) / 2, and conj(A) B = ar (br, bi) + ai (bi, -br).
+        const __m256d b = _mm256_mul_pd (half, conjugated (_mm256_permute_pd (d, 0x5)));
+        const __m256d ar = _mm256_movedup_pd (a), ai = _mm256_permute_pd (a, 0xF);
+        store (cross + 2 * k, _mm256_add_pd (_mm256_mul_pd (ar, b),
+                                             _mm256_mul_pd (ai, conjugated (_mm256_permute_pd (b, 0x5)))));
+    }
+    return k;
+}
+
+CORVANE_WIDE std::size_t foldSpectrum (const double* cross, std::size_t half, const double* twiddles,
+                                       const std::size_t* reversed, double* folded, std::size_t first,
+                                       std::size_t last)
+{
+    const __m256d halves = _mm256_set1_pd (0.5);
+    std::size_t k = first;
+    for (; k + 2 <= last; k += 2)
+    {
+        const auto [sum, difference] = withMirrors (cross, k, half - k);
+        const __m256d e = _mm256_mul_pd (halves, sum);
+        const __m256d d = _mm256_mul_pd (halves, difference);
+        // O = d conj (w), and E + iO = (er - oi, ei + or).
+        const __m256d o = multiply<true> (load (twiddles + 2 * k), d);
+        const __m256d y = _mm256_add_pd (
+            e, _mm256_xor_pd (_mm256_permute_pd (o, 0x5), _mm256_set_pd (0.0, -0.0, 0.0, -0.0)));
+        _mm_storeu_pd (folded + 2 * reversed[k], _mm256_castpd256_pd128 (y));
+        _mm_storeu_pd (folded + 2 * reversed[k + 1], _mm256_extractf128_pd (y, 1));
+    }
+    return k;
+}
+
+CORVANE_WIDE std::size_t nextDip (const double* n, double threshold, std::size_t first, std::size_t last)
+{
+    const __m256d limit = _mm256_set1_pd (threshold);
+    std::size_t i = first;
+    for (; i + 4 <= last; i += 4)
+    {
+        const __m256d c = load (n + i);
+        const __m256d dip = _mm256_and_pd (_mm256_and_pd (_mm256_cmp_pd (c, limit, _CMP_LT_OQ),
+                                                          _mm256_cmp_pd (c, load (n + i - 1), _CMP_LT_OQ)),
+                                           _mm256_cmp_pd (c, load (n + i + 1), _CMP_LE_OQ));
+        if (const int lanes = _mm256_movemask_pd (dip); lanes != 0)
+            return i + (std::size_t) __builtin_ctz ((unsigned) lanes);
+    }
+    return i;
+}
+
+CORVANE_WIDE std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last)
+{
+    const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0);
+    __m256d lag = _mm256_add_pd (_mm256_set_pd (3.0, 2.0, 1.0, 0.0), _mm256_set1_pd ((double) first));
+    std::size_t tau = first;
+    for (; tau + 4 <= last; tau += 4)
+    {
+        const __m256d sum = load (n + tau);
+        const __m256d positive = _mm256_cmp_pd (sum, zero, _CMP_GT_OQ);
+        const __m256d quotient =
+            _mm256_div_pd (_mm256_mul_pd (lag, load (d + tau)), _mm256_blendv_pd (one, sum, positive));
+        store (n + tau, _mm256_blendv_pd (one, quotient, positive));
+        lag = _mm256_add_pd (lag, four);
+    }
+    return tau;
 }
 
 CORVANE_WIDE void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse)
@@ -216,7 +286,7 @@ CORVANE_WIDE void fftPasses (double* data, const double* twiddles, std::size_t n
 
 CORVANE_WIDE std::size_t viterbiStep (const ViterbiRows& rows, std::size_t first, std::size_t last)
 {
-    return viterbiGroups<1> (rows, viterbiGroups<2> (rows, first, last), last);
+    return viterbiGroups<1> (rows, viterbiGroups<4> (rows, first, last), last);
 }
 } // namespace corvane::dsp::wide
 
@@ -232,6 +302,27 @@ bool supported()
 void fftPasses (double*, const double*, std::size_t, bool) {}
 
 std::size_t viterbiStep (const ViterbiRows&, std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t crossSpectrum (const double*, std::size_t, double*, std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t foldSpectrum (const double*, std::size_t, const double*, const std::size_t*, double*,
+                          std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t nextDip (const double*, double, std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t normalise (const double*, double*, std::size_t first, std::size_t)
 {
     return first;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 // Kernels of the pitch library for processors with AVX2 and FMA, chosen at run time, on plain
 // memory so that the file built for those instructions includes no other code.
@@ -17,19 +16,40 @@ bool supported();
 void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse);
 
 /** One Viterbi step for the bins i of first ... last - 1 whose whole window j = i - maxStep ...
-    i + maxStep lies inside the rows: the best predecessor of each row (row[j] + weights[j - i +
-    maxStep], the first j reaching it), then the voiced and unvoiced state's choice between staying
-    and switching, ties to the lower voiced index, into next and pointers (both 2 * bins long).
-    Works four bins at a time and returns the first bin it leaves to the caller. */
+    i + maxStep lies inside the rows: the best predecessor value of each row (row[j] + weights[j -
+    i + maxStep]), then each state's better choice between staying and switching plus its
+    observation, into next (2 * bins long). Values only: which predecessor won is found again for
+    the few states a decision traces. Works four bins at a time and returns the first bin it
+    leaves to the caller. */
 struct ViterbiRows
 {
     const double* forward;      ///< voiced row, then unvoiced row
     const double* observations; ///< likewise
     const double* weights;      ///< 2 * maxStep + 1 transition log-weights
     double* next;
-    std::uint32_t* pointers;
     std::size_t bins, maxStep;
     double logStay, logSwitch;
 };
 std::size_t viterbiStep (const ViterbiRows& rows, std::size_t first, std::size_t last);
+/** The cross-spectrum conj (A[k]) B[k] of two real signals a and b packed as z = a + ib into one
+    transform of n points, for k = first ... last - 1 (first at least 1, last at most n / 2 + 1),
+    with A = (z[k] + conj z[n - k]) / 2 and B = (z[k] - conj z[n - k]) / 2i; all interleaved
+    complex values. Returns the first k it leaves to the caller. */
+std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::size_t first,
+                           std::size_t last);
+
+/** The half-length spectrum of a real signal of n = 2 * half points from its bins S[0 ... half]:
+    E[k] + i O[k] with E[k] = (S[k] + conj S[half - k]) / 2 and O[k] = (S[k] - conj S[half - k]) / 2
+    times conj (twiddles[k]), for k = first ... last - 1 (last at most half), each stored at
+    folded[reversed[k]]. Returns the first k it leaves to the caller. */
+std::size_t foldSpectrum (const double* cross, std::size_t half, const double* twiddles,
+                          const std::size_t* reversed, double* folded, std::size_t first, std::size_t last);
+
+/** n[tau] = tau * d[tau] / n[tau] where n[tau], a running sum, is positive, else 1, for tau =
+    first ... last - 1. Returns the first tau it leaves to the caller. */
+std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last);
+/** The first i of first ... last - 1 where n[i] < threshold, n[i] < n[i - 1] and n[i] <= n[i + 1]
+    (first at least 1, n readable up to last), looked for four at a time; where fewer than four
+    remain it returns the first unchecked i, and the caller goes on from there. */
+std::size_t nextDip (const double* n, double threshold, std::size_t first, std::size_t last);
 } // namespace corvane::dsp::wide

@@ -55,8 +55,15 @@ private:
     double rate = 48000.0;
     std::size_t window = 0, shortestLag = 0, longestLag = 0;
     FastFft fft;
+    /** The correlation is real, so its inverse runs at half the length. */
+    FastFft halfFft;
     std::vector<double> differences, normalisedDifferences, energy;
-    std::vector<FastFft::Complex> packed, cross;
+    /** packed: the forward transform's N points, filled in bit-reversed order; cross: the
+        cross-spectrum's bins 0 ... N/2; folded: the half-length inverse's N/2 points. */
+    std::vector<FastFft::Complex> packed, cross, folded;
+
     double level = 0.0;
+    /** The spectrum and normalisation loops run four lanes wide where the processor allows. */
+    bool wide = false;
 };
 } // namespace corvane::dsp

@@ -56,10 +56,13 @@ void FxChain::prepare (double sampleRate, int maximumBlockSize)
     silentSamples = 0;
     reverb.reset();
     active = false;
+    requestedAmount = std::numeric_limits<double>::quiet_NaN();
 }
 
-double FxChain::setMode (int mode, double amount)
+double FxChain::applyMode (int mode, double amount)
 {
+    requestedMode = mode;
+    requestedAmount = amount;
     mode = std::clamp (mode, 0, modeCount - 1);
     if (mode != currentMode)
     {
@@ -97,11 +100,24 @@ void FxChain::processAwake (float* left, float* right, int count)
         std::copy (outRight, outRight + n, scratchRight.data());
         float* wet[] = { scratchLeft.data(), scratchRight.data() };
         reverb.process (wet, 2, n);
-        for (int i = 0; i < n; ++i)
+        if (gain + (targetGain - gain) * k20 == gain)
         {
-            gain += (targetGain - gain) * k20;
-            outLeft[i] = (float) (outLeft[i] + gain * scratchLeft[(std::size_t) i]);
-            outRight[i] = (float) (outRight[i] + gain * scratchRight[(std::size_t) i]);
+            // Settled: the glide no longer moves the gain, and without its chain the loop vectorises.
+            const double g = gain;
+            for (int i = 0; i < n; ++i)
+            {
+                outLeft[i] = (float) (outLeft[i] + g * scratchLeft[(std::size_t) i]);
+                outRight[i] = (float) (outRight[i] + g * scratchRight[(std::size_t) i]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                gain += (targetGain - gain) * k20;
+                outLeft[i] = (float) (outLeft[i] + gain * scratchLeft[(std::size_t) i]);
+                outRight[i] = (float) (outRight[i] + gain * scratchRight[(std::size_t) i]);
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include "dsp/reverb/FdnReverb.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace corvane::dsp
@@ -18,8 +19,14 @@ public:
     /** Rates that are not positive or not finite run as 48000; the block size is at least 1. */
     void prepare (double sampleRate, int maximumBlockSize);
     /** Hall 0..4 (clamped) and send amount 0..100; amounts above 100 count as 100, 0 or less (or
-        not a number) closes the send. Returns the target gain. */
-    double setMode (int mode, double amount);
+        not a number) closes the send. Returns the target gain. Instruments call it every block, so
+        a repeat of the last call returns at once: it would change nothing. */
+    double setMode (int mode, double amount)
+    {
+        if (mode == requestedMode && amount == requestedAmount)
+            return targetGain;
+        return applyMode (mode, amount);
+    }
     /** Adds the wet signal in place; needs both channels. Asleep, it returns before any call. */
     void process (float* left, float* right, int count)
     {
@@ -37,6 +44,7 @@ public:
 
 private:
     static FdnReverb::Settings hallSettings (int mode);
+    double applyMode (int mode, double amount);
     void processAwake (float* left, float* right, int count);
     void takeTailLength();
 
@@ -44,6 +52,9 @@ private:
     double k20 = 0.0;
     double gain = 0.0, targetGain = 0.0;
     std::int32_t currentMode = -1;
+    /** The last setMode arguments as given; a NaN amount never matches, so the next call applies. */
+    int requestedMode = -1;
+    double requestedAmount = std::numeric_limits<double>::quiet_NaN();
     FdnReverb reverb;
     std::vector<float> scratchLeft, scratchRight;
     bool active = false;

@@ -18,6 +18,10 @@ constexpr int tapCount = truePeakTaps, phaseCount = truePeakPhases;
 constexpr int older = tapCount - 1;
 // Frames interpolated per pass of the block form; the line adds the 31 samples before them.
 constexpr int chunk = 256;
+// Room past the chunk for the lanes of its last group, whose sums are thrown away.
+constexpr int span = chunk + 16;
+// Phase 0 sits on a sample: its taps are one 1 here and zeros, so its value is that sample.
+constexpr int phaseZeroTap = 15;
 
 CORVANE_DSP_INLINE double larger (double r, double y)
 {
@@ -28,7 +32,7 @@ CORVANE_DSP_INLINE double larger (double r, double y)
 /** y_p for frames frames of one channel whose samples run oldest first from line[older] on, each sum
     j = 0 first like truePeak, four frames side by side. */
 CORVANE_DSP_INLINE void interpolate (const double* line, const double* coefficients, int frames,
-                                     double (*out)[chunk])
+                                     double (*out)[span])
 {
     constexpr int lanes = 4;
     for (int first = 0; first < frames; first += lanes)
@@ -52,14 +56,14 @@ CORVANE_DSP_INLINE void interpolate (const double* line, const double* coefficie
 
 struct Lines
 {
-    double a[older + chunk + 8], b[older + chunk + 8];
+    double a[older + span], b[older + span];
 };
 
 template <typename Interpolate>
 CORVANE_DSP_INLINE void estimateChunk (const Lines& lines, const double* coefficients, int frames,
                                        double* estimates, Interpolate&& interpolateChannel)
 {
-    double ya[phaseCount][chunk], yb[phaseCount][chunk];
+    double ya[phaseCount][span], yb[phaseCount][span];
     interpolateChannel (lines.a, coefficients, frames, ya);
     interpolateChannel (lines.b, coefficients, frames, yb);
     for (int i = 0; i < frames; ++i)
@@ -110,30 +114,32 @@ double truePeakFused (const double* newest, const double* coefficients, double s
     return largestOf (sums, start);
 }
 
-// Eight frames side by side: two vectors of four per phase, eight independent sums.
-void interpolateFused (const double* line, const double* coefficients, int frames, double (*out)[chunk])
+// Twelve frames side by side for phases 1 to 3: three vectors of four per phase, nine independent
+// sums. Phase 0 needs no sums: estimateFused reads its sample from the line.
+void interpolateFused (const double* line, const double* coefficients, int frames, double (*out)[span])
 {
-    for (int first = 0; first < frames; first += 8)
+    constexpr int summed = phaseCount - 1;
+    for (int first = 0; first < frames; first += 12)
     {
-        __m256d low[phaseCount], high[phaseCount];
-        for (int p = 0; p < phaseCount; ++p)
-            low[p] = high[p] = _mm256_setzero_pd();
+        __m256d sums[summed][3];
+        for (int p = 0; p < summed; ++p)
+            sums[p][0] = sums[p][1] = sums[p][2] = _mm256_setzero_pd();
         for (int j = 0; j < tapCount; ++j)
         {
             const double* x = line + older + first - j;
-            const __m256d x0 = _mm256_loadu_pd (x), x1 = _mm256_loadu_pd (x + 4);
-            for (int p = 0; p < phaseCount; ++p)
+            const __m256d x0 = _mm256_loadu_pd (x), x1 = _mm256_loadu_pd (x + 4),
+                          x2 = _mm256_loadu_pd (x + 8);
+            for (int p = 0; p < summed; ++p)
             {
-                const __m256d h = _mm256_broadcast_sd (coefficients + phaseCount * j + p);
-                low[p] = _mm256_fmadd_pd (x0, h, low[p]);
-                high[p] = _mm256_fmadd_pd (x1, h, high[p]);
+                const __m256d h = _mm256_broadcast_sd (coefficients + phaseCount * j + p + 1);
+                sums[p][0] = _mm256_fmadd_pd (x0, h, sums[p][0]);
+                sums[p][1] = _mm256_fmadd_pd (x1, h, sums[p][1]);
+                sums[p][2] = _mm256_fmadd_pd (x2, h, sums[p][2]);
             }
         }
-        for (int p = 0; p < phaseCount; ++p)
-        {
-            _mm256_storeu_pd (out[p] + first, low[p]);
-            _mm256_storeu_pd (out[p] + first + 4, high[p]);
-        }
+        for (int p = 0; p < summed; ++p)
+            for (int v = 0; v < 3; ++v)
+                _mm256_storeu_pd (out[p + 1] + first + 4 * v, sums[p][v]);
     }
 }
 
@@ -145,7 +151,7 @@ __m256d largerFour (__m256d r, __m256d y)
 
 void estimateFused (const Lines& lines, const double* coefficients, int frames, double* estimates)
 {
-    double ya[phaseCount][chunk], yb[phaseCount][chunk];
+    double ya[phaseCount][span], yb[phaseCount][span];
     interpolateFused (lines.a, coefficients, frames, ya);
     interpolateFused (lines.b, coefficients, frames, yb);
     int i = 0;
@@ -154,18 +160,22 @@ void estimateFused (const Lines& lines, const double* coefficients, int frames, 
         const __m256d b = _mm256_loadu_pd (lines.b + older + i);
         __m256d r =
             largerFour (_mm256_andnot_pd (_mm256_set1_pd (-0.0), b), _mm256_loadu_pd (lines.a + older + i));
-        for (int p = 0; p < phaseCount; ++p)
+        r = largerFour (r, _mm256_loadu_pd (lines.a + older + i - phaseZeroTap));
+        for (int p = 1; p < phaseCount; ++p)
             r = largerFour (r, _mm256_loadu_pd (ya[p] + i));
-        for (int p = 0; p < phaseCount; ++p)
+        r = largerFour (r, _mm256_loadu_pd (lines.b + older + i - phaseZeroTap));
+        for (int p = 1; p < phaseCount; ++p)
             r = largerFour (r, _mm256_loadu_pd (yb[p] + i));
         _mm256_storeu_pd (estimates + i, r);
     }
     for (; i < frames; ++i)
     {
         double r = larger (std::abs (lines.b[older + i]), lines.a[older + i]);
-        for (int p = 0; p < phaseCount; ++p)
+        r = larger (r, lines.a[older + i - phaseZeroTap]);
+        for (int p = 1; p < phaseCount; ++p)
             r = larger (r, ya[p][i]);
-        for (int p = 0; p < phaseCount; ++p)
+        r = larger (r, lines.b[older + i - phaseZeroTap]);
+        for (int p = 1; p < phaseCount; ++p)
             r = larger (r, yb[p][i]);
         estimates[i] = r;
     }
@@ -192,8 +202,11 @@ TruePeakDetector::TruePeakDetector()
         double sum = 0.0;
         for (int j = 0; j < tapCount; ++j)
         {
-            const double x = j - 15 - p / 4.0;
-            const double sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (M_PI * x) / (M_PI * x);
+            const double x = j - phaseZeroTap - p / 4.0;
+            // At whole-sample offsets the sinc is exactly 0 (or 1), not what sin (pi x) rounds to.
+            const double sinc = p == 0                 ? (j == phaseZeroTap ? 1.0 : 0.0)
+                                : std::abs (x) < 1e-12 ? 1.0
+                                                       : std::sin (M_PI * x) / (M_PI * x);
             const double window = 0.42 + 0.5 * std::cos (M_PI * x / 16.0) + 0.08 * std::cos (M_PI * x / 8.0);
             taps[(std::size_t) (phaseCount * j + p)] = sinc * window;
             sum += sinc * window;

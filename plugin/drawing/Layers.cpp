@@ -2,6 +2,7 @@
 
 #include "design/kit/KitText.h"
 #include "plugin/controls/SymbolText.h"
+#include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/Surface.h"
 
 #include <cmath>
@@ -157,53 +158,6 @@ void paintBitmapArt (juce::Graphics& g, const juce::var& layer, const Resource& 
     g.drawImageAt (composed, (int) std::lrint (box.getX()), (int) std::lrint (box.getY()));
 }
 
-float attribute (const juce::var& attributes, const char* name)
-{
-    return attributes[name].toString().getFloatValue();
-}
-
-juce::Path vectorPath (const juce::var& layer)
-{
-    const auto tag = layer["tag"].toString();
-    const auto a = layer["attributes"];
-    juce::Path path;
-    if (tag == "path")
-        path = juce::Drawable::parseSVGPath (a["d"].toString());
-    else if (tag == "rect")
-        path.addRoundedRectangle (attribute (a, "x"), attribute (a, "y"), attribute (a, "width"),
-                                  attribute (a, "height"), attribute (a, "rx"));
-    else if (tag == "circle")
-    {
-        const auto r = attribute (a, "r");
-        path.addEllipse (attribute (a, "cx") - r, attribute (a, "cy") - r, 2 * r, 2 * r);
-    }
-    else if (tag == "ellipse")
-    {
-        const auto rx = attribute (a, "rx"), ry = attribute (a, "ry");
-        path.addEllipse (attribute (a, "cx") - rx, attribute (a, "cy") - ry, 2 * rx, 2 * ry);
-    }
-    else if (tag == "line")
-    {
-        path.startNewSubPath (attribute (a, "x1"), attribute (a, "y1"));
-        path.lineTo (attribute (a, "x2"), attribute (a, "y2"));
-    }
-    else if (tag == "polyline" || tag == "polygon")
-    {
-        const auto numbers = splitNumbers (a["points"].toString(), " ,");
-        for (int i = 0; i + 1 < numbers.size(); i += 2)
-        {
-            const juce::Point<float> point (numbers[i].getFloatValue(), numbers[i + 1].getFloatValue());
-            if (i == 0)
-                path.startNewSubPath (point);
-            else
-                path.lineTo (point);
-        }
-        if (tag == "polygon" && !path.isEmpty())
-            path.closeSubPath();
-    }
-    return path;
-}
-
 juce::Colour withAlphaScaled (juce::Colour colour, float factor)
 {
     return colour.withAlpha (
@@ -275,33 +229,34 @@ juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fil
 
 void paintVectorLayer (juce::Graphics& g, const juce::var& layer)
 {
-    paintVectorShape (g, layer, readInk, 0.0f);
+    // A missing "opacity" is the SVG default, 1.
+    paintVectorShape (g, layer, readInk, 1.0f);
 }
 
 void paintVectorShape (juce::Graphics& g, const juce::var& layer, InkReader inkOf, float missingOpacity)
 {
+    paintPreparedVector (g, layer, preparedVectorElement (layer), inkOf, missingOpacity);
+}
+
+void paintPreparedVector (juce::Graphics& g, const juce::var& layer, const PreparedVectorElement& element,
+                          InkReader inkOf, float missingOpacity)
+{
+    if (element.empty || !needsPainting (g, element.bounds))
+        return;
     juce::Graphics::ScopedSaveState saved (g);
-    if (const auto* m = layer["transform"].getArray(); m && m->size() == 6)
-        g.addTransform (juce::AffineTransform (readFloat ((*m)[0]), readFloat ((*m)[2]), readFloat ((*m)[4]),
-                                               readFloat ((*m)[1]), readFloat ((*m)[3]),
-                                               readFloat ((*m)[5])));
-    const auto path = vectorPath (layer);
+    g.addTransform (element.transform);
     const auto opacity = presentOr (layer, "opacity", missingOpacity);
     if (layer["fill"].isObject())
     {
         g.setColour (
             withAlphaScaled (inkOf (layer["fill"]), presentOr (layer, "fillOpacity", 1.0f) * opacity));
-        g.fillPath (path);
+        g.fillPath (element.path);
     }
     if (layer["stroke"].isObject())
     {
         g.setColour (
             withAlphaScaled (inkOf (layer["stroke"]), presentOr (layer, "strokeOpacity", 1.0f) * opacity));
-        const auto joint = layer["linejoin"].toString() == "round" ? juce::PathStrokeType::curved
-                                                                   : juce::PathStrokeType::mitered;
-        const auto cap = layer["linecap"].toString() == "round" ? juce::PathStrokeType::rounded
-                                                                : juce::PathStrokeType::butt;
-        g.strokePath (path, juce::PathStrokeType (readFloat (layer["strokeWidth"]), joint, cap));
+        g.fillPath (element.outline);
     }
 }
 

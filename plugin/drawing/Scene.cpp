@@ -1,7 +1,9 @@
 #include "plugin/drawing/Scene.h"
 
+#include "design/kit/StyleContext.h"
 #include "design/tokens/FontRoles.h"
 #include "design/tokens/Theme.h"
+#include "design/tokens/TokenLookup.h"
 
 #include <cmath>
 
@@ -69,6 +71,16 @@ juce::Colour readInk (const juce::var& ink)
     const auto rgba = ink["rgba"];
     auto channel = [&] (int i)
     { return (juce::uint8) juce::jlimit (0, 255, (int) readFloat (at (rgba, i))); };
+    return juce::Colour (channel (0), channel (1), channel (2), channel (3));
+}
+
+juce::Colour colourFromSpec (const juce::var& ink)
+{
+    const auto role = ink["role"].toString();
+    if (role.isNotEmpty())
+        return tokens::colour (role.toStdString(), kit::themeIsDorvik());
+    const auto channel = [&ink] (int i)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) at (ink["rgba"], i)); };
     return juce::Colour (channel (0), channel (1), channel (2), channel (3));
 }
 

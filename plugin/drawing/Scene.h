@@ -51,6 +51,9 @@ float readFloat (const juce::var& node);
 juce::Rectangle<float> readRect (const juce::var& node);
 /** The colour of an ink's "rgba" elements, truncated to integers. */
 juce::Colour readInk (const juce::var& ink);
+/** "role" as a token colour of the current theme when it is not empty, else the four integers of
+    "rgba". */
+juce::Colour colourFromSpec (const juce::var& ink);
 /** rgb()/rgba() text; fewer than three channels give transparent black. */
 juce::Colour parseCssColour (const juce::String& text);
 

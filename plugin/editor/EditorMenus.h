@@ -14,7 +14,7 @@ struct MenuWithAnswer
     std::function<void (int)> answer;
 };
 
-/** Shows the menu asynchronously at the target, in the target's look, and returns at once; the answer runs on
-   the message thread when the menu closes. Message thread. */
-void showMenuAsync (MenuWithAnswer menu, juce::Component& target);
+/** Shows the menu asynchronously at the target, in the given look or else the target's, and returns
+    at once; the answer runs on the message thread when the menu closes. Message thread. */
+void showMenuAsync (MenuWithAnswer menu, juce::Component& target, juce::LookAndFeel* look = nullptr);
 } // namespace corvane::plugin

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """The face generator rewrites nothing when its table is unchanged, and only what a change touches."""
+import json
 import os
 import shutil
 import subprocess
@@ -11,6 +12,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SCRIPT = os.path.join(ROOT, "tools", "build_face_scene.py")
 TABLE = os.path.join(ROOT, "plugin", "drawing", "tests", "data", "facetest.tsv")
+LIBRARY_TABLE = os.path.join(ROOT, "effects", "face", "tests", "data", "facelibrary.tsv")
+THEMES = ["dark", "dorvik", "dorvik-dark"]
 BRAND = os.path.join(ROOT, "resources", "brand")
 
 
@@ -58,6 +61,67 @@ class Generator(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("--nowhere", result.stderr)
         self.assertFalse(os.path.exists(self.output))
+
+
+class LibraryFormat(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.output = os.path.join(self.folder, "out")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def scenes(self):
+        run(LIBRARY_TABLE, self.output)
+        with open(os.path.join(self.output, "paint.json"), encoding="utf-8") as paint, \
+                open(os.path.join(self.output, "scene.json"), encoding="utf-8") as texts:
+            return json.load(paint), json.load(texts)
+
+    def refusal(self, rows):
+        table = os.path.join(self.folder, "broken.tsv")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("format\tlibrary\nrole\t*\t--panel\t1\t2\t3\n" + rows)
+        return subprocess.run([sys.executable, SCRIPT, table, BRAND, self.output], capture_output=True, text=True)
+
+    def test_both_scenes_hold_every_member_in_every_theme(self):
+        paint, texts = self.scenes()
+        self.assertEqual(sorted(paint), sorted(THEMES))
+        self.assertEqual(sorted(texts), sorted(THEMES))
+        for theme in THEMES:
+            surface, text = paint[theme], texts[theme]
+            self.assertEqual(list(surface), ["layers", "knobs", "roles", "sliders", "meterFill", "ranges", "mixAlt",
+                                             "toggles", "variants"], theme)
+            self.assertEqual(list(text), ["texts", "knobs", "targets", "regions", "meters", "mixAltText"], theme)
+            for name, member in list(surface.items()) + list(text.items()):
+                self.assertTrue(member, "%s %s is empty" % (theme, name))
+            self.assertEqual(sorted({layer["kind"] for layer in surface["layers"]}), ["art", "surface", "vector"])
+            vector = next(layer for layer in surface["layers"] if layer["kind"] == "vector")
+            self.assertEqual((vector["class"], vector["transform"]), ("chevron", [1, 0, 0, 1, 600, 40]))
+            self.assertTrue(all("bounds" in layer for layer in surface["layers"] if layer["kind"] != "vector"))
+            self.assertEqual(sorted(surface["mixAlt"]), ["4", "5"])
+            group = surface["variants"]["cat"]
+            self.assertEqual(group["rect"], [20, 420, 200, 90])
+            self.assertEqual([(v["value"], len(v["layers"]), len(v["texts"])) for v in group["variants"]],
+                             [(0, 1, 1), (1, 1, 0)])
+            self.assertEqual([t["declaredOn"] for t in surface["toggles"]], [False, True])
+            self.assertEqual([k["ringBounds"] for k in surface["knobs"]], [k["ringBounds"] for k in text["knobs"]])
+            self.assertEqual(text["knobs"][0]["pointer"], {"width": 4, "height": 12.5})
+            self.assertEqual([k["disabled"] for k in text["knobs"]], [False, True])
+            self.assertEqual(len(surface["meterFill"]), len(text["meters"]))
+            self.assertEqual(sorted(text["mixAltText"]), ["1", "2"])
+            self.assertEqual([t["text"] for t in text["texts"]], ["All", "Wet", "Dry"])
+        self.assertNotEqual(paint["dark"]["roles"]["--surface"], paint["dorvik"]["roles"]["--surface"])
+
+    def test_malformed_library_rows_are_refused_by_line(self):
+        for rows, reason in [("format\tother\n", "unknown format other"),
+                             ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:0\n", "broken.tsv:3: variant cat:0"),
+                             ("variant\tcat\t0\t0\t10\t10\nsurface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:-1\n",
+                              "broken.tsv:4: variant cat:-1"),
+                             ("meter\t0\t0\t10\n", "meter row needs 6 fields")]:
+            result = self.refusal(rows)
+            self.assertEqual(result.returncode, 1, rows)
+            self.assertIn(reason, result.stderr, rows)
+            self.assertFalse(os.path.exists(self.output), rows)
 
 
 if __name__ == "__main__":

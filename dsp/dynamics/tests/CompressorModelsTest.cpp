@@ -384,5 +384,45 @@ TEST (CompressorModels, TheQuietShortcutGivesTheSameGainAsDetectAndComputeGain)
     expectShortcutMatchesTheFullPath<FetModel> ("FET");
     expectShortcutMatchesTheFullPath<VcaModel> ("VCA");
 }
+
+template <typename Model>
+void expectRunsMatchTheFullPath (const char* name)
+{
+    // Runs of uneven lengths, one longer than the pieces the block form reads at once.
+    const std::size_t runs[] = { 1, 7, 64, 100, 2, 65 };
+    const auto burst = sine (900.0, 1.0, 48000.0, 9600);
+    for (double threshold : { -40.0, -18.0, -3.0 })
+        for (double knee : { 0.0, 6.0, 24.0 })
+        {
+            SCOPED_TRACE (::testing::Message() << name << " threshold " << threshold << " knee " << knee);
+            const auto parameters = record (48000.0, threshold, 4.0, knee, 2.0, 60.0);
+            auto block = configured<Model> (parameters), full = configured<Model> (parameters);
+            std::vector<double> levels (burst.size()), targets (burst.size());
+            for (std::size_t i = 0; i < burst.size(); ++i)
+                levels[i] = std::abs (burst[i]) * fromDb (-70.0 + 80.0 * (double) (i % 2400) / 2400.0);
+            for (std::size_t at = 0, r = 0; at < levels.size(); ++r)
+            {
+                const std::size_t count = std::min (runs[r % std::size (runs)], levels.size() - at);
+                block.targetsFor (1, levels.data() + at, targets.data() + at, count);
+                at += count;
+            }
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                ASSERT_NEAR (targets[i], full.computeGain (full.detect (1, levels[i])), 1e-9)
+                    << "frame " << i;
+            // The detector ends where frame-by-frame detection leaves it, and channel 0 is untouched.
+            EXPECT_TRUE (block.state (1).tied() == full.state (1).tied());
+            EXPECT_TRUE (block.state (0).tied() == configured<Model> (parameters).state (0).tied());
+        }
+}
+
+TEST (CompressorModels, ARunOfLevelsGivesTheTargetsOfDetectAndComputeGain)
+{
+    expectRunsMatchTheFullPath<GlueModel> ("Glue");
+    expectRunsMatchTheFullPath<PunchModel> ("Punch");
+    expectRunsMatchTheFullPath<VintageModel> ("Vintage");
+    expectRunsMatchTheFullPath<OptoModel> ("Opto");
+    expectRunsMatchTheFullPath<FetModel> ("FET");
+    expectRunsMatchTheFullPath<VcaModel> ("VCA");
+}
 } // namespace
 } // namespace corvane::dsp

@@ -1,5 +1,6 @@
 #include "dsp/pitch/FastFft.h"
 
+#include "dsp/pitch/tests/KernelForms.h"
 #include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
 
@@ -62,29 +63,58 @@ double largestMagnitude (const std::vector<Complex>& x)
 
 TEST (FastFft, EveryPowerOfTwoUpTo4096MatchesTheDirectTransform)
 {
-    for (std::size_t n = 1; n <= 4096; n *= 2)
-    {
-        SCOPED_TRACE (n);
-        FastFft fft;
-        fft.prepare (n);
-        ASSERT_EQ (fft.size(), n);
-        const auto input = randomComplex (n, (unsigned) n);
-        const auto expected = directDft (input);
-        auto data = input;
-        fft.transform (data.data(), n, false);
-        const double tolerance = 1e-12 * largestMagnitude (expected);
-        for (std::size_t k = 0; k < n; ++k)
+    pitch_test::forEachKernelForm (
+        []
         {
-            ASSERT_NEAR (data[k].real(), expected[k].real(), tolerance) << "bin " << k;
-            ASSERT_NEAR (data[k].imag(), expected[k].imag(), tolerance) << "bin " << k;
-        }
-        fft.transform (data.data(), n, true);
-        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t n = 1; n <= 4096; n *= 2)
+            {
+                SCOPED_TRACE (n);
+                FastFft fft;
+                fft.prepare (n);
+                ASSERT_EQ (fft.size(), n);
+                const auto input = randomComplex (n, (unsigned) n);
+                const auto expected = directDft (input);
+                auto data = input;
+                fft.transform (data.data(), n, false);
+                const double tolerance = 1e-12 * largestMagnitude (expected);
+                for (std::size_t k = 0; k < n; ++k)
+                {
+                    ASSERT_NEAR (data[k].real(), expected[k].real(), tolerance) << "bin " << k;
+                    ASSERT_NEAR (data[k].imag(), expected[k].imag(), tolerance) << "bin " << k;
+                }
+                fft.transform (data.data(), n, true);
+                for (std::size_t k = 0; k < n; ++k)
+                {
+                    ASSERT_NEAR (data[k].real(), input[k].real(), 1e-12) << "sample " << k;
+                    ASSERT_NEAR (data[k].imag(), input[k].imag(), 1e-12) << "sample " << k;
+                }
+            }
+        });
+}
+
+TEST (FastFft, DataLaidOutInBitReversedOrderTransformsAsThePlainSpan)
+{
+    pitch_test::forEachKernelForm (
+        []
         {
-            ASSERT_NEAR (data[k].real(), input[k].real(), 1e-12) << "sample " << k;
-            ASSERT_NEAR (data[k].imag(), input[k].imag(), 1e-12) << "sample " << k;
-        }
-    }
+            for (const std::size_t n : { 1u, 2u, 4u, 8u, 64u, 2048u })
+            {
+                SCOPED_TRACE (n);
+                FastFft fft;
+                fft.prepare (n);
+                for (const bool inverse : { false, true })
+                {
+                    const auto input = randomComplex (n, (unsigned) n + 1);
+                    std::vector<Complex> reordered (n);
+                    for (std::size_t i = 0; i < n; ++i)
+                        reordered[fft.reversedIndices()[i]] = input[i];
+                    auto plain = input;
+                    fft.transform (plain.data(), n, inverse);
+                    fft.transformReordered (reordered.data(), n, inverse);
+                    EXPECT_EQ (reordered, plain) << inverse;
+                }
+            }
+        });
 }
 
 TEST (FastFft, SizesThatAreNotPowersOfTwoAreRefusedAndTheOldSizeStillTransforms)
@@ -117,6 +147,7 @@ TEST (FastFft, ASpanOfTheWrongLengthIsLeftAlone)
         auto data = input;
         fft.transform (data.data(), data.size(), false);
         fft.transform (data.data(), data.size(), true);
+        fft.transformReordered (data.data(), data.size(), false);
         EXPECT_EQ (data, input);
     }
     FastFft unprepared;
@@ -137,6 +168,7 @@ TEST (FastFft, TransformAllocatesNothing)
     {
         fft.transform (data.data(), data.size(), false);
         fft.transform (data.data(), data.size(), true);
+        fft.transformReordered (data.data(), data.size(), false);
     }
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);

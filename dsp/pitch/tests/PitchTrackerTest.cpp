@@ -1,5 +1,6 @@
 #include "dsp/pitch/PitchTracker.h"
 
+#include "dsp/pitch/tests/KernelForms.h"
 #include "dsp/pitch/tests/PitchSignals.h"
 #include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
@@ -285,6 +286,47 @@ TEST (PitchTracker, WithNoTroughUnderAnyThresholdOnlyTheGlobalTroughCarries)
         EXPECT_NEAR (candidates[k].probability, k == global ? 0.01 : 0.0, 1e-15) << "candidate " << k;
     }
     EXPECT_NEAR (tracker.voicedProbability(), 0.01, 1e-15);
+}
+
+TEST (PitchTracker, TheBaselineKernelsDecideTheSameTrack)
+{
+    // Tones, silence (where every unvoiced bin ties), noise and a jump, at the Pitch effect's settings.
+    std::vector<float> signal;
+    const auto append = [&signal] (const std::vector<float>& part)
+    { signal.insert (signal.end(), part.begin(), part.end()); };
+    append (pitch_test::sine (rate / 220.0, 14400));
+    append (std::vector<float> (9600, 0.0f));
+    append (pitch_test::sawtooth (rate / 150.0, 14400));
+    std::mt19937 generator (5);
+    std::normal_distribution<float> value (0.0f, 0.1f);
+    std::vector<float> noise (9600);
+    for (auto& x : noise)
+        x = value (generator);
+    append (noise);
+    append (pitch_test::sine (rate / 700.0, 9600, 0.3));
+
+    std::vector<std::vector<PitchTracker::Estimate>> tracks;
+    pitch_test::forEachKernelForm (
+        [&]
+        {
+            PitchTracker tracker;
+            tracker.prepare (trackerSettings (55.0, 1200.0, 4));
+            tracks.push_back (track (tracker, signal));
+        });
+    ASSERT_EQ (tracks.size(), 2u);
+    ASSERT_EQ (tracks[0].size(), tracks[1].size());
+    std::size_t voiced = 0;
+    for (std::size_t h = 0; h < tracks[0].size(); ++h)
+    {
+        const auto &wide = tracks[0][h], &baseline = tracks[1][h];
+        ASSERT_EQ (baseline.voiced, wide.voiced) << "hop " << h;
+        // The transforms round differently with fused multiply-adds, and only the transforms.
+        ASSERT_NEAR (baseline.frequencyHz, wide.frequencyHz, 1e-9 * wide.frequencyHz) << "hop " << h;
+        ASSERT_NEAR (baseline.voicedProbability, wide.voicedProbability, 1e-9) << "hop " << h;
+        voiced += wide.voiced ? 1 : 0;
+    }
+    EXPECT_GT (voiced, tracks[0].size() / 2);
+    EXPECT_LT (voiced, tracks[0].size());
 }
 
 TEST (PitchTracker, ProcessAndResetAllocateNothing)

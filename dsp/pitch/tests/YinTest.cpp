@@ -1,5 +1,6 @@
 #include "dsp/pitch/Yin.h"
 
+#include "dsp/pitch/tests/KernelForms.h"
 #include "dsp/pitch/tests/PitchSignals.h"
 #include "dsp/pitch/tests/Refusal.h"
 #include "testing/AllocationCounter.h"
@@ -43,25 +44,39 @@ TEST (Yin, DifferenceFunctionEqualsTheDirectSum)
         x = value (generator);
     auto saw = pitch_test::sawtooth (123.4, 1984);
 
-    for (const std::vector<float>* frame : { &noise, &saw })
-    {
-        auto yin = preparedYin (48000, 50, 1000, 1024);
-        yin.analyse (frame->data());
-        const std::size_t w = yin.windowSize();
-        std::vector<double> direct (yin.maxLag() + 1, 0.0);
-        double largest = 0.0;
-        for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
+    pitch_test::forEachKernelForm (
+        [&]
         {
-            for (std::size_t j = 0; j < w; ++j)
+            for (const std::vector<float>* frame : { &noise, &saw })
             {
-                const double step = (double) (*frame)[j] - (double) (*frame)[j + tau];
-                direct[tau] += step * step;
+                auto yin = preparedYin (48000, 50, 1000, 1024);
+                yin.analyse (frame->data());
+                const std::size_t w = yin.windowSize();
+                std::vector<double> direct (yin.maxLag() + 1, 0.0);
+                double largest = 0.0;
+                for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
+                {
+                    for (std::size_t j = 0; j < w; ++j)
+                    {
+                        const double step = (double) (*frame)[j] - (double) (*frame)[j + tau];
+                        direct[tau] += step * step;
+                    }
+                    largest = std::max (largest, direct[tau]);
+                }
+                for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
+                    ASSERT_NEAR (yin.difference()[tau], direct[tau], 1e-9 * largest) << "lag " << tau;
+                // The cumulative-mean normalisation of the direct sums.
+                double sum = 0.0;
+                EXPECT_EQ (yin.normalised()[0], 1.0);
+                for (std::size_t tau = 1; tau <= yin.maxLag(); ++tau)
+                {
+                    sum += direct[tau];
+                    const double expected = (double) tau * direct[tau] / sum;
+                    ASSERT_NEAR (yin.normalised()[tau], expected, 1e-7 * std::max (1.0, expected))
+                        << "lag " << tau;
+                }
             }
-            largest = std::max (largest, direct[tau]);
-        }
-        for (std::size_t tau = 0; tau <= yin.maxLag(); ++tau)
-            ASSERT_NEAR (yin.difference()[tau], direct[tau], 1e-9 * largest) << "lag " << tau;
-    }
+        });
 }
 
 TEST (Yin, FindLagMeetsThePeriodOfSinesAndSawtooths)
@@ -117,6 +132,39 @@ TEST (Yin, TroughsListEveryDipInLagOrderAtTheParabolasVertex)
         EXPECT_LE (troughs[k].value, yin.normalised()[i] + 1e-12);
     }
     EXPECT_NEAR (troughs[0].lag, yin.findLag (0.15), 1e-12);
+}
+
+TEST (Yin, TroughsMissNoLocalMinimumOfTheNormalisedRow)
+{
+    // Noise has dips everywhere, at every distance from each other and up to the last lag.
+    std::mt19937 generator (4);
+    std::uniform_real_distribution<float> value (-0.5f, 0.5f);
+    pitch_test::forEachKernelForm (
+        [&]
+        {
+            auto yin = preparedYin (48000, 50, 1000, 1024);
+            std::vector<float> frame (yin.frameLength());
+            for (auto& x : frame)
+                x = value (generator);
+            yin.analyse (frame.data());
+            const auto& n = yin.normalised();
+            std::vector<Yin::Trough> troughs;
+            troughs.reserve (yin.maxLag() + 1);
+            for (const double threshold : { 1.0, 2.0 })
+            {
+                SCOPED_TRACE (threshold);
+                yin.troughs (threshold, troughs);
+                std::vector<std::size_t> expected;
+                for (std::size_t i = yin.minLag(); i + 1 <= yin.maxLag(); ++i)
+                    if (n[i] < threshold && n[i] < n[i - 1] && n[i] <= n[i + 1])
+                        expected.push_back (i);
+                EXPECT_GT (expected.size(), 20u);
+                ASSERT_EQ (troughs.size(), expected.size());
+                // The vertex lies within a lag of the dip.
+                for (std::size_t k = 0; k < troughs.size(); ++k)
+                    EXPECT_NEAR (troughs[k].lag, (double) expected[k], 1.0) << "trough " << k;
+            }
+        });
 }
 
 TEST (Yin, RefusalsComeInOrderAndKeepThePreviousSettings)

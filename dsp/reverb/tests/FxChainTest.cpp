@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -164,6 +165,54 @@ TEST (FxChain, ReopeningAfterSleepStartsFromAClearedHallAtGainZero)
     run (fresh, first);
     EXPECT_EQ (again.left, first.left);
     EXPECT_EQ (again.right, first.right);
+}
+
+TEST (FxChain, SettingTheModeEveryBlockSoundsAsSettingItOnChange)
+{
+    // Block index from which each setting holds: open, a new hall, closed until asleep, then the
+    // first setting again, which must reopen from a cleared hall.
+    struct Change
+    {
+        int fromBlock, mode;
+        double amount;
+    };
+    const Change changes[] = { { 0, 2, 80.0 }, { 20, 3, 80.0 }, { 40, 3, 0.0 }, { 700, 2, 80.0 } };
+    FxChain onChange, everyBlock;
+    for (auto* chain : { &onChange, &everyBlock })
+        chain->prepare (rate, block);
+    auto a = noise (760 * block), b = a;
+    std::size_t next = 0;
+    for (int k = 0; k < 760; ++k)
+    {
+        if (next < std::size (changes) && changes[next].fromBlock == k)
+        {
+            onChange.setMode (changes[next].mode, changes[next].amount);
+            ++next;
+        }
+        const auto& holding = changes[next - 1];
+        everyBlock.setMode (holding.mode, holding.amount);
+        if (k >= 40)
+        {
+            std::fill_n (a.left.begin() + k * block, block, 0.0f);
+            std::fill_n (a.right.begin() + k * block, block, 0.0f);
+            std::fill_n (b.left.begin() + k * block, block, 0.0f);
+            std::fill_n (b.right.begin() + k * block, block, 0.0f);
+        }
+        onChange.process (a.left.data() + k * block, a.right.data() + k * block, block);
+        everyBlock.process (b.left.data() + k * block, b.right.data() + k * block, block);
+        ASSERT_EQ (everyBlock.isActive(), onChange.isActive()) << k;
+        if (k == 699)
+        {
+            ASSERT_FALSE (everyBlock.isActive());
+        }
+    }
+    EXPECT_EQ (b.left, a.left);
+    EXPECT_EQ (b.right, a.right);
+
+    // prepare closes the send, so the same setting as before it opens it again.
+    everyBlock.prepare (rate, block);
+    EXPECT_GT (everyBlock.setMode (2, 80.0), 0.0);
+    EXPECT_TRUE (everyBlock.isActive());
 }
 
 TEST (FxChain, AMonoCallOrAnEmptyBlockLeavesTheSignalAlone)

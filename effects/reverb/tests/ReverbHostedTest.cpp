@@ -97,27 +97,12 @@ void setPlain (juce::AudioPluginInstance& instance, const juce::String& id, floa
     corvane::testing::setPlain (instance, id, specFor (id).range(), value);
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-Stereo noise (int length, int seed)
-{
-    juce::Random random (seed);
-    Stereo signal { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
-    for (int i = 0; i < length; ++i)
-    {
-        signal.left[(size_t) i] = random.nextFloat() - 0.5f;
-        signal.right[(size_t) i] = random.nextFloat() - 0.5f;
-    }
-    return signal;
-}
+using corvane::testing::noise;
+using corvane::testing::Stereo;
 
 void render (juce::AudioProcessor& processor, Stereo& signal)
 {
-    float* channels[] = { signal.left.data(), signal.right.data() };
-    corvane::testing::render (processor, channels, 2, (int) signal.left.size(), blockSize);
+    corvane::testing::render (processor, signal, blockSize);
 }
 
 TEST (ReverbHosted, TheFaceOpensAtItsSizeAndClosesAgain)

@@ -1,4 +1,5 @@
 #include "testing/AllocationCounter.h"
+#include "testing/HostedChecks.h"
 #include "testing/HostedPlugin.h"
 #include "testing/HostedStates.h"
 
@@ -85,27 +86,12 @@ const Values& neutral()
     return values;
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-Stereo noise (int numSamples, int seed)
-{
-    juce::Random random (seed);
-    Stereo signal { std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples) };
-    for (int i = 0; i < numSamples; ++i)
-    {
-        signal.left[(size_t) i] = random.nextFloat() - 0.5f;
-        signal.right[(size_t) i] = random.nextFloat() - 0.5f;
-    }
-    return signal;
-}
+using corvane::testing::noise;
+using corvane::testing::Stereo;
 
 void render (juce::AudioProcessor& processor, Stereo& signal, int size = blockSize)
 {
-    float* channels[] = { signal.left.data(), signal.right.data() };
-    corvane::testing::render (processor, channels, 2, (int) signal.left.size(), size);
+    corvane::testing::render (processor, signal, size);
 }
 
 /** The left output of an impulse sent at `at`. */

@@ -53,7 +53,8 @@ struct ParameterWatch : juce::AudioProcessorParameter::Listener
     int begins = 0, ends = 0;
 };
 
-/** Counts what the processor reports to its host. */
+/** Counts what the processor reports to its host, and logs it in order by parameter index:
+    "begin 1", "1 = 0.5", "end 1". */
 struct HostWatch : juce::AudioProcessorListener
 {
     explicit HostWatch (juce::AudioProcessor& watched)
@@ -63,16 +64,26 @@ struct HostWatch : juce::AudioProcessorListener
     }
     ~HostWatch() override { processor.removeListener (this); }
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
         values.push_back (value);
+        log.add (juce::String (index) + " = " + juce::String (value));
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        ++begins;
+        log.add ("begin " + juce::String (index));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        ++ends;
+        log.add ("end " + juce::String (index));
+    }
 
     juce::AudioProcessor& processor;
     std::vector<float> values;
+    juce::StringArray log;
     int begins = 0, ends = 0;
 };
 } // namespace corvane::kit::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/tokens/Theme.h"
+#include "plugin/drawing/Layers.h"
 #include "plugin/drawing/tests/SyntheticFace.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,27 @@ inline void saveArtifact (const juce::Image& image, const juce::String& name)
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** The kinds of the layers, sorted and joined by blanks; an "art" layer whose picture the lookup
+    does not hold fails the current test. */
+inline juce::String layerKinds (const juce::var& layers, const Scene::ResourceLookup& lookup,
+                                const juce::String& what)
+{
+    juce::StringArray kinds;
+    if (const auto* list = layers.getArray())
+        for (const auto& layer : *list)
+        {
+            kinds.addIfNotAlreadyThere (layer["kind"].toString());
+            int size = 0;
+            if (layer["kind"] == "art")
+            {
+                EXPECT_NE (lookup (artResourceName (layer["file"]).toRawUTF8(), size), nullptr)
+                    << what << " " << layer["file"].toString();
+            }
+        }
+    kinds.sort (false);
+    return kinds.joinIntoString (" ");
 }
 
 /** A value source answering from a fixed table, 0 for other ids. */

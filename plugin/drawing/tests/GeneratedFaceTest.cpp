@@ -46,19 +46,7 @@ TEST (GeneratedFace, TheFrameworkReadsEveryElementKindInEveryTheme)
         const auto what = tokens::themeId (theme);
         ASSERT_TRUE (node.isObject()) << what;
 
-        juce::StringArray kinds;
-        for (const auto& layer : *node["layers"].getArray())
-        {
-            kinds.addIfNotAlreadyThere (layer["kind"].toString());
-            if (layer["kind"] == "art")
-            {
-                int size = 0;
-                EXPECT_NE (faceTestResource (artResourceName (layer["file"]).toRawUTF8(), size), nullptr)
-                    << what << " " << layer["file"].toString();
-            }
-        }
-        kinds.sort (false);
-        EXPECT_EQ (kinds.joinIntoString (" "), "art surface vector") << what;
+        EXPECT_EQ (layerKinds (node["layers"], faceTestResource, what), "art surface vector") << what;
 
         const auto* texts = node["texts"].getArray();
         ASSERT_NE (texts, nullptr);
