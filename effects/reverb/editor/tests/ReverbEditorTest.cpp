@@ -107,6 +107,16 @@ TEST_F (EditorFixture, opensAtItsSizeAndLeavesAScreenshotInEachTheme)
             image, artifactFolder().getChildFile (juce::String ("reverb-") + names[theme] + ".png")));
     }
 
+    // The smallest and largest sizes.
+    for (const int width : { 788, 2100 })
+    {
+        editor->setSize (width, width * 2 / 3);
+        EXPECT_TRUE (corvane::testing::writePng (
+            paintInTheme (*editor, 1),
+            artifactFolder().getChildFile ("reverb-" + juce::String (width) + ".png")));
+    }
+    editor->setSize (1050, 700);
+
     // The other views with audio passing, in the dark theme.
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -734,6 +744,16 @@ TEST_F (EditorFixture, aThemeChangeRecoloursTheSearchField)
                    perk::faceColour ("--value-arc").withAlpha (0.35f))
             << theme;
     }
+}
+
+TEST_F (EditorFixture, inDorvikThePresetBoxTakesTheFaceFillWithATealEdge)
+{
+    const auto image = paintFace (*editor, 0);
+    EXPECT_LE (distance (image.getPixelAt (900, 12), juce::Colour (0xFF3D472Fu)), 3);
+    EXPECT_TRUE (edgeShows (image.getPixelAt (783, 23), juce::Colour (0xFF286963u)));
+    const auto dark = paintFace (*editor, 1);
+    corvane::testing::ScopedTheme theme (1);
+    EXPECT_LE (distance (dark.getPixelAt (900, 12), corvane::tokens::colour ("--selected-strong-bg", 0)), 3);
 }
 } // namespace
 } // namespace corvane::reverb
