@@ -152,10 +152,7 @@ Editor::Editor (Processor& owner)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& slider : mainSliders)
-        slider.setLookAndFeel (nullptr);
-    for (auto& slider : liveSliders)
-        slider.setLookAndFeel (nullptr);
+    // Every control is a direct child.
     for (auto* child : getChildren())
         child->setLookAndFeel (nullptr);
     sizeKeeper.reset();
@@ -178,11 +175,10 @@ void Editor::buildLiveControls()
         const auto& row = liveRows[i];
         auto& slider = liveSliders[i];
         setUpKnob (slider, row.title, look);
-        slider.setDoubleClickReturnValue (true, resetValueOf (row.id));
         addAndMakeVisible (slider);
         kit::resetSliderAttachment (liveAttachments[i],
                                     [&] { return kit::makeSliderAttachment (state, row.id, slider); });
-        // The attachment's range arrives with it, so the reset value is set again in that range.
+        // After the attachment: the slider's range must hold the value first.
         slider.setDoubleClickReturnValue (true, resetValueOf (row.id));
         if (juce::String (row.section).isNotEmpty())
             slider.onDragStart = [this, section = juce::String (row.section)]
