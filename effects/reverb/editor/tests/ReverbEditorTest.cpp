@@ -755,5 +755,21 @@ TEST_F (EditorFixture, inDorvikThePresetBoxTakesTheFaceFillWithATealEdge)
     corvane::testing::ScopedTheme theme (1);
     EXPECT_LE (distance (dark.getPixelAt (900, 12), corvane::tokens::colour ("--selected-strong-bg", 0)), 3);
 }
+
+TEST_F (EditorFixture, returnInTheSearchFieldOpensThePresetMenu)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& search = childAs<juce::TextEditor> ("Search presets");
+    ASSERT_TRUE (corvane::testing::giveKeyboardFocus (search));
+    search.setText ("plate");
+    corvane::testing::runMessages (200);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "before";
+    corvane::testing::pressKey (search, juce::KeyPress (juce::KeyPress::returnKey));
+    // The menu is up once there is one to dismiss.
+    EXPECT_TRUE (runMessagesUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    EXPECT_EQ (search.getText(), "plate") << "Return adds no line";
+    editor->removeFromDesktop();
+}
 } // namespace
 } // namespace corvane::reverb
