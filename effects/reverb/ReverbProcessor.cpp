@@ -2,6 +2,7 @@
 
 #include "effects/reverb/ReverbParameters.h"
 #include "effects/reverb/ReverbPresetLists.h"
+#include "effects/reverb/editor/ReverbEditor.h"
 
 #include <cmath>
 #include <limits>
@@ -213,7 +214,7 @@ void Processor::publish (const juce::AudioBuffer<float>& buffer, int channels)
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const

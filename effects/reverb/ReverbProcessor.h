@@ -38,7 +38,7 @@ public:
     double getTailLengthSeconds() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** The host's generic parameter view until the product has its own editor. */
+    /** The Reverb face. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
