@@ -6,8 +6,10 @@ Usage: build_factory_presets.py TABLE MAIN_CPP NAMESPACE EXTRA_JSON RETIRED_JSON
 TABLE is tab-separated: list ("defaults", "main", "extra" or "retired"), name, category, the
 values as id=number separated by spaces, then optional description and replacedBy columns. The
 "defaults" row holds every parameter of the lists, in order; every preset sets all of them, taking
-the default where its row lists none. The main list becomes one compact line of JSON in MAIN_CPP
-(NAMESPACE::mainFactoryPresets()); the extra and retired lists become indented JSON files.
+the default where its row lists none. An optional "retiredWithout" row names, separated by spaces,
+the ids the retired list does not store (parameters added after those presets were retired). The
+main list becomes one compact line of JSON in MAIN_CPP (NAMESPACE::mainFactoryPresets()); the
+extra and retired lists become indented JSON files.
 """
 import json
 import sys
@@ -27,6 +29,7 @@ def parse_values(text):
 
 def read_table(path):
     defaults, lists = None, {"main": [], "extra": [], "retired": []}
+    retired_without = set()
     with open(path, encoding="utf-8") as f:
         for line_number, line in enumerate(f, 1):
             line = line.rstrip("\n")
@@ -37,6 +40,9 @@ def read_table(path):
             if kind == "defaults":
                 defaults = parse_values(values)
                 continue
+            if kind == "retiredWithout":
+                retired_without = set(values.split())
+                continue
             if kind not in lists or not name:
                 raise SystemExit("%s:%d: a row needs a list and a name" % (path, line_number))
             if defaults is None:
@@ -45,8 +51,13 @@ def read_table(path):
             unknown = set(given) - set(defaults)
             if unknown:
                 raise SystemExit("%s:%d: unknown ids %s" % (path, line_number, sorted(unknown)))
+            stored = {key: default for key, default in defaults.items()
+                      if kind != "retired" or key not in retired_without}
+            if kind == "retired" and set(given) - set(stored):
+                raise SystemExit("%s:%d: a retired preset stores none of %s"
+                                 % (path, line_number, sorted(retired_without)))
             entry = {"name": name, "category": category,
-                     "values": {key: given.get(key, default) for key, default in defaults.items()}}
+                     "values": {key: given.get(key, default) for key, default in stored.items()}}
             if description:
                 entry["description"] = description
             if kind == "retired":

@@ -114,6 +114,13 @@ template <std::size_t channels>
 inline void PitchShifter::step (const float* in, float* out)
 {
     updateSmoothing();
+    if (wet == 0.0) // the heads would be weighted by 0: the output is the dry input exactly
+    {
+        for (std::size_t c = 0; c < channels; ++c)
+            out[c] = lines[c][writeIndex] = finiteOrZero (in[c]);
+        advance();
+        return;
+    }
     // Both channels' heads stand at the same places, so they share their taps.
     const Tap first = tapAt (headPhase);
     const Tap second = tapAt (headPhase < 0.5 ? headPhase + 0.5 : headPhase - 0.5);
@@ -135,10 +142,13 @@ inline void PitchShifter::advance()
         ratio = std::exp2 (shift / 12.0);
         ratioShift = shift;
     }
-    headPhase += (1.0 - ratio) / window;
-    headPhase -= std::floor (headPhase);
-    if (headPhase >= 1.0) // a tiny negative phase rounds up to 1 once its floor is taken away
-        headPhase = 0.0;
+    if (ratio != 1.0) // at the writer's speed the heads stand still
+    {
+        headPhase += (1.0 - ratio) / window;
+        headPhase -= std::floor (headPhase);
+        if (headPhase >= 1.0) // a tiny negative phase rounds up to 1 once its floor is taken away
+            headPhase = 0.0;
+    }
     if (++writeIndex == lines[0].size())
         writeIndex = 0;
 }
