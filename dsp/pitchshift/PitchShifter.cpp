@@ -113,14 +113,16 @@ inline double PitchShifter::read (const std::vector<float>& line, const Tap& tap
 template <std::size_t channels>
 inline void PitchShifter::step (const float* in, float* out)
 {
-    updateSmoothing();
-    if (wet == 0.0) // the heads would be weighted by 0: the output is the dry input exactly
+    // Dry and not gliding: the glides would not move and the heads would be weighted by 0, so the
+    // output is the input exactly.
+    if (wet == 0.0 && shift == target && std::abs (target) <= silentShift)
     {
         for (std::size_t c = 0; c < channels; ++c)
             out[c] = lines[c][writeIndex] = finiteOrZero (in[c]);
         advance();
         return;
     }
+    updateSmoothing();
     // Both channels' heads stand at the same places, so they share their taps.
     const Tap first = tapAt (headPhase);
     const Tap second = tapAt (headPhase < 0.5 ? headPhase + 0.5 : headPhase - 0.5);

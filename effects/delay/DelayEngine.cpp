@@ -38,6 +38,20 @@ double onePoleCoefficient (double cutoffHz, double sampleRate)
     return 1.0 - std::exp (-twoPi * cutoffHz / sampleRate);
 }
 
+/** One step of a glide. A value too close to its target to move any further lands on it, so
+    that an engine whose glides have all ended can skip them. True while the value moves. */
+bool glide (double& value, double target, double k)
+{
+    const double next = value + (target - value) * k;
+    if (next == value)
+    {
+        value = target;
+        return false;
+    }
+    value = next;
+    return true;
+}
+
 double smoothstep (double from, double to, double t)
 {
     return from + (to - from) * t * t * (3.0 - 2.0 * t);
@@ -103,6 +117,7 @@ void Engine::setSettings (const Settings& settings)
     for (double* tap : { &s.tap1, &s.tap2, &s.tap3, &s.tap4 })
         *tap = sanitise (*tap, 1.0, 0.001, 1.0);
     shifter.setShift (s.shift);
+    gliding = true;
 
     duckReleaseCoefficient = std::exp (-1.0 / (rate * s.duckRelease * 0.001));
     lowTarget = onePoleCoefficient (s.lowCut, rate);
@@ -135,8 +150,8 @@ void Engine::reset()
     randomPrevious = randomNext = 0.0;
     flutterPrevious = flutterNext = flutterPhase = 0.0;
     smoothTowardTargets (1.0);
-    double unusedL = 0.0, unusedR = 0.0;
-    updateTaps (1.0, baseDelayMs(), 0.0, 0.0, unusedL, unusedR);
+    glideTaps (1.0, baseDelayMs());
+    gliding = true;
 }
 
 float Engine::lastWritten (int channel) const noexcept
@@ -260,52 +275,48 @@ inline double Engine::flutterStep()
            samplesPerMs;
 }
 
-inline void Engine::smoothTowardTargets (double k)
+inline bool Engine::smoothTowardTargets (double k)
 {
     const auto& s = current;
-    const auto toward = [k] (double& value, double target) { value += (target - value) * k; };
-    toward (mix, s.mix);
-    toward (feedback, s.feedbackOn ? s.feedback : 0.0);
-    toward (pingPong, s.pingPong ? 1.0 : 0.0);
-    toward (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0);
-    toward (modRate, s.modRate);
-    toward (lowCoefficient, lowTarget);
-    toward (highCoefficient, highTarget);
-    toward (masterGain, masterTarget);
-    toward (outputGain, outputTarget);
-    toward (width, s.widthOn ? s.width : 1.0);
-    toward (damping, s.damping);
-    toward (modWidth, s.modWidth);
-    toward (modAmount, s.modAmount);
-    toward (drive, s.drive);
-    toward (tone, s.tone);
-    toward (age, s.age);
-    toward (flutter, s.flutter);
-    toward (saturationOn, s.satOn ? 1.0 : 0.0);
-    toward (duckOn, s.duckOn ? 1.0 : 0.0);
+    return glide (mix, s.mix, k) | glide (feedback, s.feedbackOn ? s.feedback : 0.0, k) |
+           glide (pingPong, s.pingPong ? 1.0 : 0.0, k) |
+           glide (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0, k) |
+           glide (modRate, s.modRate, k) | glide (lowCoefficient, lowTarget, k) |
+           glide (highCoefficient, highTarget, k) | glide (masterGain, masterTarget, k) |
+           glide (outputGain, outputTarget, k) | glide (width, s.widthOn ? s.width : 1.0, k) |
+           glide (damping, s.damping, k) | glide (modWidth, s.modWidth, k) |
+           glide (modAmount, s.modAmount, k) | glide (drive, s.drive, k) | glide (tone, s.tone, k) |
+           glide (age, s.age, k) | glide (flutter, s.flutter, k) |
+           glide (saturationOn, s.satOn ? 1.0 : 0.0, k) | glide (duckOn, s.duckOn ? 1.0 : 0.0, k);
 }
 
-inline void Engine::updateTaps (double k, double base, double modulation, double flutterOffset, double& wetL,
-                                double& wetR)
+inline bool Engine::glideTaps (double k, double base)
 {
     const auto& s = current;
     const double baseSamples = base * samplesPerMs;
     const double offsetSamples = s.offset * samplesPerMs;
     const int sounding = s.pattern ? s.tapCount : 1;
     const double positions[] = { s.tap1, s.tap2, s.tap3, s.tap4 };
+    bool moving = false;
     for (int i = 0; i < 4; ++i)
     {
         auto& tap = taps[(std::size_t) i];
         const double m = s.pattern ? positions[i] : 1.0;
-        tap.left += (m * baseSamples - tap.left) * k;
-        tap.right += (std::max (offsetSamples + m * baseSamples, 1.0) - tap.right) * k;
-        tap.gain += ((sounding >= i + 1 ? 1.0 / sounding : 0.0) - tap.gain) * k;
-        if (tap.gain > 1e-12 && !lines[0].empty())
+        moving |= glide (tap.left, m * baseSamples, k) |
+                  glide (tap.right, std::max (offsetSamples + m * baseSamples, 1.0), k) |
+                  glide (tap.gain, sounding >= i + 1 ? 1.0 / sounding : 0.0, k);
+    }
+    return moving;
+}
+
+inline void Engine::readTaps (double modulation, double flutterOffset, double& wetL, double& wetR) const
+{
+    for (const auto& tap : taps)
+        if (tap.gain > 1e-12)
         {
             wetL += readLine (lines[0], tap.left + modulation + flutterOffset) * tap.gain;
             wetR += readLine (lines[1], tap.right - modulation * modWidth + flutterOffset) * tap.gain;
         }
-    }
 }
 
 Engine::Frame Engine::processSample (float inLeft, float inRight)
@@ -313,13 +324,13 @@ Engine::Frame Engine::processSample (float inLeft, float inRight)
     if (lines[0].empty())
         return { inLeft, inRight };
     const auto& s = current;
-    const double base = baseDelayMs();
-    smoothTowardTargets (smoothing);
+    if (gliding)
+        gliding = smoothTowardTargets (smoothing) | glideTaps (smoothing, baseDelayMs());
     lfoValue = lfoStep();
     const double flutterOffset = flutterStep();
 
     double wetL = 0.0, wetR = 0.0;
-    updateTaps (smoothing, base, lfoValue * modDepth * samplesPerMs, flutterOffset, wetL, wetR);
+    readTaps (lfoValue * modDepth * samplesPerMs, flutterOffset, wetL, wetR);
     const double xL = flush (inLeft), xR = flush (inRight);
 
     // The repeats written back are shaped; the echo heard now is not.

@@ -65,9 +65,10 @@ private:
     double nextRandom();
     double lfoStep();
     double flutterStep();
-    void smoothTowardTargets (double amount);
-    void updateTaps (double amount, double base, double modulation, double flutter, double& wetL,
-                     double& wetR);
+    /** True while a value still glides. */
+    bool smoothTowardTargets (double amount);
+    bool glideTaps (double amount, double base);
+    void readTaps (double modulation, double flutter, double& wetL, double& wetR) const;
 
     Settings current;
     dsp::PitchShifter shifter;
@@ -91,6 +92,7 @@ private:
     double randomPrevious = 0.0, randomNext = 0.0;
     double flutterPrevious = 0.0, flutterNext = 0.0, flutterPhase = 0.0;
     std::uint32_t randomState = 0x9E3779B9u;
+    bool gliding = true; // false once every glide has reached its target, until the next settings
 
     // Derived once per settings or rate, so the sample loop evaluates no constant exponential.
     double masterTarget = 1.0, outputTarget = 1.0;
