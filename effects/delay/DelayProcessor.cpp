@@ -105,7 +105,13 @@ Settings Processor::readSettings() const noexcept
     const auto& h = *handles;
     const auto value = [] (const std::atomic<float>* raw) { return (double) raw->load(); };
     const auto fraction = [] (const std::atomic<float>* raw) { return (double) raw->load() / 100.0; };
-    const auto index = [] (const std::atomic<float>* raw) { return (std::int32_t) raw->load(); };
+    const Settings defaults;
+    // A host may hand over NaN, which no integer can hold; the engine clamps the rest.
+    const auto index = [] (const std::atomic<float>* raw, std::int32_t fallback)
+    {
+        const float v = raw->load();
+        return std::isfinite (v) ? (std::int32_t) juce::jlimit (-1000.0f, 1000.0f, v) : fallback;
+    };
     Settings s;
     s.time = value (h.time);
     s.feedback = fraction (h.feedback);
@@ -116,13 +122,13 @@ Settings Processor::readSettings() const noexcept
     s.modDepth = value (h.modDepth);
     s.modRate = value (h.modRate);
     s.tempo = value (h.tempo);
-    s.division = index (h.division);
-    s.feel = index (h.feel);
+    s.division = index (h.division, defaults.division);
+    s.feel = index (h.feel, defaults.feel);
     s.sync = isOn (h.sync);
     s.pingPong = isOn (h.pingPong);
     s.shift = value (h.shift);
     s.pattern = isOn (h.pattern);
-    s.tapCount = index (h.tapCount);
+    s.tapCount = index (h.tapCount, defaults.tapCount);
     s.tap1 = value (h.tap1);
     s.tap2 = value (h.tap2);
     s.tap3 = value (h.tap3);
@@ -132,11 +138,11 @@ Settings Processor::readSettings() const noexcept
     s.modOn = isOn (h.modOn);
     s.masterGain = value (h.masterGain);
     s.outputGain = value (h.outputGain);
-    s.outputMode = index (h.outputMode);
+    s.outputMode = index (h.outputMode, defaults.outputMode);
     s.damping = fraction (h.damping);
-    s.modShape = index (h.modShape);
+    s.modShape = index (h.modShape, defaults.modShape);
     s.modWidth = fraction (h.modWidth);
-    s.modTarget = index (h.modTarget);
+    s.modTarget = index (h.modTarget, defaults.modTarget);
     s.modAmount = fraction (h.modAmount);
     s.widthOn = isOn (h.widthOn);
     s.width = fraction (h.width);
@@ -145,7 +151,7 @@ Settings Processor::readSettings() const noexcept
     s.duckAmount = fraction (h.duckAmount);
     s.duckRelease = value (h.duckRelease);
     s.satOn = isOn (h.satOn);
-    s.character = index (h.character);
+    s.character = index (h.character, defaults.character);
     s.tone = value (h.tone);
     s.drive = fraction (h.drive);
     s.age = fraction (h.age);

@@ -1,10 +1,12 @@
 #include "effects/delay/DelayProcessor.h"
 #include "testing/AllocationCounter.h"
+#include "testing/AudioThreadChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace corvane::delay
@@ -324,6 +326,125 @@ TEST (DelayProcessor, ProcessingAllocatesNothing)
         }
     }
     processor.setPlayHead (nullptr);
+}
+/** Stereo noise with impulses, the same for the same seed. */
+juce::AudioBuffer<float> noise (int length, int seed)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    juce::Random random (seed);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, (random.nextFloat() - 0.5f) * (i % 997 == 0 ? 1.8f : 0.3f));
+    return buffer;
+}
+
+void renderInBlocks (Processor& processor, juce::AudioBuffer<float>& buffer, int size)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += size)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        juce::jmin (size, buffer.getNumSamples() - start));
+        processor.processBlock (block, midi);
+    }
+}
+
+/** Every module on, modulated, so that a block-size dependence anywhere shows. */
+const std::map<juce::String, float> busySettings {
+    { "time", 37.0f },    { "feedback", 70.0f }, { "modDepth", 3.0f }, { "modRate", 2.0f },
+    { "shift", 5.0f },    { "satOn", 1.0f },     { "duckOn", 1.0f },   { "widthOn", 1.0f },
+    { "pingPong", 1.0f }, { "pattern", 1.0f },   { "damping", 30.0f }, { "offset", 4.0f },
+    { "modShape", 3.0f },
+};
+
+class DelayBlockSizes : public ::testing::TestWithParam<std::tuple<double, int>>
+{
+};
+
+TEST_P (DelayBlockSizes, OutputDoesNotDependOnBlockSize)
+{
+    const auto [sampleRate, size] = GetParam();
+    Processor reference, chunked;
+    for (auto* processor : { &reference, &chunked })
+    {
+        apply (*processor, busySettings);
+        processor->prepareToPlay (sampleRate, 512);
+    }
+    auto expected = noise (20000, 3), actual = expected;
+    renderInBlocks (reference, expected, 512);
+    renderInBlocks (chunked, actual, size); // blocks above the prepared size included
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << c << ", " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, DelayBlockSizes,
+                          ::testing::Combine (::testing::Values (22050.0, 44100.0, 96000.0, 192000.0),
+                                              ::testing::Values (1, 7, 64, 513, 8192)));
+
+TEST (DelayProcessor, BeforePrepareTheAudioPassesAndASecondPrepareTakesTheNewRate)
+{
+    Processor processor;
+    auto buffer = noise (1000, 1);
+    const auto input = buffer;
+    renderInBlocks (processor, buffer, 256);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << i;
+
+    apply (processor, { { "time", 10.0f }, { "mix", 100.0f }, { "feedbackOn", 0.0f } });
+    for (const double newRate : { 44100.0, 96000.0 })
+    {
+        processor.prepareToPlay (newRate, 128);
+        juce::AudioBuffer<float> impulse (2, 4096);
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0f);
+        renderInBlocks (processor, impulse, 128);
+        EXPECT_NEAR (impulse.getSample (0, (int) (newRate / 100.0)), 1.0f, 1e-5f) << newRate;
+    }
+}
+
+TEST (DelayProcessor, NonFiniteInputOrParametersLeaveNoTrace)
+{
+    Processor processor;
+    apply (processor, busySettings);
+    processor.prepareToPlay (48000.0, 512);
+    auto poisoned = noise (512, 2);
+    poisoned.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    poisoned.setSample (1, 20, std::numeric_limits<float>::infinity());
+    renderInBlocks (processor, poisoned, 512);
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    auto after = noise (48000, 3);
+    renderInBlocks (processor, after, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < after.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (after.getSample (c, i))) << c << ", " << i;
+}
+
+TEST (DelayProcessor, ParametersMovedEveryBlockGiveFiniteOutput)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::Random random (11);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 400; ++block)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (random.nextInt (3) == 0)
+                parameter->setValueNotifyingHost (random.nextFloat());
+        auto buffer = noise (256, block);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << block;
+    }
+}
+
+TEST (DelayProcessor, DenormalsAreFlushedAndTheCallersModeKept)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 64);
+    corvane::testing::expectDenormalsFlushedAndTheCallersModeKept (processor, 2);
 }
 } // namespace
 } // namespace corvane::delay
