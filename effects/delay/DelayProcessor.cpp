@@ -1,29 +1,15 @@
 #include "effects/delay/DelayProcessor.h"
 
+#include "dsp/meters/HeldPeak.h"
 #include "effects/delay/DelayParameters.h"
 #include "effects/delay/DelayPresetLists.h"
+#include "effects/delay/editor/DelayEditor.h"
 
 #include <cmath>
 #include <limits>
 
 namespace corvane::delay
 {
-namespace
-{
-/** Largest absolute sample; values that are not finite are left out. */
-float peakOf (const float* samples, int count)
-{
-    float peak = 0.0f;
-    for (int i = 0; i < count; ++i)
-    {
-        const float magnitude = std::abs (samples[i]);
-        if (magnitude > peak && magnitude <= std::numeric_limits<float>::max())
-            peak = magnitude;
-    }
-    return peak;
-}
-} // namespace
-
 struct Processor::Handles
 {
     const std::atomic<float>*time, *feedback, *mix, *lowCut, *highCut, *offset, *modDepth, *modRate, *shift,
@@ -259,9 +245,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         }
         engine.processBlock (left + split, right != nullptr ? right + split : nullptr, count - split);
 
-        const float peak = peakOf (left, count);
+        const float peak = dsp::finitePeak (left, count);
         leftPeak.store (peak);
-        rightPeak.store (right != nullptr ? peakOf (right, count) : peak);
+        rightPeak.store (right != nullptr ? dsp::finitePeak (right, count) : peak);
         samplePosition += (std::uint64_t) count;
     }
     midi.clear();
@@ -342,7 +328,7 @@ void Processor::timerCallback()
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
@@ -352,14 +338,7 @@ bool Processor::hasEditor() const
 
 Processor::Presets Processor::buildPresets()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    presets::ParameterSet presetParameters (parameterState(), presetParameterIds());
-    Presets result;
-    result.library = std::make_unique<presets::PresetLibrary> (presetParameters, "Delay");
-    result.library->parseFactoryList (mainFactoryPresets());
-    const auto resources = presets::factoryPresetResources (&findPresetResource);
-    result.library->addFactoryLists (resources.main, resources.extra, resources.retired);
-    result.compare = std::make_unique<presets::CompareSlots> (presetParameters);
-    return result;
+    return presets::buildProductPresets (parameterState(), presetParameterIds(), "Delay",
+                                         mainFactoryPresets(), &findPresetResource);
 }
 } // namespace corvane::delay

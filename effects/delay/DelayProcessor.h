@@ -3,8 +3,7 @@
 #include "effects/delay/DelayEngine.h"
 #include "effects/delay/TapTempo.h"
 #include "plugin/Base.h"
-#include "plugin/presets/CompareSlots.h"
-#include "plugin/presets/PresetLibrary.h"
+#include "plugin/presets/ProductPresets.h"
 
 #include <atomic>
 #include <memory>
@@ -18,11 +17,7 @@ class Processor : public plugin::Base, private juce::Timer
 {
 public:
     /** What an editor browses presets with; it owns them. */
-    struct Presets
-    {
-        std::unique_ptr<presets::PresetLibrary> library;
-        std::unique_ptr<presets::CompareSlots> compare;
-    };
+    using Presets = presets::ProductPresets;
 
     Processor();
     ~Processor() override;

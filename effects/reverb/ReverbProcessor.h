@@ -5,8 +5,7 @@
 #include "dsp/spectrum/SpectrumAnalyser.h"
 #include "effects/reverb/ReverbEngine.h"
 #include "plugin/Base.h"
-#include "plugin/presets/CompareSlots.h"
-#include "plugin/presets/PresetLibrary.h"
+#include "plugin/presets/ProductPresets.h"
 
 #include <array>
 #include <atomic>
@@ -23,11 +22,7 @@ public:
     static constexpr int scopeSize = 1024;
 
     /** What an editor browses presets with; it owns them. */
-    struct Presets
-    {
-        std::unique_ptr<presets::PresetLibrary> library;
-        std::unique_ptr<presets::CompareSlots> compare;
-    };
+    using Presets = presets::ProductPresets;
 
     Processor();
     ~Processor() override;

@@ -1,0 +1,19 @@
+#include "plugin/presets/ProductPresets.h"
+
+namespace corvane::presets
+{
+ProductPresets buildProductPresets (juce::AudioProcessorValueTreeState& state, std::vector<juce::String> ids,
+                                    const juce::String& product, const char* mainList,
+                                    const ResourceLookup& lookup)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ParameterSet parameters (state, std::move (ids));
+    ProductPresets result;
+    result.library = std::make_unique<PresetLibrary> (parameters, product);
+    result.library->parseFactoryList (mainList);
+    const auto resources = factoryPresetResources (lookup);
+    result.library->addFactoryLists (resources.main, resources.extra, resources.retired);
+    result.compare = std::make_unique<CompareSlots> (parameters);
+    return result;
+}
+} // namespace corvane::presets
