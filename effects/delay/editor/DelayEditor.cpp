@@ -468,6 +468,7 @@ void Editor::refreshLabel()
 
 void Editor::repaintFace()
 {
+    ++repaintRequests;
     canvas.repaint();
     if (overlay != nullptr && overlay->isVisible())
         overlay->repaint();

@@ -48,6 +48,8 @@ public:
     drawing::Canvas& face() noexcept { return canvas; }
     Processor::Presets& presets() noexcept { return library; }
     int canvasPaints() const noexcept { return paints; }
+    /** How often the whole face was asked to repaint. */
+    int faceRepaints() const noexcept { return repaintRequests; }
 
     /** One timer tick, for tests. */
     void poll() { timerCallback(); }
@@ -90,7 +92,7 @@ private:
     juce::String lastKey;
     std::vector<float> lastValues, lastOverlayValues;
     float lastPeaks[2] {};
-    int paints = 0;
+    int paints = 0, repaintRequests = 0;
     juce::Random random;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)

@@ -163,15 +163,94 @@ TEST (DelayEditor, CategoriesTapsAndTheMoreMenu)
     open.processor.processBlock (buffer, midi);
     open.click ("More controls");
     EXPECT_TRUE (open.ticked ("Record pattern"));
+}
 
-    open.click ("Additional controls");
-    EXPECT_TRUE (editor.overlayPanel().isVisible());
-    for (auto& target : editor.overlayPanel().targets)
-        if (target->getName() != "Close")
-        {
-            const auto id = target->getComponentID();
-            juce::ignoreUnused (id);
-        }
+TEST (DelayEditor, TheOverlaySwitchesAndCloses)
+{
+    OpenEditor open;
+    auto& panel = open.editor->overlayPanel();
+    EXPECT_FALSE (panel.isVisible());
+    open.click ("Additional controls"); // the "delay.settings" target
+    EXPECT_TRUE (panel.isVisible());
+    const std::pair<const char*, float> switches[] = { { "pingPong", 1.0f },
+                                                       { "hostTempo", 0.0f },
+                                                       { "midiTap", 1.0f } };
+    for (const auto& [id, after] : switches)
+    {
+        drawing::Target* found = nullptr;
+        for (auto& target : panel.targets)
+            if (target->getComponentID().contains (id))
+                found = target.get();
+        ASSERT_NE (found, nullptr) << id;
+        ASSERT_TRUE (found->action) << id;
+        found->action();
+        EXPECT_EQ (raw (open.processor, id), after) << id;
+    }
+    for (auto& target : panel.targets)
+        if (target->getName() == "Close")
+            target->action();
+    EXPECT_FALSE (panel.isVisible());
+}
+
+TEST (DelayEditor, TapTempoFromTheMoreMenuReachesTheTempoParameter)
+{
+    OpenEditor open;
+    setPlain (open.processor, "hostTempo", 0.0f);
+    setPlain (open.processor, "tempo", 90.0f);
+    open.processor.prepareToPlay (48000.0, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    for (int tap = 0; tap < 2; ++tap)
+    {
+        open.click ("More controls");
+        open.answer ("Tap tempo");
+        for (int block = 0; block < 50; ++block) // 0.5 s
+            open.processor.processBlock (buffer, midi);
+    }
+    for (int i = 0; i < 24000 && std::abs (raw (open.processor, "tempo") - 120.0f) > 0.01f; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_NEAR (raw (open.processor, "tempo"), 120.0f, 0.01f);
+}
+
+/** Counts the change gestures a parameter sees. */
+struct GestureCount : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override { starting ? ++begun : ++ended; }
+    int begun = 0, ended = 0, changes = 0;
+};
+
+TEST (DelayEditor, AKnobDragIsOneGestureAndAnIdleEditorAsksForNoRepaint)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    setPlain (open.processor, "satOn", 0.0f);
+    auto* drive = editor.findKnob ("drive");
+    ASSERT_NE (drive, nullptr);
+    GestureCount gestures;
+    auto* parameter = open.processor.parameterState().getParameter ("drive");
+    parameter->addListener (&gestures);
+    const auto centre = drive->slider.getLocalBounds().getCentre().toFloat();
+    corvane::testing::mouseDown (drive->slider, centre);
+    for (int step = 1; step <= 5; ++step)
+        corvane::testing::mouseDrag (drive->slider, centre, centre.translated (0.0f, -8.0f * (float) step));
+    corvane::testing::mouseUp (drive->slider, centre, centre.translated (0.0f, -40.0f));
+    parameter->removeListener (&gestures);
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+    EXPECT_GT (gestures.changes, 0);
+    EXPECT_GT (raw (open.processor, "drive"), 32.0f);
+    EXPECT_EQ (raw (open.processor, "satOn"), 1.0f);
+
+    editor.poll();
+    const int settled = editor.faceRepaints();
+    for (int i = 0; i < 5; ++i)
+        editor.poll();
+    EXPECT_EQ (editor.faceRepaints(), settled) << "idle";
+    setPlain (open.processor, "feedback", 60.0f); // as a host would
+    for (int i = 0; i < 5; ++i)
+        editor.poll();
+    EXPECT_EQ (editor.faceRepaints(), settled + 1);
 }
 
 TEST (DelayEditor, AnEditedPresetReadsCustomAndAHostChangeRepaintsOnce)
