@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace corvane::delay
 {
@@ -263,6 +265,38 @@ TEST (DelayEditor, AnEditedPresetReadsCustomAndAHostChangeRepaintsOnce)
     setPlain (open.processor, "mix", 55.0f);
     editor.poll();
     EXPECT_EQ (editor.presetLabel(), "Custom");
+}
+TEST (DelayEditor, OpensAndClosesRepeatedlyWhileAudioRuns)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (running.load())
+            {
+                buffer.clear();
+                buffer.setSample (0, 0, 0.8f);
+                processor.processBlock (buffer, midi);
+                blocks.fetch_add (1);
+            }
+        });
+    for (int round = 0; round < 12; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_NE (editor, nullptr);
+        const int before = blocks.load();
+        // The editor polls meters the audio thread is writing; wait until a block ran meanwhile.
+        while (blocks.load() == before)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        dynamic_cast<Editor&> (*editor).poll();
+    }
+    running.store (false);
+    audio.join();
 }
 } // namespace
 } // namespace corvane::delay
