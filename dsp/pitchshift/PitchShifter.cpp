@@ -113,13 +113,14 @@ inline double PitchShifter::read (const std::vector<float>& line, const Tap& tap
 template <std::size_t channels>
 inline void PitchShifter::step (const float* in, float* out)
 {
-    // Dry and not gliding: the glides would not move and the heads would be weighted by 0, so the
-    // output is the input exactly.
-    if (wet == 0.0 && shift == target && std::abs (target) <= silentShift)
+    // Dry with no shift to glide to or from (a parameter's zero is rarely exactly 0): the heads
+    // would be weighted by 0, so the output is the input exactly and the heads may rest.
+    if (wet == 0.0 && std::abs (target) <= silentShift && std::abs (shift) <= silentShift)
     {
         for (std::size_t c = 0; c < channels; ++c)
             out[c] = lines[c][writeIndex] = finiteOrZero (in[c]);
-        advance();
+        if (++writeIndex == lines[0].size())
+            writeIndex = 0;
         return;
     }
     updateSmoothing();

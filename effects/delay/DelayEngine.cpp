@@ -68,6 +68,7 @@ void Engine::prepare (double sampleRate, int)
     rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
     for (auto& line : lines)
         line.assign ((std::size_t) std::ceil (8.0 * rate) + 4, 0.0f);
+    lengthAsDouble = (double) lines[0].size();
     samplesPerMs = rate / 1000.0;
     secondsPerSample = 1.0 / rate;
     lfoStepPerHz = twoPi * secondsPerSample;
@@ -165,17 +166,20 @@ float Engine::lastWritten (int channel) const noexcept
 // Inline: a library built position-independent calls each helper otherwise.
 inline double Engine::readLine (const std::vector<float>& line, double delay) const
 {
-    const auto length = line.size();
-    delay = std::clamp (delay, 1.0, (double) length - 2.0);
-    double position = (double) writeIndex - delay;
+    // Signed conversions: an unsigned 64-bit one to or from double is a branch and a dozen
+    // instructions, twice a tap per sample.
+    const auto length = (std::int64_t) line.size();
+    delay = std::clamp (delay, 1.0, lengthAsDouble - 2.0);
+    double position = (double) (std::int64_t) writeIndex - delay;
     if (position < 0.0)
-        position += (double) length;
-    auto whole = (std::size_t) position;
+        position += lengthAsDouble;
+    auto whole = (std::int64_t) position;
     const double fraction = position - (double) whole;
     if (whole >= length) // a position a hair below 0 rounds up to the length once wrapped
         whole -= length;
     const auto next = whole + 1 == length ? 0 : whole + 1;
-    return (double) line[whole] * (1.0 - fraction) + (double) line[next] * fraction;
+    return (double) line[(std::size_t) whole] * (1.0 - fraction) +
+           (double) line[(std::size_t) next] * fraction;
 }
 
 inline double Engine::filterFeedback (ChannelState& state, double x) const
@@ -323,6 +327,11 @@ Engine::Frame Engine::processSample (float inLeft, float inRight)
 {
     if (lines[0].empty())
         return { inLeft, inRight };
+    return step (inLeft, inRight);
+}
+
+inline Engine::Frame Engine::step (float inLeft, float inRight)
+{
     const auto& s = current;
     if (gliding)
         gliding = smoothTowardTargets (smoothing) | glideTaps (smoothing, baseDelayMs());
@@ -406,11 +415,13 @@ Engine::Frame Engine::processSample (float inLeft, float inRight)
 
 void Engine::processBlock (float* left, float* right, int count)
 {
+    if (lines[0].empty()) // not prepared: every sample would come back as it was
+        return;
     if (right != nullptr)
     {
         for (int i = 0; i < count; ++i)
         {
-            const auto frame = processSample (left[i], right[i]);
+            const auto frame = step (left[i], right[i]);
             left[i] = frame.left;
             right[i] = frame.right;
         }
@@ -418,7 +429,7 @@ void Engine::processBlock (float* left, float* right, int count)
     }
     for (int i = 0; i < count; ++i)
     {
-        const auto frame = processSample (left[i], left[i]);
+        const auto frame = step (left[i], left[i]);
         left[i] = (frame.left + frame.right) * 0.5f;
     }
 }

@@ -59,6 +59,7 @@ private:
         double split = 0.0, age = 0.0; // saturation's 1 kHz split and age low-pass
     };
 
+    Frame step (float left, float right);
     double readLine (const std::vector<float>& line, double delay) const;
     double filterFeedback (ChannelState& state, double x) const;
     double saturate (ChannelState& state, double x) const;
@@ -96,6 +97,7 @@ private:
 
     // Derived once per settings or rate, so the sample loop evaluates no constant exponential.
     double masterTarget = 1.0, outputTarget = 1.0;
+    double lengthAsDouble = 0.0; // of each line
     double samplesPerMs = 48.0, secondsPerSample = 1.0 / 48000.0, lfoStepPerHz = 0.0;
     double duckAttackCoefficient = 0.0, splitCoefficient = 0.0;
 };
