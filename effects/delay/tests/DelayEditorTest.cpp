@@ -64,6 +64,55 @@ struct OpenEditor
     plugin::MenuWithAnswer pending;
 };
 
+TEST (DelayScene, EveryThemeHoldsTheIdsTheEditorBindsTo)
+{
+    const auto& root = delayScene().root;
+    EXPECT_EQ (drawing::Scene::designSize (root), juce::Point<float> (1536.0f, 1024.0f));
+    for (const char* id : { "dark", "dorvik", "dorvik-dark" })
+    {
+        SCOPED_TRACE (id);
+        const auto theme = root["themes"][juce::Identifier (id)];
+        juce::StringArray targetLabels, displayIds;
+        for (const auto& target : *theme["targets"].getArray())
+            targetLabels.add (target["label"].toString());
+        for (const char* label :
+             { "More controls", "Randomise taps", "Clear taps", "Previous preset", "Next preset", "Preset",
+               "Character type", "Mod target", "Output mode", "Section TIME", "Category Tape",
+               "Category User Presets", "Saturation enable", "Modulation Random" })
+            EXPECT_TRUE (targetLabels.contains (label)) << label;
+        int tapSliders = 0;
+        for (const auto& display : *theme["displays"].getArray())
+        {
+            displayIds.add (display["id"].toString());
+            tapSliders +=
+                drawing::readRect (display["viewBox"]) == juce::Rectangle<float> (0, 0, 24, 112) ? 1 : 0;
+        }
+        EXPECT_EQ (tapSliders, 8);
+        EXPECT_EQ (theme["displays"].size(), 11);
+        EXPECT_TRUE (displayIds.contains ("delay.display.repeats"));
+        int disabledKnobs = 0;
+        for (const auto& knob : *theme["knobs"].getArray())
+            disabledKnobs += (bool) knob["disabled"] && knob["parameter"].toString().isNotEmpty() ? 1 : 0;
+        EXPECT_GE (disabledKnobs, 2);
+        const auto overlay = theme["overlay"];
+        EXPECT_EQ (drawing::readRect (overlay["bounds"]), juce::Rectangle<float> (420, 150, 760, 403));
+        juce::StringArray overlayLabels;
+        for (const auto& target : *overlay["targets"].getArray())
+            overlayLabels.add (drawing::OverlayPanel::clickName (target));
+        EXPECT_TRUE (overlayLabels.contains ("overlay.Close"));
+        for (const char* role : { "--plugin-display-well", "--plugin-display-ink", "--plugin-display-grid",
+                                  "--value-arc-gold", "--value-arc-dark", "--knob-dark-high",
+                                  "--knob-dark-pointer", "--edge-control", "--selected-olive-bg", "--text" })
+            EXPECT_TRUE (theme["roles"].hasProperty (role)) << role;
+    }
+    for (const char* name : { "scene_json", "logodark_svg", "logolight_svg" })
+    {
+        int size = 0;
+        EXPECT_NE (delayScene().resource (name, size), nullptr) << name;
+        EXPECT_GT (size, 0) << name;
+    }
+}
+
 TEST (DelayEditor, OpensAtItsSizeAndScalesTheFaceIntoSmallerWindows)
 {
     OpenEditor open;
