@@ -93,7 +93,7 @@ TEST (DelayScene, EveryThemeHoldsTheIdsTheEditorBindsTo)
         int disabledKnobs = 0;
         for (const auto& knob : *theme["knobs"].getArray())
             disabledKnobs += (bool) knob["disabled"] && knob["parameter"].toString().isNotEmpty() ? 1 : 0;
-        EXPECT_GE (disabledKnobs, 2);
+        EXPECT_EQ (disabledKnobs, 13); // one per additional control
         const auto overlay = theme["overlay"];
         EXPECT_EQ (drawing::readRect (overlay["bounds"]), juce::Rectangle<float> (420, 150, 760, 403));
         juce::StringArray overlayLabels;
