@@ -2,6 +2,7 @@
 #include "effects/delay/DelayPresetLists.h"
 #include "effects/delay/DelayProcessor.h"
 #include "plugin/presets/PresetBrowserModel.h"
+#include "testing/ImpulseRenders.h"
 
 #include <gtest/gtest.h>
 
@@ -109,24 +110,7 @@ TEST (DelayPresets, EveryFactoryPresetRendersFiniteEchoes)
     {
         SCOPED_TRACE (presets.library->entries[(std::size_t) index].name);
         presets.library->load (index);
-        processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        double energy = 0.0;
-        for (int block = 0; block < 200; ++block)
-        {
-            buffer.clear();
-            if (block == 0)
-                buffer.setSample (0, 0, 1.0f), buffer.setSample (1, 0, 1.0f);
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                {
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-                    if (block > 0)
-                        energy += buffer.getSample (c, i) * buffer.getSample (c, i);
-                }
-        }
+        const double energy = corvane::testing::impulseTailEnergy (processor, 200);
         EXPECT_GT (energy, 1e-4);
     }
 }
