@@ -195,19 +195,24 @@ inline double Engine::filterFeedback (ChannelState& state, double x) const
     return state.high;
 }
 
-inline double Engine::saturate (ChannelState& state, double x) const
+Engine::Saturation Engine::saturationStage() const
 {
-    const double g = drive * 9.0 + 1.0;
+    // The same for both channels within a sample, so worked out once for the pair.
+    const double cutoff = std::min (0.45 * rate, 18000.0 * std::exp (-2.2 * age));
+    return { drive * 9.0 + 1.0, std::pow (10.0, tone / 40.0), std::pow (10.0, -tone / 40.0),
+             onePoleCoefficient (cutoff, rate), std::tanh (0.3) };
+}
+
+inline double Engine::saturate (ChannelState& state, double x, const Saturation& stage) const
+{
+    const double g = stage.gain;
     const double u = g * x;
     double y;
     switch (current.character)
     {
         case 1:
-        {
-            const double bias = std::tanh (0.3);
-            y = (std::tanh (u + 0.3) - bias) / ((1.0 - bias * bias) * g);
+            y = (std::tanh (u + 0.3) - stage.bias) / ((1.0 - stage.bias * stage.bias) * g);
             break;
-        }
         case 2:
             y = std::clamp (u, -1.0, 1.0) / g;
             break;
@@ -216,10 +221,8 @@ inline double Engine::saturate (ChannelState& state, double x) const
             break;
     }
     state.split = flush (state.split + splitCoefficient * (y - state.split));
-    const double tilted =
-        std::pow (10.0, tone / 40.0) * (y - state.split) + std::pow (10.0, -tone / 40.0) * state.split;
-    const double cutoff = std::min (0.45 * rate, 18000.0 * std::exp (-2.2 * age));
-    state.age = flush (state.age + (tilted - state.age) * onePoleCoefficient (cutoff, rate));
+    const double tilted = stage.highTilt * (y - state.split) + stage.lowTilt * state.split;
+    state.age = flush (state.age + (tilted - state.age) * stage.ageCoefficient);
     return state.age;
 }
 
@@ -356,8 +359,9 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
     }
     if (saturationOn > settled)
     {
-        fL += (saturate (channels[0], fL) - fL) * saturationOn;
-        fR += (saturate (channels[1], fR) - fR) * saturationOn;
+        const auto stage = saturationStage();
+        fL += (saturate (channels[0], fL, stage) - fL) * saturationOn;
+        fR += (saturate (channels[1], fR, stage) - fR) * saturationOn;
     }
     const auto shifted = shifter.processSample ((float) fL, (float) fR);
     const double sL = shifted.left, sR = shifted.right;

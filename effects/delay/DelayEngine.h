@@ -62,7 +62,13 @@ private:
     Frame step (float left, float right);
     double readLine (const std::vector<float>& line, double delay) const;
     double filterFeedback (ChannelState& state, double x) const;
-    double saturate (ChannelState& state, double x) const;
+    /** What the saturation of one sample shares between the channels. */
+    struct Saturation
+    {
+        double gain, highTilt, lowTilt, ageCoefficient, bias;
+    };
+    Saturation saturationStage() const;
+    double saturate (ChannelState& state, double x, const Saturation& stage) const;
     double nextRandom();
     double lfoStep();
     double flutterStep();
