@@ -25,17 +25,18 @@ function(_corvane_vst3_client_header_fix out_dir)
 endfunction()
 
 # corvane_add_plugin(target PRODUCT_NAME name PLUGIN_CODE code MANUFACTURER_CODE code
-#                    KIND instrument|effect SOURCES ... [LIBS ...] [FOR_TESTS])
+#                    KIND instrument|effect SOURCES ... [LIBS ...] [MIDI_INPUT] [FOR_TESTS])
 # One VST3 module of the suite from its folder. `target` is the plug-in's code as a static library
 # (tests link it to drive the processor directly); `target`_VST3 is the module, linked from that
 # library, the suite libraries, the plug-in side JUCE library and JUCE's VST3 client wrapper, which
-# is the only JUCE code compiled per plug-in. The bundle lands in
+# is the only JUCE code compiled per plug-in. An instrument takes MIDI; an effect only with
+# MIDI_INPUT (its processor answers acceptsMidi true as well). The bundle lands in
 # <build>/plugins/VST3/<PRODUCT_NAME>.vst3, or for a plug-in built only FOR_TESTS in
 # <build>/test-plugins/VST3/, so that a host pointed at the product folder finds only products;
 # its path is the target property CORVANE_VST3_BUNDLE. Nothing is copied into the user's plug-in
 # folder.
 function(corvane_add_plugin target)
-  cmake_parse_arguments(ARG "FOR_TESTS" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "FOR_TESTS;MIDI_INPUT" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND" "SOURCES;LIBS" ${ARGN})
   foreach(required PRODUCT_NAME PLUGIN_CODE MANUFACTURER_CODE KIND SOURCES)
     if(NOT ARG_${required})
       message(FATAL_ERROR "corvane_add_plugin(${target}): ${required} is missing")
@@ -50,6 +51,10 @@ function(corvane_add_plugin target)
   else()
     message(FATAL_ERROR "corvane_add_plugin(${target}): KIND is instrument or effect, not '${ARG_KIND}'")
   endif()
+  set(midi_input ${is_synth})
+  if(ARG_MIDI_INPUT)
+    set(midi_input TRUE)
+  endif()
 
   juce_add_plugin(${target}
     PRODUCT_NAME "${ARG_PRODUCT_NAME}"
@@ -59,7 +64,7 @@ function(corvane_add_plugin target)
     PLUGIN_CODE ${ARG_PLUGIN_CODE}
     FORMATS VST3
     IS_SYNTH ${is_synth}
-    NEEDS_MIDI_INPUT ${is_synth}
+    NEEDS_MIDI_INPUT ${midi_input}
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
@@ -73,6 +78,10 @@ function(corvane_add_plugin target)
     set_target_properties(${target} PROPERTIES ${property} "${definitions}")
   endforeach()
 
+  # An effect takes notes only: the VST3 wrapper would otherwise list 2080 controller parameters.
+  if(ARG_MIDI_INPUT AND NOT is_synth)
+    target_compile_definitions(${target} PUBLIC JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0)
+  endif()
   target_sources(${target} PRIVATE ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC corvane::juce_plugin corvane_plugin ${ARG_LIBS})

@@ -24,9 +24,10 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG
                                                 repeat=N:DX:DY (N texts, each moved by DX, DY;
                                                 "{n}" in TEXT counts 1 to N)
-  knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H
-  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"
-  target   ID LABEL X Y W H                     disabled
+  knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
+                                                disabled range=POSITION:MINIMUM:MAXIMUM
+  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE
+  target   ID LABEL X Y W H                     disabled input (the "input" role)
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
 Any layer or text row takes when=PARAM:V,V.
@@ -58,7 +59,7 @@ FONT = '"Noto Sans", sans-serif'
 MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
-           "class", "transform", "bounds", "mixalt", "variant", "position", "thumb"}
+           "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font"}
 
 
 class TableError(Exception):
@@ -79,7 +80,7 @@ def split_options(fields):
         key, eq, value = field.partition("=")
         if eq and key in OPTIONS:
             options[key] = value
-        elif field in ("readout", "disabled", "inset", "on"):
+        elif field in ("readout", "disabled", "inset", "on", "input"):
             options[field] = True
         else:
             plain.append(field)
@@ -230,12 +231,22 @@ def build_panel(face, theme, panel):
                 param, value, ring = options["state"].split(":")
                 record["states"] = [{"param": param, "value": int(value),
                                      "record": knob_record(face, theme, f, rect(ring))}]
+            if "name" in options:
+                record["parameter"] = options["name"]
+            if options.get("disabled"):
+                record["disabled"] = True
+            if "range" in options:
+                record["position"], record["minimum"], record["maximum"] = numbers(options["range"].split(":"))
             out["knobs"].append(record)
         elif kind == "display":
-            out["displays"].append({"id": f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])})
+            display = {"id": f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}
+            if "font" in options:
+                display["fontSize"] = numbers([options["font"]])[0]
+            out["displays"].append(display)
         elif kind == "target":
             out["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
-                                   "disabled": bool(options.get("disabled")), "role": "button"})
+                                   "disabled": bool(options.get("disabled")),
+                                   "role": "input" if options.get("input") else "button"})
         elif kind == "region":
             out["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
     return out

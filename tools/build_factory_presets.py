@@ -11,7 +11,9 @@ that list's presets set. An id may hold ranges in braces, "p{1-3}s{01-16}", one 
 (padded as the range's first number is); a value may be a comma-separated list, repeated over the
 ids in turn. The main list becomes one compact line of JSON in MAIN, as source text
 (NAMESPACE::mainFactoryPresets()) or, when MAIN ends in ".json", as an embedded document; the extra
-and retired lists become indented JSON files.
+and retired lists become indented JSON files. An optional "retiredWithout" row names, separated
+by spaces, the ids the retired list does not store (parameters added after those presets were
+retired).
 """
 import itertools
 import json
@@ -44,6 +46,7 @@ def parse_values(text):
 
 def read_table(path):
     defaults, list_defaults, lists = None, {}, {"main": [], "extra": [], "retired": []}
+    retired_without = set()
     with open(path, encoding="utf-8") as f:
         for line_number, line in enumerate(f, 1):
             line = line.rstrip("\n")
@@ -57,6 +60,9 @@ def read_table(path):
             if kind == "defaults":
                 defaults = parse_values(values)
                 continue
+            if kind == "retiredWithout":
+                retired_without = set(values.split())
+                continue
             if kind not in lists or not name:
                 raise SystemExit("%s:%d: a row needs a list and a name" % (path, line_number))
             if defaults is None:
@@ -66,8 +72,13 @@ def read_table(path):
             unknown = set(given) - set(known)
             if unknown:
                 raise SystemExit("%s:%d: unknown ids %s" % (path, line_number, sorted(unknown)))
+            stored = {key: default for key, default in known.items()
+                      if kind != "retired" or key not in retired_without}
+            if kind == "retired" and set(given) - set(stored):
+                raise SystemExit("%s:%d: a retired preset stores none of %s"
+                                 % (path, line_number, sorted(retired_without)))
             entry = {"name": name, "category": category,
-                     "values": {key: given.get(key, default) for key, default in known.items()}}
+                     "values": {key: given.get(key, default) for key, default in stored.items()}}
             if description:
                 entry["description"] = description
             if kind == "retired":

@@ -75,6 +75,16 @@ inline double PitchShifter::read (const std::vector<float>& line, const Tap& tap
 template <std::size_t channels>
 inline void PitchShifter::step (const float* in, float* out)
 {
+    // Dry with no shift to glide to or from (a parameter's zero is rarely exactly 0): the heads
+    // would be weighted by 0, so the output is the input exactly and the heads may rest.
+    if (wet == 0.0 && std::abs (target) <= silentShift && std::abs (shift) <= silentShift)
+    {
+        for (std::size_t c = 0; c < channels; ++c)
+            out[c] = lines[c][writeIndex] = finiteOrZero (in[c]);
+        if (++writeIndex == lines[0].size())
+            writeIndex = 0;
+        return;
+    }
     updateSmoothing();
     // Both channels' heads stand at the same places, so they share their taps.
     const Tap first = tapAt (headPhase);
@@ -97,10 +107,13 @@ inline void PitchShifter::advance()
         ratio = std::exp2 (shift / 12.0);
         ratioShift = shift;
     }
-    headPhase += (1.0 - ratio) / window;
-    headPhase -= std::floor (headPhase);
-    if (headPhase >= 1.0) // a tiny negative phase rounds up to 1 once its floor is taken away
-        headPhase = 0.0;
+    if (ratio != 1.0) // at the writer's speed the heads stand still
+    {
+        headPhase += (1.0 - ratio) / window;
+        headPhase -= std::floor (headPhase);
+        if (headPhase >= 1.0) // a tiny negative phase rounds up to 1 once its floor is taken away
+            headPhase = 0.0;
+    }
     if (++writeIndex == lines[0].size())
         writeIndex = 0;
 }

@@ -1,5 +1,6 @@
 #include "effects/reverb/ReverbProcessor.h"
 
+#include "dsp/meters/HeldPeak.h"
 #include "effects/reverb/ReverbParameters.h"
 #include "effects/reverb/ReverbPresetLists.h"
 #include "effects/reverb/editor/ReverbEditor.h"
@@ -16,18 +17,6 @@ bool isOn (float value)
     return value > 0.5f;
 }
 
-/** Largest absolute sample; values that are not finite are left out, as the core reads them as 0. */
-float peakOf (const float* samples, int count)
-{
-    float peak = 0.0f;
-    for (int i = 0; i < count; ++i)
-    {
-        const float magnitude = std::abs (samples[i]);
-        if (magnitude > peak && magnitude <= std::numeric_limits<float>::max())
-            peak = magnitude;
-    }
-    return peak;
-}
 } // namespace
 
 Processor::Processor()
@@ -183,7 +172,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool forceBypass)
         return;
     float inputMaximum = 0.0f;
     for (int c = 0; c < channels; ++c)
-        inputMaximum = juce::jmax (inputMaximum, peakOf (buffer.getReadPointer (c), count));
+        inputMaximum = juce::jmax (inputMaximum, dsp::finitePeak (buffer.getReadPointer (c), count));
     inputPeak.raise (inputMaximum);
 
     engine.process (core, buffer.getArrayOfWritePointers(), channels, count);
@@ -196,8 +185,8 @@ void Processor::publish (const juce::AudioBuffer<float>& buffer, int channels)
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getReadPointer (channels > 1 ? 1 : 0);
     spectrum.pushSamples (buffer.getArrayOfReadPointers(), channels, count);
-    outputPeakLeft.raise (peakOf (left, count));
-    outputPeakRight.raise (peakOf (right, count));
+    outputPeakLeft.raise (dsp::finitePeak (left, count));
+    outputPeakRight.raise (dsp::finitePeak (right, count));
 
     // Only the newest scopeSize samples of a long block can stay in the ring.
     const int first = juce::jmax (0, count - scopeSize);

@@ -21,6 +21,7 @@ class Processor : public plugin::Base
 public:
     static constexpr int scopeSize = 1024;
 
+    /** What an editor browses presets with; it owns them. */
     using Presets = presets::ProductPresets;
 
     Processor();

@@ -2,6 +2,7 @@
 
 #include "plugin/presets/PresetLibrary.h"
 
+#include <functional>
 #include <vector>
 
 namespace corvane::presets
@@ -18,4 +19,16 @@ struct PresetBrowserModel
 
 /** The category a face's row label asks for: "User Presets" is "User", any other label itself. */
 juce::String userCategoryLabel (const juce::String& rowLabel);
+
+/** The library indexes of a face's selected category row, in library order: every preset for an
+    empty row or "All", the user's for "User Presets", else that category's factory presets. */
+std::vector<int> presetsInSelectedCategory (const PresetLibrary& library, const juce::String& rowLabel);
+
+/** Loads the next preset of the selected category, wrapping; an empty category loads nothing.
+    When the library moved, refreshLabel runs (it may be empty). True when it moved. */
+bool nextInCategory (PresetLibrary& library, const juce::String& rowLabel,
+                     const std::function<void()>& refreshLabel);
+/** nextInCategory the other way. */
+bool previousInCategory (PresetLibrary& library, const juce::String& rowLabel,
+                         const std::function<void()>& refreshLabel);
 } // namespace corvane::presets

@@ -4,12 +4,12 @@
 
 namespace corvane::presets
 {
-ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
-                                   const juce::String& product, const juce::String& mainList,
-                                   const ResourceLookup& lookup)
+ProductPresets buildProductPresets (juce::AudioProcessorValueTreeState& state, std::vector<juce::String> ids,
+                                    const juce::String& product, const char* mainList,
+                                    const ResourceLookup& lookup)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    ParameterSet parameters (state, plugin::parametersWithoutBypass (processor));
+    ParameterSet parameters (state, std::move (ids));
     ProductPresets result;
     result.library = std::make_unique<PresetLibrary> (parameters, product);
     result.library->parseFactoryList (mainList);
@@ -17,5 +17,13 @@ ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioP
     result.library->addFactoryLists (resources.main, resources.extra, resources.retired);
     result.compare = std::make_unique<CompareSlots> (parameters);
     return result;
+}
+
+ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
+                                   const juce::String& product, const juce::String& mainList,
+                                   const ResourceLookup& lookup)
+{
+    return buildProductPresets (state, plugin::parametersWithoutBypass (processor), product,
+                                mainList.toRawUTF8(), lookup);
 }
 } // namespace corvane::presets

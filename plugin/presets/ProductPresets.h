@@ -7,16 +7,21 @@
 
 namespace corvane::presets
 {
-/** What an editor browses presets with; it owns them. */
+/** A product's preset library and compare slots over one list of ids; an editor owns them. */
 struct ProductPresets
 {
     std::unique_ptr<PresetLibrary> library;
     std::unique_ptr<CompareSlots> compare;
 };
 
-/** The product's library over every parameter of the processor but bypass, holding the main
-    factory list, then the extra and retired lists the lookup embeds, then the user presets; and
-    the compare slots over the same parameters. Message thread. */
+/** The library of the product (its user folder and files are the product's), with the main list
+    compiled in, the extra and retired lists from the product's resources and the user presets,
+    and compare slots over the same ids. Message thread. */
+ProductPresets buildProductPresets (juce::AudioProcessorValueTreeState& state, std::vector<juce::String> ids,
+                                    const juce::String& product, const char* mainList,
+                                    const ResourceLookup& lookup);
+
+/** buildProductPresets over every parameter of the processor but bypass. Message thread. */
 ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
                                    const juce::String& product, const juce::String& mainList,
                                    const ResourceLookup& lookup);

@@ -2,6 +2,7 @@
 #include "effects/reverb/ReverbPresetLists.h"
 #include "effects/reverb/ReverbProcessor.h"
 #include "plugin/presets/PresetBrowserModel.h"
+#include "testing/ImpulseRenders.h"
 
 #include <gtest/gtest.h>
 
@@ -139,24 +140,7 @@ TEST (ReverbPresets, LoadingLeavesBypassAloneAndEveryPresetSounds)
     {
         SCOPED_TRACE (presets.library->entries[(std::size_t) index].name);
         presets.library->load (index);
-        processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        double energy = 0.0;
-        for (int block = 0; block < 40; ++block)
-        {
-            buffer.clear();
-            if (block == 0)
-                buffer.setSample (0, 0, 1.0f);
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                {
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-                    if (block > 0)
-                        energy += buffer.getSample (c, i) * buffer.getSample (c, i);
-                }
-        }
+        const double energy = corvane::testing::impulseTailEnergy (processor, 40);
         EXPECT_GT (energy, 1e-6);
     }
 }

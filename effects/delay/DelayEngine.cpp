@@ -1,0 +1,440 @@
+#include "effects/delay/DelayEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::delay
+{
+namespace
+{
+constexpr double twoPi = 6.28318530717958647692;
+constexpr double pi = twoPi / 2.0;
+constexpr double settled = 1e-9;
+
+/** A filter state or line sum that is not finite or too small to matter becomes 0. */
+double flush (double x)
+{
+    return std::isfinite (x) && std::abs (x) > 1e-25 ? x : 0.0;
+}
+
+double sanitise (double value, double fallback, double lowest, double highest)
+{
+    return std::clamp (std::isfinite (value) ? value : fallback, lowest, highest);
+}
+
+/** Gains and the damping amount snap to exactly 0 near it, so the stages they switch settle. */
+double snapToZero (double value)
+{
+    return std::abs (value) < 0.0005 ? 0.0 : value;
+}
+
+double decibelsToGain (double decibels)
+{
+    return std::pow (10.0, decibels / 20.0);
+}
+
+double onePoleCoefficient (double cutoffHz, double sampleRate)
+{
+    return 1.0 - std::exp (-twoPi * cutoffHz / sampleRate);
+}
+
+/** One step of a glide. A value too close to its target to move any further lands on it, so
+    that an engine whose glides have all ended can skip them. True while the value moves. */
+bool glide (double& value, double target, double k)
+{
+    const double next = value + (target - value) * k;
+    if (next == value)
+    {
+        value = target;
+        return false;
+    }
+    value = next;
+    return true;
+}
+
+double smoothstep (double from, double to, double t)
+{
+    return from + (to - from) * t * t * (3.0 - 2.0 * t);
+}
+} // namespace
+
+Engine::Engine()
+{
+    setSettings (Settings {});
+}
+
+void Engine::prepare (double sampleRate, int)
+{
+    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    for (auto& line : lines)
+        line.assign ((std::size_t) std::ceil (8.0 * rate) + 4, 0.0f);
+    lengthAsDouble = (double) lines[0].size();
+    samplesPerMs = rate / 1000.0;
+    secondsPerSample = 1.0 / rate;
+    lfoStepPerHz = twoPi * secondsPerSample;
+    smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    duckAttackCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));
+    splitCoefficient = onePoleCoefficient (1000.0, rate);
+    setSettings (current);
+    shifter.prepare (rate);
+    reset();
+}
+
+void Engine::setSettings (const Settings& settings)
+{
+    auto& s = current;
+    s = settings;
+    const double nyquistEdge = 0.45 * rate;
+    s.time = sanitise (s.time, 375.0, 1.0, 8000.0);
+    s.feedback = sanitise (s.feedback, 0.35, 0.0, 0.95);
+    s.mix = sanitise (s.mix, 0.3, 0.0, 1.0);
+    s.lowCut = sanitise (s.lowCut, 20.0, 0.0, nyquistEdge);
+    s.highCut = sanitise (s.highCut, 12000.0, 20.0, nyquistEdge);
+    s.offset = sanitise (s.offset, 0.0, -100.0, 100.0);
+    s.modDepth = sanitise (s.modDepth, 0.0, 0.0, 20.0);
+    s.modRate = sanitise (s.modRate, 0.4, 0.05, 10.0);
+    s.tempo = sanitise (s.tempo, 120.0, 30.0, 300.0);
+    s.shift = sanitise (s.shift, 0.0, -12.0, 12.0);
+    s.tapCount = std::clamp (s.tapCount, 1, 4);
+    s.masterGain = snapToZero (sanitise (s.masterGain, 0.0, -24.0, 24.0));
+    s.outputGain = snapToZero (sanitise (s.outputGain, 0.0, -24.0, 24.0));
+    s.outputMode = std::clamp (s.outputMode, 0, 2);
+    s.damping = snapToZero (sanitise (s.damping, 0.0, 0.0, 1.0));
+    s.modShape = std::clamp (s.modShape, 0, 3);
+    s.modWidth = sanitise (s.modWidth, 1.0, 0.0, 2.0);
+    if (std::abs (s.modWidth - 1.0) < 0.0005)
+        s.modWidth = 1.0;
+    s.modTarget = std::clamp (s.modTarget, 0, 2);
+    s.modAmount = sanitise (s.modAmount, 0.42, 0.0, 1.0);
+    s.width = sanitise (s.width, 1.2, 0.0, 2.0);
+    s.duckThreshold = sanitise (s.duckThreshold, -24.0, -60.0, 0.0);
+    s.duckAmount = sanitise (s.duckAmount, 0.7, 0.0, 1.0);
+    s.duckRelease = sanitise (s.duckRelease, 250.0, 5.0, 1000.0);
+    s.character = std::clamp (s.character, 0, 2);
+    s.tone = sanitise (s.tone, -6.2, -12.0, 12.0);
+    s.drive = sanitise (s.drive, 0.32, 0.0, 1.0);
+    s.age = sanitise (s.age, 0.48, 0.0, 1.0);
+    s.flutter = sanitise (s.flutter, 0.18, 0.0, 1.0);
+    for (double* tap : { &s.tap1, &s.tap2, &s.tap3, &s.tap4 })
+        *tap = sanitise (*tap, 1.0, 0.001, 1.0);
+    shifter.setShift (s.shift);
+    gliding = true;
+
+    duckReleaseCoefficient = std::exp (-1.0 / (rate * s.duckRelease * 0.001));
+    lowTarget = onePoleCoefficient (s.lowCut, rate);
+    highTarget = onePoleCoefficient (s.highCut, rate);
+    masterTarget = decibelsToGain (s.masterGain);
+    outputTarget = decibelsToGain (s.outputGain);
+}
+
+double Engine::baseDelayMs() const
+{
+    if (!current.sync)
+        return current.time;
+    static constexpr double quarters[] = { 0.125, 0.25, 0.5, 1.0, 2.0, 4.0 };
+    const double tempo = sanitise (current.tempo, 120.0, 30.0, 300.0);
+    const double length = quarters[std::clamp (current.division, 0, 5)];
+    const double feel = current.feel == 1 ? 1.5 : current.feel == 2 ? 2.0 / 3.0 : 1.0;
+    return std::min (60000.0 / tempo * length * feel, 8000.0);
+}
+
+void Engine::reset()
+{
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    writeIndex = 0;
+    shifter.reset();
+    lfoPhase = 0.0;
+    channels = {};
+    duckEnvelope = 0.0;
+    duckGain = 1.0;
+    randomPrevious = randomNext = 0.0;
+    flutterPrevious = flutterNext = flutterPhase = 0.0;
+    smoothTowardTargets (1.0);
+    glideTaps (1.0, baseDelayMs());
+    gliding = true;
+}
+
+float Engine::lastWritten (int channel) const noexcept
+{
+    const auto& line = lines[(std::size_t) (channel == 0 ? 0 : 1)];
+    if (line.empty())
+        return 0.0f;
+    return line[(std::size_t) ((writeIndex + line.size() - 1) % line.size())];
+}
+
+// Inline: a library built position-independent calls each helper otherwise.
+inline double Engine::readLine (const std::vector<float>& line, double delay) const
+{
+    // Signed conversions: an unsigned 64-bit one to or from double is a branch and a dozen
+    // instructions, twice a tap per sample.
+    const auto length = (std::int64_t) line.size();
+    delay = std::clamp (delay, 1.0, lengthAsDouble - 2.0);
+    double position = (double) (std::int64_t) writeIndex - delay;
+    if (position < 0.0)
+        position += lengthAsDouble;
+    auto whole = (std::int64_t) position;
+    const double fraction = position - (double) whole;
+    if (whole >= length) // a position a hair below 0 rounds up to the length once wrapped
+        whole -= length;
+    const auto next = whole + 1 == length ? 0 : whole + 1;
+    return (double) line[(std::size_t) whole] * (1.0 - fraction) +
+           (double) line[(std::size_t) next] * fraction;
+}
+
+inline double Engine::filterFeedback (ChannelState& state, double x) const
+{
+    if (!current.filterOn)
+        return x;
+    state.low = flush (state.low + (x - state.low) * lowCoefficient);
+    const double h = x - state.low;
+    double c = highCoefficient;
+    if (current.modOn && current.modTarget == modulatesFilter)
+        c = std::clamp ((modAmount * 0.8 * lfoValue + 1.0) * highCoefficient, 0.0, 0.999);
+    state.high = flush (state.high + (h - state.high) * c);
+    return state.high;
+}
+
+Engine::Saturation Engine::saturationStage() const
+{
+    // The same for both channels within a sample, so worked out once for the pair.
+    const double cutoff = std::min (0.45 * rate, 18000.0 * std::exp (-2.2 * age));
+    return { drive * 9.0 + 1.0, std::pow (10.0, tone / 40.0), std::pow (10.0, -tone / 40.0),
+             onePoleCoefficient (cutoff, rate), std::tanh (0.3) };
+}
+
+inline double Engine::saturate (ChannelState& state, double x, const Saturation& stage) const
+{
+    const double g = stage.gain;
+    const double u = g * x;
+    double y;
+    switch (current.character)
+    {
+        case 1:
+            y = (std::tanh (u + 0.3) - stage.bias) / ((1.0 - stage.bias * stage.bias) * g);
+            break;
+        case 2:
+            y = std::clamp (u, -1.0, 1.0) / g;
+            break;
+        default:
+            y = std::tanh (u) / g;
+            break;
+    }
+    state.split = flush (state.split + splitCoefficient * (y - state.split));
+    const double tilted = stage.highTilt * (y - state.split) + stage.lowTilt * state.split;
+    state.age = flush (state.age + (tilted - state.age) * stage.ageCoefficient);
+    return state.age;
+}
+
+inline double Engine::nextRandom()
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    return (double) randomState * (1.0 / 2147483648.0) - 1.0;
+}
+
+inline double Engine::lfoStep()
+{
+    const double p = lfoPhase;
+    double v = 0.0;
+    // Nothing reads the LFO while it moves neither the time (depth at 0) nor the filter or level.
+    const bool heard = modDepth != 0.0 || (current.modOn && current.modTarget != modulatesTime);
+    switch (heard ? current.modShape : -1)
+    {
+        case 1:
+            v = p < pi ? 2.0 * p / pi - 1.0 : 3.0 - 2.0 * p / pi;
+            break;
+        case 2:
+            v = std::tanh (6.0 * std::sin (p));
+            break;
+        case 3:
+            v = smoothstep (randomPrevious, randomNext, p / twoPi);
+            break;
+        case 0:
+            v = std::sin (p);
+            break;
+        default:
+            break;
+    }
+    lfoPhase += lfoStepPerHz * modRate;
+    if (lfoPhase >= twoPi)
+    {
+        lfoPhase -= twoPi;
+        randomPrevious = randomNext;
+        randomNext = nextRandom();
+    }
+    return v;
+}
+
+inline double Engine::flutterStep()
+{
+    if (saturationOn <= settled)
+        return 0.0;
+    flutterPhase += 8.0 * secondsPerSample;
+    if (flutterPhase >= 1.0)
+    {
+        flutterPhase -= 1.0;
+        flutterPrevious = flutterNext;
+        flutterNext = nextRandom();
+    }
+    return smoothstep (flutterPrevious, flutterNext, flutterPhase) * flutter * 0.5 * saturationOn *
+           samplesPerMs;
+}
+
+inline bool Engine::smoothTowardTargets (double k)
+{
+    const auto& s = current;
+    return glide (mix, s.mix, k) | glide (feedback, s.feedbackOn ? s.feedback : 0.0, k) |
+           glide (pingPong, s.pingPong ? 1.0 : 0.0, k) |
+           glide (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0, k) |
+           glide (modRate, s.modRate, k) | glide (lowCoefficient, lowTarget, k) |
+           glide (highCoefficient, highTarget, k) | glide (masterGain, masterTarget, k) |
+           glide (outputGain, outputTarget, k) | glide (width, s.widthOn ? s.width : 1.0, k) |
+           glide (damping, s.damping, k) | glide (modWidth, s.modWidth, k) |
+           glide (modAmount, s.modAmount, k) | glide (drive, s.drive, k) | glide (tone, s.tone, k) |
+           glide (age, s.age, k) | glide (flutter, s.flutter, k) |
+           glide (saturationOn, s.satOn ? 1.0 : 0.0, k) | glide (duckOn, s.duckOn ? 1.0 : 0.0, k);
+}
+
+inline bool Engine::glideTaps (double k, double base)
+{
+    const auto& s = current;
+    const double baseSamples = base * samplesPerMs;
+    const double offsetSamples = s.offset * samplesPerMs;
+    const int sounding = s.pattern ? s.tapCount : 1;
+    const double positions[] = { s.tap1, s.tap2, s.tap3, s.tap4 };
+    bool moving = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& tap = taps[(std::size_t) i];
+        const double m = s.pattern ? positions[i] : 1.0;
+        moving |= glide (tap.left, m * baseSamples, k) |
+                  glide (tap.right, std::max (offsetSamples + m * baseSamples, 1.0), k) |
+                  glide (tap.gain, sounding >= i + 1 ? 1.0 / sounding : 0.0, k);
+    }
+    return moving;
+}
+
+inline void Engine::readTaps (double modulation, double flutterOffset, double& wetL, double& wetR) const
+{
+    for (const auto& tap : taps)
+        if (tap.gain > 1e-12)
+        {
+            wetL += readLine (lines[0], tap.left + modulation + flutterOffset) * tap.gain;
+            wetR += readLine (lines[1], tap.right - modulation * modWidth + flutterOffset) * tap.gain;
+        }
+}
+
+Engine::Frame Engine::processSample (float inLeft, float inRight)
+{
+    if (lines[0].empty())
+        return { inLeft, inRight };
+    return step (inLeft, inRight);
+}
+
+inline Engine::Frame Engine::step (float inLeft, float inRight)
+{
+    const auto& s = current;
+    if (gliding)
+        gliding = smoothTowardTargets (smoothing) | glideTaps (smoothing, baseDelayMs());
+    lfoValue = lfoStep();
+    const double flutterOffset = flutterStep();
+
+    double wetL = 0.0, wetR = 0.0;
+    readTaps (lfoValue * modDepth * samplesPerMs, flutterOffset, wetL, wetR);
+    const double xL = flush (inLeft), xR = flush (inRight);
+
+    // The repeats written back are shaped; the echo heard now is not.
+    double fL = filterFeedback (channels[0], wetL);
+    double fR = filterFeedback (channels[1], wetR);
+    if (damping > settled)
+    {
+        const double cutoff = std::min (0.45 * rate, (1.0 - damping) * (1.0 - damping) * 19500.0 + 500.0);
+        const double c = onePoleCoefficient (cutoff, rate);
+        channels[0].damping = flush (channels[0].damping + (fL - channels[0].damping) * c);
+        channels[1].damping = flush (channels[1].damping + (fR - channels[1].damping) * c);
+        fL = channels[0].damping;
+        fR = channels[1].damping;
+    }
+    if (saturationOn > settled)
+    {
+        const auto stage = saturationStage();
+        fL += (saturate (channels[0], fL, stage) - fL) * saturationOn;
+        fR += (saturate (channels[1], fR, stage) - fR) * saturationOn;
+    }
+    const auto shifted = shifter.processSample ((float) fL, (float) fR);
+    const double sL = shifted.left, sR = shifted.right;
+
+    if (std::abs (width - 1.0) > settled)
+    {
+        const double mid = (wetL + wetR) * 0.5, side = (wetL - wetR) * 0.5 * width;
+        wetL = mid + side;
+        wetR = mid - side;
+    }
+    if (s.modOn && s.modTarget == modulatesLevel)
+    {
+        const double level = 1.0 + modAmount * 0.5 * lfoValue;
+        wetL *= level;
+        wetR *= level;
+    }
+
+    if (duckOn > settled)
+    {
+        const double peak = std::max (std::abs (xL), std::abs (xR));
+        if (peak > duckEnvelope)
+            duckEnvelope += (peak - duckEnvelope) * duckAttackCoefficient;
+        else
+            duckEnvelope = peak + (duckEnvelope - peak) * duckReleaseCoefficient;
+        const double over = std::clamp (
+            (20.0 * std::log10 (std::max (duckEnvelope, 1e-6)) - s.duckThreshold) / 6.0, 0.0, 1.0);
+        duckGain = 1.0 - over * s.duckAmount * duckOn;
+    }
+    else
+    {
+        duckEnvelope = 0.0;
+        duckGain = 1.0;
+    }
+
+    const auto write = (std::size_t) writeIndex;
+    const double crossed = pingPong;
+    lines[0][write] =
+        (float) std::clamp (flush ((sL * (1.0 - crossed) + sR * crossed) * feedback + xL), -32.0, 32.0);
+    lines[1][write] =
+        (float) std::clamp (flush ((sR * (1.0 - crossed) + sL * crossed) * feedback + xR), -32.0, 32.0);
+
+    double yL = wetL * duckGain * outputGain, yR = wetR * duckGain * outputGain;
+    if (s.outputMode != wetOnlyOutput)
+    {
+        yL = xL * (1.0 - mix) + yL * mix;
+        yR = xR * (1.0 - mix) + yR * mix;
+    }
+    auto outL = (float) (yL * masterGain), outR = (float) (yR * masterGain);
+    if (s.outputMode == monoOutput)
+        outL = outR = (outL + outR) * 0.5f;
+
+    writeIndex = write + 1 == lines[0].size() ? 0 : write + 1;
+    return { outL, outR };
+}
+
+void Engine::processBlock (float* left, float* right, int count)
+{
+    if (lines[0].empty()) // not prepared: every sample would come back as it was
+        return;
+    if (right != nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto frame = step (left[i], right[i]);
+            left[i] = frame.left;
+            right[i] = frame.right;
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const auto frame = step (left[i], left[i]);
+        left[i] = (frame.left + frame.right) * 0.5f;
+    }
+}
+} // namespace corvane::delay

@@ -1,0 +1,281 @@
+#include "effects/delay/DelayEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace corvane::delay
+{
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** Echoes only, straight through: no dry, no feedback filter, no modulation. */
+Settings echoesOnly (double timeMs)
+{
+    Settings s;
+    s.time = timeMs;
+    s.outputMode = wetOnlyOutput;
+    s.filterOn = false;
+    s.modOn = false;
+    return s;
+}
+
+struct Response
+{
+    std::vector<float> left, right;
+};
+
+/** The engine's answer to an impulse on the chosen sides at sample 0. */
+Response impulseResponse (const Settings& settings, int length, bool left = true, bool right = true)
+{
+    Engine engine;
+    engine.setSettings (settings);
+    engine.prepare (rate, 512);
+    Response response { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    response.left[0] = left ? 1.0f : 0.0f;
+    response.right[0] = right ? 1.0f : 0.0f;
+    engine.processBlock (response.left.data(), response.right.data(), length);
+    return response;
+}
+
+/** Samples louder than 1e-6, by index. */
+std::vector<int> soundingSamples (const std::vector<float>& samples)
+{
+    std::vector<int> indexes;
+    for (int i = 0; i < (int) samples.size(); ++i)
+        if (std::abs (samples[(size_t) i]) > 1e-6f)
+            indexes.push_back (i);
+    return indexes;
+}
+
+TEST (DelayEngine, BeforePrepareTheAudioPassesThrough)
+{
+    Engine engine;
+    const auto frame = engine.processSample (0.25f, -0.5f);
+    EXPECT_EQ (frame.left, 0.25f);
+    EXPECT_EQ (frame.right, -0.5f);
+}
+
+TEST (DelayEngine, WithoutFeedbackEachSoundingTapEchoesOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool pattern;
+        int tapCount;
+        std::vector<int> echoes; // samples at 100 ms = 4800
+        float gain;
+    };
+    const Case cases[] = {
+        { "no pattern: tap 1 at the whole delay", false, 4, { 4800 }, 1.0f },
+        { "three taps of four", true, 3, { 1200, 2400, 3600 }, 1.0f / 3.0f },
+        { "all four", true, 4, { 1200, 2400, 3600, 4800 }, 0.25f },
+        { "one tap", true, 1, { 1200 }, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto settings = echoesOnly (100.0);
+        settings.feedbackOn = false;
+        settings.pattern = c.pattern;
+        settings.tapCount = c.tapCount;
+        const auto response = impulseResponse (settings, 20000);
+        EXPECT_EQ (soundingSamples (response.left), c.echoes);
+        EXPECT_EQ (soundingSamples (response.right), c.echoes);
+        for (const int at : c.echoes)
+            EXPECT_NEAR (response.left[(size_t) at], c.gain, 1e-6f) << at;
+    }
+}
+
+TEST (DelayEngine, PingPongFeedsEachLineFromTheOtherSidesRepeat)
+{
+    for (const bool pingPong : { false, true })
+    {
+        SCOPED_TRACE (pingPong ? "ping-pong" : "straight");
+        auto settings = echoesOnly (50.0); // 2400 samples
+        settings.feedback = 0.5;
+        settings.pingPong = pingPong;
+        const auto response = impulseResponse (settings, 7300, true, false);
+        EXPECT_NEAR (response.left[2400], 1.0f, 1e-6f);
+        EXPECT_EQ (response.right[2400], 0.0f);
+        // The second repeat comes back from the line it was fed into.
+        EXPECT_NEAR (response.left[4800], pingPong ? 0.0f : 0.5f, 1e-6f);
+        EXPECT_NEAR (response.right[4800], pingPong ? 0.5f : 0.0f, 1e-6f);
+        EXPECT_NEAR (response.left[7200], 0.25f, 1e-6f); // back on the left after two crossings
+        EXPECT_NEAR (response.right[7200], 0.0f, 1e-6f);
+    }
+}
+
+TEST (DelayEngine, TheFirstEchoIsCleanAndLaterRepeatsAreShaped)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Settings&)> change;
+    };
+    const Case cases[] = {
+        { "band filter", [] (Settings& s) { s.filterOn = true, s.highCut = 1500.0, s.lowCut = 300.0; } },
+        { "damping", [] (Settings& s) { s.damping = 0.6; } },
+        { "saturation", [] (Settings& s) { s.satOn = true, s.drive = 0.9; } },
+        { "shift", [] (Settings& s) { s.shift = 7.0; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto settings = echoesOnly (50.0);
+        settings.feedback = 0.5;
+        c.change (settings);
+        const auto response = impulseResponse (settings, 4900);
+        EXPECT_NEAR (response.left[2400], 1.0f, 1e-6f);
+        EXPECT_EQ (soundingSamples (response.left).front(), 2400);
+        // Unshaped, the second repeat would be a lone 0.5 at 4800.
+        EXPECT_GT (std::abs (response.left[4800] - 0.5f), 0.02f);
+    }
+}
+
+TEST (DelayEngine, WetOnlyDropsTheDryAndMonoGivesEqualSides)
+{
+    Settings settings;
+    settings.offset = 7.0;
+    settings.pingPong = true;
+    for (const int mode : { normalOutput, wetOnlyOutput, monoOutput })
+    {
+        SCOPED_TRACE (mode);
+        settings.outputMode = mode;
+        const auto response = impulseResponse (settings, 40000, true, false);
+        EXPECT_NEAR (response.left[0],
+                     mode == normalOutput ? 0.7f
+                     : mode == monoOutput ? 0.35f
+                                          : 0.0f,
+                     1e-6f);
+        if (mode == monoOutput)
+            EXPECT_EQ (response.left, response.right);
+        else
+            EXPECT_NE (response.left, response.right);
+    }
+}
+
+TEST (DelayEngine, BaseDelayFromTimeOrTempo)
+{
+    struct Case
+    {
+        bool sync;
+        double time, tempo;
+        int division, feel;
+        double expectedMs;
+    };
+    const Case cases[] = {
+        { false, 250.0, 120.0, 3, 0, 250.0 },
+        { false, std::numeric_limits<double>::quiet_NaN(), 120.0, 3, 0, 375.0 },
+        { false, 20000.0, 120.0, 3, 0, 8000.0 },
+        { true, 375.0, 120.0, 3, 0, 500.0 },
+        { true, 375.0, 300.0, 0, 2, 50.0 / 3.0 },
+        { true, 375.0, 30.0, 5, 1, 8000.0 },
+        { true, 375.0, 90.0, 2, 1, 500.0 },
+        { true, 375.0, std::numeric_limits<double>::infinity(), 3, 0, 500.0 },
+    };
+    for (const auto& c : cases)
+    {
+        Settings settings;
+        settings.sync = c.sync;
+        settings.time = c.time;
+        settings.tempo = c.tempo;
+        settings.division = c.division;
+        settings.feel = c.feel;
+        Engine engine;
+        engine.setSettings (settings);
+        EXPECT_NEAR (engine.baseDelayMs(), c.expectedMs, 1e-9) << c.time << " ms, " << c.tempo << " BPM";
+    }
+}
+
+TEST (DelayEngine, TheLongestDelayReadsTheRightLineAtItsEnd)
+{
+    auto settings = echoesOnly (8000.0);
+    settings.offset = 100.0;
+    settings.feedbackOn = false;
+    Engine engine;
+    engine.setSettings (settings);
+    engine.prepare (rate, 512);
+    const auto length = (int) engine.lineLength();
+    EXPECT_EQ (length, 8 * 48000 + 4);
+    std::vector<float> left ((size_t) length), right ((size_t) length);
+    right[0] = 1.0f;
+    engine.processBlock (left.data(), right.data(), length);
+    EXPECT_EQ (soundingSamples (right), std::vector<int> { length - 2 });
+}
+
+TEST (DelayEngine, LinesHoldNoMoreThan32AndNaNLeavesNoTrace)
+{
+    Settings settings;
+    settings.feedback = 0.95;
+    settings.filterOn = false;
+    settings.time = 5.0;
+    Engine engine;
+    engine.setSettings (settings);
+    engine.prepare (rate, 512);
+    std::vector<float> left (4800, 1000.0f), right (4800, -1000.0f);
+    engine.processBlock (left.data(), right.data(), 4800);
+    EXPECT_EQ (engine.lastWritten (0), 32.0f);
+    EXPECT_EQ (engine.lastWritten (1), -32.0f);
+
+    std::fill (left.begin(), left.end(), std::numeric_limits<float>::quiet_NaN());
+    std::fill (right.begin(), right.end(), std::numeric_limits<float>::infinity());
+    engine.processBlock (left.data(), right.data(), 512);
+    std::fill (left.begin(), left.end(), 0.1f);
+    std::fill (right.begin(), right.end(), 0.1f);
+    engine.processBlock (left.data(), right.data(), 4800);
+    for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << i;
+}
+
+TEST (DelayEngine, AMonoBlockIsTheAverageOfBothSides)
+{
+    Settings settings;
+    settings.offset = 3.0;
+    settings.modDepth = 4.0;
+    Engine stereo, mono;
+    for (auto* engine : { &stereo, &mono })
+    {
+        engine->setSettings (settings);
+        engine->prepare (rate, 512);
+    }
+    std::vector<float> samples (6000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (float) std::sin ((double) i * 0.01) * 0.5f;
+    auto left = samples, right = samples;
+    stereo.processBlock (left.data(), right.data(), (int) samples.size());
+    mono.processBlock (samples.data(), nullptr, (int) samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ (samples[i], (left[i] + right[i]) * 0.5f) << i;
+}
+
+TEST (DelayEngine, EveryModuleAndShapeStaysFinite)
+{
+    for (int shape = 0; shape < 4; ++shape)
+        for (int target = 0; target < 3; ++target)
+            for (int character = 0; character < 3; ++character)
+            {
+                Settings settings;
+                settings.modShape = shape;
+                settings.modTarget = target;
+                settings.character = character;
+                settings.modDepth = 10.0;
+                settings.modRate = 10.0;
+                settings.satOn = settings.duckOn = settings.widthOn = settings.pingPong = settings.pattern =
+                    true;
+                settings.feedback = 0.95;
+                settings.damping = 0.5;
+                settings.shift = -12.0;
+                settings.time = 30.0;
+                const auto response = impulseResponse (settings, 24000);
+                for (size_t i = 0; i < response.left.size(); ++i)
+                    ASSERT_TRUE (std::isfinite (response.left[i]) && std::isfinite (response.right[i]))
+                        << shape << " " << target << " " << character << " at " << i;
+            }
+}
+} // namespace
+} // namespace corvane::delay
