@@ -1,68 +1,21 @@
 #include "dsp/pitchshift/PitchShifter.h"
 
+#include "dsp/pitchshift/ShifterHeads.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace corvane::dsp
 {
-namespace
-{
-constexpr double twoPi = 6.28318530717958647692;
-constexpr double silentShift = 1e-6;
-
-float finiteOrZero (float x)
-{
-    return std::isfinite (x) ? x : 0.0f;
-}
-
-// Taylor series of sin and cos to the x^15 and x^16 terms: for 0 <= x <= pi / 4 the first term
-// left out is below 5e-17 (Abramowitz and Stegun 4.3.65, 4.3.66). Coefficients of x^0, x^2, ...
-constexpr double sinTerms[] = { 1.0,
-                                -1.0 / 6.0,
-                                1.0 / 120.0,
-                                -1.0 / 5040.0,
-                                1.0 / 362880.0,
-                                -1.0 / 39916800.0,
-                                1.0 / 6227020800.0,
-                                -1.0 / 1307674368000.0 };
-constexpr double cosTerms[] = { 1.0,
-                                -1.0 / 2.0,
-                                1.0 / 24.0,
-                                -1.0 / 720.0,
-                                1.0 / 40320.0,
-                                -1.0 / 3628800.0,
-                                1.0 / 479001600.0,
-                                -1.0 / 87178291200.0,
-                                1.0 / 20922789888000.0 };
-
-template <std::size_t count>
-double polynomial (const double (&terms)[count], double x2)
-{
-    double sum = terms[count - 1];
-    for (std::size_t i = count - 1; i-- > 0;)
-        sum = sum * x2 + terms[i];
-    return sum;
-}
-
-/** 0.5 - 0.5 cos(2 pi p) for 0 <= p <= 1, as sin^2(pi p) folded into the first octant: a library
-    cosine would be a third of the frame step, and this also keeps its precision near p = 0. */
-double raisedCosine (double p)
-{
-    constexpr double pi = twoPi / 2.0;
-    const double q = p <= 0.5 ? p : 1.0 - p; // exact (Sterbenz)
-    const double x = pi * (q <= 0.25 ? q : 0.5 - q);
-    const double s = q <= 0.25 ? x * polynomial (sinTerms, x * x) : polynomial (cosTerms, x * x);
-    return s * s;
-}
-} // namespace
+using namespace shifterheads;
 
 void PitchShifter::prepare (double sampleRate)
 {
-    const double rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
-    window = std::ceil (rate * 40.0 / 1000.0);
+    const double rate = sanitisedRate (sampleRate);
+    window = windowFor (rate);
     for (auto& line : lines)
         line.assign ((std::size_t) window + 4, 0.0f);
-    glide = 1.0 - std::exp (-1.0 / (rate * 0.02));
+    glide = glideFor (rate);
     clear();
 }
 
@@ -72,20 +25,20 @@ void PitchShifter::clear()
         std::fill (line.begin(), line.end(), 0.0f);
     shift = target;
     writeIndex = 0;
-    headPhase = 0.25; // heads at a quarter and three quarters, equally weighted
-    wet = std::abs (target) > silentShift ? 1.0 : 0.0;
+    headPhase = startPhase;
+    wet = wetTarget (target);
 }
 
 void PitchShifter::setShift (double semitones)
 {
-    target = std::isfinite (semitones) ? std::clamp (semitones, -12.0, 12.0) : 0.0;
+    target = clampedShift (semitones);
 }
 
 // Inline: a library built position-independent calls each helper otherwise.
 inline void PitchShifter::updateSmoothing()
 {
     shift += (target - shift) * glide;
-    wet += ((std::abs (target) > silentShift ? 1.0 : 0.0) - wet) * glide;
+    wet += (wetTarget (target) - wet) * glide;
     if (headPhase != weightPhase)
     {
         weightPhase = headPhase;
@@ -93,36 +46,21 @@ inline void PitchShifter::updateSmoothing()
     }
 }
 
-inline PitchShifter::Tap PitchShifter::tapAt (double tapPhase) const
-{
-    const auto length = lines[0].size();
-    double position = (double) writeIndex - (tapPhase * window + 2.0);
-    if (position < 0.0)
-        position += (double) length;
-    // Not negative here, so truncation is the floor; lines stay far below the int range.
-    const auto whole = (std::size_t) (int) position;
-    return { whole, whole + 1 == length ? 0 : whole + 1, position - (double) whole };
-}
-
-inline double PitchShifter::read (const std::vector<float>& line, const Tap& tap)
-{
-    const double a = line[tap.whole], b = line[tap.next];
-    return a + (b - a) * tap.fraction;
-}
-
 template <std::size_t channels>
 inline void PitchShifter::step (const float* in, float* out)
 {
     updateSmoothing();
     // Both channels' heads stand at the same places, so they share their taps.
-    const Tap first = tapAt (headPhase);
-    const Tap second = tapAt (headPhase < 0.5 ? headPhase + 0.5 : headPhase - 0.5);
+    const auto length = lines[0].size();
+    const Tap first = tapAt (writeIndex, headPhase, window, length);
+    const Tap second = tapAt (writeIndex, secondPhase (headPhase), window, length);
     for (std::size_t c = 0; c < channels; ++c)
     {
         auto& line = lines[c];
         const float dry = finiteOrZero (in[c]);
         line[writeIndex] = dry;
-        const double shifted = read (line, first) * weight + read (line, second) * (1.0 - weight);
+        const double shifted =
+            read (line.data(), 1, first) * weight + read (line.data(), 1, second) * (1.0 - weight);
         out[c] = (float) (wet * shifted + (double) dry * (1.0 - wet));
     }
     advance();
@@ -135,10 +73,7 @@ inline void PitchShifter::advance()
         ratio = std::exp2 (shift / 12.0);
         ratioShift = shift;
     }
-    headPhase += (1.0 - ratio) / window;
-    headPhase -= std::floor (headPhase);
-    if (headPhase >= 1.0) // a tiny negative phase rounds up to 1 once its floor is taken away
-        headPhase = 0.0;
+    headPhase = nextPhase (headPhase, (1.0 - ratio) / window);
     if (++writeIndex == lines[0].size())
         writeIndex = 0;
 }
