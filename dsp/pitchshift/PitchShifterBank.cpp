@@ -1,7 +1,7 @@
 #include "dsp/pitchshift/PitchShifterBank.h"
 
 #include "dsp/pitchshift/ShifterHeads.h"
-#include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,22 +39,14 @@ CORVANE_DSP_INLINE __m256d raisedCosineFour (__m256d p)
     return _mm256_mul_pd (s, s);
 }
 
-struct TapsFour
-{
-    __m128i whole, next;
-    __m256d fraction;
-};
+using simd::TapsFour;
 
-CORVANE_DSP_INLINE TapsFour tapsFour (__m256d writeAt, __m256d phase, __m256d window, double length)
+CORVANE_DSP_INLINE TapsFour tapsFour (__m256d writeAt, __m256d phase, __m256d window, int length)
 {
-    const __m256d lengthFour = _mm256_set1_pd (length);
-    __m256d position = _mm256_sub_pd (writeAt, _mm256_fmadd_pd (phase, window, _mm256_set1_pd (2.0)));
-    position = _mm256_add_pd (
-        position, _mm256_and_pd (_mm256_cmp_pd (position, _mm256_setzero_pd(), _CMP_LT_OQ), lengthFour));
-    const __m128i whole = _mm256_cvttpd_epi32 (position);
-    __m128i next = _mm_add_epi32 (whole, _mm_set1_epi32 (1));
-    next = _mm_andnot_si128 (_mm_cmpeq_epi32 (next, _mm_set1_epi32 ((int) length)), next);
-    return { whole, next, _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole)) };
+    return simd::wrappedTaps (
+        _mm256_sub_pd (writeAt,
+                       _mm256_add_pd (simd::unfused (_mm256_mul_pd (phase, window)), _mm256_set1_pd (2.0))),
+        length);
 }
 
 // Voice lane of the interleaved lines: sample index times eight plus the lane.
@@ -181,9 +173,8 @@ void PitchShifterBank::processWide (const float* in, float* out) noexcept
         const __m256d other = _mm256_blendv_pd (_mm256_sub_pd (p, half), _mm256_add_pd (p, half),
                                                 _mm256_cmp_pd (p, half, _CMP_LT_OQ));
         const __m128i lanes = _mm_setr_epi32 ((int) h, (int) h + 1, (int) h + 2, (int) h + 3);
-        const __m256d a = readFour (lines.data(), tapsFour (writeAt, p, windowFour, (double) length), lanes);
-        const __m256d b =
-            readFour (lines.data(), tapsFour (writeAt, other, windowFour, (double) length), lanes);
+        const __m256d a = readFour (lines.data(), tapsFour (writeAt, p, windowFour, (int) length), lanes);
+        const __m256d b = readFour (lines.data(), tapsFour (writeAt, other, windowFour, (int) length), lanes);
         const __m256d shifted = _mm256_fmadd_pd (a, weight, _mm256_mul_pd (b, _mm256_sub_pd (one, weight)));
         const __m256d dryFour =
             _mm256_cvtps_pd (h == 0 ? _mm256_castps256_ps128 (dry) : _mm256_extractf128_ps (dry, 1));

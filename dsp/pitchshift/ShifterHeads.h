@@ -107,15 +107,25 @@ struct Tap
     double fraction;
 };
 
+/** The tap samplesBack behind the writer of a ring of length samples. */
+inline Tap tapBehind (std::size_t writeIndex, double samplesBack, std::size_t length)
+{
+    double position = (double) writeIndex - samplesBack;
+    if (position < 0.0)
+        position += (double) length;
+    // Not negative here, so truncation is the floor; lines stay far below the int range. A position
+    // a hair below 0 rounds up to the length once it is added, which is the line's start.
+    auto whole = (std::size_t) (int) position;
+    const double fraction = position - (double) whole;
+    if (whole == length)
+        whole = 0;
+    return { whole, whole + 1 == length ? 0 : whole + 1, fraction };
+}
+
 /** The head at a phase, in a line of length samples written at writeIndex. */
 inline Tap tapAt (std::size_t writeIndex, double phase, double window, std::size_t length)
 {
-    double position = (double) writeIndex - (phase * window + 2.0);
-    if (position < 0.0)
-        position += (double) length;
-    // Not negative here, so truncation is the floor; lines stay far below the int range.
-    const auto whole = (std::size_t) (int) position;
-    return { whole, whole + 1 == length ? 0 : whole + 1, position - (double) whole };
+    return tapBehind (writeIndex, phase * window + 2.0, length);
 }
 
 /** A line's sample between a tap's two, the line's samples lying stride floats apart. */
