@@ -1,9 +1,10 @@
 // Corvane Doubler on stereo 48 kHz audio beside a plain loop of eight interpolated reads of one
 // delay line per sample. Each benchmark reports x_realtime: seconds of audio processed per second of
 // time. The goal is at least 300 times real time with eight voices; the eight shifter steps alone are
-// timed beside them, as they bound what the whole can reach.
+// timed beside them, one by one and as the engine's bank, as they bound what the whole can reach.
 
 #include "dsp/pitchshift/PitchShifter.h"
+#include "dsp/pitchshift/PitchShifterBank.h"
 #include "effects/doubler/DoublerParameters.h"
 #include "effects/doubler/DoublerProcessor.h"
 #include "testing/BenchmarkBlocks.h"
@@ -88,6 +89,37 @@ void BM_EightShifterSteps (benchmark::State& state)
                                       });
 }
 
+/** The same eight shifts as one bank step per frame, as the engine runs them. */
+void BM_ShifterBankStep (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    auto buffer = benchmarkSignal (blockSize);
+    const auto input = buffer;
+    corvane::dsp::PitchShifterBank bank;
+    bank.prepare (sampleRate);
+    for (size_t k = 0; k < corvane::dsp::PitchShifterBank::voices; ++k)
+        bank.setShift (k, corvane::doubler::voiceDefaults[k].detuneFactor * 0.25);
+    bank.clear();
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          const float* inLeft = input.getReadPointer (0);
+                                          const float* inRight = input.getReadPointer (1);
+                                          float* out = buffer.getWritePointer (0);
+                                          for (int i = 0; i < blockSize; ++i)
+                                          {
+                                              std::array<float, corvane::dsp::PitchShifterBank::voices> mids,
+                                                  shifted;
+                                              mids.fill (0.5f * (inLeft[i] + inRight[i]));
+                                              bank.process (mids.data(), shifted.data());
+                                              float sum = 0.0f;
+                                              for (const float x : shifted)
+                                                  sum += x;
+                                              out[i] = sum;
+                                          }
+                                      });
+}
+
 /** Eight voices, detune 25 cents, tone and auto gain on. */
 void BM_DoublerEightVoices (benchmark::State& state)
 {
@@ -107,4 +139,5 @@ void BM_DoublerEightVoices (benchmark::State& state)
 
 BENCHMARK (BM_EightDelayReadsLoop)->Arg (64)->Arg (512);
 BENCHMARK (BM_EightShifterSteps)->Arg (64)->Arg (512);
+BENCHMARK (BM_ShifterBankStep)->Arg (64)->Arg (512);
 BENCHMARK (BM_DoublerEightVoices)->Arg (64)->Arg (512);
