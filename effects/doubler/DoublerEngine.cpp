@@ -49,13 +49,13 @@ double Engine::DbGain::operator() (double value) noexcept
     return gain;
 }
 
-double Engine::CutCoefficient::operator() (double cutHz, double sampleRate) noexcept
+double Engine::CutCoefficient::operator() (double cutHz, double rateHz) noexcept
 {
-    if (cutHz != hz || sampleRate != rate)
+    if (cutHz != hz || rateHz != rate)
     {
         hz = cutHz;
-        rate = sampleRate;
-        coefficient = cutCoefficient (cutHz, sampleRate);
+        rate = rateHz;
+        coefficient = cutCoefficient (cutHz, rateHz);
     }
     return coefficient;
 }

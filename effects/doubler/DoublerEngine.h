@@ -55,7 +55,7 @@ private:
     struct CutCoefficient
     {
         double hz = -1.0, rate = -1.0, coefficient = 0.0;
-        double operator() (double cutHz, double sampleRate) noexcept;
+        double operator() (double cutHz, double rateHz) noexcept;
     };
 
     double highCutFor (double hz) const noexcept;
