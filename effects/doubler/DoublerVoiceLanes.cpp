@@ -11,6 +11,7 @@ namespace corvane::doubler
 namespace
 {
 constexpr std::size_t lanes = maxVoices;
+static_assert (lanes == 8, "the wide forms run the voices as two vectors of four");
 
 void glide (double& value, double to, double coefficient)
 {
@@ -72,11 +73,11 @@ void VoiceLanes::read (const std::vector<float>& line, std::size_t writeIndex, d
 
 VoiceLanes::Sums VoiceLanes::weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept
 {
-    updateGains();
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
         return weighWide (shifted, tone, voiceOut);
 #endif
+    updateGains();
     return weighPlain (shifted, tone, voiceOut);
 }
 
@@ -149,6 +150,13 @@ VoiceLanes::Sums VoiceLanes::weighWide (const float* shifted, const Tone& tone, 
     const __m256d low = _mm256_set1_pd (tone.low), high = _mm256_set1_pd (tone.high);
     const __m256d amount = _mm256_set1_pd (tone.amount);
     __m256d sum = _mm256_setzero_pd(), total = _mm256_setzero_pd(), panned = _mm256_setzero_pd();
+    // Levels stand still but for a glide: one test for all eight.
+    const __m256d movedLow =
+        _mm256_cmp_pd (_mm256_load_pd (levelDb.data()), _mm256_load_pd (gainDb.data()), _CMP_NEQ_UQ);
+    const __m256d movedHigh =
+        _mm256_cmp_pd (_mm256_load_pd (levelDb.data() + 4), _mm256_load_pd (gainDb.data() + 4), _CMP_NEQ_UQ);
+    if (_mm256_movemask_pd (_mm256_or_pd (movedLow, movedHigh)) != 0)
+        updateGains();
     for (std::size_t h = 0; h < lanes; h += 4)
     {
         const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (shifted + h));

@@ -59,65 +59,64 @@ void BM_EightDelayReadsLoop (benchmark::State& state)
                                       });
 }
 
-/** What the voices' detune alone costs: eight one-channel steps of the suite's pitch shifter per
-    frame, at the shifts 25 cents give. */
-void BM_EightShifterSteps (benchmark::State& state)
+/** Times a step that turns each frame's mid into one sample, over a block of the test signal. */
+template <typename Step>
+void reportMidSteps (benchmark::State& state, Step&& step)
 {
     const int blockSize = static_cast<int> (state.range (0));
     auto buffer = benchmarkSignal (blockSize);
     const auto input = buffer;
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          const float* inLeft = input.getReadPointer (0);
+                                          const float* inRight = input.getReadPointer (1);
+                                          float* out = buffer.getWritePointer (0);
+                                          for (int i = 0; i < blockSize; ++i)
+                                              out[i] = step (0.5f * (inLeft[i] + inRight[i]));
+                                      });
+}
+
+/** What the voices' detune alone costs: eight one-channel steps of the suite's pitch shifter per
+    frame, at the shifts 25 cents give. */
+void BM_EightShifterSteps (benchmark::State& state)
+{
     std::array<corvane::dsp::PitchShifter, 8> shifters;
     for (size_t k = 0; k < shifters.size(); ++k)
     {
         shifters[k].prepare (sampleRate);
         shifters[k].setShift (corvane::doubler::voiceDefaults[k].detuneFactor * 0.25);
     }
-    corvane::testing::reportRealTime (state, blockSize, sampleRate,
-                                      [&]
-                                      {
-                                          const float* inLeft = input.getReadPointer (0);
-                                          const float* inRight = input.getReadPointer (1);
-                                          float* out = buffer.getWritePointer (0);
-                                          for (int i = 0; i < blockSize; ++i)
-                                          {
-                                              const float mid = 0.5f * (inLeft[i] + inRight[i]);
-                                              float sum = 0.0f;
-                                              for (auto& shifter : shifters)
-                                                  sum += shifter.processSample (mid);
-                                              out[i] = sum;
-                                          }
-                                      });
+    reportMidSteps (state,
+                    [&] (float mid)
+                    {
+                        float sum = 0.0f;
+                        for (auto& shifter : shifters)
+                            sum += shifter.processSample (mid);
+                        return sum;
+                    });
 }
 
 /** The same eight shifts as one bank step per frame, as the engine runs them. */
 void BM_ShifterBankStep (benchmark::State& state)
 {
-    const int blockSize = static_cast<int> (state.range (0));
-    auto buffer = benchmarkSignal (blockSize);
-    const auto input = buffer;
-    corvane::dsp::PitchShifterBank bank;
+    using corvane::dsp::PitchShifterBank;
+    PitchShifterBank bank;
     bank.prepare (sampleRate);
-    for (size_t k = 0; k < corvane::dsp::PitchShifterBank::voices; ++k)
+    for (size_t k = 0; k < PitchShifterBank::voices; ++k)
         bank.setShift (k, corvane::doubler::voiceDefaults[k].detuneFactor * 0.25);
     bank.clear();
-    corvane::testing::reportRealTime (state, blockSize, sampleRate,
-                                      [&]
-                                      {
-                                          const float* inLeft = input.getReadPointer (0);
-                                          const float* inRight = input.getReadPointer (1);
-                                          float* out = buffer.getWritePointer (0);
-                                          for (int i = 0; i < blockSize; ++i)
-                                          {
-                                              std::array<float, corvane::dsp::PitchShifterBank::voices> mids,
-                                                  shifted;
-                                              mids.fill (0.5f * (inLeft[i] + inRight[i]));
-                                              bank.process (mids.data(), shifted.data());
-                                              float sum = 0.0f;
-                                              for (const float x : shifted)
-                                                  sum += x;
-                                              out[i] = sum;
-                                          }
-                                      });
+    reportMidSteps (state,
+                    [&] (float mid)
+                    {
+                        std::array<float, PitchShifterBank::voices> mids, shifted;
+                        mids.fill (mid);
+                        bank.process (mids.data(), shifted.data());
+                        float sum = 0.0f;
+                        for (const float x : shifted)
+                            sum += x;
+                        return sum;
+                    });
 }
 
 /** Eight voices, detune 25 cents, tone and auto gain on. */
