@@ -46,16 +46,7 @@ public:
     double readRatio() const { return ratio; }
 
 private:
-    /** Where a head at one phase reads: two neighbouring samples and the fraction between them. */
-    struct Tap
-    {
-        std::size_t whole, next;
-        double fraction;
-    };
-
     void updateSmoothing();
-    Tap tapAt (double tapPhase) const;
-    static double read (const std::vector<float>& line, const Tap& tap);
     template <std::size_t channels>
     void step (const float* in, float* out);
     void advance();

@@ -49,13 +49,13 @@ double Engine::DbGain::operator() (double value) noexcept
     return gain;
 }
 
-double Engine::CutCoefficient::operator() (double cutHz, double sampleRate) noexcept
+double Engine::CutCoefficient::operator() (double cutHz, double rateHz) noexcept
 {
-    if (cutHz != hz || sampleRate != rate)
+    if (cutHz != hz || rateHz != rate)
     {
         hz = cutHz;
-        rate = sampleRate;
-        coefficient = cutCoefficient (cutHz, sampleRate);
+        rate = rateHz;
+        coefficient = cutCoefficient (cutHz, rateHz);
     }
     return coefficient;
 }
@@ -72,8 +72,7 @@ void Engine::prepare (double rate)
     powerCoefficient = onePole (0.06, sampleRate);
     gainCoefficient = onePole (0.25, sampleRate);
     line.assign ((std::size_t) std::ceil (0.051 * sampleRate) + 4, 0.0f);
-    for (auto& shifter : shifters)
-        shifter.prepare (sampleRate);
+    shifters.prepare (sampleRate);
     setSettings (Settings (target));
     reset();
 }
@@ -95,8 +94,14 @@ void Engine::setSettings (const Settings& settings)
     s.lowCutHz = sanitise (s.lowCutHz, 20.0, 1000.0, 80.0);
     s.highCutHz = sanitise (s.highCutHz, 2000.0, 20000.0, 12000.0);
     s.outputDb = sanitise (s.outputDb, -18.0, 6.0, 0.0);
-    for (std::size_t k = 0; k < shifters.size(); ++k)
-        shifters[k].setShift (voiceDefaults[k].detuneFactor * s.detuneCents / 100.0);
+    for (std::size_t k = 0; k < maxVoices; ++k)
+    {
+        shifters.setShift (k, voiceDefaults[k].detuneFactor * s.detuneCents / 100.0);
+        voices.toDelayMs[k] = s.voices[k].delayMs;
+        voices.toPan[k] = s.voices[k].pan;
+        voices.toLevelDb[k] = s.voices[k].levelDb;
+        voices.toOn[k] = isActive (s, k) ? 1.0 : 0.0;
+    }
     target = s;
 }
 
@@ -105,19 +110,14 @@ void Engine::reset()
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
     current = target;
-    lowState.fill (0.0);
-    toneState.fill (0.0);
+    voices.reset();
     inputPower = outputPower = 0.0;
     autoGainValue = 1.0;
     toneAmount = target.tone ? 1.0 : 0.0;
     autoGainAmount = target.autoGain ? 1.0 : 0.0;
     lowCoefficient = lowTarget (target.lowCutHz, sampleRate);
     highCoefficient = highTarget (highCutFor (target.highCutHz), sampleRate);
-    for (std::size_t k = 0; k < shifters.size(); ++k)
-    {
-        shifters[k].clear();
-        voiceOn[k] = isActive (target, k) ? 1.0 : 0.0;
-    }
+    shifters.clear();
 }
 
 Engine::Frame Engine::processSample (float leftIn, float rightIn, bool bypass) noexcept
@@ -143,34 +143,11 @@ Engine::Frame Engine::processSample (float leftIn, float rightIn, bool bypass) n
 
     const auto length = line.size();
     line[(std::size_t) writeIndex] = (float) mid;
-    double sum = 0.0, total = 0.0, panned = 0.0;
-    for (std::size_t k = 0; k < shifters.size(); ++k)
-    {
-        auto& voice = current.voices[k];
-        const auto& to = target.voices[k];
-        glide (voice.delayMs, to.delayMs, smoothing);
-        glide (voice.pan, to.pan, smoothing);
-        glide (voice.levelDb, to.levelDb, smoothing);
-        glide (voiceOn[k], isActive (target, k) ? 1.0 : 0.0, smoothing);
-
-        double p = (double) writeIndex - sampleRate * voice.delayMs * 0.001;
-        if (p < 0.0)
-            p += (double) length;
-        const auto i = (std::size_t) p;
-        const double f = p - (double) i;
-        const double delayed = line[i] * (1.0 - f) + line[i + 1 == length ? 0 : i + 1] * f;
-        const double x = shifters[k].processSample ((float) delayed);
-
-        lowState[k] += (x - lowState[k]) * lowCoefficient;
-        toneState[k] += ((x - lowState[k]) - toneState[k]) * highCoefficient;
-        const double n = x + (toneState[k] - x) * toneAmount;
-
-        const double w = voiceOn[k] * levelGains[k](voice.levelDb);
-        frame.voice[k] = (float) (w * n);
-        sum += w * n;
-        total += w;
-        panned += w * n * voice.pan;
-    }
+    alignas (32) float delayed[maxVoices], shifted[maxVoices];
+    voices.read (line, (std::size_t) writeIndex, sampleRate, smoothing, delayed);
+    shifters.process (delayed, shifted);
+    const auto [sum, total, panned] =
+        voices.weigh (shifted, { lowCoefficient, highCoefficient, toneAmount }, frame.voice.data());
     if (++writeIndex == length)
         writeIndex = 0;
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dsp/pitchshift/PitchShifter.h"
+#include "dsp/pitchshift/PitchShifterBank.h"
 #include "effects/doubler/DoublerSettings.h"
+#include "effects/doubler/DoublerVoiceLanes.h"
 
 #include <array>
 #include <cstdint>
@@ -39,7 +40,7 @@ public:
     double rate() const noexcept { return sampleRate; }
     std::size_t lineLength() const noexcept { return line.size(); }
     double autoGain() const noexcept { return autoGainValue; }
-    const dsp::PitchShifter& shifter (int voice) const { return shifters[(std::size_t) voice]; }
+    dsp::PitchShifterBank::Voice shifter (int voice) const { return shifters.voice ((std::size_t) voice); }
 
 private:
     /** 10^(dB/20), worked out again only when the dB value moves. */
@@ -54,15 +55,16 @@ private:
     struct CutCoefficient
     {
         double hz = -1.0, rate = -1.0, coefficient = 0.0;
-        double operator() (double cutHz, double sampleRate) noexcept;
+        double operator() (double cutHz, double rateHz) noexcept;
     };
 
     double highCutFor (double hz) const noexcept;
 
-    Settings target, current;
-    std::array<dsp::PitchShifter, maxVoices> shifters;
-    std::array<double, maxVoices> voiceOn {}, lowState {}, toneState {};
-    std::array<DbGain, maxVoices> levelGains;
+    static_assert (dsp::PitchShifterBank::voices == (std::size_t) maxVoices);
+
+    Settings target, current; // current's voices are not read: the lanes glide them
+    VoiceLanes voices;
+    dsp::PitchShifterBank shifters;
     DbGain outputGain;
     std::vector<float> line;
     std::uint64_t writeIndex = 0;

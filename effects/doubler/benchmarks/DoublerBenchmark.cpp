@@ -1,9 +1,10 @@
 // Corvane Doubler on stereo 48 kHz audio beside a plain loop of eight interpolated reads of one
 // delay line per sample. Each benchmark reports x_realtime: seconds of audio processed per second of
 // time. The goal is at least 300 times real time with eight voices; the eight shifter steps alone are
-// timed beside them, as they bound what the whole can reach.
+// timed beside them, one by one and as the engine's bank, as they bound what the whole can reach.
 
 #include "dsp/pitchshift/PitchShifter.h"
+#include "dsp/pitchshift/PitchShifterBank.h"
 #include "effects/doubler/DoublerParameters.h"
 #include "effects/doubler/DoublerProcessor.h"
 #include "testing/BenchmarkBlocks.h"
@@ -58,19 +59,13 @@ void BM_EightDelayReadsLoop (benchmark::State& state)
                                       });
 }
 
-/** What the voices' detune alone costs: eight one-channel steps of the suite's pitch shifter per
-    frame, at the shifts 25 cents give. */
-void BM_EightShifterSteps (benchmark::State& state)
+/** Times a step that turns each frame's mid into one sample, over a block of the test signal. */
+template <typename Step>
+void reportMidSteps (benchmark::State& state, Step&& step)
 {
     const int blockSize = static_cast<int> (state.range (0));
     auto buffer = benchmarkSignal (blockSize);
     const auto input = buffer;
-    std::array<corvane::dsp::PitchShifter, 8> shifters;
-    for (size_t k = 0; k < shifters.size(); ++k)
-    {
-        shifters[k].prepare (sampleRate);
-        shifters[k].setShift (corvane::doubler::voiceDefaults[k].detuneFactor * 0.25);
-    }
     corvane::testing::reportRealTime (state, blockSize, sampleRate,
                                       [&]
                                       {
@@ -78,14 +73,50 @@ void BM_EightShifterSteps (benchmark::State& state)
                                           const float* inRight = input.getReadPointer (1);
                                           float* out = buffer.getWritePointer (0);
                                           for (int i = 0; i < blockSize; ++i)
-                                          {
-                                              const float mid = 0.5f * (inLeft[i] + inRight[i]);
-                                              float sum = 0.0f;
-                                              for (auto& shifter : shifters)
-                                                  sum += shifter.processSample (mid);
-                                              out[i] = sum;
-                                          }
+                                              out[i] = step (0.5f * (inLeft[i] + inRight[i]));
                                       });
+}
+
+/** What the voices' detune alone costs: eight one-channel steps of the suite's pitch shifter per
+    frame, at the shifts 25 cents give. */
+void BM_EightShifterSteps (benchmark::State& state)
+{
+    std::array<corvane::dsp::PitchShifter, 8> shifters;
+    for (size_t k = 0; k < shifters.size(); ++k)
+    {
+        shifters[k].prepare (sampleRate);
+        shifters[k].setShift (corvane::doubler::voiceDefaults[k].detuneFactor * 0.25);
+    }
+    reportMidSteps (state,
+                    [&] (float mid)
+                    {
+                        float sum = 0.0f;
+                        for (auto& shifter : shifters)
+                            sum += shifter.processSample (mid);
+                        return sum;
+                    });
+}
+
+/** The same eight shifts as one bank step per frame, as the engine runs them. */
+void BM_ShifterBankStep (benchmark::State& state)
+{
+    using corvane::dsp::PitchShifterBank;
+    PitchShifterBank bank;
+    bank.prepare (sampleRate);
+    for (size_t k = 0; k < PitchShifterBank::voices; ++k)
+        bank.setShift (k, corvane::doubler::voiceDefaults[k].detuneFactor * 0.25);
+    bank.clear();
+    reportMidSteps (state,
+                    [&] (float mid)
+                    {
+                        std::array<float, PitchShifterBank::voices> mids, shifted;
+                        mids.fill (mid);
+                        bank.process (mids.data(), shifted.data());
+                        float sum = 0.0f;
+                        for (const float x : shifted)
+                            sum += x;
+                        return sum;
+                    });
 }
 
 /** Eight voices, detune 25 cents, tone and auto gain on. */
@@ -107,4 +138,5 @@ void BM_DoublerEightVoices (benchmark::State& state)
 
 BENCHMARK (BM_EightDelayReadsLoop)->Arg (64)->Arg (512);
 BENCHMARK (BM_EightShifterSteps)->Arg (64)->Arg (512);
+BENCHMARK (BM_ShifterBankStep)->Arg (64)->Arg (512);
 BENCHMARK (BM_DoublerEightVoices)->Arg (64)->Arg (512);

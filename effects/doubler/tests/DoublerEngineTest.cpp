@@ -1,4 +1,5 @@
 #include "effects/doubler/DoublerEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,53 @@ TEST (DoublerEngine, SettingsGlideUnlessReset)
     engine.reset();
     reference.reset();
     EXPECT_EQ (run (engine, input, 0.2f).left, run (reference, input, 0.2f).left);
+}
+
+/** Eight detuned voices through every stage, with each voice's delay, pan, level and activity and
+    the tone switch moving part way through. */
+Output runMoving (const std::vector<float>& input)
+{
+    Settings s;
+    s.voiceCount = 8;
+    s.detuneCents = 25.0;
+    auto engine = prepared (s);
+    Output out;
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        if (i == 3000)
+        {
+            for (std::size_t k = 0; k < s.voices.size(); ++k)
+            {
+                auto& voice = s.voices[k];
+                voice = { k != 2, 50.0 - voice.delayMs, -voice.pan, -24.0 - voice.levelDb };
+            }
+            s.tone = false;
+            s.detuneCents = 7.0;
+            engine.setSettings (s);
+        }
+        const auto frame = engine.processSample (input[i], -0.5f * input[i], false);
+        out.left.push_back (frame.outLeft);
+        out.right.push_back (frame.outRight);
+        out.frames.push_back (frame);
+    }
+    return out;
+}
+
+TEST (DoublerEngine, BaselineKernelsGiveTheWideFramesWithinFloatRounding)
+{
+    const auto input = noise (9000, 4);
+    const auto wide = runMoving (input);
+    const dsp::simd::ScopedBaselineKernels baseline;
+    const auto plainForm = runMoving (input);
+    const auto near = [] (float a, float b) { return std::abs (a - b) <= 1e-6f * (std::abs (b) + 1e-3f); };
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        ASSERT_PRED2 (near, wide.left[i], plainForm.left[i]) << i;
+        ASSERT_PRED2 (near, wide.right[i], plainForm.right[i]) << i;
+        for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
+            ASSERT_PRED2 (near, wide.frames[i].voice[k], plainForm.frames[i].voice[k])
+                << i << " voice " << k + 1;
+    }
 }
 } // namespace
 } // namespace corvane::doubler

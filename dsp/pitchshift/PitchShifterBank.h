@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace corvane::dsp
+{
+/** Eight one-channel PitchShifters stepped together, as a doubler's voices use them. Their lines
+    are interleaved, so one frame's eight inputs are one write, and where the processor has AVX2 the
+    eight voices run side by side in two vectors. Each voice gives what a PitchShifter fed the same
+    samples and shifts gives, within float rounding. Only prepare allocates. */
+class PitchShifterBank
+{
+public:
+    static constexpr std::size_t voices = 8;
+
+    /** What one voice stands at, as PitchShifter reports it. */
+    struct Voice
+    {
+        const PitchShifterBank& bank;
+        std::size_t index;
+
+        double targetShift() const { return bank.target[index]; }
+        double currentShift() const { return bank.shift[index]; }
+        double wetAmount() const { return bank.wet[index]; }
+        double phase() const { return bank.phase[index]; }
+    };
+
+    /** Set-up as PitchShifter::prepare, for every voice; then clears. */
+    void prepare (double sampleRate);
+    /** Zeroes the lines and jumps every voice's shift and wet amount to its target. */
+    void clear();
+    /** One voice's target shift in semitones, clamped to -12..12 (0 when not finite). */
+    void setShift (std::size_t voice, double semitones);
+
+    /** Audio thread: one frame of all eight voices. Before prepare the inputs come back unchanged. */
+    void process (const float* in, float* out) noexcept;
+
+    Voice voice (std::size_t index) const { return { *this, index }; }
+    double windowLength() const { return window; }
+    /** Samples per voice's line. */
+    std::size_t lineLength() const { return length; }
+
+private:
+    using Lanes = std::array<double, voices>;
+
+    void processPlain (const float* in, float* out) noexcept;
+    void processWide (const float* in, float* out) noexcept;
+    void updateSteps() noexcept;
+
+    std::vector<float> lines; // frame after frame, each the eight voices' samples side by side
+    std::size_t length = 0, writeIndex = 0;
+    double window = 1920.0; // 40 ms at 48 kHz
+    double glide = 0.0;
+    alignas (32) Lanes phase {}, shift {}, target {}, wet {};
+    // Each voice's phase step, worked out again only when its shift moves.
+    alignas (32) Lanes step {}, stepShift {};
+};
+} // namespace corvane::dsp

@@ -1,0 +1,182 @@
+#include "effects/doubler/DoublerVoiceLanes.h"
+
+#include "dsp/pitchshift/ShifterHeads.h"
+#include "dsp/simd/WideTaps.h"
+
+#include <cmath>
+#include <limits>
+
+namespace corvane::doubler
+{
+namespace
+{
+constexpr std::size_t lanes = maxVoices;
+static_assert (lanes == 8, "the wide forms run the voices as two vectors of four");
+
+void glide (double& value, double to, double coefficient)
+{
+    value += (to - value) * coefficient;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+CORVANE_DSP_INLINE __m256d glideFour (double* value, const double* to, __m256d coefficient)
+{
+    const __m256d v = _mm256_load_pd (value);
+    const __m256d moved = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_load_pd (to), v), coefficient, v);
+    _mm256_store_pd (value, moved);
+    return moved;
+}
+
+CORVANE_DSP_INLINE double sumOfFour (__m256d v)
+{
+    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
+    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
+}
+CORVANE_DSP_END_AVX2_FMA
+#endif
+} // namespace
+
+void VoiceLanes::reset() noexcept
+{
+    delayMs = toDelayMs;
+    pan = toPan;
+    levelDb = toLevelDb;
+    on = toOn;
+    lowState.fill (0.0);
+    toneState.fill (0.0);
+    gainDb.fill (std::numeric_limits<double>::quiet_NaN()); // never equal, so every gain is worked out
+}
+
+void VoiceLanes::updateGains() noexcept
+{
+    for (std::size_t k = 0; k < lanes; ++k)
+        if (levelDb[k] != gainDb[k])
+        {
+            gainDb[k] = levelDb[k];
+            gain[k] = std::pow (10.0, levelDb[k] / 20.0);
+        }
+}
+
+void VoiceLanes::read (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                       double smoothing, float* delayed) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        readWide (line, writeIndex, sampleRate, smoothing, delayed);
+        return;
+    }
+#endif
+    readPlain (line, writeIndex, sampleRate, smoothing, delayed);
+}
+
+VoiceLanes::Sums VoiceLanes::weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+        return weighWide (shifted, tone, voiceOut);
+#endif
+    updateGains();
+    return weighPlain (shifted, tone, voiceOut);
+}
+
+void VoiceLanes::readPlain (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                            double smoothing, float* delayed) noexcept
+{
+    const auto length = line.size();
+    for (std::size_t k = 0; k < lanes; ++k)
+    {
+        glide (delayMs[k], toDelayMs[k], smoothing);
+        glide (pan[k], toPan[k], smoothing);
+        glide (levelDb[k], toLevelDb[k], smoothing);
+        glide (on[k], toOn[k], smoothing);
+
+        const auto tap = dsp::shifterheads::tapBehind (writeIndex, sampleRate * delayMs[k] * 0.001, length);
+        const double f = tap.fraction;
+        delayed[k] = (float) (line[tap.whole] * (1.0 - f) + line[tap.next] * f);
+    }
+}
+
+VoiceLanes::Sums VoiceLanes::weighPlain (const float* shifted, const Tone& tone, float* voiceOut) noexcept
+{
+    Sums sums { 0.0, 0.0, 0.0 };
+    for (std::size_t k = 0; k < lanes; ++k)
+    {
+        const double x = shifted[k];
+        lowState[k] += (x - lowState[k]) * tone.low;
+        toneState[k] += ((x - lowState[k]) - toneState[k]) * tone.high;
+        const double n = x + (toneState[k] - x) * tone.amount;
+
+        const double w = on[k] * gain[k];
+        voiceOut[k] = (float) (w * n);
+        sums.sum += w * n;
+        sums.total += w;
+        sums.panned += w * n * pan[k];
+    }
+    return sums;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+void VoiceLanes::readWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                           double smoothing, float* delayed) noexcept
+{
+    const __m256d coefficient = _mm256_set1_pd (smoothing);
+    const __m256d writeAt = _mm256_set1_pd ((double) writeIndex);
+    const __m256d samplesPerMs = _mm256_set1_pd (sampleRate);
+    for (std::size_t h = 0; h < lanes; h += 4)
+    {
+        const __m256d delay = glideFour (delayMs.data() + h, toDelayMs.data() + h, coefficient);
+        glideFour (pan.data() + h, toPan.data() + h, coefficient);
+        glideFour (levelDb.data() + h, toLevelDb.data() + h, coefficient);
+        glideFour (on.data() + h, toOn.data() + h, coefficient);
+
+        const auto tap = dsp::simd::wrappedTaps (
+            _mm256_sub_pd (writeAt, dsp::simd::unfused (_mm256_mul_pd (_mm256_mul_pd (samplesPerMs, delay),
+                                                                       _mm256_set1_pd (0.001)))),
+            (int) line.size());
+        const __m256d f = tap.fraction;
+        const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.whole, 4));
+        const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.next, 4));
+        const __m256d value =
+            _mm256_fmadd_pd (b, f, _mm256_mul_pd (a, _mm256_sub_pd (_mm256_set1_pd (1.0), f)));
+        _mm_storeu_ps (delayed + h, _mm256_cvtpd_ps (value));
+    }
+}
+
+VoiceLanes::Sums VoiceLanes::weighWide (const float* shifted, const Tone& tone, float* voiceOut) noexcept
+{
+    const __m256d low = _mm256_set1_pd (tone.low), high = _mm256_set1_pd (tone.high);
+    const __m256d amount = _mm256_set1_pd (tone.amount);
+    __m256d sum = _mm256_setzero_pd(), total = _mm256_setzero_pd(), panned = _mm256_setzero_pd();
+    // Levels stand still but for a glide: one test for all eight.
+    const __m256d movedLow =
+        _mm256_cmp_pd (_mm256_load_pd (levelDb.data()), _mm256_load_pd (gainDb.data()), _CMP_NEQ_UQ);
+    const __m256d movedHigh =
+        _mm256_cmp_pd (_mm256_load_pd (levelDb.data() + 4), _mm256_load_pd (gainDb.data() + 4), _CMP_NEQ_UQ);
+    if (_mm256_movemask_pd (_mm256_or_pd (movedLow, movedHigh)) != 0)
+        updateGains();
+    for (std::size_t h = 0; h < lanes; h += 4)
+    {
+        const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (shifted + h));
+        __m256d lowPass = _mm256_load_pd (lowState.data() + h);
+        lowPass = _mm256_fmadd_pd (_mm256_sub_pd (x, lowPass), low, lowPass);
+        _mm256_store_pd (lowState.data() + h, lowPass);
+        __m256d toned = _mm256_load_pd (toneState.data() + h);
+        toned = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_sub_pd (x, lowPass), toned), high, toned);
+        _mm256_store_pd (toneState.data() + h, toned);
+        const __m256d n = _mm256_fmadd_pd (_mm256_sub_pd (toned, x), amount, x);
+
+        const __m256d w = _mm256_mul_pd (_mm256_load_pd (on.data() + h), _mm256_load_pd (gain.data() + h));
+        const __m256d weighed = _mm256_mul_pd (w, n);
+        _mm_storeu_ps (voiceOut + h, _mm256_cvtpd_ps (weighed));
+        sum = _mm256_add_pd (sum, weighed);
+        total = _mm256_add_pd (total, w);
+        panned = _mm256_fmadd_pd (weighed, _mm256_load_pd (pan.data() + h), panned);
+    }
+    return { sumOfFour (sum), sumOfFour (total), sumOfFour (panned) };
+}
+CORVANE_DSP_END_AVX2_FMA
+#endif
+} // namespace corvane::doubler
