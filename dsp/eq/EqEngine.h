@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/biquad/Biquad.h"
+#include "dsp/eq/EqEngineKernels.h"
 
 #include <array>
 #include <cmath>
@@ -168,7 +169,7 @@ public:
     std::int32_t monitorMode = monitorStereo;
 
 private:
-    static constexpr int autoGainPoints = 48;
+    static constexpr int autoGainPoints = eqkernels::levelPoints;
 
     Band* bandAt (int index);
     /** The band's design settings at the given values, with proportional Q where it applies. */
@@ -180,9 +181,8 @@ private:
     void processChunk (float* left, float* right, int n);
     void filterBands (float* left, float* right, int n);
     void filterListening (float* left, float* right, int n);
-    void applyOutputGain (float* left, float* right, int n);
-    void applySaturation (float* left, float* right, int n);
-    void applyWidth (float* left, float* right, int n);
+    /** Output gain, saturation and width: their smoothers advance by n and the samples pass once. */
+    void applyOutputStages (float* left, float* right, int n);
     void clearAllStates();
 
     std::array<Band, bandCount> bands;
