@@ -237,8 +237,8 @@ BiquadSettings EqEngine::bandSettings (const Band& band, double logFrequency, do
 void EqEngine::recompute (Band& band)
 {
     band.coefficients = Biquad::coefficients (
-        bandSettings (band, band.logFrequency.current, band.gain.current, band.logQ.current),
-        band.sampleRate);
+        bandSettings (band, band.logFrequency.current, band.gain.current, band.logQ.current), band.sampleRate,
+        band.angle);
     band.dirty = false;
 }
 

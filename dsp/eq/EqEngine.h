@@ -99,6 +99,8 @@ public:
         /** The coefficients must be recomputed even though nothing glides. */
         bool dirty = true;
         BiquadCoefficients coefficients = passThroughCoefficients;
+        /** cos w and sin w of the last design, kept while only gain or Q glide. */
+        BiquadAngle angle;
         BiquadState midFilter, sideFilter;
     };
 

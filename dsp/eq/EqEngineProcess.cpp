@@ -50,7 +50,8 @@ void EqEngine::processChunk (float* left, float* right, int n)
     }
     for (int i = 0; i < changedCount; ++i)
     {
-        changed[i]->coefficients = Biquad::coefficients (settings[i], changed[i]->sampleRate);
+        changed[i]->coefficients =
+            Biquad::coefficients (settings[i], changed[i]->sampleRate, changed[i]->angle);
         changed[i]->dirty = false;
     }
     if (changedCount > 0)
