@@ -224,6 +224,117 @@ CORVANE_DSP_TARGET_AVX2 void outputStagesWide (float* left, float* right, int n,
     _mm256_zeroupper();
     outputStagesBaseline (left, right, i, n, gain, saturation, width);
 }
+
+/** Slot k of the vector holds stage k of both chains in lanes 0 and 1 and stage halfway + k in lanes 2
+    and 3. Lanes 2 and 3 take what lanes 0 and 1 gave two steps before, so neither half waits on the
+    other within a step. With an odd count the last slot's upper lanes hold no stage and pass their
+    input. */
+template <int slots, bool odd>
+struct SkewedChains
+{
+    __m256d b0[slots], b1[slots], b2[slots], a1[slots], a2[slots], s1[slots], s2[slots];
+
+    CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d step (__m256d x)
+    {
+        for (int k = 0; k < slots; ++k)
+        {
+            __m256d y = _mm256_add_pd (_mm256_mul_pd (b0[k], x), s1[k]);
+            s1[k] = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (b1[k], x), _mm256_mul_pd (a1[k], y)), s2[k]);
+            s2[k] = _mm256_sub_pd (_mm256_mul_pd (b2[k], x), _mm256_mul_pd (a2[k], y));
+            if (odd && k == slots - 1)
+                y = _mm256_blend_pd (y, x, 0b1100);
+            x = y;
+        }
+        return x;
+    }
+
+    /** step, leaving the states of the lanes set in `idle` as they were. */
+    CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d stepSome (__m256d x, __m256d idle)
+    {
+        __m256d old1[slots], old2[slots];
+        for (int k = 0; k < slots; ++k)
+            old1[k] = s1[k], old2[k] = s2[k];
+        const __m256d y = step (x);
+        for (int k = 0; k < slots; ++k)
+        {
+            s1[k] = _mm256_blendv_pd (s1[k], old1[k], idle);
+            s2[k] = _mm256_blendv_pd (s2[k], old2[k], idle);
+        }
+        return y;
+    }
+};
+
+template <int slots, bool odd>
+CORVANE_DSP_TARGET_AVX2 void runSkewed (BiquadState* const* firstChain, BiquadState* const* secondChain,
+                                        double* firsts, double* seconds, int n)
+{
+    constexpr int upper = odd ? slots - 1 : slots;
+    static const BiquadState passThrough;
+    const auto stage = [&] (const BiquadState* const* chain, int lane, int k) -> const BiquadState& {
+        return lane < 2 ? *chain[k] : k < upper ? *chain[slots + k] : passThrough;
+    };
+    alignas (32) double lanes[7][slots][4];
+    for (int k = 0; k < slots; ++k)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const BiquadState& filter = stage (lane % 2 == 0 ? firstChain : secondChain, lane, k);
+            for (int c = 0; c < 5; ++c)
+                lanes[c][k][lane] = filter.coefficients[(std::size_t) c];
+            lanes[5][k][lane] = filter.s1;
+            lanes[6][k][lane] = filter.s2;
+        }
+    SkewedChains<slots, odd> chains;
+    for (int k = 0; k < slots; ++k)
+    {
+        chains.b0[k] = _mm256_load_pd (lanes[0][k]), chains.b1[k] = _mm256_load_pd (lanes[1][k]);
+        chains.b2[k] = _mm256_load_pd (lanes[2][k]), chains.a1[k] = _mm256_load_pd (lanes[3][k]);
+        chains.a2[k] = _mm256_load_pd (lanes[4][k]), chains.s1[k] = _mm256_load_pd (lanes[5][k]);
+        chains.s2[k] = _mm256_load_pd (lanes[6][k]);
+    }
+    const __m256d allIdle = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+    const __m256d lowerIdle = _mm256_blend_pd (_mm256_setzero_pd(), allIdle, 0b0011);
+    const __m256d upperIdle = _mm256_blend_pd (_mm256_setzero_pd(), allIdle, 0b1100);
+    __m128d older = _mm_setzero_pd(), newer = _mm_setzero_pd();
+    for (int t = 0; t < n + 2; ++t)
+    {
+        const __m128d fresh = t < n ? _mm_set_pd (seconds[t], firsts[t]) : _mm_setzero_pd();
+        const __m256d x = _mm256_insertf128_pd (_mm256_castpd128_pd256 (fresh), older, 1);
+        __m256d y;
+        if (t >= 2 && t < n)
+            y = chains.step (x);
+        else
+        {
+            const __m256d idle = _mm256_or_pd (t < 2 ? upperIdle : _mm256_setzero_pd(),
+                                               t >= n ? lowerIdle : _mm256_setzero_pd());
+            y = chains.stepSome (x, idle);
+        }
+        older = newer;
+        newer = _mm256_castpd256_pd128 (y);
+        if (t >= 2)
+        {
+            const __m128d out = _mm256_extractf128_pd (y, 1);
+            _mm_storel_pd (firsts + t - 2, out);
+            _mm_storeh_pd (seconds + t - 2, out);
+        }
+    }
+    alignas (32) double s1[slots][4], s2[slots][4];
+    for (int k = 0; k < slots; ++k)
+    {
+        _mm256_store_pd (s1[k], chains.s1[k]);
+        _mm256_store_pd (s2[k], chains.s2[k]);
+    }
+    _mm256_zeroupper();
+    using biquadcascade::flushed;
+    for (int k = 0; k < slots; ++k)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            if (lane >= 2 && k >= upper)
+                continue;
+            BiquadState& filter = *(lane % 2 == 0 ? firstChain : secondChain)[lane < 2 ? k : slots + k];
+            filter.s1 = flushed (s1[k][lane]);
+            filter.s2 = flushed (s2[k][lane]);
+        }
+}
 #endif
 } // namespace
 
@@ -237,6 +348,32 @@ double summedLevelDb (const BiquadCoefficients* sets, int setCount, const double
         return summedLevelDbWide (terms, count, phi, phiSquared);
 #endif
     return summedLevelDbBaseline (terms, count, phi, phiSquared);
+}
+
+void runPairedChains (BiquadState* const* firstChain, BiquadState* const* secondChain, int stages,
+                      double* firsts, double* seconds, int n)
+{
+#if CORVANE_DSP_WIDE
+    if (stages >= 2 && n >= 1 && simd::hasAvx2())
+    {
+        switch (stages)
+        {
+            case 2:
+                return runSkewed<1, false> (firstChain, secondChain, firsts, seconds, n);
+            case 3:
+                return runSkewed<2, true> (firstChain, secondChain, firsts, seconds, n);
+            case 4:
+                return runSkewed<2, false> (firstChain, secondChain, firsts, seconds, n);
+            case 5:
+                return runSkewed<3, true> (firstChain, secondChain, firsts, seconds, n);
+            case 6:
+                return runSkewed<3, false> (firstChain, secondChain, firsts, seconds, n);
+            default:
+                break;
+        }
+    }
+#endif
+    biquadcascade::runPairedChains (firstChain, secondChain, stages, firsts, seconds, n);
 }
 
 void outputStages (float* left, float* right, int n, Ramp gain, Ramp saturation, Ramp width)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/biquad/Biquad.h"
+#include "dsp/biquad/BiquadCascade.h"
 
 namespace corvane::dsp::eqkernels
 {
@@ -12,6 +13,12 @@ inline constexpr int levelPoints = 48;
     Audio thread. The AVX2 form fuses its multiply-adds and agrees within rounding. */
 double summedLevelDb (const BiquadCoefficients* sets, int setCount, const double* phi,
                       const double* phiSquared);
+
+/** biquadcascade::runPairedChains for 1..6 stages, with the same bits. The AVX2 form runs the first
+    half of both chains beside the second half two samples behind, four filters a vector. Audio
+    thread. */
+void runPairedChains (BiquadState* const* firstChain, BiquadState* const* secondChain, int stages,
+                      double* firsts, double* seconds, int n);
 
 /** A value ramped linearly over a sub-block: sample i gets from + i * step. */
 struct Ramp

@@ -141,7 +141,7 @@ void EqEngine::filterBands (float* left, float* right, int n)
         midPath[midCount] = &passThrough;
     for (; sideCount < stages; ++sideCount)
         sidePath[sideCount] = &passThrough;
-    biquadcascade::runPairedChains (midPath, sidePath, stages, midSamples, sideSamples, n);
+    eqkernels::runPairedChains (midPath, sidePath, stages, midSamples, sideSamples, n);
     for (int i = 0; i < n; ++i)
     {
         left[i] = static_cast<float> (midSamples[i] + sideSamples[i]);

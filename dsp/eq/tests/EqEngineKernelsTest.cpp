@@ -110,24 +110,32 @@ TEST (EqEngineKernels, OutputStagesGiveTheSameBitsInEitherForm)
 
 TEST (EqEngineKernels, AGlidingEngineGivesTheSameBitsInEitherForm)
 {
-    for (const int blockSize : { 1, 7, 100, 512 })
-        expectBothFormsAgree (
-            [&]
-            {
-                EqEngine engine;
-                engine.prepare (48000.0, 512);
-                for (int band = 0; band < EqEngine::bandCount; ++band)
-                    engine.setBandGain (band, band % 2 == 0 ? 6.0 : -4.0);
-                engine.setBandChannel (2, EqEngine::channelMid);
-                engine.setBandChannel (4, EqEngine::channelSide);
-                engine.setBandEnabled (5, false);
-                engine.setOutputGain (-3.0);
-                engine.setSaturation (60.0);
-                engine.setWidth (150.0);
-                auto audio = noise (2, 2048, 7);
-                process (engine, audio, blockSize);
-                return audio;
-            });
+    // From one band to six, with mid and side bands making the two chains' lengths differ.
+    for (const int enabled : { 1, 2, 3, 4, 5, 6 })
+        for (const int blockSize : { 1, 7, 100, 512 })
+        {
+            SCOPED_TRACE (::testing::Message() << enabled << " bands in blocks of " << blockSize);
+            expectBothFormsAgree (
+                [&]
+                {
+                    EqEngine engine;
+                    engine.prepare (48000.0, 512);
+                    for (int band = 0; band < EqEngine::bandCount; ++band)
+                    {
+                        engine.setBandGain (band, band % 2 == 0 ? 6.0 : -4.0);
+                        engine.setBandEnabled (band, band < enabled);
+                    }
+                    engine.setBandChannel (1, EqEngine::channelSide);
+                    engine.setBandChannel (2, EqEngine::channelMid);
+                    engine.setBandChannel (4, EqEngine::channelSide);
+                    engine.setOutputGain (-3.0);
+                    engine.setSaturation (60.0);
+                    engine.setWidth (150.0);
+                    auto audio = noise (2, 2048, 7);
+                    process (engine, audio, blockSize);
+                    return audio;
+                });
+        }
 }
 } // namespace
 } // namespace corvane::dsp
