@@ -225,103 +225,130 @@ CORVANE_DSP_TARGET_AVX2 void outputStagesWide (float* left, float* right, int n,
     outputStagesBaseline (left, right, i, n, gain, saturation, width);
 }
 
-/** Slot k of the vector holds stage k of both chains in lanes 0 and 1 and stage halfway + k in lanes 2
+/** Slot k of the vector holds stage k of both chains in lanes 0 and 1 and stage slots + k in lanes 2
     and 3. Lanes 2 and 3 take what lanes 0 and 1 gave two steps before, so neither half waits on the
     other within a step. With an odd count the last slot's upper lanes hold no stage and pass their
-    input. */
+    input. Up to three slots, each state its own variable: held in an array or a struct, the compiler
+    keeps the states on the stack, which puts a store and a load into every filter's recursion. */
 template <int slots, bool odd>
 struct SkewedChains
 {
-    __m256d b0[slots], b1[slots], b2[slots], a1[slots], a2[slots], s1[slots], s2[slots];
+    /** b0, b1, b2, a1, a2 of each slot's four lanes. */
+    const double (*coefficients)[slots][4];
+    __m256d s1a, s2a, s1b, s2b, s1c, s2c;
+
+    CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d at (int c, int k) const
+    {
+        return _mm256_load_pd (coefficients[c][k]);
+    }
+
+    CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d slot (int k, __m256d x, __m256d& s1, __m256d& s2) const
+    {
+        const __m256d y = _mm256_add_pd (_mm256_mul_pd (at (0, k), x), s1);
+        s1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (at (1, k), x), _mm256_mul_pd (at (3, k), y)), s2);
+        s2 = _mm256_sub_pd (_mm256_mul_pd (at (2, k), x), _mm256_mul_pd (at (4, k), y));
+        return y;
+    }
 
     CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d step (__m256d x)
     {
-        for (int k = 0; k < slots; ++k)
+        // The coefficients are read from memory at every step, so that the registers hold the states.
+        asm volatile("" : : "r"(coefficients) : "memory");
+        __m256d y = slot (0, x, s1a, s2a);
+        if constexpr (slots >= 2)
         {
-            __m256d y = _mm256_add_pd (_mm256_mul_pd (b0[k], x), s1[k]);
-            s1[k] = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (b1[k], x), _mm256_mul_pd (a1[k], y)), s2[k]);
-            s2[k] = _mm256_sub_pd (_mm256_mul_pd (b2[k], x), _mm256_mul_pd (a2[k], y));
-            if (odd && k == slots - 1)
-                y = _mm256_blend_pd (y, x, 0b1100);
             x = y;
+            y = slot (1, x, s1b, s2b);
         }
-        return x;
+        if constexpr (slots >= 3)
+        {
+            x = y;
+            y = slot (2, x, s1c, s2c);
+        }
+        return odd ? _mm256_blend_pd (y, x, 0b1100) : y;
     }
 
     /** step, leaving the states of the lanes set in `idle` as they were. */
     CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d stepSome (__m256d x, __m256d idle)
     {
-        __m256d old1[slots], old2[slots];
-        for (int k = 0; k < slots; ++k)
-            old1[k] = s1[k], old2[k] = s2[k];
+        const SkewedChains before = *this;
         const __m256d y = step (x);
-        for (int k = 0; k < slots; ++k)
-        {
-            s1[k] = _mm256_blendv_pd (s1[k], old1[k], idle);
-            s2[k] = _mm256_blendv_pd (s2[k], old2[k], idle);
-        }
+        s1a = _mm256_blendv_pd (s1a, before.s1a, idle), s2a = _mm256_blendv_pd (s2a, before.s2a, idle);
+        s1b = _mm256_blendv_pd (s1b, before.s1b, idle), s2b = _mm256_blendv_pd (s2b, before.s2b, idle);
+        s1c = _mm256_blendv_pd (s1c, before.s1c, idle), s2c = _mm256_blendv_pd (s2c, before.s2c, idle);
         return y;
     }
 };
+
+/** Step t takes sample t into the lower lanes and gives sample t - 2 from the upper ones. */
+template <int slots, bool odd>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void skewedStep (SkewedChains<slots, odd>& chains, int t,
+                                                            bool edge, double* firsts, double* seconds, int n,
+                                                            __m128d& older, __m128d& newer)
+{
+    const __m128d fresh = t < n ? _mm_set_pd (seconds[t], firsts[t]) : _mm_setzero_pd();
+    const __m256d x = _mm256_insertf128_pd (_mm256_castpd128_pd256 (fresh), older, 1);
+    __m256d y;
+    if (edge)
+    {
+        // Before sample 0 reaches the upper lanes and after sample n - 1 leaves the lower ones.
+        const __m256d idle = _mm256_castsi256_pd (
+            _mm256_set_epi64x (t < 2 ? -1 : 0, t < 2 ? -1 : 0, t >= n ? -1 : 0, t >= n ? -1 : 0));
+        y = chains.stepSome (x, idle);
+    }
+    else
+        y = chains.step (x);
+    older = newer;
+    newer = _mm256_castpd256_pd128 (y);
+    if (t >= 2)
+    {
+        const __m128d out = _mm256_extractf128_pd (y, 1);
+        _mm_storel_pd (firsts + t - 2, out);
+        _mm_storeh_pd (seconds + t - 2, out);
+    }
+}
 
 template <int slots, bool odd>
 CORVANE_DSP_TARGET_AVX2 void runSkewed (BiquadState* const* firstChain, BiquadState* const* secondChain,
                                         double* firsts, double* seconds, int n)
 {
+    static_assert (slots >= 1 && slots <= 3);
     constexpr int upper = odd ? slots - 1 : slots;
     static const BiquadState passThrough;
-    const auto stage = [&] (const BiquadState* const* chain, int lane, int k) -> const BiquadState& {
-        return lane < 2 ? *chain[k] : k < upper ? *chain[slots + k] : passThrough;
-    };
-    alignas (32) double lanes[7][slots][4];
+    alignas (32) double coefficients[5][slots][4];
+    alignas (32) double states[2][3][4] = {};
     for (int k = 0; k < slots; ++k)
         for (int lane = 0; lane < 4; ++lane)
         {
-            const BiquadState& filter = stage (lane % 2 == 0 ? firstChain : secondChain, lane, k);
+            const BiquadState* const* chain = lane % 2 == 0 ? firstChain : secondChain;
+            const BiquadState& filter = lane < 2 ? *chain[k] : k < upper ? *chain[slots + k] : passThrough;
             for (int c = 0; c < 5; ++c)
-                lanes[c][k][lane] = filter.coefficients[(std::size_t) c];
-            lanes[5][k][lane] = filter.s1;
-            lanes[6][k][lane] = filter.s2;
+                coefficients[c][k][lane] = filter.coefficients[(std::size_t) c];
+            states[0][k][lane] = filter.s1;
+            states[1][k][lane] = filter.s2;
         }
-    SkewedChains<slots, odd> chains;
-    for (int k = 0; k < slots; ++k)
-    {
-        chains.b0[k] = _mm256_load_pd (lanes[0][k]), chains.b1[k] = _mm256_load_pd (lanes[1][k]);
-        chains.b2[k] = _mm256_load_pd (lanes[2][k]), chains.a1[k] = _mm256_load_pd (lanes[3][k]);
-        chains.a2[k] = _mm256_load_pd (lanes[4][k]), chains.s1[k] = _mm256_load_pd (lanes[5][k]);
-        chains.s2[k] = _mm256_load_pd (lanes[6][k]);
-    }
-    const __m256d allIdle = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-    const __m256d lowerIdle = _mm256_blend_pd (_mm256_setzero_pd(), allIdle, 0b0011);
-    const __m256d upperIdle = _mm256_blend_pd (_mm256_setzero_pd(), allIdle, 0b1100);
+    SkewedChains<slots, odd> chains { coefficients,
+                                      _mm256_load_pd (states[0][0]),
+                                      _mm256_load_pd (states[1][0]),
+                                      _mm256_load_pd (states[0][1]),
+                                      _mm256_load_pd (states[1][1]),
+                                      _mm256_load_pd (states[0][2]),
+                                      _mm256_load_pd (states[1][2]) };
     __m128d older = _mm_setzero_pd(), newer = _mm_setzero_pd();
-    for (int t = 0; t < n + 2; ++t)
-    {
-        const __m128d fresh = t < n ? _mm_set_pd (seconds[t], firsts[t]) : _mm_setzero_pd();
-        const __m256d x = _mm256_insertf128_pd (_mm256_castpd128_pd256 (fresh), older, 1);
-        __m256d y;
-        if (t >= 2 && t < n)
-            y = chains.step (x);
-        else
-        {
-            const __m256d idle = _mm256_or_pd (t < 2 ? upperIdle : _mm256_setzero_pd(),
-                                               t >= n ? lowerIdle : _mm256_setzero_pd());
-            y = chains.stepSome (x, idle);
-        }
-        older = newer;
-        newer = _mm256_castpd256_pd128 (y);
-        if (t >= 2)
-        {
-            const __m128d out = _mm256_extractf128_pd (y, 1);
-            _mm_storel_pd (firsts + t - 2, out);
-            _mm_storeh_pd (seconds + t - 2, out);
-        }
-    }
-    alignas (32) double s1[slots][4], s2[slots][4];
+    const int firstPlain = std::min (2, n + 2), lastPlain = std::max (2, n);
+    for (int t = 0; t < firstPlain; ++t)
+        skewedStep (chains, t, true, firsts, seconds, n, older, newer);
+    for (int t = 2; t < n; ++t)
+        skewedStep (chains, t, false, firsts, seconds, n, older, newer);
+    for (int t = lastPlain; t < n + 2; ++t)
+        skewedStep (chains, t, true, firsts, seconds, n, older, newer);
+    double s1[slots][4], s2[slots][4];
+    const __m256d finalStates[2][3] = { { chains.s1a, chains.s1b, chains.s1c },
+                                        { chains.s2a, chains.s2b, chains.s2c } };
     for (int k = 0; k < slots; ++k)
     {
-        _mm256_store_pd (s1[k], chains.s1[k]);
-        _mm256_store_pd (s2[k], chains.s2[k]);
+        _mm256_storeu_pd (s1[k], finalStates[0][k]);
+        _mm256_storeu_pd (s2[k], finalStates[1][k]);
     }
     _mm256_zeroupper();
     using biquadcascade::flushed;
