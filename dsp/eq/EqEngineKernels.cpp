@@ -121,10 +121,13 @@ void outputStagesBaseline (float* left, float* right, int first, int n, Ramp gai
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-// Four frequencies a vector, the bands' terms broadcast; the product is folded lane by lane every two
-// vectors (at most 2^200 by then) and the lanes are joined once at the end.
+// Four frequencies a vector, the bands' terms broadcast, three vectors at once so that the products
+// over the bands run as six chains side by side; the product over the frequencies is folded lane by
+// lane every two vectors (at most 2^200 by then) and the lanes are joined once at the end.
 double summedLevelDbWide (const PowerTerms* terms, int count, const double* phi, const double* phiSquared)
 {
+    constexpr int vectors = 3;
+    static_assert (levelPoints % (4 * vectors) == 0 && vectors % 2 == 1);
     const __m256d unity = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd();
     const __m256d floor = _mm256_set1_pd (floorPower), ceiling = _mm256_set1_pd (ceilingPower);
     const __m256i exponentMask = _mm256_set1_epi64x (static_cast<std::int64_t> (exponentBits));
@@ -132,34 +135,43 @@ double summedLevelDbWide (const PowerTerms* terms, int count, const double* phi,
     const __m256i bias = _mm256_set1_epi64x (1023);
     __m256d mantissas = unity;
     __m256i exponents = _mm256_setzero_si256();
-    for (int j = 0; j < levelPoints; j += 4)
+    int folded = 0;
+    for (int j = 0; j < levelPoints; j += 4 * vectors)
     {
-        const __m256d p = _mm256_loadu_pd (phi + j), q = _mm256_loadu_pd (phiSquared + j);
-        __m256d numerator = unity, denominator = unity;
+        __m256d numerators[vectors], denominators[vectors];
+        for (int v = 0; v < vectors; ++v)
+            numerators[v] = denominators[v] = unity;
         for (int i = 0; i < count; ++i)
         {
             const auto& t = terms[i];
-            numerator = _mm256_mul_pd (numerator, _mm256_fmadd_pd (_mm256_set1_pd (t.n2), q,
-                                                                   _mm256_fmadd_pd (_mm256_set1_pd (t.n1), p,
-                                                                                    _mm256_set1_pd (t.n0))));
-            denominator = _mm256_mul_pd (
-                denominator,
-                _mm256_fmadd_pd (_mm256_set1_pd (t.d2), q,
-                                 _mm256_fmadd_pd (_mm256_set1_pd (t.d1), p, _mm256_set1_pd (t.d0))));
+            const __m256d n0 = _mm256_set1_pd (t.n0), n1 = _mm256_set1_pd (t.n1), n2 = _mm256_set1_pd (t.n2);
+            const __m256d d0 = _mm256_set1_pd (t.d0), d1 = _mm256_set1_pd (t.d1), d2 = _mm256_set1_pd (t.d2);
+            for (int v = 0; v < vectors; ++v)
+            {
+                const __m256d p = _mm256_loadu_pd (phi + j + 4 * v),
+                              q = _mm256_loadu_pd (phiSquared + j + 4 * v);
+                numerators[v] =
+                    _mm256_mul_pd (numerators[v], _mm256_fmadd_pd (n2, q, _mm256_fmadd_pd (n1, p, n0)));
+                denominators[v] =
+                    _mm256_mul_pd (denominators[v], _mm256_fmadd_pd (d2, q, _mm256_fmadd_pd (d1, p, d0)));
+            }
         }
-        const __m256d power = _mm256_and_pd (_mm256_div_pd (numerator, denominator),
-                                             _mm256_cmp_pd (denominator, zero, _CMP_GT_OQ));
-        const __m256d held = _mm256_blendv_pd (floor, _mm256_min_pd (power, ceiling),
-                                               _mm256_cmp_pd (power, floor, _CMP_GT_OQ));
-        mantissas = _mm256_mul_pd (mantissas, held);
-        if ((j / 4) % 2 == 1)
+        for (int v = 0; v < vectors; ++v)
         {
-            const __m256i bits = _mm256_castpd_si256 (mantissas);
-            exponents = _mm256_add_epi64 (
-                exponents,
-                _mm256_sub_epi64 (_mm256_srli_epi64 (_mm256_and_si256 (bits, exponentMask), 52), bias));
-            mantissas =
-                _mm256_castsi256_pd (_mm256_or_si256 (_mm256_andnot_si256 (exponentMask, bits), oneBits));
+            const __m256d power = _mm256_and_pd (_mm256_div_pd (numerators[v], denominators[v]),
+                                                 _mm256_cmp_pd (denominators[v], zero, _CMP_GT_OQ));
+            const __m256d held = _mm256_blendv_pd (floor, _mm256_min_pd (power, ceiling),
+                                                   _mm256_cmp_pd (power, floor, _CMP_GT_OQ));
+            mantissas = _mm256_mul_pd (mantissas, held);
+            if (++folded % 2 == 0)
+            {
+                const __m256i bits = _mm256_castpd_si256 (mantissas);
+                exponents = _mm256_add_epi64 (
+                    exponents,
+                    _mm256_sub_epi64 (_mm256_srli_epi64 (_mm256_and_si256 (bits, exponentMask), 52), bias));
+                mantissas =
+                    _mm256_castsi256_pd (_mm256_or_si256 (_mm256_andnot_si256 (exponentMask, bits), oneBits));
+            }
         }
     }
     alignas (32) double laneMantissas[4];
