@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 
 namespace corvane::dsp
 {
@@ -85,6 +86,22 @@ public:
         }
     };
 
+    /** 2^x of the last x asked for, computed again only when x changes. */
+    struct PowerOfTwo
+    {
+        double exponent = std::numeric_limits<double>::quiet_NaN(), value = 1.0;
+
+        double of (double x)
+        {
+            if (!(x == exponent))
+            {
+                exponent = x;
+                value = std::exp2 (x);
+            }
+            return value;
+        }
+    };
+
     struct Band
     {
         double sampleRate = 44100.0;
@@ -101,6 +118,8 @@ public:
         BiquadCoefficients coefficients = passThroughCoefficients;
         /** cos w and sin w of the last design, kept while only gain or Q glide. */
         BiquadAngle angle;
+        /** 2^x of the last current log frequency and log Q, kept while they hold. */
+        PowerOfTwo frequencyHz, q;
         BiquadState midFilter, sideFilter;
     };
 
@@ -176,6 +195,8 @@ private:
     Band* bandAt (int index);
     /** The band's design settings at the given values, with proportional Q where it applies. */
     static BiquadSettings bandSettings (const Band& band, double logFrequency, double gainDb, double logQ);
+    /** bandSettings at the band's current values, through its kept powers of two. */
+    static BiquadSettings currentSettings (Band& band);
     void recompute (Band& band);
     void updateAutoGain();
     /** e^-jw and e^-j2w at the compensation's frequencies for the current rate. */

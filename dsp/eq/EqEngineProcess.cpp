@@ -44,10 +44,7 @@ void EqEngine::processChunk (float* left, float* right, int n)
             changed[changedCount++] = &band;
     }
     for (int i = 0; i < changedCount; ++i)
-    {
-        const auto& band = *changed[i];
-        settings[i] = bandSettings (band, band.logFrequency.current, band.gain.current, band.logQ.current);
-    }
+        settings[i] = currentSettings (*changed[i]);
     for (int i = 0; i < changedCount; ++i)
     {
         changed[i]->coefficients =
