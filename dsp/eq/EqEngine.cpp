@@ -40,13 +40,6 @@ constexpr DefaultBand defaultBands[EqEngine::bandCount] = {
     { EqEngine::bell, 650.0, 1.0 },         { EqEngine::bell, 2000.0, 1.0 },
     { EqEngine::bell, 6000.0, 1.0 },        { EqEngine::highShelf, 12000.0, defaultQ },
 };
-
-BiquadSettings settingsAt (std::int32_t type, bool proportionalQ, double frequencyHz, double gainDb, double q)
-{
-    if (proportionalQ && type >= EqEngine::bell && type <= EqEngine::highShelf)
-        q *= 1.0 + 0.04 * std::abs (gainDb);
-    return { type, frequencyHz, gainDb, q };
-}
 } // namespace
 
 void peakingCoefficients (BiquadCoefficients& coefficients, double sampleRate, double frequencyHz,
@@ -236,12 +229,6 @@ void EqEngine::clearAllStates()
 BiquadSettings EqEngine::bandSettings (const Band& band, double logFrequency, double gainDb, double logQ)
 {
     return settingsAt (band.type, band.proportionalQ, std::exp2 (logFrequency), gainDb, std::exp2 (logQ));
-}
-
-BiquadSettings EqEngine::currentSettings (Band& band)
-{
-    return settingsAt (band.type, band.proportionalQ, band.frequencyHz.of (band.logFrequency.current),
-                       band.gain.current, band.q.of (band.logQ.current));
 }
 
 void EqEngine::recompute (Band& band)

@@ -195,8 +195,21 @@ private:
     Band* bandAt (int index);
     /** The band's design settings at the given values, with proportional Q where it applies. */
     static BiquadSettings bandSettings (const Band& band, double logFrequency, double gainDb, double logQ);
-    /** bandSettings at the band's current values, through its kept powers of two. */
-    static BiquadSettings currentSettings (Band& band);
+    /** bandSettings at the band's current values, through its kept powers of two. Inline: returned
+        through memory from another file, the settings were read back before their stores had landed. */
+    static BiquadSettings currentSettings (Band& band)
+    {
+        return settingsAt (band.type, band.proportionalQ, band.frequencyHz.of (band.logFrequency.current),
+                           band.gain.current, band.q.of (band.logQ.current));
+    }
+    /** Q widened by 4 % per dB of gain for an analog bell or shelf. */
+    static BiquadSettings settingsAt (std::int32_t type, bool proportionalQ, double frequencyHz,
+                                      double gainDb, double q)
+    {
+        if (proportionalQ && type >= bell && type <= highShelf)
+            q *= 1.0 + 0.04 * std::abs (gainDb);
+        return { type, frequencyHz, gainDb, q };
+    }
     void recompute (Band& band);
     void updateAutoGain();
     /** e^-jw and e^-j2w at the compensation's frequencies for the current rate. */
