@@ -23,6 +23,12 @@ double clampOrLowest (double value, double lowest, double highest)
 
 BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate)
 {
+    BiquadAngle angle;
+    return prewarp (settings, sampleRate, angle);
+}
+
+BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate, BiquadAngle& angle)
+{
     const double frequency =
         clampOrLowest (settings.frequencyHz, 10.0, std::min (0.495 * sampleRate, 24000.0));
     const double q = clampOrLowest (settings.q, 0.05, 40.0);
@@ -30,8 +36,12 @@ BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate
     // The divisions take inputs that are ready early, so they overlap the sine and cosine rather than
     // wait for them; 10^(gain / 40) as a power of two costs a quarter of pow.
     const double radiansPerHz = twoPi / sampleRate, halfOverQ = 0.5 / q;
-    const double w = frequency * radiansPerHz;
-    return { std::cos (w), std::sin (w) * halfOverQ, std::exp2 (gainDb * (log2Of10 / 40.0)) };
+    if (frequency != angle.frequencyHz || sampleRate != angle.sampleRate)
+    {
+        const double w = frequency * radiansPerHz;
+        angle = { frequency, sampleRate, std::cos (w), std::sin (w) };
+    }
+    return { angle.cosW, angle.sinW * halfOverQ, std::exp2 (gainDb * (log2Of10 / 40.0)) };
 }
 
 BiquadCoefficients Biquad::normalise (double b0, double b1, double b2, double a0, double a1, double a2)
@@ -80,9 +90,16 @@ BiquadCoefficients Biquad::coefficients (std::int32_t shape, const BiquadPrewarp
 
 BiquadCoefficients Biquad::coefficients (const BiquadSettings& settings, double sampleRate)
 {
+    BiquadAngle angle;
+    return coefficients (settings, sampleRate, angle);
+}
+
+BiquadCoefficients Biquad::coefficients (const BiquadSettings& settings, double sampleRate,
+                                         BiquadAngle& angle)
+{
     if (!isUsableRate (sampleRate) || settings.type < 0 || settings.type > 5)
         return passThroughCoefficients;
-    return coefficients (settings.type, prewarp (settings, sampleRate));
+    return coefficients (settings.type, prewarp (settings, sampleRate, angle));
 }
 
 BiquadCoefficients Biquad::designEq (std::int32_t shape, double frequencyHz, double gainDb, double q,

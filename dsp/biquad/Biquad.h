@@ -53,6 +53,14 @@ struct BiquadPrewarp
     double a = 1.0;
 };
 
+/** cos w and sin w of the last frequency a filter was designed at, so a design whose frequency has not
+    moved (only its gain or Q glide) costs no sine. */
+struct BiquadAngle
+{
+    double frequencyHz = -1.0, sampleRate = 0.0;
+    double cosW = 1.0, sinW = 0.0;
+};
+
 /** One filter for one channel: its coefficients and its transposed-direct-form-II state. */
 struct BiquadState
 {
@@ -95,12 +103,20 @@ struct Biquad
         The rate must be a positive finite number. */
     static BiquadPrewarp prewarp (const BiquadSettings& settings, double sampleRate);
 
+    /** prewarp, taking cos w and sin w from `angle` when its clamped frequency is the one `angle`
+        holds at the same rate, and storing them there otherwise. The same values as prewarp. */
+    static BiquadPrewarp prewarp (const BiquadSettings& settings, double sampleRate, BiquadAngle& angle);
+
     /** The five coefficients divided by a0; pass-through when a0 is 0 or not a number. */
     static BiquadCoefficients normalise (double b0, double b1, double b2, double a0, double a1, double a2);
 
     /** The cookbook filter of the shape (`settings.type` as a BiquadShape) after `prewarp`;
         pass-through for another shape or a rate that is not a positive finite number. */
     static BiquadCoefficients coefficients (const BiquadSettings& settings, double sampleRate);
+
+    /** coefficients through the prewarp that keeps `angle`. */
+    static BiquadCoefficients coefficients (const BiquadSettings& settings, double sampleRate,
+                                            BiquadAngle& angle);
 
     /** The cookbook formulas of a shape on values already prewarped (no clamps). */
     static BiquadCoefficients coefficients (std::int32_t shape, const BiquadPrewarp& prewarped);

@@ -228,17 +228,12 @@ void EqEngine::clearAllStates()
 
 BiquadSettings EqEngine::bandSettings (const Band& band, double logFrequency, double gainDb, double logQ)
 {
-    double q = std::exp2 (logQ);
-    if (band.proportionalQ && band.type >= bell && band.type <= highShelf)
-        q *= 1.0 + 0.04 * std::abs (gainDb);
-    return { band.type, std::exp2 (logFrequency), gainDb, q };
+    return settingsAt (band.type, band.proportionalQ, std::exp2 (logFrequency), gainDb, std::exp2 (logQ));
 }
 
 void EqEngine::recompute (Band& band)
 {
-    band.coefficients = Biquad::coefficients (
-        bandSettings (band, band.logFrequency.current, band.gain.current, band.logQ.current),
-        band.sampleRate);
+    band.coefficients = Biquad::coefficients (currentSettings (band), band.sampleRate, band.angle);
     band.dirty = false;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "dsp/biquad/Biquad.h"
+#include "dsp/eq/EqEngineKernels.h"
 
 #include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 
 namespace corvane::dsp
 {
@@ -84,6 +86,22 @@ public:
         }
     };
 
+    /** 2^x of the last x asked for, computed again only when x changes. */
+    struct PowerOfTwo
+    {
+        double exponent = std::numeric_limits<double>::quiet_NaN(), value = 1.0;
+
+        double of (double x)
+        {
+            if (!(x == exponent))
+            {
+                exponent = x;
+                value = std::exp2 (x);
+            }
+            return value;
+        }
+    };
+
     struct Band
     {
         double sampleRate = 44100.0;
@@ -98,6 +116,10 @@ public:
         /** The coefficients must be recomputed even though nothing glides. */
         bool dirty = true;
         BiquadCoefficients coefficients = passThroughCoefficients;
+        /** cos w and sin w of the last design, kept while only gain or Q glide. */
+        BiquadAngle angle;
+        /** 2^x of the last current log frequency and log Q, kept while they hold. */
+        PowerOfTwo frequencyHz, q;
         BiquadState midFilter, sideFilter;
     };
 
@@ -168,11 +190,26 @@ public:
     std::int32_t monitorMode = monitorStereo;
 
 private:
-    static constexpr int autoGainPoints = 48;
+    static constexpr int autoGainPoints = eqkernels::levelPoints;
 
     Band* bandAt (int index);
     /** The band's design settings at the given values, with proportional Q where it applies. */
     static BiquadSettings bandSettings (const Band& band, double logFrequency, double gainDb, double logQ);
+    /** bandSettings at the band's current values, through its kept powers of two. Inline: returned
+        through memory from another file, the settings were read back before their stores had landed. */
+    static BiquadSettings currentSettings (Band& band)
+    {
+        return settingsAt (band.type, band.proportionalQ, band.frequencyHz.of (band.logFrequency.current),
+                           band.gain.current, band.q.of (band.logQ.current));
+    }
+    /** Q widened by 4 % per dB of gain for an analog bell or shelf. */
+    static BiquadSettings settingsAt (std::int32_t type, bool proportionalQ, double frequencyHz,
+                                      double gainDb, double q)
+    {
+        if (proportionalQ && type >= bell && type <= highShelf)
+            q *= 1.0 + 0.04 * std::abs (gainDb);
+        return { type, frequencyHz, gainDb, q };
+    }
     void recompute (Band& band);
     void updateAutoGain();
     /** e^-jw and e^-j2w at the compensation's frequencies for the current rate. */
@@ -180,9 +217,8 @@ private:
     void processChunk (float* left, float* right, int n);
     void filterBands (float* left, float* right, int n);
     void filterListening (float* left, float* right, int n);
-    void applyOutputGain (float* left, float* right, int n);
-    void applySaturation (float* left, float* right, int n);
-    void applyWidth (float* left, float* right, int n);
+    /** Output gain, saturation and width: their smoothers advance by n and the samples pass once. */
+    void applyOutputStages (float* left, float* right, int n);
     void clearAllStates();
 
     std::array<Band, bandCount> bands;

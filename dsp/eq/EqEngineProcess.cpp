@@ -44,13 +44,11 @@ void EqEngine::processChunk (float* left, float* right, int n)
             changed[changedCount++] = &band;
     }
     for (int i = 0; i < changedCount; ++i)
-    {
-        const auto& band = *changed[i];
-        settings[i] = bandSettings (band, band.logFrequency.current, band.gain.current, band.logQ.current);
-    }
+        settings[i] = currentSettings (*changed[i]);
     for (int i = 0; i < changedCount; ++i)
     {
-        changed[i]->coefficients = Biquad::coefficients (settings[i], changed[i]->sampleRate);
+        changed[i]->coefficients =
+            Biquad::coefficients (settings[i], changed[i]->sampleRate, changed[i]->angle);
         changed[i]->dirty = false;
     }
     if (changedCount > 0)
@@ -79,9 +77,7 @@ void EqEngine::processChunk (float* left, float* right, int n)
     else
         filterBands (left, right, n);
 
-    applyOutputGain (left, right, n);
-    applySaturation (left, right, n);
-    applyWidth (left, right, n);
+    applyOutputStages (left, right, n);
     if (monitorMode == monitorMono && right != nullptr)
         for (int i = 0; i < n; ++i)
             left[i] = right[i] = static_cast<float> ((double (left[i]) + double (right[i])) * 0.5);
@@ -142,7 +138,7 @@ void EqEngine::filterBands (float* left, float* right, int n)
         midPath[midCount] = &passThrough;
     for (; sideCount < stages; ++sideCount)
         sidePath[sideCount] = &passThrough;
-    biquadcascade::runPairedChains (midPath, sidePath, stages, midSamples, sideSamples, n);
+    eqkernels::runPairedChains (midPath, sidePath, stages, midSamples, sideSamples, n);
     for (int i = 0; i < n; ++i)
     {
         left[i] = static_cast<float> (midSamples[i] + sideSamples[i]);
@@ -175,8 +171,9 @@ void EqEngine::filterListening (float* left, float* right, int n)
     std::copy (rightSamples, rightSamples + n, right);
 }
 
-void EqEngine::applyOutputGain (float* left, float* right, int n)
+void EqEngine::applyOutputStages (float* left, float* right, int n)
 {
+    using eqkernels::Ramp;
     outputGain.advance (n);
     const double totalDb = autoGainDb.current + outputGain.current;
     if (totalDb != linearGainDb)
@@ -184,57 +181,21 @@ void EqEngine::applyOutputGain (float* left, float* right, int n)
         linearGainDb = totalDb;
         linearGain = std::pow (10.0, totalDb / 20.0);
     }
-    const double target = linearGain;
-    if (outputLinear == 1.0 && target == 1.0)
-        return;
-    const double step = (target - outputLinear) / n;
-    for (int i = 0; i < n; ++i)
-    {
-        const double g = outputLinear + i * step;
-        left[i] = static_cast<float> (left[i] * g);
-        if (right != nullptr)
-            right[i] = static_cast<float> (right[i] * g);
-    }
-    outputLinear = target;
-}
+    const Ramp gainRamp { outputLinear, (linearGain - outputLinear) / n,
+                          outputLinear != 1.0 || linearGain != 1.0 };
+    outputLinear = linearGain;
 
-void EqEngine::applySaturation (float* left, float* right, int n)
-{
-    const double from = saturation.current;
+    const double saturationFrom = saturation.current;
     saturation.advance (n);
-    const double to = saturation.current;
-    if (from <= 0.0 && to <= 0.0)
-        return;
-    const double step = (to - from) / n;
-    for (float* channel : { left, right })
-    {
-        if (channel == nullptr)
-            continue;
-        for (int i = 0; i < n; ++i)
-        {
-            // Cubic soft clip of the clamped sample; beyond full scale the overshoot passes as it is.
-            const double x = channel[i], t = from + i * step, c = std::clamp (x, -1.0, 1.0);
-            channel[i] = static_cast<float> (x - t * (c * c * c / 3.0));
-        }
-    }
-}
+    const Ramp saturationRamp { saturationFrom, (saturation.current - saturationFrom) / n,
+                                saturationFrom > 0.0 || saturation.current > 0.0 };
 
-void EqEngine::applyWidth (float* left, float* right, int n)
-{
-    const double from = width.current;
+    const double widthFrom = width.current;
     width.advance (n);
-    const double to = width.current;
-    if (right == nullptr || (from == 1.0 && to == 1.0))
-        return;
-    const double step = (to - from) / n;
-    for (int i = 0; i < n; ++i)
-    {
-        const double w = from + i * step;
-        const double m = (double (left[i]) + double (right[i])) * 0.5;
-        const double s = (double (left[i]) - double (right[i])) * 0.5 * w;
-        left[i] = static_cast<float> (m + s);
-        right[i] = static_cast<float> (m - s);
-    }
+    const Ramp widthRamp { widthFrom, (width.current - widthFrom) / n,
+                           widthFrom != 1.0 || width.current != 1.0 };
+
+    eqkernels::outputStages (left, right, n, gainRamp, saturationRamp, widthRamp);
 }
 
 } // namespace corvane::dsp

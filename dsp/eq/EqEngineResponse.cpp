@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace corvane::dsp
@@ -12,7 +10,6 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double floorDb = -300.0;
-constexpr double log10Of2 = 0.30102999566398119521373889472449;
 
 /** (b0 + b1 z1 + b2 z2) / (1 + a1 z1 + a2 z2), divided with Smith's method so that neither part of
     the denominator overflows when squared (R. L. Smith, CACM 1962). */
@@ -87,53 +84,8 @@ void EqEngine::updateAutoGain()
     for (const auto& band : bands)
         if (band.enabled && !Biquad::isFlat (band.coefficients))
             sets[count++] = band.coefficients;
-    // Only the cascade's magnitude counts here. With phi = sin^2 (w / 2), |b0 + b1 z^-1 + b2 z^-2|^2
-    // on the unit circle is (b0 + b1 + b2)^2 - 4 (b0 b1 + 4 b0 b2 + b1 b2) phi + 16 b0 b2 phi^2, and
-    // the same for the denominator with a0 = 1 (Audio EQ Cookbook, R. Bristow-Johnson): three terms
-    // a band, no complex arithmetic, exact even where a pass band's response falls to nothing, and
-    // a loop that vectorises.
-    std::array<double, autoGainPoints> numerator, denominator;
-    numerator.fill (1.0);
-    denominator.fill (1.0);
-    for (int i = 0; i < count; ++i)
-    {
-        const double b0 = sets[i][0], b1 = sets[i][1], b2 = sets[i][2], a1 = sets[i][3], a2 = sets[i][4];
-        const double n0 = (b0 + b1 + b2) * (b0 + b1 + b2), n1 = -4.0 * (b0 * b1 + 4.0 * b0 * b2 + b1 * b2),
-                     n2 = 16.0 * b0 * b2;
-        const double d0 = (1.0 + a1 + a2) * (1.0 + a1 + a2), d1 = -4.0 * (a1 + 4.0 * a2 + a1 * a2),
-                     d2 = 16.0 * a2;
-        for (std::size_t j = 0; j < autoGainPoints; ++j)
-        {
-            numerator[j] *= n0 + n1 * autoGainPhi[j] + n2 * autoGainPhiSquared[j];
-            denominator[j] *= d0 + d1 * autoGainPhi[j] + d2 * autoGainPhiSquared[j];
-        }
-    }
-    // The mean of the 48 levels in dB is the logarithm of the product of their powers, so one
-    // logarithm serves them all. Each power is held within +-300 dB (no cascade of these designs
-    // comes near the top) and four are multiplied at once; the running product is kept as a
-    // mantissa in [1, 2) and a power of two, so that it never overflows.
-    constexpr double floorPower = 1e-30, ceilingPower = 1e30;
-    constexpr std::uint64_t exponentBits = 0x7ffull << 52, one = 1023ull << 52;
-    std::array<double, autoGainPoints> powers;
-    for (std::size_t j = 0; j < autoGainPoints; ++j)
-    {
-        const double power = denominator[j] > 0.0 ? numerator[j] / denominator[j] : 0.0;
-        // Not above the floor (rounding may leave a notch's zero a little below 0) or not a number:
-        // the floor, as decibels() gives.
-        powers[j] = power > floorPower ? std::min (power, ceilingPower) : floorPower;
-    }
-    double mantissa = 1.0;
-    std::int64_t exponent = 0;
-    for (std::size_t j = 0; j < autoGainPoints; j += 4)
-    {
-        mantissa *= (powers[j] * powers[j + 1]) * (powers[j + 2] * powers[j + 3]);
-        std::uint64_t bits;
-        std::memcpy (&bits, &mantissa, sizeof (bits));
-        exponent += static_cast<std::int64_t> ((bits & exponentBits) >> 52) - 1023;
-        bits = (bits & ~exponentBits) | one;
-        std::memcpy (&mantissa, &bits, sizeof (mantissa));
-    }
-    const double sumDb = 10.0 * (std::log10 (mantissa) + static_cast<double> (exponent) * log10Of2);
+    const double sumDb =
+        eqkernels::summedLevelDb (sets, count, autoGainPhi.data(), autoGainPhiSquared.data());
     autoGainDb.target = std::clamp (-sumDb / autoGainPoints, -12.0, 12.0);
 }
 

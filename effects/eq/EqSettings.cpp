@@ -20,11 +20,12 @@ bool isOn (const std::atomic<float>* handle, bool missing) noexcept
 }
 
 /** A choice's index rounded half away from zero; anything outside 0..last (not a number included)
-    is the first choice. */
+    is the first choice. From -0.5 up, rounding half away is the floor of x + 0.5, which a float
+    plus 0.5 in double gives exactly, with no call to round for each of the dozen choices a block. */
 int choice (const std::atomic<float>* handle, int last) noexcept
 {
-    const float rounded = std::round (load (handle, 0.0f));
-    return rounded >= 0.0f && rounded <= static_cast<float> (last) ? static_cast<int> (rounded) : 0;
+    const double shifted = static_cast<double> (load (handle, 0.0f)) + 0.5;
+    return shifted >= 0.0 && shifted < last + 1.0 ? static_cast<int> (shifted) : 0;
 }
 } // namespace
 

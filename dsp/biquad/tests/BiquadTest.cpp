@@ -148,6 +148,22 @@ TEST (Biquad, TheOtherDesignNamesGiveTheSameCoefficients)
     }
 }
 
+TEST (Biquad, AKeptAngleGivesTheSameCoefficientsAsAFreshDesign)
+{
+    // Gain and Q glide at one frequency, then the frequency moves, the rate changes, and a clamped
+    // frequency comes back to the same limit.
+    const std::vector<std::pair<BiquadSettings, double>> designs {
+        { { 0, 1000.0, 6.0, 1.0 }, 48000.0 },   { { 0, 1000.0, 5.5, 1.0 }, 48000.0 },
+        { { 1, 1000.0, 5.0, 2.0 }, 48000.0 },   { { 0, 1200.0, 5.0, 2.0 }, 48000.0 },
+        { { 0, 1200.0, 5.0, 2.0 }, 44100.0 },   { { 2, 30000.0, -3.0, 0.7 }, 44100.0 },
+        { { 2, 40000.0, -2.0, 0.7 }, 44100.0 }, { { 3, nan, 0.0, 0.7 }, 44100.0 },
+    };
+    BiquadAngle angle;
+    for (const auto& [settings, rate] : designs)
+        EXPECT_EQ (Biquad::coefficients (settings, rate, angle), Biquad::coefficients (settings, rate))
+            << settings.frequencyHz << " Hz at " << rate;
+}
+
 TEST (Biquad, ListeningBandPassHasUnityGainAtItsCentre)
 {
     for (auto type : { BiquadType::bandPass, BiquadType::notchBandPass })
