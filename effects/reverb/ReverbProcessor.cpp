@@ -1,5 +1,6 @@
 #include "effects/reverb/ReverbProcessor.h"
 
+#include "dsp/meters/FinitePeak.h"
 #include "effects/reverb/ReverbParameters.h"
 #include "effects/reverb/ReverbPresetLists.h"
 #include "plugin/parameters/ParameterBuilders.h"
@@ -14,19 +15,6 @@ namespace
 bool isOn (float value)
 {
     return value > 0.5f;
-}
-
-/** Largest absolute sample; values that are not finite are left out, as the core reads them as 0. */
-float peakOf (const float* samples, int count)
-{
-    float peak = 0.0f;
-    for (int i = 0; i < count; ++i)
-    {
-        const float magnitude = std::abs (samples[i]);
-        if (magnitude > peak && magnitude <= std::numeric_limits<float>::max())
-            peak = magnitude;
-    }
-    return peak;
 }
 } // namespace
 
@@ -183,7 +171,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool forceBypass)
         return;
     float inputMaximum = 0.0f;
     for (int c = 0; c < channels; ++c)
-        inputMaximum = juce::jmax (inputMaximum, peakOf (buffer.getReadPointer (c), count));
+        inputMaximum = juce::jmax (inputMaximum, dsp::finitePeak (buffer.getReadPointer (c), count));
     inputPeak.raise (inputMaximum);
 
     engine.process (core, buffer.getArrayOfWritePointers(), channels, count);
@@ -196,8 +184,8 @@ void Processor::publish (const juce::AudioBuffer<float>& buffer, int channels)
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getReadPointer (channels > 1 ? 1 : 0);
     spectrum.pushSamples (buffer.getArrayOfReadPointers(), channels, count);
-    outputPeakLeft.raise (peakOf (left, count));
-    outputPeakRight.raise (peakOf (right, count));
+    outputPeakLeft.raise (dsp::finitePeak (left, count));
+    outputPeakRight.raise (dsp::finitePeak (right, count));
 
     // Only the newest scopeSize samples of a long block can stay in the ring.
     const int first = juce::jmax (0, count - scopeSize);
@@ -227,10 +215,8 @@ Processor::Presets Processor::buildPresets()
     JUCE_ASSERT_MESSAGE_THREAD
     presets::ParameterSet presetParameters (parameterState(), plugin::parametersWithoutBypass (*this));
     Presets result;
-    result.library = std::make_unique<presets::PresetLibrary> (presetParameters, "Reverb");
-    result.library->parseFactoryList (mainFactoryPresets());
-    const auto resources = presets::factoryPresetResources (&findPresetResource);
-    result.library->addFactoryLists (resources.main, resources.extra, resources.retired);
+    result.library =
+        presets::makeFactoryLibrary (presetParameters, "Reverb", mainFactoryPresets(), &findPresetResource);
     result.compare = std::make_unique<presets::CompareSlots> (presetParameters);
     return result;
 }
