@@ -24,7 +24,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG
                                                 repeat=N:DX:DY (N texts, each moved by DX, DY;
                                                 "{n}" in TEXT counts 1 to N)
-  knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H
+  knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H position=P:MIN:MAX disabled
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"
   target   ID LABEL X Y W H                     disabled
   region   ID X Y W H
@@ -230,6 +230,11 @@ def build_panel(face, theme, panel):
                 param, value, ring = options["state"].split(":")
                 record["states"] = [{"param": param, "value": int(value),
                                      "record": knob_record(face, theme, f, rect(ring))}]
+            if options.get("disabled"):
+                # A static knob, painted at its position within minimum .. maximum.
+                position, minimum, maximum = (rect(options["position"].replace(":", ","))
+                                              if "position" in options else (0, 0, 1))
+                record.update(disabled=True, position=position, minimum=minimum, maximum=maximum)
             out["knobs"].append(record)
         elif kind == "display":
             out["displays"].append({"id": f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])})
