@@ -1,5 +1,7 @@
 #include "effects/dynamics/compressor/CompressorProcessor.h"
 
+#include "effects/dynamics/compressor/CompressorEditor.h"
+
 #include "dsp/meters/FinitePeak.h"
 #include "plugin/StateTree.h"
 #include "plugin/TextInputWatcher.h"
@@ -132,7 +134,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 void Processor::getStateInformation (juce::MemoryBlock& destination)

@@ -1,0 +1,267 @@
+#include "effects/dynamics/compressor/CompressorEditor.h"
+#include "effects/dynamics/compressor/CompressorFace.h"
+#include "effects/dynamics/compressor/CompressorParameters.h"
+#include "testing/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::compressor
+{
+namespace
+{
+using corvane::testing::allThemes;
+
+/** Counts host gestures and value changes of every parameter. */
+struct GestureCount : juce::AudioProcessorListener
+{
+    int begins = 0, ends = 0, changes = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+};
+
+float plain (Processor& processor, const char* id)
+{
+    return processor.parameterState().getRawParameterValue (id)->load();
+}
+
+struct EditorFixture : ::testing::Test
+{
+    EditorFixture()
+    {
+        editor = std::make_unique<Editor> (processor);
+        editor->setSize (1050, 700);
+    }
+
+    drawing::Target* target (const juce::String& label)
+    {
+        for (const auto& t : editor->targets())
+            if (t->getName() == label)
+                return t.get();
+        ADD_FAILURE() << "no target " << label;
+        return nullptr;
+    }
+
+    juce::Component* child (const juce::String& id)
+    {
+        for (auto* c : editor->canvas().getChildren())
+            if (c->getComponentID() == id)
+                return c;
+        return nullptr;
+    }
+
+    Processor processor;
+    std::unique_ptr<Editor> editor;
+};
+
+TEST_F (EditorFixture, TheFaceHoldsEveryRegionKnobAndDisplayAtItsBounds)
+{
+    EXPECT_EQ (editor->canvas().getComponentID(), "compressor.face");
+    EXPECT_EQ (editor->canvas().getBounds(), juce::Rectangle<int> (0, 0, 1411, 941));
+    const std::pair<const char*, juce::Rectangle<int>> placed[] = {
+        { "compressor.region.header", { 0, 0, 1411, 72 } },
+        { "compressor.region.sidechain", { 1176, 80, 227, 613 } },
+        { "compressor.region.footer", { 248, 858, 1155, 74 } },
+        { "compressor.display.transfer", { 265, 134, 317, 340 } },
+        { "compressor.display.reduction", { 624, 134, 301, 295 } },
+        { "compressor.parameter.threshold", { 261, 534, 100, 100 } },
+        { "compressor.parameter.mix", { 941, 534, 100, 100 } },
+        { "compressor.parameter.stereoLink", { 1250, 571, 78, 78 } },
+        { "compressor.parameter.slope", { 1299, 230, 84, 84 } },
+    };
+    for (const auto& [id, bounds] : placed)
+    {
+        auto* component = child (id);
+        ASSERT_NE (component, nullptr) << id;
+        EXPECT_NEAR (component->getX(), bounds.getX(), 1) << id;
+        EXPECT_NEAR (component->getY(), bounds.getY(), 1) << id;
+        EXPECT_NEAR (component->getWidth(), bounds.getWidth(), 1) << id;
+    }
+    ASSERT_EQ (editor->displays().size(), 4u);
+    EXPECT_FALSE (editor->displays()[0]->followsMeters());
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE (editor->displays()[i]->followsMeters());
+}
+
+TEST_F (EditorFixture, TheFaceScalesCentredAndNeverBeyondItsLargestSize)
+{
+    struct Case
+    {
+        int width, height;
+        float scale;
+        int x, y;
+    };
+    const Case cases[] = {
+        { 600, 400, 400.0f / 941.0f, 0, 0 }, // 0.425, the height's ratio a hair below the width's
+        { 1050, 700, 700.0f / 941.0f, 0, 0 },
+        { 900, 400, 400.0f / 941.0f, 150, 0 },
+        { 1600, 1200, 1050.0f / 1411.0f, 275, 250 },
+    };
+    for (const auto& c : cases)
+    {
+        editor->setBounds (0, 0, c.width, c.height);
+        editor->resized();
+        const auto transform = editor->canvas().getTransform();
+        EXPECT_NEAR (transform.mat00, c.scale, 1e-5f) << c.width << "x" << c.height;
+        EXPECT_NEAR (transform.mat02, c.x, 1.0f) << c.width << "x" << c.height;
+        EXPECT_NEAR (transform.mat12, c.y, 1.0f) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F (EditorFixture, WiredTargetsActInOneGestureAndTheOthersStayDisabled)
+{
+    GestureCount count;
+    processor.addListener (&count);
+    struct Case
+    {
+        const char* label;
+        const char* id;
+        float expected;
+    };
+    const Case cases[] = {
+        { "RMS", ids::detector, 1.0f },       { "Peak", ids::detector, 0.0f },
+        { "Mid / Side", ids::midSide, 1.0f }, { "Sidechain listen", ids::listen, 1.0f },
+        { "Model FET", ids::model, 5.0f },    { "Model Clean", ids::model, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto* t = target (c.label);
+        ASSERT_NE (t, nullptr);
+        EXPECT_TRUE (t->isEnabled()) << c.label;
+        EXPECT_EQ (t->getTooltip(), c.label);
+        const int begins = count.begins, ends = count.ends;
+        ASSERT_TRUE (t->action != nullptr) << c.label;
+        t->action();
+        EXPECT_EQ (plain (processor, c.id), c.expected) << c.label;
+        EXPECT_EQ (count.begins - begins, 1) << c.label;
+        EXPECT_EQ (count.ends - ends, 1) << c.label;
+    }
+    processor.removeListener (&count);
+
+    for (const auto* label :
+         { "Appearance settings", "SATURATION", "SIDECHAIN", "MIX", "Preset search", "Meter IN", "Meter GR",
+           "Meter OUT", "Sidechain enable", "Filter type", "Oversampling", "HQ" })
+    {
+        auto* t = target (label);
+        ASSERT_NE (t, nullptr);
+        EXPECT_FALSE (t->isEnabled()) << label;
+        EXPECT_EQ (t->getTooltip(), "Not connected yet") << label;
+    }
+}
+
+TEST_F (EditorFixture, MenusSetItemNToIndexNMinusOneAndDismissingChangesNothing)
+{
+    struct Case
+    {
+        const char* id;
+        int item;
+        float expected;
+    };
+    const Case cases[] = {
+        { ids::mode, 3, 2.0f },     { ids::mode, 0, 2.0f },  { ids::external, 2, 1.0f },
+        { ids::external, 0, 1.0f }, { ids::model, 7, 6.0f }, { ids::detector, 2, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto menu = editor->menuFor (c.id);
+        EXPECT_GT (menu.menu.getNumItems(), 0) << c.id;
+        menu.answer (c.item);
+        EXPECT_EQ (plain (processor, c.id), c.expected) << c.id << " item " << c.item;
+    }
+    EXPECT_EQ (editor->menuFor (ids::threshold).menu.getNumItems(), 0);
+}
+
+TEST_F (EditorFixture, SettingsAndMoreToggleTheOverlayAndCompressorHidesIt)
+{
+    auto& overlay = editor->overlay();
+    EXPECT_FALSE (overlay.isVisible());
+    target ("SETTINGS")->action();
+    EXPECT_TRUE (overlay.isVisible());
+    target ("More controls")->action();
+    EXPECT_FALSE (overlay.isVisible());
+    target ("More controls")->action();
+    target ("COMPRESSOR")->action();
+    EXPECT_FALSE (overlay.isVisible());
+    target ("COMPRESSOR")->action();
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST_F (EditorFixture, TheActiveCategoryClickedAgainClearsTheFilter)
+{
+    EXPECT_EQ (editor->conditionValue ("category"), 6);
+    target ("Mastering")->action();
+    EXPECT_EQ (editor->conditionValue ("category"), 3);
+    target ("Next preset")->action();
+    EXPECT_EQ (editor->presets().library->currentName(), "Mastering Glue");
+    target ("Next preset")->action();
+    EXPECT_EQ (editor->presets().library->currentName(), "VCA Master Clamp");
+    target ("Mastering")->action();
+    EXPECT_EQ (editor->conditionValue ("category"), 6);
+    target ("Snapshot B")->action();
+    EXPECT_EQ (editor->conditionValue ("snapshotB"), 1);
+}
+
+TEST_F (EditorFixture, ADragOnTheThresholdKnobChangesItInOneGesture)
+{
+    GestureCount count;
+    processor.addListener (&count);
+    auto* knob = dynamic_cast<drawing::Knob*> (child ("compressor.parameter.threshold"));
+    ASSERT_NE (knob, nullptr);
+    const float before = plain (processor, ids::threshold);
+    corvane::testing::mouseDown (knob->slider, { 50, 50 });
+    corvane::testing::mouseDrag (knob->slider, { 50, 50 }, { 50, 20 });
+    corvane::testing::mouseDrag (knob->slider, { 50, 50 }, { 50, 0 });
+    corvane::testing::mouseUp (knob->slider, { 50, 50 }, { 50, 0 });
+    corvane::testing::runMessagesUntil ([&] { return plain (processor, ids::threshold) != before; });
+    EXPECT_GT (plain (processor, ids::threshold), before);
+    EXPECT_EQ (count.begins, 1);
+    EXPECT_EQ (count.ends, 1);
+    processor.removeListener (&count);
+}
+
+TEST (CompressorDisplays, DialNeedleTextAndMeterBars)
+{
+    const std::tuple<float, float, const char*> dial[] = {
+        { 3.0f, 115.0f, "0 dB" }, { 0.0f, 115.0f, "0 dB" },      { -1.0f, 72.0f, "-1 dB" },
+        { -4.0f, 5.0f, "-4 dB" }, { -30.0f, -135.0f, "-30 dB" }, { -45.5f, -135.0f, "-45.5 dB" },
+    };
+    for (const auto& [change, angle, text] : dial)
+    {
+        EXPECT_NEAR (dialAngle (change), angle, 1e-4f) << change;
+        EXPECT_EQ (DialDisplay::text (change), text) << change;
+    }
+    const std::pair<float, float> bars[] = {
+        { 12.0f, 8.0f }, { 0.0f, 48.0f }, { -3.0f, 68.0f }, { -120.0f, 262.0f }, { -200.0f, 262.0f }
+    };
+    for (const auto& [db, top] : bars)
+        EXPECT_NEAR (meterTop (db), top, 1e-4f) << db;
+}
+
+TEST (CompressorDisplays, TheCurveIsTheLawOrTheIdentity)
+{
+    // threshold, ratio, knee, makeup, mix, output, bypass at inputs -40, -10 and +6 dB.
+    EXPECT_NEAR (curveOutputDb (-40, -20, 4, 0, 0, 1, 0, false), -40.0, 1e-9);
+    EXPECT_NEAR (curveOutputDb (-10, -20, 4, 0, 0, 1, 0, false), -17.5, 1e-9);
+    EXPECT_NEAR (curveOutputDb (-20, -20, 4, 6, 0, 1, 0, false), -20.0 - 0.75 * 9.0 / 12.0, 1e-9);
+    for (const double x : { -40.0, -10.0, 6.0 })
+    {
+        EXPECT_NEAR (curveOutputDb (x, -20, 8, 6, 5, 0.0, -3, false), x - 3.0, 1e-9) << "mix 0 at " << x;
+        EXPECT_NEAR (curveOutputDb (x, -20, 8, 6, 5, 1.0, -3, true), x, 1e-9) << "bypass at " << x;
+    }
+}
+
+TEST_F (EditorFixture, PaintsInEveryThemeWithTheDisplaysAndReadouts)
+{
+    const juce::File folder (CORVANE_COMPRESSOR_ARTIFACTS);
+    folder.createDirectory();
+    for (const auto theme : allThemes)
+    {
+        const auto image = corvane::testing::paintInTheme (*editor, theme);
+        EXPECT_EQ (image.getWidth(), 1050);
+        corvane::testing::writePng (
+            image, folder.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png"));
+    }
+}
+} // namespace
+} // namespace corvane::compressor
