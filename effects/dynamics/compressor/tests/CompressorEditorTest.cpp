@@ -1,9 +1,14 @@
 #include "effects/dynamics/compressor/CompressorEditor.h"
 #include "effects/dynamics/compressor/CompressorFace.h"
 #include "effects/dynamics/compressor/CompressorParameters.h"
+#include "effects/face/FaceTextHelpers.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 namespace corvane::compressor
 {
@@ -220,6 +225,42 @@ TEST_F (EditorFixture, ADragOnTheThresholdKnobChangesItInOneGesture)
     processor.removeListener (&count);
 }
 
+TEST (CompressorEditorLifetime, OpensAndClosesRepeatedlyWhileAudioRuns)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (running)
+            {
+                for (int c = 0; c < 2; ++c)
+                    juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.3f, 256);
+                processor.processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
+    for (int round = 0; round < 6; ++round)
+    {
+        const int before = blocks.load();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+        // The editor's timer reads what the blocks publish.
+        EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return blocks.load() > before + 4; }));
+        corvane::testing::paintInTheme (*editor, (corvane::tokens::Theme) (round % 3));
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+    running = false;
+    audio.join();
+}
+
 TEST (CompressorDisplays, DialNeedleTextAndMeterBars)
 {
     const std::tuple<float, float, const char*> dial[] = {
@@ -251,6 +292,49 @@ TEST (CompressorDisplays, TheCurveIsTheLawOrTheIdentity)
     }
 }
 
+/** The editor pixel of a point on the dial's needle: radius and angle in the dial's 360 x 350 box,
+    which the display at (624, 134, 301, 295) fits at 301 / 360, on the face at 700 / 941. */
+juce::Point<int> onNeedle (float radius, float degrees)
+{
+    const float a = juce::degreesToRadians (degrees), box = 301.0f / 360.0f, face = 700.0f / 941.0f;
+    const float x = 180.0f + radius * std::sin (a), y = 174.0f - radius * std::cos (a);
+    return { juce::roundToInt ((624.0f + x * box) * face),
+             juce::roundToInt ((134.0f + (295.0f - 350.0f * box) / 2.0f + y * box) * face) };
+}
+
+TEST_F (EditorFixture, TheDialNeedleRestsAtNoReductionAndPinsBeyondThirtyDecibels)
+{
+    corvane::testing::ScopedTheme theme (0);
+    const auto gold = drawing::Scene::themeRole (compressorScene().root, "--value-arc-gold");
+    const auto resting = corvane::testing::paintInTheme (*editor, 0);
+    EXPECT_TRUE (
+        corvane::testing::pixelMatches (resting, onNeedle (90, 115).x, onNeedle (90, 115).y, gold, 40));
+    EXPECT_FALSE (
+        corvane::testing::pixelMatches (resting, onNeedle (90, -135).x, onNeedle (90, -135).y, gold, 40));
+
+    // A loud tone 60 dB over the threshold at 20:1 takes it down by far more than 30 dB.
+    editor->setParameter (ids::threshold, -60.0f);
+    editor->setParameter (ids::ratio, 20.0f);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (0, i, 0.9f * (float) std::sin (0.05 * (block * 512 + i))),
+                buffer.setSample (1, i, buffer.getSample (0, i));
+        processor.processBlock (buffer, midi);
+    }
+    const float change = processor.meters().gainChangeDb.load();
+    ASSERT_LT (change, -30.0f);
+    EXPECT_EQ (DialDisplay::text (change), drawing::formatNumber (change, 1) + " dB");
+    const auto pinned = corvane::testing::paintInTheme (*editor, 0);
+    EXPECT_TRUE (
+        corvane::testing::pixelMatches (pinned, onNeedle (90, -135).x, onNeedle (90, -135).y, gold, 40));
+    EXPECT_FALSE (
+        corvane::testing::pixelMatches (pinned, onNeedle (90, 115).x, onNeedle (90, 115).y, gold, 40));
+}
+
 TEST_F (EditorFixture, PaintsInEveryThemeWithTheDisplaysAndReadouts)
 {
     const juce::File folder (CORVANE_COMPRESSOR_ARTIFACTS);
@@ -261,6 +345,18 @@ TEST_F (EditorFixture, PaintsInEveryThemeWithTheDisplaysAndReadouts)
         EXPECT_EQ (image.getWidth(), 1050);
         corvane::testing::writePng (
             image, folder.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png"));
+    }
+    // The overlay over the face, its knobs and readouts live.
+    editor->overlay().setVisible (true);
+    for (const auto theme : allThemes)
+    {
+        const corvane::testing::ScopedTheme scoped (theme);
+        const auto panel = drawing::Scene::themeRole (compressorScene().root, "--panel-raised");
+        const auto image = corvane::testing::paintInTheme (*editor, theme);
+        corvane::testing::writePng (
+            image, folder.getChildFile (juce::String ("editor-overlay-") + tokens::themeId (theme) + ".png"));
+        EXPECT_TRUE (corvane::testing::pixelMatches (image, juce::roundToInt (1150 * 700.0f / 941.0f),
+                                                     juce::roundToInt (530 * 700.0f / 941.0f), panel, 4));
     }
 }
 } // namespace
