@@ -2,6 +2,7 @@
 #include "effects/dynamics/compressor/CompressorFace.h"
 #include "effects/dynamics/compressor/CompressorParameters.h"
 #include "effects/face/FaceTextHelpers.h"
+#include "plugin/drawing/RepaintCellMask.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,77 @@ TEST_F (EditorFixture, ADragOnTheThresholdKnobChangesItInOneGesture)
     EXPECT_EQ (count.begins, 1);
     EXPECT_EQ (count.ends, 1);
     processor.removeListener (&count);
+}
+
+/** The editor in a window: what a timer tick repaints after a change, read from the repaint cell
+    mask of the paint pass that a one-pixel fence repaint at the top-left corner joins. */
+struct WindowedEditor : EditorFixture
+{
+    WindowedEditor()
+    {
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    ~WindowedEditor() override { editor->removeFromDesktop(); }
+
+    /** The cells but the fence's of the next paint pass after the fence and whatever came before. */
+    std::vector<juce::Point<int>> nextPassCells()
+    {
+        auto& mask = drawing::repaintCellMask();
+        mask.valid = false;
+        editor->repaint (0, 0, 1, 1);
+        EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return mask.valid; }));
+        std::vector<juce::Point<int>> cells;
+        for (int row = 0; row < mask.rows; ++row)
+            for (int column = 0; column < mask.columns; ++column)
+                if (mask.cellIsSet (column, row) && (row > 0 || column > 0))
+                    cells.push_back ({ column, row });
+        return cells;
+    }
+
+    /** The cells the editor's tick repaints after `change`, once every earlier paint is done. The
+        editor's own timer runs between passes, so it is given the change only here. */
+    std::vector<juce::Point<int>> repaintedAfter (const std::function<void()>& change)
+    {
+        EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return nextPassCells().empty(); }));
+        change();
+        editor->timerCallback();
+        return nextPassCells();
+    }
+};
+
+TEST_F (WindowedEditor, AnIdleEditorAndAHiddenOverlaysLookaheadRepaintNothing)
+{
+    auto set = [this] (const char* id, float normalised)
+    { return [=] { processor.parameterState().getParameter (id)->setValueNotifyingHost (normalised); }; };
+    EXPECT_TRUE (repaintedAfter ([] {}).empty());
+    EXPECT_TRUE (repaintedAfter (set (ids::lookahead, 0.5f)).empty());
+    EXPECT_FALSE (repaintedAfter (set (ids::knee, 0.5f)).empty());
+}
+
+TEST_F (WindowedEditor, AMeterChangeRepaintsOnlyTheDialAndTheMeters)
+{
+    processor.prepareToPlay (48000.0, 512);
+    const auto cells = repaintedAfter (
+        [this]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, -0.25f);
+            processor.processBlock (buffer, midi);
+        });
+    ASSERT_FALSE (cells.empty());
+    const float face = 700.0f / 941.0f;
+    // The dial and both meters, in editor pixels, with a cell's slack around them.
+    const auto followed = juce::Rectangle<float> (624, 134, 301, 295)
+                              .getUnion ({ 961, 148, 196, 282 })
+                              .transformedBy (juce::AffineTransform::scale (face))
+                              .expanded (8.0f);
+    for (const auto cell : cells)
+        EXPECT_TRUE (followed.contains ((float) cell.x * 8.0f + 4.0f, (float) cell.y * 8.0f + 4.0f))
+            << "cell " << cell.x << "," << cell.y;
 }
 
 TEST (CompressorEditorLifetime, OpensAndClosesRepeatedlyWhileAudioRuns)
