@@ -319,7 +319,7 @@ void Editor::resized()
 
 void Editor::paintFace (juce::Graphics& g)
 {
-    drawing::paintLayers (g, compressorScene(), theme(), face.values);
+    faceBackdrop.paint (g, compressorScene(), face.values, currentStateKey(), &face);
     // Knobs the face draws static because no live control stands for them.
     const auto list = theme()["knobs"];
     for (int i = 0; i < list.size(); ++i)
@@ -394,14 +394,19 @@ void Editor::paintReadouts (juce::Graphics& g)
     }
 }
 
+juce::String Editor::currentStateKey() const
+{
+    juce::String key;
+    for (const auto& name : conditionParameters)
+        key << name << "=" << conditionValue (name) << ";";
+    return key + presetName;
+}
+
 void Editor::timerCallback()
 {
     presetObjects.history->tick (nowMs());
 
-    juce::String key;
-    for (const auto& name : conditionParameters)
-        key << name << "=" << conditionValue (name) << ";";
-    key << presetName;
+    const auto key = currentStateKey();
     if (key != stateKey)
     {
         stateKey = key;

@@ -5,6 +5,7 @@
 #include "effects/dynamics/compressor/CompressorProcessor.h"
 #include "effects/face/OverlayPanel.h"
 #include "plugin/controls/TooltipWindow.h"
+#include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/Knob.h"
 #include "plugin/drawing/Target.h"
@@ -50,6 +51,8 @@ public:
     /** The targets by label, in the scene's order. */
     const std::vector<std::unique_ptr<drawing::Target>>& targets() const noexcept { return faceTargets; }
     const std::vector<FittedDisplay*>& displays() const noexcept { return displayList; }
+    /** The face's static picture, rendered again only for a new state key, theme or size. */
+    const drawing::BackdropCache& backdrop() const noexcept { return faceBackdrop; }
 
     /** The editor timer's work, callable from tests. */
     void timerCallback() override;
@@ -61,6 +64,8 @@ private:
     void wireTarget (drawing::Target& target, const juce::String& label);
     void toggle (const juce::String& parameterId);
     void refreshPresetName();
+    /** Each condition parameter's value, then the displayed preset name. */
+    juce::String currentStateKey() const;
     void paintFace (juce::Graphics& g);
     void paintReadouts (juce::Graphics& g);
     std::vector<int> presetOrder() const;
@@ -73,6 +78,7 @@ private:
     drawing::Canvas face;
     juce::StringArray conditionParameters;
     juce::String stateKey;
+    drawing::BackdropCache faceBackdrop;
     std::vector<std::unique_ptr<drawing::Knob>> knobs;
     std::vector<std::unique_ptr<drawing::Target>> faceTargets;
     std::vector<std::unique_ptr<FittedDisplay>> ownedDisplays;

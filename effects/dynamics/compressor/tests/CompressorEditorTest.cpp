@@ -407,6 +407,21 @@ TEST_F (EditorFixture, TheDialNeedleRestsAtNoReductionAndPinsBeyondThirtyDecibel
         corvane::testing::pixelMatches (pinned, onNeedle (90, 115).x, onNeedle (90, 115).y, gold, 40));
 }
 
+TEST_F (EditorFixture, TheStaticFaceRendersOncePerStateAndTheme)
+{
+    corvane::testing::paintInTheme (*editor, 0);
+    const int first = editor->backdrop().renders;
+    corvane::testing::paintInTheme (*editor, 0);
+    editor->setParameter (ids::attack, 30.0f); // no condition reads it
+    corvane::testing::paintInTheme (*editor, 0);
+    EXPECT_EQ (editor->backdrop().renders, first);
+    editor->setParameter (ids::model, 3.0f);
+    corvane::testing::paintInTheme (*editor, 0);
+    EXPECT_EQ (editor->backdrop().renders, first + 1);
+    corvane::testing::paintInTheme (*editor, 2);
+    EXPECT_EQ (editor->backdrop().renders, first + 2);
+}
+
 TEST_F (EditorFixture, PaintsInEveryThemeWithTheDisplaysAndReadouts)
 {
     const juce::File folder (CORVANE_COMPRESSOR_ARTIFACTS);
