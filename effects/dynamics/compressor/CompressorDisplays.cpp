@@ -86,6 +86,11 @@ double curveOutputDb (double x, double threshold, double ratio, double knee, dou
     return y + output;
 }
 
+float thresholdLabelX (float lineX)
+{
+    return lineX > 290.0f ? lineX - 125.0f : lineX + 8.0f;
+}
+
 float dialAngle (float gainChangeDb)
 {
     static const std::pair<float, float> table[] = { { -30.0f, -135.0f }, { -20.0f, -110.0f },
@@ -214,7 +219,7 @@ void CurveDisplay::paintBox (juce::Graphics& g)
     g.drawEllipse (juce::Rectangle<float> (13.0f, 13.0f).withCentre (marker), 3.0f);
 
     g.setColour (ink);
-    const float labelX = line > 290.0f ? line - 125.0f : line + 8.0f;
+    const float labelX = thresholdLabelX (line);
     drawing::drawAlignedText (g, "Threshold", labelX, 22.0f, font, TextAlignment::left);
     drawing::drawAlignedText (g, formatNumber (threshold, 1) + " dB", labelX, 44.0f, font,
                               TextAlignment::left);

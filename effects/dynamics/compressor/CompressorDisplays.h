@@ -13,6 +13,10 @@ juce::String readoutText (const juce::String& parameterId, float value);
 double curveOutputDb (double x, double threshold, double ratio, double knee, double makeup, double mix,
                       double output, bool bypassed);
 
+/** Where the curve's "Threshold" label starts for the threshold line at x (design box): 125 to its
+    left beyond x 290, else 8 to its right. */
+float thresholdLabelX (float lineX);
+
 /** The gain-reduction needle's angle in degrees (0 up, clockwise) for a gain change in dB. */
 float dialAngle (float gainChangeDb);
 

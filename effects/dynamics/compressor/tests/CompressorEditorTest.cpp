@@ -351,6 +351,58 @@ TEST (CompressorDisplays, DialNeedleTextAndMeterBars)
         EXPECT_NEAR (meterTop (db), top, 1e-4f) << db;
 }
 
+TEST (CompressorDisplays, TheThresholdLabelMovesToTheLeftOfALineFarRight)
+{
+    // The line of a threshold T stands at (T + 48) / 60 * 342 + 58.
+    const auto lineOf = [] (float t) { return (t + 48.0f) / 60.0f * 342.0f + 58.0f; };
+    EXPECT_NEAR (thresholdLabelX (lineOf (-7.0f)), lineOf (-7.0f) - 125.0f, 1e-4f);
+    EXPECT_NEAR (thresholdLabelX (lineOf (-8.0f)), lineOf (-8.0f) + 8.0f, 1e-4f);
+}
+
+TEST_F (EditorFixture, SilenceEmptiesTheMetersAndTheHeldBarFallsPerPaint)
+{
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 7, 0.5f);
+    processor.processBlock (buffer, midi);
+    auto& meter = dynamic_cast<MeterDisplay&> (*editor->displays()[2]);
+    corvane::testing::paintInTheme (meter, 0);
+    EXPECT_NEAR (meter.heldDb(), -6.0206f, 1e-3f);
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    for (int paint = 1; paint <= 3; ++paint)
+    {
+        corvane::testing::paintInTheme (meter, 0);
+        EXPECT_NEAR (meter.heldDb(), -6.0206f - 0.6f * (float) paint, 1e-3f) << paint;
+    }
+    // After silence only the held bar still shows.
+    const auto image = corvane::testing::paintInTheme (meter, 0);
+    const float s = juce::jmin ((float) meter.getWidth() / 100.0f, (float) meter.getHeight() / 290.0f);
+    const auto empty = [&] (float x, float y)
+    {
+        const corvane::testing::ScopedTheme theme (0);
+        const auto casing = drawing::Scene::themeRole (compressorScene().root, "--knob-dark-high");
+        return corvane::testing::pixelMatches (
+            image, juce::roundToInt (((float) meter.getWidth() - 100.0f * s) / 2.0f + x * s),
+            juce::roundToInt (((float) meter.getHeight() - 290.0f * s) / 2.0f + y * s), casing, 6);
+    };
+    EXPECT_TRUE (empty (38.5f, 200.0f)) << "the left bar is empty";
+    EXPECT_TRUE (empty (58.5f, 200.0f)) << "the right bar is empty";
+    EXPECT_FALSE (empty (78.5f, 200.0f)) << "the held bar still stands";
+}
+
+TEST_F (EditorFixture, TheKeyboardPressesAFocusedTarget)
+{
+    auto* rms = target ("RMS");
+    ASSERT_NE (rms, nullptr);
+    EXPECT_TRUE (rms->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (plain (processor, ids::detector), 1.0f);
+    EXPECT_TRUE (target ("Mid / Side")->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (plain (processor, ids::midSide), 1.0f);
+}
+
 TEST (CompressorDisplays, TheCurveIsTheLawOrTheIdentity)
 {
     // threshold, ratio, knee, makeup, mix, output, bypass at inputs -40, -10 and +6 dB.
