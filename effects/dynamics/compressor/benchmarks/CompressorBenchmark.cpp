@@ -23,13 +23,12 @@ void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
     state.counters["x_realtime"] = audioSeconds / seconds;
 }
 
-/** The baseline: per channel a one-pole peak follower, its level in dB above a -18 dB threshold
-    at 4:1, and that gain applied. */
+/** The baseline: per channel a one-pole peak follower and one dB-to-gain conversion per sample. */
 void BM_PlainPeakFollower (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
     auto buffer = corvane::testing::benchmarkSignal (blockSize);
-    const double attack = std::exp (-1.0 / (0.010 * sampleRate));
+    const double attack = std::exp (-1.0 / (0.001 * sampleRate));
     const double release = std::exp (-1.0 / (0.100 * sampleRate));
     double envelope[2] = {};
     timeRealTime (state, blockSize,
@@ -41,12 +40,11 @@ void BM_PlainPeakFollower (benchmark::State& state)
                           double level = envelope[channel];
                           for (int i = 0; i < blockSize; ++i)
                           {
-                              const double x = std::abs ((double) samples[i]);
-                              const double coefficient = x > level ? attack : release;
-                              level = x + coefficient * (level - x);
-                              const double overDb = 20.0 * std::log10 (level + 1e-9) + 18.0;
-                              const double gainDb = overDb > 0.0 ? -0.75 * overDb : 0.0;
-                              samples[i] = (float) (samples[i] * std::pow (10.0, gainDb / 20.0));
+                              const double x = samples[i];
+                              const double a = std::abs (x);
+                              const double k = a > level ? attack : release;
+                              level = k * level + (1.0 - k) * a;
+                              samples[i] = (float) (x * std::pow (10.0, -12.0 * level / 20.0));
                           }
                           envelope[channel] = level;
                       }
