@@ -95,6 +95,11 @@ Editor::Editor (Processor& processorToEdit)
             regions.push_back (std::move (region));
         }
 
+    if (const auto* list = theme()["texts"].getArray())
+        for (const auto& text : *list)
+            if (text["owner"].toString() == "compressor.region.levels")
+                levelReadouts.push_back (drawing::textNodeBounds (text).getSmallestIntegerContainer());
+
     for (const auto* group : { "layers", "texts" })
         if (const auto* list = theme()[group].getArray())
             for (const auto& item : *list)
@@ -433,6 +438,9 @@ void Editor::timerCallback()
         for (auto* display : displayList)
             if (display->followsMeters())
                 display->repaint();
+        // The level texts below the meters show the same peaks.
+        for (const auto& area : levelReadouts)
+            face.repaint (area);
     }
 }
 } // namespace corvane::compressor

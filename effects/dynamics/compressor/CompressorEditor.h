@@ -84,6 +84,7 @@ private:
     std::vector<std::unique_ptr<FittedDisplay>> ownedDisplays;
     std::vector<FittedDisplay*> displayList;
     std::vector<std::unique_ptr<juce::Component>> regions;
+    std::vector<juce::Rectangle<int>> levelReadouts; // what the level texts dirty, design pixels
     std::unique_ptr<drawing::OverlayPanel> overlayPanel;
     std::array<float, 14> polled {};
     std::array<float, 3> polledOverlay {};

@@ -3,6 +3,7 @@
 #include "effects/dynamics/compressor/CompressorParameters.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "plugin/drawing/RepaintCellMask.h"
+#include "plugin/drawing/TextCulling.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -287,14 +288,40 @@ TEST_F (WindowedEditor, AMeterChangeRepaintsOnlyTheDialAndTheMeters)
         });
     ASSERT_FALSE (cells.empty());
     const float face = 700.0f / 941.0f;
-    // The dial and both meters, in editor pixels, with a cell's slack around them.
-    const auto followed = juce::Rectangle<float> (624, 134, 301, 295)
-                              .getUnion ({ 961, 148, 196, 282 })
-                              .transformedBy (juce::AffineTransform::scale (face))
-                              .expanded (8.0f);
+    // The dial, both meters and the level texts below them, in editor pixels, with a cell's slack.
+    auto area = juce::Rectangle<float> (624, 134, 301, 295).getUnion ({ 961, 148, 196, 282 });
+    const auto texts = drawing::themeOf (compressorScene().root)["texts"];
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts[i]["owner"].toString() == "compressor.region.levels")
+            area = area.getUnion (drawing::textNodeBounds (texts[i]));
+    const auto followed = area.transformedBy (juce::AffineTransform::scale (face)).expanded (8.0f);
+    EXPECT_FALSE (followed.contains (juce::Rectangle<float> (261, 534, 100, 100) * face)) << "not the knobs";
     for (const auto cell : cells)
         EXPECT_TRUE (followed.contains ((float) cell.x * 8.0f + 4.0f, (float) cell.y * 8.0f + 4.0f))
             << "cell " << cell.x << "," << cell.y;
+}
+
+TEST_F (WindowedEditor, ReadoutsOutsideTheRepaintedCellsAreSkipped)
+{
+    processor.prepareToPlay (48000.0, 512);
+    repaintedAfter (
+        [this]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, 0.5f);
+            processor.processBlock (buffer, midi);
+        });
+    // In that pass, of all readouts only the level texts below the meters are drawn.
+    juce::StringArray drawn;
+    const auto texts = drawing::themeOf (compressorScene().root)["texts"];
+    for (int i = 0; i < texts.size(); ++i)
+        if ((bool) texts[i]["readout"] &&
+            !drawing::nodeContains (editor->canvas(), drawing::readRect (texts[i]["box"])))
+            drawn.add (texts[i]["text"].toString() + "@" +
+                       juce::String ((int) drawing::readFloat (texts[i]["x"])));
+    EXPECT_EQ (drawn.joinIntoString (" "), "-inf dB@975 -inf dB@1080");
 }
 
 TEST (CompressorEditorLifetime, OpensAndClosesRepeatedlyWhileAudioRuns)
