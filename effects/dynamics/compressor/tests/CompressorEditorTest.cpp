@@ -209,6 +209,33 @@ TEST_F (EditorFixture, TheActiveCategoryClickedAgainClearsTheFilter)
     EXPECT_EQ (editor->conditionValue ("snapshotB"), 1);
 }
 
+TEST_F (EditorFixture, UndoRightAfterAnEditAndSnapshotsLeaveLookaheadAlone)
+{
+    editor->setParameter (ids::knee, 15.0f);
+    editor->timerCallback();
+    target ("Undo")->action();
+    EXPECT_EQ (plain (processor, ids::knee), 6.0f);
+    target ("Redo")->action();
+    EXPECT_EQ (plain (processor, ids::knee), 15.0f);
+
+    editor->setParameter (ids::lookahead, 9.0f);
+    target ("Snapshot B")->action();
+    EXPECT_EQ (plain (processor, ids::knee), 6.0f);
+    target ("Snapshot A")->action();
+    EXPECT_EQ (plain (processor, ids::knee), 15.0f);
+    EXPECT_EQ (plain (processor, ids::lookahead), 9.0f);
+}
+
+TEST_F (EditorFixture, TheEditorSizeKeepsWithinItsLimits)
+{
+    const auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 600);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 400);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1050);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 700);
+}
+
 TEST_F (EditorFixture, ADragOnTheThresholdKnobChangesItInOneGesture)
 {
     GestureCount count;
