@@ -12,13 +12,6 @@ namespace
 {
 using drawing::readRect;
 
-/** Restores the module's theme after a test that switches it. */
-struct ThemeGuard
-{
-    tokens::Theme saved = tokens::currentTheme();
-    ~ThemeGuard() { tokens::setTheme (saved); }
-};
-
 juce::var find (const juce::var& list, const juce::String& key, const juce::String& value)
 {
     if (const auto* items = list.getArray())
@@ -178,7 +171,7 @@ TEST (CompressorFace, UnmappedControlsNameTheirParameters)
 
 TEST (CompressorFace, StaticFacePaintsInEveryThemeAndTheThemesDiffer)
 {
-    ThemeGuard guard;
+    const corvane::testing::ScopedTheme guard (tokens::currentTheme()); // puts the theme back
     const auto& scene = compressorScene();
     const juce::File folder (CORVANE_COMPRESSOR_ARTIFACTS);
     folder.createDirectory();
