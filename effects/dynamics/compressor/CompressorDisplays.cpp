@@ -29,9 +29,10 @@ float interpolate (const std::pair<float, float> (&table)[n], float x)
     return table[n - 1].second;
 }
 
-const Processor& compressorOf (const juce::AudioProcessor& processor)
+/** Displays are made only by the Compressor's editor, for its processor. */
+Processor& compressorOf (juce::AudioProcessor& processor)
 {
-    return static_cast<const Processor&> (processor);
+    return static_cast<Processor&> (processor);
 }
 
 float decibels (float linear)
@@ -127,8 +128,7 @@ void FittedDisplay::paint (juce::Graphics& g)
 
 float FittedDisplay::value (const char* parameterId) const
 {
-    auto& tree = const_cast<Processor&> (compressorOf (processor)).parameterState();
-    return tree.getRawParameterValue (parameterId)->load();
+    return compressorOf (processor).parameterState().getRawParameterValue (parameterId)->load();
 }
 
 juce::Colour FittedDisplay::role (const char* name) const
