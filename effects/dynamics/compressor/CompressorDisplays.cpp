@@ -1,5 +1,6 @@
 #include "effects/dynamics/compressor/CompressorDisplays.h"
 
+#include "design/tokens/Theme.h"
 #include "effects/dynamics/compressor/CompressorFace.h"
 #include "effects/dynamics/compressor/CompressorProcessor.h"
 #include "effects/face/FaceTextHelpers.h"
@@ -121,9 +122,17 @@ FittedDisplay::FittedDisplay (juce::AudioProcessor& processorToShow, const juce:
 void FittedDisplay::paint (juce::Graphics& g)
 {
     const float s = juce::jmin ((float) getWidth() / box.x, (float) getHeight() / box.y);
-    g.addTransform (juce::AffineTransform::scale (s).translated (((float) getWidth() - box.x * s) / 2.0f,
-                                                                 ((float) getHeight() - box.y * s) / 2.0f));
+    fit = juce::AffineTransform::scale (s).translated (((float) getWidth() - box.x * s) / 2.0f,
+                                                       ((float) getHeight() - box.y * s) / 2.0f);
+    g.addTransform (fit);
     paintBox (g);
+}
+
+void FittedDisplay::paintCachedBackdrop (juce::Graphics& g,
+                                         const std::function<void (juce::Graphics&)>& painter)
+{
+    backdrop.paintPixelAligned (g, *this, tokens::themeId (tokens::currentTheme()),
+                                { 0.0f, 0.0f, box.x, box.y }, painter, fit);
 }
 
 float FittedDisplay::value (const char* parameterId) const
@@ -227,19 +236,8 @@ void CurveDisplay::paintBox (juce::Graphics& g)
     drawing::drawAlignedText (g, formatNumber (ratio, 2) + ":1", 350.0f, 132.0f, font, TextAlignment::left);
 }
 
-DialDisplay::DialDisplay (juce::AudioProcessor& processorToShow, const juce::var& displayNode)
-    : FittedDisplay (processorToShow, displayNode, { 360.0f, 350.0f })
+void DialDisplay::paintDialFace (juce::Graphics& g, juce::Point<float> centre, juce::Colour olive) const
 {
-}
-
-juce::String DialDisplay::text (float gainChangeDb)
-{
-    return gainChangeDb < 0.0f ? formatNumber (gainChangeDb, 1) + " dB" : juce::String ("0 dB");
-}
-
-void DialDisplay::paintBox (juce::Graphics& g)
-{
-    const juce::Point<float> centre (180.0f, 174.0f);
     g.setColour (role ("--knob-dark-mid"));
     g.fillEllipse (33.0f, 27.0f, 294.0f, 294.0f);
     g.setColour (role ("--edge-control"));
@@ -255,7 +253,6 @@ void DialDisplay::paintBox (juce::Graphics& g)
             juce::Line<float> (onArc (centre, 135.0f, angle), onArc (centre, major ? 121.0f : 128.0f, angle)),
             major ? 2.0f : 1.0f);
     }
-    const auto olive = role ("--selected-olive-ink");
     const auto labelFont = drawing::uiFont (fontSize > 0.0f ? fontSize : 17.0f);
     g.setColour (olive);
     for (const auto& [db, angle] : { std::pair { -20, -110.0f },
@@ -268,6 +265,23 @@ void DialDisplay::paintBox (juce::Graphics& g)
         const auto p = onArc ({ 180.0f, 179.0f }, 105.0f, angle);
         drawing::drawAlignedText (g, juce::String (db), p.x, p.y + 6.0f, labelFont, TextAlignment::centre);
     }
+}
+
+DialDisplay::DialDisplay (juce::AudioProcessor& processorToShow, const juce::var& displayNode)
+    : FittedDisplay (processorToShow, displayNode, { 360.0f, 350.0f })
+{
+}
+
+juce::String DialDisplay::text (float gainChangeDb)
+{
+    return gainChangeDb < 0.0f ? formatNumber (gainChangeDb, 1) + " dB" : juce::String ("0 dB");
+}
+
+void DialDisplay::paintBox (juce::Graphics& g)
+{
+    const juce::Point<float> centre (180.0f, 174.0f);
+    const auto olive = role ("--selected-olive-ink");
+    paintCachedBackdrop (g, [this, centre, olive] (juce::Graphics& b) { paintDialFace (b, centre, olive); });
 
     const float change = compressorOf (processor).meters().gainChangeDb.load (std::memory_order_relaxed);
     const float angle = dialAngle (change);
@@ -296,20 +310,31 @@ void MeterDisplay::paintBox (juce::Graphics& g)
     const float right = decibels (rightPeak.load (std::memory_order_relaxed));
     held = juce::jmax (held - 0.6f, left, right);
 
-    const auto font = drawing::uiFont (fontSize > 0.0f ? fontSize * 0.7f : 12.0f);
-    g.setColour (role ("--text"));
-    int i = 0;
-    for (const int db : { 6, 0, -6, -12, -24, -36, -60 })
-        drawing::drawAlignedText (g, juce::String (db), 2.0f, 12.0f + 40.0f * (float) i++, font,
-                                  TextAlignment::left);
     const float xs[] = { 32.0f, 52.0f, 72.0f };
-    const float levels[] = { left, right, held };
-    for (int bar = 0; bar < 3; ++bar)
+    const auto casingOf = [&xs] (int bar)
     {
         juce::Path casing;
         casing.addRoundedRectangle (xs[bar], 5.0f, 13.0f, 257.0f, 4.0f);
-        g.setColour (role ("--knob-dark-high"));
-        g.fillPath (casing);
+        return casing;
+    };
+    paintCachedBackdrop (g,
+                         [this, &casingOf] (juce::Graphics& b)
+                         {
+                             const auto font = drawing::uiFont (fontSize > 0.0f ? fontSize * 0.7f : 12.0f);
+                             b.setColour (role ("--text"));
+                             int i = 0;
+                             for (const int db : { 6, 0, -6, -12, -24, -36, -60 })
+                                 drawing::drawAlignedText (b, juce::String (db), 2.0f,
+                                                           12.0f + 40.0f * (float) i++, font,
+                                                           TextAlignment::left);
+                             b.setColour (role ("--knob-dark-high"));
+                             for (int bar = 0; bar < 3; ++bar)
+                                 b.fillPath (casingOf (bar));
+                         });
+    const float levels[] = { left, right, held };
+    for (int bar = 0; bar < 3; ++bar)
+    {
+        const auto casing = casingOf (bar);
         const float top = meterTop (levels[bar]);
         if (top >= 262.0f)
             continue;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "effects/face/DisplayBase.h"
+#include "plugin/drawing/Backdrop.h"
+
+#include <functional>
 
 namespace corvane::compressor
 {
@@ -30,13 +33,23 @@ public:
     FittedDisplay (juce::AudioProcessor& processor, const juce::var& displayNode, juce::Point<float> box);
     void paint (juce::Graphics& g) override;
 
+    /** Images of the static part rendered so far: one per theme, scale and position. */
+    int backdropRenders() const noexcept { return backdrop.renders; }
+
 protected:
     /** Draws in box coordinates. */
     virtual void paintBox (juce::Graphics& g) = 0;
+    /** Draws what `painter` draws (in box coordinates) from an image made once per theme, scale
+        and position. */
+    void paintCachedBackdrop (juce::Graphics& g, const std::function<void (juce::Graphics&)>& painter);
     float value (const char* parameterId) const;
     juce::Colour role (const char* name) const;
 
     juce::Point<float> box;
+
+private:
+    drawing::BackdropCache backdrop;
+    juce::AffineTransform fit; // box to component, as the last paint placed it
 };
 
 /** The transfer curve of the parameters, with its threshold and ratio labels. */
@@ -60,6 +73,8 @@ public:
 
 private:
     void paintBox (juce::Graphics& g) override;
+    /** The disc, track, ticks and labels, which change only with the theme. */
+    void paintDialFace (juce::Graphics& g, juce::Point<float> centre, juce::Colour olive) const;
 };
 
 /** The input or output level meter: left, right and a held bar that falls 0.6 dB per paint. */

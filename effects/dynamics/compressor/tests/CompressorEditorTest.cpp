@@ -513,7 +513,7 @@ TEST_F (EditorFixture, TheDialNeedleRestsAtNoReductionAndPinsBeyondThirtyDecibel
         corvane::testing::pixelMatches (pinned, onNeedle (90, 115).x, onNeedle (90, 115).y, gold, 40));
 }
 
-TEST_F (EditorFixture, TheStaticFaceRendersOncePerStateAndTheme)
+TEST_F (EditorFixture, StaticPartsRenderOncePerStateAndTheme)
 {
     corvane::testing::paintInTheme (*editor, 0);
     const int first = editor->backdrop().renders;
@@ -526,6 +526,16 @@ TEST_F (EditorFixture, TheStaticFaceRendersOncePerStateAndTheme)
     EXPECT_EQ (editor->backdrop().renders, first + 1);
     corvane::testing::paintInTheme (*editor, 2);
     EXPECT_EQ (editor->backdrop().renders, first + 2);
+
+    // The dial and the meters keep their static parts the same way; the curve has none.
+    const auto dialRenders = editor->displays()[1]->backdropRenders();
+    const auto meterRenders = editor->displays()[2]->backdropRenders();
+    corvane::testing::paintInTheme (*editor, 2);
+    EXPECT_EQ (editor->displays()[1]->backdropRenders(), dialRenders);
+    EXPECT_EQ (editor->displays()[2]->backdropRenders(), meterRenders);
+    corvane::testing::paintInTheme (*editor, 0);
+    EXPECT_EQ (editor->displays()[1]->backdropRenders(), dialRenders + 1);
+    EXPECT_EQ (editor->displays()[0]->backdropRenders(), 0);
 }
 
 TEST_F (EditorFixture, PaintsInEveryThemeWithTheDisplaysAndReadouts)
