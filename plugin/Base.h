@@ -79,6 +79,10 @@ public:
         host calls it on. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The parameter tree inside a saved state, still marked with its "product", when
+        setStateInformation would take it; an invalid tree when it would ignore it. Any thread. */
+    juce::ValueTree stateTreeOf (const void* data, int sizeInBytes) const;
+
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     /** Fills the description saved as the "playback" child; empty in the base. Called from

@@ -31,13 +31,21 @@ bool Base::isStateOfThisProduct (const juce::ValueTree& tree) const
     return isStateOfProduct (tree, parameters, productName);
 }
 
+juce::ValueTree Base::stateTreeOf (const void* data, int sizeInBytes) const
+{
+    auto tree = readStateTree (data, sizeInBytes, parameters.state.getType());
+    if (!tree.isValid() || !isStateOfThisProduct (tree))
+        return {};
+    return tree;
+}
+
 void Base::setStateInformation (const void* data, int sizeInBytes)
 {
     // A host restoring state ends any audition, whatever the state holds.
     endListening();
 
-    auto tree = readStateTree (data, sizeInBytes, parameters.state.getType());
-    if (!tree.isValid() || !isStateOfThisProduct (tree))
+    auto tree = stateTreeOf (data, sizeInBytes);
+    if (!tree.isValid())
         return;
 
     tree.removeProperty (productProperty, nullptr);

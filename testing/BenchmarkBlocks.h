@@ -33,4 +33,26 @@ double timeIterations (benchmark::State& state, Body&& body)
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
 }
+/** timeIterations, reported as "x_realtime": seconds of audio processed per second of time. */
+template <typename Body>
+void reportRealTime (benchmark::State& state, int blockSize, double sampleRate, Body&& body)
+{
+    const double seconds = timeIterations (state, body) * 1e-9;
+    state.counters["x_realtime"] = (double) state.iterations() * blockSize / sampleRate / seconds;
+}
+/** reportRealTime of the processor turning one block of benchmarkSignal into output, again and again. */
+template <typename Processor>
+void reportProcessingRealTime (benchmark::State& state, Processor& processor, int blockSize,
+                               double sampleRate)
+{
+    auto buffer = benchmarkSignal (blockSize);
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    reportRealTime (state, blockSize, sampleRate,
+                    [&]
+                    {
+                        buffer.makeCopyOf (input, true);
+                        processor.processBlock (buffer, midi);
+                    });
+}
 } // namespace corvane::testing

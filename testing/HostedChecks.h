@@ -2,10 +2,15 @@
 
 #include "testing/AllocationCounter.h"
 #include "testing/HostedPlugin.h"
+#include "testing/HostedStates.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 /** Checks every hosted product's test makes; the test executable links corvane_allocation_counter. */
@@ -106,5 +111,88 @@ inline void expectIdenticalOutput (juce::AudioProcessor& first, juce::AudioProce
     render (second, secondChannels, 2, length, blockSize);
     EXPECT_EQ (a, b);
     EXPECT_NE (a, noise);
+}
+/** Prepared again for blocks of 8192, the instance takes stereo noise in blocks of 0, 1, 7, 255,
+    256, 257, 1000, 8192 and 3 samples, every parameter but its bypass moved at random before each
+    (and a NaN as the third sample of every channel when withNaN), and gives finite samples only. */
+inline void expectFiniteForAnyBlock (juce::AudioPluginInstance& instance, double sampleRate, bool withNaN)
+{
+    instance.releaseResources();
+    instance.prepareToPlay (sampleRate, 8192); // a second prepare, another size
+    juce::Random random ((int) sampleRate);
+    juce::AudioBuffer<float> buffer (2, 8192);
+    juce::MidiBuffer midi;
+    for (const int size : { 0, 1, 7, 255, 256, 257, 1000, 8192, 3 })
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter != instance.getBypassParameter())
+                parameter->setValueNotifyingHost (random.nextFloat());
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, size);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < size; ++i)
+                block.setSample (c, i,
+                                 withNaN && i == 2 ? std::numeric_limits<float>::quiet_NaN()
+                                                   : random.nextFloat() * 2.0f - 1.0f);
+        instance.processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < size; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << size << " at " << i;
+    }
+}
+
+/** Makes an instance to test: a fresh one, one with the product's changed settings taken in, or a
+    donor of states. Null fails the test that asked for it. */
+using HostedLoader = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
+
+/** Both prepared afresh turn ten blocks of the same noise into the same samples. */
+inline void expectSameOutputForNoise (juce::AudioProcessor& first, juce::AudioProcessor& second,
+                                      double sampleRate, int blockSize)
+{
+    const auto input = noise (10 * blockSize, 7);
+    expectSameOutputAfresh (first, second, sampleRate, blockSize, { input.left, input.right });
+}
+
+/** A changed instance's state restores into a fresh one with the same parameters and output, and the
+    changed settings are heard against a fresh instance. */
+inline void expectStateRoundTrip (const HostedLoader& fresh, const HostedLoader& changed, double sampleRate,
+                                  int blockSize)
+{
+    auto original = changed();
+    ASSERT_NE (original, nullptr);
+    auto restored = fresh();
+    ASSERT_NE (restored, nullptr);
+    restoreState (*restored, saveState (*original));
+    expectSameParameterValues (*restored, *original);
+    expectSameOutputForNoise (*original, *restored, sampleRate, blockSize);
+
+    auto untouched = fresh();
+    ASSERT_NE (untouched, nullptr);
+    auto a = noise (4 * blockSize, 8), b = a;
+    render (*original, a, blockSize);
+    render (*untouched, b, blockSize);
+    EXPECT_NE (a.left, b.left); // the changed settings are heard
+}
+
+/** Each of statesToRefuse, made from the donor's state (foreign trees set parameterId to
+    foreignValue), leaves a changed instance's parameters and output as they were. */
+inline void expectDamagedStatesRefused (const HostedLoader& donor, const HostedLoader& changed,
+                                        const juce::String& parameterId, float foreignValue,
+                                        double sampleRate, int blockSize)
+{
+    auto source = donor();
+    ASSERT_NE (source, nullptr);
+    const auto component = componentStateOf (saveState (*source));
+    ASSERT_GT (component.getSize(), 64u);
+    for (const auto& [what, state] : statesToRefuse (component, parameterId, foreignValue))
+    {
+        SCOPED_TRACE (what);
+        auto instance = changed();
+        auto untouched = changed();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_NE (untouched, nullptr);
+        restoreState (*instance, hostStateAround (state));
+        expectSameParameterValues (*instance, *untouched);
+        expectSameOutputForNoise (*instance, *untouched, sampleRate, blockSize);
+    }
 }
 } // namespace corvane::testing

@@ -109,6 +109,43 @@ void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
     parameter->setValueNotifyingHost (range.convertTo0to1 (plainValue));
 }
 
+void expectMonoAndStereoOnly (const juce::String& bundlePath, double sampleRate, int blockSize,
+                              const std::function<void (juce::AudioPluginInstance&)>& prepare,
+                              const std::function<void (const std::vector<std::vector<float>>&)>& check)
+{
+    struct Case
+    {
+        const char* what;
+        HostedLayout layout;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "mono", HostedLayout::mono(), true },
+        { "stereo", HostedLayout::stereo(), true },
+        { "stereo with sidechain", HostedLayout::withSidechain (2), false },
+        { "three channels", { 3, false }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String error;
+        auto instance = tryLoadBundle (bundlePath, sampleRate, blockSize, c.layout, error);
+        ASSERT_EQ (instance != nullptr, c.accepted) << error;
+        if (instance == nullptr)
+            continue;
+        prepare (*instance);
+        std::vector<std::vector<float>> signal ((size_t) c.layout.channels, std::vector<float> (4096));
+        std::vector<float*> pointers;
+        for (auto& channel : signal)
+        {
+            channel[50] = 0.5f;
+            pointers.push_back (channel.data());
+        }
+        render (*instance, pointers.data(), c.layout.channels, 4096, 300);
+        check (signal);
+    }
+}
+
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
              int blockSize)
 {

@@ -54,6 +54,15 @@ void setPlain (juce::AudioPluginInstance& instance, const juce::String& id,
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
              int blockSize);
 
+/** Loads the bundle in the layouts every mono-or-stereo effect is offered: mono and stereo must be
+    accepted, stereo with a sidechain and three channels refused. Each accepted instance is
+    prepared (set it up in `prepare`), then gets a half-scale impulse at sample 50 of 4096 on every
+    channel in blocks of 300; the channels come back for `check`. Fails the current test on a
+    layout taken or refused wrongly. */
+void expectMonoAndStereoOnly (const juce::String& bundlePath, double sampleRate, int blockSize,
+                              const std::function<void (juce::AudioPluginInstance&)>& prepare,
+                              const std::function<void (const std::vector<std::vector<float>>&)>& check);
+
 /** Prepares both afresh, as a host does after releasing them, renders the same channels through
     each in blocks of blockSize and expects the same samples; returns the first one's output. */
 std::vector<std::vector<float>> expectSameOutputAfresh (juce::AudioProcessor& first,

@@ -66,14 +66,14 @@ bool brandMarksCreated()
     return created;
 }
 
-void drawBrandMark (juce::Graphics& g, juce::Rectangle<float> area)
+void drawBrandMark (juce::Graphics& g, juce::Rectangle<float> area, bool darkVariant)
 {
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return;
 
     const auto* light = lightMark();
     const auto* dark = darkMark();
-    if (const auto* mark = corvane::tokens::isDarkTheme() ? dark : light)
+    if (const auto* mark = darkVariant || corvane::tokens::isDarkTheme() ? dark : light)
         mark->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
 }
 } // namespace mirelo

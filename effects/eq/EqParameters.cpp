@@ -11,6 +11,9 @@ namespace corvane::eq
 {
 namespace
 {
+using plugin::addChoice;
+using plugin::addSwitch;
+
 const juce::StringArray bandTypes { "Bell", "Low shelf", "High shelf", "Low pass", "High pass", "Notch" };
 const juce::StringArray bandChannels { "Stereo", "Mid", "Side" };
 const juce::StringArray monitorModes { "Stereo", "Mono", "Delta" };
@@ -28,20 +31,6 @@ BandDefaults bandDefaults (int band)
     const auto& b = engine.band (band);
     return { b.type, static_cast<float> (std::exp2 (b.logFrequency.target)),
              static_cast<float> (std::exp2 (b.logQ.target)) };
-}
-
-void addSwitch (plugin::Base::ParameterList& layout, const juce::String& id, const juce::String& name,
-                bool defaultValue)
-{
-    layout.push_back (
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
-}
-
-void addChoice (plugin::Base::ParameterList& layout, const juce::String& id, const juce::String& name,
-                const juce::StringArray& choices, int defaultIndex)
-{
-    layout.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name,
-                                                                    choices, defaultIndex));
 }
 
 void addBand (plugin::Base::ParameterList& layout, int band)

@@ -111,6 +111,23 @@ juce::Font faceMenuFont()
     return kit::pluginUiFont (16.0f, false).getFont();
 }
 
+juce::Font FaceMenuLook::getPopupMenuFont()
+{
+    return faceMenuFont();
+}
+
+juce::Rectangle<int> FaceMenuLook::getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                                     juce::Rectangle<int> parentArea)
+{
+    return faceTooltipBounds (juce::roundToInt (faceMenuFont().getStringWidthFloat (text)), screenPos,
+                              parentArea);
+}
+
+void FaceMenuLook::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    drawFaceTooltip (g, text, width, height);
+}
+
 void drawFaceTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     const auto layer = kit::themeIsDorvik();

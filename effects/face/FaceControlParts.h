@@ -35,4 +35,15 @@ juce::String faceTargetTooltip (const juce::var& entry);
 
 /** The face's popup menu and tooltip font. */
 juce::Font faceMenuFont();
+
+/** The face editors' look for their menus and tooltips: menus in faceMenuFont, tooltips placed by
+    faceTooltipBounds and drawn by drawFaceTooltip. */
+class FaceMenuLook : public juce::LookAndFeel_V4
+{
+public:
+    juce::Font getPopupMenuFont() override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override;
+};
 } // namespace corvane::drawing

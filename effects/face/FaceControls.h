@@ -121,22 +121,8 @@ public:
 };
 
 /** The editor's look for its tooltips and menus. */
-class DrawingLook : public juce::LookAndFeel_V4
+class DrawingLook : public drawing::FaceMenuLook
 {
-public:
-    juce::Font getPopupMenuFont() override { return drawing::faceMenuFont(); }
-
-    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
-                                           juce::Rectangle<int> parentArea) override
-    {
-        const auto width = juce::roundToInt (drawing::faceMenuFont().getStringWidthFloat (text));
-        return drawing::faceTooltipBounds (width, screenPos, parentArea);
-    }
-
-    void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override
-    {
-        drawing::drawFaceTooltip (g, text, width, height);
-    }
 };
 
 /** The canvas that carries the face; the editor sets what it paints and, when it repaints by

@@ -2,11 +2,11 @@
 
 #include "design/tokens/Theme.h"
 #include "effects/face/FacePainting.h"
-#include "effects/face/FaceSvg.h"
 #include "effects/face/FaceValue.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/Scene.h"
 #include "plugin/drawing/StaticLayerCache.h"
+#include "plugin/drawing/VectorElement.h"
 
 namespace corvane::drawing
 {

@@ -18,16 +18,6 @@ juce::Rectangle<float> nonNegative (float x, float y, float w, float h)
     return { x, y, std::max (w, 0.0f), std::max (h, 0.0f) };
 }
 
-juce::Path shapeOf (juce::Rectangle<float> box, float radius, bool ellipse)
-{
-    juce::Path path;
-    if (ellipse)
-        path.addEllipse (box);
-    else
-        path.addRoundedRectangle (box, radius);
-    return path;
-}
-
 bool fillVisible (const juce::var& spec)
 {
     if (spec.hasProperty ("gradient"))
@@ -54,6 +44,16 @@ float outerShadowExtent (const juce::Array<juce::var>* shadows)
     return q;
 }
 } // namespace
+
+juce::Path boxShape (juce::Rectangle<float> box, float radius, bool ellipse)
+{
+    juce::Path path;
+    if (ellipse)
+        path.addEllipse (box);
+    else
+        path.addRoundedRectangle (box, radius);
+    return path;
+}
 
 bool clipIntersects (juce::Graphics& g, juce::Rectangle<float> area)
 {
@@ -106,7 +106,7 @@ void paintShadow (juce::Graphics& g, juce::Rectangle<float> box, float radius, c
     }
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (shapeOf (box, radius, ellipse));
+    g.reduceClipRegion (boxShape (box, radius, ellipse));
     const auto key = ShadowCache::boxKey (
         colour, {}, blur, box, nonNegative (x + spread + sx, y + spread + sy, w - 2 * spread, h - 2 * spread),
         radius, true, ellipse);
@@ -115,7 +115,8 @@ void paintShadow (juce::Graphics& g, juce::Rectangle<float> box, float radius, c
         g.drawImageAt (entry.image, entry.x, entry.y);
 }
 
-void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse)
+void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse,
+                         ShadowPainter shadowPainter)
 {
     const auto r = std::max (
         0.0f, std::min ({ readFloat (spec["radius"]), box.getWidth() * 0.5f, box.getHeight() * 0.5f }));
@@ -125,9 +126,9 @@ void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const ju
         (fillVisible (spec) || edgeBandsIntersect (g, box, r, outerShadowExtent (shadows))))
         for (const auto& shadow : *shadows)
             if (!(bool) shadow["inset"])
-                paintShadow (g, box, r, shadow, ellipse);
+                shadowPainter (g, box, r, shadow, ellipse);
 
-    const auto shape = shapeOf (box, r, ellipse);
+    const auto shape = boxShape (box, r, ellipse);
     if (spec.hasProperty ("gradient"))
         g.setFillType (gradientFill (box, spec["gradient"], colourFromSpec));
     else
@@ -137,7 +138,7 @@ void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const ju
     if (shadows != nullptr)
         for (const auto& shadow : *shadows)
             if ((bool) shadow["inset"])
-                paintShadow (g, box, r, shadow, ellipse);
+                shadowPainter (g, box, r, shadow, ellipse);
 
     paintBorders (g, box, spec, r, ellipse, colourFromSpec);
 }

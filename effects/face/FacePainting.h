@@ -16,14 +16,22 @@ bool edgeBandsIntersect (juce::Graphics& g, juce::Rectangle<float> box, float in
     its positive "box" (the box alone for an empty line), grown by 30. */
 bool textNeedsPainting (juce::Graphics& g, const juce::var& text);
 
+/** The box's shape: the inscribed ellipse, or a rounded rectangle of radius. */
+juce::Path boxShape (juce::Rectangle<float> box, float radius, bool ellipse);
+
 /** Draws one outer or inset shadow of a box whose clamped corner radius is radius, through the
     module's shadow cache; nothing for a clear colour. */
 void paintShadow (juce::Graphics& g, juce::Rectangle<float> box, float radius, const juce::var& shadow,
                   bool ellipse);
 
+/** How a decorated box draws one entry of its "shadows". */
+using ShadowPainter = void (*) (juce::Graphics& g, juce::Rectangle<float> box, float radius,
+                                const juce::var& shadow, bool ellipse);
+
 /** Draws a decorated box: outer shadows (skipped for an invisible fill whose edges lie outside
-    the repaint area), fill or gradient, inset shadows, borders. */
-void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse);
+    the repaint area), fill or gradient, inset shadows, borders; each shadow by shadowPainter. */
+void paintBoxDecoration (juce::Graphics& g, juce::Rectangle<float> box, const juce::var& spec, bool ellipse,
+                         ShadowPainter shadowPainter = paintShadow);
 
 /** Draws an embedded picture layer: an SVG fitted into "bounds", or a bitmap clipped to
     "radius" and fitted or ("cover") cropped. Nothing when the picture is missing or invalid. */

@@ -136,16 +136,6 @@ juce::var faceValue()
     return (*face.themes)[(std::size_t) theme];
 }
 
-juce::Colour colourFromSpec (const juce::var& ink)
-{
-    const auto role = ink["role"].toString();
-    if (role.isNotEmpty())
-        return tokens::colour (role.toStdString(), kit::themeIsDorvik());
-    const auto channel = [&ink] (int i)
-    { return (juce::uint8) juce::jlimit (0, 255, (int) at (ink["rgba"], i)); };
-    return juce::Colour (channel (0), channel (1), channel (2), channel (3));
-}
-
 namespace
 {
 juce::Font fontFromStyle (const juce::var& style, bool displayFamily)

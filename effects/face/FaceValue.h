@@ -22,9 +22,6 @@ const char* faceResource (const char* name, int& size);
     description is missing or malformed. */
 juce::var faceValue();
 
-/** "role" as a token colour when it is not empty, else the four integers of "rgba". */
-juce::Colour colourFromSpec (const juce::var& ink);
-
 /** The text style's font: the interface font below weight 700 (medium from 500), the bold
     application font from 700, the embedded display or serif face by family ("Serif" wins), at
     "size" with letter spacing as kerning. */

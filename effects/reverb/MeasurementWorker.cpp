@@ -45,6 +45,12 @@ MeasurementWorker::Result MeasurementWorker::result() const
     return published;
 }
 
+std::uint64_t MeasurementWorker::generation() const
+{
+    const std::lock_guard<std::mutex> lock (resultLock);
+    return published.generation;
+}
+
 bool MeasurementWorker::isCurrent (const Result& r) const
 {
     return r.generation > 0 && same ({ r.core, r.engine, r.sampleRate }, takeSnapshot());

@@ -36,6 +36,8 @@ public:
 
     /** The latest published result, copied under the mutex. Any thread. */
     Result result() const;
+    /** The published result's generation, without copying it. Any thread. */
+    std::uint64_t generation() const;
     /** The result belongs to the processor's present settings and published rate. */
     bool isCurrent (const Result& result) const;
 

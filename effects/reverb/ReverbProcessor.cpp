@@ -3,7 +3,7 @@
 #include "dsp/meters/FinitePeak.h"
 #include "effects/reverb/ReverbParameters.h"
 #include "effects/reverb/ReverbPresetLists.h"
-#include "plugin/parameters/ParameterBuilders.h"
+#include "effects/reverb/editor/ReverbEditor.h"
 
 #include <cmath>
 #include <limits>
@@ -202,7 +202,7 @@ void Processor::publish (const juce::AudioBuffer<float>& buffer, int channels)
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
@@ -212,12 +212,7 @@ bool Processor::hasEditor() const
 
 Processor::Presets Processor::buildPresets()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    presets::ParameterSet presetParameters (parameterState(), plugin::parametersWithoutBypass (*this));
-    Presets result;
-    result.library =
-        presets::makeFactoryLibrary (presetParameters, "Reverb", mainFactoryPresets(), &findPresetResource);
-    result.compare = std::make_unique<presets::CompareSlots> (presetParameters);
-    return result;
+    return presets::makeProductPresets (*this, parameterState(), "Reverb", mainFactoryPresets(),
+                                        &findPresetResource);
 }
 } // namespace corvane::reverb

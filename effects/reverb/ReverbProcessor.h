@@ -5,8 +5,7 @@
 #include "dsp/spectrum/SpectrumAnalyser.h"
 #include "effects/reverb/ReverbEngine.h"
 #include "plugin/Base.h"
-#include "plugin/presets/CompareSlots.h"
-#include "plugin/presets/PresetLibrary.h"
+#include "plugin/presets/ProductPresets.h"
 
 #include <array>
 #include <atomic>
@@ -22,12 +21,7 @@ class Processor : public plugin::Base
 public:
     static constexpr int scopeSize = 1024;
 
-    /** What an editor browses presets with; it owns them. */
-    struct Presets
-    {
-        std::unique_ptr<presets::PresetLibrary> library;
-        std::unique_ptr<presets::CompareSlots> compare;
-    };
+    using Presets = presets::ProductPresets;
 
     Processor();
     ~Processor() override;
@@ -44,7 +38,7 @@ public:
     double getTailLengthSeconds() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** The host's generic parameter view until the product has its own editor. */
+    /** The Reverb face. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

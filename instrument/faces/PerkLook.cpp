@@ -131,7 +131,7 @@ void PerkLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int
 {
     if (width <= 0 || height <= 0)
         return;
-    const auto domeRatio = (float) (double) slider.getProperties().getWithDefault ("domeRatio", 0.7);
+    const auto domeRatio = (float) (double) slider.getProperties().getWithDefault ("domeRatio", defaultDome);
     // 4096 steps move the pointer's tip by well under a tenth of a pixel on any knob a face holds.
     constexpr int steps = 4096;
     const auto step = juce::roundToInt (juce::jlimit (0.0f, 1.0f, position) * (float) steps);

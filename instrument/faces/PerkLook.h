@@ -11,11 +11,17 @@ namespace corvane::perk
 /** The drawn faces' look for their child controls: arc knobs with a dome, well-style combo
     boxes, power-glyph toggles and focus rings, every colour read from the current theme at paint
     time. Text buttons get only the focus ring; the face paints their labels. Component
-    properties: "olive" and "thumb" (combo box styles), "domeRatio" (knob dome, 0.7 by default).
+    properties: "olive" and "thumb" (combo box styles), "domeRatio" (knob dome, the default ratio otherwise).
     Message thread. */
 class PerkLook : public juce::LookAndFeel_V4
 {
 public:
+    /** defaultDomeRatio: the dome of a knob without a "domeRatio" property. */
+    explicit PerkLook (double defaultDomeRatio = 0.7)
+        : defaultDome (defaultDomeRatio)
+    {
+    }
+
     /** value with decimals places, less trailing zeros and a trailing point: 2.50 → "2.5". */
     static juce::String formatValue (double value, int decimals);
 
@@ -40,6 +46,8 @@ public:
 private:
     // Size, dome, theme, value step and enabled state: all a knob's picture depends on.
     using KnobKey = std::tuple<int, int, int, int, int, bool>;
+
+    const double defaultDome;
 
     static void paintKnob (juce::Graphics& g, float width, float height, float position, float domeRatio,
                            bool enabled);

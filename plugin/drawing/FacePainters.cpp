@@ -73,10 +73,13 @@ juce::Font faceFont (float height, bool medium)
 }
 
 void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float fontHeight,
-                juce::Justification justification, bool medium, juce::uint32 argb)
+                juce::Justification justification, bool medium, juce::uint32 argb, float kerning)
 {
     g.setColour (argbOrText (argb));
-    g.setFont (faceFont (fontHeight, medium));
+    auto font = faceFont (fontHeight, medium);
+    if (kerning > 0.0f)
+        font.setExtraKerningFactor (kerning);
+    g.setFont (font);
     g.drawText (text, area, justification, false);
 }
 

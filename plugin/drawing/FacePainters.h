@@ -12,9 +12,10 @@ constexpr float designScale = 0.68f;
 /** The plug-in UI font ("plugin-ui-medium-font" when medium) at height, never underlined. */
 juce::Font faceFont (float height, bool medium);
 
-/** Text in area without ellipsis; colour ARGB 0 means the theme's "--text". */
+/** Text in area without ellipsis; colour ARGB 0 means the theme's "--text". A kerning above 0 adds
+    that extra factor between letters. */
 void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float fontHeight,
-                juce::Justification justification, bool medium, juce::uint32 argb);
+                juce::Justification justification, bool medium, juce::uint32 argb, float kerning = 0.0f);
 
 /** An open chevron; direction 0 points down, 1 left, any other value right. */
 void drawChevron (juce::Graphics& g, juce::Point<float> centre, float size, int direction, juce::uint32 argb,

@@ -2,6 +2,7 @@
 
 #include "design/kit/KitText.h"
 #include "plugin/controls/SymbolText.h"
+#include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/Surface.h"
 
 #include <cmath>
@@ -157,53 +158,6 @@ void paintBitmapArt (juce::Graphics& g, const juce::var& layer, const Resource& 
     g.drawImageAt (composed, (int) std::lrint (box.getX()), (int) std::lrint (box.getY()));
 }
 
-float attribute (const juce::var& attributes, const char* name)
-{
-    return attributes[name].toString().getFloatValue();
-}
-
-juce::Path vectorPath (const juce::var& layer)
-{
-    const auto tag = layer["tag"].toString();
-    const auto a = layer["attributes"];
-    juce::Path path;
-    if (tag == "path")
-        path = juce::Drawable::parseSVGPath (a["d"].toString());
-    else if (tag == "rect")
-        path.addRoundedRectangle (attribute (a, "x"), attribute (a, "y"), attribute (a, "width"),
-                                  attribute (a, "height"), attribute (a, "rx"));
-    else if (tag == "circle")
-    {
-        const auto r = attribute (a, "r");
-        path.addEllipse (attribute (a, "cx") - r, attribute (a, "cy") - r, 2 * r, 2 * r);
-    }
-    else if (tag == "ellipse")
-    {
-        const auto rx = attribute (a, "rx"), ry = attribute (a, "ry");
-        path.addEllipse (attribute (a, "cx") - rx, attribute (a, "cy") - ry, 2 * rx, 2 * ry);
-    }
-    else if (tag == "line")
-    {
-        path.startNewSubPath (attribute (a, "x1"), attribute (a, "y1"));
-        path.lineTo (attribute (a, "x2"), attribute (a, "y2"));
-    }
-    else if (tag == "polyline" || tag == "polygon")
-    {
-        const auto numbers = splitNumbers (a["points"].toString(), " ,");
-        for (int i = 0; i + 1 < numbers.size(); i += 2)
-        {
-            const juce::Point<float> point (numbers[i].getFloatValue(), numbers[i + 1].getFloatValue());
-            if (i == 0)
-                path.startNewSubPath (point);
-            else
-                path.lineTo (point);
-        }
-        if (tag == "polygon" && !path.isEmpty())
-            path.closeSubPath();
-    }
-    return path;
-}
-
 juce::Colour withAlphaScaled (juce::Colour colour, float factor)
 {
     return colour.withAlpha (
@@ -275,34 +229,85 @@ juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fil
 
 void paintVectorLayer (juce::Graphics& g, const juce::var& layer)
 {
-    paintVectorShape (g, layer, readInk, 0.0f);
+    // A missing "opacity" is the SVG default, 1.
+    paintVectorShape (g, layer, readInk, 1.0f);
 }
+
+namespace
+{
+void paintElement (juce::Graphics& g, const juce::var& layer, const PreparedVectorElement& element,
+                   InkReader inkOf, float missingOpacity, bool keepPicture)
+{
+    if (element.empty || !needsPainting (g, element.bounds))
+        return;
+    const auto opacity = presentOr (layer, "opacity", missingOpacity);
+    const bool filled = layer["fill"].isObject(), stroked = layer["stroke"].isObject();
+    const auto fill =
+        filled ? withAlphaScaled (inkOf (layer["fill"]), presentOr (layer, "fillOpacity", 1.0f) * opacity)
+               : juce::Colours::transparentBlack;
+    const auto stroke = stroked ? withAlphaScaled (inkOf (layer["stroke"]),
+                                                   presentOr (layer, "strokeOpacity", 1.0f) * opacity)
+                                : juce::Colours::transparentBlack;
+    const auto draw = [&] (juce::Graphics& target)
+    {
+        target.addTransform (element.transform);
+        if (filled)
+        {
+            target.setColour (fill);
+            target.fillPath (element.path);
+        }
+        if (stroked)
+        {
+            target.setColour (stroke);
+            target.fillPath (element.outline);
+        }
+    };
+
+    // Pictures are made for elements up to a quarter of a face; larger ones (backdrops) are
+    // drawn directly rather than held as megabytes.
+    constexpr float largestPicture = 768.0f;
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto device = element.bounds * scale;
+    if (!keepPicture || scale <= 0.0f || device.getWidth() > largestPicture ||
+        device.getHeight() > largestPicture)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        draw (g);
+        return;
+    }
+    auto& picture = element.picture;
+    if (picture.image.isNull() || picture.scale != scale || picture.fill != fill.getARGB() ||
+        picture.stroke != stroke.getARGB())
+    {
+        // The picture keeps the element's own sub-pixel position, so copying it at whole pixels
+        // puts every edge where drawing it directly would.
+        const juce::Point<int> origin ((int) std::floor (device.getX()), (int) std::floor (device.getY()));
+        juce::Image image (juce::Image::ARGB,
+                           std::max (1, (int) std::ceil (device.getRight()) - origin.x + 1),
+                           std::max (1, (int) std::ceil (device.getBottom()) - origin.y + 1), true);
+        {
+            juce::Graphics target (image);
+            target.addTransform (
+                juce::AffineTransform::scale (scale).translated ((float) -origin.x, (float) -origin.y));
+            draw (target);
+        }
+        picture = { image, origin, scale, fill.getARGB(), stroke.getARGB() };
+    }
+    g.drawImageTransformed (
+        picture.image, juce::AffineTransform::translation ((float) picture.origin.x, (float) picture.origin.y)
+                           .scaled (1.0f / scale));
+}
+} // namespace
 
 void paintVectorShape (juce::Graphics& g, const juce::var& layer, InkReader inkOf, float missingOpacity)
 {
-    juce::Graphics::ScopedSaveState saved (g);
-    if (const auto* m = layer["transform"].getArray(); m && m->size() == 6)
-        g.addTransform (juce::AffineTransform (readFloat ((*m)[0]), readFloat ((*m)[2]), readFloat ((*m)[4]),
-                                               readFloat ((*m)[1]), readFloat ((*m)[3]),
-                                               readFloat ((*m)[5])));
-    const auto path = vectorPath (layer);
-    const auto opacity = presentOr (layer, "opacity", missingOpacity);
-    if (layer["fill"].isObject())
-    {
-        g.setColour (
-            withAlphaScaled (inkOf (layer["fill"]), presentOr (layer, "fillOpacity", 1.0f) * opacity));
-        g.fillPath (path);
-    }
-    if (layer["stroke"].isObject())
-    {
-        g.setColour (
-            withAlphaScaled (inkOf (layer["stroke"]), presentOr (layer, "strokeOpacity", 1.0f) * opacity));
-        const auto joint = layer["linejoin"].toString() == "round" ? juce::PathStrokeType::curved
-                                                                   : juce::PathStrokeType::mitered;
-        const auto cap = layer["linecap"].toString() == "round" ? juce::PathStrokeType::rounded
-                                                                : juce::PathStrokeType::butt;
-        g.strokePath (path, juce::PathStrokeType (readFloat (layer["strokeWidth"]), joint, cap));
-    }
+    paintElement (g, layer, preparedVectorElement (layer), inkOf, missingOpacity, true);
+}
+
+void paintPreparedVector (juce::Graphics& g, const juce::var& layer, const PreparedVectorElement& element,
+                          InkReader inkOf, float missingOpacity)
+{
+    paintElement (g, layer, element, inkOf, missingOpacity, false);
 }
 
 void paintSceneText (juce::Graphics& g, const juce::var& item, const juce::String& replacement, bool useBox,

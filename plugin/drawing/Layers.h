@@ -2,6 +2,7 @@
 
 #include "plugin/drawing/Scene.h"
 #include "plugin/drawing/Surface.h"
+#include "plugin/drawing/VectorElement.h"
 
 namespace corvane::drawing
 {
@@ -15,12 +16,17 @@ void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& laye
 /** The "viewBox" of an embedded SVG file, or (0, 0, 1, 1). */
 juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fileName);
 
-/** Draws one SVG-like shape with the layer's own inks. */
+/** Draws one SVG-like shape with the layer's own "rgba" inks, opaque when "opacity" is absent. */
 void paintVectorLayer (juce::Graphics& g, const juce::var& layer);
 
-/** Draws one SVG-like shape under its "transform": fill and stroke read by inkOf, scaled by
-    "opacity" (missingOpacity when absent) and by "fillOpacity" and "strokeOpacity". */
+/** Draws one SVG-like shape under its "transform", its element taken from the process's cache:
+    fill and stroke read by inkOf, scaled by "opacity" (missingOpacity when absent) and by
+    "fillOpacity" and "strokeOpacity"; nothing when its bounds need no painting. */
 void paintVectorShape (juce::Graphics& g, const juce::var& layer, InkReader inkOf, float missingOpacity);
+
+/** paintVectorShape with an element the caller prepared, drawn directly (no picture is kept). */
+void paintPreparedVector (juce::Graphics& g, const juce::var& layer, const PreparedVectorElement& element,
+                          InkReader inkOf, float missingOpacity);
 
 /** Draws a text item, or replacement when not empty, in its line box or (useBox) its "box". */
 void paintSceneText (juce::Graphics& g, const juce::var& item, const juce::String& replacement, bool useBox,

@@ -1,7 +1,9 @@
 #include "plugin/drawing/Scene.h"
 
+#include "design/kit/StyleContext.h"
 #include "design/tokens/FontRoles.h"
 #include "design/tokens/Theme.h"
+#include "design/tokens/TokenLookup.h"
 
 #include <cmath>
 
@@ -72,6 +74,16 @@ juce::Colour readInk (const juce::var& ink)
     return juce::Colour (channel (0), channel (1), channel (2), channel (3));
 }
 
+juce::Colour colourFromSpec (const juce::var& ink)
+{
+    const auto role = ink["role"].toString();
+    if (role.isNotEmpty())
+        return tokens::colour (role.toStdString(), kit::themeIsDorvik());
+    const auto channel = [&ink] (int i)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) at (ink["rgba"], i)); };
+    return juce::Colour (channel (0), channel (1), channel (2), channel (3));
+}
+
 juce::Colour parseCssColour (const juce::String& text)
 {
     const auto open = text.indexOfChar ('(');
@@ -127,6 +139,13 @@ juce::String parameterIdOf (const juce::String& controlId)
     if (at < 0)
         return {};
     return controlId.substring (at + marker.length()).upToFirstOccurrenceOf (".", false, false);
+}
+
+int optionIndexOf (const juce::String& controlId)
+{
+    if (controlId.endsWith (".control"))
+        return 0;
+    return controlId.fromLastOccurrenceOf (".option.", false, false).getIntValue();
 }
 
 bool conditionHolds (const juce::var& item, const ValueSource& values)

@@ -51,6 +51,9 @@ float readFloat (const juce::var& node);
 juce::Rectangle<float> readRect (const juce::var& node);
 /** The colour of an ink's "rgba" elements, truncated to integers. */
 juce::Colour readInk (const juce::var& ink);
+/** "role" as a token colour of the current theme when it is not empty, else the four integers of
+    "rgba". */
+juce::Colour colourFromSpec (const juce::var& ink);
 /** rgb()/rgba() text; fewer than three channels give transparent black. */
 juce::Colour parseCssColour (const juce::String& text);
 
@@ -61,6 +64,10 @@ platform::FontRecord cssFontFor (const juce::var& textItem);
 
 /** The id between ".parameter." and the next "." of a control id, or empty. */
 juce::String parameterIdOf (const juce::String& controlId);
+
+/** The choice an option button of a control id sets: 0 for the first (the id ends in
+    ".control"), else the number after ".option." ("shape.option.4" is 4). */
+int optionIndexOf (const juce::String& controlId);
 
 /** True when the item has no "when" object, or the value source's answer is one of its values. */
 bool conditionHolds (const juce::var& item, const ValueSource& values);

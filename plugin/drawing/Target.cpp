@@ -72,11 +72,16 @@ void Target::paint (juce::Graphics& g)
 {
     if (!focusVisible || !hasKeyboardFocus (false) || sceneFn == nullptr)
         return;
-    const auto bounds = getLocalBounds().toFloat();
-    const juce::Rectangle<float> ring (bounds.getX() + 1.0f, bounds.getY() + 1.0f,
-                                       std::max (0.0f, bounds.getWidth() - 2.0f),
-                                       std::max (0.0f, bounds.getHeight() - 2.0f));
-    g.setColour (Scene::themeRole (sceneFn().root, "--value-arc"));
+    paintFocusRing (g, getLocalBounds(), Scene::themeRole (sceneFn().root, "--value-arc"));
+}
+
+void paintFocusRing (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour colour)
+{
+    const auto area = bounds.toFloat();
+    const juce::Rectangle<float> ring (area.getX() + 1.0f, area.getY() + 1.0f,
+                                       std::max (0.0f, area.getWidth() - 2.0f),
+                                       std::max (0.0f, area.getHeight() - 2.0f));
+    g.setColour (colour);
     g.drawRoundedRectangle (ring, 4.0f, 2.0f);
 }
 

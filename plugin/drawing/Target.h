@@ -11,6 +11,9 @@ struct PresetControls;
 
 namespace corvane::drawing
 {
+/** A target's focus ring: the bounds moved in by 1, corner 4, 2 wide. */
+void paintFocusRing (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour colour);
+
 /** An invisible, focusable, accessible button over an area of the face. */
 class Target : public juce::Component, public juce::SettableTooltipClient
 {

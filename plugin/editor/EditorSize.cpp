@@ -57,6 +57,8 @@ EditorSize::EditorSize (juce::AudioProcessorEditor& editorToSize, juce::AudioPro
 {
     constrainer.setSizeLimits (limits.minimumWidth, limits.minimumHeight, limits.maximumWidth,
                                limits.maximumHeight);
+    if (limits.keepProportions && limits.defaultWidth > 0 && limits.defaultHeight > 0)
+        constrainer.setFixedAspectRatio ((double) limits.defaultWidth / (double) limits.defaultHeight);
     editor.setConstrainer (&constrainer);
     editor.setResizable (true, true);
 
@@ -65,7 +67,16 @@ EditorSize::EditorSize (juce::AudioProcessorEditor& editorToSize, juce::AudioPro
                                     (int) tree.getProperty ("editorWidth", limits.defaultWidth));
     const int height = juce::jlimit (limits.minimumHeight, limits.maximumHeight,
                                      (int) tree.getProperty ("editorHeight", limits.defaultHeight));
-    editor.setSize (width, height);
+    if (limits.keepProportions)
+    {
+        // A saved size of other proportions is brought back to them.
+        juce::Rectangle<int> bounds (width, height);
+        constrainer.checkBounds (bounds, { limits.defaultWidth, limits.defaultHeight }, {}, false, false,
+                                 true, true);
+        editor.setSize (bounds.getWidth(), bounds.getHeight());
+    }
+    else
+        editor.setSize (width, height);
     editor.addComponentListener (this);
 
     // Some hosts size the window only after the constructor returns; lay out once more then.

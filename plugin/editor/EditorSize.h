@@ -28,6 +28,8 @@ public:
         int defaultWidth = 0, defaultHeight = 0;
         int minimumWidth = 0, minimumHeight = 0;
         int maximumWidth = 0, maximumHeight = 0;
+        /** Keeps the default size's proportions, for a face that scales by one ratio. */
+        bool keepProportions = false;
     };
 
     EditorSize (juce::AudioProcessorEditor& editor, juce::AudioProcessorValueTreeState& parameterState,

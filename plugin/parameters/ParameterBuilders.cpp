@@ -19,11 +19,25 @@ std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& p
 
 void addFloatParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                         float minimum, float maximum, float defaultValue, const juce::String& unit,
-                        float skew, float interval)
+                        float skew, float interval, juce::AudioParameterFloatAttributes attributes)
 {
     layout.push_back (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (minimum, maximum, interval, skew),
-        defaultValue, juce::AudioParameterFloatAttributes().withLabel (unit)));
+        defaultValue, std::move (attributes).withLabel (unit)));
+}
+
+void addSwitch (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                bool defaultValue)
+{
+    layout.push_back (
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
+}
+
+void addChoice (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                const juce::StringArray& choices, int defaultIndex)
+{
+    layout.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name,
+                                                                    choices, defaultIndex));
 }
 
 void addParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,

@@ -11,11 +11,20 @@ namespace corvane::plugin
 std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor);
 
 /** Appends a float parameter (id version 1) over minimum .. maximum with that interval and skew,
-    the default, and the unit as its label; value texts are the framework's. Runs while the
-    processor is created. */
+    the default, and the unit as its label; value texts are the framework's unless the attributes
+    give their own. Runs while the processor is created. */
 void addFloatParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                         float minimum, float maximum, float defaultValue, const juce::String& unit,
-                        float skew = 1.0f, float interval = 0.001f);
+                        float skew = 1.0f, float interval = 0.001f,
+                        juce::AudioParameterFloatAttributes attributes = {});
+
+/** Appends an on/off switch (id version 1). */
+void addSwitch (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                bool defaultValue);
+
+/** Appends a choice of the texts (id version 1), defaultIndex chosen. */
+void addChoice (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                const juce::StringArray& choices, int defaultIndex);
 
 /** addFloatParameter with interval 0.001 and skew 1. */
 void addParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,

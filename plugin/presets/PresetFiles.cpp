@@ -95,7 +95,7 @@ FactoryResources factoryPresetResources (const ResourceLookup& lookup)
 }
 
 std::unique_ptr<PresetLibrary> makeFactoryLibrary (const ParameterSet& parameters,
-                                                   const juce::String& product, const char* mainList,
+                                                   const juce::String& product, const juce::String& mainList,
                                                    const ResourceLookup& lookup)
 {
     auto library = std::make_unique<PresetLibrary> (parameters, product);

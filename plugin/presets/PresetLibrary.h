@@ -100,6 +100,6 @@ FactoryResources factoryPresetResources (const ResourceLookup& lookup);
 /** The library of `product` over `parameters` with the main list compiled into the module, then
     the lists `lookup` finds, and the user presets. Message thread. */
 std::unique_ptr<PresetLibrary> makeFactoryLibrary (const ParameterSet& parameters,
-                                                   const juce::String& product, const char* mainList,
+                                                   const juce::String& product, const juce::String& mainList,
                                                    const ResourceLookup& lookup);
 } // namespace corvane::presets

@@ -12,6 +12,8 @@
 #include "plugin/controls/PolledSliderAttachment.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/drawing/Scene.h"
+#include "plugin/editor/ChoiceMenus.h"
+#include "plugin/editor/ThemeMenu.h"
 #include "plugin/presets/PresetLibrary.h"
 #include "plugin/presets/PresetMenu.h"
 
@@ -24,6 +26,17 @@
 #ifndef CORVANE_DYNAMICS_NAMESPACE
 #error "Define CORVANE_DYNAMICS_NAMESPACE to the effect's namespace before including SharedWidgets.h"
 #endif
+
+namespace corvane::plugin
+{
+/** The appearance menus' theme setter under the dynamics editors' name: writes "theme" to the
+    shared appearance file, re-themes and repaints the editor; nothing once it is gone. */
+inline void applyAppearanceThemeDeesser (juce::Component::SafePointer<juce::Component> editor,
+                                         tokens::Theme theme)
+{
+    applyAppearanceTheme (editor, theme);
+}
+} // namespace corvane::plugin
 
 namespace corvane::CORVANE_DYNAMICS_NAMESPACE
 {
@@ -145,13 +158,15 @@ public:
     kit::PolledSliderAttachmentPtr attachment;
 };
 
-/** The editor's A/B snapshots and the bodies of its preset and audition actions; the editor
-    derives from it, gives it its preset library and repaints its face when asked. */
+/** The editor's A/B snapshots, its choice and appearance menus and the bodies of its preset,
+    audition and chooser actions; the editor derives from it, passes itself, gives it its preset
+    library and repaints its face when asked. */
 class EditorRoutines
 {
 public:
-    explicit EditorRoutines (Processor& owner)
+    EditorRoutines (Processor& owner, juce::Component& editor)
         : routinesProcessor (owner)
+        , routinesEditor (editor)
     {
         snapshots[0] = snapshots[1] = collectValues();
     }
@@ -210,6 +225,34 @@ public:
     /** The stop-audition action. */
     void stopAudition() { routinesProcessor.endListening(); }
 
+    /** The pop-up of a choice parameter at the target: item n sets index n - 1 in one gesture
+        while the editor is open, a dismissal does nothing; no menu for any other parameter. */
+    void choose (const juce::String& parameterId, juce::Component& target)
+    {
+        if (isChoice (parameterId))
+            plugin::choose (routinesEditor, routinesProcessor.parameterState(), parameterId, target,
+                            chosenSetter (parameterId));
+    }
+
+    /** The menu that choose shows, to answer directly. */
+    plugin::MenuWithAnswer choiceMenuFor (const juce::String& parameterId)
+    {
+        if (!isChoice (parameterId))
+            return {};
+        auto& tree = routinesProcessor.parameterState();
+        return plugin::choiceMenu (routinesEditor, tree, parameterId, plugin::choiceTexts (tree, parameterId),
+                                   chosenSetter (parameterId));
+    }
+
+    /** The sidechain-chooser action. */
+    void chooseSidechainSource (juce::Component& target) { choose ("sidechainSource", target); }
+
+    /** "Dark", "Dorvik" and "Dorvik Dark" at the target, each applying its theme. */
+    void chooseAppearance (juce::Component& target) { plugin::addThemeMenu (target, routinesEditor); }
+
+    /** The menu that chooseAppearance shows, to answer directly. */
+    plugin::MenuWithAnswer appearanceMenu() { return plugin::themeMenu (routinesEditor); }
+
     presets::PresetLibrary* presetLibrary = nullptr;
     juce::String shownPresetName;
 
@@ -217,6 +260,26 @@ protected:
     virtual void repaintFace() = 0;
 
 private:
+    bool isChoice (const juce::String& parameterId) const
+    {
+        return dynamic_cast<juce::AudioParameterChoice*> (
+                   routinesProcessor.parameterState().getParameter (parameterId)) != nullptr;
+    }
+
+    /** Runs only while the editor exists: the menu's answer checks it first. */
+    std::function<void (int)> chosenSetter (const juce::String& parameterId)
+    {
+        return [this, parameterId] (int itemId)
+        {
+            if (itemId < 1)
+                return;
+            // A new key source ends what the old one was auditioning.
+            if (parameterId == "sidechainSource")
+                routinesProcessor.endListening();
+            drawing::setParameterFromUi (routinesProcessor, parameterId, (float) (itemId - 1));
+        };
+    }
+
     void presetShown()
     {
         shownPresetName = presetLibrary->currentName();
@@ -224,6 +287,7 @@ private:
     }
 
     Processor& routinesProcessor;
+    juce::Component& routinesEditor;
     std::array<std::vector<float>, 2> snapshots;
     int snapshot = 0;
 

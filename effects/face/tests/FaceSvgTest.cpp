@@ -1,10 +1,10 @@
-#include "effects/face/FaceSvg.h"
 #include "design/kit/StyleContext.h"
 #include "design/tokens/FontRoles.h"
 #include "design/tokens/TokenLookup.h"
 #include "effects/face/FaceText.h"
 #include "effects/face/tests/FaceTestSupport.h"
 #include "plugin/controls/SymbolText.h"
+#include "plugin/drawing/VectorElement.h"
 
 namespace corvane::drawing
 {

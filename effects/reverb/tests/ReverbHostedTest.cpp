@@ -105,6 +105,20 @@ void render (juce::AudioProcessor& processor, Stereo& signal)
     corvane::testing::render (processor, signal, blockSize);
 }
 
+TEST (ReverbHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto reverb = loadReverb();
+    ASSERT_NE (reverb, nullptr);
+    ASSERT_TRUE (reverb->hasEditor());
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (reverb->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
+}
+
 TEST (ReverbHosted, ParametersAsTheHostSeesThem)
 {
     auto reverb = loadReverb();

@@ -16,14 +16,6 @@ constexpr double sampleRate = 48000.0;
 
 using corvane::testing::benchmarkSignal;
 
-/** Runs `body` once per iteration and reports the multiple of real time. */
-template <typename Body>
-void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
-{
-    const double seconds = corvane::testing::timeIterations (state, body) * 1e-9;
-    state.counters["x_realtime"] = (double) state.iterations() * blockSize / sampleRate / seconds;
-}
-
 /** The baseline: one tanh and one one-pole per channel sample, written back. */
 void BM_TanhOnePoleLoop (benchmark::State& state)
 {
@@ -32,21 +24,21 @@ void BM_TanhOnePoleLoop (benchmark::State& state)
     const auto input = buffer;
     const double k = 1.0 - std::exp (-2.0 * M_PI * 8000.0 / sampleRate);
     double lowPass[2] = {};
-    timeRealTime (state, blockSize,
-                  [&]
-                  {
-                      for (int channel = 0; channel < 2; ++channel)
-                      {
-                          const float* in = input.getReadPointer (channel);
-                          float* out = buffer.getWritePointer (channel);
-                          double& l = lowPass[channel];
-                          for (int i = 0; i < blockSize; ++i)
-                          {
-                              l += (std::tanh (1.5 * (double) in[i]) - l) * k;
-                              out[i] = (float) l;
-                          }
-                      }
-                  });
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          for (int channel = 0; channel < 2; ++channel)
+                                          {
+                                              const float* in = input.getReadPointer (channel);
+                                              float* out = buffer.getWritePointer (channel);
+                                              double& l = lowPass[channel];
+                                              for (int i = 0; i < blockSize; ++i)
+                                              {
+                                                  l += (std::tanh (1.5 * (double) in[i]) - l) * k;
+                                                  out[i] = (float) l;
+                                              }
+                                          }
+                                      });
 }
 
 void setPlain (corvane::tape::Processor& tape, const char* id, float value)
@@ -75,18 +67,18 @@ void BM_TapeEveryStage (benchmark::State& state)
     const int samplesPerSwitch = 480;
     int sinceSwitch = 0;
     bool fourTimes = true;
-    timeRealTime (state, blockSize,
-                  [&]
-                  {
-                      if ((sinceSwitch += blockSize) >= samplesPerSwitch)
-                      {
-                          sinceSwitch = 0;
-                          fourTimes = !fourTimes;
-                          setPlain (tape, ids::oversampling, fourTimes ? 2.0f : 0.0f);
-                      }
-                      buffer.makeCopyOf (input, true);
-                      tape.processBlock (buffer, midi);
-                  });
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          if ((sinceSwitch += blockSize) >= samplesPerSwitch)
+                                          {
+                                              sinceSwitch = 0;
+                                              fourTimes = !fourTimes;
+                                              setPlain (tape, ids::oversampling, fourTimes ? 2.0f : 0.0f);
+                                          }
+                                          buffer.makeCopyOf (input, true);
+                                          tape.processBlock (buffer, midi);
+                                      });
 }
 
 /** The default settings: the oversampled tone path alone. */
@@ -95,15 +87,7 @@ void BM_TapeDefaults (benchmark::State& state)
     const int blockSize = static_cast<int> (state.range (0));
     corvane::tape::Processor tape;
     tape.prepareToPlay (sampleRate, blockSize);
-    auto buffer = benchmarkSignal (blockSize);
-    const auto input = buffer;
-    juce::MidiBuffer midi;
-    timeRealTime (state, blockSize,
-                  [&]
-                  {
-                      buffer.makeCopyOf (input, true);
-                      tape.processBlock (buffer, midi);
-                  });
+    corvane::testing::reportProcessingRealTime (state, tape, blockSize, sampleRate);
 }
 } // namespace
 

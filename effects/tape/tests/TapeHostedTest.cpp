@@ -232,96 +232,39 @@ std::unique_ptr<juce::AudioPluginInstance> loadChangedTape()
     return tape;
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    for (const auto& spec : parameterSpecs())
-        EXPECT_NEAR (corvane::testing::findParameter (actual, spec.id)->getValue(),
-                     corvane::testing::findParameter (expected, spec.id)->getValue(), 1e-6)
-            << spec.id;
-}
-
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    const auto input = noise (10 * blockSize, 7);
-    corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize,
-                                              { input.left, input.right });
-}
-
 TEST (TapeHosted, RestoredStateGivesIdenticalOutput)
 {
-    auto original = loadChangedTape();
-    ASSERT_NE (original, nullptr);
-    auto restored = loadTape();
-    ASSERT_NE (restored, nullptr);
-    corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
-
-    auto fresh = loadTape();
-    ASSERT_NE (fresh, nullptr);
-    auto a = noise (4 * blockSize, 8), b = a;
-    render (*original, a);
-    render (*fresh, b);
-    EXPECT_NE (a.left, b.left); // the changed settings are heard
+    corvane::testing::expectStateRoundTrip ([] { return loadTape(); }, loadChangedTape, sampleRate,
+                                            blockSize);
 }
 
 TEST (TapeHosted, DamagedOrForeignStateLeavesTheParametersAlone)
 {
-    auto donor = loadTape();
-    ASSERT_NE (donor, nullptr);
-    setPlain (*donor, { { "drive", 0.9f } });
-    const auto component = corvane::testing::componentStateOf (corvane::testing::saveState (*donor));
-    ASSERT_GT (component.getSize(), 64u);
-
-    for (const auto& [what, state] : corvane::testing::statesToRefuse (component, "drive", 0.05f))
+    const auto donor = []
     {
-        SCOPED_TRACE (what);
-        auto tape = loadChangedTape();
-        auto untouched = loadChangedTape();
-        ASSERT_NE (tape, nullptr);
-        ASSERT_NE (untouched, nullptr);
-        corvane::testing::restoreState (*tape, corvane::testing::hostStateAround (state));
-        expectSameParameters (*tape, *untouched);
-        expectIdenticalOutput (*tape, *untouched);
-    }
+        auto instance = loadTape();
+        if (instance != nullptr)
+            setPlain (*instance, { { "drive", 0.9f } });
+        return instance;
+    };
+    corvane::testing::expectDamagedStatesRefused (donor, loadChangedTape, "drive", 0.05f, sampleRate,
+                                                  blockSize);
 }
 
 TEST (TapeHosted, MonoAndStereoAreAcceptedAndOtherLayoutsRefused)
 {
-    struct Case
-    {
-        const char* what;
-        HostedLayout layout;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { "mono", HostedLayout::mono(), true },
-        { "stereo", HostedLayout::stereo(), true },
-        { "stereo with sidechain", HostedLayout::withSidechain (2), false },
-        { "three channels", { 3, false }, false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        juce::String error;
-        auto tape =
-            corvane::testing::tryLoadBundle (CORVANE_TAPE_BUNDLE, sampleRate, blockSize, c.layout, error);
-        ASSERT_EQ (tape != nullptr, c.accepted) << error;
-        if (tape == nullptr)
-            continue;
-        setPlain (*tape, neutral());
-        settle (*tape);
-        std::vector<std::vector<float>> signal ((size_t) c.layout.channels, std::vector<float> (4096));
-        std::vector<float*> pointers;
-        for (auto& channel : signal)
+    corvane::testing::expectMonoAndStereoOnly (
+        CORVANE_TAPE_BUNDLE, sampleRate, blockSize,
+        [] (juce::AudioPluginInstance& instance)
         {
-            channel[50] = 0.5f;
-            pointers.push_back (channel.data());
-        }
-        corvane::testing::render (*tape, pointers.data(), c.layout.channels, 4096, 300);
-        for (auto& channel : signal)
-            EXPECT_FLOAT_EQ (channel[50 + 608], 0.5f);
-    }
+            setPlain (instance, neutral());
+            settle (instance);
+        },
+        [] (const std::vector<std::vector<float>>& signal)
+        {
+            for (auto& channel : signal)
+                EXPECT_FLOAT_EQ (channel[50 + 608], 0.5f);
+        });
 }
 
 TEST (TapeHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
@@ -331,26 +274,7 @@ TEST (TapeHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
         SCOPED_TRACE (rate);
         auto tape = loadTape (rate, 256);
         ASSERT_NE (tape, nullptr);
-        tape->releaseResources();
-        tape->prepareToPlay (rate, 8192); // a second prepare, another size
-
-        juce::Random random ((int) rate);
-        juce::AudioBuffer<float> buffer (2, 8192);
-        juce::MidiBuffer midi;
-        for (const int size : { 0, 1, 7, 255, 256, 257, 1000, 8192, 3 })
-        {
-            for (const auto& spec : parameterSpecs())
-                if (auto* parameter = corvane::testing::findParameter (*tape, spec.id))
-                    parameter->setValueNotifyingHost (random.nextFloat());
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, size);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < size; ++i)
-                    block.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-            tape->processBlock (block, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < size; ++i)
-                    ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << size << " at " << i;
-        }
+        corvane::testing::expectFiniteForAnyBlock (*tape, rate, false);
         const int latency = (int) std::lrint (0.012 * rate) + 32;
         EXPECT_EQ (reportedLatency (*tape, latency), latency);
     }

@@ -2,6 +2,7 @@
 #include "effects/tape/TapeNames.h"
 #include "effects/tape/TapeParameters.h"
 #include "testing/AllocationCounter.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -32,28 +33,11 @@ void setRaw (Processor& processor, const char* id, float raw)
     processor.parameterState().getRawParameterValue (id)->store (raw);
 }
 
-juce::AudioBuffer<float> noise (int channels, int samples, int seed)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    juce::Random random (seed);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
+using corvane::testing::noiseBuffer;
 
 void render (Processor& processor, juce::AudioBuffer<float>& buffer, int blockSize, bool bypassed = false)
 {
-    juce::MidiBuffer midi;
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                        juce::jmin (blockSize, buffer.getNumSamples() - start));
-        if (bypassed)
-            processor.processBlockBypassed (block, midi);
-        else
-            processor.processBlock (block, midi);
-    }
+    corvane::testing::renderInBlocks (processor, buffer, blockSize, bypassed);
 }
 
 TEST (TapeProcessor, ReadsTheEngineSettingsFromTheParameters)
@@ -116,10 +100,10 @@ TEST (TapeProcessor, TwoAndEightTimesRenderExactlyAsFourTimes)
         Processor processor;
         processor.prepareToPlay (48000.0, 256);
         setPlain (processor, { { ids::drive, 0.9f }, { ids::oversampling, 0.0f } });
-        auto buffer = noise (2, 4096, 3);
+        auto buffer = noiseBuffer (2, 4096, 3);
         render (processor, buffer, 256);
         setPlain (processor, { { ids::oversampling, oversamplingIndex } }); // as automation would
-        auto after = noise (2, 8192, 4);
+        auto after = noiseBuffer (2, 8192, 4);
         render (processor, after, 256);
         return after;
     };
@@ -195,7 +179,7 @@ TEST (TapeProcessor, BypassedBlocksKeepTheLatencyAlignment)
     Processor processor;
     processor.prepareToPlay (48000.0, 512);
     setPlain (processor, { { ids::drive, 0.8f }, { ids::output, -6.0f }, { ids::noiseType, 1.0f } });
-    const auto input = noise (2, 4096, 9);
+    const auto input = noiseBuffer (2, 4096, 9);
     auto bypassed = input;
     render (processor, bypassed, 512, true);
     EXPECT_EQ (processor.getLatencySamples(), 608);
@@ -213,7 +197,7 @@ TEST (TapeProcessor, BlocksLongerThanPreparedAndRepreparingGiveTheSameOutput)
     large.prepareToPlay (48000.0, 8192);
     for (auto* processor : { &small, &large })
         setPlain (*processor, { { ids::drive, 0.7f }, { ids::noiseType, 1.0f }, { ids::quality, 0.9f } });
-    auto a = noise (2, 8192, 15), b = a;
+    auto a = noiseBuffer (2, 8192, 15), b = a;
     render (small, a, 8192);
     render (large, b, 1000);
     for (int c = 0; c < 2; ++c)
@@ -224,7 +208,7 @@ TEST (TapeProcessor, BlocksLongerThanPreparedAndRepreparingGiveTheSameOutput)
 TEST (TapeProcessor, BlocksBeforePrepareAreLeftAlone)
 {
     Processor processor;
-    auto buffer = noise (2, 300, 13);
+    auto buffer = noiseBuffer (2, 300, 13);
     const auto untouched = buffer;
     render (processor, buffer, 300);
     for (int c = 0; c < 2; ++c)
@@ -236,7 +220,7 @@ TEST (TapeProcessor, ProcessingAllocatesNothing)
 {
     Processor processor;
     processor.prepareToPlay (44100.0, 512);
-    auto buffer = noise (2, 512, 17);
+    auto buffer = noiseBuffer (2, 512, 17);
     juce::AudioBuffer<float> mono (1, 333);
     juce::MidiBuffer midi;
     midi.ensureSize (64);

@@ -101,6 +101,14 @@ TEST (SceneReaders, ParameterIdSitsBetweenMarkerAndNextDot)
     EXPECT_EQ (parameterIdOf ("qguitar.unmapped.tuner"), "");
 }
 
+TEST (SceneReaders, OptionButtonsSetTheNumberAfterTheirMarker)
+{
+    EXPECT_EQ (optionIndexOf ("tremolo.parameter.shape.control"), 0);
+    EXPECT_EQ (optionIndexOf ("tremolo.parameter.shape.option.4"), 4);
+    EXPECT_EQ (optionIndexOf ("tremolo.parameter.view.option.2"), 2);
+    EXPECT_EQ (optionIndexOf ("tremolo.parameter.mode.option.12"), 12);
+}
+
 TEST (SceneReaders, ArtFileNamesBecomeResourceNames)
 {
     EXPECT_EQ (artResourceName ("amp.png"), "amp_png");

@@ -1,7 +1,10 @@
 #include "design/tokens/Palette.h"
+#include "design/tokens/Theme.h"
 #include "effects/dynamics/tests/TestProcessor.h"
+#include "platform/UserDataFolder.h"
 #include "plugin/drawing/Scene.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
 
@@ -326,37 +329,19 @@ TEST (MeterDisplay, BarGrowsWithReductionAndIsFullFrom24Decibels)
         }
 }
 
-/** An editor on the routines that counts its face repaints. */
-struct TestEditor : EditorRoutines
+/** An editor on the routines that counts its face repaints and its look-and-feel changes. */
+struct TestEditor : juce::Component, EditorRoutines
 {
-    using EditorRoutines::EditorRoutines;
+    explicit TestEditor (Processor& processor)
+        : EditorRoutines (processor, *this)
+    {
+    }
     void repaintFace() override { ++repaints; }
-    int repaints = 0;
+    void lookAndFeelChanged() override { ++lookChanges; }
+    int repaints = 0, lookChanges = 0;
 };
 
-/** Which parameters began a gesture. */
-struct Gestures : juce::AudioProcessorParameter::Listener
-{
-    explicit Gestures (Processor& p)
-        : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-    ~Gestures() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int index, bool starting) override
-    {
-        if (starting)
-            begun.push_back (index);
-    }
-    Processor& processor;
-    std::vector<int> begun;
-};
+using Gestures = corvane::testing::ParameterGestures;
 
 int indexOf (Processor& processor, const char* id)
 {
@@ -433,6 +418,66 @@ TEST (EditorRoutines, PreviousPresetShowsItsNameAndStopAuditionEndsListening)
     editor.stopAudition();
     EXPECT_EQ (processor.listenRequest.load(), 0);
     EXPECT_EQ (listenMode (processor), 0);
+}
+
+TEST (EditorRoutines, ChooseSetsTheChosenIndexInOneGestureWhileTheEditorIsOpen)
+{
+    Listening setup (false);
+    auto& processor = setup.processor;
+    auto editor = std::make_unique<TestEditor> (processor);
+    const auto source = indexOf (processor, "sidechainSource");
+    Gestures gestures (processor);
+
+    EXPECT_EQ (editor->choiceMenuFor ("mix").menu.getNumItems(), 0) << "not a choice parameter";
+    EXPECT_EQ (editor->choiceMenuFor ("missing").menu.getNumItems(), 0);
+
+    auto menu = editor->choiceMenuFor ("sidechainSource");
+    EXPECT_EQ (menu.menu.getNumItems(), 2);
+    menu.answer (0);
+    EXPECT_TRUE (gestures.begun.empty()) << "dismissed";
+    EXPECT_FLOAT_EQ (plain (processor, "sidechainSource"), 0.0f);
+
+    processor.listenRequest = 2;
+    menu.answer (2);
+    EXPECT_FLOAT_EQ (plain (processor, "sidechainSource"), 1.0f);
+    EXPECT_EQ (gestures.begun, std::vector<int> { source });
+    EXPECT_EQ (gestures.ended, std::vector<int> { source });
+    EXPECT_EQ (processor.listenRequest.load(), 0) << "a new key source ends listening";
+
+    menu.answer (1);
+    EXPECT_FLOAT_EQ (plain (processor, "sidechainSource"), 0.0f);
+    EXPECT_EQ (gestures.begun.size(), 2u);
+
+    editor.reset();
+    menu.answer (2);
+    EXPECT_FLOAT_EQ (plain (processor, "sidechainSource"), 0.0f) << "answered after the editor closed";
+    EXPECT_EQ (gestures.begun.size(), 2u);
+}
+
+TEST (EditorRoutines, ChooseAppearanceStoresTheThemeAndRethemes)
+{
+    Listening setup (false);
+    const auto options = platform::appearanceFileOptions();
+    platform::settingsFilePath (options).deleteFile();
+    tokens::setTheme (1);
+    auto editor = std::make_unique<TestEditor> (setup.processor);
+    auto menu = editor->appearanceMenu();
+    EXPECT_EQ (menu.menu.getNumItems(), 3);
+
+    menu.answer (0);
+    EXPECT_FALSE (platform::settingsFilePath (options).existsAsFile()) << "dismissed";
+    EXPECT_EQ (editor->lookChanges, 0);
+
+    menu.answer (2); // "Dorvik"
+    EXPECT_EQ (platform::openSettingsFile (options)->getValue ("theme"), "dorvik");
+    EXPECT_EQ (tokens::currentTheme(), 0);
+    EXPECT_EQ (editor->lookChanges, 1);
+
+    editor.reset();
+    menu.answer (1);
+    EXPECT_EQ (platform::openSettingsFile (options)->getValue ("theme"), "dorvik") << "a closed editor";
+    EXPECT_EQ (tokens::currentTheme(), 0);
+    tokens::setTheme (1);
 }
 } // namespace
 } // namespace corvane::dynamics::testing

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::drawing
+{
+/** Sets the target's "menuChoice" property to an object whose "choose" method, called with at
+    least one argument, hands the first to choice as an integer: a menu item chosen through the
+    target's properties without the pop-up. Message thread. */
+void hook (juce::Component& target, std::function<void (int)> choice);
+
+/** A typed tempo: its number clamped to 30 .. 300 BPM; nothing when the text holds no digit. */
+std::optional<float> typedTempo (const juce::String& text);
+
+/** The typed tempo entry: a 100 × 32 text editor taking at most 8 characters of "0123456789.",
+    holding the tempo with one decimal (no trailing zeros), all selected, in a call-out box launched
+    at the target. Return hands a typed tempo to apply while the owner still exists, then closes
+    the box, whatever was typed. Message thread. */
+void enterTempo (juce::Component& owner, juce::Component& target, double tempo,
+                 std::function<void (float)> apply);
+} // namespace corvane::drawing

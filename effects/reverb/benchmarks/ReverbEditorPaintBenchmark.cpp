@@ -1,0 +1,89 @@
+// The Reverb face at 1050 × 700 with a published measurement: a full paint and a repaint of the
+// display alone, beside a plain fill of the whole editor. Each reports ms per paint.
+
+#include "effects/reverb/ReverbProcessor.h"
+#include "effects/reverb/editor/ReverbEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+using corvane::reverb::Editor;
+using corvane::reverb::Processor;
+
+/** One processor and its editor with the measurement of its settings in place. */
+struct Bench
+{
+    Bench()
+    {
+        processor.prepareToPlay (48000.0, 512);
+        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
+        // The worker measures on its own thread; the message loop is not needed for that.
+        while (!editor->measurement().isCurrent (editor->measurement().result()))
+            juce::Thread::sleep (5);
+    }
+
+    Processor processor;
+    std::unique_ptr<Editor> editor;
+    juce::Image image { juce::Image::ARGB, 1050, 700, true };
+};
+
+// Made on first use and freed before the framework shuts down.
+std::unique_ptr<Bench> made;
+
+Bench& bench()
+{
+    if (made == nullptr)
+        made = std::make_unique<Bench>();
+    return *made;
+}
+
+void FullPaint (benchmark::State& state)
+{
+    auto& b = bench();
+    juce::Graphics g (b.image);
+    b.editor->paintEntireComponent (g, false);
+    for (auto _ : state)
+        b.editor->paintEntireComponent (g, false);
+}
+
+void DisplayRepaint (benchmark::State& state)
+{
+    auto& b = bench();
+    juce::Graphics g (b.image);
+    const auto area = b.editor->toEditor (Editor::displayArea);
+    for (auto _ : state)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area);
+        b.editor->paintEntireComponent (g, false);
+    }
+}
+
+void PlainFill (benchmark::State& state)
+{
+    auto& b = bench();
+    juce::Graphics g (b.image);
+    for (auto _ : state)
+    {
+        g.setColour (juce::Colours::darkslategrey);
+        g.fillRect (b.editor->getLocalBounds());
+    }
+}
+} // namespace
+
+BENCHMARK (FullPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (DisplayRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (PlainFill)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    made.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#include "effects/tremolo/TremoloResources.h"
+
+namespace corvane::tremolo
+{
+namespace resources
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
+const char* findResource (const char* name, int& size)
+{
+    return resources::getNamedResource (name, size);
+}
+} // namespace corvane::tremolo
