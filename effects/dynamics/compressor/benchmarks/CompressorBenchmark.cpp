@@ -15,12 +15,11 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
+/** Runs `body` once per iteration and reports x_realtime. */
 template <typename Body>
 void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
 {
-    const double seconds = corvane::testing::timeIterations (state, body) * 1e-9;
-    const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
-    state.counters["x_realtime"] = audioSeconds / seconds;
+    corvane::testing::timeRealTime (state, blockSize, sampleRate, body);
 }
 
 /** The baseline: per channel a one-pole peak follower and one dB-to-gain conversion per sample. */
