@@ -1,54 +1,11 @@
 #include "plugin/Base.h"
-#include "plugin/StateLimits.h"
-
-#include <charconv>
-#include <cmath>
-#include <cstring>
+#include "plugin/StateTree.h"
 
 namespace corvane::plugin
 {
 namespace
 {
-const juce::Identifier playbackType { "playback" };
 const juce::Identifier productProperty { "product" };
-const juce::Identifier parameterType { "PARAM" };
-const juce::Identifier idProperty { "id" };
-
-void removePlaybackChildren (juce::ValueTree& tree)
-{
-    for (auto child = tree.getChildWithName (playbackType); child.isValid();
-         child = tree.getChildWithName (playbackType))
-        tree.removeChild (child, nullptr);
-}
-
-/** Drops stored parameter values that are not finite numbers, so the parameter falls back to its
-    default instead of feeding NaN or infinity to the audio thread. */
-void dropNonFiniteValues (juce::ValueTree& tree)
-{
-    static const juce::Identifier valueProperty { "value" };
-    for (auto child : tree)
-    {
-        if (!child.hasProperty (valueProperty))
-            continue;
-        const auto& stored = child.getProperty (valueProperty);
-        if (!stored.isString())
-        {
-            if (!std::isfinite (static_cast<double> (stored)))
-                child.removeProperty (valueProperty, nullptr);
-            continue;
-        }
-        // Values read from XML are text. JUCE's own number reader overflows on long digit runs,
-        // so the text is read here once and the number stored in its place.
-        const auto text = stored.toString().trim().toStdString();
-        double number = 0.0;
-        const auto* end = text.data() + text.size();
-        const auto [next, error] = std::from_chars (text.data(), end, number);
-        if (text.empty() || error != std::errc() || next != end || !std::isfinite (number))
-            child.removeProperty (valueProperty, nullptr);
-        else
-            child.setProperty (valueProperty, number, nullptr);
-    }
-}
 } // namespace
 
 void Base::getStateInformation (juce::MemoryBlock& destination)
@@ -71,43 +28,12 @@ void Base::getStateInformation (juce::MemoryBlock& destination)
 
 bool Base::isStateOfThisProduct (const juce::ValueTree& tree) const
 {
-    if (tree.hasProperty (productProperty))
-        return tree[productProperty].toString() == productName;
-
-    // Saved before the product was written: ours only when it sets one of our own parameters.
-    // "sidechainSource" is the base's, shared by every product with a sidechain, so it tells
-    // nothing.
-    for (const auto& child : tree)
-    {
-        const auto id = child[idProperty].toString();
-        if (child.hasType (parameterType) && id.isNotEmpty() && id != "sidechainSource" &&
-            parameters.getParameter (id) != nullptr)
-            return true;
-    }
-    return false;
+    return isStateOfProduct (tree, parameters, productName);
 }
 
 juce::ValueTree Base::stateTreeOf (const void* data, int sizeInBytes) const
 {
-    // JUCE's binary XML form: a magic number, the text's length, the text, then one zero byte.
-    // JUCE's reader parses whatever part of the stated length is there, so a cut chunk or one with
-    // bytes behind it would be read as far as it goes: both are refused.
-    constexpr int headerBytes = 8;
-    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxStateBytes)
-        return {};
-    const auto statedBytes = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto textBytes = static_cast<std::size_t> (sizeInBytes - headerBytes - 1);
-    const auto* text = static_cast<const char*> (data) + headerBytes;
-    if (statedBytes != textBytes || text[textBytes] != 0 || std::memchr (text, 0, textBytes) != nullptr)
-        return {};
-    if (!isWithinStateLimits (text, textBytes))
-        return {};
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()))
-        return {};
-
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = readStateTree (data, sizeInBytes, parameters.state.getType());
     if (!tree.isValid() || !isStateOfThisProduct (tree))
         return {};
     return tree;
@@ -123,7 +49,6 @@ void Base::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     tree.removeProperty (productProperty, nullptr);
-    dropNonFiniteValues (tree);
     parameters.replaceState (tree);
     removePlaybackChildren (parameters.state);
 }

@@ -55,4 +55,14 @@ void reportProcessingRealTime (benchmark::State& state, Processor& processor, in
                         processor.processBlock (buffer, midi);
                     });
 }
+
+/** Runs `body` once per iteration, each processing blockSize frames at sampleRate, and reports
+    x_realtime: how many seconds of audio went through per second. */
+template <typename Body>
+void timeRealTime (benchmark::State& state, int blockSize, double sampleRate, Body&& body)
+{
+    const double seconds = timeIterations (state, body) * 1e-9;
+    const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
+    state.counters["x_realtime"] = audioSeconds / seconds;
+}
 } // namespace corvane::testing

@@ -18,16 +18,19 @@ juce::String applyLayout (juce::AudioPluginInstance& instance, HostedLayout want
 {
     if (wanted.channels != 1 && wanted.channels != 2)
         return "a layout has 1 or 2 channels, not " + juce::String (wanted.channels);
-    if (wanted.sidechain &&
-        !(busNamed (instance, true, 1, "Sidechain") && busNamed (instance, false, 1, "Sidechain Monitor")))
-        return "the product has no \"Sidechain\" and \"Sidechain Monitor\" buses";
+    if (wanted.sidechain && !busNamed (instance, true, 1, "Sidechain"))
+        return "the product has no \"Sidechain\" bus";
+    // Not every product with a sidechain has a monitor output.
+    const bool monitor = busNamed (instance, false, 1, "Sidechain Monitor");
 
     const auto set = wanted.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     auto layout = instance.getBusesLayout();
     for (auto* buses : { &layout.inputBuses, &layout.outputBuses })
         for (int i = 0; i < buses->size(); ++i)
             buses->getReference (i) =
-                (i == 0 || (i == 1 && wanted.sidechain)) ? set : juce::AudioChannelSet::disabled();
+                (i == 0 || (i == 1 && wanted.sidechain && (buses == &layout.inputBuses || monitor)))
+                    ? set
+                    : juce::AudioChannelSet::disabled();
     if (!instance.setBusesLayout (layout))
         return "the product refused the layout";
     return {};

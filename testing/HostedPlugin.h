@@ -16,7 +16,7 @@ namespace corvane::testing
 struct HostedLayout
 {
     int channels = 2;       ///< 1 mono or 2 stereo, on every enabled bus
-    bool sidechain = false; ///< also enable the "Sidechain" input and "Sidechain Monitor" output
+    bool sidechain = false; ///< also enable the "Sidechain" input and any "Sidechain Monitor" output
 
     static HostedLayout mono() { return { 1, false }; }
     static HostedLayout stereo() { return { 2, false }; }
@@ -24,7 +24,7 @@ struct HostedLayout
 };
 
 /** Loads the bundle, applies the layout and prepares it. Null with the reason in error when the
-    bundle does not hold exactly one plug-in, cannot be instantiated, lacks the sidechain buses
+    bundle does not hold exactly one plug-in, cannot be instantiated, lacks the sidechain input
     or refuses the layout. */
 std::unique_ptr<juce::AudioPluginInstance> tryLoadBundle (const juce::String& bundlePath, double sampleRate,
                                                           int blockSize, HostedLayout layout,

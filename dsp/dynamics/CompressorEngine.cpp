@@ -197,7 +197,7 @@ void CompressorEngine::prepare (double rate)
     sampleRate = dynamics::sanitiseSampleRate (rate);
     // Room for the 20 ms lookahead at this rate.
     delayLine.assign ((std::size_t) std::ceil (0.02 * sampleRate) + 1, Frame {});
-    setParameters (stored);
+    derive();
     // An owner that moves the delay itself may not have done so yet for the smaller line.
     const int last = (int) delayLine.size() - 1;
     activeDelay = std::min (activeDelay, last);
@@ -208,7 +208,13 @@ void CompressorEngine::prepare (double rate)
 void CompressorEngine::setParameters (Parameters parameters)
 {
     const Parameters next = sanitised (parameters);
-    if (!sameSettings (next, stored))
+    // Owners hand the same settings block after block; only a change costs the coefficients.
+    if (sameSettings (next, stored))
+    {
+        if (externalLatency || activeDelay == lookahead)
+            return;
+    }
+    else
         clearTransferHistory();
     const int previousModel = stored.model;
     stored = next;

@@ -30,18 +30,4 @@ public:
 private:
     std::atomic<float> peak { 0.0f };
 };
-
-/** The largest magnitude of the samples; values that are not finite are left out, as the
-    processors that read them count them as 0. Audio thread. */
-inline float finitePeak (const float* samples, int count) noexcept
-{
-    float peak = 0.0f;
-    for (int i = 0; i < count; ++i)
-    {
-        const float magnitude = std::abs (samples[i]);
-        if (magnitude > peak && magnitude <= std::numeric_limits<float>::max())
-            peak = magnitude;
-    }
-    return peak;
-}
 } // namespace corvane::dsp

@@ -1,5 +1,6 @@
 #include "effects/delay/DelayProcessor.h"
 
+#include "dsp/meters/FinitePeak.h"
 #include "dsp/meters/HeldPeak.h"
 #include "effects/delay/DelayParameters.h"
 #include "effects/delay/DelayPresetLists.h"

@@ -1,5 +1,6 @@
 #include "effects/reverb/ReverbProcessor.h"
 
+#include "dsp/meters/FinitePeak.h"
 #include "dsp/meters/HeldPeak.h"
 #include "effects/reverb/ReverbParameters.h"
 #include "effects/reverb/ReverbPresetLists.h"

@@ -93,4 +93,15 @@ FactoryResources factoryPresetResources (const ResourceLookup& lookup)
     return { find ("factorypresets_json"), find ("factorypresetsextra_json"),
              find ("factorypresetsretired_json") };
 }
+
+std::unique_ptr<PresetLibrary> makeFactoryLibrary (const ParameterSet& parameters,
+                                                   const juce::String& product, const juce::String& mainList,
+                                                   const ResourceLookup& lookup)
+{
+    auto library = std::make_unique<PresetLibrary> (parameters, product);
+    library->parseFactoryList (mainList);
+    const auto resources = factoryPresetResources (lookup);
+    library->addFactoryLists (resources.main, resources.extra, resources.retired);
+    return library;
+}
 } // namespace corvane::presets

@@ -4,6 +4,7 @@
 #include "plugin/presets/Preset.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -95,4 +96,10 @@ struct FactoryResources
 
 /** "factorypresets_json", "factorypresetsextra_json" and "factorypresetsretired_json". */
 FactoryResources factoryPresetResources (const ResourceLookup& lookup);
+
+/** The library of `product` over `parameters` with the main list compiled into the module, then
+    the lists `lookup` finds, and the user presets. Message thread. */
+std::unique_ptr<PresetLibrary> makeFactoryLibrary (const ParameterSet& parameters,
+                                                   const juce::String& product, const juce::String& mainList,
+                                                   const ResourceLookup& lookup);
 } // namespace corvane::presets

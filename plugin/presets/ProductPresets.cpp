@@ -11,10 +11,7 @@ ProductPresets buildProductPresets (juce::AudioProcessorValueTreeState& state, s
     JUCE_ASSERT_MESSAGE_THREAD
     ParameterSet parameters (state, std::move (ids));
     ProductPresets result;
-    result.library = std::make_unique<PresetLibrary> (parameters, product);
-    result.library->parseFactoryList (mainList);
-    const auto resources = factoryPresetResources (lookup);
-    result.library->addFactoryLists (resources.main, resources.extra, resources.retired);
+    result.library = makeFactoryLibrary (parameters, product, mainList, lookup);
     result.compare = std::make_unique<CompareSlots> (parameters);
     return result;
 }

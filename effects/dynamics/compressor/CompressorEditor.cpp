@@ -1,0 +1,446 @@
+#include "effects/dynamics/compressor/CompressorEditor.h"
+
+#include "effects/dynamics/compressor/CompressorFace.h"
+#include "effects/dynamics/compressor/CompressorParameters.h"
+#include "effects/face/FaceTextHelpers.h"
+#include "plugin/drawing/Layers.h"
+#include "plugin/drawing/RepaintCellMask.h"
+#include "plugin/drawing/TextCulling.h"
+#include "plugin/editor/ChoiceMenus.h"
+#include "plugin/presets/PresetBrowserModel.h"
+#include "plugin/presets/PresetMenu.h"
+
+#include <cmath>
+
+namespace corvane::compressor
+{
+namespace
+{
+constexpr float largestScale = 1050.0f / faceWidth;
+constexpr const char* polledIds[] = { ids::threshold, ids::ratio,  ids::attack,      ids::release,
+                                      ids::knee,      ids::makeup, ids::sidechainHP, ids::bypass,
+                                      ids::mix,       ids::output, ids::slope,       ids::stereoLink,
+                                      ids::midSide,   ids::listen };
+constexpr const char* overlayIds[] = { ids::lookahead, ids::sidechainLP, ids::bandFrequency };
+
+juce::var theme()
+{
+    return drawing::themeOf (compressorScene().root);
+}
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+/** Reads the values into the cache; true when any changed. */
+template <size_t n>
+bool poll (Processor& processor, const char* const (&idList)[n], std::array<float, n>& cache)
+{
+    bool changed = false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float v = processor.parameterState().getRawParameterValue (idList[i])->load();
+        changed = changed || v != cache[i];
+        cache[i] = v;
+    }
+    return changed;
+}
+
+juce::String levelText (float peak)
+{
+    const float db = peak > 0.0f ? 20.0f * std::log10 (peak) : -120.0f;
+    return db <= -100.0f ? juce::String ("-inf dB") : drawing::formatNumber (db, 1) + " dB";
+}
+} // namespace
+
+Editor::Editor (Processor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit)
+    , compressor (processorToEdit)
+    , presetObjects (buildPresets (processorToEdit.parameterState()))
+    , lookAndFeelScope (*this)
+    , size (*this, processorToEdit.parameterState(), { 1050, 700, 600, 400, 1050, 700 })
+{
+    face.setComponentID ("compressor.face");
+    face.setSize ((int) faceWidth, (int) faceHeight);
+    face.painter = [this] (juce::Graphics& g) { paintFace (g); };
+    face.values = [this] (const juce::String& name) { return conditionValue (name); };
+    addAndMakeVisible (face);
+    refreshPresetName();
+
+    addKnobs();
+    addDisplays();
+    addTargets();
+
+    overlayPanel = std::make_unique<drawing::OverlayPanel> (
+        &compressorScene, compressor.parameterState(), face.values,
+        [] (const juce::String& id, float value) { return readoutText (id, value); },
+        [this] (const juce::String& name, juce::Component& target)
+        {
+            if (name.contains (".parameter.mode."))
+                choose (ids::mode, target);
+            else if (name.contains (".parameter.bypass."))
+                toggle (ids::bypass);
+        });
+    face.addChildComponent (*overlayPanel);
+
+    if (const auto* list = theme()["regions"].getArray())
+        for (const auto& node : *list)
+        {
+            auto region = std::make_unique<juce::Component>();
+            region->setComponentID (node["id"].toString());
+            region->setInterceptsMouseClicks (false, false);
+            region->setBounds (drawing::readRect (node["bounds"]).toNearestInt());
+            face.addAndMakeVisible (*region, 0);
+            regions.push_back (std::move (region));
+        }
+
+    if (const auto* list = theme()["texts"].getArray())
+        for (const auto& text : *list)
+            if (text["owner"].toString() == "compressor.region.levels")
+                levelReadouts.push_back (drawing::textNodeBounds (text).getSmallestIntegerContainer());
+
+    for (const auto* group : { "layers", "texts" })
+        if (const auto* list = theme()[group].getArray())
+            for (const auto& item : *list)
+                if (item["when"].isObject())
+                    conditionParameters.addIfNotAlreadyThere (item["when"]["param"].toString());
+
+    resized();
+    startTimerHz (30);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    drawing::deleteOverlayPanel (&face, overlayPanel.release());
+}
+
+void Editor::addKnobs()
+{
+    const auto list = theme()["knobs"];
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto node = list[i];
+        const auto id = node["id"].toString();
+        const auto unmapped = unmappedParameterId (id);
+        if (unmapped.isNotEmpty())
+        {
+            node = node.clone();
+            node.getDynamicObject()->setProperty ("id", "compressor.parameter." + unmapped + ".control");
+        }
+        else if ((bool) node["disabled"] || !id.contains (".parameter."))
+            continue;
+        auto knob = std::make_unique<drawing::Knob> (&compressorScene, compressor.parameterState(), node,
+                                                     juce::Point<float>(), false, i, face.values);
+        knob->setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
+        face.addAndMakeVisible (*knob);
+        knobs.push_back (std::move (knob));
+    }
+}
+
+void Editor::addDisplays()
+{
+    bool inputMade = false;
+    if (const auto* list = theme()["displays"].getArray())
+        for (const auto& node : *list)
+        {
+            const auto id = node["id"].toString();
+            std::unique_ptr<FittedDisplay> display;
+            if (id.endsWith ("transfer"))
+                display = std::make_unique<CurveDisplay> (compressor, node);
+            else if (id.endsWith ("reduction"))
+                display = std::make_unique<DialDisplay> (compressor, node);
+            else
+            {
+                display = std::make_unique<MeterDisplay> (compressor, node, !inputMade);
+                inputMade = true;
+            }
+            display->setComponentID (id);
+            display->setBounds (display->sceneBounds.toNearestInt());
+            face.addAndMakeVisible (*display);
+            displayList.push_back (display.get());
+            ownedDisplays.push_back (std::move (display));
+        }
+}
+
+void Editor::addTargets()
+{
+    if (const auto* list = theme()["targets"].getArray())
+        for (const auto& node : *list)
+        {
+            auto target = std::make_unique<drawing::Target> (&compressorScene, node, juce::Point<float>());
+            auto& t = *target;
+            const auto id = node["id"].toString();
+            const juce::String label = node["label"].toString();
+            if (id == "compressor.parameter.external.control")
+                t.action = [this, &t] { choose (ids::external, t); };
+            else if (id == "compressor.parameter.detector.control")
+                t.action = [this] { setParameter (ids::detector, 0.0f); };
+            else if (id == "compressor.parameter.detector.option.1")
+                t.action = [this] { setParameter (ids::detector, 1.0f); };
+            else if (id == "compressor.settings" || id == "compressor.more")
+                t.action = [this]
+                {
+                    overlayPanel->setVisible (!overlayPanel->isVisible());
+                    overlayPanel->toFront (false);
+                    face.repaint();
+                };
+            else
+                wireTarget (t, label);
+            if (t.action)
+                t.resetState();
+            face.addAndMakeVisible (t);
+            faceTargets.push_back (std::move (target));
+        }
+}
+
+void Editor::wireTarget (drawing::Target& target, const juce::String& label)
+{
+    const auto refresh = [this]
+    {
+        refreshPresetName();
+        face.repaint();
+    };
+    if (label == "Mid / Side")
+        target.action = [this] { toggle (ids::midSide); };
+    else if (label == "Sidechain listen")
+        target.action = [this] { toggle (ids::listen); };
+    else if (label.startsWith ("Model "))
+    {
+        const int index =
+            plugin::choiceTexts (compressor.parameterState(), ids::model).indexOf (label.substring (6));
+        if (index >= 0)
+            target.action = [this, index] { setParameter (ids::model, (float) index); };
+    }
+    else if (label == "Snapshot A" || label == "Snapshot B")
+        target.action = [this, refresh, slot = label == "Snapshot B" ? 1 : 0]
+        {
+            presetObjects.compare->choose (slot);
+            refresh();
+        };
+    else if (label == "Undo" || label == "Redo")
+        target.action = [this, refresh, undo = label == "Undo"]
+        {
+            if (undo ? presetObjects.history->undo (nowMs()) : presetObjects.history->redo (nowMs()))
+                refresh();
+        };
+    else if (label == "Previous preset" || label == "Next preset")
+        target.action = [this, refresh, next = label == "Next preset"]
+        {
+            const auto order = presetOrder();
+            if (next ? presetObjects.library->next (order) : presetObjects.library->previous (order))
+                refresh();
+        };
+    else if (label == "Preset")
+        target.action = [this, &target, refresh]
+        { presets::showPresetMenu (target, *presetObjects.library, refresh, presetOrder()); };
+    else if (presetCategories().contains (label))
+        target.action = [this, refresh, label]
+        {
+            category = category == label ? juce::String() : label;
+            refresh();
+        };
+    else if (label == "COMPRESSOR")
+        target.action = [this]
+        {
+            if (overlayPanel->isVisible())
+            {
+                overlayPanel->setVisible (false);
+                face.repaint();
+            }
+        };
+}
+
+std::vector<int> Editor::presetOrder() const
+{
+    return presets::PresetBrowserModel::entriesInCategory (*presetObjects.library, "",
+                                                           presets::userCategoryLabel (category));
+}
+
+int Editor::conditionValue (const juce::String& name) const
+{
+    if (name == "snapshotB")
+        return presetObjects.compare->activeSlot();
+    if (name == "category")
+    {
+        const int index = presetCategories().indexOf (category);
+        return category.isEmpty() || index < 0 ? 6 : index;
+    }
+    if (auto* value = compressor.parameterState().getRawParameterValue (name))
+        return juce::roundToInt (value->load());
+    return 0;
+}
+
+void Editor::setParameter (const juce::String& parameterId, float plainValue)
+{
+    drawing::setControlValue (compressor, parameterId, plainValue, face, overlayPanel.get());
+}
+
+void Editor::toggle (const juce::String& parameterId)
+{
+    const float current = compressor.parameterState().getRawParameterValue (parameterId)->load();
+    setParameter (parameterId, current > 0.5f ? 0.0f : 1.0f);
+}
+
+plugin::MenuWithAnswer Editor::menuFor (const juce::String& parameterId)
+{
+    const auto set = [this, parameterId] (int result)
+    {
+        if (result >= 1)
+            setParameter (parameterId, (float) (result - 1));
+    };
+    const auto items = parameterId == ids::external
+                           ? juce::StringArray { "Internal", "External" }
+                           : plugin::choiceTexts (compressor.parameterState(), parameterId);
+    return plugin::choiceMenu (*this, compressor.parameterState(), parameterId, items, set);
+}
+
+void Editor::choose (const juce::String& parameterId, juce::Component& anchor)
+{
+    auto menu = menuFor (parameterId);
+    if (menu.menu.getNumItems() > 0)
+        plugin::showMenuAsync (std::move (menu), anchor);
+}
+
+void Editor::refreshPresetName()
+{
+    presetName = presetObjects.library->currentName();
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    drawing::fillRepaintCellMask (g, *this);
+}
+
+void Editor::resized()
+{
+    const float s =
+        juce::jmin ((float) getWidth() / faceWidth, (float) getHeight() / faceHeight, largestScale);
+    const float x = std::round (((float) getWidth() - faceWidth * s) / 2.0f);
+    const float y = std::round (((float) getHeight() - faceHeight * s) / 2.0f);
+    face.setTransform (juce::AffineTransform::scale (s).translated (x, y));
+}
+
+void Editor::paintFace (juce::Graphics& g)
+{
+    faceBackdrop.paint (g, compressorScene(), face.values, currentStateKey(), &face);
+    // Knobs the face draws static because no live control stands for them.
+    const auto list = theme()["knobs"];
+    for (int i = 0; i < list.size(); ++i)
+    {
+        const auto node = list[i];
+        if (!(bool) node["disabled"] || unmappedParameterId (node["id"].toString()).isNotEmpty())
+            continue;
+        const float lo = drawing::readFloat (node["minimum"]), hi = drawing::readFloat (node["maximum"]);
+        const float at = hi > lo ? (drawing::readFloat (node["position"]) - lo) / (hi - lo) : 0.0f;
+        if (!drawing::nodeContains (face, drawing::readRect (node["ringBounds"]).expanded (6.0f)))
+            drawing::paintKnobFace (g, node, at);
+    }
+    paintReadouts (g);
+}
+
+void Editor::paintReadouts (juce::Graphics& g)
+{
+    const auto texts = theme()["texts"];
+    juce::var thresholdReadout;
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts[i]["knob"].toString() == "compressor.parameter.threshold")
+            thresholdReadout = texts[i];
+    const auto& meters = compressor.meters();
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        const auto node = texts[i];
+        if (!(bool) node["readout"] || !face.holds (node))
+            continue;
+        const auto knob = node["knob"].toString();
+        const auto text = node["text"].toString();
+        const auto centred = juce::Justification::centred;
+        if (knob.contains (".parameter."))
+        {
+            const auto id = knob.fromFirstOccurrenceOf (".parameter.", false, false);
+            if (auto* value = compressor.parameterState().getRawParameterValue (id))
+                drawing::drawTextNode (face, g, node, readoutText (id, value->load()), true, centred);
+        }
+        else if (const auto mapped = unmappedParameterId (knob); mapped.isNotEmpty())
+        {
+            auto coloured = node.clone();
+            if (thresholdReadout.isObject())
+                coloured.getDynamicObject()->setProperty ("colour", thresholdReadout["colour"]);
+            const float value = compressor.parameterState().getRawParameterValue (mapped)->load();
+            drawing::drawTextNode (face, g, coloured, readoutText (mapped, value), true, centred);
+        }
+        else if (text.startsWith ("Mix Bus Glue"))
+            drawing::drawTextNode (face, g, node, presetName + " " + juce::String::charToString (0x2304),
+                                   false, juce::Justification::centredLeft);
+        else if (knob.isNotEmpty())
+            drawing::drawTextNode (face, g, node, text, true, centred);
+        else if (node["tag"].toString() == "SELECT")
+        {
+            drawing::drawTextNode (face, g, node, text, false, juce::Justification::centredLeft);
+            const auto box = drawing::readRect (node["box"]);
+            juce::Path chevron;
+            chevron.startNewSubPath (box.getRight() - 18.0f, box.getCentreY() - 2.0f);
+            chevron.lineTo (box.getRight() - 14.0f, box.getCentreY() + 2.0f);
+            chevron.lineTo (box.getRight() - 10.0f, box.getCentreY() - 2.0f);
+            g.setColour (drawing::parseCssColour (node["colour"].toString()));
+            g.strokePath (chevron, juce::PathStrokeType (1.6f));
+        }
+        else if (node["owner"].toString() == "compressor.region.levels")
+        {
+            const bool input = drawing::readFloat (node["x"]) < 1040.0f;
+            const float peak = input
+                                   ? juce::jmax (meters.inputPeakLeft.load(), meters.inputPeakRight.load())
+                                   : juce::jmax (meters.outputPeakLeft.load(), meters.outputPeakRight.load());
+            drawing::drawTextNode (face, g, node, levelText (peak), true, centred);
+        }
+        else
+            drawing::drawTextNode (face, g, node, text, false, juce::Justification::centredLeft);
+    }
+}
+
+juce::String Editor::currentStateKey() const
+{
+    juce::String key;
+    for (const auto& name : conditionParameters)
+        key << name << "=" << conditionValue (name) << ";";
+    return key + presetName;
+}
+
+void Editor::timerCallback()
+{
+    presetObjects.history->tick (nowMs());
+
+    const auto key = currentStateKey();
+    if (key != stateKey)
+    {
+        stateKey = key;
+        face.repaint();
+        if (overlayPanel->isVisible())
+            overlayPanel->repaint();
+    }
+
+    if (poll (compressor, polledIds, polled))
+    {
+        refreshPresetName();
+        face.repaint();
+    }
+    if (overlayPanel->isVisible() && poll (compressor, overlayIds, polledOverlay))
+        overlayPanel->repaint();
+
+    const auto& meters = compressor.meters();
+    const std::array<float, 5> now { meters.gainChangeDb.load(), meters.inputPeakLeft.load(),
+                                     meters.inputPeakRight.load(), meters.outputPeakLeft.load(),
+                                     meters.outputPeakRight.load() };
+    if (now != polledMeters)
+    {
+        polledMeters = now;
+        for (auto* display : displayList)
+            if (display->followsMeters())
+                display->repaint();
+        // The level texts below the meters show the same peaks.
+        for (const auto& area : levelReadouts)
+            face.repaint (area);
+    }
+}
+} // namespace corvane::compressor
