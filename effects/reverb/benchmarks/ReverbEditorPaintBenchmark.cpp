@@ -3,6 +3,7 @@
 
 #include "effects/reverb/ReverbProcessor.h"
 #include "effects/reverb/editor/ReverbEditor.h"
+#include "testing/PaintBenchmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,34 +44,20 @@ Bench& bench()
 void FullPaint (benchmark::State& state)
 {
     auto& b = bench();
-    juce::Graphics g (b.image);
-    b.editor->paintEntireComponent (g, false);
-    for (auto _ : state)
-        b.editor->paintEntireComponent (g, false);
+    corvane::testing::paintWhole (state, *b.editor, b.image);
 }
 
 void DisplayRepaint (benchmark::State& state)
 {
     auto& b = bench();
-    juce::Graphics g (b.image);
     const auto area = b.editor->toEditor (Editor::displayArea);
-    for (auto _ : state)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (area);
-        b.editor->paintEntireComponent (g, false);
-    }
+    corvane::testing::paintClipped (state, *b.editor, b.image, area);
 }
 
 void PlainFill (benchmark::State& state)
 {
     auto& b = bench();
-    juce::Graphics g (b.image);
-    for (auto _ : state)
-    {
-        g.setColour (juce::Colours::darkslategrey);
-        g.fillRect (b.editor->getLocalBounds());
-    }
+    corvane::testing::plainFill (state, *b.editor, b.image);
 }
 } // namespace
 
@@ -80,10 +67,5 @@ BENCHMARK (PlainFill)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    made.reset();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::testing::runPaintBenchmarks (argc, argv, [] { made.reset(); });
 }

@@ -2,8 +2,11 @@
 
 #include "effects/face/FaceValue.h"
 #include "effects/tremolo/TremoloParameters.h"
+#include "effects/tremolo/display/DisplayGeometry.h"
 #include "effects/tremolo/editor/TremoloPainter.h"
 #include "effects/tremolo/steps/StepOperations.h"
+#include "effects/tremolo/tests/TremoloTestValues.h"
+#include "plugin/drawing/ParameterRoutines.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 
@@ -17,16 +20,8 @@ namespace
 {
 constexpr corvane::tokens::Theme dorvik = 0, dark = 1, dorvikDark = 2;
 
-float plain (Processor& processor, const juce::String& id)
-{
-    return processor.parameterState().getRawParameterValue (id)->load();
-}
-
-void setPlain (Processor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using testvalues::plainValue;
+using testvalues::setPlain;
 
 /** The real processor with its editor at the default size, on the desktop like a host's window. */
 struct Fixture
@@ -153,13 +148,13 @@ TEST (TremoloFace, PatternDotThreeMakesStepEditsActOnTheThirdPattern)
     Fixture f;
     setPlain (f.processor, ids::view, 1.0f);
     f.press ("Pattern 3");
-    EXPECT_EQ (plain (f.processor, ids::pattern), 2.0f);
+    EXPECT_EQ (plainValue (f.processor, ids::pattern), 2.0f);
     auto& steps = f.editor->steps();
     testing::click (steps, { 1.5f * StepEditor::stepPitch, 20.0f });
-    EXPECT_FLOAT_EQ (plain (f.processor, stepId (2, 1)), 1.0f);
-    EXPECT_FLOAT_EQ (plain (f.processor, stepId (0, 1)), 0.5f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (2, 1)), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 1)), 0.5f);
     f.choose ("Edit steps", shiftLeft);
-    EXPECT_FLOAT_EQ (plain (f.processor, stepId (2, 0)), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (2, 0)), 1.0f);
 }
 
 TEST (TremoloFace, InWaveAndStereoViewClicksOnTheWellPassToTheCanvas)
@@ -190,12 +185,12 @@ TEST (TremoloFace, ButtonsAndSwitchesSetTheirParametersInOneGestureEach)
     {
         testing::ParameterGestures gestures (f.processor);
         f.press (c.label);
-        EXPECT_EQ (plain (f.processor, c.id), c.expected) << c.label;
+        EXPECT_EQ (plainValue (f.processor, c.id), c.expected) << c.label;
         EXPECT_EQ (gestures.begun.size(), 1u) << c.label;
         EXPECT_EQ (gestures.ended, gestures.begun) << c.label;
     }
     f.choose ("Step division", 5);
-    EXPECT_EQ (plain (f.processor, ids::division), 4.0f);
+    EXPECT_EQ (plainValue (f.processor, ids::division), 4.0f);
     const auto menu = f.editor->divisionMenu();
     juce::PopupMenu::MenuItemIterator items (menu.menu);
     int ticked = 0;
@@ -211,11 +206,11 @@ TEST (TremoloFace, OperationsTouchOnlyTheStepsTheyChange)
     setPlain (f.processor, stepId (0, 1), 0.2f);
     testing::ParameterGestures gestures (f.processor);
     f.choose ("Edit steps", repeatFirstHalf);
-    EXPECT_FLOAT_EQ (plain (f.processor, stepId (0, 8)), 0.1f);
-    EXPECT_FLOAT_EQ (plain (f.processor, stepId (0, 9)), 0.2f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 8)), 0.1f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 9)), 0.2f);
     EXPECT_EQ (gestures.begun.size(), 2u);
     f.press ("Clear steps");
-    EXPECT_FLOAT_EQ (plain (f.processor, stepId (0, 0)), 0.5f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 0)), 0.5f);
 }
 
 TEST (TremoloFace, SnapshotsRestoreValuesAndStepsButLeaveBypassAlone)
@@ -230,12 +225,12 @@ TEST (TremoloFace, SnapshotsRestoreValuesAndStepsButLeaveBypassAlone)
     f.press ("Snapshot B"); // the current one: stores nothing
     setPlain (f.processor, ids::bypass, 1.0f);
     f.press ("Snapshot A");
-    EXPECT_FLOAT_EQ (plain (f.processor, ids::depth), 30.0f);
-    EXPECT_FLOAT_EQ (plain (f.processor, stepId (0, 3)), 0.9f);
-    EXPECT_EQ (plain (f.processor, ids::bypass), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, ids::depth), 30.0f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 3)), 0.9f);
+    EXPECT_EQ (plainValue (f.processor, ids::bypass), 1.0f);
     f.press ("Snapshot B");
-    EXPECT_FLOAT_EQ (plain (f.processor, ids::depth), 80.0f);
-    EXPECT_FLOAT_EQ (plain (f.processor, stepId (0, 3)), 0.1f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, ids::depth), 80.0f);
+    EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 3)), 0.1f);
 }
 
 TEST (TremoloFace, MoreControlsTicksBypassWhileBypassedAndItemTenToggles)
@@ -248,9 +243,9 @@ TEST (TremoloFace, MoreControlsTicksBypassWhileBypassedAndItemTenToggles)
     EXPECT_EQ (items.getItem().text, "Bypass");
     EXPECT_TRUE (items.getItem().isTicked);
     f.choose ("More controls", 10);
-    EXPECT_EQ (plain (f.processor, ids::bypass), 0.0f);
+    EXPECT_EQ (plainValue (f.processor, ids::bypass), 0.0f);
     f.choose ("More controls", 10);
-    EXPECT_EQ (plain (f.processor, ids::bypass), 1.0f);
+    EXPECT_EQ (plainValue (f.processor, ids::bypass), 1.0f);
 }
 
 TEST (TremoloFace, AKnobDragIsOneGesture)
@@ -314,6 +309,17 @@ TEST (TremoloDisplays, TheWellMetersAndSwingShowTheirValuesInEveryTheme)
         const auto top = f.at (meters.getX() + 15.0f, meters.getY() + 10.0f);
         EXPECT_TRUE (testing::pixelMatches (image, top.x, top.y, colour ("well"), 30));
 
+        // The playhead stands over the published step, above the well.
+        f.process (0.5f, 7);
+        image = f.paint (theme);
+        const int step = playheadStep (f.processor.shown (Processor::currentStep));
+        for (int k = 0; k < stepCount; ++k)
+        {
+            const auto head =
+                f.at (well.getX() + (float) k * StepEditor::stepPitch + 46.0f, well.getY() - 6.0f);
+            EXPECT_EQ (testing::pixelMatches (image, head.x, head.y, colour ("bar"), 40), k == step) << k;
+        }
+
         const auto thumb = drawing::readRect (d["swing"]["thumb"]);
         const bool dorvikThumb = theme != dark;
         EXPECT_EQ (thumb.getWidth(), dorvikThumb ? 14.0f : 12.0f);
@@ -365,6 +371,24 @@ TEST (TremoloDisplays, ARunningPatternInWaveViewRepaintsOnlyTheMetersBox)
     setPlain (f.processor, ids::depth, 20.0f);
     f.editor->tick();
     ASSERT_FALSE (areas.empty());
+    EXPECT_EQ (areas[0], juce::Rectangle<int> (0, 0, 1396, 840));
+}
+
+TEST (TremoloDisplays, APresetNameChangeAloneRepaintsTheWholeFace)
+{
+    Fixture f;
+    auto& library = f.editor->presetLibrary();
+    ASSERT_TRUE (library.load (0));
+    f.editor->tick();
+    const auto before = drawing::collectChildValues (f.processor);
+    const auto name = library.currentName();
+    ASSERT_TRUE (library.select (1)); // the selection moves, the values stay
+    ASSERT_NE (library.currentName(), name);
+    ASSERT_EQ (drawing::collectChildValues (f.processor), before);
+    std::vector<juce::Rectangle<int>> areas;
+    f.editor->repaintWatch = [&areas] (juce::Rectangle<int> area) { areas.push_back (area); };
+    f.editor->tick();
+    ASSERT_EQ (areas.size(), 1u);
     EXPECT_EQ (areas[0], juce::Rectangle<int> (0, 0, 1396, 840));
 }
 } // namespace
