@@ -267,6 +267,14 @@ TEST (TremoloFace, AKnobDragIsOneGesture)
     EXPECT_EQ (gestures.ended, gestures.begun);
 }
 
+/** Keeps a painted face beside the build for a look by eye. */
+void save (const juce::Image& image, const juce::String& view, corvane::tokens::Theme theme)
+{
+    const juce::File artifacts (CORVANE_TREMOLO_ARTIFACTS);
+    artifacts.createDirectory();
+    testing::writePng (image, artifacts.getChildFile ("face-" + view + "-" + juce::String (theme) + ".png"));
+}
+
 /** What the displays draw, read back from the painted face in each theme. */
 TEST (TremoloDisplays, TheWellMetersAndSwingShowTheirValuesInEveryTheme)
 {
@@ -291,6 +299,9 @@ TEST (TremoloDisplays, TheWellMetersAndSwingShowTheirValuesInEveryTheme)
         EXPECT_TRUE (testing::pixelMatches (image, middle.x, middle.y, colour ("ink"), 30));
         const auto above = f.at (well.getX() + 600.0f, well.getY() + 60.0f);
         EXPECT_TRUE (testing::pixelMatches (image, above.x, above.y, colour ("well"), 30));
+
+        setPlain (f.processor, ids::depth, 100.0f);
+        save (f.paint (theme), "wave", theme);
 
         // Pattern view: a step at 1 is a bar to the top of the track, one at 0 has none.
         setPlain (f.processor, ids::view, 1.0f);
@@ -324,9 +335,7 @@ TEST (TremoloDisplays, TheWellMetersAndSwingShowTheirValuesInEveryTheme)
         const bool dorvikThumb = theme != dark;
         EXPECT_EQ (thumb.getWidth(), dorvikThumb ? 14.0f : 12.0f);
         EXPECT_EQ (thumb.getHeight(), dorvikThumb ? 14.0f : 16.0f);
-        const juce::File artifacts (CORVANE_TREMOLO_ARTIFACTS);
-        artifacts.createDirectory();
-        testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        save (image, "pattern", theme);
     }
 }
 
