@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace corvane::testing
 {
@@ -40,14 +41,35 @@ inline void plainFill (benchmark::State& state, juce::Component& component, juce
     }
 }
 
-/** A paint benchmark's main: the registered benchmarks under a GUI initialiser; release frees
-    what they made before the framework shuts down. */
-inline int runPaintBenchmarks (int argc, char** argv, const std::function<void()>& release)
+/** The main of an editor's paint benchmarks: under a GUI initialiser, one Fixture (with members
+    editor and image) made on first use, benchmarks "FullPaint", partialName (the clip reduced to
+    partialArea of the fixture) and the baseline "PlainFill", each in ms per paint; the fixture is
+    freed before the framework shuts down. */
+template <typename Fixture>
+int runPaintBenchmarks (int argc, char** argv, const char* partialName,
+                        std::function<juce::Rectangle<int> (Fixture&)> partialArea)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<Fixture> made;
+    auto fixture = [&made]() -> Fixture&
+    {
+        if (made == nullptr)
+            made = std::make_unique<Fixture>();
+        return *made;
+    };
+    benchmark::RegisterBenchmark ("FullPaint", [&] (benchmark::State& state)
+                                  { paintWhole (state, *fixture().editor, fixture().image); })
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (
+        partialName, [&] (benchmark::State& state)
+        { paintClipped (state, *fixture().editor, fixture().image, partialArea (fixture())); })
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("PlainFill", [&] (benchmark::State& state)
+                                  { plainFill (state, *fixture().editor, fixture().image); })
+        ->Unit (benchmark::kMillisecond);
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    release();
+    made.reset();
     benchmark::Shutdown();
     return 0;
 }

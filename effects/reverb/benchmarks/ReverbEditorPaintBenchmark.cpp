@@ -30,42 +30,10 @@ struct Bench
     std::unique_ptr<Editor> editor;
     juce::Image image { juce::Image::ARGB, 1050, 700, true };
 };
-
-// Made on first use and freed before the framework shuts down.
-std::unique_ptr<Bench> made;
-
-Bench& bench()
-{
-    if (made == nullptr)
-        made = std::make_unique<Bench>();
-    return *made;
-}
-
-void FullPaint (benchmark::State& state)
-{
-    auto& b = bench();
-    corvane::testing::paintWhole (state, *b.editor, b.image);
-}
-
-void DisplayRepaint (benchmark::State& state)
-{
-    auto& b = bench();
-    const auto area = b.editor->toEditor (Editor::displayArea);
-    corvane::testing::paintClipped (state, *b.editor, b.image, area);
-}
-
-void PlainFill (benchmark::State& state)
-{
-    auto& b = bench();
-    corvane::testing::plainFill (state, *b.editor, b.image);
-}
 } // namespace
-
-BENCHMARK (FullPaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (DisplayRepaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (PlainFill)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    return corvane::testing::runPaintBenchmarks (argc, argv, [] { made.reset(); });
+    return corvane::testing::runPaintBenchmarks<Bench> (
+        argc, argv, "DisplayRepaint", [] (Bench& b) { return b.editor->toEditor (Editor::displayArea); });
 }

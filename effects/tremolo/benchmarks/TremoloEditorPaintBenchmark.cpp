@@ -38,43 +38,15 @@ struct Bench
     std::unique_ptr<Editor> editor;
     juce::Image image { juce::Image::ARGB, Editor::defaultWidth, Editor::defaultHeight, true };
 };
-
-// Made on first use and freed before the framework shuts down.
-std::unique_ptr<Bench> made;
-
-Bench& bench()
-{
-    if (made == nullptr)
-        made = std::make_unique<Bench>();
-    return *made;
-}
-
-void FullPaint (benchmark::State& state)
-{
-    auto& b = bench();
-    corvane::testing::paintWhole (state, *b.editor, b.image);
-}
-
-void MetersRepaint (benchmark::State& state)
-{
-    auto& b = bench();
-    const auto box = corvane::tremolo::displayBox ("meters_box").expanded (4.0f);
-    const auto area = box.transformedBy (b.editor->face().getTransform()).getSmallestIntegerContainer();
-    corvane::testing::paintClipped (state, *b.editor, b.image, area);
-}
-
-void PlainFill (benchmark::State& state)
-{
-    auto& b = bench();
-    corvane::testing::plainFill (state, *b.editor, b.image);
-}
 } // namespace
-
-BENCHMARK (FullPaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (MetersRepaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (PlainFill)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    return corvane::testing::runPaintBenchmarks (argc, argv, [] { made.reset(); });
+    return corvane::testing::runPaintBenchmarks<Bench> (
+        argc, argv, "MetersRepaint",
+        [] (Bench& b)
+        {
+            const auto box = corvane::tremolo::displayBox ("meters_box").expanded (4.0f);
+            return box.transformedBy (b.editor->face().getTransform()).getSmallestIntegerContainer();
+        });
 }
