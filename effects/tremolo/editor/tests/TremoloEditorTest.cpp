@@ -2,6 +2,7 @@
 
 #include "effects/face/FaceValue.h"
 #include "effects/tremolo/TremoloParameters.h"
+#include "effects/tremolo/TremoloResources.h"
 #include "effects/tremolo/display/DisplayGeometry.h"
 #include "effects/tremolo/editor/TremoloPainter.h"
 #include "effects/tremolo/steps/StepOperations.h"
@@ -115,6 +116,46 @@ TEST (TremoloFace, TheSceneHoldsTheFaceInEveryTheme)
             EXPECT_EQ (drawing::readRect (node["knobs"][i]["ringBounds"]), knobs[i].second);
         }
     }
+}
+
+TEST (TremoloFace, TheEditorBuildsItsControlsFromTheScene)
+{
+    Fixture f;
+    auto& face = f.editor->face();
+    EXPECT_EQ (face.getComponentID(), "tremolo.face");
+    EXPECT_EQ (face.getBounds(), juce::Rectangle<int> (0, 0, 1396, 840));
+    int knobs = 0, targets = 0;
+    for (auto* child : face.getChildren())
+    {
+        knobs += dynamic_cast<drawing::Knob*> (child) != nullptr;
+        targets += dynamic_cast<drawing::Target*> (child) != nullptr;
+    }
+    EXPECT_EQ (knobs, 8);
+    EXPECT_EQ (targets, 25 + 3);
+    for (const auto* region : { "tremolo.region.header", "tremolo.region.display", "tremolo.region.knobs",
+                                "tremolo.region.rhythm-output" })
+        EXPECT_NE (face.findChildWithID (region), nullptr) << region;
+    EXPECT_EQ (f.editor->steps().getBounds(), juce::Rectangle<int> (82, 238, 1272, 238));
+    EXPECT_EQ (f.editor->swingSlider().getComponentID(), "tremolo.parameter.swing.control");
+    EXPECT_EQ (f.editor->swingSlider().getBounds(), juce::Rectangle<int> (1146, 538, 126, 30));
+    EXPECT_EQ (f.editor->tempoArea(), juce::Rectangle<float> (968, 700, 78, 40));
+    EXPECT_EQ (f.editor->findTarget ("Choose preset")->getTooltip(), "Choose preset");
+    EXPECT_TRUE (f.editor->findTarget ("Save preset")->getProperties().contains ("saveName"));
+    EXPECT_EQ (f.editor->findTarget ("Pattern 2")->getComponentID(), "tremolo.parameter.pattern.option.1");
+}
+
+TEST (TremoloFace, TheModuleAnswersItsResourceNamesAndNoOthers)
+{
+    for (const auto* name : { "scene_json", "displays_json", "presets_json", "logodark_svg", "logolight_svg",
+                              "markdark_svg", "marklight_svg" })
+    {
+        int size = 0;
+        EXPECT_NE (findResource (name, size), nullptr) << name;
+        EXPECT_GT (size, 0) << name;
+    }
+    int size = 7;
+    EXPECT_EQ (findResource ("scene", size), nullptr);
+    EXPECT_EQ (size, 0);
 }
 
 TEST (TremoloFace, ConditionsNameTheSwitchedParametersAndNeverTheSnapshot)
