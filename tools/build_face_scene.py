@@ -5,8 +5,9 @@ Usage: build_face_scene.py TABLE BRAND_DIR OUTPUT_DIR [--list]
 
 Writes OUTPUT_DIR/scene.json in the scene format the plug-in framework reads, the logos
 logolight.svg and logodark.svg (the suite's wordmarks, 614 x 164) and one PNG per picture and
-theme, drawn here so the face looks finished without any art files of its own. A table with the
-row "format library" is a face of the effect face library instead: two scenes, each one object
+theme, drawn here so the face looks finished without any art files of its own. A table with
+display rows also writes displays.json, the description its painter reads: one object per theme
+whose members the rows name, a "." in NAME nesting objects. A table with the row "format library" is a face of the effect face library instead: two scenes, each one object
 keyed by theme id, paint.json (the surfaces: "layers", "knobs", "roles", "sliders", "meterFill",
 "ranges", "mixAlt", "toggles", "variants") and scene.json (the texts: "texts", "knobs",
 "targets", "regions", "meters", "mixAltText"). A file whose content is unchanged is not
@@ -21,7 +22,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   picture  ORDER X Y W H NAME TOP BOTTOM        a vertical blend of two roles with a grain
   logo     ORDER X Y W H                        the wordmark of the theme
   vector   ORDER TAG ATTRIBUTES FILL STROKE WIDTH   ATTRIBUTES "k=v;k=v"; FILL/STROKE a role or -
-  text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG
+  text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG class=NAME
                                                 repeat=N:DX:DY (N texts, each moved by DX, DY;
                                                 "{n}" in TEXT counts 1 to N)
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
@@ -30,6 +31,13 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   target   ID LABEL X Y W H                     disabled input (the "input" role)
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
+Display rows (each takes themes=THEME,THEME for rows that hold in those themes only; a later row
+wins):
+  box      NAME X Y W H                         [X, Y, W, H]
+  boxes    NAME X Y W H                         appended to the list NAME
+  ink      NAME ROLE                            the role's [R, G, B, A]
+  style    NAME SIZE WEIGHT ROLE SPACING        {"size", "weight", "fill", "spacing"}
+  number   NAME VALUE
 Any layer or text row takes when=PARAM:V,V.
 
 Rows and options of the library format (which needs no design row):
@@ -59,7 +67,9 @@ FONT = '"Noto Sans", sans-serif'
 MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
-           "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font"}
+           "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
+           "themes"}
+DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
 
 class TableError(Exception):
@@ -105,6 +115,7 @@ class Face:
         self.library = False
         self.groups = {}  # variant group key -> rectangle, in table order
         self.pictures = []  # (file, width, height, top rgba, bottom rgba)
+        self.displays = []  # (kind, fields, options) of the display rows, in table order
 
     @staticmethod
     def new_panel():
@@ -201,7 +212,7 @@ def build_text(face, theme, f, options, n, dx, dy):
             "colour": face.css(theme, f[6]), "font": FONT, "size": float(f[7]), "weight": f[8], "spacing": 0}
     if options.get("readout"):
         text["readout"] = True
-    for key in ("knob", "owner", "tag"):
+    for key in ("knob", "owner", "tag", "class"):
         if key in options:
             text[key] = options[key]
     text.update(when_of(options))
@@ -357,7 +368,7 @@ def read_table(path):
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
                 "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0, "format": 1,
-                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2}
+                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, **DISPLAY_ROWS}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]
         f, options = split_options(rest)
@@ -381,6 +392,8 @@ def read_table(path):
                 face.library = True
             elif kind == "variant":
                 face.groups[f[0]] = numbers(f[1:5])
+            elif kind in DISPLAY_ROWS:
+                face.displays.append((kind, f, options))
             else:
                 if "variant" in options:
                     key, index = variant_of(options)
@@ -411,7 +424,33 @@ def scene_of(face):
             overlay["roles"] = {}
             node["overlay"] = overlay
         themes[theme] = node
-    return {"scene.json": {"design": face.design, "themes": themes}}
+    scenes = {"scene.json": {"design": face.design, "themes": themes}}
+    if face.displays:
+        scenes["displays.json"] = {theme: displays_of(face, theme) for theme in THEMES}
+    return scenes
+
+
+def displays_of(face, theme):
+    out = {}
+    for kind, f, options in face.displays:
+        if "themes" in options and theme not in options["themes"].split(","):
+            continue
+        *path, name = f[0].split(".")
+        node = out
+        for key in path:
+            node = node.setdefault(key, {})
+        if kind == "box":
+            node[name] = numbers(f[1:5])
+        elif kind == "boxes":
+            node.setdefault(name, []).append(numbers(f[1:5]))
+        elif kind == "ink":
+            node[name] = rgba(face, theme, f[1])
+        elif kind == "style":
+            node[name] = {"size": float(f[1]), "weight": int(f[2]), "fill": rgba(face, theme, f[3]),
+                          "spacing": float(f[4])}
+        else:
+            node[name] = numbers(f[1:2])[0]
+    return out
 
 
 def png(width, height, top, bottom, seed):

@@ -2,6 +2,7 @@
 
 #include "effects/tremolo/TremoloParameters.h"
 #include "effects/tremolo/TremoloResources.h"
+#include "effects/tremolo/editor/TremoloEditor.h"
 
 #include <cmath>
 
@@ -150,7 +151,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const

@@ -43,7 +43,7 @@ public:
 
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** The host's generic parameter view until the product has its own editor. */
+    /** The Tremolo face. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

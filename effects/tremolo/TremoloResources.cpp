@@ -6,9 +6,15 @@ namespace resources
 {
 const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
 }
+namespace face
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
 
 const char* findResource (const char* name, int& size)
 {
-    return resources::getNamedResource (name, size);
+    if (const auto* data = resources::getNamedResource (name, size))
+        return data;
+    return face::getNamedResource (name, size);
 }
 } // namespace corvane::tremolo

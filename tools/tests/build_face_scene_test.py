@@ -63,6 +63,40 @@ class Generator(unittest.TestCase):
         self.assertFalse(os.path.exists(self.output))
 
 
+class DisplayDescription(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.table = os.path.join(self.folder, "displays.tsv")
+        self.output = os.path.join(self.folder, "out")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def test_display_rows_nest_by_name_and_theme(self):
+        shutil.copy(TABLE, self.table)
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("box\twell_box\t82\t238\t1272\t238\n"
+                    "box\tswing.thumb\t1153.875\t545\t12\t16\n"
+                    "box\tswing.thumb\t1153.875\t546\t14\t14\tthemes=dorvik,dorvik-dark\n"
+                    "boxes\tdots.boxes\t597\t543\t29\t38\nboxes\tdots.boxes\t626\t543\t29\t38\n"
+                    "ink\tbar\t--value-arc\nstyle\truler\t16\t500\t--text\t0\nnumber\tswing.grooveRadius\t999\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "displays.json"), encoding="utf-8") as f:
+            displays = json.load(f)
+        self.assertEqual(sorted(displays), sorted(THEMES))
+        self.assertEqual(displays["dark"]["swing"]["thumb"], [1153.875, 545, 12, 16])
+        self.assertEqual(displays["dorvik"]["swing"]["thumb"], [1153.875, 546, 14, 14])
+        self.assertEqual(displays["dorvik-dark"]["dots"]["boxes"], [[597, 543, 29, 38], [626, 543, 29, 38]])
+        self.assertEqual(displays["dorvik"]["bar"], [192, 57, 43, 255])
+        self.assertEqual(displays["dark"]["ruler"], {"size": 16.0, "weight": 500, "fill": [230, 233, 236, 255],
+                                                     "spacing": 0.0})
+        self.assertEqual(displays["dark"]["swing"]["grooveRadius"], 999)
+
+    def test_a_table_without_display_rows_writes_no_description(self):
+        run(TABLE, self.output)
+        self.assertFalse(os.path.exists(os.path.join(self.output, "displays.json")))
+
+
 class LibraryFormat(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()

@@ -3,6 +3,7 @@
 
 #include "effects/reverb/ReverbProcessor.h"
 #include "effects/reverb/editor/ReverbEditor.h"
+#include "testing/PaintBenchmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,61 +30,10 @@ struct Bench
     std::unique_ptr<Editor> editor;
     juce::Image image { juce::Image::ARGB, 1050, 700, true };
 };
-
-// Made on first use and freed before the framework shuts down.
-std::unique_ptr<Bench> made;
-
-Bench& bench()
-{
-    if (made == nullptr)
-        made = std::make_unique<Bench>();
-    return *made;
-}
-
-void FullPaint (benchmark::State& state)
-{
-    auto& b = bench();
-    juce::Graphics g (b.image);
-    b.editor->paintEntireComponent (g, false);
-    for (auto _ : state)
-        b.editor->paintEntireComponent (g, false);
-}
-
-void DisplayRepaint (benchmark::State& state)
-{
-    auto& b = bench();
-    juce::Graphics g (b.image);
-    const auto area = b.editor->toEditor (Editor::displayArea);
-    for (auto _ : state)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (area);
-        b.editor->paintEntireComponent (g, false);
-    }
-}
-
-void PlainFill (benchmark::State& state)
-{
-    auto& b = bench();
-    juce::Graphics g (b.image);
-    for (auto _ : state)
-    {
-        g.setColour (juce::Colours::darkslategrey);
-        g.fillRect (b.editor->getLocalBounds());
-    }
-}
 } // namespace
-
-BENCHMARK (FullPaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (DisplayRepaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (PlainFill)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    made.reset();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::testing::runPaintBenchmarks<Bench> (
+        argc, argv, "DisplayRepaint", [] (Bench& b) { return b.editor->toEditor (Editor::displayArea); });
 }

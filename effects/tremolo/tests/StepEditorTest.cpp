@@ -2,6 +2,7 @@
 #include "effects/tremolo/TremoloParameters.h"
 #include "effects/tremolo/TremoloProcessor.h"
 #include "effects/tremolo/steps/StepOperations.h"
+#include "effects/tremolo/tests/TremoloTestValues.h"
 #include "plugin/editor/BypassMenu.h"
 #include "plugin/editor/ChoiceMenus.h"
 #include "testing/GuiTestSupport.h"
@@ -41,16 +42,8 @@ struct GestureLog : juce::AudioProcessorParameter::Listener
     juce::StringArray begun, ended, changed;
 };
 
-float plainValue (Processor& processor, const juce::String& id)
-{
-    return processor.parameterState().getRawParameterValue (id)->load();
-}
-
-void setPlain (Processor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using testvalues::plainValue;
+using testvalues::setPlain;
 
 /** The step editor at the well's size, connected as the editor connects it. */
 struct Fixture

@@ -99,6 +99,20 @@ std::vector<std::vector<float>> steady (juce::AudioPluginInstance& instance, int
     return signal;
 }
 
+TEST (TremoloHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto tremolo = loadTremolo();
+    ASSERT_NE (tremolo, nullptr);
+    ASSERT_TRUE (tremolo->hasEditor());
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (tremolo->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 632);
+    }
+}
+
 TEST (TremoloHosted, ParametersAsTheHostSeesThem)
 {
     auto tremolo = loadTremolo();

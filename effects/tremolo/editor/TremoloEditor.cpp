@@ -1,0 +1,374 @@
+#include "effects/tremolo/editor/TremoloEditor.h"
+
+#include "effects/face/FaceEntries.h"
+#include "effects/face/FaceHash.h"
+#include "effects/face/FaceValue.h"
+#include "effects/tremolo/TremoloParameters.h"
+#include "effects/tremolo/TremoloResources.h"
+#include "effects/tremolo/display/DisplayGeometry.h"
+#include "effects/tremolo/editor/TremoloPainter.h"
+#include "effects/tremolo/steps/StepOperations.h"
+#include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/editor/BypassMenu.h"
+#include "plugin/editor/ThemeMenu.h"
+#include "plugin/presets/PresetMenu.h"
+
+namespace corvane::tremolo
+{
+namespace
+{
+constexpr float designWidth = 1396.0f, designHeight = 840.0f;
+
+/** A face region: names an area for accessibility and tests, draws and takes nothing. */
+std::unique_ptr<juce::Component> makeRegion (const juce::var& node)
+{
+    auto region = std::make_unique<juce::Component>();
+    region->setComponentID (node["id"].toString());
+    region->setInterceptsMouseClicks (false, false);
+    region->setBounds (drawing::readRect (node["bounds"]).toNearestInt());
+    return region;
+}
+} // namespace
+
+const drawing::Scene& tremoloScene()
+{
+    static const drawing::Scene scene = drawing::sceneFromResource (&findResource, true);
+    return scene;
+}
+
+Editor::Editor (Processor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse)
+    , processor (processorToUse)
+    , gestures (processorToUse.parameterState())
+{
+    lookScope.emplace (*this);
+    tooltips.emplace (this, 500);
+    swing.setLookAndFeel (&sliderLook);
+    size.emplace (*this, processor.parameterState(),
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, minimumWidth, minimumHeight,
+                                               defaultWidth, defaultHeight, true });
+    drawing::setFaceSource (&findResource, { "displays_json" });
+
+    const auto theme = drawing::themeOf (tremoloScene().root);
+    addAndMakeVisible (canvas);
+    canvas.setComponentID ("tremolo.face");
+    canvas.setBounds (0, 0, (int) designWidth, (int) designHeight);
+    canvas.painter = [this] (juce::Graphics& g)
+    {
+        const drawing::PaintMask::Scope masked (&mask);
+        FaceView view { tremoloScene(), canvas,          backdrop,
+                        processor,      conditionText(), presetSet.library->currentName(),
+                        tempoBounds,    meterLeft,       meterRight };
+        paintTremolo (g, view);
+    };
+    canvas.values = [this] (const juce::String& name) { return valueOf (name); };
+
+    buildKnobs (theme);
+    presetSet = processor.buildPresets();
+    buildTargets (theme);
+    buildDots();
+    buildSwing();
+    buildSteps();
+    buildRegions (theme);
+    collectConditions (theme);
+    canvas.watched = conditions;
+
+    resized();
+    startTimerHz (30);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    swing.setLookAndFeel (nullptr);
+    size.reset();
+    canvas.painter = nullptr;
+    canvas.values = nullptr;
+}
+
+void Editor::buildKnobs (const juce::var& theme)
+{
+    if (const auto* nodes = theme["knobs"].getArray())
+        for (int i = 0; i < nodes->size(); ++i)
+        {
+            const auto& node = nodes->getReference (i);
+            if ((bool) node["disabled"] || !node["id"].toString().contains (".parameter."))
+                continue;
+            auto& knob = *knobs.emplace_back (
+                std::make_unique<drawing::Knob> (&tremoloScene, processor.parameterState(), node,
+                                                 juce::Point<float>(), false, i, canvas.values));
+            canvas.addAndMakeVisible (knob);
+            knob.setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
+        }
+}
+
+void Editor::buildTargets (const juce::var& theme)
+{
+    if (const auto* nodes = theme["targets"].getArray())
+        for (const auto& node : *nodes)
+        {
+            auto& target = *targets.emplace_back (
+                std::make_unique<drawing::Target> (&tremoloScene, node, juce::Point<float>()));
+            wire (target, node["id"].toString(), node["label"].toString(),
+                  drawing::readRect (node["bounds"]));
+            canvas.addAndMakeVisible (target);
+        }
+}
+
+void Editor::buildDots()
+{
+    const auto boxes = drawing::faceValue()["dots"]["boxes"];
+    for (int i = 0; i < patternCount; ++i)
+    {
+        auto node = std::make_unique<juce::DynamicObject>();
+        node->setProperty ("label", "Pattern " + juce::String (i + 1));
+        node->setProperty ("id", "tremolo.parameter.pattern" +
+                                     (i == 0 ? juce::String (".control") : ".option." + juce::String (i)));
+        node->setProperty ("bounds", boxes[i]);
+        auto& dot = *targets.emplace_back (std::make_unique<drawing::Target> (
+            &tremoloScene, juce::var (node.release()), juce::Point<float>()));
+        dot.action = [this, i] { setFromFace (ids::pattern, (float) i); };
+        canvas.addAndMakeVisible (dot);
+    }
+}
+
+void Editor::buildSwing()
+{
+    const auto slider = drawing::readRect (drawing::faceValue()["swing"]["slider"]);
+    auto* parameter = processor.parameterState().getParameter (ids::swing);
+    swing.setComponentID ("tremolo.parameter.swing.control");
+    swing.setName (parameter->getName (64));
+    swing.setTooltip (parameter->getName (64));
+    swing.setSliderStyle (juce::Slider::LinearHorizontal);
+    swing.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    swing.setWantsKeyboardFocus (true);
+    swing.setBounds (juce::Rectangle<float> (slider.getX() - 8.0f, slider.getCentreY() - 15.0f,
+                                             slider.getWidth() + 16.0f, 30.0f)
+                         .toNearestInt());
+    canvas.addAndMakeVisible (swing);
+    kit::resetSliderAttachment (
+        swingAttachment,
+        [this] { return kit::makeSliderAttachment (processor.parameterState(), ids::swing, swing); });
+    swing.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+}
+
+void Editor::buildSteps()
+{
+    stepEditor.setComponentID ("tremolo.display.pattern");
+    stepEditor.setBounds (displayBox ("well_box").toNearestInt());
+    canvas.addAndMakeVisible (stepEditor);
+    connectStepEditor (stepEditor, gestures, processor.parameterState(),
+                       [this] { canvas.repaint (displayBox ("well_box").toNearestInt()); });
+}
+
+void Editor::buildRegions (const juce::var& theme)
+{
+    if (const auto* nodes = theme["regions"].getArray())
+        for (const auto& node : *nodes)
+            canvas.addAndMakeVisible (*regions.emplace_back (makeRegion (node)));
+}
+
+void Editor::collectConditions (const juce::var& theme)
+{
+    for (const auto* list : { theme["layers"].getArray(), theme["texts"].getArray() })
+        if (list != nullptr)
+            for (const auto& item : *list)
+                if (item.hasProperty ("when"))
+                    conditions.addIfNotAlreadyThere (item["when"]["param"].toString());
+}
+
+void Editor::lookAndFeelChanged()
+{
+    backdrop.key = {};
+    backdrop.alignedKey = {};
+    alignedBackdrop.key = {};
+    alignedBackdrop.alignedKey = {};
+    canvas.repaint();
+}
+
+float Editor::faceScale() const
+{
+    return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
+                       (float) defaultWidth / designWidth);
+}
+
+void Editor::resized()
+{
+    const float s = faceScale();
+    const int x = juce::roundToInt (((float) getWidth() - designWidth * s) / 2.0f);
+    const int y = juce::roundToInt (((float) getHeight() - designHeight * s) / 2.0f);
+    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
+    mask.setUp (g, getWidth(), getHeight(), origin, faceScale());
+}
+
+int Editor::valueOf (const juce::String& name) const
+{
+    if (name == "ab")
+        return currentSnapshot();
+    const auto* value = processor.parameterState().getRawParameterValue (name);
+    return value != nullptr && std::isfinite (value->load()) ? juce::roundToInt (value->load()) : 0;
+}
+
+int Editor::currentSnapshot() const
+{
+    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
+}
+
+void Editor::selectSnapshot (int slot)
+{
+    presetSet.compare->choose (slot);
+}
+
+void Editor::setFromFace (const juce::String& id, float value)
+{
+    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
+}
+
+void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
+                   juce::Rectangle<float> bounds)
+{
+    const presets::PresetControls controls { presetSet.library.get(), presetSet.compare.get(), nullptr,
+                                             [this] { canvas.repaint(); } };
+    if (target.bindPresetAction (label, *this, controls))
+        return;
+    const auto parameter = drawing::parameterIdOf (id);
+    auto* t = &target;
+    if (label == "Snapshot A" || label == "Snapshot B")
+        target.action = [this, slot = label == "Snapshot A" ? 0 : 1] { selectSnapshot (slot); };
+    else if (label == "Appearance settings")
+        target.action = [this, t] { plugin::addThemeMenu (*t, *this); };
+    else if (parameter == ids::tempo)
+    {
+        tempoBounds = bounds;
+        target.action = [this, t]
+        {
+            drawing::enterTempo (*this, *t,
+                                 processor.parameterState().getRawParameterValue (ids::tempo)->load(),
+                                 [this] (float bpm) { setFromFace (ids::tempo, bpm); });
+        };
+    }
+    else if (parameter == ids::run || parameter == ids::sync)
+        target.action = [this, parameter]
+        {
+            setFromFace (parameter, processor.parameterState().getRawParameterValue (parameter)->load() > 0.5f
+                                        ? 0.0f
+                                        : 1.0f);
+        };
+    else if (parameter == ids::view || parameter == ids::shape || parameter == ids::mode)
+        target.action = [this, parameter, option = drawing::optionIndexOf (id)]
+        { setFromFace (parameter, (float) option); };
+    else if (parameter == ids::division)
+    {
+        drawing::hook (target, [this] (int n) { setFromFace (ids::division, (float) (n - 1)); });
+        target.action = [this, t] { plugin::showMenuAsync (divisionMenu(), *t); };
+    }
+    else if (label == "Edit steps")
+    {
+        drawing::hook (target, [this] (int n) { runStepOperation (processor.parameterState(), n); });
+        target.action = [this, t] { plugin::showMenuAsync (editStepsMenu(), *t); };
+    }
+    else if (label == "Clear steps" || label == "Humanize steps")
+        target.action = [this, operation = label == "Clear steps" ? clearSteps : humanize]
+        { runStepOperation (processor.parameterState(), operation); };
+    else if (label == "More controls")
+    {
+        drawing::hook (target, [this] (int n)
+                       { plugin::setBypass (SafePointer<juce::Component> (this), processor, n); });
+        target.action = [this, t] { showMoreControls (*t); };
+    }
+}
+
+plugin::MenuWithAnswer Editor::editStepsMenu()
+{
+    return { stepOperationsMenu(), [safe = SafePointer<Editor> (this)] (int result)
+             {
+                 if (safe != nullptr && result != 0)
+                     runStepOperation (safe->processor.parameterState(), result);
+             } };
+}
+
+plugin::MenuWithAnswer Editor::divisionMenu()
+{
+    juce::PopupMenu menu;
+    const int current = valueOf (ids::division);
+    for (int i = 0; i < divisionNames().size(); ++i)
+        menu.addItem (i + 1, divisionNames()[i], true, i == current);
+    return { menu, [safe = SafePointer<Editor> (this)] (int result)
+             {
+                 if (safe != nullptr && result != 0)
+                     safe->setFromFace (ids::division, (float) (result - 1));
+             } };
+}
+
+plugin::MenuWithAnswer Editor::moreControlsMenu()
+{
+    return plugin::moreControlsMenu (*this, processor);
+}
+
+void Editor::showMoreControls (juce::Component& target)
+{
+    plugin::showMenuAsync (moreControlsMenu(), target);
+}
+
+drawing::Target* Editor::findTarget (const juce::String& label) const
+{
+    for (const auto& target : targets)
+        if (target->getName() == label)
+            return target.get();
+    return nullptr;
+}
+
+juce::String Editor::conditionText() const
+{
+    return plugin::describeParameters (conditions, canvas.values);
+}
+
+std::uint64_t Editor::fullHash() const
+{
+    drawing::FaceHash hash;
+    hash.addText (conditionText());
+    for (const auto* parameter : processor.getParameters())
+        hash.addBits (parameter->getValue());
+    hash.addText (presetSet.library->currentName());
+    return hash.value();
+}
+
+void Editor::repaintArea (juce::Rectangle<int> area)
+{
+    canvas.repaint (area);
+    if (repaintWatch)
+        repaintWatch (area);
+}
+
+void Editor::timerCallback()
+{
+    meterLeft = decayedMeter (meterLeft, processor.shown (Processor::peakLeft));
+    meterRight = decayedMeter (meterRight, processor.shown (Processor::peakRight));
+    const auto full = fullHash();
+    const auto display = displayHash (meterLeft, meterRight, processor.shown (Processor::currentStep));
+    ++ticks;
+    if (initialised && full == shownFullHash)
+    {
+        if (ticks % 3 != 0 || display == shownDisplayHash)
+            return;
+        shownDisplayHash = display;
+        repaintArea (displayBox ("meters_box").expanded (4.0f).toNearestInt());
+        if (valueOf (ids::view) == 1)
+        {
+            const auto well = displayBox ("well_box");
+            repaintArea (
+                well.withY (well.getY() - 20.0f).withHeight (well.getHeight() + 40.0f).toNearestInt());
+        }
+        return;
+    }
+    initialised = true;
+    shownFullHash = full;
+    shownDisplayHash = display;
+    repaintArea ({ 0, 0, (int) designWidth, (int) designHeight });
+}
+} // namespace corvane::tremolo

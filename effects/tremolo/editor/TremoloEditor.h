@@ -1,0 +1,128 @@
+#pragma once
+
+#include "effects/tremolo/TremoloProcessor.h"
+#include "effects/tremolo/steps/StepEditor.h"
+#include "plugin/controls/ControlSlider.h"
+#include "plugin/controls/PolledSliderAttachment.h"
+#include "plugin/controls/TooltipWindow.h"
+#include "plugin/drawing/Backdrop.h"
+#include "plugin/drawing/Canvas.h"
+#include "plugin/drawing/Knob.h"
+#include "plugin/drawing/PaintMask.h"
+#include "plugin/drawing/Target.h"
+#include "plugin/editor/EditorMenus.h"
+#include "plugin/editor/EditorSize.h"
+#include "plugin/editor/LookAndFeelScope.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace corvane::tremolo
+{
+/** The face "scene_json", parsed on first use; any thread after that. */
+const drawing::Scene& tremoloScene();
+
+/** The Tremolo face: the scene "tremolo.face" on a canvas scaled into the editor, its knobs and
+    click targets, the step editor over the well, the pattern dots and the swing slider. A 30 Hz
+    timer follows the meters and the playhead, repainting their boxes alone unless a parameter,
+    a condition or the preset name moved. Message thread. */
+class Editor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    static constexpr int defaultWidth = 1050, defaultHeight = 632;
+    static constexpr int minimumWidth = 700, minimumHeight = 421;
+
+    /** The swing slider's look: the painter draws the slider, so the component draws nothing. */
+    class SliderLook : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
+                               juce::Slider::SliderStyle, juce::Slider&) override
+        {
+        }
+    };
+
+    explicit Editor (Processor& processor);
+    ~Editor() override;
+
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Binds a face target to what its label and id say it does. */
+    void wire (drawing::Target& target, const juce::String& id, const juce::String& label,
+               juce::Rectangle<float> bounds);
+    /** Keeps the current values in the current snapshot and applies the other's; the current one
+        does nothing. Bypass is no part of a snapshot. */
+    void selectSnapshot (int slot);
+    int currentSnapshot() const;
+
+    plugin::MenuWithAnswer editStepsMenu();
+    plugin::MenuWithAnswer divisionMenu();
+    plugin::MenuWithAnswer moreControlsMenu();
+    void showMoreControls (juce::Component& target);
+
+    /** "ab" the current snapshot, else the parameter's raw value to the nearest integer. */
+    int valueOf (const juce::String& name) const;
+    /** The face's scale in the editor. */
+    float faceScale() const;
+
+    drawing::Canvas& face() { return canvas; }
+    StepEditor& steps() { return stepEditor; }
+    juce::Slider& swingSlider() { return swing; }
+    /** The target of that label, dots included; null when there is none. */
+    drawing::Target* findTarget (const juce::String& label) const;
+    const juce::StringArray& conditionNames() const { return conditions; }
+    double meter (int channel) const { return channel == 0 ? meterLeft : meterRight; }
+    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
+    juce::Rectangle<float> tempoArea() const { return tempoBounds; }
+
+    /** One tick of the timer; tests drive it instead of waiting for it. */
+    void tick() { timerCallback(); }
+    /** Told of every canvas area a tick repaints, design units; the whole face is the design. */
+    std::function<void (juce::Rectangle<int>)> repaintWatch;
+
+private:
+    void timerCallback() override;
+    void buildKnobs (const juce::var& theme);
+    void buildTargets (const juce::var& theme);
+    void buildDots();
+    void buildSwing();
+    void buildSteps();
+    void buildRegions (const juce::var& theme);
+    void collectConditions (const juce::var& theme);
+    void repaintArea (juce::Rectangle<int> area);
+    void setFromFace (const juce::String& id, float value);
+    juce::String conditionText() const;
+    std::uint64_t fullHash() const;
+
+    Processor& processor;
+    std::optional<plugin::LookAndFeelScope> lookScope;
+    std::optional<kit::TooltipWindow> tooltips;
+    drawing::Canvas canvas;
+    drawing::BackdropCache backdrop, alignedBackdrop;
+    Processor::Presets presetSet;
+    juce::StringArray conditions;
+    drawing::PaintMask mask;
+    std::vector<std::unique_ptr<drawing::Knob>> knobs;
+    std::vector<std::unique_ptr<drawing::Target>> targets;
+    std::vector<std::unique_ptr<juce::Component>> regions;
+    SliderLook sliderLook;
+    kit::ControlSlider swing;
+    kit::PolledSliderAttachmentPtr swingAttachment;
+    StepGestures gestures;
+    StepEditor stepEditor;
+    juce::Rectangle<float> tempoBounds;
+    double meterLeft = 0.0, meterRight = 0.0;
+    int ticks = 0;
+    bool initialised = false;
+    std::uint64_t shownFullHash = 0, shownDisplayHash = 0;
+    std::optional<plugin::EditorSize> size;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+} // namespace corvane::tremolo

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace corvane::testing
+{
+/** The component painted whole into the image, once a benchmark iteration. */
+inline void paintWhole (benchmark::State& state, juce::Component& component, juce::Image& image)
+{
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+    for (auto _ : state)
+        component.paintEntireComponent (g, false);
+}
+
+/** The component painted with the clip reduced to area, as a partial repaint paints it. */
+inline void paintClipped (benchmark::State& state, juce::Component& component, juce::Image& image,
+                          juce::Rectangle<int> area)
+{
+    juce::Graphics g (image);
+    for (auto _ : state)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area);
+        component.paintEntireComponent (g, false);
+    }
+}
+
+/** The baseline of a paint: one plain fill of the component's area. */
+inline void plainFill (benchmark::State& state, juce::Component& component, juce::Image& image)
+{
+    juce::Graphics g (image);
+    for (auto _ : state)
+    {
+        g.setColour (juce::Colours::darkslategrey);
+        g.fillRect (component.getLocalBounds());
+    }
+}
+
+/** The main of an editor's paint benchmarks: under a GUI initialiser, one Fixture (with members
+    editor and image) made on first use, benchmarks "FullPaint", partialName (the clip reduced to
+    partialArea of the fixture) and the baseline "PlainFill", each in ms per paint; the fixture is
+    freed before the framework shuts down. */
+template <typename Fixture>
+int runPaintBenchmarks (int argc, char** argv, const char* partialName,
+                        std::function<juce::Rectangle<int> (Fixture&)> partialArea)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<Fixture> made;
+    auto fixture = [&made]() -> Fixture&
+    {
+        if (made == nullptr)
+            made = std::make_unique<Fixture>();
+        return *made;
+    };
+    benchmark::RegisterBenchmark ("FullPaint", [&] (benchmark::State& state)
+                                  { paintWhole (state, *fixture().editor, fixture().image); })
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (
+        partialName, [&] (benchmark::State& state)
+        { paintClipped (state, *fixture().editor, fixture().image, partialArea (fixture())); })
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("PlainFill", [&] (benchmark::State& state)
+                                  { plainFill (state, *fixture().editor, fixture().image); })
+        ->Unit (benchmark::kMillisecond);
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    made.reset();
+    benchmark::Shutdown();
+    return 0;
+}
+} // namespace corvane::testing
