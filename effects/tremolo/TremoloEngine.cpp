@@ -1,9 +1,11 @@
 #include "effects/tremolo/TremoloEngine.h"
 
 #include "dsp/modulation/RaisedCosine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace corvane::tremolo
 {
@@ -29,14 +31,11 @@ double splitMix (std::uint64_t state) noexcept
     return (double) (z >> 11) * 0x1.0p-53;
 }
 
-/** shapeValue of a cycle fraction f in 0 .. below 1, with the bias already turned into its
-    exponent; bent says whether to apply it. */
-double shapeAt (double f, std::uint64_t seed, int shape, bool bent, double exponent) noexcept
+/** shapeValue of a cycle fraction f in 0 .. below 1 that the bias has already bent. */
+double shapeOfBent (double f, std::uint64_t seed, int shape) noexcept
 {
     if (shape == 4)
         return splitMix (seed); // one value a cycle: the bend has nothing to move
-    if (bent)
-        f = std::pow (f, exponent);
     switch (shape)
     {
         case 1:
@@ -48,6 +47,88 @@ double shapeAt (double f, std::uint64_t seed, int shape, bool bent, double expon
         default:
             return 1.0 - dsp::raisedCosine (f);
     }
+}
+
+#if CORVANE_DSP_WIDE
+/** Estrin's scheme: pairs of terms combined with x, then pairs of those with x², and so on, so the
+    chain of dependent steps grows with the logarithm of the degree rather than with the degree. */
+template <std::size_t count>
+__m128d polynomial (const double (&terms)[count], __m128d x) noexcept
+{
+    __m128d c[count];
+    for (std::size_t i = 0; i < count; ++i)
+        c[i] = _mm_set1_pd (terms[i]);
+    for (std::size_t n = count; n > 1; n = (n + 1) / 2)
+    {
+        for (std::size_t i = 0; 2 * i + 1 < n; ++i)
+            c[i] = _mm_add_pd (c[2 * i], _mm_mul_pd (c[2 * i + 1], x));
+        if (n % 2 == 1)
+            c[n / 2] = c[n - 1];
+        x = _mm_mul_pd (x, x);
+    }
+    return c[0];
+}
+#endif
+
+/** Both channels' fractions (0 .. below 1) raised to the bias exponent (2^-1.5 .. 2^1.5) at once,
+    as 2^(exponent × log2 f), within a few units in the last place of the library power but at a
+    fraction of its cost. */
+void bendPair (double (&f)[2], double exponent) noexcept
+{
+#if CORVANE_DSP_WIDE
+    // ln m = 2 atanh s with s = (m - 1) / (m + 1) for m in sqrt(1/2) .. sqrt(2): |s| < 0.172, so
+    // the series to s^19 leaves out less than 3e-17 (Abramowitz and Stegun 4.1.27).
+    static constexpr double atanhTerms[] = { 2.0,        2.0 / 3.0,  2.0 / 5.0,  2.0 / 7.0,  2.0 / 9.0,
+                                             2.0 / 11.0, 2.0 / 13.0, 2.0 / 15.0, 2.0 / 17.0, 2.0 / 19.0 };
+    // e^t for |t| <= ln 2 / 2 to the t^12 term: the first left out is below 2e-16 of the result.
+    static constexpr double expTerms[] = { 1.0,
+                                           1.0,
+                                           1.0 / 2.0,
+                                           1.0 / 6.0,
+                                           1.0 / 24.0,
+                                           1.0 / 120.0,
+                                           1.0 / 720.0,
+                                           1.0 / 5040.0,
+                                           1.0 / 40320.0,
+                                           1.0 / 362880.0,
+                                           1.0 / 3628800.0,
+                                           1.0 / 39916800.0,
+                                           1.0 / 479001600.0 };
+    constexpr double ln2 = 0.693147180559945309417, log2e = 1.44269504088896340736;
+    const __m128d x = _mm_loadu_pd (f);
+    const __m128d zero = _mm_cmpeq_pd (x, _mm_setzero_pd());
+    const __m128i bits = _mm_castpd_si128 (_mm_max_pd (x, _mm_set1_pd (0x1.0p-1022)));
+
+    // f = m × 2^k with m in 1 .. 2, then m halved above sqrt 2.
+    __m128d m = _mm_or_pd (_mm_castsi128_pd (_mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffll))),
+                           _mm_set1_pd (1.0));
+    const __m128i biased = _mm_srli_epi64 (bits, 52);
+    __m128d k = _mm_sub_pd (_mm_cvtepi32_pd (_mm_shuffle_epi32 (biased, _MM_SHUFFLE (3, 1, 2, 0))),
+                            _mm_set1_pd (1023.0));
+    const __m128d high = _mm_cmpgt_pd (m, _mm_set1_pd (1.4142135623730951));
+    m = _mm_mul_pd (
+        m, _mm_or_pd (_mm_and_pd (high, _mm_set1_pd (0.5)), _mm_andnot_pd (high, _mm_set1_pd (1.0))));
+    k = _mm_add_pd (k, _mm_and_pd (high, _mm_set1_pd (1.0)));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
+    const __m128d lnM = _mm_mul_pd (s, polynomial (atanhTerms, _mm_mul_pd (s, s)));
+
+    // y = exponent × log2 f, no lower than the smallest normal's exponent; 2^y = 2^n × e^(r ln 2).
+    const __m128d e = _mm_set1_pd (exponent);
+    const __m128d y =
+        _mm_max_pd (_mm_add_pd (_mm_mul_pd (e, k), _mm_mul_pd (_mm_mul_pd (e, lnM), _mm_set1_pd (log2e))),
+                    _mm_set1_pd (-1022.0));
+    const __m128i n = _mm_cvtpd_epi32 (y);
+    const __m128d r = _mm_sub_pd (y, _mm_cvtepi32_pd (n));
+    const __m128i scale = _mm_slli_epi64 (
+        _mm_unpacklo_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1023)), _mm_setzero_si128()), 52);
+    const __m128d power =
+        _mm_mul_pd (polynomial (expTerms, _mm_mul_pd (r, _mm_set1_pd (ln2))), _mm_castsi128_pd (scale));
+    _mm_storeu_pd (f, _mm_andnot_pd (zero, power));
+#else
+    for (auto& x : f)
+        x = std::pow (x, exponent);
+#endif
 }
 
 bool isBent (double bias) noexcept
@@ -111,7 +192,10 @@ double stepGainOf (double value) noexcept
 
 double shapeValue (double phase, std::uint64_t seed, int shape, double bias) noexcept
 {
-    return shapeAt (fraction (phase), seed, shape, isBent (bias), exponentOf (bias));
+    double f = fraction (phase);
+    if (shape != 4 && isBent (bias))
+        f = std::pow (f, exponentOf (bias));
+    return shapeOfBent (f, seed, shape);
 }
 
 Engine::Engine() noexcept
@@ -195,72 +279,105 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
            std::pair { &r.outputDb, settings.outputDb }, std::pair { &r.swing, settings.swing },
            std::pair { &offset, targetOffset } })
         settled = land (*value, target) && settled;
-    for (int i = 0; i < count; ++i)
+    // Each run of samples first finds the oscillator's phases, then shapes them all, then applies
+    // the gains: the shapes are long chains of arithmetic that overlap only when nothing waits on
+    // them sample by sample.
+    constexpr int span = 32;
+    for (int start = 0; start < count; start += span)
     {
-        if (!settled)
+        const int length = std::min (span, count - start);
+        double f[span][2], exponents[span], values[span][2];
+        std::uint64_t seeds[span][2];
+        bool bends[span];
+        for (int j = 0; j < length; ++j)
         {
-            glide (r.rate, targetRate, k);
-            glide (r.depth, settings.depth, k);
-            glide (r.bias, settings.bias, k);
-            glide (r.mix, settings.mix, k);
-            glide (r.outputDb, settings.outputDb, k);
-            glide (r.swing, settings.swing, k);
-            glide (offset, targetOffset, k);
-        }
-
-        double in[2] = { left[i], right != nullptr ? right[i] : left[i] };
-        for (auto& x : in)
-            if (!std::isfinite (x))
-                x = 0.0;
-
-        // The position stays in 0 .. 16 and the phases below 3 cycles, so truncation is floor.
-        const int even = 2 * (int) (position * 0.5);
-        const int playing = even + (position - even >= 1.0 + r.swing * 0.5 ? 1 : 0);
-        step = playing & (stepCount - 1);
-
-        const bool bent = isBent (r.bias);
-        if (bent && r.bias != exponentBias)
-        {
-            exponentBias = r.bias;
-            exponent = exponentOf (exponentBias);
-        }
-        for (int c = 0; c < 2; ++c)
-        {
-            const double p = startPhase + phaseNow + (c == 1 ? offset : 0.0);
-            const int whole = (int) p;
-            const double value =
-                shapeAt (p - whole, (std::uint64_t) whole + cycles, settings.shape, bent, exponent);
-            const int index = (playing + (c == 1 ? rightStepShift : 0)) & (stepCount - 1);
-            const double target = 1.0 + (value * stepGain[(size_t) index] - 1.0) * r.depth;
-            gain[(size_t) c] += (target - gain[(size_t) c]) * a;
-        }
-
-        if (r.outputDb != outputDbCache)
-        {
-            outputDbCache = r.outputDb;
-            outputGain = std::pow (10.0, outputDbCache / 20.0);
-        }
-        if (!bypassed)
-            for (int c = 0; c < 2; ++c)
-                in[c] = (in[c] * r.mix * gain[(size_t) c] + in[c] * (1.0 - r.mix)) * outputGain;
-
-        peakLeft = std::max (peakLeft, std::abs (in[0]));
-        peakRight = std::max (peakRight, std::abs (in[1]));
-        left[i] = (float) in[0];
-        if (right != nullptr)
-            right[i] = (float) in[1];
-
-        if (settings.run)
-        {
-            phaseNow += r.rate * perSample;
-            if (phaseNow >= 1.0)
+            if (!settled)
             {
-                ++cycles;
-                phaseNow -= (int) phaseNow;
+                glide (r.rate, targetRate, k);
+                glide (r.bias, settings.bias, k);
+                glide (offset, targetOffset, k);
             }
-            position += stepIncrement;
-            if (position >= (double) stepCount)
-                position -= (double) stepCount;
+            bends[j] = isBent (r.bias) && settings.shape != 4;
+            if (bends[j] && r.bias != exponentBias)
+            {
+                exponentBias = r.bias;
+                exponent = exponentOf (exponentBias);
+            }
+            exponents[j] = exponent;
+            // The phases stay below 3 cycles, so truncation is floor.
+            for (int c = 0; c < 2; ++c)
+            {
+                const double p = startPhase + phaseNow + (c == 1 ? offset : 0.0);
+                const int whole = (int) p;
+                f[j][c] = p - whole;
+                seeds[j][c] = (std::uint64_t) whole + cycles;
+            }
+            if (settings.run)
+            {
+                phaseNow += r.rate * perSample;
+                if (phaseNow >= 1.0)
+                {
+                    ++cycles;
+                    phaseNow -= (int) phaseNow;
+                }
+            }
+        }
+        for (int j = 0; j < length; ++j)
+        {
+            if (bends[j])
+                bendPair (f[j], exponents[j]);
+            for (int c = 0; c < 2; ++c)
+                values[j][c] = shapeOfBent (f[j][c], seeds[j][c], settings.shape);
+        }
+
+        for (int j = 0; j < length; ++j)
+        {
+            const int i = start + j;
+            if (!settled)
+            {
+                glide (r.depth, settings.depth, k);
+                glide (r.mix, settings.mix, k);
+                glide (r.outputDb, settings.outputDb, k);
+                glide (r.swing, settings.swing, k);
+            }
+
+            double in[2] = { left[i], right != nullptr ? right[i] : left[i] };
+            for (auto& x : in)
+                if (!std::isfinite (x))
+                    x = 0.0;
+
+            // The position stays in 0 .. 16, so truncation is floor.
+            const int even = 2 * (int) (position * 0.5);
+            const int playing = even + (position - even >= 1.0 + r.swing * 0.5 ? 1 : 0);
+            step = playing & (stepCount - 1);
+            for (int c = 0; c < 2; ++c)
+            {
+                const int index = (playing + (c == 1 ? rightStepShift : 0)) & (stepCount - 1);
+                const double target = 1.0 + (values[j][c] * stepGain[(size_t) index] - 1.0) * r.depth;
+                gain[(size_t) c] += (target - gain[(size_t) c]) * a;
+            }
+
+            if (r.outputDb != outputDbCache)
+            {
+                outputDbCache = r.outputDb;
+                outputGain = std::pow (10.0, outputDbCache / 20.0);
+            }
+            if (!bypassed)
+                for (int c = 0; c < 2; ++c)
+                    in[c] = (in[c] * r.mix * gain[(size_t) c] + in[c] * (1.0 - r.mix)) * outputGain;
+
+            peakLeft = std::max (peakLeft, std::abs (in[0]));
+            peakRight = std::max (peakRight, std::abs (in[1]));
+            left[i] = (float) in[0];
+            if (right != nullptr)
+                right[i] = (float) in[1];
+
+            if (settings.run)
+            {
+                position += stepIncrement;
+                if (position >= (double) stepCount)
+                    position -= (double) stepCount;
+            }
         }
     }
     running = r;
