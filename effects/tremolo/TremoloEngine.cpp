@@ -50,32 +50,29 @@ double shapeOfBent (double f, std::uint64_t seed, int shape) noexcept
 }
 
 #if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
 /** Estrin's scheme: pairs of terms combined with x, then pairs of those with x², and so on, so the
     chain of dependent steps grows with the logarithm of the degree rather than with the degree. */
 template <std::size_t count>
-__m128d polynomial (const double (&terms)[count], __m128d x) noexcept
+__m256d polynomial (const double (&terms)[count], __m256d x) noexcept
 {
-    __m128d c[count];
+    __m256d c[count];
     for (std::size_t i = 0; i < count; ++i)
-        c[i] = _mm_set1_pd (terms[i]);
+        c[i] = _mm256_set1_pd (terms[i]);
     for (std::size_t n = count; n > 1; n = (n + 1) / 2)
     {
         for (std::size_t i = 0; 2 * i + 1 < n; ++i)
-            c[i] = _mm_add_pd (c[2 * i], _mm_mul_pd (c[2 * i + 1], x));
+            c[i] = _mm256_fmadd_pd (c[2 * i + 1], x, c[2 * i]);
         if (n % 2 == 1)
             c[n / 2] = c[n - 1];
-        x = _mm_mul_pd (x, x);
+        x = _mm256_mul_pd (x, x);
     }
     return c[0];
 }
-#endif
 
-/** Both channels' fractions (0 .. below 1) raised to the bias exponent (2^-1.5 .. 2^1.5) at once,
-    as 2^(exponent × log2 f), within a few units in the last place of the library power but at a
-    fraction of its cost. */
-void bendPair (double (&f)[2], double exponent) noexcept
+/** Four fractions (0 .. below 1) raised to their exponents (2^-1.5 .. 2^1.5) as 2^(e × log2 f). */
+__m256d bent (__m256d f, __m256d e) noexcept
 {
-#if CORVANE_DSP_WIDE
     // ln m = 2 atanh s with s = (m - 1) / (m + 1) for m in sqrt(1/2) .. sqrt(2): |s| < 0.172, so
     // the series to s^19 leaves out less than 3e-17 (Abramowitz and Stegun 4.1.27).
     static constexpr double atanhTerms[] = { 2.0,        2.0 / 3.0,  2.0 / 5.0,  2.0 / 7.0,  2.0 / 9.0,
@@ -95,40 +92,60 @@ void bendPair (double (&f)[2], double exponent) noexcept
                                            1.0 / 39916800.0,
                                            1.0 / 479001600.0 };
     constexpr double ln2 = 0.693147180559945309417, log2e = 1.44269504088896340736;
-    const __m128d x = _mm_loadu_pd (f);
-    const __m128d zero = _mm_cmpeq_pd (x, _mm_setzero_pd());
-    const __m128i bits = _mm_castpd_si128 (_mm_max_pd (x, _mm_set1_pd (0x1.0p-1022)));
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256d zero = _mm256_cmp_pd (f, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const __m256i bits = _mm256_castpd_si256 (_mm256_max_pd (f, _mm256_set1_pd (0x1.0p-1022)));
 
     // f = m × 2^k with m in 1 .. 2, then m halved above sqrt 2.
-    __m128d m = _mm_or_pd (_mm_castsi128_pd (_mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffll))),
-                           _mm_set1_pd (1.0));
-    const __m128i biased = _mm_srli_epi64 (bits, 52);
-    __m128d k = _mm_sub_pd (_mm_cvtepi32_pd (_mm_shuffle_epi32 (biased, _MM_SHUFFLE (3, 1, 2, 0))),
-                            _mm_set1_pd (1023.0));
-    const __m128d high = _mm_cmpgt_pd (m, _mm_set1_pd (1.4142135623730951));
-    m = _mm_mul_pd (
-        m, _mm_or_pd (_mm_and_pd (high, _mm_set1_pd (0.5)), _mm_andnot_pd (high, _mm_set1_pd (1.0))));
-    k = _mm_add_pd (k, _mm_and_pd (high, _mm_set1_pd (1.0)));
-    const __m128d one = _mm_set1_pd (1.0);
-    const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
-    const __m128d lnM = _mm_mul_pd (s, polynomial (atanhTerms, _mm_mul_pd (s, s)));
+    __m256d m = _mm256_or_pd (
+        _mm256_castsi256_pd (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll))), one);
+    const __m256i biased = _mm256_permutevar8x32_epi32 (_mm256_srli_epi64 (bits, 52),
+                                                        _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7));
+    __m256d k = _mm256_sub_pd (_mm256_cvtepi32_pd (_mm256_castsi256_si128 (biased)), _mm256_set1_pd (1023.0));
+    const __m256d high = _mm256_cmp_pd (m, _mm256_set1_pd (1.4142135623730951), _CMP_GT_OQ);
+    m = _mm256_blendv_pd (m, _mm256_mul_pd (m, _mm256_set1_pd (0.5)), high);
+    k = _mm256_add_pd (k, _mm256_and_pd (high, one));
+    const __m256d s = _mm256_div_pd (_mm256_sub_pd (m, one), _mm256_add_pd (m, one));
+    const __m256d lnM = _mm256_mul_pd (s, polynomial (atanhTerms, _mm256_mul_pd (s, s)));
 
-    // y = exponent × log2 f, no lower than the smallest normal's exponent; 2^y = 2^n × e^(r ln 2).
-    const __m128d e = _mm_set1_pd (exponent);
-    const __m128d y =
-        _mm_max_pd (_mm_add_pd (_mm_mul_pd (e, k), _mm_mul_pd (_mm_mul_pd (e, lnM), _mm_set1_pd (log2e))),
-                    _mm_set1_pd (-1022.0));
-    const __m128i n = _mm_cvtpd_epi32 (y);
-    const __m128d r = _mm_sub_pd (y, _mm_cvtepi32_pd (n));
-    const __m128i scale = _mm_slli_epi64 (
-        _mm_unpacklo_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (1023)), _mm_setzero_si128()), 52);
-    const __m128d power =
-        _mm_mul_pd (polynomial (expTerms, _mm_mul_pd (r, _mm_set1_pd (ln2))), _mm_castsi128_pd (scale));
-    _mm_storeu_pd (f, _mm_andnot_pd (zero, power));
-#else
-    for (auto& x : f)
-        x = std::pow (x, exponent);
+    // y = e × log2 f, no lower than the smallest normal's exponent; 2^y = 2^n × e^(r ln 2).
+    const __m256d y =
+        _mm256_max_pd (_mm256_fmadd_pd (e, k, _mm256_mul_pd (_mm256_mul_pd (e, lnM), _mm256_set1_pd (log2e))),
+                       _mm256_set1_pd (-1022.0));
+    const __m256d n = _mm256_round_pd (y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256i scale = _mm256_slli_epi64 (
+        _mm256_cvtepi32_epi64 (_mm_add_epi32 (_mm256_cvtpd_epi32 (n), _mm_set1_epi32 (1023))), 52);
+    const __m256d power =
+        _mm256_mul_pd (polynomial (expTerms, _mm256_mul_pd (_mm256_sub_pd (y, n), _mm256_set1_pd (ln2))),
+                       _mm256_castsi256_pd (scale));
+    return _mm256_andnot_pd (zero, power);
+}
+
+void bendWide (double* f, const double* exponents, int count) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm256_storeu_pd (f + i, bent (_mm256_loadu_pd (f + i), _mm256_loadu_pd (exponents + i)));
+    for (; i < count; ++i)
+        f[i] = std::pow (f[i], exponents[i]);
+}
+CORVANE_DSP_END_AVX2_FMA
 #endif
+
+/** Each fraction (0 .. below 1) raised to its bias exponent, four at a time where the processor
+    runs AVX2, within a few units in the last place of the library power but at a fraction of its
+    cost. */
+void bend (double* f, const double* exponents, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        bendWide (f, exponents, count);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        f[i] = std::pow (f[i], exponents[i]);
 }
 
 bool isBent (double bias) noexcept
@@ -286,9 +303,10 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     for (int start = 0; start < count; start += span)
     {
         const int length = std::min (span, count - start);
-        double f[span][2], exponents[span], values[span][2];
+        double f[span][2], exponents[span][2], values[span][2];
         std::uint64_t seeds[span][2];
         bool bends[span];
+        int bentCount = 0;
         for (int j = 0; j < length; ++j)
         {
             if (!settled)
@@ -303,7 +321,8 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                 exponentBias = r.bias;
                 exponent = exponentOf (exponentBias);
             }
-            exponents[j] = exponent;
+            bentCount += bends[j] ? 1 : 0;
+            exponents[j][0] = exponents[j][1] = exponent;
             // The phases stay below 3 cycles, so truncation is floor.
             for (int c = 0; c < 2; ++c)
             {
@@ -322,13 +341,23 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                 }
             }
         }
-        for (int j = 0; j < length; ++j)
+        if (bentCount == length)
+            bend (f[0], exponents[0], 2 * length);
+        else if (bentCount > 0)
+            for (int j = 0; j < length; ++j)
+                if (bends[j])
+                    bend (f[j], exponents[j], 2);
+        if (settings.shape == 0)
         {
-            if (bends[j])
-                bendPair (f[j], exponents[j]);
-            for (int c = 0; c < 2; ++c)
-                values[j][c] = shapeOfBent (f[j][c], seeds[j][c], settings.shape);
+            dsp::raisedCosines (f[0], 2 * length);
+            for (int j = 0; j < length; ++j)
+                for (int c = 0; c < 2; ++c)
+                    values[j][c] = 1.0 - f[j][c];
         }
+        else
+            for (int j = 0; j < length; ++j)
+                for (int c = 0; c < 2; ++c)
+                    values[j][c] = shapeOfBent (f[j][c], seeds[j][c], settings.shape);
 
         for (int j = 0; j < length; ++j)
         {
