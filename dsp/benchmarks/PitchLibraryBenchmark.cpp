@@ -2,8 +2,9 @@
 // - 2048-point forward-plus-inverse pairs: FastFft beside a textbook radix-2 transform that
 //   computes its twiddles stage by stage (pairs_per_s; FastFft should be the faster).
 // - One tracker hop at the Pitch effect's settings (48 kHz, 55 ... 1200 Hz, window 1024, hop 128,
-//   look-back 4): us_per_hop and x_realtime, beside the same hop with its two transforms done the
-//   textbook way (goal: at most 20 us per hop, at least 130x real time).
+//   look-back 4), hops back to back: us_per_hop and x_realtime, beside the same hop with its
+//   2048-point forward and 1024-point inverse transform done the textbook way (goal: at most 20 us
+//   per hop, at least 130x real time).
 // - PsolaShifter on a voiced 220 Hz sawtooth, stereo 48 kHz in blocks of 512, as x_realtime beside
 //   a loop that only delays both channels by the shifter's latency (goal: at least 600x).
 
@@ -121,9 +122,21 @@ double seconds (Clock::duration d)
     return std::chrono::duration<double> (d).count();
 }
 
-/** One hop of the tracker per iteration over a sliding 220 Hz sawtooth. The baseline is the same
-    hop with its forward and inverse transform timed the textbook way instead: the hop's time, less
-    a FastFft pair, plus a textbook pair, each measured in the same iteration. */
+/** Mean seconds of `body` over `repetitions` calls back to back. */
+template <typename Body>
+double meanSeconds (int repetitions, Body&& body)
+{
+    const auto started = Clock::now();
+    for (int i = 0; i < repetitions; ++i)
+        body();
+    return seconds (Clock::now() - started) / repetitions;
+}
+
+/** One hop of the tracker per iteration over a sliding 220 Hz sawtooth, hops back to back as the
+    effect runs them. A hop transforms the frame forward at its full length and the correlation back
+    at half of it; the baseline is the hop with those two done the textbook way instead: the hop's
+    time, less FastFft's forward and half-length inverse, plus the textbook's, both timed warm in the
+    same run after the hops. */
 void BM_TrackerHop (benchmark::State& state)
 {
     constexpr std::size_t hop = 128;
@@ -138,37 +151,42 @@ void BM_TrackerHop (benchmark::State& state)
     const std::size_t frame = tracker.detector().frameLength();
     const auto signal = sawtooth (sampleRate / 220.0, frame + 400 * hop);
 
-    const std::size_t points = tracker.detector().fftSize();
-    FastFft fft;
-    fft.prepare (points);
-    auto fastData = randomSpectrum (points), textbookData = fastData;
-
-    Clock::duration hops {}, fastPairs {}, textbookPairs {};
     std::size_t start = 0;
     int voiced = 0;
+    const auto started = Clock::now();
     for (auto _ : state)
     {
-        const auto t0 = Clock::now();
         voiced += tracker.process (signal.data() + start).voiced ? 1 : 0;
-        const auto t1 = Clock::now();
-        fft.transform (fastData.data(), points, false);
-        fft.transform (fastData.data(), points, true);
-        const auto t2 = Clock::now();
-        textbookFft (textbookData, false);
-        textbookFft (textbookData, true);
-        const auto t3 = Clock::now();
-        hops += t1 - t0;
-        fastPairs += t2 - t1;
-        textbookPairs += t3 - t2;
-        benchmark::DoNotOptimize (fastData.data());
-        benchmark::DoNotOptimize (textbookData.data());
         start = start + hop + frame <= signal.size() ? start + hop : 0;
     }
+    const double fastHop = seconds (Clock::now() - started) / (double) state.iterations();
     benchmark::DoNotOptimize (voiced);
-    const double n = (double) state.iterations();
+
+    const std::size_t points = tracker.detector().fftSize(), half = points / 2;
+    FastFft full, halved;
+    full.prepare (points);
+    halved.prepare (half);
+    auto fastData = randomSpectrum (points), textbookData = fastData;
+    auto fastHalf = randomSpectrum (half), textbookHalf = fastHalf;
+    constexpr int repetitions = 2000;
+    const double fastTransforms = meanSeconds (repetitions,
+                                               [&]
+                                               {
+                                                   full.transform (fastData.data(), points, false);
+                                                   halved.transform (fastHalf.data(), half, true);
+                                                   benchmark::DoNotOptimize (fastData.data());
+                                                   benchmark::DoNotOptimize (fastHalf.data());
+                                               });
+    const double textbookTransforms = meanSeconds (repetitions,
+                                                   [&]
+                                                   {
+                                                       textbookFft (textbookData, false);
+                                                       textbookFft (textbookHalf, true);
+                                                       benchmark::DoNotOptimize (textbookData.data());
+                                                       benchmark::DoNotOptimize (textbookHalf.data());
+                                                   });
     const double hopSeconds = (double) hop / sampleRate;
-    const double fastHop = seconds (hops) / n;
-    const double textbookHop = fastHop - seconds (fastPairs) / n + seconds (textbookPairs) / n;
+    const double textbookHop = fastHop - fastTransforms + textbookTransforms;
     state.counters["us_per_hop"] = fastHop * 1e6;
     state.counters["x_realtime"] = hopSeconds / fastHop;
     state.counters["textbook_us_per_hop"] = textbookHop * 1e6;

@@ -47,4 +47,8 @@ inline double raisedCosine (double p) noexcept
                                : cosineseries::polynomial (cosineseries::cosTerms, x * x);
     return s * s;
 }
+
+/** raisedCosine of each of count values in place, four at a time where the processor runs AVX2
+    and fused multiply-add (within a few units in the last place of the scalar form). */
+void raisedCosines (double* values, int count) noexcept;
 } // namespace corvane::dsp

@@ -1,9 +1,12 @@
 #include "effects/tremolo/TremoloEngine.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvane::tremolo
@@ -130,6 +133,52 @@ TEST (TremoloEngine, DepthZeroLeavesTheSignalButForMixAndLevel)
         ASSERT_NEAR (left[i], expected, 1e-6f) << i;
         ASSERT_NEAR (right[i], expected, 1e-6f) << i;
     }
+}
+
+TEST (TremoloEngine, TheGainFollowsTheBentShapeThroughTheGlide)
+{
+    struct Case
+    {
+        int shape;
+        double bias;
+    };
+    for (const auto& c :
+         { Case { 0, 0.35 }, Case { 0, -1.0 }, Case { 1, 1.0 }, Case { 3, -0.6 }, Case { 0, 1e-7 } })
+        for (const bool baseline : { false, true })
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> forced;
+            if (baseline)
+                forced.emplace();
+            Settings settings;
+            settings.depth = 1.0;
+            settings.shape = c.shape;
+            settings.bias = c.bias;
+            settings.smooth = 0.0;
+            settings.mode = 0;
+            settings.rate = 7.0;
+            auto engine = preparedWith (settings);
+            const double a = 1.0 - std::exp (-1.0 / (0.001 * rate));
+            // Several blocks of an odd length, so that runs of samples end anywhere in a block.
+            double gain = 1.0, phase = 0.0;
+            std::uint64_t cycles = 0;
+            for (int block = 0; block < 40; ++block)
+            {
+                const auto [left, right] = steadyThrough (engine, 333);
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    gain += (shapeValue (phase, cycles, c.shape, c.bias) - gain) * a;
+                    ASSERT_NEAR (left[i], gain, 1e-6) << "shape " << c.shape << " bias " << c.bias
+                                                      << " baseline " << baseline << " at " << i;
+                    ASSERT_EQ (right[i], left[i]);
+                    phase += 7.0 / rate;
+                    if (phase >= 1.0)
+                    {
+                        ++cycles;
+                        phase -= 1.0;
+                    }
+                }
+            }
+        }
 }
 
 TEST (TremoloEngine, AStepsValueSetsItsGainAtFullDepth)
