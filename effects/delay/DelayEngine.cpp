@@ -39,17 +39,18 @@ double onePoleCoefficient (double cutoffHz, double sampleRate)
 }
 
 /** One step of a glide. A value too close to its target to move any further lands on it, so
-    that an engine whose glides have all ended can skip them. True while the value moves. */
-bool glide (double& value, double target, double k)
+    that an engine whose glides have all ended can skip them. 1 while the value moves, else 0: the
+    callers combine many with | so that every glide steps. */
+int glide (double& value, double target, double k)
 {
     const double next = value + (target - value) * k;
     if (next == value)
     {
         value = target;
-        return false;
+        return 0;
     }
     value = next;
-    return true;
+    return 1;
 }
 
 double smoothstep (double from, double to, double t)
@@ -285,16 +286,16 @@ inline double Engine::flutterStep()
 inline bool Engine::smoothTowardTargets (double k)
 {
     const auto& s = current;
-    return glide (mix, s.mix, k) | glide (feedback, s.feedbackOn ? s.feedback : 0.0, k) |
-           glide (pingPong, s.pingPong ? 1.0 : 0.0, k) |
-           glide (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0, k) |
-           glide (modRate, s.modRate, k) | glide (lowCoefficient, lowTarget, k) |
-           glide (highCoefficient, highTarget, k) | glide (masterGain, masterTarget, k) |
-           glide (outputGain, outputTarget, k) | glide (width, s.widthOn ? s.width : 1.0, k) |
-           glide (damping, s.damping, k) | glide (modWidth, s.modWidth, k) |
-           glide (modAmount, s.modAmount, k) | glide (drive, s.drive, k) | glide (tone, s.tone, k) |
-           glide (age, s.age, k) | glide (flutter, s.flutter, k) |
-           glide (saturationOn, s.satOn ? 1.0 : 0.0, k) | glide (duckOn, s.duckOn ? 1.0 : 0.0, k);
+    return (glide (mix, s.mix, k) | glide (feedback, s.feedbackOn ? s.feedback : 0.0, k) |
+            glide (pingPong, s.pingPong ? 1.0 : 0.0, k) |
+            glide (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0, k) |
+            glide (modRate, s.modRate, k) | glide (lowCoefficient, lowTarget, k) |
+            glide (highCoefficient, highTarget, k) | glide (masterGain, masterTarget, k) |
+            glide (outputGain, outputTarget, k) | glide (width, s.widthOn ? s.width : 1.0, k) |
+            glide (damping, s.damping, k) | glide (modWidth, s.modWidth, k) |
+            glide (modAmount, s.modAmount, k) | glide (drive, s.drive, k) | glide (tone, s.tone, k) |
+            glide (age, s.age, k) | glide (flutter, s.flutter, k) |
+            glide (saturationOn, s.satOn ? 1.0 : 0.0, k) | glide (duckOn, s.duckOn ? 1.0 : 0.0, k)) != 0;
 }
 
 inline bool Engine::glideTaps (double k, double base)
@@ -309,9 +310,9 @@ inline bool Engine::glideTaps (double k, double base)
     {
         auto& tap = taps[(std::size_t) i];
         const double m = s.pattern ? positions[i] : 1.0;
-        moving |= glide (tap.left, m * baseSamples, k) |
-                  glide (tap.right, std::max (offsetSamples + m * baseSamples, 1.0), k) |
-                  glide (tap.gain, sounding >= i + 1 ? 1.0 / sounding : 0.0, k);
+        moving |= (glide (tap.left, m * baseSamples, k) |
+                   glide (tap.right, std::max (offsetSamples + m * baseSamples, 1.0), k) |
+                   glide (tap.gain, sounding >= i + 1 ? 1.0 / sounding : 0.0, k)) != 0;
     }
     return moving;
 }
@@ -337,7 +338,12 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
 {
     const auto& s = current;
     if (gliding)
-        gliding = smoothTowardTargets (smoothing) | glideTaps (smoothing, baseDelayMs());
+    {
+        // Both step, whatever the first answers.
+        const bool values = smoothTowardTargets (smoothing);
+        const bool tapsMoving = glideTaps (smoothing, baseDelayMs());
+        gliding = values || tapsMoving;
+    }
     lfoValue = lfoStep();
     const double flutterOffset = flutterStep();
 
