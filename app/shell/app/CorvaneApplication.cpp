@@ -40,7 +40,9 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
     // The stored theme must be current before the first component reads a colour.
     loadAppearance();
 
-    corvane::platform::assumeRefreshRateWhereUnknown();
+    // A display that reports no refresh rate is a virtual or remote one; its windows repaint at
+    // the main tick's 30 Hz rather than at the framework's 100 Hz guess.
+    corvane::platform::assumeRefreshRateWhereUnknown (30.0);
 
     const auto file = fileFromCommandLine();
     auto previous = std::move (mainWindow);
