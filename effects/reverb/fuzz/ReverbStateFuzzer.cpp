@@ -9,25 +9,12 @@ namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
 {
-    reverb::Processor processor;
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    writeFuzzSeed (folder, "default.state", state);
-
-    for (const auto* id : { reverb::ids::decay, reverb::ids::earlyRoom, reverb::ids::freeze })
-        if (auto* parameter = processor.parameterState().getParameter (id))
-            parameter->setValueNotifyingHost (0.75f);
-    processor.parameterState().state.setProperty ("editorWidth", 900, nullptr);
-    state.reset();
-    processor.getStateInformation (state);
-    writeFuzzSeed (folder, "changed.state", state);
+    writePluginStateSeeds<reverb::Processor> (
+        folder, { reverb::ids::decay, reverb::ids::earlyRoom, reverb::ids::freeze });
 }
 } // namespace corvane::testing
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // One processor for every input, never destroyed, as JUCE is never shut down.
-    static auto* processor = new corvane::reverb::Processor();
-    processor->setStateInformation (data, (int) juce::jmin<std::size_t> (size, 1u << 30));
-    return 0;
+    return corvane::testing::fuzzStateRestore<corvane::reverb::Processor> (data, size);
 }
