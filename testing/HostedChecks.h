@@ -80,16 +80,6 @@ void expectPhasesAllocateNothing (juce::AudioPluginInstance& instance, int block
     }
 }
 
-/** Every parameter holds the same normalised value in both. */
-inline void expectSameParameterValues (juce::AudioProcessor& actual, juce::AudioProcessor& expected)
-{
-    const auto& got = actual.getParameters();
-    const auto& wanted = expected.getParameters();
-    ASSERT_EQ (got.size(), wanted.size());
-    for (int i = 0; i < got.size(); ++i)
-        EXPECT_NEAR (got[i]->getValue(), wanted[i]->getValue(), 1e-6) << got[i]->getName (100);
-}
-
 /** Both prepared afresh (a host prepares only an instance it has released) turn the same stereo
     noise into the same samples, and into something else than the noise. */
 inline void expectIdenticalOutput (juce::AudioProcessor& first, juce::AudioProcessor& second,
@@ -162,7 +152,7 @@ inline void expectStateRoundTrip (const HostedLoader& fresh, const HostedLoader&
     auto restored = fresh();
     ASSERT_NE (restored, nullptr);
     restoreState (*restored, saveState (*original));
-    expectSameParameterValues (*restored, *original);
+    expectSameParameters (*restored, *original);
     expectSameOutputForNoise (*original, *restored, sampleRate, blockSize);
 
     auto untouched = fresh();
@@ -181,18 +171,9 @@ inline void expectDamagedStatesRefused (const HostedLoader& donor, const HostedL
 {
     auto source = donor();
     ASSERT_NE (source, nullptr);
-    const auto component = componentStateOf (saveState (*source));
-    ASSERT_GT (component.getSize(), 64u);
-    for (const auto& [what, state] : statesToRefuse (component, parameterId, foreignValue))
-    {
-        SCOPED_TRACE (what);
-        auto instance = changed();
-        auto untouched = changed();
-        ASSERT_NE (instance, nullptr);
-        ASSERT_NE (untouched, nullptr);
-        restoreState (*instance, hostStateAround (state));
-        expectSameParameterValues (*instance, *untouched);
-        expectSameOutputForNoise (*instance, *untouched, sampleRate, blockSize);
-    }
+    expectRefusedStatesChangeNothing (
+        *source, parameterId, foreignValue, changed,
+        [sampleRate, blockSize] (auto& instance, auto& untouched)
+        { expectSameOutputForNoise (instance, untouched, sampleRate, blockSize); });
 }
 } // namespace corvane::testing

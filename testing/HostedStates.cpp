@@ -84,7 +84,7 @@ statesToRefuse (const juce::MemoryBlock& component, const juce::String& ownParam
     };
 }
 
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
+void expectSameParameters (juce::AudioProcessor& actual, juce::AudioProcessor& expected)
 {
     const auto& mine = actual.getParameters();
     const auto& theirs = expected.getParameters();

@@ -43,7 +43,7 @@ std::vector<std::pair<const char*, juce::MemoryBlock>>
 statesToRefuse (const juce::MemoryBlock& component, const juce::String& ownParameterId, float foreignValue);
 
 /** Every parameter of the two instances, by index, holds the same value. */
-void expectSameParameters (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected);
+void expectSameParameters (juce::AudioProcessor& actual, juce::AudioProcessor& expected);
 
 /** An instance whose settings are away from the defaults, the same every call. */
 using ChangedInstance = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;

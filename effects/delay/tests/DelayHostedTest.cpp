@@ -317,7 +317,7 @@ TEST (DelayHosted, RestoredStateGivesIdenticalOutput)
     auto restored = loadDelay();
     ASSERT_NE (restored, nullptr);
     corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    corvane::testing::expectSameParameterValues (*restored, *original);
+    corvane::testing::expectSameParameters (*restored, *original);
     expectIdenticalOutput (*original, *restored);
 }
 

@@ -226,7 +226,7 @@ TEST (ReverbHosted, RestoredStateGivesIdenticalOutput)
     auto restored = loadReverb();
     ASSERT_NE (restored, nullptr);
     corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    corvane::testing::expectSameParameterValues (*restored, *original);
+    corvane::testing::expectSameParameters (*restored, *original);
     corvane::testing::expectIdenticalOutput (*original, *restored, sampleRate, blockSize, 20 * blockSize);
 }
 
@@ -243,7 +243,7 @@ TEST (ReverbHosted, DamagedOrForeignStateLeavesTheParametersAlone)
         auto restored = loadChangedReverb();
         ASSERT_NE (restored, nullptr);
         corvane::testing::restoreState (*restored, hostStateAround (parts.around (parts.chunk)));
-        corvane::testing::expectSameParameterValues (*restored, *donor);
+        corvane::testing::expectSameParameters (*restored, *donor);
     }
     for (const auto& [what, state] : corvane::testing::statesToRefuse (component, "decay", 1.5f))
     {
@@ -253,7 +253,7 @@ TEST (ReverbHosted, DamagedOrForeignStateLeavesTheParametersAlone)
         ASSERT_NE (reverb, nullptr);
         ASSERT_NE (untouched, nullptr);
         corvane::testing::restoreState (*reverb, hostStateAround (state));
-        corvane::testing::expectSameParameterValues (*reverb, *untouched);
+        corvane::testing::expectSameParameters (*reverb, *untouched);
     }
 }
 
