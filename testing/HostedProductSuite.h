@@ -1,0 +1,120 @@
+#pragma once
+
+#include "testing/AllocationCounter.h"
+#include "testing/HostedChecks.h"
+#include "testing/HostedProduct.h"
+#include "testing/HostedStates.h"
+
+#include <gtest/gtest.h>
+
+/** The checks every hosted product passes, over its HostedProduct. Include this header in one
+    source file of a hosted test executable (it defines the tests) and instantiate the suite there:
+        INSTANTIATE_TEST_SUITE_P (Tremolo, HostedProductTest, ::testing::Values (tremoloProduct()));
+    The executable links corvane_allocation_counter. */
+namespace corvane::testing
+{
+class HostedProductTest : public ::testing::TestWithParam<HostedProduct>
+{
+protected:
+    const HostedProduct& product() const { return GetParam(); }
+};
+
+TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
+{
+    const auto& p = product();
+    auto instance = p.load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), p.name);
+    EXPECT_TRUE (instance->getPluginDescription().category.contains (p.category));
+    EXPECT_EQ (instance->acceptsMidi(), p.acceptsMidi);
+    EXPECT_EQ (instance->hasEditor(), p.hasEditor);
+    EXPECT_EQ (instance->getLatencySamples(), p.latencySamples);
+    EXPECT_EQ (instance->getParameters().size(), (int) p.parameters.size());
+
+    int previousIndex = -1;
+    for (const auto& spec : p.parameters)
+    {
+        SCOPED_TRACE (spec.id);
+        auto* parameter = expectListedParameter (*instance, spec.id, spec.name, spec.label, previousIndex);
+        ASSERT_NE (parameter, nullptr);
+        const auto range = spec.range();
+        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-5);
+        if (spec.isChoice())
+        {
+            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
+            for (int i = 0; i < spec.choices.size(); ++i)
+                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
+        }
+        // Whatever the host shows, typed back, is the same setting: the texts and their parsing agree
+        // over the whole travel.
+        for (const float normalised : { 0.0f, 0.013f, 0.37f, 0.5f, 0.61f, 0.999f, 1.0f })
+        {
+            const auto text = parameter->getText (normalised, 64);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 64), text) << "at " << normalised;
+        }
+    }
+    if (p.bypassId.isNotEmpty())
+    {
+        EXPECT_EQ (instance->getBypassParameter(), findParameter (*instance, p.bypassId));
+    }
+}
+
+TEST_P (HostedProductTest, RestoredStateGivesIdenticalOutput)
+{
+    const auto& p = product();
+    expectStateRoundTrip ([&p] { return p.load(); }, [&p] { return p.loadChanged(); }, p.sampleRate,
+                          p.blockSize);
+}
+
+TEST_P (HostedProductTest, DamagedOrForeignStateLeavesTheParametersAlone)
+{
+    const auto& p = product();
+    const auto donor = [&p]
+    {
+        auto instance = p.load();
+        if (instance != nullptr)
+            p.apply (*instance, p.donor);
+        return instance;
+    };
+    expectDamagedStatesRefused (donor, [&p] { return p.loadChanged(); }, p.foreignId, p.foreignValue,
+                                p.sampleRate, p.blockSize);
+}
+
+TEST_P (HostedProductTest, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
+{
+    const auto& p = product();
+    for (const double rate : p.finiteRates)
+    {
+        SCOPED_TRACE (rate);
+        auto instance = p.load (rate, 256);
+        ASSERT_NE (instance, nullptr);
+        expectFiniteForAnyBlock (*instance, rate, true);
+    }
+}
+
+TEST_P (HostedProductTest, ProcessingAllocatesNothing)
+{
+    const auto& p = product();
+    auto instance = p.load();
+    ASSERT_NE (instance, nullptr);
+    // Each phase is heard with the host's bypass off and then on, so switching it is counted too.
+    std::vector<HostedSettings> phases;
+    for (const auto& phase : p.phases)
+    {
+        phases.push_back (phase);
+        if (p.bypassId.isNotEmpty())
+        {
+            phases.push_back ({ { p.bypassId, 1.0f } });
+            phases.push_back ({ { p.bypassId, 0.0f } });
+        }
+    }
+    expectPhasesAllocateNothing (*instance, p.blockSize, phases, 4,
+                                 [&p] (auto& hosted, const juce::String& id, float value)
+                                 { p.setPlain (hosted, id, value); });
+
+    // A state handed back mid-stream resets the engine at the next block, without allocating there.
+    restoreState (*instance, saveState (*instance));
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    EXPECT_EQ (allocationsOverBlocks (*instance, buffer, 2), 0);
+}
+} // namespace corvane::testing
