@@ -5,15 +5,15 @@ namespace corvane::testing
 HostedParameter HostedParameter::number (juce::String id, juce::String name, float minimum, float maximum,
                                          float interval, float defaultValue, juce::String label, float skew)
 {
-    return { std::move (id), std::move (name), minimum, maximum, interval, defaultValue, skew,
-             std::move (label), {} };
+    return { std::move (id), std::move (name),  minimum, maximum, interval, defaultValue,
+             skew,           std::move (label), {} };
 }
 
 HostedParameter HostedParameter::choice (juce::String id, juce::String name, juce::StringArray choices,
                                          int defaultIndex)
 {
     const auto last = (float) (choices.size() - 1);
-    return { std::move (id), std::move (name), 0.0f, last, 1.0f, (float) defaultIndex, 1.0f, {},
+    return { std::move (id),     std::move (name), 0.0f, last, 1.0f, (float) defaultIndex, 1.0f, {},
              std::move (choices) };
 }
 
@@ -32,7 +32,8 @@ std::unique_ptr<juce::AudioPluginInstance> HostedProduct::load (HostedLayout lay
     return load (sampleRate, blockSize, layout);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> HostedProduct::load (double rate, int size, HostedLayout layout) const
+std::unique_ptr<juce::AudioPluginInstance> HostedProduct::load (double rate, int size,
+                                                                HostedLayout layout) const
 {
     auto instance = loadBundle (bundle, rate, size, layout);
     if (instance != nullptr && attachHost)

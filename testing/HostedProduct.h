@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 /** A product described as a host meets it, for the checks every hosted product passes
@@ -19,6 +20,7 @@ struct HostedParameter
     float minimum = 0.0f, maximum = 1.0f, interval = 0.0f, defaultValue = 0.0f, skew = 1.0f;
     juce::String label;
     juce::StringArray choices;
+    bool showsNumber = true; ///< false where the text at some point of the travel is a word ("Off")
 
     juce::NormalisableRange<float> range() const { return { minimum, maximum, interval, skew }; }
     bool isChoice() const { return !choices.isEmpty(); }
@@ -42,12 +44,12 @@ struct HostedProduct
     double sampleRate = 48000.0;
     int blockSize = 512;
     std::vector<HostedParameter> parameters; ///< every parameter, in host order
-    juce::String bypassId = "bypass";        ///< the host's bypass; empty when there is none
+    juce::String bypassId = "bypass";        ///< the product's own bypass; empty when the wrapper adds one
 
-    HostedSettings changed;        ///< settings away from the defaults that are heard on noise
-    HostedSettings donor;          ///< the settings of the state handed to other instances
-    juce::String foreignId;        ///< a parameter the foreign states set ...
-    float foreignValue = 0.0f;     ///< ... to this plain value
+    HostedSettings changed;             ///< settings away from the defaults that are heard on noise
+    HostedSettings donor;               ///< the settings of the state handed to other instances
+    juce::String foreignId;             ///< a parameter the foreign states set ...
+    float foreignValue = 0.0f;          ///< ... to this plain value
     std::vector<HostedSettings> phases; ///< settings applied in turn while counting allocations
     std::vector<double> finiteRates { 44100.0, 96000.0 }; ///< rates at which any block stays finite
 
@@ -64,4 +66,10 @@ struct HostedProduct
     void apply (juce::AudioPluginInstance& instance, const HostedSettings& settings) const;
     float plainValue (juce::AudioPluginInstance& instance, const juce::String& id) const;
 };
+
+/** A failing test names the product, not its bytes. */
+inline void PrintTo (const HostedProduct& product, std::ostream* out)
+{
+    *out << product.name;
+}
 } // namespace corvane::testing

@@ -13,6 +13,24 @@
     The executable links corvane_allocation_counter. */
 namespace corvane::testing
 {
+/** The number a parameter's text shows, in the parameter's own unit ("1.5 kHz" is 1500), and the
+    step of its last digit. */
+struct ShownNumber
+{
+    float value, resolution;
+};
+
+inline ShownNumber shownNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto number = trimmed.initialSectionContainingOnly ("+-0123456789.");
+    const auto unit = trimmed.substring (number.length()).trim();
+    const float scale = unit.startsWith ("k") || unit.startsWith ("K") ? 1000.0f : 1.0f;
+    const int point = number.indexOfChar ('.');
+    const int decimals = point < 0 ? 0 : number.length() - point - 1;
+    return { number.getFloatValue() * scale, std::pow (10.0f, (float) -decimals) * scale };
+}
+
 class HostedProductTest : public ::testing::TestWithParam<HostedProduct>
 {
 protected:
@@ -29,7 +47,8 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
     EXPECT_EQ (instance->acceptsMidi(), p.acceptsMidi);
     EXPECT_EQ (instance->hasEditor(), p.hasEditor);
     EXPECT_EQ (instance->getLatencySamples(), p.latencySamples);
-    EXPECT_EQ (instance->getParameters().size(), (int) p.parameters.size());
+    // A product without a bypass of its own gets one from the VST3 wrapper.
+    EXPECT_EQ (instance->getParameters().size(), (int) p.parameters.size() + (p.bypassId.isEmpty() ? 1 : 0));
 
     int previousIndex = -1;
     for (const auto& spec : p.parameters)
@@ -45,17 +64,41 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
             for (int i = 0; i < spec.choices.size(); ++i)
                 EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
         }
-        // Whatever the host shows, typed back, is the same setting: the texts and their parsing agree
-        // over the whole travel.
+        else if (spec.showsNumber)
+        {
+            // The ends and the middle of the travel show the range and its skew, to the last digit shown.
+            for (const float normalised : { 0.0f, 0.5f, 1.0f })
+            {
+                const auto text = parameter->getText (normalised, 32);
+                const auto shown = shownNumber (text);
+                EXPECT_NEAR (shown.value, range.snapToLegalValue (range.convertFrom0to1 (normalised)),
+                             shown.resolution / 2 + 1e-4f)
+                    << text;
+            }
+        }
+        // Whatever the host shows, typed back, is the same setting over the whole travel: the same
+        // text, or for a number the same to its last digit (the value travels as a normalised float).
         for (const float normalised : { 0.0f, 0.013f, 0.37f, 0.5f, 0.61f, 0.999f, 1.0f })
         {
             const auto text = parameter->getText (normalised, 64);
-            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 64), text) << "at " << normalised;
+            const auto again = parameter->getText (parameter->getValueForText (text), 64);
+            if (spec.isChoice() || !spec.showsNumber)
+            {
+                EXPECT_EQ (again, text) << "at " << normalised;
+                continue;
+            }
+            const auto shown = shownNumber (text);
+            EXPECT_NEAR (shownNumber (again).value, shown.value, shown.resolution * 1.01f)
+                << text << " came back as " << again;
         }
     }
     if (p.bypassId.isNotEmpty())
     {
         EXPECT_EQ (instance->getBypassParameter(), findParameter (*instance, p.bypassId));
+    }
+    else
+    {
+        EXPECT_EQ (findParameter (*instance, "bypass"), nullptr);
     }
 }
 
@@ -76,8 +119,8 @@ TEST_P (HostedProductTest, DamagedOrForeignStateLeavesTheParametersAlone)
             p.apply (*instance, p.donor);
         return instance;
     };
-    expectDamagedStatesRefused (donor, [&p] { return p.loadChanged(); }, p.foreignId, p.foreignValue,
-                                p.sampleRate, p.blockSize);
+    expectDamagedStatesRefused (
+        donor, [&p] { return p.loadChanged(); }, p.foreignId, p.foreignValue, p.sampleRate, p.blockSize);
 }
 
 TEST_P (HostedProductTest, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)

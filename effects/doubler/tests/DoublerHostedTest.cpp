@@ -9,10 +9,10 @@ namespace corvane::doubler::testing
 {
 namespace
 {
+using corvane::testing::HostedLayout;
 using corvane::testing::HostedParameter;
 using corvane::testing::HostedProduct;
 using corvane::testing::HostedProductTest;
-using corvane::testing::HostedLayout;
 using Values = std::map<juce::String, float>;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
