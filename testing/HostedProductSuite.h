@@ -46,7 +46,9 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
     EXPECT_TRUE (instance->getPluginDescription().category.contains (p.category));
     EXPECT_EQ (instance->acceptsMidi(), p.acceptsMidi);
     EXPECT_EQ (instance->hasEditor(), p.hasEditor);
-    EXPECT_EQ (instance->getLatencySamples(), p.latencySamples);
+    // The latency may reach the host from the message thread after the prepare.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return instance->getLatencySamples() == p.latencySamples; }))
+        << instance->getLatencySamples();
     // A product without a bypass of its own gets one from the VST3 wrapper.
     EXPECT_EQ (instance->getParameters().size(), (int) p.parameters.size() + (p.bypassId.isEmpty() ? 1 : 0));
 
@@ -140,24 +142,24 @@ TEST_P (HostedProductTest, ProcessingAllocatesNothing)
     const auto& p = product();
     auto instance = p.load();
     ASSERT_NE (instance, nullptr);
-    // Each phase is heard with the host's bypass off and then on, so switching it is counted too.
-    std::vector<HostedSettings> phases;
-    for (const auto& phase : p.phases)
-    {
-        phases.push_back (phase);
-        if (p.bypassId.isNotEmpty())
+    auto* bypass = instance->getBypassParameter(); // the product's own or the wrapper's
+    ASSERT_NE (bypass, nullptr);
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    allocationsOverBlocks (*instance, buffer, 2); // the host's first blocks may set up its own buffers
+
+    // Each phase is heard with the bypass off and then on, so switching it is counted too.
+    for (size_t phase = 0; phase < p.phases.size(); ++phase)
+        for (const float bypassed : { 0.0f, 1.0f })
         {
-            phases.push_back ({ { p.bypassId, 1.0f } });
-            phases.push_back ({ { p.bypassId, 0.0f } });
+            p.apply (*instance, p.phases[phase]);
+            bypass->setValueNotifyingHost (bypassed);
+            EXPECT_EQ (allocationsOverBlocks (*instance, buffer, 4), 0)
+                << "phase " << phase << " bypass " << bypassed;
         }
-    }
-    expectPhasesAllocateNothing (*instance, p.blockSize, phases, 4,
-                                 [&p] (auto& hosted, const juce::String& id, float value)
-                                 { p.setPlain (hosted, id, value); });
 
     // A state handed back mid-stream resets the engine at the next block, without allocating there.
+    bypass->setValueNotifyingHost (0.0f);
     restoreState (*instance, saveState (*instance));
-    juce::AudioBuffer<float> buffer (2, p.blockSize);
     EXPECT_EQ (allocationsOverBlocks (*instance, buffer, 2), 0);
 }
 } // namespace corvane::testing
