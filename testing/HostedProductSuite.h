@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 /** The checks every hosted product passes, over its HostedProduct. Include this header in one
     source file of a hosted test executable (it defines the tests) and instantiate the suite there:
         INSTANTIATE_TEST_SUITE_P (Tremolo, HostedProductTest, ::testing::Values (tremoloProduct()));
@@ -94,13 +97,16 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
                 << text << " came back as " << again;
         }
     }
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
     if (p.bypassId.isNotEmpty())
     {
-        EXPECT_EQ (instance->getBypassParameter(), findParameter (*instance, p.bypassId));
+        EXPECT_EQ (bypass, findParameter (*instance, p.bypassId));
     }
     else
     {
-        EXPECT_EQ (findParameter (*instance, "bypass"), nullptr);
+        for (const auto& spec : p.parameters)
+            EXPECT_NE (bypass, findParameter (*instance, spec.id)) << spec.id;
     }
 }
 
@@ -133,7 +139,39 @@ TEST_P (HostedProductTest, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
         SCOPED_TRACE (rate);
         auto instance = p.load (rate, 256);
         ASSERT_NE (instance, nullptr);
-        expectFiniteForAnyBlock (*instance, rate, true);
+        expectFiniteForAnyBlock (*instance, rate, !p.passesNonFiniteInput);
+    }
+}
+
+TEST_P (HostedProductTest, NonFiniteInputDoesNotPoisonWhatFollows)
+{
+    const auto& p = product();
+    auto instance = p.loadChanged();
+    ASSERT_NE (instance, nullptr);
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    juce::MidiBuffer midi;
+    for (const float poison :
+         { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+           -std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (poison);
+        auto input = noise (p.blockSize, 3);
+        input.left[10] = input.right[100] = poison;
+        buffer.copyFrom (0, 0, input.left.data(), p.blockSize);
+        buffer.copyFrom (1, 0, input.right.data(), p.blockSize);
+        instance->processBlock (buffer, midi);
+        // Finite input again: once what was in flight (the latency) has come out, every sample is finite.
+        const int flushBlocks = 2 + instance->getLatencySamples() / p.blockSize;
+        for (int block = 0; block <= flushBlocks; ++block)
+        {
+            const auto clean = noise (p.blockSize, 4 + block);
+            buffer.copyFrom (0, 0, clean.left.data(), p.blockSize);
+            buffer.copyFrom (1, 0, clean.right.data(), p.blockSize);
+            instance->processBlock (buffer, midi);
+        }
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < p.blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << channel << " at " << i;
     }
 }
 
