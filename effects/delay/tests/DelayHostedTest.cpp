@@ -39,8 +39,6 @@ const HostedProduct& delayProduct()
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Delay";
         p.acceptsMidi = true;
-        p.sampleRate = sampleRate;
-        p.blockSize = blockSize;
         p.bypassId = {};
         p.parameters = {
             P::number ("time", "Time", 1, 8000, 0.001f, 375, "ms", 0.4f),

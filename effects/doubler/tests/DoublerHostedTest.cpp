@@ -32,8 +32,6 @@ const HostedProduct& doublerProduct()
         HostedProduct p;
         p.bundle = CORVANE_DOUBLER_BUNDLE;
         p.name = "Corvane Doubler";
-        p.sampleRate = sampleRate;
-        p.blockSize = blockSize;
         p.parameters = {
             P::choice ("voices", "Voices", { "1", "2", "4", "8" }, 2),
             P::number ("width", "Width", 0, 200, 0.1f, 135, "%"),

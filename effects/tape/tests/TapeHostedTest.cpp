@@ -27,8 +27,6 @@ const HostedProduct& tapeProduct()
         p.name = "Corvane Tape";
         p.hasEditor = false;
         p.latencySamples = 608;
-        p.sampleRate = sampleRate;
-        p.blockSize = blockSize;
         p.bypassId = {};
         p.parameters = {
             P::number ("drive", "Drive", 0.0f, 1.0f, 0.001f, 0.2f),

@@ -46,8 +46,6 @@ const HostedProduct& tremoloProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Tremolo";
-        p.sampleRate = sampleRate;
-        p.blockSize = blockSize;
         p.parameters = {
             number ("rate", "Rate", 0.05f, 30.0f, 4.0f, "Hz", 0.4f),
             number ("depth", "Depth", 0.0f, 100.0f, 0.0f, "%"),
