@@ -53,6 +53,16 @@ Rows and options of the library format (which needs no design row):
   toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
   variant  KEY X Y W H                          the group's rectangle
   mixtext  INDEX ROLE                           "mixAltText": text INDEX's colour
+  slot     ORDER X Y W H NAME                   a layer the product paints live ("kind" "slot")
+  graph    A,B,C,D,E,F                          "graph"."transform"
+  graphstyle NAME FILL STROKE WIDTH OPACITY FILLOPACITY STROKEOPACITY DASH
+                                                "graph"."styles".NAME (FILL/STROKE a role or -);
+                                                gradient=ROLE:ROLE spreads the fill and stroke
+  sliderstyle ACCENT TRACK THUMBBORDER THUMBFILL THUMB BORDER HEIGHT   "sliderStyle"
+  bar      X Y W H FILL                         appended to "bars"."items"
+Layer rows take replaces=KEY:VALUE:INDEX (the layer stands in for layer INDEX while the state's
+KEY is VALUE: "variants".KEY.VALUE.INDEX) and text rows recolour=KEY:VALUE:INDEX (the text's
+colour for text INDEX: the texts' "textVariants", apart from the layers' in a merged face); neither is listed itself.
 """
 import json
 import os
@@ -68,7 +78,7 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes"}
+           "themes", "replaces", "recolour"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
 
@@ -175,6 +185,9 @@ def build_layer(face, theme, kind, f, options):
                               face.colour(theme, f[7])))
         layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h], "fit": "fill",
                  "position": "50% 50%", "opacity": 1}
+    elif kind == "slot":
+        order, x, y, w, h = numbers(f[:5])
+        layer = {"kind": "slot", "order": order, "bounds": [x, y, w, h], "name": f[5]}
     elif kind == "logo":
         order, x, y, w, h = numbers(f[:5])
         layer = {"kind": "art", "order": order, "file": "logolight.svg" if theme == "dorvik" else "logodark.svg",
@@ -298,6 +311,11 @@ def library_scenes(face, theme):
     paint = {"layers": [], "knobs": [], "roles": {}, "sliders": [], "meterFill": [], "ranges": [], "mixAlt": {},
              "toggles": [], "variants": {}}
     texts = {"texts": [], "knobs": [], "targets": [], "regions": [], "meters": [], "mixAltText": {}}
+    replaced, recoloured = {}, {}
+
+    def by_index(store, option):
+        key, value, index = option.split(":")
+        return store.setdefault(key, {}).setdefault(str(int(value)), {}), str(int(index))
     paint["roles"] = {name: list(c) for name, c in sorted(face.roles[theme].items())}
     groups = {}
     for key, bounds in face.groups.items():
@@ -311,14 +329,20 @@ def library_scenes(face, theme):
         return listed[index]
 
     for kind, f, options in face.main["rows"]:
-        if kind in ("surface", "picture", "logo", "vector"):
+        if kind in ("surface", "picture", "logo", "vector", "slot"):
             layer = build_layer(face, theme, kind, f, options)
-            if "mixalt" in options:
+            if "replaces" in options:
+                entry, index = by_index(replaced, options["replaces"])
+                entry[index] = layer
+            elif "mixalt" in options:
                 paint["mixAlt"][str(int(options["mixalt"]))] = layer
             elif "variant" in options:
                 variant(options)["layers"].append(layer)
             else:
                 paint["layers"].append(layer)
+        elif kind == "text" and "recolour" in options:
+            entry, index = by_index(recoloured, options["recolour"])
+            entry[index] = face.css(theme, f[6])
         elif kind == "text":
             made = build_texts(face, theme, f, options)
             if "variant" in options:
@@ -358,7 +382,31 @@ def library_scenes(face, theme):
                                      "disabled": bool(options.get("disabled"))})
         elif kind == "region":
             texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
+        elif kind == "graph":
+            paint.setdefault("graph", {"styles": {}})["transform"] = rect(f[0])
+        elif kind == "graphstyle":
+            style = {"fill": None if f[1] == "-" else face.ink(theme, f[1]),
+                     "stroke": None if f[2] == "-" else face.ink(theme, f[2]),
+                     "strokeWidth": float(f[3]), "opacity": float(f[4]), "fillOpacity": float(f[5]),
+                     "strokeOpacity": float(f[6]), "dash": f[7]}
+            if "gradient" in options:
+                left, right = options["gradient"].split(":")
+                stops = [{"offset": 0, "ink": face.ink(theme, left)}, {"offset": 1, "ink": face.ink(theme, right)}]
+                style["fill"] = {"gradient": stops}
+                style["stroke"] = {"gradient": stops}
+            paint.setdefault("graph", {"styles": {}, "transform": [1, 0, 0, 1, 0, 0]})["styles"][f[0]] = style
+        elif kind == "sliderstyle":
+            paint["sliderStyle"] = {"accent": face.ink(theme, f[0]), "track": face.ink(theme, f[1]),
+                                    "thumbBorder": face.ink(theme, f[2]), "thumbFill": face.ink(theme, f[3]),
+                                    "thumb": float(f[4]), "border": float(f[5]), "height": float(f[6])}
+        elif kind == "bar":
+            bars = paint.setdefault("bars", {"fill": face.ink(theme, f[4]), "items": []})
+            bars["items"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4])})
     paint["variants"] = groups
+    if replaced:
+        paint["variants"].update(replaced)
+    if recoloured:
+        texts["textVariants"] = recoloured
     return paint, texts
 
 
@@ -368,7 +416,8 @@ def read_table(path):
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
                 "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0, "format": 1,
-                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, **DISPLAY_ROWS}
+                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, "slot": 6, "graph": 1,
+                "graphstyle": 8, "sliderstyle": 7, "bar": 5, **DISPLAY_ROWS}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]
         f, options = split_options(rest)
