@@ -23,6 +23,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   logo     ORDER X Y W H                        the wordmark of the theme
   vector   ORDER TAG ATTRIBUTES FILL STROKE WIDTH   ATTRIBUTES "k=v;k=v"; FILL/STROKE a role or -
   text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG class=NAME
+                                                align=left|centre|right
                                                 repeat=N:DX:DY (N texts, each moved by DX, DY;
                                                 "{n}" in TEXT counts 1 to N)
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
@@ -41,7 +42,7 @@ wins):
 Any layer or text row takes when=PARAM:V,V.
 
 Rows and options of the library format (which needs no design row):
-  format   library
+  format   library [own-colours]                own-colours: inks carry the table's colours and no role
   layer rows                                    class=NAME transform=A,B,C,D,E,F bounds=X,Y,W,H
                                                 mixalt=INDEX (replaces layer INDEX in "mixAlt")
                                                 variant=KEY:N (a layer of variant N of group KEY)
@@ -78,7 +79,7 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes", "replaces", "recolour"}
+           "themes", "replaces", "recolour", "align"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
 
@@ -123,6 +124,7 @@ class Face:
         self.main = self.new_panel()
         self.overlay = None
         self.library = False
+        self.own_colours = False
         self.groups = {}  # variant group key -> rectangle, in table order
         self.pictures = []  # (file, width, height, top rgba, bottom rgba)
         self.displays = []  # (kind, fields, options) of the display rows, in table order
@@ -137,7 +139,8 @@ class Face:
         return self.roles[theme][role]
 
     def ink(self, theme, role):
-        return {"rgba": list(self.colour(theme, role)), "role": role}
+        # A face of its own colours names no role, so painters take its rgba over the theme's tokens.
+        return {"rgba": list(self.colour(theme, role)), "role": "" if self.own_colours else role}
 
     def css(self, theme, role):
         r, g, b, a = self.colour(theme, role)
@@ -225,7 +228,7 @@ def build_text(face, theme, f, options, n, dx, dy):
             "colour": face.css(theme, f[6]), "font": FONT, "size": float(f[7]), "weight": f[8], "spacing": 0}
     if options.get("readout"):
         text["readout"] = True
-    for key in ("knob", "owner", "tag", "class"):
+    for key in ("knob", "owner", "tag", "class", "align"):
         if key in options:
             text[key] = options[key]
     text.update(when_of(options))
@@ -436,9 +439,10 @@ def read_table(path):
             elif kind == "end":
                 panel = face.main
             elif kind == "format":
-                if f[0] != "library":
-                    raise TableError("%s:%d: unknown format %s" % (path, number, f[0]))
+                if f[0] != "library" or f[1:] not in ([], ["own-colours"]):
+                    raise TableError("%s:%d: unknown format %s" % (path, number, " ".join(f)))
                 face.library = True
+                face.own_colours = f[1:] == ["own-colours"]
             elif kind == "variant":
                 face.groups[f[0]] = numbers(f[1:5])
             elif kind in DISPLAY_ROWS:

@@ -149,7 +149,7 @@ class LibraryFormat(unittest.TestCase):
     def test_slots_index_variants_and_graph_rows(self):
         table = os.path.join(self.folder, "graphs.tsv")
         with open(table, "w", encoding="utf-8") as f:
-            f.write("format\tlibrary\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--text\t200\t201\t202\n"
+            f.write("format\tlibrary\town-colours\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--text\t200\t201\t202\n"
                     "surface\t0\t0\t0\t100\t50\t--panel\t4\n"
                     "slot\t1\t10\t10\t80\t30\tgraph\n"
                     "surface\t0\t0\t0\t100\t50\t--text\t4\treplaces=mode:2:0\n"
@@ -166,12 +166,12 @@ class LibraryFormat(unittest.TestCase):
             surface, text = json.load(paint)["dark"], json.load(texts)["dark"]
         self.assertEqual([layer["kind"] for layer in surface["layers"]], ["surface", "slot"])
         self.assertEqual(surface["layers"][1]["name"], "graph")
-        self.assertEqual(surface["variants"]["mode"]["2"]["0"]["background"]["role"], "--text")
+        self.assertEqual(surface["variants"]["mode"]["2"]["0"]["background"], {"rgba": [200, 201, 202, 255], "role": ""})
         self.assertEqual([t["text"] for t in text["texts"]], ["Title"])
         self.assertEqual(text["textVariants"], {"mode": {"2": {"0": "rgb(200, 201, 202)"}}})
         self.assertEqual(surface["graph"]["transform"], [1, 0, 0, 1, 30, 40])
         spectrum, response = surface["graph"]["styles"]["spectrum"], surface["graph"]["styles"]["response"]
-        self.assertEqual([stop["ink"]["role"] for stop in spectrum["fill"]["gradient"]], ["--panel", "--text"])
+        self.assertEqual([stop["ink"]["rgba"] for stop in spectrum["fill"]["gradient"]], [[1, 2, 3, 255], [200, 201, 202, 255]])
         self.assertEqual((response["fill"], response["dash"], response["strokeWidth"]), (None, "6px, 4px", 3.0))
         self.assertEqual((surface["sliderStyle"]["thumb"], surface["sliderStyle"]["height"]), (30.0, 14.0))
         self.assertEqual([item["bounds"] for item in surface["bars"]["items"]], [[10, 20, 5, 30], [20, 20, 5, 30]])

@@ -365,6 +365,15 @@ void paintTexts (juce::Graphics& g, const FaceState& state)
                 justification = juce::Justification::centred;
             }
         }
+        else if (const auto align = item["align"].toString(); align.isNotEmpty())
+        {
+            // Placed by the table as designed, in the font's own width.
+            area = { x, y, w, h };
+            justification = align == "centre"  ? juce::Justification::centred
+                            : align == "right" ? juce::Justification::centredRight
+                                               : juce::Justification::centredLeft;
+            fitted = false;
+        }
         else if (owner == "exciter.preset" && !text.containsChar ((juce::juce_wchar) 0x2304))
         {
             text = state.presetName;

@@ -117,6 +117,19 @@ TEST (ExciterHosted, ParametersAsTheHostSeesThem)
     EXPECT_EQ (exciter->getBypassParameter(), corvane::testing::findParameter (*exciter, "bypass"));
 }
 
+TEST (ExciterHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto exciter = loadExciter();
+    ASSERT_NE (exciter, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (exciter->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
+}
+
 TEST (ExciterHosted, TextsBothWays)
 {
     auto exciter = loadExciter();
