@@ -16,7 +16,6 @@ namespace corvane::exciter::painting
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 double frac (double v)
 {
