@@ -23,6 +23,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   logo     ORDER X Y W H                        the wordmark of the theme
   vector   ORDER TAG ATTRIBUTES FILL STROKE WIDTH   ATTRIBUTES "k=v;k=v"; FILL/STROKE a role or -
   text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG class=NAME
+                                                align=left|centre|right
                                                 repeat=N:DX:DY (N texts, each moved by DX, DY;
                                                 "{n}" in TEXT counts 1 to N)
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
@@ -41,7 +42,7 @@ wins):
 Any layer or text row takes when=PARAM:V,V.
 
 Rows and options of the library format (which needs no design row):
-  format   library
+  format   library [own-colours]                own-colours: inks carry the table's colours and no role
   layer rows                                    class=NAME transform=A,B,C,D,E,F bounds=X,Y,W,H
                                                 mixalt=INDEX (replaces layer INDEX in "mixAlt")
                                                 variant=KEY:N (a layer of variant N of group KEY)
@@ -53,6 +54,16 @@ Rows and options of the library format (which needs no design row):
   toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
   variant  KEY X Y W H                          the group's rectangle
   mixtext  INDEX ROLE                           "mixAltText": text INDEX's colour
+  slot     ORDER X Y W H NAME                   a layer the product paints live ("kind" "slot")
+  graph    A,B,C,D,E,F                          "graph"."transform"
+  graphstyle NAME FILL STROKE WIDTH OPACITY FILLOPACITY STROKEOPACITY DASH
+                                                "graph"."styles".NAME (FILL/STROKE a role or -);
+                                                gradient=ROLE:ROLE spreads the fill and stroke
+  sliderstyle ACCENT TRACK THUMBBORDER THUMBFILL THUMB BORDER HEIGHT   "sliderStyle"
+  bar      X Y W H FILL                         appended to "bars"."items"
+Layer rows take replaces=KEY:VALUE:INDEX (the layer stands in for layer INDEX while the state's
+KEY is VALUE: "variants".KEY.VALUE.INDEX) and text rows recolour=KEY:VALUE:INDEX (the text's
+colour for text INDEX: the texts' "textVariants", apart from the layers' in a merged face); neither is listed itself.
 """
 import json
 import os
@@ -68,7 +79,7 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes"}
+           "themes", "replaces", "recolour", "align"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
 
@@ -113,6 +124,7 @@ class Face:
         self.main = self.new_panel()
         self.overlay = None
         self.library = False
+        self.own_colours = False
         self.groups = {}  # variant group key -> rectangle, in table order
         self.pictures = []  # (file, width, height, top rgba, bottom rgba)
         self.displays = []  # (kind, fields, options) of the display rows, in table order
@@ -127,7 +139,8 @@ class Face:
         return self.roles[theme][role]
 
     def ink(self, theme, role):
-        return {"rgba": list(self.colour(theme, role)), "role": role}
+        # A face of its own colours names no role, so painters take its rgba over the theme's tokens.
+        return {"rgba": list(self.colour(theme, role)), "role": "" if self.own_colours else role}
 
     def css(self, theme, role):
         r, g, b, a = self.colour(theme, role)
@@ -175,6 +188,9 @@ def build_layer(face, theme, kind, f, options):
                               face.colour(theme, f[7])))
         layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h], "fit": "fill",
                  "position": "50% 50%", "opacity": 1}
+    elif kind == "slot":
+        order, x, y, w, h = numbers(f[:5])
+        layer = {"kind": "slot", "order": order, "bounds": [x, y, w, h], "name": f[5]}
     elif kind == "logo":
         order, x, y, w, h = numbers(f[:5])
         layer = {"kind": "art", "order": order, "file": "logolight.svg" if theme == "dorvik" else "logodark.svg",
@@ -212,7 +228,7 @@ def build_text(face, theme, f, options, n, dx, dy):
             "colour": face.css(theme, f[6]), "font": FONT, "size": float(f[7]), "weight": f[8], "spacing": 0}
     if options.get("readout"):
         text["readout"] = True
-    for key in ("knob", "owner", "tag", "class"):
+    for key in ("knob", "owner", "tag", "class", "align"):
         if key in options:
             text[key] = options[key]
     text.update(when_of(options))
@@ -298,6 +314,11 @@ def library_scenes(face, theme):
     paint = {"layers": [], "knobs": [], "roles": {}, "sliders": [], "meterFill": [], "ranges": [], "mixAlt": {},
              "toggles": [], "variants": {}}
     texts = {"texts": [], "knobs": [], "targets": [], "regions": [], "meters": [], "mixAltText": {}}
+    replaced, recoloured = {}, {}
+
+    def by_index(store, option):
+        key, value, index = option.split(":")
+        return store.setdefault(key, {}).setdefault(str(int(value)), {}), str(int(index))
     paint["roles"] = {name: list(c) for name, c in sorted(face.roles[theme].items())}
     groups = {}
     for key, bounds in face.groups.items():
@@ -311,14 +332,20 @@ def library_scenes(face, theme):
         return listed[index]
 
     for kind, f, options in face.main["rows"]:
-        if kind in ("surface", "picture", "logo", "vector"):
+        if kind in ("surface", "picture", "logo", "vector", "slot"):
             layer = build_layer(face, theme, kind, f, options)
-            if "mixalt" in options:
+            if "replaces" in options:
+                entry, index = by_index(replaced, options["replaces"])
+                entry[index] = layer
+            elif "mixalt" in options:
                 paint["mixAlt"][str(int(options["mixalt"]))] = layer
             elif "variant" in options:
                 variant(options)["layers"].append(layer)
             else:
                 paint["layers"].append(layer)
+        elif kind == "text" and "recolour" in options:
+            entry, index = by_index(recoloured, options["recolour"])
+            entry[index] = face.css(theme, f[6])
         elif kind == "text":
             made = build_texts(face, theme, f, options)
             if "variant" in options:
@@ -358,7 +385,31 @@ def library_scenes(face, theme):
                                      "disabled": bool(options.get("disabled"))})
         elif kind == "region":
             texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
+        elif kind == "graph":
+            paint.setdefault("graph", {"styles": {}})["transform"] = rect(f[0])
+        elif kind == "graphstyle":
+            style = {"fill": None if f[1] == "-" else face.ink(theme, f[1]),
+                     "stroke": None if f[2] == "-" else face.ink(theme, f[2]),
+                     "strokeWidth": float(f[3]), "opacity": float(f[4]), "fillOpacity": float(f[5]),
+                     "strokeOpacity": float(f[6]), "dash": f[7]}
+            if "gradient" in options:
+                left, right = options["gradient"].split(":")
+                stops = [{"offset": 0, "ink": face.ink(theme, left)}, {"offset": 1, "ink": face.ink(theme, right)}]
+                style["fill"] = {"gradient": stops}
+                style["stroke"] = {"gradient": stops}
+            paint.setdefault("graph", {"styles": {}, "transform": [1, 0, 0, 1, 0, 0]})["styles"][f[0]] = style
+        elif kind == "sliderstyle":
+            paint["sliderStyle"] = {"accent": face.ink(theme, f[0]), "track": face.ink(theme, f[1]),
+                                    "thumbBorder": face.ink(theme, f[2]), "thumbFill": face.ink(theme, f[3]),
+                                    "thumb": float(f[4]), "border": float(f[5]), "height": float(f[6])}
+        elif kind == "bar":
+            bars = paint.setdefault("bars", {"fill": face.ink(theme, f[4]), "items": []})
+            bars["items"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4])})
     paint["variants"] = groups
+    if replaced:
+        paint["variants"].update(replaced)
+    if recoloured:
+        texts["textVariants"] = recoloured
     return paint, texts
 
 
@@ -368,7 +419,8 @@ def read_table(path):
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
                 "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0, "format": 1,
-                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, **DISPLAY_ROWS}
+                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, "slot": 6, "graph": 1,
+                "graphstyle": 8, "sliderstyle": 7, "bar": 5, **DISPLAY_ROWS}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]
         f, options = split_options(rest)
@@ -387,9 +439,10 @@ def read_table(path):
             elif kind == "end":
                 panel = face.main
             elif kind == "format":
-                if f[0] != "library":
-                    raise TableError("%s:%d: unknown format %s" % (path, number, f[0]))
+                if f[0] != "library" or f[1:] not in ([], ["own-colours"]):
+                    raise TableError("%s:%d: unknown format %s" % (path, number, " ".join(f)))
                 face.library = True
+                face.own_colours = f[1:] == ["own-colours"]
             elif kind == "variant":
                 face.groups[f[0]] = numbers(f[1:5])
             elif kind in DISPLAY_ROWS:

@@ -30,8 +30,4 @@ inline constexpr int voiceCounts[] = { 1, 2, 4, 8 };
 /** The parameters of Corvane Doubler, in host order: the ten globals, bypass, then four per voice. */
 plugin::Base::ParameterList makeParameters();
 
-/** A float parameter's value text: one decimal and the unit; Hz whole, or in kHz from 1000 on. */
-juce::String valueText (float value, const juce::String& unit);
-/** The number a text starts with, times 1000 for Hz when it holds a "k" of either case. */
-float valueFromText (const juce::String& text, const juce::String& unit);
 } // namespace corvane::doubler

@@ -2,6 +2,8 @@
 
 #include "effects/face/FaceTextHelpers.h"
 
+#include <cmath>
+
 namespace corvane::drawing
 {
 void hook (juce::Component& target, std::function<void (int)> choice)
@@ -24,24 +26,42 @@ std::optional<float> typedTempo (const juce::String& text)
     return juce::jlimit (30.0f, 300.0f, text.getFloatValue());
 }
 
-void enterTempo (juce::Component& owner, juce::Component& target, double tempo,
-                 std::function<void (float)> apply)
+std::optional<float> typedFrequency (const juce::String& text)
+{
+    const auto value = text.trimStart().getFloatValue() * (text.containsAnyOf ("kK") ? 1000.0f : 1.0f);
+    if (!(value > 0.0f) || !std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+void enterText (juce::Component& owner, juce::Component& target, const TextEntry& entrySpec,
+                std::function<void (const juce::String&)> apply)
 {
     auto entry = std::make_unique<juce::TextEditor>();
-    entry->setSize (100, 32);
-    entry->setInputRestrictions (8, "0123456789.");
-    entry->setText (formatNumber (tempo, 1), false);
+    entry->setSize (entrySpec.width, 32);
+    entry->setInputRestrictions (entrySpec.maximumLength, entrySpec.allowed);
+    entry->setText (entrySpec.initial, false);
     entry->selectAll();
     auto* editor = entry.get();
     juce::Component::SafePointer<juce::Component> alive (&owner);
     editor->onReturnKey = [editor, alive, apply = std::move (apply)]
     {
         if (alive != nullptr && apply)
-            if (const auto value = typedTempo (editor->getText()))
-                apply (*value);
+            apply (editor->getText());
         if (auto* box = editor->findParentComponentOfClass<juce::CallOutBox>())
             box->dismiss();
     };
     juce::CallOutBox::launchAsynchronously (std::move (entry), target.getScreenBounds(), nullptr);
+}
+
+void enterTempo (juce::Component& owner, juce::Component& target, double tempo,
+                 std::function<void (float)> apply)
+{
+    enterText (owner, target, { 100, 8, "0123456789.", formatNumber (tempo, 1) },
+               [apply = std::move (apply)] (const juce::String& text)
+               {
+                   if (const auto value = typedTempo (text))
+                       apply (*value);
+               });
 }
 } // namespace corvane::drawing

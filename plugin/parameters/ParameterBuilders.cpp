@@ -1,5 +1,7 @@
 #include "plugin/parameters/ParameterBuilders.h"
 
+#include <cmath>
+
 namespace corvane::plugin
 {
 std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor)
@@ -24,6 +26,44 @@ void addFloatParameter (Base::ParameterList& layout, const juce::String& id, con
     layout.push_back (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (minimum, maximum, interval, skew),
         defaultValue, std::move (attributes).withLabel (unit)));
+}
+
+juce::String unitValueText (float value, const juce::String& unit)
+{
+    if (unit != "Hz")
+        return juce::String (value, 1) + " " + unit;
+    if (value >= 1000.0f)
+        return juce::String (value / 1000.0f, 1) + " kHz";
+    return juce::String (juce::roundToInt (value)) + " Hz";
+}
+
+float unitValueFromText (const juce::String& text, const juce::String& unit)
+{
+    const float number = text.trimStart().getFloatValue();
+    return unit == "Hz" && text.containsAnyOf ("kK") ? number * 1000.0f : number;
+}
+
+namespace
+{
+/** Puts the range's geometric mean at mid travel. */
+float geometricSkew (float minimum, float maximum)
+{
+    return (float) (std::log (0.5) / std::log ((std::sqrt ((double) minimum * maximum) - minimum) /
+                                               ((double) maximum - minimum)));
+}
+} // namespace
+
+void addUnitParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                       float minimum, float maximum, float defaultValue, const juce::String& unit,
+                       bool centreSkew)
+{
+    addFloatParameter (
+        layout, id, name, minimum, maximum, defaultValue, unit,
+        centreSkew ? geometricSkew (minimum, maximum) : 1.0f, unit == "Hz" ? 1.0f : 0.1f,
+        juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([unit] (float value, int) { return unitValueText (value, unit); })
+            .withValueFromStringFunction ([unit] (const juce::String& text)
+                                          { return unitValueFromText (text, unit); }));
 }
 
 void addSwitch (Base::ParameterList& layout, const juce::String& id, const juce::String& name,

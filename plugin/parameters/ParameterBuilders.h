@@ -26,6 +26,18 @@ void addSwitch (Base::ParameterList& layout, const juce::String& id, const juce:
 void addChoice (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                 const juce::StringArray& choices, int defaultIndex);
 
+/** A unit's value text: one decimal, a blank and the unit; "Hz" whole, or in kHz with one decimal
+    from 1000 on. */
+juce::String unitValueText (float value, const juce::String& unit);
+/** The number a text starts with, times 1000 for "Hz" when it holds a "k" of either case. */
+float unitValueFromText (const juce::String& text, const juce::String& unit);
+
+/** Appends a float parameter (id version 1) shown and read with the unit's texts: step 1 for "Hz",
+    else 0.1; with centreSkew the range's geometric mean sits at mid travel. */
+void addUnitParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
+                       float minimum, float maximum, float defaultValue, const juce::String& unit,
+                       bool centreSkew = false);
+
 /** addFloatParameter with interval 0.001 and skew 1. */
 void addParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                    float minimum, float maximum, float defaultValue, const juce::String& unit);

@@ -146,6 +146,36 @@ class LibraryFormat(unittest.TestCase):
             self.assertEqual([t["text"] for t in text["texts"]], ["All", "Wet", "Dry"])
         self.assertNotEqual(paint["dark"]["roles"]["--surface"], paint["dorvik"]["roles"]["--surface"])
 
+    def test_slots_index_variants_and_graph_rows(self):
+        table = os.path.join(self.folder, "graphs.tsv")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("format\tlibrary\town-colours\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--text\t200\t201\t202\n"
+                    "surface\t0\t0\t0\t100\t50\t--panel\t4\n"
+                    "slot\t1\t10\t10\t80\t30\tgraph\n"
+                    "surface\t0\t0\t0\t100\t50\t--text\t4\treplaces=mode:2:0\n"
+                    "text\t2\t5\t5\t50\t10\tTitle\t--panel\t12\t400\n"
+                    "text\t2\t5\t5\t50\t10\tTitle\t--text\t12\t400\trecolour=mode:2:0\n"
+                    "graph\t1,0,0,1,30,40\n"
+                    "graphstyle\tspectrum\t--panel\t--text\t2\t0.5\t0.25\t1\tnone\tgradient=--panel:--text\n"
+                    "graphstyle\tresponse\t-\t--text\t3\t1\t1\t1\t6px, 4px\n"
+                    "sliderstyle\t--text\t--panel\t--text\t--panel\t30\t6\t14\n"
+                    "bar\t10\t20\t5\t30\t--text\nbar\t20\t20\t5\t30\t--panel\n")
+        run(table, self.output)
+        with open(os.path.join(self.output, "paint.json"), encoding="utf-8") as paint, \
+                open(os.path.join(self.output, "scene.json"), encoding="utf-8") as texts:
+            surface, text = json.load(paint)["dark"], json.load(texts)["dark"]
+        self.assertEqual([layer["kind"] for layer in surface["layers"]], ["surface", "slot"])
+        self.assertEqual(surface["layers"][1]["name"], "graph")
+        self.assertEqual(surface["variants"]["mode"]["2"]["0"]["background"], {"rgba": [200, 201, 202, 255], "role": ""})
+        self.assertEqual([t["text"] for t in text["texts"]], ["Title"])
+        self.assertEqual(text["textVariants"], {"mode": {"2": {"0": "rgb(200, 201, 202)"}}})
+        self.assertEqual(surface["graph"]["transform"], [1, 0, 0, 1, 30, 40])
+        spectrum, response = surface["graph"]["styles"]["spectrum"], surface["graph"]["styles"]["response"]
+        self.assertEqual([stop["ink"]["rgba"] for stop in spectrum["fill"]["gradient"]], [[1, 2, 3, 255], [200, 201, 202, 255]])
+        self.assertEqual((response["fill"], response["dash"], response["strokeWidth"]), (None, "6px, 4px", 3.0))
+        self.assertEqual((surface["sliderStyle"]["thumb"], surface["sliderStyle"]["height"]), (30.0, 14.0))
+        self.assertEqual([item["bounds"] for item in surface["bars"]["items"]], [[10, 20, 5, 30], [20, 20, 5, 30]])
+
     def test_malformed_library_rows_are_refused_by_line(self):
         for rows, reason in [("format\tother\n", "unknown format other"),
                              ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:0\n", "broken.tsv:3: variant cat:0"),

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dsp/spectrum/Fft.h"
+
+#include <array>
+#include <atomic>
+#include <complex>
+#include <cstdint>
+
+namespace corvane::exciter
+{
+/** The input, the output and the added signal, written by the audio thread and read by the editor
+    without a lock. The rings hold twice the analysed window, so a reader that copies the window
+    while the writer goes on can tell from the count whether it got one consecutive run. */
+struct AnalysisFifo
+{
+    static constexpr int size = 4096;
+    static constexpr int ringSize = 2 * size;
+    enum Stream
+    {
+        inputLeft,
+        inputRight,
+        outputLeft,
+        outputRight,
+        addedLeft,
+        addedRight,
+        streamCount
+    };
+
+    std::array<std::array<std::atomic<float>, ringSize>, streamCount> rings {};
+    std::atomic<std::uint64_t> count { 0 };
+    std::atomic<double> sampleRate { 48000.0 };
+
+    /** Not while the audio thread writes. */
+    void clear (double rate);
+    /** Audio thread; non-finite values go in as 0. */
+    void push (const std::array<float, streamCount>& values) noexcept;
+};
+
+/** One analysis of the FIFO, levels in dB on the display axis. */
+struct Analysis
+{
+    static constexpr int bands = 256;
+    static constexpr int harmonicCount = 8;
+    static constexpr float floor = -120.0f;
+
+    std::array<float, bands> input, output, added;
+    std::array<float, harmonicCount> harmonicLevels;
+    double fundamentalHz = 0.0;
+    double maxHz = 20000.0;
+    bool valid = false;
+
+    Analysis() { clear(); }
+    void clear();
+};
+
+/** What analyse needs besides the FIFO; the editor's thread only. */
+struct AnalysisWorkspace
+{
+    static constexpr int bins = AnalysisFifo::size / 2 + 1;
+
+    AnalysisWorkspace();
+
+    dsp::Fft fft;
+    std::array<double, AnalysisFifo::size> window {};
+    std::array<std::complex<double>, AnalysisFifo::size> buffer {};
+    /** The window of every stream, copied from the rings in one consecutive run. */
+    std::array<std::array<float, AnalysisFifo::size>, AnalysisFifo::streamCount> copy {};
+    std::array<std::array<double, bins>, 3> magnitudes {}; // input, output, added
+};
+
+/** Spectra, fundamental and harmonic levels of the FIFO's last 4096 samples. */
+void analyse (const AnalysisFifo& fifo, AnalysisWorkspace& workspace, Analysis& result);
+} // namespace corvane::exciter

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "effects/exciter/ExciterSettings.h"
+
+#include <array>
+
+namespace corvane::exciter
+{
+/** A stereo harmonic exciter: a body band and an air band of the input are shaped at four times the
+    host rate and added back to the dry signal. The dry path is delayed to match, so the latency is
+    always latencySamples. Allocates nothing; audio thread, or while audio is stopped. */
+class Engine
+{
+public:
+    static constexpr int latencySamples = 32;
+    static constexpr int kernelSize = 129;
+
+    /** One stereo sample out. */
+    struct Frame
+    {
+        float outputLeft = 0.0f, outputRight = 0.0f;
+        float dryLeft = 0.0f, dryRight = 0.0f;
+        float addedLeft = 0.0f, addedRight = 0.0f;
+    };
+
+    Engine();
+
+    /** Coefficients and kernel for the rate (not finite 48000, else 8000 .. 384000), then the stored
+        settings again and a reset. */
+    void prepare (double sampleRate);
+
+    /** Sanitises settings in place and glides toward them; resets nothing. */
+    void setSettings (Settings& settings);
+
+    /** Clears every history and state and snaps the smoothing to the settings. */
+    void reset();
+
+    Frame processSample (float left, float right, bool bypassed);
+
+    double sampleRate() const { return rate; }
+    /** The highest air frequency at this rate. */
+    double airLimit() const;
+    const Settings& settings() const { return target; }
+    const std::array<double, kernelSize>& kernel() const { return h; }
+    /** The auto-gain follower's target of the last sample. */
+    double autoGainTarget() const { return gainTarget; }
+
+private:
+    static constexpr int inputRing = 64;
+    static constexpr int outputRing = 256;
+
+    /** The values every shaper call of one sample shares. */
+    struct Shaper
+    {
+        double even = 0.0, odd = 0.0, drive = 1.0, tubeBias = 0.0, transient = 0.0;
+        bool tapeActive = false, tubeActive = false;
+        std::array<double, modeCount> modes {};
+        double shape (double a) const;
+    };
+
+    /** One channel's oversampled path. Histories are stored twice so every filter sum reads one
+        straight run. */
+    struct Channel
+    {
+        std::array<double, 2 * inputRing> input {};
+        std::array<double, 2 * outputRing> output {};
+        int inputIndex = 0, outputIndex = 0;
+        double ic1 = 0.0, ic2 = 0.0, airIc1 = 0.0, airIc2 = 0.0, dc = 0.0, airLowPass = 0.0,
+               smoothLowPass = 0.0;
+
+        void clear();
+    };
+
+    struct Smoothed
+    {
+        double low = 0.0, high = 0.0, excitement = 0.0, harmonics = 0.0, mix = 0.0;
+        double bodyGain = 0.0, airGain = 0.0, airCoefficient = 0.0, autoGain = 0.0;
+        std::array<double, modeCount> modes {};
+        std::array<double, characterCount> characters {};
+        std::array<double, targetCount> targets {};
+    };
+
+    /** (dry, wet) of one input sample. */
+    std::pair<double, double> process (Channel& channel, double x, const Shaper& shaper, double lowWeight,
+                                       double highWeight);
+    double processOversampled (Channel& channel, double v, const Shaper& shaper, double lowWeight,
+                               double highWeight) const;
+    void designKernel();
+    void computeFilterTargets();
+
+    double rate = 48000.0;
+    Settings target;
+    Smoothed now, goal;
+    double smoothing = 0.0, fast10 = 0.0, slow60 = 0.0, level60 = 0.0, follower250 = 0.0;
+    double dcCoefficient = 0.0, smoothCoefficient = 0.0;
+    double fastEnvelope = 0.0, slowEnvelope = 0.0, inLevel = 0.0, outLevel = 0.0, gain = 1.0,
+           gainTarget = 1.0;
+    std::array<double, kernelSize> h {};
+    /** 4 × the kernel's taps of each phase, newest tap last, zero beyond the kernel. */
+    std::array<std::array<double, 33>, 4> phases {};
+    std::array<Channel, 2> channels;
+};
+} // namespace corvane::exciter

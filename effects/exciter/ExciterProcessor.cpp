@@ -1,0 +1,162 @@
+#include "effects/exciter/ExciterProcessor.h"
+
+#include "effects/exciter/ExciterParameters.h"
+#include "effects/exciter/editor/ExciterEditor.h"
+
+#include <cmath>
+
+namespace corvane::exciter
+{
+namespace
+{
+float load (const std::atomic<float>* value)
+{
+    return value->load (std::memory_order_relaxed);
+}
+
+void raise (std::atomic<float>& peak, float value)
+{
+    auto current = peak.load (std::memory_order_relaxed);
+    while (value > current && !peak.compare_exchange_weak (current, value, std::memory_order_relaxed))
+    {
+    }
+}
+} // namespace
+
+Processor::Processor()
+    : Base ("Corvane Exciter", makeParameters(), false, noSidechain, nullptr, false)
+{
+    auto& state = parameterState();
+    const std::pair<const std::atomic<float>**, const char*> handles[] = {
+        { &mode, ids::mode },     { &target, ids::target },         { &character, ids::character },
+        { &bodyHz, ids::bodyHz }, { &airHz, ids::airHz },           { &low, ids::low },
+        { &high, ids::high },     { &excitement, ids::excitement }, { &harmonics, ids::harmonics },
+        { &mix, ids::mix },       { &autoGain, ids::autoGain },     { &bypass, ids::bypass },
+    };
+    for (const auto& [handle, id] : handles)
+    {
+        *handle = state.getRawParameterValue (id);
+        jassert (*handle != nullptr);
+    }
+    state.state.setProperty ("product", "Corvane Exciter", nullptr);
+    setLatencySamples (Engine::latencySamples);
+}
+
+Processor::~Processor() = default;
+
+Settings Processor::readSettings() const noexcept
+{
+    Settings s;
+    s.mode = (int) load (mode);
+    s.target = (int) load (target);
+    s.character = (int) load (character);
+    s.bodyHz = load (bodyHz);
+    s.airHz = load (airHz);
+    s.low = load (low) * 0.01;
+    s.high = load (high) * 0.01;
+    s.excitement = load (excitement) * 0.01;
+    s.harmonics = load (harmonics) * 0.01;
+    s.mix = load (mix) * 0.01;
+    s.autoGain = load (autoGain) > 0.5f;
+    return s;
+}
+
+void Processor::prepareToPlay (double sampleRate, int)
+{
+    const double rate = std::isfinite (sampleRate) ? juce::jlimit (8000.0, 384000.0, sampleRate) : 48000.0;
+    engine.prepare (rate);
+    auto settings = readSettings();
+    engine.setSettings (settings);
+    engine.reset();
+    analysisFifo.clear (rate);
+    for (auto& peak : outputPeaks)
+        peak.store (0.0f);
+    resetRequested.store (false);
+    airLimit.store (engine.airLimit());
+    setLatencySamples (Engine::latencySamples);
+}
+
+void Processor::releaseResources() {}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, false);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, true);
+}
+
+void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassedCall)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+    auto settings = readSettings();
+    engine.setSettings (settings);
+    if (resetRequested.exchange (false))
+        engine.reset();
+    if (buffer.getNumChannels() == 0)
+        return;
+
+    const int channels =
+        juce::jmin (buffer.getNumChannels(), juce::jmax (1, getMainBusNumInputChannels()), 2);
+    const bool bypassed = bypassedCall || load (bypass) > 0.5f;
+    float* left = buffer.getWritePointer (0);
+    float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const float inLeft = left[i];
+        const float inRight = right != nullptr ? right[i] : inLeft;
+        const auto frame = engine.processSample (inLeft, inRight, bypassed);
+        left[i] = frame.outputLeft;
+        if (right != nullptr)
+            right[i] = frame.outputRight;
+        analysisFifo.push (
+            { inLeft, inRight, frame.outputLeft, frame.outputRight, frame.addedLeft, frame.addedRight });
+        peakLeft = juce::jmax (peakLeft, std::abs (frame.outputLeft));
+        peakRight = juce::jmax (peakRight, std::abs (frame.outputRight));
+    }
+    raise (outputPeaks[0], peakLeft);
+    raise (outputPeaks[1], peakRight);
+}
+
+double Processor::getTailLengthSeconds() const
+{
+    return 0.5;
+}
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return parameterState().getParameter (ids::bypass);
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
+}
+
+bool Processor::hasEditor() const
+{
+    return true;
+}
+
+void Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    Base::setStateInformation (data, sizeInBytes);
+    resetRequested.store (true);
+}
+
+Analysis Processor::analyse()
+{
+    Analysis result;
+    exciter::analyse (analysisFifo, workspace, result);
+    return result;
+}
+
+float Processor::takeOutputPeak (int channel) noexcept
+{
+    return outputPeaks[(size_t) juce::jlimit (0, 1, channel)].exchange (0.0f);
+}
+} // namespace corvane::exciter

@@ -1,0 +1,147 @@
+#include "effects/exciter/ExciterParameters.h"
+#include "effects/exciter/ExciterProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace corvane::exciter
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+void setPlain (Processor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameterState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** Renders length samples of the signal (by sample index) through the processor in blocks of 512. */
+template <typename Signal>
+void feed (Processor& processor, int length, Signal&& signal, int start = 0)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < length; done += buffer.getNumSamples())
+    {
+        const int n = std::min (512, length - done);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, signal (start + done + i));
+        processor.processBlock (block, midi);
+    }
+}
+
+TEST (ExciterAnalysis, BeforeAWholeWindowNothingIsValid)
+{
+    for (const auto& [rate, maxHz] : { std::pair { 44100.0, 20000.0 }, std::pair { 32000.0, 16000.0 } })
+    {
+        Processor processor;
+        EXPECT_EQ (processor.analyse().maxHz, 20000.0);
+        processor.prepareToPlay (rate, 512);
+        feed (processor, 4095, [] (int n) { return (float) std::sin (0.1 * n); });
+        const auto result = processor.analyse();
+        EXPECT_FALSE (result.valid);
+        EXPECT_EQ (result.maxHz, maxHz);
+        EXPECT_EQ (result.fundamentalHz, 0.0);
+        for (const auto* levels : { &result.input, &result.output, &result.added })
+            for (const float level : *levels)
+                ASSERT_EQ (level, -120.0f);
+        for (const float level : result.harmonicLevels)
+            EXPECT_EQ (level, -120.0f);
+
+        feed (processor, 1, [] (int) { return 0.0f; });
+        EXPECT_TRUE (processor.analyse().valid);
+    }
+}
+
+TEST (ExciterAnalysis, AUnitSineOnABinCentreReadsZeroDecibels)
+{
+    constexpr double rate = 48000.0;
+    const double hertz = 100.0 * rate / 4096.0; // bin 100
+    Processor processor;
+    processor.prepareToPlay (rate, 512);
+    feed (processor, 8192, [&] (int n) { return (float) std::sin (2.0 * pi * hertz * n / rate); });
+    const auto result = processor.analyse();
+    ASSERT_TRUE (result.valid);
+    const float peak = *std::max_element (result.input.begin(), result.input.end());
+    EXPECT_NEAR (peak, 0.0f, 0.1f);
+    EXPECT_NEAR (result.fundamentalHz, hertz, 0.5);
+}
+
+TEST (ExciterAnalysis, ASawtoothShowsItsFundamentalAndHarmonics)
+{
+    constexpr double rate = 48000.0;
+    Processor processor;
+    setPlain (processor, ids::mix, 0.0f);
+    processor.prepareToPlay (rate, 512);
+    // Band-limited, so every harmonic n has exactly the level 1/n of the first.
+    const auto saw = [] (int n)
+    {
+        double sum = 0.0;
+        for (int k = 1; k <= 40; ++k)
+            sum += std::sin (2.0 * pi * 220.0 * k * n / rate) / k;
+        return (float) (0.5 * sum);
+    };
+    feed (processor, 8192, saw);
+    const auto result = processor.analyse();
+    ASSERT_TRUE (result.valid);
+    EXPECT_NEAR (result.fundamentalHz, 220.0, 1.0);
+    for (int n = 2; n <= 8; ++n)
+        EXPECT_NEAR (result.harmonicLevels[(size_t) n - 1],
+                     result.harmonicLevels[0] - 20.0 * std::log10 ((double) n), 1.5)
+            << "harmonic " << n;
+}
+
+TEST (ExciterAnalysis, TheAudioThreadNeverWaitsAndEveryWindowIsOneRun)
+{
+    // The input is a ramp of sample numbers (kept exact in a float); a window that mixed two blocks
+    // would break the step of one.
+    Processor processor;
+    setPlain (processor, ids::mix, 0.0f);
+    processor.prepareToPlay (48000.0, 512);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            int start = 0;
+            while (!stop.load())
+            {
+                feed (
+                    processor, 512, [] (int n) { return (float) (n % 4000000); }, start);
+                start += 512;
+                blocks.fetch_add (1);
+            }
+        });
+    int windows = 0, checked = 0;
+    AnalysisWorkspace work;
+    Analysis result;
+    while (checked < 40)
+    {
+        analyse (processor.fifo(), work, result);
+        ++windows;
+        if (!result.valid)
+            continue;
+        const auto& input = work.copy[AnalysisFifo::inputLeft];
+        for (size_t i = 1; i < input.size(); ++i)
+            ASSERT_TRUE (input[i] - input[i - 1] == 1.0f || input[i] == 0.0f)
+                << "window " << windows << " at " << i;
+        ++checked;
+    }
+    const int before = blocks.load();
+    // The writer goes on while the reader is idle, too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+    while (blocks.load() <= before + 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GT (blocks.load(), before + 4);
+    stop.store (true);
+    audio.join();
+}
+} // namespace
+} // namespace corvane::exciter

@@ -1,0 +1,322 @@
+#include "effects/exciter/ExciterEngine.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace corvane::exciter
+{
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int latency = Engine::latencySamples;
+
+Engine prepared (Settings settings = {}, double sampleRate = rate)
+{
+    Engine engine;
+    engine.setSettings (settings);
+    engine.prepare (sampleRate);
+    return engine;
+}
+
+/** Two sines, one in the body band and one in the air band, at a level that drives the shaper. */
+float tones (int n)
+{
+    return (float) (0.4 * std::sin (2.0 * 3.14159265358979 * 110.0 * n / rate) +
+                    0.3 * std::sin (2.0 * 3.14159265358979 * 9000.0 * n / rate));
+}
+
+TEST (ExciterEngine, KernelIsSymmetricHasUnityGainAndHalvesAtItsCutOff)
+{
+    const auto engine = prepared();
+    const auto& h = engine.kernel();
+    double sum = 0.0;
+    for (int n = 0; n < Engine::kernelSize; ++n)
+    {
+        EXPECT_DOUBLE_EQ (h[(size_t) n], h[(size_t) (Engine::kernelSize - 1 - n)]) << n;
+        sum += h[(size_t) n];
+    }
+    EXPECT_NEAR (sum, 1.0, 1e-12);
+
+    const auto taps = juce::File::createTempFile (".txt");
+    juce::String text;
+    for (const double tap : h)
+        text << juce::String (tap, 17) << "\n";
+    ASSERT_TRUE (taps.replaceWithText (text));
+    juce::ChildProcess python;
+    // 0.45 of the host rate is 0.1125 of the four-times rate the kernel runs at.
+    ASSERT_TRUE (python.start (juce::StringArray { CORVANE_SYSTEM_PYTHON, CORVANE_EXCITER_KERNEL_CHECK,
+                                                   taps.getFullPathName(), "0.1125" }));
+    const auto said = python.readAllProcessOutput();
+    python.waitForProcessToFinish (60000);
+    taps.deleteFile();
+    ASSERT_EQ (python.getExitCode(), 0u) << said;
+    EXPECT_NEAR (said.getDoubleValue(), -6.02, 0.3) << said;
+}
+
+TEST (ExciterEngine, BeforePrepareTheDryPathWorksAndTheWetPathIsSilent)
+{
+    Engine engine;
+    for (int n = 0; n < 200; ++n)
+    {
+        const auto frame = engine.processSample (tones (n), tones (n), false);
+        EXPECT_EQ (frame.dryLeft, n >= latency ? tones (n - latency) : 0.0f) << n;
+        EXPECT_EQ (frame.addedLeft, 0.0f) << n;
+    }
+}
+
+TEST (ExciterEngine, AnImpulseOnTheDryPathComesOutExactlyLatencyLater)
+{
+    auto engine = prepared();
+    for (int n = 0; n < 100; ++n)
+    {
+        const auto frame = engine.processSample (n == 3 ? 0.75f : 0.0f, n == 3 ? -0.5f : 0.0f, false);
+        EXPECT_EQ (frame.dryLeft, n == 3 + latency ? 0.75f : 0.0f) << n;
+        EXPECT_EQ (frame.dryRight, n == 3 + latency ? -0.5f : 0.0f) << n;
+    }
+}
+
+TEST (ExciterEngine, EveryWayOfPassingGivesTheDelayedInputAndNothingAdded)
+{
+    struct Case
+    {
+        const char* name;
+        double mix, excitement, harmonics;
+        bool bypassed;
+    };
+    const Case cases[] = {
+        { "mix 0", 0.0, 0.48, 0.62, false },
+        { "excitement below 1e-6", 1.0, 5e-7, 0.62, false },
+        { "harmonics below 1e-6", 1.0, 0.48, 5e-7, false },
+        { "bypassed", 1.0, 1.0, 1.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (int mode = 0; mode < modeCount; ++mode)
+        {
+            Settings s;
+            s.mode = mode;
+            s.mix = c.mix;
+            s.excitement = c.excitement;
+            s.harmonics = c.harmonics;
+            auto engine = prepared (s);
+            for (int n = 0; n < 2000; ++n)
+            {
+                const auto frame = engine.processSample (tones (n), -tones (n), c.bypassed);
+                const float expected = n >= latency ? tones (n - latency) : 0.0f;
+                ASSERT_EQ (frame.outputLeft, expected) << n;
+                ASSERT_EQ (frame.outputRight, -expected) << n;
+                ASSERT_EQ (frame.addedLeft, 0.0f) << n;
+                ASSERT_EQ (frame.addedRight, 0.0f) << n;
+            }
+        }
+    }
+}
+
+TEST (ExciterEngine, EveryModeAddsSomethingAndEqualChannelsStayEqual)
+{
+    for (int mode = 0; mode < modeCount; ++mode)
+        for (int character = 0; character < characterCount; ++character)
+        {
+            SCOPED_TRACE ("mode " + std::to_string (mode) + " character " + std::to_string (character));
+            Settings s;
+            s.mode = mode;
+            s.character = character;
+            s.low = 0.8;
+            s.high = 0.8;
+            auto engine = prepared (s);
+            double added = 0.0;
+            for (int n = 0; n < 4800; ++n)
+            {
+                const auto frame = engine.processSample (tones (n), tones (n), false);
+                ASSERT_EQ (frame.outputLeft, frame.outputRight) << n;
+                ASSERT_TRUE (std::isfinite (frame.outputLeft)) << n;
+                added += std::abs (frame.addedLeft);
+            }
+            EXPECT_GT (added / 4800.0, 1e-4);
+        }
+}
+
+TEST (ExciterEngine, SilenceGivesSilenceAndAUnitAutoGainTarget)
+{
+    auto engine = prepared();
+    for (int n = 0; n < 4800; ++n)
+    {
+        const auto frame = engine.processSample (0.0f, 0.0f, false);
+        ASSERT_EQ (frame.outputLeft, 0.0f);
+        ASSERT_EQ (frame.outputRight, 0.0f);
+    }
+    EXPECT_EQ (engine.autoGainTarget(), 1.0);
+}
+
+TEST (ExciterEngine, SettingsAreSanitisedInPlace)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double sampleRate, airHz, expectedAir;
+    };
+    const Case airCases[] = { { 44100.0, 20000.0, 15435.0 }, { 8000.0, 20000.0, 2800.0 },
+                              { 48000.0, nan, 8000.0 },      { 8000.0, nan, 2800.0 },
+                              { 96000.0, inf, 8000.0 },      { 48000.0, 10.0, 1000.0 } };
+    for (const auto& c : airCases)
+    {
+        Engine engine;
+        engine.prepare (c.sampleRate);
+        Settings s;
+        s.airHz = c.airHz;
+        engine.setSettings (s);
+        EXPECT_DOUBLE_EQ (s.airHz, c.expectedAir) << c.sampleRate << " " << c.airHz;
+        EXPECT_DOUBLE_EQ (engine.settings().airHz, c.expectedAir);
+    }
+
+    Engine engine;
+    engine.prepare (rate);
+    Settings s;
+    s.mode = 7;
+    s.target = -1;
+    s.character = 9;
+    s.bodyHz = -inf;
+    s.low = nan;
+    s.high = 3.0;
+    s.mix = -0.5;
+    engine.setSettings (s);
+    EXPECT_EQ (s.mode, air);
+    EXPECT_EQ (s.target, 0);
+    EXPECT_EQ (s.character, smooth);
+    EXPECT_EQ (s.bodyHz, 120.0);
+    EXPECT_EQ (s.low, 0.2);
+    EXPECT_EQ (s.high, 1.0);
+    EXPECT_EQ (s.mix, 0.0);
+
+    // The rates themselves: not finite falls back, the rest is clamped.
+    for (const auto& [given, expected] : { std::pair { nan, 48000.0 }, std::pair { 1000.0, 8000.0 },
+                                           std::pair { 1e6, 384000.0 }, std::pair { 44100.0, 44100.0 } })
+    {
+        engine.prepare (given);
+        EXPECT_EQ (engine.sampleRate(), expected) << given;
+    }
+}
+
+TEST (ExciterEngine, ModeSevenRunsAsAirAndTargetMinusOneAsFullMix)
+{
+    Settings wild;
+    wild.mode = 7;
+    wild.target = -1;
+    Settings tame;
+    tame.mode = air;
+    tame.target = 0;
+    auto a = prepared (wild);
+    auto b = prepared (tame);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const auto x = a.processSample (tones (n), tones (n + 7), false);
+        const auto y = b.processSample (tones (n), tones (n + 7), false);
+        ASSERT_EQ (x.outputLeft, y.outputLeft) << n;
+        ASSERT_EQ (x.outputRight, y.outputRight) << n;
+    }
+}
+
+TEST (ExciterEngine, NonFiniteInputIsSilence)
+{
+    auto poisoned = prepared();
+    auto silent = prepared();
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (int n = 0; n < 3000; ++n)
+    {
+        const bool poison = n >= 100 && n < 400;
+        const float x = poison ? bad[n % 3] : 0.0f;
+        const auto a = poisoned.processSample (x, x, false);
+        const auto b = silent.processSample (0.0f, 0.0f, false);
+        ASSERT_EQ (a.outputLeft, b.outputLeft) << n;
+        ASSERT_EQ (a.outputRight, b.outputRight) << n;
+    }
+}
+
+TEST (ExciterEngine, HarmonicToAirGlidesWithoutAStep)
+{
+    Settings harmonicSettings;
+    harmonicSettings.low = 1.0;
+    harmonicSettings.high = 1.0;
+    harmonicSettings.excitement = 1.0;
+    harmonicSettings.harmonics = 1.0;
+    harmonicSettings.autoGain = false; // its slow follower would hide the bands' own glide
+    auto airSettings = harmonicSettings;
+    airSettings.mode = air;
+    auto switched = prepared (harmonicSettings);
+    auto steadyHarmonic = prepared (harmonicSettings);
+    auto steadyAir = prepared (airSettings);
+
+    constexpr int switchAt = 9600, length = 2 * switchAt;
+    double steadyStep = 0.0, switchedStep = 0.0, bodyBefore = 0.0, bodyAfter = 0.0;
+    Engine::Frame previous, previousHarmonic, previousAir;
+    std::vector<float> added, airAdded;
+    for (int n = 0; n < length; ++n)
+    {
+        if (n == switchAt)
+            switched.setSettings (airSettings);
+        const auto frame = switched.processSample (tones (n), tones (n), false);
+        const auto harmonicFrame = steadyHarmonic.processSample (tones (n), tones (n), false);
+        const auto airFrame = steadyAir.processSample (tones (n), tones (n), false);
+        if (n > switchAt - 4800)
+        {
+            steadyStep = std::max (
+                { steadyStep, (double) std::abs (harmonicFrame.outputLeft - previousHarmonic.outputLeft),
+                  (double) std::abs (airFrame.outputLeft - previousAir.outputLeft) });
+            switchedStep =
+                std::max (switchedStep, (double) std::abs (frame.outputLeft - previous.outputLeft));
+        }
+        previous = frame;
+        previousHarmonic = harmonicFrame;
+        previousAir = airFrame;
+        // What the body band adds: the difference to the Air engine, before and well after the switch.
+        const double body = frame.addedLeft - airFrame.addedLeft;
+        (n < switchAt ? bodyBefore : bodyAfter) +=
+            n >= switchAt - 4800 && n < switchAt + 4800 ? 0.0 : body * body;
+        if (n >= switchAt + 4800)
+        {
+            added.push_back (frame.addedLeft);
+            airAdded.push_back (airFrame.addedLeft);
+        }
+    }
+    // Across the switch the output moves no faster than either mode does on its own.
+    EXPECT_LE (switchedStep, steadyStep * 1.02);
+
+    // 100 ms on, the switched engine sounds as one that was in Air mode all along.
+    double difference = 0.0, energy = 0.0;
+    for (size_t i = 0; i < added.size(); ++i)
+    {
+        difference += (added[i] - airAdded[i]) * (added[i] - airAdded[i]);
+        energy += airAdded[i] * airAdded[i];
+    }
+    ASSERT_GT (energy, 0.0);
+    EXPECT_LT (std::sqrt (difference / energy), 0.01);
+    EXPECT_GT (bodyBefore, 1000.0 * bodyAfter);
+}
+
+TEST (ExciterEngine, AResetSnapsToTheSettingsAndForgetsTheSignal)
+{
+    Settings s;
+    s.mode = tube;
+    auto used = prepared();
+    for (int n = 0; n < 3000; ++n)
+        used.processSample (tones (n), tones (n), false);
+    used.setSettings (s);
+    used.reset();
+    auto fresh = prepared (s);
+    for (int n = 0; n < 3000; ++n)
+    {
+        const auto a = used.processSample (tones (n), tones (n), false);
+        const auto b = fresh.processSample (tones (n), tones (n), false);
+        ASSERT_EQ (a.outputLeft, b.outputLeft) << n;
+    }
+}
+} // namespace
+} // namespace corvane::exciter
