@@ -75,6 +75,11 @@ float levelTop (float levelDb)
     return 328.0f;
 }
 
+juce::String gaugeText (float reductionDb)
+{
+    return drawing::formatNumber (-juce::jlimit (0.0f, 48.0f, std::abs (reductionDb)), 1) + " dB";
+}
+
 juce::String meterText (float db)
 {
     return db <= -100.0f ? juce::String ("-inf") : drawing::formatNumber (db, 1);
@@ -190,8 +195,8 @@ void GaugeDisplay::paintBox (juce::Graphics& g)
         g.strokePath (arc, { 11.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
     }
     g.setColour (role ("--text"));
-    drawAlignedText (g, drawing::formatNumber (-reduction, 1) + " dB", 122.0f, 119.0f,
-                     tokens::font ("app-ui-font", 28.0f), TextAlignment::centre);
+    drawAlignedText (g, gaugeText (reduction), 122.0f, 119.0f, tokens::font ("app-ui-font", 28.0f),
+                     TextAlignment::centre);
 }
 
 LevelsDisplay::LevelsDisplay (Processor& processorToShow, const juce::var& displayNode)

@@ -18,6 +18,9 @@ float gaugePosition (float reductionDb);
 /** The top of a level bar in the levels' view box for a level in dBFS. */
 float levelTop (float levelDb);
 
+/** The gauge's readout for a reduction of g dB: "-3.5 dB", "0 dB" for none. */
+juce::String gaugeText (float reductionDb);
+
 /** A meter value as the face shows it: "-inf" at -100 or lower, else one decimal at most. */
 juce::String meterText (float db);
 

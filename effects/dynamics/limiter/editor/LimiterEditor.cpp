@@ -27,13 +27,13 @@ juce::var theme()
 {
     return drawing::themeOf (limiterScene().root);
 }
+} // namespace
 
 juce::String readoutText (const juce::String& parameterId, float value)
 {
     const auto unit = parameterId == ids::ceiling ? " dBFS" : parameterId == ids::release ? " ms" : " dB";
     return drawing::formatNumber (value, 1) + unit;
 }
-} // namespace
 
 Editor::Editor (Processor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit)

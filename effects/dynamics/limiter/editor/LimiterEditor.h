@@ -17,6 +17,10 @@
 
 namespace corvane::limiter
 {
+/** A knob's readout: the value with one decimal at most and its unit, " dBFS" for "ceiling",
+    " ms" for "release", else " dB". */
+juce::String readoutText (const juce::String& parameterId, float value);
+
 /** Corvane Limiter's face: the scene with live knobs, targets, the curve, gauge and levels, presets
     by style and A/B compare. Polls the parameters and the processor's meters at 30 Hz. Message
     thread. */
