@@ -1,6 +1,7 @@
 #include "effects/dynamics/limiter/editor/LimiterEditor.h"
 
 #include "design/tokens/FontRoles.h"
+#include "effects/dynamics/editor/SceneFace.h"
 #include "effects/dynamics/limiter/LimiterParameters.h"
 #include "effects/dynamics/limiter/editor/LimiterFace.h"
 #include "effects/face/FaceTextHelpers.h"
@@ -50,16 +51,12 @@ Editor::Editor (Processor& processorToEdit)
     presetObjects = buildPresets (limiter.parameterState());
     refreshPresetName();
 
-    addKnobs();
+    faceKnobs = dynamics::addLiveKnobs (face, &limiterScene, limiter.parameterState(), "limiter",
+                                        &unmappedParameterId);
     addDisplays();
     addTargets();
-    addRegions();
-
-    for (const auto* group : { "layers", "texts" })
-        if (const auto* list = theme()[group].getArray())
-            for (const auto& item : *list)
-                if (item["when"].isObject())
-                    stateKeys.addIfNotAlreadyThere (item["when"]["param"].toString());
+    regions = dynamics::addRegions (face, theme());
+    stateKeys = dynamics::conditionNames (theme());
 
     resized();
     startTimerHz (30);
@@ -68,29 +65,6 @@ Editor::Editor (Processor& processorToEdit)
 Editor::~Editor()
 {
     stopTimer();
-}
-
-void Editor::addKnobs()
-{
-    const auto list = theme()["knobs"];
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto node = list[i];
-        const auto id = node["id"].toString();
-        const auto mapped = unmappedParameterId (id);
-        if (mapped.isNotEmpty())
-        {
-            node = node.clone();
-            node.getDynamicObject()->setProperty ("id", "limiter.parameter." + mapped + ".control");
-        }
-        else if ((bool) node["disabled"] || !id.contains (".parameter."))
-            continue;
-        auto knob = std::make_unique<drawing::Knob> (&limiterScene, limiter.parameterState(), node,
-                                                     juce::Point<float>(), false, i, face.values);
-        knob->setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
-        face.addAndMakeVisible (*knob);
-        faceKnobs.push_back (std::move (knob));
-    }
 }
 
 void Editor::addDisplays()
@@ -129,20 +103,6 @@ void Editor::addTargets()
                 wireTarget (*target, node["label"].toString());
             face.addAndMakeVisible (*target);
             faceTargets.push_back (std::move (target));
-        }
-}
-
-void Editor::addRegions()
-{
-    if (const auto* list = theme()["regions"].getArray())
-        for (const auto& node : *list)
-        {
-            auto region = std::make_unique<juce::Component>();
-            region->setComponentID (node["id"].toString());
-            region->setInterceptsMouseClicks (false, false);
-            region->setBounds (drawing::readRect (node["bounds"]).toNearestInt());
-            face.addAndMakeVisible (*region, 0);
-            regions.push_back (std::move (region));
         }
 }
 
@@ -251,11 +211,7 @@ void Editor::paint (juce::Graphics& g)
 
 void Editor::resized()
 {
-    const float s =
-        juce::jmin ((float) getWidth() / faceWidth, (float) getHeight() / faceHeight, largestScale);
-    const float x = std::round (((float) getWidth() - faceWidth * s) / 2.0f);
-    const float y = std::round (((float) getHeight() - faceHeight * s) / 2.0f);
-    face.setTransform (juce::AffineTransform::scale (s).translated (x, y));
+    dynamics::placeFace (face, { getWidth(), getHeight() }, { faceWidth, faceHeight }, largestScale);
 }
 
 void Editor::lookAndFeelChanged()
@@ -268,17 +224,7 @@ void Editor::lookAndFeelChanged()
 void Editor::paintFace (juce::Graphics& g)
 {
     faceBackdrop.paint (g, limiterScene(), face.values, stateDescription(), &face);
-    const auto list = theme()["knobs"];
-    for (int i = 0; i < list.size(); ++i)
-    {
-        const auto node = list[i];
-        if (!(bool) node["disabled"] || unmappedParameterId (node["id"].toString()).isNotEmpty())
-            continue;
-        const float lo = drawing::readFloat (node["minimum"]), hi = drawing::readFloat (node["maximum"]);
-        const float at = hi > lo ? (drawing::readFloat (node["position"]) - lo) / (hi - lo) : 0.0f;
-        if (!drawing::nodeContains (face, drawing::readRect (node["ringBounds"])))
-            drawing::paintKnobFace (g, node, at);
-    }
+    dynamics::paintStaticKnobs (g, face, theme(), &unmappedParameterId);
     paintReadouts (g);
 
     g.setColour (drawing::Scene::themeRole (limiterScene().root, "--muted"));

@@ -59,10 +59,8 @@ public:
     void timerCallback() override;
 
 private:
-    void addKnobs();
     void addDisplays();
     void addTargets();
-    void addRegions();
     void wireTarget (drawing::Target& target, const juce::String& label);
     void toggle (const juce::String& parameterId);
     void refreshPresetName();
