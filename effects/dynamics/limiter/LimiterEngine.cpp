@@ -45,6 +45,7 @@ void Engine::setParameters (const Settings& s) noexcept
 {
     current = s;
     current.drive = sanitised (s.drive, 0.0, -24.0, 24.0);
+    targetPeak = -1.0; // the ceiling, threshold or knee may have changed
     current.ceiling = sanitised (s.ceiling, -1.0, -24.0, 0.0);
     current.release = sanitised (s.release, 100.0, 5.0, 2000.0);
     current.threshold = sanitised (s.threshold, -6.0, -48.0, 0.0);
@@ -81,35 +82,47 @@ void Engine::prepare (double sampleRate)
     sampleCounter = 0;
     detectorIn.reset();
     primed = false;
-    inputPeakHold = outputPeakHold = reductionHoldDb = 0.0;
+    inputPeakHold = outputPeakHold = 0.0;
+    reductionHoldGain = 1.0;
 }
 
-double Engine::windowPeak (double peak) noexcept
+double Engine::windowPeak (double peak, std::int64_t stamp) noexcept
 {
     const int size = (int) peakQueue.size();
-    while (head != tail && sampleCounter - peakQueue[(size_t) head].stamp > lookahead)
-        head = (head + 1) % size;
+    while (head != tail && stamp - peakQueue[(size_t) head].stamp > lookahead)
+        head = head + 1 == size ? 0 : head + 1;
     while (head != tail)
     {
-        const int last = (tail + size - 1) % size;
+        const int last = tail == 0 ? size - 1 : tail - 1;
         if (peakQueue[(size_t) last].peak > peak)
             break;
         tail = last;
     }
-    peakQueue[(size_t) tail] = { peak, sampleCounter };
-    tail = (tail + 1) % size;
+    peakQueue[(size_t) tail] = { peak, stamp };
+    tail = tail + 1 == size ? 0 : tail + 1;
     return peakQueue[(size_t) head].peak;
 }
 
-double Engine::targetGain (double peak) const noexcept
+double Engine::targetGain (double peak) noexcept
 {
-    double target = peak > ceilingLin ? ceilingLin / peak : 1.0;
+    // The window holds a peak for the lookahead, so the target seldom changes from one sample
+    // to the next.
+    if (peak == targetPeak)
+        return target;
+    targetPeak = peak;
+    target = peak > ceilingLin ? ceilingLin / peak : 1.0;
     if (current.softKnee && thresholdLin < ceilingLin && peak > thresholdLin)
     {
         const double span = ceilingLin - thresholdLin;
         target = (thresholdLin + span * std::tanh ((peak - thresholdLin) / span)) / peak;
     }
     return target;
+}
+
+double Engine::reductionHold() const noexcept
+{
+    // Kept as the held gain so that a decibel is worked out per reading, not per sample.
+    return reductionHoldGain < 1.0 ? -20.0 * std::log10 (reductionHoldGain) : 0.0;
 }
 
 void Engine::process (float* const* channels, int numChannels, int numSamples) noexcept
@@ -158,7 +171,16 @@ void Engine::limitChunk (const double (*driven)[chunkFrames], const double (*dry
                          int frames) noexcept
 {
     const int entries = lookahead + 1;
-    const double fall = 24.0 / fs;
+    const double perEntry = 1.0 / entries;
+    // The held reduction falls by 24 dB a second: as a gain, it rises by this factor a sample.
+    const double fallGain = std::pow (10.0, 24.0 / fs / 20.0);
+    const double ceiling = ceilingLin;
+    const bool bypass = current.bypass, softClip = current.softClip, delta = current.delta,
+               autoRelease = current.autoRelease;
+    // The running state stays in registers for the chunk; the output pointers could alias members.
+    double currentGain = gain, sum = gainSum, inHold = inputPeakHold, outHold = outputPeakHold,
+           reductionHeld = reductionHoldGain;
+    int index = writeIndex;
     for (int i = 0; i < frames; ++i)
     {
         double inAbs = 0.0, peak = 0.0;
@@ -170,61 +192,65 @@ void Engine::limitChunk (const double (*driven)[chunkFrames], const double (*dry
         if (estimates != nullptr)
             peak = std::max (peak, estimates[i]);
 
-        const double target = targetGain (windowPeak (peak));
+        const double wanted = targetGain (windowPeak (peak, sampleCounter + i));
 
         double coefficient = releaseCoef;
-        if (current.autoRelease)
+        if (autoRelease)
         {
-            const double w = std::clamp ((1.0 - gain) * 2.0, 0.0, 1.0);
+            const double w = std::clamp ((1.0 - currentGain) * 2.0, 0.0, 1.0);
             coefficient = fastReleaseCoef + (releaseCoef - fastReleaseCoef) * w;
         }
-        gain = target >= gain ? target + (gain - target) * coefficient : target;
+        currentGain = wanted >= currentGain ? wanted + (currentGain - wanted) * coefficient : wanted;
 
-        auto& oldestGain = gainHistory[(size_t) writeIndex];
-        gainSum += gain - oldestGain;
-        oldestGain = gain;
-        const double smoothed = std::clamp (gainSum / entries, 0.0, 1.0);
+        auto& oldestGain = gainHistory[(size_t) index];
+        sum += currentGain - oldestGain;
+        oldestGain = currentGain;
+        const double smoothed = std::clamp (sum * perEntry, 0.0, 1.0);
 
-        delayLine[(size_t) writeIndex] = { { driven[0][i], driven[1][i] }, { dry[0][i], dry[1][i] } };
-        const Frame& delayed = delayLine[(size_t) ((writeIndex + 1) % entries)];
+        delayLine[(size_t) index] = { { driven[0][i], driven[1][i] }, { dry[0][i], dry[1][i] } };
+        index = index + 1 == entries ? 0 : index + 1;
+        const Frame& delayed = delayLine[(size_t) index];
 
         double pk = 0.0;
         for (int c = 0; c < count; ++c)
             pk = std::max (pk, std::abs (delayed.driven[c]));
         // The running sum drifts and the ramp may lag a rising peak: the ceiling holds regardless.
-        const double g = pk * smoothed > ceilingLin ? ceilingLin / pk : smoothed;
+        const double g = pk * smoothed > ceiling ? ceiling / pk : smoothed;
 
         double outAbs = 0.0;
         for (int c = 0; c < count; ++c)
         {
             double y;
-            if (current.bypass)
+            if (bypass)
                 y = delayed.dry[c];
             else
             {
                 double v = g * delayed.driven[c];
-                if (current.softClip)
+                if (softClip)
                 {
-                    const double r = std::abs (v) / ceilingLin;
+                    const double r = std::abs (v) / ceiling;
                     if (r > 0.7)
-                        v = std::copysign (ceilingLin * (0.7 + 0.3 * std::tanh ((r - 0.7) / 0.3)), v);
+                        v = std::copysign (ceiling * (0.7 + 0.3 * std::tanh ((r - 0.7) / 0.3)), v);
                 }
-                v = std::clamp (v, -ceilingLin, ceilingLin);
-                y = current.delta ? delayed.driven[c] - v : v * trims[i];
+                v = std::clamp (v, -ceiling, ceiling);
+                y = delta ? delayed.driven[c] - v : v * trims[i];
             }
             const float sample = (float) y;
             out[c][i] = sample;
             outAbs = std::max (outAbs, std::abs ((double) sample));
         }
 
-        const double reduction =
-            current.bypass ? 0.0 : std::max (0.0, -20.0 * std::log10 (std::max (g, 1e-30)));
-        outputPeakHold = std::max (outputPeakHold * meterDecay, outAbs);
-        inputPeakHold = std::max (inputPeakHold * meterDecay, inAbs);
-        reductionHoldDb = std::max (reductionHoldDb - fall, reduction);
-
-        ++sampleCounter;
-        writeIndex = (writeIndex + 1) % entries;
+        outHold = std::max (outHold * meterDecay, outAbs);
+        inHold = std::max (inHold * meterDecay, inAbs);
+        const double fallen = std::min (1.0, reductionHeld * fallGain);
+        reductionHeld = bypass ? fallen : std::min (fallen, std::max (g, 1e-30));
     }
+    gain = currentGain;
+    gainSum = sum;
+    inputPeakHold = inHold;
+    outputPeakHold = outHold;
+    reductionHoldGain = reductionHeld;
+    writeIndex = index;
+    sampleCounter += frames;
 }
 } // namespace corvane::limiter

@@ -55,7 +55,7 @@ public:
     double inputPeak() const noexcept { return inputPeakHold; }
     double outputPeak() const noexcept { return outputPeakHold; }
     /** dB, positive for reduction, falling 24 dB per second. */
-    double reductionHold() const noexcept { return reductionHoldDb; }
+    double reductionHold() const noexcept;
 
 private:
     static constexpr int chunkFrames = 256;
@@ -71,9 +71,9 @@ private:
         std::int64_t stamp;
     };
 
-    /** The largest peak over this sample and the lookahead before it. */
-    double windowPeak (double peak) noexcept;
-    double targetGain (double peak) const noexcept;
+    /** The largest peak over this sample (stamped with its count) and the lookahead before it. */
+    double windowPeak (double peak, std::int64_t stamp) noexcept;
+    double targetGain (double peak) noexcept;
     /** The limiter over frames whose drive and trim gains (and true-peak estimates, or null) are
         known. */
     void limitChunk (const double (*driven)[chunkFrames], const double (*dry)[chunkFrames],
@@ -88,6 +88,7 @@ private:
     double thresholdLin = 0.5;
     double smoothCoef = 0.0, meterDecay = 0.0;
     double gain = 1.0, gainSum = 0.0;
+    double targetPeak = -1.0, target = 1.0; // the last window peak and the gain it asked for
     std::vector<double> gainHistory;
     std::vector<Frame> delayLine;
     std::vector<QueuedPeak> peakQueue;
@@ -97,6 +98,7 @@ private:
     int lookahead = 240;
     TruePeakDetector detectorIn;
     bool primed = false;
-    double inputPeakHold = 0.0, outputPeakHold = 0.0, reductionHoldDb = 0.0;
+    double inputPeakHold = 0.0, outputPeakHold = 0.0;
+    double reductionHoldGain = 1.0; // the held reduction as a gain, 1 for none
 };
 } // namespace corvane::limiter
