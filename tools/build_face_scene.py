@@ -20,7 +20,11 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   surface  ORDER X Y W H FILL RADIUS            border=W:ROLE shadow=X:Y:BLUR:ROLE
                                                 gradient=ROLE:ROLE:ANGLE inset control=ID
   picture  ORDER X Y W H NAME TOP BOTTOM        a vertical blend of two roles with a grain
+                                                file=FILE (one picture FILE for every theme, drawn
+                                                in the first theme's roles, listed in "assets")
   logo     ORDER X Y W H                        the wordmark of the theme
+  logos    DARK LIGHT                           the wordmarks' file names (default logodark.svg,
+                                                logolight.svg), listed in "assets"
   vector   ORDER TAG ATTRIBUTES FILL STROKE WIDTH   ATTRIBUTES "k=v;k=v"; FILL/STROKE a role or -
   text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG class=NAME
                                                 align=left|centre|right
@@ -39,7 +43,8 @@ wins):
   ink      NAME ROLE                            the role's [R, G, B, A]
   style    NAME SIZE WEIGHT ROLE SPACING        {"size", "weight", "fill", "spacing"}
   number   NAME VALUE
-Any layer or text row takes when=PARAM:V,V.
+Any layer or text row takes when=PARAM:V,V; any row of the face or its overlay takes themes=THEME,THEME
+(the row holds in those themes only); a surface row takes repeat=N:DX:DY like a text.
 
 Rows and options of the library format (which needs no design row):
   format   library [own-colours]                own-colours: inks carry the table's colours and no role
@@ -79,7 +84,7 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes", "replaces", "recolour", "align"}
+           "themes", "replaces", "recolour", "align", "file"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
 
@@ -128,6 +133,8 @@ class Face:
         self.groups = {}  # variant group key -> rectangle, in table order
         self.pictures = []  # (file, width, height, top rgba, bottom rgba)
         self.displays = []  # (kind, fields, options) of the display rows, in table order
+        self.logos = None  # (dark, light) file names of a "logos" row
+        self.assets = []  # the files a "logos" row or file= names, in table order
 
     @staticmethod
     def new_panel():
@@ -181,11 +188,14 @@ def build_layer(face, theme, kind, f, options):
             layer["controlId"] = options["control"]
     elif kind == "picture":
         order, x, y, w, h = numbers(f[:5])
-        name = "%s-%s-%s.png" % (face.product, f[5], theme)
+        name = options.get("file") or "%s-%s-%s.png" % (face.product, f[5], theme)
         # Drawn at a quarter of its size each way and stretched: the grain stays fine enough and
         # the embedded file small.
-        face.pictures.append((name, max(1, int(w) // 4), max(1, int(h) // 4), face.colour(theme, f[6]),
-                              face.colour(theme, f[7])))
+        if all(p[0] != name for p in face.pictures):
+            face.pictures.append((name, max(1, int(w) // 4), max(1, int(h) // 4), face.colour(theme, f[6]),
+                                  face.colour(theme, f[7])))
+        if "file" in options and name not in face.assets:
+            face.assets.append(name)
         layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h], "fit": "fill",
                  "position": "50% 50%", "opacity": 1}
     elif kind == "slot":
@@ -193,7 +203,8 @@ def build_layer(face, theme, kind, f, options):
         layer = {"kind": "slot", "order": order, "bounds": [x, y, w, h], "name": f[5]}
     elif kind == "logo":
         order, x, y, w, h = numbers(f[:5])
-        layer = {"kind": "art", "order": order, "file": "logolight.svg" if theme == "dorvik" else "logodark.svg",
+        dark, light = face.logos or ("logodark.svg", "logolight.svg")
+        layer = {"kind": "art", "order": order, "file": light if theme == "dorvik" else dark,
                  "bounds": [x, y, w, h], "position": "50% 50%", "opacity": 1}
     else:
         attributes = dict(pair.split("=", 1) for pair in f[2].split(";") if pair)
@@ -213,9 +224,23 @@ def build_layer(face, theme, kind, f, options):
     return layer
 
 
-def build_texts(face, theme, f, options):
+def repeats(options):
     count, dx, dy = (options["repeat"].split(":") if "repeat" in options else (1, 0, 0))
-    return [build_text(face, theme, f, options, n, float(dx) * n, float(dy) * n) for n in range(int(count))]
+    return [(n, float(dx) * n, float(dy) * n) for n in range(int(count))]
+
+
+def build_layers(face, theme, kind, f, options):
+    layers = []
+    for n, dx, dy in repeats(options) if kind == "surface" else [(0, 0.0, 0.0)]:
+        layer = build_layer(face, theme, kind, f, options)
+        if dx or dy:
+            layer["bounds"] = [layer["bounds"][0] + dx, layer["bounds"][1] + dy] + layer["bounds"][2:]
+        layers.append(layer)
+    return layers
+
+
+def build_texts(face, theme, f, options):
+    return [build_text(face, theme, f, options, n, dx, dy) for n, dx, dy in repeats(options)]
 
 
 def build_text(face, theme, f, options, n, dx, dy):
@@ -248,8 +273,10 @@ def knob_record(face, theme, f, ring):
 def build_panel(face, theme, panel):
     out = {"layers": [], "texts": [], "knobs": [], "displays": [], "targets": [], "regions": []}
     for kind, f, options in panel["rows"]:
+        if "themes" in options and theme not in options["themes"].split(","):
+            continue
         if kind in ("surface", "picture", "logo", "vector"):
-            out["layers"].append(build_layer(face, theme, kind, f, options))
+            out["layers"].extend(build_layers(face, theme, kind, f, options))
         elif kind == "text":
             out["texts"].extend(build_texts(face, theme, f, options))
         elif kind == "knob":
@@ -418,7 +445,7 @@ def read_table(path):
     face = Face(product)
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
-                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0, "format": 1,
+                "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "logos": 2, "end": 0, "format": 1,
                 "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, "slot": 6, "graph": 1,
                 "graphstyle": 8, "sliderstyle": 7, "bar": 5, **DISPLAY_ROWS}
     for number, fields in rows(path):
@@ -433,6 +460,9 @@ def read_table(path):
                 colour = [int(v) for v in f[2:6]] + ([255] if len(f) < 6 else [])
                 for theme in THEMES if f[0] == "*" else [f[0]]:
                     face.roles[theme][f[1]] = colour
+            elif kind == "logos":
+                face.logos = (f[0], f[1])
+                face.assets[:0] = [f[0], f[1]]
             elif kind == "overlay":
                 face.overlay = panel = face.new_panel()
                 panel["bounds"] = numbers(f[:4])
@@ -478,6 +508,8 @@ def scene_of(face):
             node["overlay"] = overlay
         themes[theme] = node
     scenes = {"scene.json": {"design": face.design, "themes": themes}}
+    if face.assets:
+        scenes["scene.json"]["assets"] = list(face.assets)
     if face.displays:
         scenes["displays.json"] = {theme: displays_of(face, theme) for theme in THEMES}
     return scenes
@@ -539,11 +571,17 @@ def write_if_changed(path, data):
     os.replace(temporary, path)
 
 
+def logo_files(face):
+    if face.logos is None:
+        return LOGOS
+    return {face.logos[0]: LOGOS["logodark.svg"], face.logos[1]: LOGOS["logolight.svg"]}
+
+
 def outputs(face, scenes, brand_dir):
     # Keys stay in the order they were made, geometry first: painters look a text's "x", "y",
     # "width" and "height" up for every node they cull, and the parsed objects search in order.
     files = {name: json.dumps(scene, separators=(",", ":")).encode("utf-8") for name, scene in scenes.items()}
-    for name, source in LOGOS.items():
+    for name, source in logo_files(face).items():
         with open(os.path.join(brand_dir, source), "rb") as f:
             files[name] = f.read()
     for name, width, height, top, bottom in face.pictures:
@@ -560,7 +598,7 @@ def main(argv):
         face = read_table(table)
         scenes = scene_of(face)  # also collects the pictures
         if len(argv) == 5:
-            names = sorted(scenes) + sorted(LOGOS) + [p[0] for p in face.pictures]
+            names = sorted(scenes) + sorted(logo_files(face)) + [p[0] for p in face.pictures]
             print("\n".join(os.path.join(output_dir, n) for n in names))
             return 0
         files = outputs(face, scenes, brand_dir)

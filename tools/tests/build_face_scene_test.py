@@ -188,5 +188,46 @@ class LibraryFormat(unittest.TestCase):
             self.assertFalse(os.path.exists(self.output), rows)
 
 
+class ThemeRowsAndAssets(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.table = os.path.join(self.folder, "assets.tsv")
+        self.output = os.path.join(self.folder, "out")
+        shutil.copy(TABLE, self.table)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def scene(self, rows):
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write(rows)
+        shutil.rmtree(self.output, ignore_errors=True)
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "scene.json"), encoding="utf-8") as f:
+            return json.load(f)
+
+    def test_theme_rows_repeats_and_named_files(self):
+        plain = self.scene("")
+        counts = {t: len(plain["themes"][t]["layers"]) for t in THEMES}
+        self.assertNotIn("assets", plain)
+        scene = self.scene("logos\tmark-dark.svg\tmark-light.svg\n"
+                           "surface\t900\t10\t20\t5\t5\t--panel\t0\trepeat=3:7:1\n"
+                           "surface\t901\t0\t0\t5\t5\t--panel\t0\tthemes=dark\n"
+                           "picture\t902\t0\t0\t40\t40\tart\t--panel\t--surface\tfile=hero-art.png\n"
+                           "logo\t903\t0\t0\t40\t20\n")
+        self.assertEqual(scene["assets"], ["mark-dark.svg", "mark-light.svg", "hero-art.png"])
+        for theme in THEMES:
+            layers = scene["themes"][theme]["layers"]
+            self.assertEqual(len(layers), counts[theme] + 5 + (1 if theme == "dark" else 0), theme)
+            repeated = [l["bounds"][:2] for l in layers if l.get("order") == 900]
+            self.assertEqual(repeated, [[10, 20], [17, 21], [24, 22]])
+            art = [l["file"] for l in layers if l.get("order") in (902, 903)]
+            self.assertEqual(art, ["hero-art.png", "mark-light.svg" if theme == "dorvik" else "mark-dark.svg"])
+        written = sorted(os.listdir(self.output))
+        for name in ("mark-dark.svg", "mark-light.svg", "hero-art.png"):
+            self.assertIn(name, written)
+        self.assertNotIn("logodark.svg", written)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 #include "dsp/truepeak/TruePeakDetector.h"
 #include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
+#include "testing/ReferenceTools.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -49,15 +50,7 @@ protected:
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }
 
-    static std::string run (const juce::StringArray& arguments)
-    {
-        juce::ChildProcess process;
-        EXPECT_TRUE (process.start (arguments)) << arguments[0] << " is installed by tools/setup-debian.sh";
-        const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (300000);
-        EXPECT_EQ (process.getExitCode(), 0u) << output;
-        return output.toStdString();
-    }
+    static std::string run (const juce::StringArray& arguments) { return testing::runTool (arguments); }
 
     /** A sine faded in over 0.1 s: an abrupt start makes the reference's resampler ring. */
     juce::File sine (int rate, double frequency, double amplitude, double phase)
@@ -87,22 +80,7 @@ open(path, 'wb').write(header + b'data' + struct.pack('<I', len(data)) + data)
         return file;
     }
 
-    double ffmpegTruePeak (const juce::File& file)
-    {
-        const auto log = folder.getChildFile ("peaks.txt");
-        run ({ "ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", file.getFullPathName(), "-af",
-               "ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.true_peaks_ch0:file=" +
-                   log.getFullPathName(),
-               "-f", "null", "-" });
-        double largest = 0.0;
-        juce::StringArray lines;
-        lines.addLines (log.loadFileAsString());
-        for (const auto& line : lines)
-            if (line.startsWith ("lavfi.r128.true_peaks_ch0="))
-                largest = std::max (largest, line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue());
-        EXPECT_GT (largest, 0.0) << log.loadFileAsString();
-        return largest;
-    }
+    double ffmpegTruePeak (const juce::File& file) { return testing::ffmpegTruePeak (file, folder); }
 
     static std::vector<float> samples (const juce::File& file)
     {

@@ -114,35 +114,9 @@ float meterTop (float levelDb)
 
 FittedDisplay::FittedDisplay (juce::AudioProcessor& processorToShow, const juce::var& displayNode,
                               juce::Point<float> boxSize)
-    : DisplayBase (processorToShow, displayNode)
-    , box (boxSize)
+    : drawing::FittedDisplay (processorToShow, compressorOf (processorToShow).parameterState(),
+                              &compressorScene, displayNode, boxSize)
 {
-}
-
-void FittedDisplay::paint (juce::Graphics& g)
-{
-    const float s = juce::jmin ((float) getWidth() / box.x, (float) getHeight() / box.y);
-    fit = juce::AffineTransform::scale (s).translated (((float) getWidth() - box.x * s) / 2.0f,
-                                                       ((float) getHeight() - box.y * s) / 2.0f);
-    g.addTransform (fit);
-    paintBox (g);
-}
-
-void FittedDisplay::paintCachedBackdrop (juce::Graphics& g,
-                                         const std::function<void (juce::Graphics&)>& painter)
-{
-    backdrop.paintPixelAligned (g, *this, tokens::themeId (tokens::currentTheme()),
-                                { 0.0f, 0.0f, box.x, box.y }, painter, fit);
-}
-
-float FittedDisplay::value (const char* parameterId) const
-{
-    return compressorOf (processor).parameterState().getRawParameterValue (parameterId)->load();
-}
-
-juce::Colour FittedDisplay::role (const char* name) const
-{
-    return drawing::Scene::themeRole (compressorScene().root, name);
 }
 
 CurveDisplay::CurveDisplay (juce::AudioProcessor& processorToShow, const juce::var& displayNode)

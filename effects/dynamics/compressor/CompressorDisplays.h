@@ -1,9 +1,6 @@
 #pragma once
 
-#include "effects/face/DisplayBase.h"
-#include "plugin/drawing/Backdrop.h"
-
-#include <functional>
+#include "effects/face/FittedDisplay.h"
 
 namespace corvane::compressor
 {
@@ -26,30 +23,11 @@ float dialAngle (float gainChangeDb);
 /** The top of a meter bar in the meter's 100 x 290 box for a level in dB. */
 float meterTop (float levelDb);
 
-/** A face display drawn in its own design box, scaled uniformly and centred. */
-class FittedDisplay : public drawing::DisplayBase
+/** A display of the Compressor's face, reading its processor's parameters and its scene. */
+class FittedDisplay : public drawing::FittedDisplay
 {
 public:
     FittedDisplay (juce::AudioProcessor& processor, const juce::var& displayNode, juce::Point<float> box);
-    void paint (juce::Graphics& g) override;
-
-    /** Images of the static part rendered so far: one per theme, scale and position. */
-    int backdropRenders() const noexcept { return backdrop.renders; }
-
-protected:
-    /** Draws in box coordinates. */
-    virtual void paintBox (juce::Graphics& g) = 0;
-    /** Draws what `painter` draws (in box coordinates) from an image made once per theme, scale
-        and position. */
-    void paintCachedBackdrop (juce::Graphics& g, const std::function<void (juce::Graphics&)>& painter);
-    float value (const char* parameterId) const;
-    juce::Colour role (const char* name) const;
-
-    juce::Point<float> box;
-
-private:
-    drawing::BackdropCache backdrop;
-    juce::AffineTransform fit; // box to component, as the last paint placed it
 };
 
 /** The transfer curve of the parameters, with its threshold and ratio labels. */

@@ -2,6 +2,7 @@
 
 #include "effects/dynamics/compressor/CompressorFace.h"
 #include "effects/dynamics/compressor/CompressorParameters.h"
+#include "effects/dynamics/editor/SceneFace.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/RepaintCellMask.h"
@@ -68,7 +69,8 @@ Editor::Editor (Processor& processorToEdit)
     addAndMakeVisible (face);
     refreshPresetName();
 
-    addKnobs();
+    knobs = dynamics::addLiveKnobs (face, &compressorScene, compressor.parameterState(), "compressor",
+                                    &unmappedParameterId);
     addDisplays();
     addTargets();
 
@@ -84,27 +86,14 @@ Editor::Editor (Processor& processorToEdit)
         });
     face.addChildComponent (*overlayPanel);
 
-    if (const auto* list = theme()["regions"].getArray())
-        for (const auto& node : *list)
-        {
-            auto region = std::make_unique<juce::Component>();
-            region->setComponentID (node["id"].toString());
-            region->setInterceptsMouseClicks (false, false);
-            region->setBounds (drawing::readRect (node["bounds"]).toNearestInt());
-            face.addAndMakeVisible (*region, 0);
-            regions.push_back (std::move (region));
-        }
+    regions = dynamics::addRegions (face, theme());
 
     if (const auto* list = theme()["texts"].getArray())
         for (const auto& text : *list)
             if (text["owner"].toString() == "compressor.region.levels")
                 levelReadouts.push_back (drawing::textNodeBounds (text).getSmallestIntegerContainer());
 
-    for (const auto* group : { "layers", "texts" })
-        if (const auto* list = theme()[group].getArray())
-            for (const auto& item : *list)
-                if (item["when"].isObject())
-                    conditionParameters.addIfNotAlreadyThere (item["when"]["param"].toString());
+    conditionParameters = dynamics::conditionNames (theme());
 
     resized();
     startTimerHz (30);
@@ -114,29 +103,6 @@ Editor::~Editor()
 {
     stopTimer();
     drawing::deleteOverlayPanel (&face, overlayPanel.release());
-}
-
-void Editor::addKnobs()
-{
-    const auto list = theme()["knobs"];
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto node = list[i];
-        const auto id = node["id"].toString();
-        const auto unmapped = unmappedParameterId (id);
-        if (unmapped.isNotEmpty())
-        {
-            node = node.clone();
-            node.getDynamicObject()->setProperty ("id", "compressor.parameter." + unmapped + ".control");
-        }
-        else if ((bool) node["disabled"] || !id.contains (".parameter."))
-            continue;
-        auto knob = std::make_unique<drawing::Knob> (&compressorScene, compressor.parameterState(), node,
-                                                     juce::Point<float>(), false, i, face.values);
-        knob->setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
-        face.addAndMakeVisible (*knob);
-        knobs.push_back (std::move (knob));
-    }
 }
 
 void Editor::addDisplays()
@@ -315,28 +281,13 @@ void Editor::paint (juce::Graphics& g)
 
 void Editor::resized()
 {
-    const float s =
-        juce::jmin ((float) getWidth() / faceWidth, (float) getHeight() / faceHeight, largestScale);
-    const float x = std::round (((float) getWidth() - faceWidth * s) / 2.0f);
-    const float y = std::round (((float) getHeight() - faceHeight * s) / 2.0f);
-    face.setTransform (juce::AffineTransform::scale (s).translated (x, y));
+    dynamics::placeFace (face, { getWidth(), getHeight() }, { faceWidth, faceHeight }, largestScale);
 }
 
 void Editor::paintFace (juce::Graphics& g)
 {
     faceBackdrop.paint (g, compressorScene(), face.values, currentStateKey(), &face);
-    // Knobs the face draws static because no live control stands for them.
-    const auto list = theme()["knobs"];
-    for (int i = 0; i < list.size(); ++i)
-    {
-        const auto node = list[i];
-        if (!(bool) node["disabled"] || unmappedParameterId (node["id"].toString()).isNotEmpty())
-            continue;
-        const float lo = drawing::readFloat (node["minimum"]), hi = drawing::readFloat (node["maximum"]);
-        const float at = hi > lo ? (drawing::readFloat (node["position"]) - lo) / (hi - lo) : 0.0f;
-        if (!drawing::nodeContains (face, drawing::readRect (node["ringBounds"]).expanded (6.0f)))
-            drawing::paintKnobFace (g, node, at);
-    }
+    dynamics::paintStaticKnobs (g, face, theme(), &unmappedParameterId);
     paintReadouts (g);
 }
 

@@ -58,7 +58,6 @@ public:
     void timerCallback() override;
 
 private:
-    void addKnobs();
     void addDisplays();
     void addTargets();
     void wireTarget (drawing::Target& target, const juce::String& label);

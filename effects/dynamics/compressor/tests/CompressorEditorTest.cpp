@@ -1,6 +1,7 @@
 #include "effects/dynamics/compressor/CompressorEditor.h"
 #include "effects/dynamics/compressor/CompressorFace.h"
 #include "effects/dynamics/compressor/CompressorParameters.h"
+#include "effects/dynamics/tests/RepaintedCells.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
@@ -266,46 +267,19 @@ struct WindowedEditor : EditorFixture
 
     ~WindowedEditor() override { editor->removeFromDesktop(); }
 
-    /** The cells but the fence's of the next paint pass after the fence and whatever came before. */
-    std::vector<juce::Point<int>> nextPassCells()
-    {
-        auto& mask = drawing::repaintCellMask();
-        mask.valid = false;
-        editor->repaint (0, 0, 1, 1);
-        EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return mask.valid; }));
-        std::vector<juce::Point<int>> cells;
-        for (int row = 0; row < mask.rows; ++row)
-            for (int column = 0; column < mask.columns; ++column)
-                if (mask.cellIsSet (column, row) && (row > 0 || column > 0))
-                    cells.push_back ({ column, row });
-        return cells;
-    }
+    std::vector<juce::Point<int>> nextPassCells() { return dynamics::testing::nextPassCells (*editor); }
 
-    /** The cells the editor's tick repaints after `change`, once every earlier paint is done. The
-        editor's own timer runs between passes, so it is given the change only here. */
     std::vector<juce::Point<int>> repaintedAfter (const std::function<void()>& change)
     {
-        EXPECT_TRUE (corvane::testing::runMessagesUntil ([&] { return nextPassCells().empty(); }));
-        change();
-        editor->timerCallback();
-        return nextPassCells();
+        return dynamics::testing::repaintedAfter (*editor, change, [this] { editor->timerCallback(); });
     }
 
-    /** Other windows on a shared display may expose this one and repaint it whole, so a pass is
-        measured again, with a new change each time, until `clean` holds for it, a few times at
-        most; the last measurement is the answer. */
     template <typename Clean>
     std::vector<juce::Point<int>> repaintedCleanlyAfter (const std::function<void (int attempt)>& change,
                                                          Clean&& clean)
     {
-        std::vector<juce::Point<int>> cells;
-        for (int attempt = 0; attempt < 6; ++attempt)
-        {
-            cells = repaintedAfter ([&] { change (attempt); });
-            if (clean (cells))
-                break;
-        }
-        return cells;
+        return dynamics::testing::repaintedCleanlyAfter (
+            *editor, change, [this] { editor->timerCallback(); }, std::forward<Clean> (clean));
     }
 
     /** A block of a steady level, different for every attempt, so the meters always move. */
@@ -348,13 +322,7 @@ juce::Rectangle<float> meterFollowers()
     return area.transformedBy (juce::AffineTransform::scale (700.0f / 941.0f)).expanded (8.0f);
 }
 
-bool allWithin (const std::vector<juce::Point<int>>& cells, juce::Rectangle<float> area)
-{
-    for (const auto cell : cells)
-        if (!area.contains ((float) cell.x * 8.0f + 4.0f, (float) cell.y * 8.0f + 4.0f))
-            return false;
-    return true;
-}
+using dynamics::testing::allWithin;
 
 TEST_F (WindowedEditor, AMeterChangeRepaintsOnlyTheDialAndTheMeters)
 {

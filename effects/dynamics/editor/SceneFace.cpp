@@ -1,0 +1,90 @@
+#include "effects/dynamics/editor/SceneFace.h"
+
+#include "plugin/drawing/TextCulling.h"
+
+#include <cmath>
+
+namespace corvane::dynamics
+{
+std::vector<std::unique_ptr<drawing::Knob>> addLiveKnobs (drawing::Canvas& canvas,
+                                                          drawing::SceneFunction scene,
+                                                          juce::AudioProcessorValueTreeState& parameters,
+                                                          const juce::String& product,
+                                                          const UnmappedLookup& unmapped)
+{
+    std::vector<std::unique_ptr<drawing::Knob>> knobs;
+    const auto list = drawing::themeOf (scene().root)["knobs"];
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto node = list[i];
+        const auto id = node["id"].toString();
+        const auto mapped = unmapped (id);
+        if (mapped.isNotEmpty())
+        {
+            node = node.clone();
+            node.getDynamicObject()->setProperty ("id", product + ".parameter." + mapped + ".control");
+        }
+        else if ((bool) node["disabled"] || !id.contains (".parameter."))
+            continue;
+        auto knob = std::make_unique<drawing::Knob> (scene, parameters, node, juce::Point<float>(), false, i,
+                                                     canvas.values);
+        knob->setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
+        canvas.addAndMakeVisible (*knob);
+        knobs.push_back (std::move (knob));
+    }
+    return knobs;
+}
+
+void paintStaticKnobs (juce::Graphics& g, const drawing::Canvas& canvas, const juce::var& theme,
+                       const UnmappedLookup& unmapped)
+{
+    const auto list = theme["knobs"];
+    for (int i = 0; i < list.size(); ++i)
+    {
+        const auto node = list[i];
+        if (!(bool) node["disabled"] || unmapped (node["id"].toString()).isNotEmpty())
+            continue;
+        const float lo = drawing::readFloat (node["minimum"]), hi = drawing::readFloat (node["maximum"]);
+        const float at = hi > lo ? (drawing::readFloat (node["position"]) - lo) / (hi - lo) : 0.0f;
+        if (!drawing::nodeContains (canvas, drawing::readRect (node["ringBounds"]).expanded (6.0f)))
+            drawing::paintKnobFace (g, node, at);
+    }
+}
+
+std::vector<std::unique_ptr<juce::Component>> addRegions (drawing::Canvas& canvas, const juce::var& theme)
+{
+    std::vector<std::unique_ptr<juce::Component>> regions;
+    if (const auto* list = theme["regions"].getArray())
+        for (const auto& node : *list)
+        {
+            auto region = std::make_unique<juce::Component>();
+            region->setComponentID (node["id"].toString());
+            region->setInterceptsMouseClicks (false, false);
+            region->setBounds (drawing::readRect (node["bounds"]).toNearestInt());
+            canvas.addAndMakeVisible (*region, 0);
+            regions.push_back (std::move (region));
+        }
+    return regions;
+}
+
+juce::StringArray conditionNames (const juce::var& theme)
+{
+    juce::StringArray names;
+    for (const auto* group : { "layers", "texts" })
+        if (const auto* list = theme[group].getArray())
+            for (const auto& item : *list)
+                if (item["when"].isObject())
+                    names.addIfNotAlreadyThere (item["when"]["param"].toString());
+    return names;
+}
+
+void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,
+                float largest)
+{
+    const auto width = (float) editorSize.x, height = (float) editorSize.y;
+    const float s = juce::jmin (width / design.x, height / design.y, largest);
+    const float x = std::round ((width - design.x * s) / 2.0f);
+    const float y = std::round ((height - design.y * s) / 2.0f);
+    canvas.setTransform (juce::AffineTransform::scale (s).translated (x, y));
+}
+} // namespace corvane::dynamics

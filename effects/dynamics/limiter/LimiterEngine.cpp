@@ -1,0 +1,256 @@
+#include "effects/dynamics/limiter/LimiterEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::limiter
+{
+namespace
+{
+double sanitised (double value, double fallback, double lowest, double highest) noexcept
+{
+    return std::clamp (std::isfinite (value) ? value : fallback, lowest, highest);
+}
+
+double decibelsToGain (double db) noexcept
+{
+    return std::pow (10.0, db / 20.0);
+}
+
+/** The largest float that is not above the level, as a double, so that no sample clamped to it
+    rounds above it. */
+double floatAtOrBelow (double level) noexcept
+{
+    float f = (float) level;
+    if ((double) f > level)
+        f = std::nextafter (f, 0.0f);
+    return (double) f;
+}
+
+double finiteOrZero (float sample) noexcept
+{
+    return std::isfinite (sample) ? (double) sample : 0.0;
+}
+} // namespace
+
+Engine::Engine()
+{
+    setParameters (current);
+    ceilingLin = 1.0;
+    driveGain = driveTarget = 1.0;
+    trimGain = trimTarget = 1.0;
+}
+
+void Engine::setParameters (const Settings& s) noexcept
+{
+    current = s;
+    current.drive = sanitised (s.drive, 0.0, -24.0, 24.0);
+    targetPeak = -1.0; // the ceiling, threshold or knee may have changed
+    current.ceiling = sanitised (s.ceiling, -1.0, -24.0, 0.0);
+    current.release = sanitised (s.release, 100.0, 5.0, 2000.0);
+    current.threshold = sanitised (s.threshold, -6.0, -48.0, 0.0);
+    current.outputTrim = sanitised (s.outputTrim, 0.0, -24.0, 24.0);
+    // A trim the host shows as 0.00 dB must leave the samples exactly as they are.
+    if (std::abs (current.outputTrim) < 0.0005)
+        current.outputTrim = 0.0;
+
+    ceilingLin = floatAtOrBelow (decibelsToGain (current.ceiling));
+    driveTarget = decibelsToGain (current.drive);
+    releaseCoef = std::exp (-1.0 / (current.release * fs * 0.001));
+    fastReleaseCoef = std::exp (-1.0 / (current.release * 0.3 * fs * 0.001));
+    thresholdLin = decibelsToGain (current.threshold);
+    trimTarget = decibelsToGain (current.outputTrim);
+}
+
+void Engine::prepare (double sampleRate)
+{
+    fs = std::clamp (std::isfinite (sampleRate) ? sampleRate : 48000.0, 8000.0, 384000.0);
+    lookahead = (int) std::lround (fs * 0.005);
+    const auto entries = (size_t) lookahead + 1;
+    delayLine.assign (entries, Frame {});
+    gainHistory.assign (entries, 1.0);
+    peakQueue.assign (entries + 1, QueuedPeak {});
+    smoothCoef = std::exp (-1.0 / (fs * 0.02));
+    meterDecay = std::pow (10.0, -24.0 / (fs * 20.0));
+    setParameters (current);
+
+    gain = 1.0;
+    gainSum = (double) entries;
+    driveGain = driveTarget;
+    trimGain = trimTarget;
+    writeIndex = head = tail = 0;
+    sampleCounter = 0;
+    detectorIn.reset();
+    primed = false;
+    inputPeakHold = outputPeakHold = 0.0;
+    reductionHoldGain = 1.0;
+}
+
+double Engine::windowPeak (double peak, std::int64_t stamp) noexcept
+{
+    const int size = (int) peakQueue.size();
+    while (head != tail && stamp - peakQueue[(size_t) head].stamp > lookahead)
+        head = head + 1 == size ? 0 : head + 1;
+    while (head != tail)
+    {
+        const int last = tail == 0 ? size - 1 : tail - 1;
+        if (peakQueue[(size_t) last].peak > peak)
+            break;
+        tail = last;
+    }
+    peakQueue[(size_t) tail] = { peak, stamp };
+    tail = tail + 1 == size ? 0 : tail + 1;
+    return peakQueue[(size_t) head].peak;
+}
+
+double Engine::targetGain (double peak) noexcept
+{
+    // The window holds a peak for the lookahead, so the target seldom changes from one sample
+    // to the next.
+    if (peak == targetPeak)
+        return target;
+    targetPeak = peak;
+    target = peak > ceilingLin ? ceilingLin / peak : 1.0;
+    if (current.softKnee && thresholdLin < ceilingLin && peak > thresholdLin)
+    {
+        const double span = ceilingLin - thresholdLin;
+        target = (thresholdLin + span * std::tanh ((peak - thresholdLin) / span)) / peak;
+    }
+    return target;
+}
+
+double Engine::reductionHold() const noexcept
+{
+    // Kept as the held gain so that a decibel is worked out per reading, not per sample.
+    return reductionHoldGain < 1.0 ? -20.0 * std::log10 (reductionHoldGain) : 0.0;
+}
+
+void Engine::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (delayLine.empty() || numChannels <= 0 || channels == nullptr || numSamples <= 0)
+        return;
+    const int count = std::min (numChannels, 2);
+    // The gains and the true-peak estimates of a chunk are worked out ahead of the limiter, so the
+    // detector runs over many frames at once.
+    constexpr int chunk = chunkFrames;
+    double driven[2][chunk], dry[2][chunk], trims[chunk], estimates[chunk];
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int frames = std::min (chunk, numSamples - start);
+        for (int i = 0; i < frames; ++i)
+        {
+            driveGain = driveTarget + (driveGain - driveTarget) * smoothCoef;
+            trimGain = trimTarget + (trimGain - trimTarget) * smoothCoef;
+            trims[i] = trimGain;
+            for (int c = 0; c < 2; ++c)
+            {
+                const double x = c < count ? finiteOrZero (channels[c][start + i]) : 0.0;
+                dry[c][i] = x;
+                driven[c][i] = driveGain * x;
+            }
+        }
+        if (current.truePeak)
+        {
+            if (!primed)
+            {
+                detectorIn.reset();
+                primed = true;
+            }
+            detectorIn.feedBlock (driven[0], count > 1 ? driven[1] : driven[0], frames, estimates);
+        }
+        else
+            primed = false;
+
+        float* out[2] = { channels[0] + start, count > 1 ? channels[1] + start : nullptr };
+        limitChunk (driven, dry, trims, current.truePeak ? estimates : nullptr, out, count, frames);
+    }
+}
+
+void Engine::limitChunk (const double (*driven)[chunkFrames], const double (*dry)[chunkFrames],
+                         const double* trims, const double* estimates, float* const* out, int count,
+                         int frames) noexcept
+{
+    const int entries = lookahead + 1;
+    const double perEntry = 1.0 / entries;
+    // The held reduction falls by 24 dB a second: as a gain, it rises by this factor a sample.
+    const double fallGain = std::pow (10.0, 24.0 / fs / 20.0);
+    const double ceiling = ceilingLin;
+    const bool bypass = current.bypass, softClip = current.softClip, delta = current.delta,
+               autoRelease = current.autoRelease;
+    // The running state stays in registers for the chunk; the output pointers could alias members.
+    double currentGain = gain, sum = gainSum, inHold = inputPeakHold, outHold = outputPeakHold,
+           reductionHeld = reductionHoldGain;
+    int index = writeIndex;
+    for (int i = 0; i < frames; ++i)
+    {
+        double inAbs = 0.0, peak = 0.0;
+        for (int c = 0; c < count; ++c)
+        {
+            inAbs = std::max (inAbs, std::abs (dry[c][i]));
+            peak = std::max (peak, std::abs (driven[c][i]));
+        }
+        if (estimates != nullptr)
+            peak = std::max (peak, estimates[i]);
+
+        const double wanted = targetGain (windowPeak (peak, sampleCounter + i));
+
+        double coefficient = releaseCoef;
+        if (autoRelease)
+        {
+            const double w = std::clamp ((1.0 - currentGain) * 2.0, 0.0, 1.0);
+            coefficient = fastReleaseCoef + (releaseCoef - fastReleaseCoef) * w;
+        }
+        currentGain = wanted >= currentGain ? wanted + (currentGain - wanted) * coefficient : wanted;
+
+        auto& oldestGain = gainHistory[(size_t) index];
+        sum += currentGain - oldestGain;
+        oldestGain = currentGain;
+        const double smoothed = std::clamp (sum * perEntry, 0.0, 1.0);
+
+        delayLine[(size_t) index] = { { driven[0][i], driven[1][i] }, { dry[0][i], dry[1][i] } };
+        index = index + 1 == entries ? 0 : index + 1;
+        const Frame& delayed = delayLine[(size_t) index];
+
+        double pk = 0.0;
+        for (int c = 0; c < count; ++c)
+            pk = std::max (pk, std::abs (delayed.driven[c]));
+        // The running sum drifts and the ramp may lag a rising peak: the ceiling holds regardless.
+        const double g = pk * smoothed > ceiling ? ceiling / pk : smoothed;
+
+        double outAbs = 0.0;
+        for (int c = 0; c < count; ++c)
+        {
+            double y;
+            if (bypass)
+                y = delayed.dry[c];
+            else
+            {
+                double v = g * delayed.driven[c];
+                if (softClip)
+                {
+                    const double r = std::abs (v) / ceiling;
+                    if (r > 0.7)
+                        v = std::copysign (ceiling * (0.7 + 0.3 * std::tanh ((r - 0.7) / 0.3)), v);
+                }
+                v = std::clamp (v, -ceiling, ceiling);
+                y = delta ? delayed.driven[c] - v : v * trims[i];
+            }
+            const float sample = (float) y;
+            out[c][i] = sample;
+            outAbs = std::max (outAbs, std::abs ((double) sample));
+        }
+
+        outHold = std::max (outHold * meterDecay, outAbs);
+        inHold = std::max (inHold * meterDecay, inAbs);
+        const double fallen = std::min (1.0, reductionHeld * fallGain);
+        reductionHeld = bypass ? fallen : std::min (fallen, std::max (g, 1e-30));
+    }
+    gain = currentGain;
+    gainSum = sum;
+    inputPeakHold = inHold;
+    outputPeakHold = outHold;
+    reductionHoldGain = reductionHeld;
+    writeIndex = index;
+    sampleCounter += frames;
+}
+} // namespace corvane::limiter
