@@ -142,7 +142,8 @@ std::pair<float, float> GateEngine::delay (float left, float right) noexcept
     if (line.empty())
         return { left, right };
     const std::size_t frames = line.size();
-    line[writePosition] = { left, right };
+    // A non-finite sample would come out again a lookahead later, so the line holds 0 instead.
+    line[writePosition] = { finiteOrZero (left), finiteOrZero (right) };
     auto result = line[(frames + writePosition - (std::size_t) delaySamples) % frames];
     if (crossfadeCountdown > 0)
     {

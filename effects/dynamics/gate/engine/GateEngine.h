@@ -37,7 +37,8 @@ public:
 
     Step processSample (float keyLeft, float keyRight) noexcept;
 
-    /** One main-signal frame through the lookahead line; unchanged before prepare. */
+    /** One main-signal frame through the lookahead line, a non-finite sample as 0; unchanged
+        before prepare. */
     std::pair<float, float> delay (float left, float right) noexcept;
 
     /** Moves the line's delay, held to the line's length - 1; with crossfade it blends from the old

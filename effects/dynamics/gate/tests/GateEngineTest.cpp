@@ -180,6 +180,11 @@ TEST (GateEngine, NonFiniteKeysAndSettingsNeverReachTheState)
         EXPECT_EQ (step.keyLeft, 0.0f);
     }
     EXPECT_TRUE (std::isfinite (engine.processSample (0.5f, 0.5f).gain));
+
+    engine.setLookaheadSamples (0, false);
+    EXPECT_EQ (
+        engine.delay (std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()),
+        std::make_pair (0.0f, 0.0f));
 }
 
 TEST (GateEngine, LookaheadLineHoldsTwentyMilliseconds)
