@@ -14,12 +14,6 @@ namespace corvane::gate
 {
 namespace
 {
-/** 20 log10, -100 dB for silence and below. */
-float decibelsOf (float level)
-{
-    return level > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
-}
-
 /** A display the editor's timer refreshes 30 times a second. */
 class GateDisplay : public Display
 {
@@ -54,6 +48,7 @@ public:
         if (++changes % 2 == 1)
             return;
         painted = shown;
+        getProperties().set ("capture.repaints", ++repaints);
         repaint();
     }
 
@@ -117,21 +112,11 @@ public:
         const auto small = drawing::uiFont (16.0f);
         boxedText (g, "5 s", 884.0f, 437.0f, small);
         const auto large = drawing::uiFont (22.0f);
-        drawing::drawAlignedText (g, peakText (heldInput), 28.0f, 431.0f, large,
+        drawing::drawAlignedText (g, heldPeakText (heldInput), 28.0f, 431.0f, large,
                                   drawing::TextAlignment::left);
-        drawing::drawAlignedText (g, peakText (heldOutput), 994.0f, 431.0f, large,
+        drawing::drawAlignedText (g, heldPeakText (heldOutput), 994.0f, 431.0f, large,
                                   drawing::TextAlignment::right);
     }
-
-    /** "-inf dB" at -99.9 dB and below, else the level to 0.1 dB. */
-    static juce::String peakText (float db)
-    {
-        return db <= -99.9f ? juce::String ("-inf dB") : drawing::formatSigned (db, 1) + " dB";
-    }
-
-    float heldInputPeak() const noexcept { return heldInput; }
-    float heldOutputPeak() const noexcept { return heldOutput; }
-    float meterLevel (size_t which) const noexcept { return levels[which]; }
 
 private:
     struct Shown
@@ -226,7 +211,7 @@ private:
     std::array<float, 4> levels { -100.0f, -100.0f, -100.0f, -100.0f };
     float heldInput = -100.0f, heldOutput = -100.0f;
     int inputHold = 0, outputHold = 0;
-    int changes = 0;
+    int changes = 0, repaints = 0;
     Shown painted;
     GateHistory::Snapshot points;
 };
@@ -300,18 +285,14 @@ public:
         return {};
     }
 
-    juce::String text() const
-    {
-        return drawing::formatSigned (decibelsOf (processor.meters().gateGain.load()), 1) + " dB";
-    }
-
     void paint (juce::Graphics& g) override
     {
         const auto current = findNode (drawing::themeOf (faceScene().root));
         if (!current.isObject())
             return;
         g.addTransform (juce::AffineTransform::translation (-box.getX(), -box.getY()));
-        drawing::paintSceneText (g, current, text(), true, juce::Justification::centred);
+        drawing::paintSceneText (g, current, gainReductionText (processor.meters().gateGain.load()), true,
+                                 juce::Justification::centred);
     }
 
     Processor& processor;

@@ -4,6 +4,7 @@
 #include "plugin/drawing/FaceSupport.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace corvane::gate
@@ -45,5 +46,20 @@ juce::String formatValue (const juce::String& id, float value)
     if (id == "hysteresis")
         return drawing::formatNumber (value, 2) + " dB";
     return drawing::formatNumber (value, 2);
+}
+
+juce::String heldPeakText (float db)
+{
+    return db <= -99.9f ? juce::String ("-inf dB") : drawing::formatSigned (db, 1) + " dB";
+}
+
+juce::String gainReductionText (float gain)
+{
+    return drawing::formatSigned (decibelsOf (gain), 1) + " dB";
+}
+
+float decibelsOf (float level)
+{
+    return level > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
 }
 } // namespace corvane::gate
