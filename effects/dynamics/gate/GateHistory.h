@@ -28,6 +28,13 @@ public:
             writePoint();
     }
 
+    /** add for each of n samples. */
+    void addRun (const float* __restrict input, const float* __restrict output, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            add (input[i], output[i]);
+    }
+
     /** The code of a level: the bits 0-15 of an entry hold the input's, 16-31 the output's. */
     static std::uint64_t code (float level) noexcept;
     static float decode (std::uint64_t code) noexcept { return (float) code * 0.1f - 100.0f; }

@@ -3,6 +3,7 @@
 #include "effects/dynamics/gate/editor/GateEditor.h"
 #include "effects/dynamics/listen/ListenRouting.h"
 
+#include <array>
 #include <cmath>
 
 namespace corvane::gate
@@ -102,49 +103,69 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     float inLeft = 0.0f, inRight = 0.0f, outLeft = 0.0f, outRight = 0.0f;
     float appliedGain = published.gateGain.load (std::memory_order_relaxed);
     bool open = published.gateOpen.load (std::memory_order_relaxed);
-    for (int i = 0; i < samples && mainLeft != nullptr; ++i)
+
+    // Runs of frames: the engine's own loops keep its state in registers, and a run's key is read
+    // before the main channels are written, since an internal key shares them.
+    constexpr int run = 64;
+    std::array<GateEngine::Step, run> steps;
+    std::array<float, run> left, right, dry, wet;
+    const std::array<float, run> silence {};
+    for (int start = 0; start < samples && mainLeft != nullptr; start += run)
     {
-        // The key is read before the main channels are written, since an internal key shares them.
-        const float keyL = keyLeft != nullptr ? keyLeft[i] : 0.0f;
-        const float keyR = keyRight != nullptr ? keyRight[i] : 0.0f;
-        const auto step = gate.processSample (keyL, keyR);
-        keyPeak = juce::jmax (keyPeak, step.level);
-        appliedGain = bypassActive ? 1.0f : step.gain;
-        open = step.open;
-
-        const float dryLeft = mainLeft[i];
-        const float dryRight = mainRight != nullptr ? mainRight[i] : dryLeft;
-        const auto [delayedLeft, delayedRight] = gate.delay (dryLeft, dryRight);
-        float left = appliedGain * delayedLeft, right = appliedGain * delayedRight;
-        if (listenMode == 2)
+        const int n = juce::jmin (run, samples - start);
+        gate.processKeys (keyLeft != nullptr ? keyLeft + start : silence.data(),
+                          keyRight != nullptr ? keyRight + start : silence.data(), n, steps.data());
+        for (int i = 0; i < n; ++i)
         {
-            left = step.keyLeft;
-            right = step.keyRight;
+            left[(size_t) i] = mainLeft[start + i];
+            right[(size_t) i] = mainRight != nullptr ? mainRight[start + i] : left[(size_t) i];
+            const float dryLeft = magnitude (left[(size_t) i]), dryRight = magnitude (right[(size_t) i]);
+            inLeft = juce::jmax (inLeft, dryLeft);
+            inRight = juce::jmax (inRight, dryRight);
+            dry[(size_t) i] = juce::jmax (dryLeft, dryRight);
         }
-        mainLeft[i] = left;
-        if (mainRight != nullptr)
-            mainRight[i] = right;
+        gate.delayFrames (left.data(), right.data(), n);
 
-        if (monitorChannels == 1)
-            monitor.setSample (0, i, listenMode == 1 ? 0.5f * (step.keyLeft + step.keyRight) : 0.0f);
-        else
-            for (int c = 0; c < monitorChannels; ++c)
-                monitor.setSample (c, i, listenMode != 1 ? 0.0f : c == 0 ? step.keyLeft : step.keyRight);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& step = steps[(size_t) i];
+            keyPeak = juce::jmax (keyPeak, step.level);
+            appliedGain = bypassActive ? 1.0f : step.gain;
+            open = step.open;
+            float outL = appliedGain * left[(size_t) i], outR = appliedGain * right[(size_t) i];
+            if (listenMode == 2)
+            {
+                outL = step.keyLeft;
+                outR = step.keyRight;
+            }
+            mainLeft[start + i] = outL;
+            if (mainRight != nullptr)
+                mainRight[start + i] = outR;
 
-        const float magnitudeLeft = magnitude (left);
-        const float magnitudeRight = mainRight != nullptr ? magnitude (right) : magnitudeLeft;
-        const float out = juce::jmax (magnitudeLeft, magnitudeRight);
-        outLeft = juce::jmax (outLeft, magnitudeLeft);
-        outRight = juce::jmax (outRight, magnitudeRight);
+            const float magnitudeLeft = magnitude (outL);
+            const float magnitudeRight = mainRight != nullptr ? magnitude (outR) : magnitudeLeft;
+            const float out = juce::jmax (magnitudeLeft, magnitudeRight);
+            outLeft = juce::jmax (outLeft, magnitudeLeft);
+            outRight = juce::jmax (outRight, magnitudeRight);
+            wet[(size_t) i] = out;
+            inputPeak = juce::jmax (inputPeak, dry[(size_t) i]);
+            outputPeak = juce::jmax (outputPeak, out);
+        }
 
-        const float dryMagnitudeLeft = magnitude (dryLeft), dryMagnitudeRight = magnitude (dryRight);
-        inLeft = juce::jmax (inLeft, dryMagnitudeLeft);
-        inRight = juce::jmax (inRight, dryMagnitudeRight);
-        const float in = juce::jmax (dryMagnitudeLeft, dryMagnitudeRight);
+        levels.addRun (dry.data(), wet.data(), n);
 
-        levels.add (in, out);
-        inputPeak = juce::jmax (inputPeak, in);
-        outputPeak = juce::jmax (outputPeak, out);
+        for (int c = 0; c < monitorChannels; ++c)
+        {
+            float* heard = monitor.getWritePointer (c) + start;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& step = steps[(size_t) i];
+                heard[i] = listenMode != 1        ? 0.0f
+                           : monitorChannels == 1 ? 0.5f * (step.keyLeft + step.keyRight)
+                           : c == 0               ? step.keyLeft
+                                                  : step.keyRight;
+            }
+        }
     }
 
     publish (published.inputPeak, inputPeak);

@@ -29,11 +29,6 @@ double onePoleCoefficient (double hz, double rate) noexcept
 {
     return 1.0 - std::exp (-2.0 * pi * std::min (0.45 * rate, hz) / rate);
 }
-
-float finiteOrZero (float value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0f;
-}
 } // namespace
 
 void GateEngine::prepare (double sampleRate)
@@ -87,74 +82,6 @@ void GateEngine::setSettings (const GateSettings& s) noexcept
         s.lookaheadEnabled ? (int) std::llrint (sanitised (s.lookahead, 1.0, 0.0, 20.0) * rate * 0.001) : 0;
     if (!lookaheadFromOutside)
         setLookaheadSamples (target, false);
-}
-
-GateEngine::Step GateEngine::processSample (float keyLeft, float keyRight) noexcept
-{
-    auto [left, right] = filter.process (keyLeft, keyRight);
-    left = finiteOrZero (left);
-    right = finiteOrZero (right);
-
-    // The mean squares follow on every sample, so switching to RMS starts settled.
-    meanSquareLeft = rmsCoefficient * meanSquareLeft + (1.0 - rmsCoefficient) * (double) left * left;
-    meanSquareRight = rmsCoefficient * meanSquareRight + (1.0 - rmsCoefficient) * (double) right * right;
-    const float levelLeft = rms == 1 ? (float) std::sqrt (meanSquareLeft) : std::abs (left);
-    const float levelRight = rms == 1 ? (float) std::sqrt (meanSquareRight) : std::abs (right);
-    const float level = channel == 1   ? levelLeft
-                        : channel == 2 ? levelRight
-                                       : std::max (levelLeft, levelRight);
-    if (channel == 1)
-        right = left;
-    else if (channel == 2)
-        left = right;
-
-    double wanted;
-    if (expander == 1)
-    {
-        const double e = std::pow (std::max ((double) level, 1.0e-12) / openLevel, ratio - 1.0);
-        wanted = e > 1.0 ? 1.0 : std::max (e, floor);
-        open = wanted >= 1.0;
-    }
-    else if ((double) level >= (open ? closeLevel : openLevel))
-    {
-        holdCounter = holdSamples;
-        open = true;
-        wanted = 1.0;
-    }
-    else if (holdCounter > 0)
-    {
-        --holdCounter;
-        wanted = open ? 1.0 : floor;
-    }
-    else
-    {
-        open = false;
-        wanted = floor;
-    }
-
-    const double coefficient = wanted > gain ? attackCoefficient : releaseCoefficient;
-    gain = (gain - wanted) * coefficient + wanted;
-    return { left, right, (float) gain, level, open };
-}
-
-std::pair<float, float> GateEngine::delay (float left, float right) noexcept
-{
-    if (line.empty())
-        return { left, right };
-    const std::size_t frames = line.size();
-    // A non-finite sample would come out again a lookahead later, so the line holds 0 instead.
-    line[writePosition] = { finiteOrZero (left), finiteOrZero (right) };
-    auto result = line[(frames + writePosition - (std::size_t) delaySamples) % frames];
-    if (crossfadeCountdown > 0)
-    {
-        const auto previous = line[(frames + writePosition - (std::size_t) previousDelay) % frames];
-        const float h = (float) crossfadeCountdown / (float) crossfadeLength;
-        --crossfadeCountdown;
-        result = { (1.0f - h) * result.first + h * previous.first,
-                   (1.0f - h) * result.second + h * previous.second };
-    }
-    writePosition = (writePosition + 1) % frames;
-    return result;
 }
 
 void GateEngine::setLookaheadSamples (int samples, bool crossfade) noexcept

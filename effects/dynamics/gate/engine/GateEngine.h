@@ -3,7 +3,11 @@
 #include "dsp/keyfilter/Detector.h"
 #include "effects/dynamics/gate/engine/GateSettings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,6 +41,22 @@ public:
 
     Step processSample (float keyLeft, float keyRight) noexcept;
 
+    /** processSample for each of n key frames, into steps; the arrays do not overlap the engine,
+        which keeps its state in registers through the run. */
+    void processKeys (const float* __restrict left, const float* __restrict right, int n,
+                      Step* __restrict steps) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            steps[i] = processSample (left[i], right[i]);
+    }
+
+    /** delay for each of n frames, in place. */
+    void delayFrames (float* __restrict left, float* __restrict right, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            std::tie (left[i], right[i]) = delay (left[i], right[i]);
+    }
+
     /** One main-signal frame through the lookahead line, a non-finite sample as 0; unchanged
         before prepare. */
     std::pair<float, float> delay (float left, float right) noexcept;
@@ -61,6 +81,8 @@ public:
     const deesser::Detector& keyFilter() const noexcept { return filter; }
 
 private:
+    static float finiteOrZero (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
+
     double rate = 48000.0;
     double openLevel = 0.01, closeLevel = 0.005;
     double attackCoefficient = 0.0, releaseCoefficient = 0.0;
@@ -80,4 +102,82 @@ private:
     bool lookaheadFromOutside = false;
     int previousDelay = 0, crossfadeCountdown = 0;
 };
+// Inline: the processor runs both for every frame.
+inline GateEngine::Step GateEngine::processSample (float keyLeft, float keyRight) noexcept
+{
+    auto [left, right] = filter.process (keyLeft, keyRight);
+    left = finiteOrZero (left);
+    right = finiteOrZero (right);
+
+    // The mean squares follow on every sample, so switching to RMS starts settled.
+    meanSquareLeft = rmsCoefficient * meanSquareLeft + (1.0 - rmsCoefficient) * (double) left * left;
+    meanSquareRight = rmsCoefficient * meanSquareRight + (1.0 - rmsCoefficient) * (double) right * right;
+    // The root is monotonic, so the louder side's root is the root of the larger mean square.
+    const double meanSquare = channel == 1   ? meanSquareLeft
+                              : channel == 2 ? meanSquareRight
+                                             : std::max (meanSquareLeft, meanSquareRight);
+    const float peak = channel == 1   ? std::abs (left)
+                       : channel == 2 ? std::abs (right)
+                                      : std::max (std::abs (left), std::abs (right));
+    // In single precision: the level is a float anyway, and the root is on every sample's path.
+    const float level = rms == 1 ? std::sqrt ((float) meanSquare) : peak;
+    if (channel == 1)
+        right = left;
+    else if (channel == 2)
+        left = right;
+
+    double wanted;
+    if (expander == 1)
+    {
+        const double e = std::pow (std::max ((double) level, 1.0e-12) / openLevel, ratio - 1.0);
+        wanted = e > 1.0 ? 1.0 : std::max (e, floor);
+        open = wanted >= 1.0;
+    }
+    else if ((double) level >= (open ? closeLevel : openLevel))
+    {
+        holdCounter = holdSamples;
+        open = true;
+        wanted = 1.0;
+    }
+    else if (holdCounter > 0)
+    {
+        --holdCounter;
+        wanted = open ? 1.0 : floor;
+    }
+    else
+    {
+        open = false;
+        wanted = floor;
+    }
+
+    const double coefficient = wanted > gain ? attackCoefficient : releaseCoefficient;
+    gain = (gain - wanted) * coefficient + wanted;
+    return { left, right, (float) gain, level, open };
+}
+
+inline std::pair<float, float> GateEngine::delay (float left, float right) noexcept
+{
+    if (line.empty())
+        return { left, right };
+    // A non-finite sample would come out again a lookahead later, so the line holds 0 instead.
+    line[writePosition] = { finiteOrZero (left), finiteOrZero (right) };
+    const auto tap = [this] (int samples) noexcept
+    {
+        // Wrapping by a compare, not a division: this runs for every frame.
+        const std::ptrdiff_t at = (std::ptrdiff_t) writePosition - samples;
+        return line[(std::size_t) (at < 0 ? at + (std::ptrdiff_t) line.size() : at)];
+    };
+    auto result = tap (delaySamples);
+    if (crossfadeCountdown > 0)
+    {
+        const auto previous = tap (previousDelay);
+        const float h = (float) crossfadeCountdown / (float) crossfadeLength;
+        --crossfadeCountdown;
+        result = { (1.0f - h) * result.first + h * previous.first,
+                   (1.0f - h) * result.second + h * previous.second };
+    }
+    if (++writePosition == line.size())
+        writePosition = 0;
+    return result;
+}
 } // namespace corvane::gate
