@@ -1,5 +1,6 @@
 #include "effects/dynamics/gate/GateProcessor.h"
 #include "effects/dynamics/gate/editor/GateValueTexts.h"
+#include "platform/TextInputWindowMark.h"
 #include "plugin/drawing/Scene.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
@@ -237,6 +238,9 @@ TEST_F (GateEditor, LookaheadFieldTakesTypedStepsAndRestores)
     editor->addToDesktop (0);
     editor->setVisible (true);
     ASSERT_TRUE (corvane::testing::giveKeyboardFocus (*field));
+    void* window = editor->getPeer()->getNativeHandle();
+    EXPECT_TRUE (corvane::testing::runMessagesUntil ([window] { return platform::hasTextInputMark (window); }))
+        << "a focused field marks its window for typing";
 
     struct Case
     {
