@@ -239,7 +239,8 @@ TEST_F (GateEditor, LookaheadFieldTakesTypedStepsAndRestores)
     editor->setVisible (true);
     ASSERT_TRUE (corvane::testing::giveKeyboardFocus (*field));
     void* window = editor->getPeer()->getNativeHandle();
-    EXPECT_TRUE (corvane::testing::runMessagesUntil ([window] { return platform::hasTextInputMark (window); }))
+    EXPECT_TRUE (
+        corvane::testing::runMessagesUntil ([window] { return platform::hasTextInputMark (window); }))
         << "a focused field marks its window for typing";
 
     struct Case
