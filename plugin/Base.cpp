@@ -43,14 +43,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout Base::makeParameterLayout (P
                                                                                bool externalByDefault)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    // With an extender the product's own list comes first and the extender's follows the source.
+    if (extender != nullptr)
+        for (auto& parameter : parameterList)
+            layout.add (std::move (parameter));
     if (mode != noSidechain)
         layout.add (std::make_unique<juce::AudioParameterChoice> (
             juce::ParameterID { "sidechainSource", 1 }, "Sidechain source",
             juce::StringArray { "Internal", "External" }, externalByDefault ? 1 : 0));
+    ParameterList extended;
     if (extender != nullptr)
-        extender (parameterList);
-    for (auto& parameter : parameterList)
-        layout.add (std::move (parameter));
+        extender (extended);
+    for (auto* list : { &parameterList, &extended })
+        for (auto& parameter : *list)
+            if (parameter != nullptr)
+                layout.add (std::move (parameter));
     return layout;
 }
 

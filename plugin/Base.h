@@ -19,7 +19,7 @@ class Base : public juce::AudioProcessor
 public:
     using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
 
-    /** Appends further parameters after "sidechainSource"; may be null. */
+    /** Appends the parameters that follow "sidechainSource"; may be null. */
     using LayoutExtender = void (*) (ParameterList&);
 
     /** Sidechain modes of an effect. */
@@ -40,8 +40,8 @@ public:
     /** The bus set of a product; only effects get inputs and sidechain buses. */
     static BusesProperties makeBuses (bool instrument, int sidechainMode);
 
-    /** "sidechainSource" (when there is a sidechain), then the product's parameters and the
-        extender's. */
+    /** "sidechainSource" (when there is a sidechain), then the product's parameters; with an
+        extender the product's parameters, "sidechainSource", then the extender's. */
     static juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout (ParameterList& parameters,
                                                                                     int sidechainMode,
                                                                                     LayoutExtender extender,

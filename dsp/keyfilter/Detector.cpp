@@ -37,29 +37,4 @@ void Detector::bandCoefficients (int newType, double frequencyHz, double q)
     right.filter.coefficients = coefficients;
 }
 
-double Detector::processChannel (Channel& channel, float sample) const
-{
-    double x = std::isfinite (sample) ? (double) sample : 0.0;
-    if (type != 0)
-        return channel.filter.process (x);
-    if (highPassCoefficient > 0.0)
-    {
-        channel.highPass += (x - channel.highPass) * highPassCoefficient;
-        x -= channel.highPass;
-    }
-    else
-        channel.highPass = 0.0;
-    if (lowPassCoefficient > 0.0)
-    {
-        channel.lowPass += (x - channel.lowPass) * lowPassCoefficient;
-        return channel.lowPass;
-    }
-    channel.lowPass = 0.0;
-    return x;
-}
-
-std::pair<float, float> Detector::process (float leftSample, float rightSample)
-{
-    return { (float) processChannel (left, leftSample), (float) processChannel (right, rightSample) };
-}
 } // namespace corvane::deesser

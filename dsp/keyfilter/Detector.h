@@ -2,6 +2,7 @@
 
 #include "dsp/biquad/Biquad.h"
 
+#include <cmath>
 #include <utility>
 
 namespace corvane::deesser
@@ -32,10 +33,33 @@ struct Detector
         q to 0.5 .. 10, 3 when not finite. */
     void bandCoefficients (int newType, double frequencyHz, double q);
 
-    /** Audio thread. One stereo sample through the filter in double; non-finite input counts as 0. */
-    std::pair<float, float> process (float leftSample, float rightSample);
+    /** Audio thread. One stereo sample through the filter in double; non-finite input counts as 0.
+        Inline, since the sidechain effects run it for every sample. */
+    std::pair<float, float> process (float leftSample, float rightSample)
+    {
+        return { (float) processChannel (left, leftSample), (float) processChannel (right, rightSample) };
+    }
 
 private:
-    double processChannel (Channel& channel, float sample) const;
+    double processChannel (Channel& channel, float sample) const
+    {
+        double x = std::isfinite (sample) ? (double) sample : 0.0;
+        if (type != 0)
+            return channel.filter.process (x);
+        if (highPassCoefficient > 0.0)
+        {
+            channel.highPass += (x - channel.highPass) * highPassCoefficient;
+            x -= channel.highPass;
+        }
+        else
+            channel.highPass = 0.0;
+        if (lowPassCoefficient > 0.0)
+        {
+            channel.lowPass += (x - channel.lowPass) * lowPassCoefficient;
+            return channel.lowPass;
+        }
+        channel.lowPass = 0.0;
+        return x;
+    }
 };
 } // namespace corvane::deesser

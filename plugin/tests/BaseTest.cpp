@@ -139,11 +139,14 @@ void appendExtra (Base::ParameterList& list)
         std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "extra", 1 }, "Extra", false));
 }
 
-TEST (PluginBase, ExtenderParametersFollowSidechainSource)
+TEST (PluginBase, ExtenderParametersFollowSidechainSourceAfterTheProductsOwn)
 {
     TestProduct product (false, 1, &appendExtra);
     EXPECT_EQ (parameterIds (product),
-               (std::vector<std::string> { "sidechainSource", "level", "shape", "extra" }));
+               (std::vector<std::string> { "level", "shape", "sidechainSource", "extra" }));
+    TestProduct plain (false, 1);
+    EXPECT_EQ (parameterIds (plain), (std::vector<std::string> { "sidechainSource", "level", "shape" }))
+        << "without an extender the source still leads";
 }
 
 TEST (PluginBase, SidechainSourceChoiceAndDefault)

@@ -43,14 +43,15 @@ namespace corvane::CORVANE_DYNAMICS_NAMESPACE
 namespace
 {
 /** A listen button placed from a scene target node; it draws only its hover, press and focus
-    marks, the face draws the rest. */
+    marks, the face draws the rest. A compact one reads "MIX" or nothing. */
 class ListenButton : public plugin::SidechainListenButton
 {
 public:
     ListenButton (Processor& owner, const juce::String& heard, const juce::String& name,
                   std::function<void()> pressAction, const juce::String& heardDescription,
-                  const juce::var& node)
-        : plugin::SidechainListenButton (owner, false, heard, std::move (pressAction), heardDescription)
+                  const juce::var& node, bool compactButton = false)
+        : plugin::SidechainListenButton (owner, compactButton, heard, std::move (pressAction),
+                                         heardDescription)
     {
         setName (name);
         setComponentID (name.replaceCharacter (' ', '.').toLowerCase());
