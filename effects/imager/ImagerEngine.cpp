@@ -1,0 +1,245 @@
+#include "effects/imager/ImagerEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::imager
+{
+namespace
+{
+constexpr double snapDistance = 1.0e-7;
+constexpr double pi = 3.14159265358979323846;
+
+double finiteOr (double value, double fallback)
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+/** One step of the 10 ms glide, landing on the target once close. */
+void glide (double& value, double target, double c)
+{
+    value += (target - value) * c;
+    if (std::abs (value - target) < snapDistance)
+        value = target;
+}
+} // namespace
+
+void ImagerEngine::Split::design (const std::array<dsp::BiquadCoefficients, 4>& c)
+{
+    lp1.coefficients = c[0];
+    lp2.coefficients = c[1];
+    hp1.coefficients = c[2];
+    hp2.coefficients = c[3];
+}
+
+void ImagerEngine::Split::reset()
+{
+    for (auto* q : { &lp1, &lp2, &hp1, &hp2 })
+        q->reset();
+}
+
+std::array<double, bandCount> ImagerEngine::Channel::bands (double x)
+{
+    const auto [lowA, highA] = a.split (x);
+    const auto [lowB, highB] = b.split (highA);
+    const auto [lowC, highC] = c.split (highB);
+    return { e.sum (d.sum (lowA)), f.sum (lowB), lowC, highC };
+}
+
+void ImagerEngine::Channel::reset()
+{
+    for (auto* s : { &a, &b, &c, &d, &e, &f })
+        s->reset();
+}
+
+void ImagerEngine::setSettings (const ImagerSettings& s)
+{
+    current = s;
+    for (auto& w : current.width)
+        w = std::clamp (finiteOr (w, 1.0), -2.0, 2.0);
+    for (auto& f : current.xover)
+        f = std::clamp (finiteOr (f, 1000.0), 20.0, 20000.0);
+    current.xover[1] = std::max (current.xover[1], 1.2 * current.xover[0]);
+    current.xover[2] = std::max (current.xover[2], 1.2 * current.xover[1]);
+    current.outputDb = std::clamp (finiteOr (current.outputDb, 0.0), -60.0, 24.0);
+    updateCrossovers();
+}
+
+void ImagerEngine::prepare (double rate)
+{
+    sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    coefficient = 1.0 - std::exp (-1.0 / (0.01 * sampleRate));
+    designed = {};
+    updateCrossovers();
+    reset();
+}
+
+void ImagerEngine::reset()
+{
+    clearFilters();
+    const auto t = targets();
+    mid = t.mid;
+    side = t.side;
+    gain = t.gain;
+    mono = t.mono;
+    wet = t.wet;
+}
+
+void ImagerEngine::clearFilters()
+{
+    for (auto& channel : channels)
+        channel.reset();
+    filtersClear = true;
+}
+
+void ImagerEngine::updateCrossovers()
+{
+    if (current.xover == designed)
+        return;
+    designed = current.xover;
+    const auto low = designSplit (sampleRate, designed[0]);
+    const auto middle = designSplit (sampleRate, designed[1]);
+    const auto high = designSplit (sampleRate, designed[2]);
+    for (auto& channel : channels)
+    {
+        channel.a.design (low);
+        channel.b.design (middle);
+        channel.d.design (middle);
+        channel.c.design (high);
+        channel.e.design (high);
+        channel.f.design (high);
+    }
+}
+
+std::array<dsp::BiquadCoefficients, 4> ImagerEngine::designSplit (double fs, double frequency)
+{
+    const double f = std::max (std::min (frequency, 0.45 * fs), 5.0);
+    const double w = 2.0 * pi * f / fs;
+    const double cosW = std::cos (w);
+    const double alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
+    const double k = 1.0 + alpha;
+    const double a1 = -2.0 * cosW / k, a2 = (1.0 - alpha) / k;
+    const dsp::BiquadCoefficients lowPass { (1.0 - cosW) / 2.0 / k, (1.0 - cosW) / k, (1.0 - cosW) / 2.0 / k,
+                                            a1, a2 };
+    const dsp::BiquadCoefficients highPass { (1.0 + cosW) / 2.0 / k, -(1.0 + cosW) / k,
+                                             (1.0 + cosW) / 2.0 / k, a1, a2 };
+    return { lowPass, lowPass, highPass, highPass };
+}
+
+std::array<double, bandCount> ImagerEngine::effectiveWidths (const ImagerSettings& s)
+{
+    auto widths = s.width;
+    if (s.mode != tilt)
+        return widths;
+    const auto& x = s.xover;
+    const double centres[] = { std::sqrt (20.0 * x[0]), std::sqrt (x[0] * x[1]), std::sqrt (x[1] * x[2]),
+                               std::sqrt (20000.0 * x[2]) };
+    const double r = std::log (centres[3]) - std::log (centres[0]);
+    for (int b : { 1, 2 })
+    {
+        const double t = r > 0.0 ? (std::log (centres[b]) - std::log (centres[0])) / r : 0.0;
+        widths[(size_t) b] = widths[0] + (widths[3] - widths[0]) * t;
+    }
+    return widths;
+}
+
+std::pair<double, double> ImagerEngine::bandGains (int mode, double width)
+{
+    const double w = std::clamp (width, -2.0, 2.0);
+    if (mode == midSide)
+        return { w > 1.0 ? 2.0 - w : 1.0, std::min (w, 1.0) };
+    if (mode == panLaw)
+    {
+        const double a = std::abs (w) * pi / 4.0;
+        const double s = std::sqrt (2.0) * std::sin (a);
+        return { std::sqrt (2.0) * std::cos (a), w < 0.0 ? -s : s };
+    }
+    return { 1.0, w };
+}
+
+bool ImagerEngine::isNeutral (const ImagerSettings& s)
+{
+    if (std::any_of (s.solo.begin(), s.solo.end(), [] (bool on) { return on; }))
+        return false;
+    if (!(std::abs (s.outputDb) < 1.0e-12) || s.monoCheck)
+        return false;
+    for (double w : effectiveWidths (s))
+    {
+        const auto [m, sd] = bandGains (s.mode, w);
+        if (!(std::abs (m - 1.0) < 1.0e-12 && std::abs (sd - 1.0) < 1.0e-12))
+            return false;
+    }
+    return true;
+}
+
+ImagerEngine::Targets ImagerEngine::targets() const
+{
+    Targets t;
+    const auto widths = effectiveWidths (current);
+    const bool anySolo = std::any_of (current.solo.begin(), current.solo.end(), [] (bool on) { return on; });
+    for (size_t b = 0; b < (size_t) bandCount; ++b)
+    {
+        std::tie (t.mid[b], t.side[b]) = bandGains (current.mode, widths[b]);
+        if (anySolo && !current.solo[b])
+            t.mid[b] = t.side[b] = 0.0;
+    }
+    t.gain = std::pow (10.0, current.outputDb / 20.0);
+    t.mono = current.monoCheck ? 1.0 : 0.0;
+    t.wet = isNeutral (current) ? 0.0 : 1.0;
+    return t;
+}
+
+void ImagerEngine::process (float* left, float* right, int count, bool bypass)
+{
+    if (bypass || left == nullptr || right == nullptr)
+        return;
+    const auto t = targets();
+    const double c = coefficient;
+    for (int i = 0; i < count; ++i)
+    {
+        for (size_t b = 0; b < (size_t) bandCount; ++b)
+        {
+            glide (mid[b], t.mid[b], c);
+            glide (side[b], t.side[b], c);
+        }
+        glide (gain, t.gain, c);
+        glide (mono, t.mono, c);
+        glide (wet, t.wet, c);
+
+        if (wet == 0.0 && t.wet == 0.0)
+        {
+            // Held cleared, so that the next change starts from silence rather than stale history.
+            if (!filtersClear)
+                clearFilters();
+            continue;
+        }
+        filtersClear = false;
+
+        const double xL = std::isfinite (left[i]) ? (double) left[i] : 0.0;
+        const double xR = std::isfinite (right[i]) ? (double) right[i] : 0.0;
+        const auto bandsL = channels[0].bands (xL);
+        const auto bandsR = channels[1].bands (xR);
+        double midSum = 0.0, sideSum = 0.0;
+        for (size_t b = 0; b < (size_t) bandCount; ++b)
+        {
+            midSum += (bandsL[b] + bandsR[b]) * 0.5 * mid[b];
+            sideSum += (bandsL[b] - bandsR[b]) * 0.5 * side[b];
+        }
+        double yL = gain * (midSum + sideSum);
+        double yR = gain * (midSum - sideSum);
+        if (mono > 0.0)
+        {
+            const double h = (yL + yR) * 0.5;
+            yL += (h - yL) * mono;
+            yR += (h - yR) * mono;
+        }
+        if (!std::isfinite (yL) || !std::isfinite (yR))
+        {
+            clearFilters();
+            yL = yR = 0.0;
+        }
+        left[i] = (float) (xL + (yL - xL) * wet);
+        right[i] = (float) (xR + (yR - xR) * wet);
+    }
+}
+} // namespace corvane::imager
