@@ -32,17 +32,39 @@ void StereoScope::prepare (double sampleRate)
 
 void StereoScope::push (double left, double right)
 {
-    const double a = powerCoeff;
-    powerL = a * powerL + (1.0 - a) * left * left;
-    powerR = a * powerR + (1.0 - a) * right * right;
-    cross = a * cross + (1.0 - a) * left * right;
-    holdL = std::max (holdL * peakDecay, std::abs (left));
-    holdR = std::max (holdR * peakDecay, std::abs (right));
+    run (&left, &right, 1);
+}
 
-    if (++phase < samplesPerPoint)
-        return;
-    phase = 0;
+void StereoScope::push (const float* left, const float* right, int count)
+{
+    run (left, right, count);
+}
 
+template <typename Sample>
+void StereoScope::run (const Sample* left, const Sample* right, int count)
+{
+    // The running sums stay in registers for the block; only ring points touch the shared part.
+    const double a = powerCoeff, b = 1.0 - powerCoeff, decay = peakDecay;
+    double pl = powerL, pr = powerR, pc = cross, hl = holdL, hr = holdR;
+    for (int i = 0; i < count; ++i)
+    {
+        const double l = (double) left[i], r = (double) right[i];
+        pl = a * pl + b * l * l;
+        pr = a * pr + b * r * r;
+        pc = a * pc + b * l * r;
+        hl = std::max (hl * decay, std::abs (l));
+        hr = std::max (hr * decay, std::abs (r));
+        if (++phase < samplesPerPoint)
+            continue;
+        phase = 0;
+        powerL = pl, powerR = pr, cross = pc, holdL = hl, holdR = hr;
+        publishPoint (l, r);
+    }
+    powerL = pl, powerR = pr, cross = pc, holdL = hl, holdR = hr;
+}
+
+void StereoScope::publishPoint (double left, double right)
+{
     const auto k = written.load (relaxed);
     ringL[(size_t) (k % ringSize)].store ((float) left, relaxed);
     ringR[(size_t) (k % ringSize)].store ((float) right, relaxed);

@@ -28,6 +28,8 @@ public:
     void prepare (double sampleRate);
     /** One sample pair, in time order. */
     void push (double left, double right);
+    /** count sample pairs in time order, as push one by one does. */
+    void push (const float* left, const float* right, int count);
     ScopeSnapshot snapshot() const;
 
     std::array<std::atomic<float>, ringSize> ringL {}, ringR {};
@@ -38,6 +40,10 @@ public:
     int decimation() const noexcept { return samplesPerPoint; }
 
 private:
+    template <typename Sample>
+    void run (const Sample* left, const Sample* right, int count);
+    void publishPoint (double left, double right);
+
     double powerCoeff = 0.99, peakDecay = 0.99;
     double powerL = 0.0, powerR = 0.0, cross = 0.0;
     double holdL = 0.0, holdR = 0.0;

@@ -1,6 +1,9 @@
 #include "effects/imager/ImagerEngine.h"
 
+#include "dsp/biquad/BiquadCascade.h"
+
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace corvane::imager
@@ -38,12 +41,9 @@ void ImagerEngine::Split::reset()
         q->reset();
 }
 
-std::array<double, bandCount> ImagerEngine::Channel::bands (double x)
+std::array<ImagerEngine::Split*, 6> ImagerEngine::Channel::splits()
 {
-    const auto [lowA, highA] = a.split (x);
-    const auto [lowB, highB] = b.split (highA);
-    const auto [lowC, highC] = c.split (highB);
-    return { e.sum (d.sum (lowA)), f.sum (lowB), lowC, highC };
+    return { &a, &b, &c, &d, &e, &f };
 }
 
 void ImagerEngine::Channel::reset()
@@ -189,44 +189,166 @@ ImagerEngine::Targets ImagerEngine::targets() const
     return t;
 }
 
+namespace
+{
+namespace bc = dsp::biquadcascade;
+
+/** One split's four filters with left in the first lane and right in the second: both channels
+    share coefficients, and a split's low-pass and high-pass pairs share their poles, so each
+    coefficient is loaded once for the four filters. */
+struct SplitLanes
+{
+    bc::Pair lb0, lb1, hb0, hb1, a1, a2;
+    std::array<bc::Pair, 4> s1, s2; ///< lp1, lp2, hp1, hp2
+
+    void load (const ImagerEngine::Split& left, const ImagerEngine::Split& right)
+    {
+        const auto& lp = left.lp1.coefficients;
+        const auto& hp = left.hp1.coefficients;
+        auto both = [] (double v) { return bc::pair (v, v); };
+        assert (lp[2] == lp[0] && hp[2] == hp[0]);
+        lb0 = both (lp[0]), lb1 = both (lp[1]);
+        hb0 = both (hp[0]), hb1 = both (hp[1]);
+        a1 = both (lp[3]), a2 = both (lp[4]);
+        const dsp::BiquadState* l[] = { &left.lp1, &left.lp2, &left.hp1, &left.hp2 };
+        const dsp::BiquadState* r[] = { &right.lp1, &right.lp2, &right.hp1, &right.hp2 };
+        for (size_t k = 0; k < 4; ++k)
+        {
+            s1[k] = bc::pair (l[k]->s1, r[k]->s1);
+            s2[k] = bc::pair (l[k]->s2, r[k]->s2);
+        }
+    }
+
+    void store (ImagerEngine::Split& left, ImagerEngine::Split& right) const
+    {
+        dsp::BiquadState* l[] = { &left.lp1, &left.lp2, &left.hp1, &left.hp2 };
+        dsp::BiquadState* r[] = { &right.lp1, &right.lp2, &right.hp1, &right.hp2 };
+        for (size_t k = 0; k < 4; ++k)
+        {
+            l[k]->s1 = bc::first (s1[k]), l[k]->s2 = bc::first (s2[k]);
+            r[k]->s1 = bc::second (s1[k]), r[k]->s2 = bc::second (s2[k]);
+        }
+    }
+
+    /** The transposed-direct-form-II step of BiquadState on both lanes, for the split designs,
+        whose b2 equals b0: b0 · x serves both, with the same result. */
+    bc::Pair step (size_t k, bc::Pair b0, bc::Pair b1, bc::Pair x)
+    {
+        const bc::Pair b0x = b0 * x;
+        const bc::Pair y = b0x + s1[k];
+        s1[k] = b1 * x - a1 * y + s2[k];
+        s2[k] = b0x - a2 * y;
+        return y;
+    }
+
+    std::pair<bc::Pair, bc::Pair> split (bc::Pair x)
+    {
+        const auto low = step (1, lb0, lb1, step (0, lb0, lb1, x));
+        const auto high = step (3, hb0, hb1, step (2, hb0, hb1, x));
+        return { low, high };
+    }
+
+    bc::Pair sum (bc::Pair x)
+    {
+        const auto [low, high] = split (x);
+        return low + high;
+    }
+
+    void clear()
+    {
+        s1.fill (bc::pair (0.0, 0.0));
+        s2.fill (bc::pair (0.0, 0.0));
+    }
+};
+
+/** The six splits of the network, A to F. */
+struct Lanes
+{
+    std::array<SplitLanes, 6> splits;
+
+    void clear()
+    {
+        for (auto& split : splits)
+            split.clear();
+    }
+};
+} // namespace
+
 void ImagerEngine::process (float* left, float* right, int count, bool bypass)
 {
     if (bypass || left == nullptr || right == nullptr)
         return;
     const auto t = targets();
     const double c = coefficient;
-    for (int i = 0; i < count; ++i)
+    auto settledNow = [&]
+    { return mid == t.mid && side == t.side && gain == t.gain && mono == t.mono && wet == t.wet; };
+    bool settled = settledNow();
+    if (settled && wet == 0.0)
+    {
+        // Neutral: the input passes untouched, the filters held cleared for the next change.
+        if (!filtersClear)
+            clearFilters();
+        return;
+    }
+
+    Lanes lanes;
+    const auto splitsL = channels[0].splits(), splitsR = channels[1].splits();
+    for (size_t k = 0; k < lanes.splits.size(); ++k)
+        lanes.splits[k].load (*splitsL[k], *splitsR[k]);
+    bool cleared = filtersClear;
+
+    std::array<bc::Pair, bandCount> midGain, sideGain;
+    auto loadGains = [&]
     {
         for (size_t b = 0; b < (size_t) bandCount; ++b)
         {
-            glide (mid[b], t.mid[b], c);
-            glide (side[b], t.side[b], c);
+            midGain[b] = bc::pair (0.5 * mid[b], 0.5 * mid[b]);
+            sideGain[b] = bc::pair (0.5 * side[b], 0.5 * side[b]);
         }
-        glide (gain, t.gain, c);
-        glide (mono, t.mono, c);
-        glide (wet, t.wet, c);
+    };
+    loadGains();
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (!settled)
+        {
+            for (size_t b = 0; b < (size_t) bandCount; ++b)
+            {
+                glide (mid[b], t.mid[b], c);
+                glide (side[b], t.side[b], c);
+            }
+            glide (gain, t.gain, c);
+            glide (mono, t.mono, c);
+            glide (wet, t.wet, c);
+            loadGains();
+            settled = settledNow();
+        }
 
         if (wet == 0.0 && t.wet == 0.0)
         {
-            // Held cleared, so that the next change starts from silence rather than stale history.
-            if (!filtersClear)
-                clearFilters();
+            if (!cleared)
+                lanes.clear();
+            cleared = true;
             continue;
         }
-        filtersClear = false;
+        cleared = false;
 
         const double xL = std::isfinite (left[i]) ? (double) left[i] : 0.0;
         const double xR = std::isfinite (right[i]) ? (double) right[i] : 0.0;
-        const auto bandsL = channels[0].bands (xL);
-        const auto bandsR = channels[1].bands (xR);
-        double midSum = 0.0, sideSum = 0.0;
+        const bc::Pair x = bc::pair (xL, xR);
+        auto& [splitA, splitB, splitC, splitD, splitE, splitF] = lanes.splits;
+        const auto [lowA, highA] = splitA.split (x);
+        const auto [lowB, highB] = splitB.split (highA);
+        const auto [lowC, highC] = splitC.split (highB);
+        const bc::Pair bands[] = { splitE.sum (splitD.sum (lowA)), splitF.sum (lowB), lowC, highC };
+        // (L + R, L + R) and (L - R, R - L) of each band give (m + s, m - s) in one sum.
+        bc::Pair y = bc::pair (0.0, 0.0);
         for (size_t b = 0; b < (size_t) bandCount; ++b)
         {
-            midSum += (bandsL[b] + bandsR[b]) * 0.5 * mid[b];
-            sideSum += (bandsL[b] - bandsR[b]) * 0.5 * side[b];
+            const bc::Pair other = bc::swapped (bands[b]);
+            y = y + midGain[b] * (bands[b] + other) + sideGain[b] * (bands[b] - other);
         }
-        double yL = gain * (midSum + sideSum);
-        double yR = gain * (midSum - sideSum);
+        double yL = gain * bc::first (y), yR = gain * bc::second (y);
         if (mono > 0.0)
         {
             const double h = (yL + yR) * 0.5;
@@ -235,11 +357,15 @@ void ImagerEngine::process (float* left, float* right, int count, bool bypass)
         }
         if (!std::isfinite (yL) || !std::isfinite (yR))
         {
-            clearFilters();
+            lanes.clear();
             yL = yR = 0.0;
         }
         left[i] = (float) (xL + (yL - xL) * wet);
         right[i] = (float) (xR + (yR - xR) * wet);
     }
+
+    for (size_t k = 0; k < lanes.splits.size(); ++k)
+        lanes.splits[k].store (*splitsL[k], *splitsR[k]);
+    filtersClear = cleared;
 }
 } // namespace corvane::imager

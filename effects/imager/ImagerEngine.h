@@ -82,7 +82,7 @@ private:
     struct Channel
     {
         Split a, b, c, d, e, f;
-        std::array<double, bandCount> bands (double x);
+        std::array<Split*, 6> splits();
         void reset();
     };
 

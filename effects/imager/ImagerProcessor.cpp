@@ -101,11 +101,9 @@ void Processor::processBuffer (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     {
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
-        for (int i = 0; i < n; ++i)
-            inputScope.push (left[i], right[i]);
+        inputScope.push (left, right, n);
         engine.process (left, right, n, off);
-        for (int i = 0; i < n; ++i)
-            outputScope.push (left[i], right[i]);
+        outputScope.push (left, right, n);
     }
     else if (buffer.getNumChannels() == 1)
         processMono (buffer.getWritePointer (0), n, off);
@@ -119,18 +117,13 @@ void Processor::processMono (float* samples, int count, bool bypassed) noexcept
     {
         const int n = juce::jmin (monoChunk, count - start);
         float* chunk = samples + start;
-        for (int i = 0; i < n; ++i)
-        {
-            left[(size_t) i] = chunk[i];
-            inputScope.push (chunk[i], chunk[i]);
-        }
+        std::copy (chunk, chunk + n, left.begin());
+        inputScope.push (chunk, chunk, n);
         right = left;
         engine.process (left.data(), right.data(), n, bypassed);
         for (int i = 0; i < n; ++i)
-        {
             chunk[i] = (left[(size_t) i] + right[(size_t) i]) * 0.5f;
-            outputScope.push (chunk[i], chunk[i]);
-        }
+        outputScope.push (chunk, chunk, n);
     }
 }
 

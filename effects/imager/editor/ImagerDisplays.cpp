@@ -4,6 +4,7 @@
 #include "effects/face/FaceTextHelpers.h"
 #include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/Scene.h"
+#include "plugin/drawing/ShadowCache.h"
 
 #include <cmath>
 
@@ -176,7 +177,7 @@ void paintCurve (juce::Graphics& g, const juce::var& palette, const DisplayState
         const auto p = points[(size_t) b];
         juce::Path handle;
         handle.addEllipse (p.x - 13.0f, p.y - 13.0f, 26.0f, 26.0f);
-        juce::DropShadow (juce::Colours::black.withAlpha (0.4f), 3, { 0, 1 }).drawForPath (g, handle);
+        drawing::drawShadowCached (g, handle, juce::Colours::black.withAlpha (0.4f), 3, { 0, 1 });
         g.setColour (juce::Colours::white);
         g.fillPath (handle);
         g.setColour (bandInk (palette, b));
