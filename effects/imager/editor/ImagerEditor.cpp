@@ -31,15 +31,6 @@ const juce::Rectangle<int> meterAreas[] = { { 1081, 218, 410, 236 },
                                             { 1080, 530, 420, 80 },
                                             { 1080, 680, 420, 210 } };
 
-std::unique_ptr<juce::Component> makeRegion (const juce::var& node)
-{
-    auto region = std::make_unique<juce::Component>();
-    region->setComponentID (node["id"].toString());
-    region->setInterceptsMouseClicks (false, false);
-    region->setBounds (drawing::readRect (node["bounds"]).toNearestInt());
-    return region;
-}
-
 /** Rounds halves away from zero, as the curve's drags are specified. */
 float wholeAway (double v)
 {
@@ -82,20 +73,18 @@ Editor::Editor (Processor& processorToUse)
     canvas.values = [this] (const juce::String& id) { return whenValue (id); };
 
     const auto theme = drawing::themeOf (imagerScene().root);
-    buildKnobs (theme);
+    sceneControls.addKnobs (canvas, &imagerScene, processor.parameterState(), theme);
     int mainSize = 0;
     const char* mainList = imagerResource ("presets_json", mainSize);
     presetSet = presets::makeProductPresets (processor, processor.parameterState(), "Imager",
                                              juce::String::fromUTF8 (mainList, mainSize), &imagerResource);
     presetSet.library->select (0);
-    buildTargets (theme);
+    sceneControls.addTargets (canvas, &imagerScene, theme,
+                              [this] (drawing::Target& target, const juce::var& entry)
+                              { wire (target, entry["id"].toString(), entry["label"].toString()); });
     buildCurve();
-    buildRegions (theme);
-    for (const auto* list : { theme["layers"].getArray(), theme["texts"].getArray() })
-        if (list != nullptr)
-            for (const auto& item : *list)
-                if (item.hasProperty ("when"))
-                    conditions.addIfNotAlreadyThere (item["when"]["param"].toString());
+    sceneControls.addRegions (canvas, theme);
+    conditions = drawing::whenParameters (theme);
     canvas.watched = conditions;
 
     for (int b = 0; b < bandCount; ++b)
@@ -115,41 +104,6 @@ Editor::~Editor()
     size.reset();
     canvas.painter = nullptr;
     canvas.values = nullptr;
-}
-
-void Editor::buildKnobs (const juce::var& theme)
-{
-    if (const auto* nodes = theme["knobs"].getArray())
-        for (int i = 0; i < nodes->size(); ++i)
-        {
-            const auto& node = nodes->getReference (i);
-            if ((bool) node["disabled"] || !node["id"].toString().contains (".parameter."))
-                continue;
-            auto& knob = *knobs.emplace_back (
-                std::make_unique<drawing::Knob> (&imagerScene, processor.parameterState(), node,
-                                                 juce::Point<float>(), false, i, canvas.values));
-            canvas.addAndMakeVisible (knob);
-            knob.setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
-        }
-}
-
-void Editor::buildTargets (const juce::var& theme)
-{
-    if (const auto* nodes = theme["targets"].getArray())
-        for (const auto& node : *nodes)
-        {
-            auto& target = *targets.emplace_back (
-                std::make_unique<drawing::Target> (&imagerScene, node, juce::Point<float>()));
-            wire (target, node["id"].toString(), node["label"].toString());
-            canvas.addAndMakeVisible (target);
-        }
-}
-
-void Editor::buildRegions (const juce::var& theme)
-{
-    if (const auto* nodes = theme["regions"].getArray())
-        for (const auto& node : *nodes)
-            canvas.addAndMakeVisible (*regions.emplace_back (makeRegion (node)));
 }
 
 void Editor::buildCurve()
@@ -293,14 +247,6 @@ int Editor::whenValue (const juce::String& id) const
 {
     const float v = raw (id);
     return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
-}
-
-drawing::Target* Editor::findTarget (const juce::String& label) const
-{
-    for (const auto& target : targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
 }
 
 void Editor::lookAndFeelChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/face/SceneControls.h"
 #include "effects/face/StereoFace.h"
 #include "effects/imager/ImagerProcessor.h"
 #include "effects/imager/editor/CurveEditor.h"
@@ -70,7 +71,7 @@ public:
     CurveEditor& curve() { return curveEditor; }
     drawing::BackdropCache& backdropCache() { return backdrop; }
     presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
-    drawing::Target* findTarget (const juce::String& label) const;
+    drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     const std::array<ScopeTrace, 4>& scopeTraces() const { return traces; }
     const DisplayState& displayState() const { return shown; }
     bool isStalled() const { return stalled; }
@@ -82,9 +83,6 @@ public:
 
 private:
     void timerCallback() override;
-    void buildKnobs (const juce::var& theme);
-    void buildTargets (const juce::var& theme);
-    void buildRegions (const juce::var& theme);
     void buildCurve();
     void setFromFace (const juce::String& id, float value);
     void repaintArea (juce::Rectangle<int> area);
@@ -100,9 +98,7 @@ private:
     drawing::PaintMask paintMask;
     presets::ProductPresets presetSet;
     juce::StringArray conditions;
-    std::vector<std::unique_ptr<drawing::Knob>> knobs;
-    std::vector<std::unique_ptr<drawing::Target>> targets;
-    std::vector<std::unique_ptr<juce::Component>> regions;
+    drawing::SceneControls sceneControls;
     CurveEditor curveEditor;
     std::array<ScopeTrace, 4> traces;
     std::array<float, 4> lastWidths {};
