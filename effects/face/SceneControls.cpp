@@ -52,6 +52,21 @@ Target* SceneControls::findTarget (const juce::String& label) const
     return nullptr;
 }
 
+float faceScale (juce::Point<int> editorSize, juce::Point<float> design, float largestWidth)
+{
+    return juce::jmin ((float) editorSize.x / design.x, (float) editorSize.y / design.y,
+                       largestWidth / design.x);
+}
+
+void fitFace (juce::Component& canvas, juce::Point<int> editorSize, juce::Point<float> design,
+              float largestWidth)
+{
+    const float s = faceScale (editorSize, design, largestWidth);
+    const int x = juce::roundToInt (((float) editorSize.x - design.x * s) / 2.0f);
+    const int y = juce::roundToInt (((float) editorSize.y - design.y * s) / 2.0f);
+    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+}
+
 juce::StringArray whenParameters (const juce::var& theme)
 {
     juce::StringArray names;

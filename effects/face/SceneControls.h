@@ -31,6 +31,14 @@ struct SceneControls
     Target* findTarget (const juce::String& label) const;
 };
 
+/** The scale of a design face in an editor: the smaller ratio of sizes, at most largestWidth over
+    the design width. */
+float faceScale (juce::Point<int> editorSize, juce::Point<float> design, float largestWidth);
+
+/** Scales the canvas by faceScale and centres it in the editor, its top-left on whole pixels. */
+void fitFace (juce::Component& canvas, juce::Point<int> editorSize, juce::Point<float> design,
+              float largestWidth);
+
 /** The parameters that the "when" conditions of the theme's layers and texts name, each once, in
     the order they first appear. */
 juce::StringArray whenParameters (const juce::var& theme);

@@ -138,16 +138,14 @@ void Editor::lookAndFeelChanged()
 
 float Editor::faceScale() const
 {
-    return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
-                       (float) defaultWidth / designWidth);
+    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
+                               (float) defaultWidth);
 }
 
 void Editor::resized()
 {
-    const float s = faceScale();
-    const int x = juce::roundToInt (((float) getWidth() - designWidth * s) / 2.0f);
-    const int y = juce::roundToInt (((float) getHeight() - designHeight * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
+                      (float) defaultWidth);
 }
 
 void Editor::paint (juce::Graphics& g)
