@@ -123,6 +123,59 @@ TEST (ImagerHosted, ParametersAsTheHostSeesThem)
     EXPECT_EQ (imager->getBypassParameter(), corvane::testing::findParameter (*imager, "bypass"));
 }
 
+TEST (ImagerHosted, EveryTextTheHostShowsReadsBack)
+{
+    auto imager = loadImager();
+    ASSERT_NE (imager, nullptr);
+    for (const auto& spec : parameterSpecs())
+    {
+        auto* parameter = corvane::testing::findParameter (*imager, spec.id);
+        for (float normalised : { 0.0f, 0.013f, 0.37f, 0.5f, 0.61f, 0.999f, 1.0f })
+        {
+            const auto text = parameter->getText (normalised, 64);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 64), text)
+                << spec.id << " at " << normalised;
+        }
+    }
+}
+
+TEST (ImagerHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
+{
+    // Mono runs as two equal channels: with every band at 0 % nothing is lost, only all-passed.
+    corvane::testing::expectMonoAndStereoOnly (
+        CORVANE_VST3_BUNDLE, sampleRate, blockSize,
+        [] (juce::AudioPluginInstance& imager)
+        {
+            apply (imager,
+                   { { "width1", 0.0f }, { "width2", 0.0f }, { "width3", 0.0f }, { "width4", 0.0f } });
+            imager.releaseResources();
+            imager.prepareToPlay (sampleRate, blockSize); // at these widths from the first sample
+        },
+        [] (const std::vector<std::vector<float>>& channels)
+        {
+            for (const auto& channel : channels)
+            {
+                double energy = 0.0;
+                for (const float x : channel)
+                {
+                    ASSERT_TRUE (std::isfinite (x));
+                    energy += (double) x * x;
+                }
+                EXPECT_NEAR (energy, 0.25, 0.005) << channels.size(); // an all-passed half-scale impulse
+            }
+        });
+}
+
+TEST (ImagerHosted, AnyBlockSizeRateAndNaNInputGiveFiniteOutput)
+{
+    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        auto imager = loadImager();
+        ASSERT_NE (imager, nullptr);
+        corvane::testing::expectFiniteForAnyBlock (*imager, rate, rate == 44100.0);
+    }
+}
+
 TEST (ImagerHosted, BypassPassesTheAudio)
 {
     auto imager = loadImager();

@@ -2,6 +2,7 @@
 
 #include "effects/face/FaceValue.h"
 #include "effects/imager/ImagerParameters.h"
+#include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/editor/Appearance.h"
 #include "testing/GuiTestSupport.h"
 
@@ -129,6 +130,31 @@ TEST (ImagerFace, ThemesPaintTheirOwnFace)
     }
 }
 
+TEST (ImagerFace, OpensAndClosesRepeatedlyAndKeepsScreenshots)
+{
+    Processor processor;
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        EXPECT_EQ (editor->getWidth(), Editor::defaultWidth);
+        EXPECT_EQ (editor->getHeight(), Editor::defaultHeight);
+    }
+    Fixture f;
+    f.set ("width1", 30.0f);
+    f.set ("width4", 170.0f);
+    f.set ("solo3", 1.0f);
+    for (int t = 0; t < 6; ++t)
+    {
+        f.play (2);
+        f.editor->tick();
+    }
+    const juce::File artifacts (CORVANE_IMAGER_ARTIFACTS);
+    artifacts.createDirectory();
+    for (const auto theme : testing::allThemes)
+        EXPECT_TRUE (testing::writePng (testing::paintInTheme (*f.editor, theme),
+                                        artifacts.getChildFile ("face-" + juce::String (theme) + ".png")));
+}
+
 TEST (ImagerFace, TheBackdropRendersOncePerKey)
 {
     Fixture f;
@@ -155,6 +181,34 @@ TEST (ImagerFace, AFaceLayerBelowAQuarterScaleRendersAtAQuarter)
                     [] (juce::Graphics& ig) { ig.fillAll (juce::Colours::red); }, {});
     EXPECT_EQ (entry.alignedImage.getWidth(), 101);
     EXPECT_EQ (entry.alignedImage.getHeight(), 51);
+}
+
+TEST (ImagerFace, AFaceLayerTakesItsPixelPhaseFromThePaintRoot)
+{
+    // The editor sits one pixel into its window: at a scale of 1.5 that is half a device pixel,
+    // which the window would see and the editor being painted does not.
+    juce::Component window, editor, child;
+    window.setBounds (0, 0, 300, 200);
+    window.addAndMakeVisible (editor);
+    editor.setBounds (1, 0, 200, 100);
+    editor.addAndMakeVisible (child);
+    child.setBounds (0, 0, 100, 50);
+    juce::Image target (juce::Image::ARGB, 450, 300, true);
+    auto phaseOf = [&] (bool editorIsRoot)
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (1.5f));
+        if (editorIsRoot)
+            drawing::fillRepaintCellMask (g, editor);
+        else
+            drawing::repaintCellMask().valid = false;
+        drawing::BackdropCache entry;
+        paintFaceLayer (entry, g, child, "test", { 0, 0, 100, 50 }, [] (juce::Graphics&) {}, {});
+        return entry.alignedKey.fromLastOccurrenceOf ("|", false, false);
+    };
+    EXPECT_EQ (phaseOf (false), "0.50,0.00");
+    EXPECT_EQ (phaseOf (true), "0.00,0.00");
+    drawing::repaintCellMask().valid = false;
 }
 
 TEST (ImagerFace, KnobReadoutsRoundAsTheFaceShowsThem)
@@ -269,6 +323,14 @@ TEST (ImagerDisplays, MetersAndGaugeShowTheirValues)
         EXPECT_TRUE (testing::pixelMatches (image, 1116, 732, c.barFull ? teal : paletteInk ("well"), 3))
             << c.peak;
     }
+}
+
+TEST (ImagerDisplays, TheCorrelationMarkerStaysOnTheBar)
+{
+    const std::pair<double, float> cases[] = { { -1.0, 1086.0f }, { 0.0, 1236.0f }, { 1.0, 1386.0f },
+                                               { 0.63, 1330.5f }, { 3.0, 1386.0f }, { -7.0, 1086.0f } };
+    for (const auto& [c, x] : cases)
+        EXPECT_FLOAT_EQ (correlationMarkerX (c), x) << c;
 }
 
 TEST (ImagerDisplays, TheNewestTraceIsTheMostOpaque)
@@ -448,6 +510,54 @@ TEST (ImagerTimer, RepaintsOnlyWhatMoved)
                                                 { 1080, 680, 420, 210 } };
     for (const auto& area : areas)
         EXPECT_TRUE (area == meterRects[0] || area == meterRects[1] || area == meterRects[2]);
+}
+
+TEST (ImagerPresets, TenFactoryPresetsLoadAndSound)
+{
+    Fixture f;
+    auto& library = f.editor->presetLibrary();
+    const juce::StringArray expected { "Init",      "Wide and Clear", "Mono Bass", "Tight Low End",
+                                       "Airy Top",  "Vocal Focus",    "Wide Mix",  "Narrow Mix",
+                                       "Tilt Open", "Mid Side Open" };
+    juce::StringArray names;
+    for (const auto& preset : library.entries)
+    {
+        names.add (preset.name);
+        EXPECT_TRUE (preset.isFactory);
+        EXPECT_EQ (preset.category, "Factory");
+        EXPECT_EQ (preset.values.count ("bypass"), 0u);
+    }
+    EXPECT_EQ (names, expected); // the retired "Pan Law Natural" is not offered
+    for (int i = 0; i < (int) library.entries.size(); ++i)
+    {
+        SCOPED_TRACE (library.entries[(size_t) i].name);
+        ASSERT_TRUE (library.load (i));
+        f.processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double energy = 0.0;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int s = 0; s < 512; ++s)
+            {
+                buffer.setSample (0, s, 0.5f * std::sin ((float) (block * 512 + s) * 0.05f));
+                buffer.setSample (1, s, 0.5f * std::sin ((float) (block * 512 + s) * 0.031f));
+            }
+            f.processor.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 512; ++s)
+                {
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, s)));
+                    energy += buffer.getSample (c, s) * buffer.getSample (c, s);
+                }
+        }
+        EXPECT_GT (energy, 100.0);
+    }
+    ASSERT_TRUE (library.load (8));
+    EXPECT_EQ (f.value ("mode"), 1.0f);
+    EXPECT_NEAR (f.value ("width1"), 40.0f, 0.002f);
+    EXPECT_NEAR (f.value ("width4"), 160.0f, 0.002f);
+    EXPECT_EQ (library.currentName(), "Tilt Open");
 }
 
 TEST (ImagerMenus, ThemesScopeAndBypass)
