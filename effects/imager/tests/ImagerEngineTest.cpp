@@ -1,5 +1,6 @@
 #include "effects/imager/ImagerEngine.h"
 #include "testing/AllocationCounter.h"
+#include "testing/ReferenceScript.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <complex>
 #include <limits>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace corvane::imager
@@ -59,13 +62,22 @@ double gainDb (const std::vector<float>& h, double frequency)
     return 20.0 * std::log10 (std::abs (sum));
 }
 
-/** |H|² of a second-order Butterworth (bilinear, prewarped): what squaring it gives a
-    Linkwitz-Riley section's magnitude. */
-double butterSquaredDb (double frequency, double cutoff, bool high)
+/** scipy's squared second-order Butterworth designs at the three crossovers, per band, in dB at the
+    frequencies: imager_reference.py beside this file. */
+std::vector<std::vector<double>> referenceBandsDb (const std::array<double, 3>& xover,
+                                                   const std::vector<double>& frequencies)
 {
-    const double r = std::tan (pi * frequency / rate) / std::tan (pi * cutoff / rate);
-    const double rr = std::pow (high ? 1.0 / r : r, 4.0);
-    return 20.0 * std::log10 (1.0 / (1.0 + rr));
+    std::ostringstream input;
+    input.precision (17);
+    input << "case " << rate << ' ' << xover[0] << ' ' << xover[1] << ' ' << xover[2] << "\nfreqs";
+    for (double f : frequencies)
+        input << ' ' << f;
+    input << '\n';
+    std::string failure;
+    auto rows = testing::runReferenceScript (testing::scriptBeside (__FILE__, "imager_reference.py"),
+                                             input.str(), failure);
+    EXPECT_TRUE (failure.empty()) << failure;
+    return rows;
 }
 
 ImagerSettings soloed (int band)
@@ -139,37 +151,38 @@ TEST (ImagerEngine, ReturnsToTheExactInputOnceTheWetAmountSnaps)
 
 TEST (ImagerEngine, BandsSumToAFlatAllPassAndFollowTheirCrossovers)
 {
-    const ImagerSettings defaults;
-    const std::array<std::vector<float>, 4> bands { impulseResponse (soloed (0)),
-                                                    impulseResponse (soloed (1)),
-                                                    impulseResponse (soloed (2)),
-                                                    impulseResponse (soloed (3)) };
-    std::vector<float> sum (bands[0].size());
-    for (const auto& band : bands)
-        for (size_t i = 0; i < sum.size(); ++i)
-            sum[i] += band[i];
-    for (double f : { 30.0, 120.0, 500.0, 1200.0, 3000.0, 8000.0, 15000.0 })
-        EXPECT_NEAR (gainDb (sum, f), 0.0, 0.01) << f;
+    const std::array<double, 3> crossovers[] = { { 120.0, 1200.0, 8000.0 }, { 400.0, 4000.0, 16000.0 } };
+    for (const auto& xover : crossovers)
+    {
+        SCOPED_TRACE (xover[0]);
+        std::array<std::vector<float>, 4> bands;
+        for (int b = 0; b < 4; ++b)
+        {
+            auto s = soloed (b);
+            s.xover = xover;
+            bands[(size_t) b] = impulseResponse (s);
+        }
+        std::vector<float> sum (bands[0].size());
+        for (const auto& band : bands)
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] += band[i];
+        for (double f : { 30.0, 120.0, 500.0, 1200.0, 3000.0, 8000.0, 15000.0 })
+            EXPECT_NEAR (gainDb (sum, f), 0.0, 0.01) << f;
 
-    // Deep in a stop band the float output's own noise floor takes over: there it only has to be deep.
-    auto expectBand = [] (double measured, double expected)
-    {
-        if (expected > -60.0)
-            EXPECT_NEAR (measured, expected, 0.05);
-        else
-            EXPECT_LT (measured, -55.0);
-    };
-    const auto& x = defaults.xover;
-    for (double f : { 60.0, x[0], 400.0, x[1], 3000.0, x[2], 12000.0 })
-    {
-        SCOPED_TRACE (f);
-        const double lowA = butterSquaredDb (f, x[0], false), highA = butterSquaredDb (f, x[0], true);
-        const double lowB = butterSquaredDb (f, x[1], false), highB = butterSquaredDb (f, x[1], true);
-        const double lowC = butterSquaredDb (f, x[2], false), highC = butterSquaredDb (f, x[2], true);
-        expectBand (gainDb (bands[0], f), lowA);
-        expectBand (gainDb (bands[1], f), highA + lowB);
-        expectBand (gainDb (bands[2], f), highA + highB + lowC);
-        expectBand (gainDb (bands[3], f), highA + highB + highC);
+        const std::vector<double> frequencies { 60.0, xover[0], 400.0, xover[1], 3000.0, xover[2], 12000.0 };
+        const auto reference = referenceBandsDb (xover, frequencies);
+        ASSERT_EQ (reference.size(), 4u);
+        for (size_t b = 0; b < 4; ++b)
+            for (size_t k = 0; k < frequencies.size(); ++k)
+            {
+                const double expected = reference[b][k], measured = gainDb (bands[b], frequencies[k]);
+                // Deep in a stop band the float output's own noise floor takes over: there it only has
+                // to be deep.
+                if (expected > -60.0)
+                    EXPECT_NEAR (measured, expected, 0.05) << "band " << b << " at " << frequencies[k];
+                else
+                    EXPECT_LT (measured, -55.0) << "band " << b << " at " << frequencies[k];
+            }
     }
 }
 
