@@ -41,6 +41,11 @@ inline double first (Pair a)
 {
     return _mm_cvtsd_f64 (a.v);
 }
+/** The two lanes exchanged. */
+inline Pair swapped (Pair a)
+{
+    return { _mm_shuffle_pd (a.v, a.v, 1) };
+}
 inline double second (Pair a)
 {
     return _mm_cvtsd_f64 (_mm_unpackhi_pd (a.v, a.v));
@@ -69,6 +74,10 @@ inline Pair operator* (Pair x, Pair y)
 inline double first (Pair x)
 {
     return x.a;
+}
+inline Pair swapped (Pair x)
+{
+    return { x.b, x.a };
 }
 inline double second (Pair x)
 {

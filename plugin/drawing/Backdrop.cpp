@@ -2,6 +2,7 @@
 
 #include "design/tokens/Theme.h"
 #include "plugin/drawing/Layers.h"
+#include "plugin/drawing/RepaintCellMask.h"
 
 #include <cmath>
 
@@ -19,6 +20,17 @@ juce::String plainNumber (float value)
     if (value == std::floor (value) && std::abs (value) < 1.0e9f)
         return juce::String ((juce::int64) value);
     return juce::String (value);
+}
+
+/** The editor painting now when the component is on it, else the component's window: the pixel
+    phase must be taken where the image finally lands. */
+juce::Component* paintRootOf (juce::Component& component)
+{
+    const auto& root = repaintCellMask();
+    auto* editor = root.editor.getComponent();
+    if (root.valid && editor != nullptr && (editor == &component || editor->isParentOf (&component)))
+        return editor;
+    return component.getTopLevelComponent();
 }
 
 juce::String currentThemeId()
@@ -64,7 +76,7 @@ void BackdropCache::paintPixelAligned (juce::Graphics& g, juce::Component& compo
 {
     const auto s = pixelScale (g);
     float px = 0.0f, py = 0.0f;
-    if (auto* top = component.getTopLevelComponent())
+    if (auto* top = paintRootOf (component))
     {
         auto toTop = [&] (juce::Point<float> p)
         { return top->getLocalPoint (&component, p.transformedBy (transform)); };

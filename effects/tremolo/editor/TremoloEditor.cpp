@@ -19,15 +19,6 @@ namespace
 {
 constexpr float designWidth = 1396.0f, designHeight = 840.0f;
 
-/** A face region: names an area for accessibility and tests, draws and takes nothing. */
-std::unique_ptr<juce::Component> makeRegion (const juce::var& node)
-{
-    auto region = std::make_unique<juce::Component>();
-    region->setComponentID (node["id"].toString());
-    region->setInterceptsMouseClicks (false, false);
-    region->setBounds (drawing::readRect (node["bounds"]).toNearestInt());
-    return region;
-}
 } // namespace
 
 const drawing::Scene& tremoloScene()
@@ -63,14 +54,18 @@ Editor::Editor (Processor& processorToUse)
     };
     canvas.values = [this] (const juce::String& name) { return valueOf (name); };
 
-    buildKnobs (theme);
+    sceneControls.addKnobs (canvas, &tremoloScene, processor.parameterState(), theme);
     presetSet = processor.buildPresets();
-    buildTargets (theme);
+    sceneControls.addTargets (canvas, &tremoloScene, theme,
+                              [this] (drawing::Target& target, const juce::var& entry) {
+                                  wire (target, entry["id"].toString(), entry["label"].toString(),
+                                        drawing::readRect (entry["bounds"]));
+                              });
     buildDots();
     buildSwing();
     buildSteps();
-    buildRegions (theme);
-    collectConditions (theme);
+    sceneControls.addRegions (canvas, theme);
+    conditions = drawing::whenParameters (theme);
     canvas.watched = conditions;
 
     resized();
@@ -86,35 +81,6 @@ Editor::~Editor()
     canvas.values = nullptr;
 }
 
-void Editor::buildKnobs (const juce::var& theme)
-{
-    if (const auto* nodes = theme["knobs"].getArray())
-        for (int i = 0; i < nodes->size(); ++i)
-        {
-            const auto& node = nodes->getReference (i);
-            if ((bool) node["disabled"] || !node["id"].toString().contains (".parameter."))
-                continue;
-            auto& knob = *knobs.emplace_back (
-                std::make_unique<drawing::Knob> (&tremoloScene, processor.parameterState(), node,
-                                                 juce::Point<float>(), false, i, canvas.values));
-            canvas.addAndMakeVisible (knob);
-            knob.setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
-        }
-}
-
-void Editor::buildTargets (const juce::var& theme)
-{
-    if (const auto* nodes = theme["targets"].getArray())
-        for (const auto& node : *nodes)
-        {
-            auto& target = *targets.emplace_back (
-                std::make_unique<drawing::Target> (&tremoloScene, node, juce::Point<float>()));
-            wire (target, node["id"].toString(), node["label"].toString(),
-                  drawing::readRect (node["bounds"]));
-            canvas.addAndMakeVisible (target);
-        }
-}
-
 void Editor::buildDots()
 {
     const auto boxes = drawing::faceValue()["dots"]["boxes"];
@@ -125,7 +91,7 @@ void Editor::buildDots()
         node->setProperty ("id", "tremolo.parameter.pattern" +
                                      (i == 0 ? juce::String (".control") : ".option." + juce::String (i)));
         node->setProperty ("bounds", boxes[i]);
-        auto& dot = *targets.emplace_back (std::make_unique<drawing::Target> (
+        auto& dot = *sceneControls.targets.emplace_back (std::make_unique<drawing::Target> (
             &tremoloScene, juce::var (node.release()), juce::Point<float>()));
         dot.action = [this, i] { setFromFace (ids::pattern, (float) i); };
         canvas.addAndMakeVisible (dot);
@@ -161,22 +127,6 @@ void Editor::buildSteps()
                        [this] { canvas.repaint (displayBox ("well_box").toNearestInt()); });
 }
 
-void Editor::buildRegions (const juce::var& theme)
-{
-    if (const auto* nodes = theme["regions"].getArray())
-        for (const auto& node : *nodes)
-            canvas.addAndMakeVisible (*regions.emplace_back (makeRegion (node)));
-}
-
-void Editor::collectConditions (const juce::var& theme)
-{
-    for (const auto* list : { theme["layers"].getArray(), theme["texts"].getArray() })
-        if (list != nullptr)
-            for (const auto& item : *list)
-                if (item.hasProperty ("when"))
-                    conditions.addIfNotAlreadyThere (item["when"]["param"].toString());
-}
-
 void Editor::lookAndFeelChanged()
 {
     backdrop.key = {};
@@ -188,16 +138,14 @@ void Editor::lookAndFeelChanged()
 
 float Editor::faceScale() const
 {
-    return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
-                       (float) defaultWidth / designWidth);
+    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
+                               (float) defaultWidth);
 }
 
 void Editor::resized()
 {
-    const float s = faceScale();
-    const int x = juce::roundToInt (((float) getWidth() - designWidth * s) / 2.0f);
-    const int y = juce::roundToInt (((float) getHeight() - designHeight * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
+                      (float) defaultWidth);
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -313,14 +261,6 @@ plugin::MenuWithAnswer Editor::moreControlsMenu()
 void Editor::showMoreControls (juce::Component& target)
 {
     plugin::showMenuAsync (moreControlsMenu(), target);
-}
-
-drawing::Target* Editor::findTarget (const juce::String& label) const
-{
-    for (const auto& target : targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
 }
 
 juce::String Editor::conditionText() const

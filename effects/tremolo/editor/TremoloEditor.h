@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/face/SceneControls.h"
 #include "effects/tremolo/TremoloProcessor.h"
 #include "effects/tremolo/steps/StepEditor.h"
 #include "plugin/controls/ControlSlider.h"
@@ -75,7 +76,7 @@ public:
     StepEditor& steps() { return stepEditor; }
     juce::Slider& swingSlider() { return swing; }
     /** The target of that label, dots included; null when there is none. */
-    drawing::Target* findTarget (const juce::String& label) const;
+    drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     const juce::StringArray& conditionNames() const { return conditions; }
     double meter (int channel) const { return channel == 0 ? meterLeft : meterRight; }
     presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
@@ -88,13 +89,9 @@ public:
 
 private:
     void timerCallback() override;
-    void buildKnobs (const juce::var& theme);
-    void buildTargets (const juce::var& theme);
     void buildDots();
     void buildSwing();
     void buildSteps();
-    void buildRegions (const juce::var& theme);
-    void collectConditions (const juce::var& theme);
     void repaintArea (juce::Rectangle<int> area);
     void setFromFace (const juce::String& id, float value);
     juce::String conditionText() const;
@@ -108,9 +105,7 @@ private:
     Processor::Presets presetSet;
     juce::StringArray conditions;
     drawing::PaintMask mask;
-    std::vector<std::unique_ptr<drawing::Knob>> knobs;
-    std::vector<std::unique_ptr<drawing::Target>> targets;
-    std::vector<std::unique_ptr<juce::Component>> regions;
+    drawing::SceneControls sceneControls;
     SliderLook sliderLook;
     kit::ControlSlider swing;
     kit::PolledSliderAttachmentPtr swingAttachment;

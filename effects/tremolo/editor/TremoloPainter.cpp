@@ -4,6 +4,7 @@
 #include "effects/face/FaceText.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/FaceValue.h"
+#include "effects/face/StereoFace.h"
 #include "effects/tremolo/TremoloParameters.h"
 #include "effects/tremolo/TremoloProcessor.h"
 #include "effects/tremolo/display/DisplayGeometry.h"
@@ -255,37 +256,11 @@ juce::String readoutOf (Processor& processor, const juce::String& id)
 
 void paintReadouts (juce::Graphics& g, const FaceView& view, const juce::var& texts)
 {
-    juce::StringArray drawnKnobs;
-    bool presetDrawn = false;
-    if (const auto* items = texts.getArray())
-        for (const auto& text : *items)
-        {
-            if (!(bool) text["readout"])
-                continue;
-            const auto knob = text["knob"].toString();
-            if (knob.contains (".parameter."))
-            {
-                if (drawnKnobs.contains (knob))
-                    continue;
-                drawnKnobs.add (knob);
-                if (drawing::textNeedsPainting (g, text))
-                    drawing::paintSceneText (g, text,
-                                             readoutOf (view.processor, drawing::parameterIdOf (knob + ".")),
-                                             true, juce::Justification::centred);
-                continue;
-            }
-            if (!view.canvas.holds (text) || !drawing::textNeedsPainting (g, text))
-                continue;
-            if (text["class"].toString() == "preset-name")
-            {
-                if (!presetDrawn)
-                    drawing::paintSceneText (g, text, view.presetName + juce::String::fromUTF8 (" ⌄"), true,
-                                             juce::Justification::centred);
-                presetDrawn = true;
-                continue;
-            }
-            drawing::paintSceneText (g, text, {}, false, juce::Justification::centredLeft);
-        }
+    drawing::FaceTexts shown {
+        view.canvas.values, [&view] (const juce::String& id) { return raw (view.processor, id); },
+        [&view] (const juce::String& id, float) { return readoutOf (view.processor, id); }, view.presetName
+    };
+    drawing::paintFaceTexts (g, texts, shown);
 }
 } // namespace
 

@@ -1,0 +1,80 @@
+#include "effects/face/SceneControls.h"
+
+namespace corvane::drawing
+{
+void SceneControls::addKnobs (Canvas& canvas, SceneFunction scene, juce::AudioProcessorValueTreeState& tree,
+                              const juce::var& theme)
+{
+    if (const auto* nodes = theme["knobs"].getArray())
+        for (int i = 0; i < nodes->size(); ++i)
+        {
+            const auto& node = nodes->getReference (i);
+            if ((bool) node["disabled"] || !node["id"].toString().contains (".parameter."))
+                continue;
+            auto& knob = *knobs.emplace_back (
+                std::make_unique<Knob> (scene, tree, node, juce::Point<float>(), false, i, canvas.values));
+            canvas.addAndMakeVisible (knob);
+            knob.setBounds (readRect (node["ringBounds"]).toNearestInt());
+        }
+}
+
+void SceneControls::addTargets (Canvas& canvas, SceneFunction scene, const juce::var& theme,
+                                const std::function<void (Target&, const juce::var&)>& wire)
+{
+    if (const auto* nodes = theme["targets"].getArray())
+        for (const auto& node : *nodes)
+        {
+            auto& target =
+                *targets.emplace_back (std::make_unique<Target> (scene, node, juce::Point<float>()));
+            wire (target, node);
+            canvas.addAndMakeVisible (target);
+        }
+}
+
+void SceneControls::addRegions (juce::Component& canvas, const juce::var& theme)
+{
+    if (const auto* nodes = theme["regions"].getArray())
+        for (const auto& node : *nodes)
+        {
+            auto& region = *regions.emplace_back (std::make_unique<juce::Component>());
+            region.setComponentID (node["id"].toString());
+            region.setInterceptsMouseClicks (false, false);
+            region.setBounds (readRect (node["bounds"]).toNearestInt());
+            canvas.addAndMakeVisible (region);
+        }
+}
+
+Target* SceneControls::findTarget (const juce::String& label) const
+{
+    for (const auto& target : targets)
+        if (target->getName() == label)
+            return target.get();
+    return nullptr;
+}
+
+float faceScale (juce::Point<int> editorSize, juce::Point<float> design, float largestWidth)
+{
+    return juce::jmin ((float) editorSize.x / design.x, (float) editorSize.y / design.y,
+                       largestWidth / design.x);
+}
+
+void fitFace (juce::Component& canvas, juce::Point<int> editorSize, juce::Point<float> design,
+              float largestWidth)
+{
+    const float s = faceScale (editorSize, design, largestWidth);
+    const int x = juce::roundToInt (((float) editorSize.x - design.x * s) / 2.0f);
+    const int y = juce::roundToInt (((float) editorSize.y - design.y * s) / 2.0f);
+    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+}
+
+juce::StringArray whenParameters (const juce::var& theme)
+{
+    juce::StringArray names;
+    for (const auto* list : { theme["layers"].getArray(), theme["texts"].getArray() })
+        if (list != nullptr)
+            for (const auto& item : *list)
+                if (item.hasProperty ("when"))
+                    names.addIfNotAlreadyThere (item["when"]["param"].toString());
+    return names;
+}
+} // namespace corvane::drawing

@@ -1,0 +1,371 @@
+#include "effects/imager/ImagerEngine.h"
+
+#include "dsp/biquad/BiquadCascade.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace corvane::imager
+{
+namespace
+{
+constexpr double snapDistance = 1.0e-7;
+constexpr double pi = 3.14159265358979323846;
+
+double finiteOr (double value, double fallback)
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+/** One step of the 10 ms glide, landing on the target once close. */
+void glide (double& value, double target, double c)
+{
+    value += (target - value) * c;
+    if (std::abs (value - target) < snapDistance)
+        value = target;
+}
+} // namespace
+
+void ImagerEngine::Split::design (const std::array<dsp::BiquadCoefficients, 4>& c)
+{
+    lp1.coefficients = c[0];
+    lp2.coefficients = c[1];
+    hp1.coefficients = c[2];
+    hp2.coefficients = c[3];
+}
+
+void ImagerEngine::Split::reset()
+{
+    for (auto* q : { &lp1, &lp2, &hp1, &hp2 })
+        q->reset();
+}
+
+std::array<ImagerEngine::Split*, 6> ImagerEngine::Channel::splits()
+{
+    return { &a, &b, &c, &d, &e, &f };
+}
+
+void ImagerEngine::Channel::reset()
+{
+    for (auto* s : { &a, &b, &c, &d, &e, &f })
+        s->reset();
+}
+
+void ImagerEngine::setSettings (const ImagerSettings& s)
+{
+    current = s;
+    for (auto& w : current.width)
+        w = std::clamp (finiteOr (w, 1.0), -2.0, 2.0);
+    for (auto& f : current.xover)
+        f = std::clamp (finiteOr (f, 1000.0), 20.0, 20000.0);
+    current.xover[1] = std::max (current.xover[1], 1.2 * current.xover[0]);
+    current.xover[2] = std::max (current.xover[2], 1.2 * current.xover[1]);
+    current.outputDb = std::clamp (finiteOr (current.outputDb, 0.0), -60.0, 24.0);
+    updateCrossovers();
+}
+
+void ImagerEngine::prepare (double rate)
+{
+    sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    coefficient = 1.0 - std::exp (-1.0 / (0.01 * sampleRate));
+    designed = {};
+    updateCrossovers();
+    reset();
+}
+
+void ImagerEngine::reset()
+{
+    clearFilters();
+    const auto t = targets();
+    mid = t.mid;
+    side = t.side;
+    gain = t.gain;
+    mono = t.mono;
+    wet = t.wet;
+}
+
+void ImagerEngine::clearFilters()
+{
+    for (auto& channel : channels)
+        channel.reset();
+    filtersClear = true;
+}
+
+void ImagerEngine::updateCrossovers()
+{
+    if (current.xover == designed)
+        return;
+    designed = current.xover;
+    const auto low = designSplit (sampleRate, designed[0]);
+    const auto middle = designSplit (sampleRate, designed[1]);
+    const auto high = designSplit (sampleRate, designed[2]);
+    for (auto& channel : channels)
+    {
+        channel.a.design (low);
+        channel.b.design (middle);
+        channel.d.design (middle);
+        channel.c.design (high);
+        channel.e.design (high);
+        channel.f.design (high);
+    }
+}
+
+std::array<dsp::BiquadCoefficients, 4> ImagerEngine::designSplit (double fs, double frequency)
+{
+    const double f = std::max (std::min (frequency, 0.45 * fs), 5.0);
+    const double w = 2.0 * pi * f / fs;
+    const double cosW = std::cos (w);
+    const double alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
+    const double k = 1.0 + alpha;
+    const double a1 = -2.0 * cosW / k, a2 = (1.0 - alpha) / k;
+    const dsp::BiquadCoefficients lowPass { (1.0 - cosW) / 2.0 / k, (1.0 - cosW) / k, (1.0 - cosW) / 2.0 / k,
+                                            a1, a2 };
+    const dsp::BiquadCoefficients highPass { (1.0 + cosW) / 2.0 / k, -(1.0 + cosW) / k,
+                                             (1.0 + cosW) / 2.0 / k, a1, a2 };
+    return { lowPass, lowPass, highPass, highPass };
+}
+
+std::array<double, bandCount> ImagerEngine::effectiveWidths (const ImagerSettings& s)
+{
+    auto widths = s.width;
+    if (s.mode != tilt)
+        return widths;
+    const auto& x = s.xover;
+    const double centres[] = { std::sqrt (20.0 * x[0]), std::sqrt (x[0] * x[1]), std::sqrt (x[1] * x[2]),
+                               std::sqrt (20000.0 * x[2]) };
+    const double r = std::log (centres[3]) - std::log (centres[0]);
+    for (int b : { 1, 2 })
+    {
+        const double t = r > 0.0 ? (std::log (centres[b]) - std::log (centres[0])) / r : 0.0;
+        widths[(size_t) b] = widths[0] + (widths[3] - widths[0]) * t;
+    }
+    return widths;
+}
+
+std::pair<double, double> ImagerEngine::bandGains (int mode, double width)
+{
+    const double w = std::clamp (width, -2.0, 2.0);
+    if (mode == midSide)
+        return { w > 1.0 ? 2.0 - w : 1.0, std::min (w, 1.0) };
+    if (mode == panLaw)
+    {
+        const double a = std::abs (w) * pi / 4.0;
+        const double s = std::sqrt (2.0) * std::sin (a);
+        return { std::sqrt (2.0) * std::cos (a), w < 0.0 ? -s : s };
+    }
+    return { 1.0, w };
+}
+
+bool ImagerEngine::isNeutral (const ImagerSettings& s)
+{
+    if (std::any_of (s.solo.begin(), s.solo.end(), [] (bool on) { return on; }))
+        return false;
+    if (!(std::abs (s.outputDb) < 1.0e-12) || s.monoCheck)
+        return false;
+    for (double w : effectiveWidths (s))
+    {
+        const auto [m, sd] = bandGains (s.mode, w);
+        if (!(std::abs (m - 1.0) < 1.0e-12 && std::abs (sd - 1.0) < 1.0e-12))
+            return false;
+    }
+    return true;
+}
+
+ImagerEngine::Targets ImagerEngine::targets() const
+{
+    Targets t;
+    const auto widths = effectiveWidths (current);
+    const bool anySolo = std::any_of (current.solo.begin(), current.solo.end(), [] (bool on) { return on; });
+    for (size_t b = 0; b < (size_t) bandCount; ++b)
+    {
+        std::tie (t.mid[b], t.side[b]) = bandGains (current.mode, widths[b]);
+        if (anySolo && !current.solo[b])
+            t.mid[b] = t.side[b] = 0.0;
+    }
+    t.gain = std::pow (10.0, current.outputDb / 20.0);
+    t.mono = current.monoCheck ? 1.0 : 0.0;
+    t.wet = isNeutral (current) ? 0.0 : 1.0;
+    return t;
+}
+
+namespace
+{
+namespace bc = dsp::biquadcascade;
+
+/** One split's four filters with left in the first lane and right in the second: both channels
+    share coefficients, and a split's low-pass and high-pass pairs share their poles, so each
+    coefficient is loaded once for the four filters. */
+struct SplitLanes
+{
+    bc::Pair lb0, lb1, hb0, hb1, a1, a2;
+    std::array<bc::Pair, 4> s1, s2; ///< lp1, lp2, hp1, hp2
+
+    void load (const ImagerEngine::Split& left, const ImagerEngine::Split& right)
+    {
+        const auto& lp = left.lp1.coefficients;
+        const auto& hp = left.hp1.coefficients;
+        auto both = [] (double v) { return bc::pair (v, v); };
+        assert (lp[2] == lp[0] && hp[2] == hp[0]);
+        lb0 = both (lp[0]), lb1 = both (lp[1]);
+        hb0 = both (hp[0]), hb1 = both (hp[1]);
+        a1 = both (lp[3]), a2 = both (lp[4]);
+        const dsp::BiquadState* l[] = { &left.lp1, &left.lp2, &left.hp1, &left.hp2 };
+        const dsp::BiquadState* r[] = { &right.lp1, &right.lp2, &right.hp1, &right.hp2 };
+        for (size_t k = 0; k < 4; ++k)
+        {
+            s1[k] = bc::pair (l[k]->s1, r[k]->s1);
+            s2[k] = bc::pair (l[k]->s2, r[k]->s2);
+        }
+    }
+
+    void store (ImagerEngine::Split& left, ImagerEngine::Split& right) const
+    {
+        dsp::BiquadState* l[] = { &left.lp1, &left.lp2, &left.hp1, &left.hp2 };
+        dsp::BiquadState* r[] = { &right.lp1, &right.lp2, &right.hp1, &right.hp2 };
+        for (size_t k = 0; k < 4; ++k)
+        {
+            l[k]->s1 = bc::first (s1[k]), l[k]->s2 = bc::first (s2[k]);
+            r[k]->s1 = bc::second (s1[k]), r[k]->s2 = bc::second (s2[k]);
+        }
+    }
+
+    /** The transposed-direct-form-II step of BiquadState on both lanes, for the split designs,
+        whose b2 equals b0: b0 · x serves both, with the same result. */
+    bc::Pair step (size_t k, bc::Pair b0, bc::Pair b1, bc::Pair x)
+    {
+        const bc::Pair b0x = b0 * x;
+        const bc::Pair y = b0x + s1[k];
+        s1[k] = b1 * x - a1 * y + s2[k];
+        s2[k] = b0x - a2 * y;
+        return y;
+    }
+
+    std::pair<bc::Pair, bc::Pair> split (bc::Pair x)
+    {
+        const auto low = step (1, lb0, lb1, step (0, lb0, lb1, x));
+        const auto high = step (3, hb0, hb1, step (2, hb0, hb1, x));
+        return { low, high };
+    }
+
+    bc::Pair sum (bc::Pair x)
+    {
+        const auto [low, high] = split (x);
+        return low + high;
+    }
+
+    void clear()
+    {
+        s1.fill (bc::pair (0.0, 0.0));
+        s2.fill (bc::pair (0.0, 0.0));
+    }
+};
+
+/** The six splits of the network, A to F. */
+struct Lanes
+{
+    std::array<SplitLanes, 6> splits;
+
+    void clear()
+    {
+        for (auto& split : splits)
+            split.clear();
+    }
+};
+} // namespace
+
+void ImagerEngine::process (float* left, float* right, int count, bool bypass)
+{
+    if (bypass || left == nullptr || right == nullptr)
+        return;
+    const auto t = targets();
+    const double c = coefficient;
+    auto settledNow = [&]
+    { return mid == t.mid && side == t.side && gain == t.gain && mono == t.mono && wet == t.wet; };
+    bool settled = settledNow();
+    if (settled && wet == 0.0)
+    {
+        // Neutral: the input passes untouched, the filters held cleared for the next change.
+        if (!filtersClear)
+            clearFilters();
+        return;
+    }
+
+    Lanes lanes;
+    const auto splitsL = channels[0].splits(), splitsR = channels[1].splits();
+    for (size_t k = 0; k < lanes.splits.size(); ++k)
+        lanes.splits[k].load (*splitsL[k], *splitsR[k]);
+    bool cleared = filtersClear;
+
+    std::array<bc::Pair, bandCount> midGain, sideGain;
+    auto loadGains = [&]
+    {
+        for (size_t b = 0; b < (size_t) bandCount; ++b)
+        {
+            midGain[b] = bc::pair (0.5 * mid[b], 0.5 * mid[b]);
+            sideGain[b] = bc::pair (0.5 * side[b], 0.5 * side[b]);
+        }
+    };
+    loadGains();
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (!settled)
+        {
+            for (size_t b = 0; b < (size_t) bandCount; ++b)
+            {
+                glide (mid[b], t.mid[b], c);
+                glide (side[b], t.side[b], c);
+            }
+            glide (gain, t.gain, c);
+            glide (mono, t.mono, c);
+            glide (wet, t.wet, c);
+            loadGains();
+            settled = settledNow();
+        }
+
+        if (wet == 0.0 && t.wet == 0.0)
+        {
+            if (!cleared)
+                lanes.clear();
+            cleared = true;
+            continue;
+        }
+        cleared = false;
+
+        const double xL = std::isfinite (left[i]) ? (double) left[i] : 0.0;
+        const double xR = std::isfinite (right[i]) ? (double) right[i] : 0.0;
+        const bc::Pair x = bc::pair (xL, xR);
+        auto& [splitA, splitB, splitC, splitD, splitE, splitF] = lanes.splits;
+        const auto [lowA, highA] = splitA.split (x);
+        const auto [lowB, highB] = splitB.split (highA);
+        const auto [lowC, highC] = splitC.split (highB);
+        const bc::Pair bands[] = { splitE.sum (splitD.sum (lowA)), splitF.sum (lowB), lowC, highC };
+        // (L + R, L + R) and (L - R, R - L) of each band give (m + s, m - s) in one sum.
+        bc::Pair y = bc::pair (0.0, 0.0);
+        for (size_t b = 0; b < (size_t) bandCount; ++b)
+        {
+            const bc::Pair other = bc::swapped (bands[b]);
+            y = y + midGain[b] * (bands[b] + other) + sideGain[b] * (bands[b] - other);
+        }
+        double yL = gain * bc::first (y), yR = gain * bc::second (y);
+        if (mono > 0.0)
+        {
+            const double h = (yL + yR) * 0.5;
+            yL += (h - yL) * mono;
+            yR += (h - yR) * mono;
+        }
+        if (!std::isfinite (yL) || !std::isfinite (yR))
+        {
+            lanes.clear();
+            yL = yR = 0.0;
+        }
+        left[i] = (float) (xL + (yL - xL) * wet);
+        right[i] = (float) (xR + (yR - xR) * wet);
+    }
+
+    for (size_t k = 0; k < lanes.splits.size(); ++k)
+        lanes.splits[k].store (*splitsL[k], *splitsR[k]);
+    filtersClear = cleared;
+}
+} // namespace corvane::imager
