@@ -17,9 +17,10 @@ void clampFinite (double& value, double fallback, double low, double high) noexc
     value = std::clamp (value, low, high);
 }
 
-double frac (double x) noexcept
+/** The fraction of a phase in 0 .. 2, as x - floor(x) but without the call. */
+double wrap (double x) noexcept
 {
-    return x - std::floor (x);
+    return x >= 1.0 ? x - 1.0 : x;
 }
 
 void step (double& value, double target, double coefficient) noexcept
@@ -104,6 +105,8 @@ void Engine::setParameters (Settings& settings) noexcept
 {
     sanitise (settings);
     target = settings;
+    goal = blendTargets();
+    goalRate = target.sync ? syncedRate (target.tempo, target.division) : target.rate;
 }
 
 void Engine::prepare (double sampleRate, int)
@@ -135,7 +138,6 @@ Engine::Blends Engine::blendTargets() const noexcept
     b.extra = target.waveExtra > 0 ? 1.0 : 0.0;
     b.tape = target.variant == 1 ? 1.0 : 0.0;
     b.multi = target.variant == 2 ? 1.0 : 0.0;
-    b.compensation = blends.compensation;
     return b;
 }
 
@@ -156,16 +158,15 @@ void Engine::reset() noexcept
     peaks = {};
     lfoPhase = tapeClock = 0.0;
     smoothed = target;
-    if (target.sync)
-        smoothed.rate = syncedRate (target.tempo, target.division);
-    blends = blendTargets();
+    smoothed.rate = goalRate;
+    blends = goal;
     blends.compensation = 1.0;
 }
 
-void Engine::smooth() noexcept
+inline void Engine::smooth() noexcept
 {
     const double k = smoother;
-    step (smoothed.rate, target.sync ? syncedRate (target.tempo, target.division) : target.rate, k);
+    step (smoothed.rate, goalRate, k);
     step (smoothed.depth, target.depth, k);
     step (smoothed.manual, target.manual, k);
     step (smoothed.feedback, target.feedback, k);
@@ -178,7 +179,7 @@ void Engine::smooth() noexcept
     step (smoothed.stereoOffset, target.stereoOffset, k);
     step (smoothed.spread, target.spread, k);
 
-    const Blends t = blendTargets();
+    const Blends& t = goal;
     step (blends.throughZero, t.throughZero, k);
     step (blends.polarity, t.polarity, k);
     step (blends.shape, t.shape, k);
@@ -222,8 +223,9 @@ double Engine::readTap (int channel, double delay) const noexcept
     if (q < 0.0)
         q += length;
     const int i = (int) q;
+    const int next = i + 1 == length ? 0 : i + 1;
     const double a = line[(size_t) i];
-    return a + (line[(size_t) ((i + 1) % length)] - a) * (q - i);
+    return a + (line[(size_t) next] - a) * (q - i);
 }
 
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
@@ -276,7 +278,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
 
         const double x[2] = { xL, xR };
         double dry[2], wet[2], fb[2], in[2];
-        const int dryRead = (dryIndex + 1) % dryLength;
+        const int dryRead = dryIndex + 1 == dryLength ? 0 : dryIndex + 1;
         for (int c = 0; c < 2; ++c)
         {
             auto& ch = channels[(size_t) c];
@@ -284,7 +286,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             dryLine[(size_t) dryIndex] = x[c];
             dry[c] = dryLine[(size_t) dryRead];
 
-            const double p = frac (lfoPhase + (c == 0 ? 0.0 : smoothed.phase / 360.0));
+            const double p = wrap (lfoPhase + (c == 0 ? 0.0 : smoothed.phase / 360.0));
             double lfo = lfoAt (p);
             if (extra)
             {
@@ -317,7 +319,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                 const int stages = target.stages;
                 for (int k = 1; k < stages; ++k)
                 {
-                    const double pk = frac ((double) k / stages + p);
+                    const double pk = wrap ((double) k / stages + p);
                     const double bk = (k * 0.35 * smoothed.spread + 1.0) * base;
                     const double dk = std::min (maxDelay, modulatedDelay (bk, depthEff, lfoAt (pk), rate));
                     sum += readTap (c, dk);
@@ -373,7 +375,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             writeIndex = 0;
         if (++dryIndex == dryLength)
             dryIndex = 0;
-        lfoPhase = frac (lfoPhase + smoothed.rate / rate);
+        lfoPhase = wrap (lfoPhase + smoothed.rate / rate);
     }
 }
 } // namespace corvane::flanger

@@ -108,7 +108,8 @@ private:
     double lfoAt (double phase) const noexcept;
 
     Settings target, smoothed;
-    Blends blends;
+    Blends blends, goal;    // goal: the blends' targets of the current settings
+    double goalRate = 0.25; // the free or synced rate the smoothed rate moves toward
     std::array<std::vector<double>, 2> lines, dryLines;
     int writeIndex = 0, dryIndex = 0;
     int dryDelaySamples = 240;
