@@ -1,11 +1,12 @@
 // Corvane Flanger on stereo 48 kHz audio beside a plain loop that reads one linearly interpolated
 // tap of a sine-modulated delay per channel. Each benchmark reports x_realtime: seconds of audio
-// processed per second. Goal: at least 450x at the defaults. The comb benchmarks time the graph's
-// 2401 × 10 responses beside plain complex exponentials.
+// processed per second. Goal: at least 450x at the defaults. The comb benchmarks time a rebuild of
+// the graph's curves (2401 × 10 responses) beside as many plain complex exponentials.
 
 #include "effects/flanger/FlangerParameters.h"
 #include "effects/flanger/FlangerProcessor.h"
 #include "effects/flanger/FlangerResponse.h"
+#include "effects/flanger/graph/CombGraph.h"
 #include "testing/BenchmarkBlocks.h"
 
 #include <benchmark/benchmark.h>
@@ -116,18 +117,14 @@ void BM_PlainCombExponentials (benchmark::State& state)
 
 void BM_FlangerCombRebuild (benchmark::State& state)
 {
-    const corvane::flanger::Settings settings;
+    corvane::flanger::CombCurves curves;
+    int variant = 0;
     for (auto _ : state)
     {
-        double sum = 0.0;
-        for (int curve = 0; curve < combCurves; ++curve)
-        {
-            const double lfo = -1.0 + 2.0 * curve / (combCurves - 1);
-            for (int i = 0; i < combPoints; ++i)
-                sum += corvane::flanger::response (settings, 20.0 * std::pow (1000.0, i / (combPoints - 1.0)),
-                                                   lfo, sampleRate);
-        }
-        benchmark::DoNotOptimize (sum);
+        corvane::flanger::Settings settings;
+        settings.variant = (variant++ & 1) * 2; // a changed key every time, as a settings change gives
+        curves.rebuild (settings);
+        benchmark::DoNotOptimize (curves.centre.data());
     }
 }
 } // namespace
