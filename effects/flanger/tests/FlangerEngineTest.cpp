@@ -46,13 +46,6 @@ Output run (Settings settings, int length, int blockSize = 512, bool mono = fals
     return out;
 }
 
-Settings with (std::function<void (Settings&)> change)
-{
-    Settings s;
-    change (s);
-    return s;
-}
-
 TEST (FlangerEngine, BeforePrepareNothingIsTouched)
 {
     Engine engine;
@@ -135,7 +128,7 @@ TEST (FlangerEngine, MonoTakesTheLeftInputAsBothChannelsAndWritesOnlyTheLeft)
 TEST (FlangerEngine, ANotANumberInputIsSilence)
 {
     Engine withNaN, withZero;
-    Settings s = with ([] (Settings& x) { x.feedback = 0.9; });
+    Settings s = test::with ([] (Settings& x) { x.feedback = 0.9; });
     for (auto* engine : { &withNaN, &withZero })
     {
         auto copy = s;
@@ -156,7 +149,7 @@ TEST (FlangerEngine, ANotANumberInputIsSilence)
 TEST (FlangerEngine, ANotANumberManualDelayActsAsFiveMilliseconds)
 {
     const auto defaults = run ({}, 4096);
-    const auto fromNaN = run (with ([] (Settings& s) { s.manual = nan; }), 4096);
+    const auto fromNaN = run (test::with ([] (Settings& s) { s.manual = nan; }), 4096);
     EXPECT_EQ (fromNaN.left, defaults.left);
     EXPECT_EQ (fromNaN.right, defaults.right);
 }
@@ -165,13 +158,13 @@ TEST (FlangerEngine, OutputDoesNotDependOnTheBlockSize)
 {
     const Settings cases[] = {
         {},
-        with (
+        test::with (
             [] (Settings& s)
             {
                 s.variant = 1;
                 s.feedback = 0.8;
             }),
-        with (
+        test::with (
             [] (Settings& s)
             {
                 s.variant = 2;
@@ -179,7 +172,7 @@ TEST (FlangerEngine, OutputDoesNotDependOnTheBlockSize)
                 s.waveExtra = 3;
                 s.rate = 7.0;
             }),
-        with (
+        test::with (
             [] (Settings& s)
             {
                 s.stereoMode = 2;
@@ -258,47 +251,30 @@ TEST (FlangerEngine, RandomToNoneFadesTheHeldValueOutWithoutASquare)
     Settings random = test::delayProbe();
     random.rate = 2.0;
     random.waveExtra = 3;
+    const int switchAt = 28800, length = 28800 + 4800;
+    /** The left delays of a ramp, the extra waveform switched off from switchAt on. */
+    const auto delaysSwitchedOff = [&] (Settings settings)
+    {
+        Engine engine;
+        engine.setParameters (settings);
+        engine.prepare (sampleRate);
+        int done = 0;
+        return test::delaysOfRamp (length, 480,
+                                   [&] (float* l, float* r, int n)
+                                   {
+                                       if (done >= switchAt)
+                                       {
+                                           settings.waveExtra = 0;
+                                           engine.setParameters (settings);
+                                       }
+                                       engine.process (l, r, n, false);
+                                       done += n;
+                                   })[0];
+    };
+    const auto extraDelays = delaysSwitchedOff (random);
     Settings plain = random;
     plain.waveExtra = 0;
-    Engine withExtra, reference;
-    for (auto [engine, settings] : { std::pair { &withExtra, random }, std::pair { &reference, plain } })
-    {
-        engine->setParameters (settings);
-        engine->prepare (sampleRate);
-    }
-    const int switchAt = 28800, length = 28800 + 4800;
-    int done = 0;
-    const auto process = [&] (Engine& engine, Settings settings)
-    {
-        return [&engine, settings, &done, switchAt] (float* l, float* r, int n) mutable
-        {
-            if (done >= switchAt)
-            {
-                settings.waveExtra = 0;
-                engine.setParameters (settings);
-            }
-            engine.process (l, r, n, false);
-        };
-    };
-    auto withProcess = process (withExtra, random);
-    auto referenceProcess = process (reference, plain);
-    std::vector<double> extraDelays, referenceDelays;
-    {
-        done = 0;
-        extraDelays = test::delaysOfRamp (length, 480,
-                                          [&] (float* l, float* r, int n)
-                                          {
-                                              withProcess (l, r, n);
-                                              done += n;
-                                          })[0];
-        done = 0;
-        referenceDelays = test::delaysOfRamp (length, 480,
-                                              [&] (float* l, float* r, int n)
-                                              {
-                                                  referenceProcess (l, r, n);
-                                                  done += n;
-                                              })[0];
-    }
+    const auto referenceDelays = delaysSwitchedOff (plain);
     const double swing = 5.0 * 48.0 - 1.0; // samples per unit of LFO at full depth
     const auto extraAt = [&] (int i, double fade)
     {

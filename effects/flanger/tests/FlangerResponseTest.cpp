@@ -1,5 +1,6 @@
 #include "effects/flanger/FlangerResponse.h"
 #include "effects/flanger/FlangerEngine.h"
+#include "effects/flanger/tests/FlangerTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace corvane::flanger
 {
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using test::sampleRate;
 constexpr double twoPi = 6.283185307179586;
 
 /** The engine's gain in dB at a frequency, measured on the left output with a still LFO: a sine
@@ -40,13 +41,6 @@ double measuredDb (Settings settings, double frequency)
     return 20.0 * std::log10 (amplitude / 0.2);
 }
 
-Settings with (std::function<void (Settings&)> change)
-{
-    Settings s;
-    change (s);
-    return s;
-}
-
 TEST (FlangerResponse, MatchesTheEngineWithAStillLfo)
 {
     struct Case
@@ -56,35 +50,35 @@ TEST (FlangerResponse, MatchesTheEngineWithAStillLfo)
     };
     const Case cases[] = {
         { "through-zero, positive feedback", {} },
-        { "standard", with ([] (Settings& s) { s.throughZero = false; }) },
-        { "negative feedback", with (
+        { "standard", test::with ([] (Settings& s) { s.throughZero = false; }) },
+        { "negative feedback", test::with (
                                    [] (Settings& s)
                                    {
                                        s.feedback = -0.7;
                                        s.manual = 2.5;
                                    }) },
-        { "inverted wet", with (
+        { "inverted wet", test::with (
                               [] (Settings& s)
                               {
                                   s.invert = true;
                                   s.mix = 0.7;
                                   s.feedback = 0.6;
                               }) },
-        { "multi-stage", with (
+        { "multi-stage", test::with (
                              [] (Settings& s)
                              {
                                  s.variant = 2;
                                  s.stages = 4;
                                  s.feedback = 0.5;
                              }) },
-        { "extreme voicing, no low cut", with (
+        { "extreme voicing, no low cut", test::with (
                                              [] (Settings& s)
                                              {
                                                  s.voicing = 2;
                                                  s.feedback = 0.6;
                                                  s.lowCut = 0.0;
                                              }) },
-        { "auto gain and output", with (
+        { "auto gain and output", test::with (
                                       [] (Settings& s)
                                       {
                                           s.autoGain = true;
@@ -111,7 +105,7 @@ TEST (FlangerResponse, MatchesTheEngineWithAStillLfo)
 TEST (FlangerResponse, APlainCombHasItsNotchesAtOddHalfCycles)
 {
     // 5 ms is 240 samples: notches at 100 Hz and its odd multiples, peaks of 0 dB between.
-    const Settings comb = with (
+    const Settings comb = test::with (
         [] (Settings& s)
         {
             s.feedback = 0.0;
@@ -138,16 +132,16 @@ TEST (FlangerResponse, FlatCasesReadTheirGainEverywhere)
     };
     const Case cases[] = {
         { "mix 0 is the output gain",
-          with (
+          test::with (
               [] (Settings& s)
               {
                   s.mix = 0.0;
                   s.output = -7.5;
               }),
           -7.5 },
-        { "mix 0 at the defaults", with ([] (Settings& s) { s.mix = 0.0; }), 0.0 },
+        { "mix 0 at the defaults", test::with ([] (Settings& s) { s.mix = 0.0; }), 0.0 },
         { "all wet without feedback",
-          with (
+          test::with (
               [] (Settings& s)
               {
                   s.mix = 1.0;
@@ -175,7 +169,7 @@ TEST (FlangerResponse, TheLongestDelay)
     EXPECT_NEAR (maxDelayMs ({}, sampleRate), 5.0 + (5.0 - 1000.0 / 48000.0) * 0.75, 1e-12);
     EXPECT_NEAR (maxDelayMs ({}, sampleRate), 8.734, 1e-3);
     // Eight stages: the last tap's base is (7 × 0.35 + 1) × 5 ms, at full depth almost twice that.
-    const Settings eight = with (
+    const Settings eight = test::with (
         [] (Settings& s)
         {
             s.variant = 2;
@@ -184,7 +178,7 @@ TEST (FlangerResponse, TheLongestDelay)
         });
     EXPECT_NEAR (maxDelayMs (eight, sampleRate), 2.0 * 17.25 - 1000.0 / 48000.0, 1e-9);
     // Read raw: a variant beyond multi-stage is none of the modes, a voicing of 5 is wide.
-    const Settings beyond = with (
+    const Settings beyond = test::with (
         [] (Settings& s)
         {
             s.variant = 7;

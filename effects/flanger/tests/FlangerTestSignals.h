@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace corvane::flanger::test
@@ -14,6 +15,14 @@ inline constexpr double sampleRate = 48000.0;
 /** A small ramp through a wet-only, feedback-free, through-zero flanger comes out as the ramp at
     the modulated delay, so the output gives the delay of every sample back. */
 inline constexpr float rampStep = 1e-5f;
+
+/** The default settings with a change. */
+inline Settings with (const std::function<void (Settings&)>& change)
+{
+    Settings s;
+    change (s);
+    return s;
+}
 
 inline Settings delayProbe()
 {

@@ -1,4 +1,5 @@
 #include "effects/flanger/graph/CombGraph.h"
+#include "effects/flanger/tests/FlangerTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,10 @@ namespace corvane::flanger
 {
 namespace
 {
-Settings with (std::function<void (Settings&)> change)
-{
-    Settings s;
-    change (s);
-    return s;
-}
-
 TEST (CombGraph, TheResponseKeyOfTheDefaults)
 {
     EXPECT_EQ (responseKey ({}), "0.750000|0.400000|0.500000|5.000000|50.000|8000.000|0.000|1.000000|014100");
-    EXPECT_EQ (responseKey (with (
+    EXPECT_EQ (responseKey (test::with (
                    [] (Settings& s)
                    {
                        s.variant = 2;
@@ -87,9 +81,9 @@ TEST (CombGraph, AllDryLiesOnTheOutputGainAndOutOfRangeValuesDrawAtTheEdges)
         float y;
     };
     const Case cases[] = {
-        { "mix 0 at 0 dB", with ([] (Settings& s) { s.mix = 0.0; }), graph::yOfDecibels (0.0) },
+        { "mix 0 at 0 dB", test::with ([] (Settings& s) { s.mix = 0.0; }), graph::yOfDecibels (0.0) },
         { "mix 0 at -9 dB",
-          with (
+          test::with (
               [] (Settings& s)
               {
                   s.mix = 0.0;
@@ -98,7 +92,7 @@ TEST (CombGraph, AllDryLiesOnTheOutputGainAndOutOfRangeValuesDrawAtTheEdges)
           graph::yOfDecibels (-9.0) },
         // An inverted wet at the dry's own delay cancels it: -120 dB, drawn at the bottom.
         { "cancelled",
-          with (
+          test::with (
               [] (Settings& s)
               {
                   s.mix = 0.5;
@@ -120,7 +114,7 @@ TEST (CombGraph, AllDryLiesOnTheOutputGainAndOutOfRangeValuesDrawAtTheEdges)
     }
     // Strong resonance goes beyond +12 dB: those points sit on the top line, none above it.
     CombCurves loud;
-    loud.rebuild (with (
+    loud.rebuild (test::with (
         [] (Settings& s)
         {
             s.feedback = 0.95;
@@ -141,7 +135,7 @@ TEST (CombGraph, TheTimeViewCountsCyclesAndPhase)
 {
     // Synced at 120 BPM to "1/4": 2 Hz, ten cycles over five seconds, ten upward crossings of the
     // base delay counted from the start; half a cycle apart the right curve mirrors the left.
-    const Settings s = with (
+    const Settings s = test::with (
         [] (Settings& x)
         {
             x.sync = true;
