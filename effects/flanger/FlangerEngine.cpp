@@ -236,7 +236,6 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     const int length = (int) lines[0].size();
     const int dryLength = (int) dryLines[0].size();
     const double maxDelay = (double) (length - 3);
-    const double msToSamples = rate / 1000.0;
     double gainDb = smoothed.output, gain = std::pow (10.0, gainDb / 20.0);
 
     for (int n = 0; n < count; ++n)
@@ -308,7 +307,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                 smoothed.manual;
             double d = modulatedDelay (base, depthEff, lfo, rate);
             if (tape)
-                d = std::max (d + wow * msToSamples, 1.0);
+                d = std::max (d + rate * wow / 1000.0, 1.0);
             d = std::min (d, maxDelay);
             const double tap = readTap (c, d);
 

@@ -111,6 +111,30 @@ TEST (FlangerEngine, TheLinesAndTheDryDelayFollowTheRate)
     EXPECT_NEAR (*std::max_element (delays[0].begin() + 2000, delays[0].end()), 479.0, 0.02);
 }
 
+TEST (FlangerEngine, TheDryDelayIsFiveMillisecondsOfTheSanitisedRate)
+{
+    struct Case
+    {
+        double rate;
+        int dryDelay;
+    };
+    for (const auto& c : { Case { 48000.0, 240 }, Case { 44100.0, 221 }, Case { 22050.0, 110 },
+                           Case { nan, 240 }, Case { 1000.0, 40 }, Case { 1e9, 1920 } })
+    {
+        Engine engine;
+        Settings s;
+        engine.setParameters (s);
+        engine.prepare (c.rate);
+        EXPECT_EQ (engine.dryDelay(), c.dryDelay) << c.rate;
+        // The dry path really is that long: bypassed, an impulse comes out dryDelay samples later.
+        std::vector<float> left (2048, 0.0f), right (2048, 0.0f);
+        left[3] = right[3] = 1.0f;
+        engine.process (left.data(), right.data(), 2048, true);
+        EXPECT_EQ (left[(size_t) (3 + c.dryDelay)], 1.0f) << c.rate;
+        EXPECT_EQ (right[(size_t) (3 + c.dryDelay)], 1.0f) << c.rate;
+    }
+}
+
 TEST (FlangerEngine, MonoTakesTheLeftInputAsBothChannelsAndWritesOnlyTheLeft)
 {
     const auto mono = run ({}, 6000, 512, true);
@@ -123,6 +147,53 @@ TEST (FlangerEngine, MonoTakesTheLeftInputAsBothChannelsAndWritesOnlyTheLeft)
     auto left = noise (6000, 1), right = noise (6000, 1);
     engine.process (left.data(), right.data(), 6000, false);
     EXPECT_EQ (mono.left, left);
+}
+
+TEST (FlangerEngine, MonoModeAndNoWidthCollapseTheWetToTheMiddle)
+{
+    struct Case
+    {
+        const char* what;
+        Settings settings;
+        bool same;
+    };
+    const Case cases[] = {
+        { "stereo", test::with ([] (Settings& s) { s.mix = 1.0; }), false },
+        { "mono mode",
+          test::with (
+              [] (Settings& s)
+              {
+                  s.mix = 1.0;
+                  s.stereoMode = 0;
+              }),
+          true },
+        { "no width",
+          test::with (
+              [] (Settings& s)
+              {
+                  s.mix = 1.0;
+                  s.width = 0.0;
+              }),
+          true },
+        { "cross at full width",
+          test::with (
+              [] (Settings& s)
+              {
+                  s.mix = 1.0;
+                  s.stereoMode = 2;
+              }),
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        Engine engine;
+        auto settings = c.settings;
+        engine.setParameters (settings);
+        engine.prepare (sampleRate);
+        auto left = noise (4096, 9), right = noise (4096, 10);
+        engine.process (left.data(), right.data(), 4096, false);
+        EXPECT_EQ (left == right, c.same) << c.what;
+    }
 }
 
 TEST (FlangerEngine, ANotANumberInputIsSilence)
