@@ -104,6 +104,7 @@ Engine::Engine() noexcept = default;
 void Engine::setParameters (Settings& settings) noexcept
 {
     sanitise (settings);
+    settled = settled && tieSettings (settings) == tieSettings (target);
     target = settings;
     goal = blendTargets();
     goalRate = target.sync ? syncedRate (target.tempo, target.division) : target.rate;
@@ -161,35 +162,48 @@ void Engine::reset() noexcept
     smoothed.rate = goalRate;
     blends = goal;
     blends.compensation = 1.0;
+    settled = false;
 }
 
-inline void Engine::smooth() noexcept
+void Engine::smooth (Settings& s, Blends& b) const noexcept
 {
     const double k = smoother;
-    step (smoothed.rate, goalRate, k);
-    step (smoothed.depth, target.depth, k);
-    step (smoothed.manual, target.manual, k);
-    step (smoothed.feedback, target.feedback, k);
-    step (smoothed.mix, target.mix, k);
-    step (smoothed.output, target.output, k);
-    step (smoothed.phase, target.phase, k);
-    step (smoothed.width, target.width, k);
-    step (smoothed.lowCut, target.lowCut, k);
-    step (smoothed.highCut, target.highCut, k);
-    step (smoothed.stereoOffset, target.stereoOffset, k);
-    step (smoothed.spread, target.spread, k);
+    step (s.rate, goalRate, k);
+    step (s.depth, target.depth, k);
+    step (s.manual, target.manual, k);
+    step (s.feedback, target.feedback, k);
+    step (s.mix, target.mix, k);
+    step (s.output, target.output, k);
+    step (s.phase, target.phase, k);
+    step (s.width, target.width, k);
+    step (s.lowCut, target.lowCut, k);
+    step (s.highCut, target.highCut, k);
+    step (s.stereoOffset, target.stereoOffset, k);
+    step (s.spread, target.spread, k);
 
-    const Blends& t = goal;
-    step (blends.throughZero, t.throughZero, k);
-    step (blends.polarity, t.polarity, k);
-    step (blends.shape, t.shape, k);
-    step (blends.depth, t.depth, k);
-    step (blends.feedback, t.feedback, k);
-    step (blends.mono, t.mono, k);
-    step (blends.cross, t.cross, k);
-    step (blends.extra, t.extra, k);
-    step (blends.tape, t.tape, k);
-    step (blends.multi, t.multi, k);
+    step (b.throughZero, goal.throughZero, k);
+    step (b.polarity, goal.polarity, k);
+    step (b.shape, goal.shape, k);
+    step (b.depth, goal.depth, k);
+    step (b.feedback, goal.feedback, k);
+    step (b.mono, goal.mono, k);
+    step (b.cross, goal.cross, k);
+    step (b.extra, goal.extra, k);
+    step (b.tape, goal.tape, k);
+    step (b.multi, goal.multi, k);
+
+    const double fbEff = std::clamp (s.feedback * b.feedback, -0.95, 0.95);
+    const double compensationTarget =
+        target.autoGain ? 1.0 / std::sqrt (s.mix / (1.0 - fbEff * fbEff) + (1.0 - s.mix)) : 1.0;
+    step (b.compensation, compensationTarget, k);
+}
+
+bool Engine::smoothingHasSettled() const noexcept
+{
+    auto s = smoothed;
+    auto b = blends;
+    smooth (s, b);
+    return tieSmoothed (s) == tieSmoothed (smoothed) && tieBlends (b) == tieBlends (blends);
 }
 
 void Engine::updateFilters() noexcept
@@ -240,15 +254,13 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
 
     for (int n = 0; n < count; ++n)
     {
-        smooth();
+        if (!settled)
+            smooth (smoothed, blends);
         if (target.waveExtra > 0)
             rememberedExtra = target.waveExtra;
         const double fbEff = std::clamp (smoothed.feedback * blends.feedback, -0.95, 0.95);
         const double depthEff = std::min (smoothed.depth * blends.depth, 1.0);
         const double mix = smoothed.mix;
-        const double compensationTarget =
-            target.autoGain ? 1.0 / std::sqrt (mix / (1.0 - fbEff * fbEff) + (1.0 - mix)) : 1.0;
-        step (blends.compensation, compensationTarget, smoother);
 
         const bool tape = blends.tape > 0.0 || target.variant == 1;
         const bool multi = blends.multi > 0.0 || target.variant == 2;
@@ -376,5 +388,8 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             dryIndex = 0;
         lfoPhase = wrap (lfoPhase + smoothed.rate / rate);
     }
+    // Once a step moves nothing, none will until the targets change: skipping them is exact.
+    if (!settled)
+        settled = smoothingHasSettled();
 }
 } // namespace corvane::flanger

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace corvane::flanger
@@ -103,13 +104,33 @@ private:
     };
 
     Blends blendTargets() const noexcept;
-    void smooth() noexcept;
+    /** One per-sample step of the smoothed settings and the blends toward their targets. */
+    void smooth (Settings& settings, Blends& blendValues) const noexcept;
+    bool smoothingHasSettled() const noexcept;
+
+    static auto tieSmoothed (const Settings& s) noexcept
+    {
+        return std::tie (s.rate, s.depth, s.manual, s.feedback, s.mix, s.output, s.phase, s.width, s.lowCut,
+                         s.highCut, s.stereoOffset, s.spread);
+    }
+    static auto tieSettings (const Settings& s) noexcept
+    {
+        return std::tuple_cat (tieSmoothed (s), std::tie (s.tempo, s.division, s.shape, s.sync, s.throughZero,
+                                                          s.invert, s.variant, s.voicing, s.stages,
+                                                          s.stereoMode, s.waveExtra, s.autoGain));
+    }
+    static auto tieBlends (const Blends& b) noexcept
+    {
+        return std::tie (b.throughZero, b.polarity, b.shape, b.depth, b.feedback, b.mono, b.cross, b.extra,
+                         b.tape, b.multi, b.compensation);
+    }
     void updateFilters() noexcept;
     double lfoAt (double phase) const noexcept;
 
     Settings target, smoothed;
     Blends blends, goal;    // goal: the blends' targets of the current settings
     double goalRate = 0.25; // the free or synced rate the smoothed rate moves toward
+    bool settled = false;   // the smoothed values sit still at the current targets
     std::array<std::vector<double>, 2> lines, dryLines;
     int writeIndex = 0, dryIndex = 0;
     int dryDelaySamples = 240;
