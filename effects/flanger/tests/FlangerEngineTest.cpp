@@ -265,6 +265,37 @@ TEST (FlangerEngine, OutputDoesNotDependOnTheBlockSize)
     }
 }
 
+TEST (FlangerEngine, SettledSmoothingIsSkippedExactlyAndWakesOnAChange)
+{
+    // In blocks of 64 the engine finds its smoothing settled (it starts on its targets) and skips
+    // it; in one long block it never checks. Both must give the same samples.
+    constexpr int length = 16384;
+    EXPECT_EQ (run ({}, length, 64).left, run ({}, length, length).left);
+
+    // Settled, then the feedback moves: the change must be heard, gliding in from the old value.
+    const auto render = [] (bool change)
+    {
+        Engine engine;
+        Settings s;
+        engine.setParameters (s);
+        engine.prepare (sampleRate);
+        auto left = noise (8192, 13), right = noise (8192, 14);
+        for (int start = 0; start < 8192; start += 64)
+        {
+            if (change && start == 4096)
+            {
+                s.feedback = -0.7;
+                engine.setParameters (s);
+            }
+            engine.process (left.data() + start, right.data() + start, 64, false);
+        }
+        return left;
+    };
+    const auto changed = render (true), unchanged = render (false);
+    EXPECT_TRUE (std::equal (changed.begin(), changed.begin() + 4096, unchanged.begin()));
+    EXPECT_NE (changed[4096 + 1000], unchanged[4096 + 1000]);
+}
+
 TEST (FlangerEngine, BypassDelaysTheDryByExactlyTheDryDelayAndKeepsTheWetRunning)
 {
     Engine bypassed, running;
