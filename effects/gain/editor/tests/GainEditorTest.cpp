@@ -5,6 +5,7 @@
 #include "effects/gain/editor/tests/GainFixture.h"
 #include "plugin/presets/PresetBrowserModel.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,29 @@ TEST_F (GainEditorTest, PaintsItsFaceInEveryThemeAndKeepsScreenshots)
                 << theme << " at " << p.toString() << ": "
                 << image.getPixelAt (p.x, p.y).toDisplayString (true);
     }
+}
+
+TEST_F (GainEditorTest, TheBackdropRendersOncePerConditionState)
+{
+    corvane::testing::paintInTheme (*editor, 1);
+    const int first = editor->backdropCache().renders;
+    corvane::testing::paintInTheme (*editor, 1);
+    set (processor, ids::pan, 0.4f); // no condition names it
+    corvane::testing::paintInTheme (*editor, 1);
+    EXPECT_EQ (editor->backdropCache().renders, first);
+    const std::pair<const char*, float> changes[] = { { ids::mono, 1.0f },
+                                                      { ids::gain, -6.0f },
+                                                      { ids::gain, -6.5f } };
+    for (const auto& [id, value] : changes)
+    {
+        set (processor, id, value);
+        corvane::testing::paintInTheme (*editor, 1);
+    }
+    click ("Compare B");
+    corvane::testing::paintInTheme (*editor, 1);
+    click ("Category Gain");
+    corvane::testing::paintInTheme (*editor, 1);
+    EXPECT_EQ (editor->backdropCache().renders, first + 5);
 }
 
 TEST_F (GainEditorTest, ScalesWithinItsLimitsAndOpensRepeatedly)
@@ -386,25 +410,16 @@ TEST_F (GainEditorTest, FactoryPresetsLoadAndSound)
         EXPECT_EQ (plain (processor, ids::bypass), 1.0f);
         set (processor, ids::bypass, 0.0f);
         processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
+        auto buffer = corvane::testing::noiseBuffer (2, 4096, i + 1);
+        corvane::testing::renderInBlocks (processor, buffer, 512);
         double energy = 0.0;
-        for (int block = 0; block < 8; ++block)
-        {
-            for (int s = 0; s < 512; ++s)
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < buffer.getNumSamples(); ++n)
             {
-                buffer.setSample (0, s, 0.5f * std::sin ((float) (block * 512 + s) * 0.05f));
-                buffer.setSample (1, s, 0.3f * std::sin ((float) (block * 512 + s) * 0.031f));
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, n)));
+                energy += buffer.getSample (c, n) * buffer.getSample (c, n);
             }
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < 512; ++s)
-                {
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, s)));
-                    energy += buffer.getSample (c, s) * buffer.getSample (c, s);
-                }
-        }
-        EXPECT_GT (energy, 10.0);
+        EXPECT_GT (energy, 50.0);
         EXPECT_EQ (library.currentName(), library.entries[(size_t) i].name);
         set (processor, ids::bypass, 1.0f);
     }
