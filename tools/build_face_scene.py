@@ -28,7 +28,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE
-  target   ID LABEL X Y W H                     disabled input (the "input" role)
+  target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
 Display rows (each takes themes=THEME,THEME for rows that hold in those themes only; a later row
@@ -47,7 +47,8 @@ Rows and options of the library format (which needs no design row):
                                                 variant=KEY:N (a layer of variant N of group KEY)
   text rows                                     variant=KEY:N (a recoloured text of that variant)
   knob rows                                     position=P:MIN:MAX disabled
-  slider   ID X Y W H FRACTION INK              thumb=W:H
+  slider   ID X Y W H FRACTION INK              thumb=W:H vertical
+  graph    A B C D E F                          "graph" "transform": the graph's units into the face's
   meter    X Y W H FILL TRACK
   range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
   toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
@@ -67,7 +68,7 @@ FONT = '"Noto Sans", sans-serif'
 MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
-           "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
+           "class", "type", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
@@ -90,7 +91,7 @@ def split_options(fields):
         key, eq, value = field.partition("=")
         if eq and key in OPTIONS:
             options[key] = value
-        elif field in ("readout", "disabled", "inset", "on", "input"):
+        elif field in ("readout", "disabled", "inset", "on", "input", "vertical"):
             options[field] = True
         else:
             plain.append(field)
@@ -335,7 +336,8 @@ def library_scenes(face, theme):
             x, y, w, h = numbers(f[1:5])
             tw, th = rect(options["thumb"].replace(":", ",")) if "thumb" in options else (h, h)
             paint["sliders"].append({"id": f[0], "bounds": [x, y, w, h], "fraction": float(f[5]),
-                                     "thumbWidth": tw, "thumbHeight": th, "ink": face.ink(theme, f[6])})
+                                     "thumbWidth": tw, "thumbHeight": th, "ink": face.ink(theme, f[6]),
+                                     "vertical": bool(options.get("vertical"))})
         elif kind == "meter":
             texts["meters"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4]),
                                     "track": face.ink(theme, f[5])})
@@ -354,10 +356,14 @@ def library_scenes(face, theme):
         elif kind == "mixtext":
             texts["mixAltText"][str(int(f[0]))] = face.css(theme, f[1])
         elif kind == "target":
-            texts["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
-                                     "disabled": bool(options.get("disabled"))})
+            target = {"id": f[0], "label": f[1], "bounds": numbers(f[2:6]), "disabled": bool(options.get("disabled"))}
+            if "type" in options:
+                target["type"] = options["type"]
+            texts["targets"].append(target)
         elif kind == "region":
             texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
+        elif kind == "graph":
+            paint["graph"] = {"transform": numbers(f[0:6])}
     paint["variants"] = groups
     return paint, texts
 
@@ -368,7 +374,7 @@ def read_table(path):
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
                 "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0, "format": 1,
-                "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, **DISPLAY_ROWS}
+                "slider": 7, "graph": 6, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, **DISPLAY_ROWS}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]
         f, options = split_options(rest)

@@ -1,0 +1,505 @@
+#include "effects/space/editor/SpaceEditor.h"
+
+#include "design/tokens/Theme.h"
+#include "effects/face/FaceEntries.h"
+#include "effects/face/FaceHash.h"
+#include "effects/face/FaceLayers.h"
+#include "effects/face/FacePainting.h"
+#include "effects/face/FaceSlots.h"
+#include "effects/face/FaceTextHelpers.h"
+#include "effects/space/SpaceParameters.h"
+#include "effects/space/SpaceResources.h"
+#include "effects/space/presets/SpacePresetFile.h"
+#include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/editor/ThemeMenu.h"
+#include "plugin/presets/PresetMenu.h"
+
+#include <cmath>
+
+namespace corvane::drawing
+{
+juce::var faceScene()
+{
+    static const juce::var parsed = []
+    {
+        int size = 0;
+        const char* data = space::findResource ("scene_json", size);
+        return data != nullptr ? juce::JSON::parse (juce::String::fromUTF8 (data, size)) : juce::var();
+    }();
+    return parsed[juce::Identifier (tokens::themeId (tokens::currentTheme()))];
+}
+} // namespace corvane::drawing
+
+namespace corvane::space
+{
+namespace
+{
+const juce::StringArray viewLabels { "SPACE VIEW", "EARLY / LATE", "FREQUENCY" };
+constexpr float listenerLeft = 76.0f, listenerTop = 58.0f, listenerWidth = 608.0f, listenerHeight = 460.0f;
+
+bool isFrequency (const juce::String& id)
+{
+    return id == ids::damping || id == ids::lowHz || id == ids::highHz;
+}
+} // namespace
+
+juce::String valueText (const juce::String& parameterId, double value)
+{
+    if (parameterId == ids::predelay)
+        return drawing::formatNumber (value, 1) + " ms";
+    if (parameterId == ids::early || parameterId == ids::late || parameterId == ids::output)
+        return drawing::formatNumber (value, 1) + " dB";
+    if (isFrequency (parameterId))
+        return value >= 1000.0 ? drawing::formatNumber (value / 1000.0, 2) + " kHz"
+                               : drawing::formatNumber (value, 1) + " Hz";
+    return drawing::formatNumber (value, 1) + " %";
+}
+
+std::optional<float> typedFrequency (const juce::String& parameterId, const juce::String& text)
+{
+    double v = text.getDoubleValue();
+    if (text.containsIgnoreCase ("k"))
+        v *= 1000.0;
+    if (!(v > 0.0))
+        return std::nullopt;
+    return parameterId == ids::lowHz ? (float) juce::jlimit (20.0, 1000.0, v)
+                                     : (float) juce::jlimit (1000.0, 20000.0, v);
+}
+
+Editor::Editor (Processor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse)
+    , processor (processorToUse)
+{
+    drawing::setFaceSource (&findResource, { "paint_json" });
+    lookAndFeelScope.emplace (*this);
+    editorSize.emplace (*this, processor.parameterState(),
+                        plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, true });
+    setLookAndFeel (&drawingLook);
+
+    addAndMakeVisible (canvas);
+    canvas.setComponentID ("space.face");
+    canvas.setSize (designWidth, designHeight);
+    canvas.paintCallback = [this] (juce::Graphics& g) { paintCanvas (g); };
+
+    listenerPad.setComponentID ("space.parameter.listener.position.control");
+    listenerPad.setTooltip ("Listener position");
+    bindListenerPad();
+    drawing::FaceConstructionSwitches switches;
+    switches.plotRegionId = "space.region.plot";
+    controlSet.build (
+        processor, canvas, drawing::faceScene(), drawing::faceValue(), switches, sliderLook,
+        [this] (DrawingTarget& target, const juce::String& label) { wire (target, label); }, &listenerPad);
+    buildPresets();
+
+    resized();
+    startTimerHz (30);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    for (auto& slider : controlSet.sliders)
+        slider->setLookAndFeel (nullptr);
+    tooltipWindow.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+    editorSize.reset();
+    lookAndFeelScope.reset();
+    presetSet = {};
+    fileChooser.reset();
+    controlSet.clear();
+    canvas.paintCallback = nullptr;
+}
+
+void Editor::bindListenerPad()
+{
+    auto* x = processor.parameterState().getParameter (ids::listenerX);
+    auto* y = processor.parameterState().getParameter (ids::listenerY);
+    listenerPad.isActive = [this] { return view == 0; };
+    listenerPad.onPress = [x, y]
+    {
+        x->beginChangeGesture();
+        y->beginChangeGesture();
+    };
+    listenerPad.onRelease = [x, y]
+    {
+        x->endChangeGesture();
+        y->endChangeGesture();
+    };
+    listenerPad.onPosition = [this, x, y] (juce::Point<float> p)
+    {
+        const auto g =
+            (p + listenerPad.getPosition().toFloat()).transformedBy (drawing::graphTransform().inverted());
+        x->setValueNotifyingHost (
+            x->convertTo0to1 (juce::jlimit (0.0f, 100.0f, (g.x - listenerLeft) / listenerWidth * 100.0f)));
+        y->setValueNotifyingHost (
+            y->convertTo0to1 (juce::jlimit (0.0f, 100.0f, (g.y - listenerTop) / listenerHeight * 100.0f)));
+    };
+    listenerPad.onDoubleClick = [this]
+    {
+        setRaw (ids::listenerX, 50.0f);
+        setRaw (ids::listenerY, 50.0f);
+    };
+    listenerPad.onNudge = [this] (float dx, float dy)
+    {
+        if (dx != 0.0f)
+            setRaw (ids::listenerX, juce::jlimit (0.0f, 100.0f, rawValue (ids::listenerX) + dx));
+        if (dy != 0.0f)
+            setRaw (ids::listenerY, juce::jlimit (0.0f, 100.0f, rawValue (ids::listenerY) + dy));
+    };
+    listenerPad.onJump = [this] (bool toEnd)
+    {
+        setRaw (ids::listenerX, toEnd ? 100.0f : 0.0f);
+        setRaw (ids::listenerY, toEnd ? 100.0f : 0.0f);
+    };
+}
+
+float Editor::rawValue (const juce::String& id) const
+{
+    return processor.parameterState().getRawParameterValue (id)->load();
+}
+
+void Editor::setRaw (const juce::String& id, float value)
+{
+    drawing::setParameterFromUi (processor, id, value);
+}
+
+void Editor::toggle (const juce::String& id)
+{
+    setRaw (id, rawValue (id) > 0.5f ? 0.0f : 1.0f);
+}
+
+void Editor::wire (DrawingTarget& target, const juce::String& label)
+{
+    auto* t = &target;
+    if (label == "Low Cut")
+        target.onClick = [this] { toggle (ids::lowCut); };
+    else if (label == "High Cut")
+        target.onClick = [this] { toggle (ids::highCut); };
+    else if (label == "Low cut frequency" || label == "High cut frequency")
+    {
+        const bool low = label == "Low cut frequency";
+        target.onClick = [this, t, low]
+        {
+            if (rawValue (low ? ids::lowCut : ids::highCut) > 0.5f)
+                enterFrequency (low ? ids::lowHz : ids::highHz, *t);
+        };
+    }
+    else if (label == "Choose preset")
+        target.onClick = [this, t]
+        { presets::showPresetMenu (*t, *presetSet.library, [this] { canvas.repaint(); }, {}); };
+    else if (label == "Save Space preset")
+        target.onClick = [this] { presetFile (true); };
+    else if (label == "More options")
+    {
+        drawing::hook (target, [this] (int choice) { menuAction (choice); });
+        target.onClick = [this, t] { showMoreMenu (*t); };
+    }
+    else if (label == "Compare A" || label == "Compare B")
+        target.onClick = [this, slot = label == "Compare A" ? 0 : 1] { presetSet.compare->choose (slot); };
+    else if (label == "Appearance settings")
+        target.onClick = [this, t] { showAppearanceMenu (*t); };
+    else if (viewLabels.contains (label))
+        target.onClick = [this, index = viewLabels.indexOf (label)] { view = index; };
+    else if (algorithmNames().contains (label))
+        target.onClick = [this, index = algorithmNames().indexOf (label)]
+        { setRaw (ids::algorithm, (float) index); };
+}
+
+void Editor::enterFrequency (const juce::String& parameterId, juce::Component& target)
+{
+    auto entry = std::make_unique<juce::TextEditor>();
+    entry->setSize (130, 32);
+    entry->setMultiLine (false);
+    entry->setInputRestrictions (10, "0123456789.kKhHzZ ");
+    entry->setText (valueText (parameterId, rawValue (parameterId)), false);
+    entry->selectAll();
+    auto* field = entry.get();
+    field->onReturnKey = [safe = SafePointer<Editor> (this), parameterId, field]
+    {
+        if (safe == nullptr)
+            return;
+        if (const auto v = typedFrequency (parameterId, field->getText()))
+            safe->setRaw (parameterId, *v);
+        if (auto* box = field->findParentComponentOfClass<juce::CallOutBox>())
+            box->dismiss();
+    };
+    juce::CallOutBox::launchAsynchronously (std::move (entry), target.getScreenBounds(), nullptr);
+}
+
+plugin::MenuWithAnswer Editor::moreMenu()
+{
+    plugin::MenuWithAnswer made;
+    made.menu.addItem (1, "Load Space preset...");
+    made.menu.addItem (2, "Reset parameters");
+    made.menu.addItem (3, "Bypass", true, rawValue (ids::bypass) > 0.5f);
+    made.answer = [safe = SafePointer<Editor> (this)] (int choice)
+    {
+        if (safe != nullptr && choice > 0)
+            safe->menuAction (choice);
+    };
+    return made;
+}
+
+void Editor::showMoreMenu (juce::Component& target)
+{
+    plugin::showMenuAsync (moreMenu(), target);
+}
+
+void Editor::menuAction (int choice)
+{
+    if (choice == 1)
+        presetFile (false);
+    else if (choice == 2)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                ranged != nullptr && ranged->getParameterID() != ids::bypass)
+            {
+                ranged->beginChangeGesture();
+                ranged->setValueNotifyingHost (ranged->getDefaultValue());
+                ranged->endChangeGesture();
+            }
+        presetSet.library->select (0);
+    }
+    else if (choice == 3)
+        toggle (ids::bypass);
+}
+
+plugin::MenuWithAnswer Editor::appearanceMenu()
+{
+    plugin::MenuWithAnswer made;
+    made.menu.addItem (10, "Centre listener");
+    made.menu.addSeparator();
+    made.menu.addItem (1, "Dark");
+    made.menu.addItem (2, "Dorvik");
+    made.menu.addItem (3, "Dorvik Dark");
+    made.answer = [safe = SafePointer<Editor> (this)] (int choice)
+    {
+        if (safe != nullptr && choice > 0)
+            safe->appearanceChosen (choice);
+    };
+    return made;
+}
+
+void Editor::showAppearanceMenu (juce::Component& target)
+{
+    plugin::showMenuAsync (appearanceMenu(), target);
+}
+
+void Editor::appearanceChosen (int choice)
+{
+    if (choice == 10)
+    {
+        setRaw (ids::listenerX, 50.0f);
+        setRaw (ids::listenerY, 50.0f);
+        return;
+    }
+    static constexpr tokens::Theme themes[] = { 1, 0, 2 };
+    if (choice >= 1 && choice <= 3)
+        plugin::applyAppearanceTheme (SafePointer<juce::Component> (this), themes[choice - 1]);
+}
+
+void Editor::buildPresets()
+{
+    int size = 0;
+    const char* main = findResource ("presets_json", size);
+    presetSet = presets::makeProductPresets (processor, processor.parameterState(), "Space",
+                                             juce::String::fromUTF8 (main, size), &findResource);
+    presetSet.library->select (0);
+}
+
+std::vector<float> Editor::collectParameterValues() const
+{
+    return drawing::collectChildValues (processor);
+}
+
+std::function<void (const juce::FileChooser&)> Editor::presetFileCompletion (SafePointer<Editor> editor,
+                                                                             bool save)
+{
+    return [editor, save] (const juce::FileChooser& chooser)
+    {
+        if (editor != nullptr)
+            editor->finishPresetFile (chooser.getResult(), save);
+    };
+}
+
+void Editor::presetFile (bool save)
+{
+    fileChooser = std::make_unique<juce::FileChooser> (save ? "Save Space preset" : "Load Space preset",
+                                                       juce::File(), "*.spacepreset", false, false, nullptr);
+    // The overwrite question is asked in finishPresetFile, for the name really written.
+    const int mode = (save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
+                     juce::FileBrowserComponent::canSelectFiles;
+    fileChooser->launchAsync (mode, presetFileCompletion (SafePointer<Editor> (this), save));
+}
+
+void Editor::messageBox (const juce::String& text)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("Space preset")
+                                      .withMessage (text)
+                                      .withButton ("OK"),
+                                  nullptr);
+}
+
+void Editor::writePreset (const juce::File& target)
+{
+    if (!makeSpacePreset (collectParameterValues())->writeTo (target))
+        messageBox ("The preset could not be saved.");
+}
+
+void Editor::finishPresetFile (const juce::File& chosen, bool save)
+{
+    if (chosen == juce::File())
+        return;
+    if (save)
+    {
+        const auto target = spacePresetTarget (chosen);
+        if (!target.existsAsFile())
+        {
+            writePreset (target);
+            return;
+        }
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle ("Space preset")
+                                          .withMessage (target.getFileName() + " already exists. Replace it?")
+                                          .withButton ("Replace")
+                                          .withButton ("Cancel"),
+                                      [safe = SafePointer<Editor> (this), target] (int result)
+                                      {
+                                          if (safe != nullptr && result == 1)
+                                              safe->writePreset (target);
+                                      });
+        return;
+    }
+    const auto document = juce::parseXML (chosen);
+    const auto values = collectParameterValues();
+    const auto result = parseSpacePreset (document.get(), (int) values.size());
+    const auto& parameters = processor.getParameters();
+    if (!result || (int) result->size() != parameters.size())
+    {
+        messageBox ("This preset has an unsupported version or invalid parameter values.");
+        return;
+    }
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        if (parameter == nullptr || parameter->getParameterID() == ids::bypass)
+            continue;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost ((*result)[(size_t) i]);
+        parameter->endChangeGesture();
+    }
+}
+
+DrawingTarget* Editor::findTarget (const juce::String& label) const
+{
+    for (const auto& target : controlSet.targets)
+        if (target->getName() == label)
+            return target.get();
+    return nullptr;
+}
+
+void Editor::lookAndFeelChanged()
+{
+    canvas.repaint();
+}
+
+float Editor::faceScale() const
+{
+    return juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight,
+                       0.68359375f);
+}
+
+void Editor::resized()
+{
+    const float s = faceScale();
+    const int x = juce::roundToInt (((float) getWidth() - (float) designWidth * s) / 2.0f);
+    const int y = juce::roundToInt (((float) getHeight() - (float) designHeight * s) / 2.0f);
+    canvas.setTopLeftPosition (0, 0);
+    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+}
+
+juce::Rectangle<int> Editor::graphArea() const
+{
+    return juce::Rectangle<float> (0.0f, 0.0f, 760.0f, 575.0f)
+        .transformedBy (drawing::graphTransform())
+        .getSmallestIntegerContainer()
+        .expanded (2);
+}
+
+void Editor::repaintArea (juce::Rectangle<int> area)
+{
+    canvas.repaint (area);
+    if (repaintWatch)
+        repaintWatch (area);
+}
+
+void Editor::timerCallback()
+{
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double dt = lastTickMs > 0.0 ? (now - lastTickMs) * 0.001 : 0.05;
+    spectrumAvailable =
+        processor.analyser.computeMagnitudes (spectrum.data(), spectrum.size(), { 20.0, 20000.0 }, dt);
+    lastTickMs = now;
+    const float published[] = { processor.earlyLevel.load (std::memory_order_relaxed),
+                                processor.lateLevel.load (std::memory_order_relaxed),
+                                processor.outputLevel.load (std::memory_order_relaxed) };
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        const float v = published[i];
+        const float db = v > 0.000001f ? 20.0f * std::log10 (v) : -120.0f;
+        levels[i] = levels[i] < -119.0f ? db : levels[i] * 0.6f + db * 0.4f;
+    }
+
+    drawing::FaceHash full;
+    for (const auto* parameter : processor.getParameters())
+        full.addBits (parameter->getValue());
+    full.add ((std::uint64_t) view);
+    full.addText (presetSet.library->currentName());
+
+    drawing::FaceHash display;
+    display.add (spectrumAvailable ? 1u : 0u);
+    if (view == 1)
+        for (const float level : levels)
+            display.addRounded (level * 4.0);
+    else if (view == 2 && spectrumAvailable)
+        for (const float magnitude : spectrum)
+            display.addRounded (magnitude * 4.0);
+
+    if (full.value() != parameterHash)
+    {
+        parameterHash = full.value();
+        displayHash = display.value();
+        repaintArea ({ 0, 0, designWidth, designHeight });
+    }
+    else if (display.value() != displayHash)
+    {
+        displayHash = display.value();
+        repaintArea (graphArea());
+    }
+}
+
+void Editor::paintCanvas (juce::Graphics& g)
+{
+    drawing::FaceLayerPass pass;
+    pass.keys = { { "lowcut", rawValue (ids::lowCut) > 0.5f ? 1 : 0 },
+                  { "highcut", rawValue (ids::highCut) > 0.5f ? 1 : 0 },
+                  { "algorithm", (int) rawValue (ids::algorithm) },
+                  { "view", view },
+                  { "ab", presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0 } };
+    drawing::paintFaceLayers (g, pass);
+    for (int i = 0; i < (int) controlSet.sliders.size(); ++i)
+        drawing::paintSceneSlider (g, i, processor.parameterState(), controlSet.sliders[(size_t) i].get());
+
+    // The listener in the graph's own units.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (drawing::graphTransform());
+    const float x = listenerLeft + rawValue (ids::listenerX) * listenerWidth / 100.0f;
+    const float y = listenerTop + rawValue (ids::listenerY) * listenerHeight / 100.0f;
+    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    g.fillEllipse (x - 31.0f, y - 31.0f, 62.0f, 62.0f);
+}
+} // namespace corvane::space
