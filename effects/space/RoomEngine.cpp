@@ -52,11 +52,17 @@ double onePole (double hz, double rate) noexcept
     return 1.0 - std::exp (-2.0 * pi * hz / rate);
 }
 
-double decibels (double db) noexcept
-{
-    return std::pow (10.0, db / 20.0);
-}
 } // namespace
+
+double RoomEngine::CachedGain::of (double db) noexcept
+{
+    if (db != decibels)
+    {
+        decibels = db;
+        gain = std::pow (10.0, db / 20.0);
+    }
+    return gain;
+}
 
 std::pair<double, double> RoomEngine::roomDimensions (double size) noexcept
 {
@@ -182,31 +188,37 @@ std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed
     lineL[write] = std::clamp (dryL, -2.0f, 2.0f);
     lineR[write] = std::clamp (dryR, -2.0f, 2.0f);
 
-    double earlyL = 0.0, earlyR = 0.0;
+    // One sum per source, so the two chains of taps run side by side.
+    double sumL[2] = { 0.0, 0.0 }, sumR[2] = { 0.0, 0.0 };
+    const double lineEnd = (double) n - 2.0;
     for (int k = 0; k < reflectionCount; ++k)
     {
+        const int source = k < 6 ? 0 : 1;
         const auto& r = reflections[(std::size_t) k];
-        const auto& line = k < 6 ? lineL : lineR;
+        const float* line = source == 0 ? lineL.data() : lineR.data();
         double& tap = tapDelay[(std::size_t) k];
         tap += (sampleRate * r.delay * 0.001 - tap) * glideCoef;
-        const double d = std::clamp (tap, 1.0, (double) n - 2.0);
+        const double d = std::clamp (tap, 1.0, lineEnd);
         double position = (double) write - d;
         if (position < 0.0)
             position += (double) n;
-        const auto i = (std::size_t) position;
+        const auto i = (std::size_t) (std::int64_t) position;
         const double f = position - (double) i;
-        const double x = line[i] * (1.0 - f) + line[(i + 1) % n] * f;
-        earlyL += (1.0 - r.pan) * r.gain * x;
-        earlyR += r.pan * r.gain * x;
+        const double x = line[i] * (1.0 - f) + line[i + 1 < n ? i + 1 : 0] * f;
+        sumL[source] += (1.0 - r.pan) * r.gain * x;
+        sumR[source] += r.pan * r.gain * x;
     }
+    const double earlyL = sumL[0] + sumL[1], earlyR = sumR[0] + sumR[1];
 
     float tailL = lineL[write], tailR = lineR[write];
     float* frame[] = { &tailL, &tailR };
     tail.process (frame, 2, 1);
-    writeIndex = (writeIndex + 1) % n;
+    writeIndex = write + 1 < n ? write + 1 : 0;
 
-    const double gE = decibels (current.early), gT = decibels (current.late);
-    const double gB = decibels (current.brightness * 12.0 - 6.0), gO = decibels (current.output);
+    // A settled glide stops moving, so the gains are recomputed only while it runs.
+    const double gE = gains.early.of (current.early), gT = gains.late.of (current.late);
+    const double gB = gains.brightness.of (current.brightness * 12.0 - 6.0),
+                 gO = gains.output.of (current.output);
     earlyPower = (earlyL * earlyL + earlyR * earlyR) * 0.5 * gE * gE;
     latePower = ((double) tailL * tailL + (double) tailR * tailR) * 0.5 * gT * gT;
 

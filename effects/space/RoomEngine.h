@@ -89,6 +89,16 @@ private:
     std::array<FilterStates, 2> filters {};
     double shelfCoef = 0.0, lowCoef = 0.0, highCoef = 0.0;
     double earlyPower = 0.0, latePower = 0.0;
+    /** 10^(dB / 20) of the last level asked for. */
+    struct CachedGain
+    {
+        double of (double db) noexcept;
+        double decibels = 0.0, gain = 1.0;
+    };
+    struct
+    {
+        CachedGain early, late, brightness, output;
+    } gains;
     double sampleRate = 48000.0;
     double glideCoef = 0.0;
     std::uint64_t frameCounter = 0;

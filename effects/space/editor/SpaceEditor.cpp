@@ -195,7 +195,7 @@ void Editor::wire (DrawingTarget& target, const juce::String& label)
         target.onClick = [this, t] { showMoreMenu (*t); };
     }
     else if (label == "Compare A" || label == "Compare B")
-        target.onClick = [this, slot = label == "Compare A" ? 0 : 1] { presetSet.compare->choose (slot); };
+        target.onClick = [this, slot = label == "Compare A" ? 0 : 1] { selectCompareSlot (slot); };
     else if (label == "Appearance settings")
         target.onClick = [this, t] { showAppearanceMenu (*t); };
     else if (viewLabels.contains (label))
@@ -203,6 +203,16 @@ void Editor::wire (DrawingTarget& target, const juce::String& label)
     else if (algorithmNames().contains (label))
         target.onClick = [this, index = algorithmNames().indexOf (label)]
         { setRaw (ids::algorithm, (float) index); };
+}
+
+void Editor::selectCompareSlot (int slot)
+{
+    auto& compare = *presetSet.compare;
+    // The store fills both slots at construction; a slot never chosen must carry the sound over.
+    if (slot != compare.activeSlot() && !compareSlotUsed[(size_t) slot])
+        compare.copyToOther();
+    compareSlotUsed[(size_t) slot] = true;
+    compare.choose (slot);
 }
 
 void Editor::enterFrequency (const juce::String& parameterId, juce::Component& target)
@@ -306,6 +316,7 @@ void Editor::buildPresets()
     presetSet = presets::makeProductPresets (processor, processor.parameterState(), "Space",
                                              juce::String::fromUTF8 (main, size), &findResource);
     presetSet.library->select (0);
+    compareSlotUsed = { true, false };
 }
 
 std::vector<float> Editor::collectParameterValues() const
@@ -335,6 +346,8 @@ void Editor::presetFile (bool save)
 
 void Editor::messageBox (const juce::String& text)
 {
+    if (messageWatch)
+        messageWatch (text);
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
                                       .withTitle ("Space preset")
@@ -361,10 +374,13 @@ void Editor::finishPresetFile (const juce::File& chosen, bool save)
             writePreset (target);
             return;
         }
+        const auto question = target.getFileName() + " already exists. Replace it?";
+        if (messageWatch)
+            messageWatch (question);
         juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                           .withIconType (juce::MessageBoxIconType::WarningIcon)
                                           .withTitle ("Space preset")
-                                          .withMessage (target.getFileName() + " already exists. Replace it?")
+                                          .withMessage (question)
                                           .withButton ("Replace")
                                           .withButton ("Cancel"),
                                       [safe = SafePointer<Editor> (this), target] (int result)

@@ -47,6 +47,9 @@ public:
     void resized() override;
 
     void wire (DrawingTarget& target, const juce::String& label);
+    /** Keeps the current values in the current slot and applies the chosen one's; a slot never
+        chosen before applies nothing new. */
+    void selectCompareSlot (int slot);
     void enterFrequency (const juce::String& parameterId, juce::Component& target);
     plugin::MenuWithAnswer moreMenu();
     void showMoreMenu (juce::Component& target);
@@ -80,6 +83,8 @@ public:
 
     /** One timer tick; tests drive it instead of waiting. */
     void tick() { timerCallback(); }
+    /** Told of the text of every preset message box and question as it is shown. */
+    std::function<void (const juce::String&)> messageWatch;
     /** Told of every canvas area a tick repaints, design units. */
     std::function<void (juce::Rectangle<int>)> repaintWatch;
 
@@ -102,6 +107,7 @@ private:
     ListenerPad listenerPad;
     std::unique_ptr<juce::FileChooser> fileChooser;
     presets::ProductPresets presetSet;
+    std::array<bool, 2> compareSlotUsed { true, false };
     std::uint64_t parameterHash = 0, displayHash = 0;
     std::array<float, 256> spectrum {};
     std::array<float, 3> levels { -120.0f, -120.0f, -120.0f };

@@ -101,12 +101,23 @@ TEST (SpaceHosted, ParametersAsTheHostSeesThem)
         EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
         for (const float normalised : { 0.0f, 0.013f, 0.5f, 0.77f, 1.0f })
         {
+            // Near 20 kHz a float's step is half the 0.001 interval, so a reread text may move by one step.
             const auto text = parameter->getText (normalised, 64);
-            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 64), text) << normalised;
+            const auto reread = parameter->getText (parameter->getValueForText (text), 64);
+            if (spec.choices.isEmpty())
+            {
+                EXPECT_NEAR (reread.getDoubleValue(), text.getDoubleValue(), 0.0011) << normalised;
+            }
+            else
+            {
+                EXPECT_EQ (reread, text) << normalised;
+            }
         }
         if (spec.choices.isEmpty())
+        {
             EXPECT_NEAR (parameter->getText (0.5f, 32).getFloatValue(), range.convertFrom0to1 (0.5f),
                          0.001f * spec.maximum);
+        }
     }
     EXPECT_EQ (space->getBypassParameter(), corvane::testing::findParameter (*space, "bypass"));
 }
