@@ -48,6 +48,14 @@ Rows and options of the library format (which needs no design row):
   text rows                                     variant=KEY:N (a recoloured text of that variant)
   knob rows                                     position=P:MIN:MAX disabled
   slider   ID X Y W H FRACTION INK              thumb=W:H vertical
+  slot     ORDER NAME X Y W H                   a layer the product's own painter draws
+  graphstyle NAME FILL STROKE WIDTH OPACITY STROKEOPACITY   "graph" "styles" NAME; FILL/STROKE a role or -; size=N
+  spherestops NAME ROLE:OFFSET[:ALPHA] ...      "graph" "styles" "spheres" NAME, gradient stops
+  sliderstyle TRACK ACCENT THUMBBORDER THUMBFILL THUMB BORDER HEIGHT
+                                                "sliderStyle": the sliders' colours and sizes
+  text rows take recolour=KEY:VALUE:ROLE: the scene's "variants" KEY VALUE gives this text ROLE's colour
+  layer rows also take replaces=KEY:VALUE:INDEX: "variants" KEY VALUE INDEX is this layer in place
+  of layer INDEX while state KEY holds VALUE (a face with such rows has no variant groups)
   graph    A B C D E F                          "graph" "transform": the graph's units into the face's
   meter    X Y W H FILL TRACK
   range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
@@ -68,7 +76,7 @@ FONT = '"Noto Sans", sans-serif'
 MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
-           "class", "type", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
+           "class", "type", "replaces", "recolour", "size", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
@@ -311,10 +319,14 @@ def library_scenes(face, theme):
             listed.append({"value": len(listed), "layers": [], "texts": []})
         return listed[index]
 
+    replacements = {}
     for kind, f, options in face.main["rows"]:
         if kind in ("surface", "picture", "logo", "vector"):
             layer = build_layer(face, theme, kind, f, options)
-            if "mixalt" in options:
+            if "replaces" in options:
+                key, value, index = options["replaces"].split(":")
+                replacements.setdefault(key, {}).setdefault(str(int(value)), {})[str(int(index))] = layer
+            elif "mixalt" in options:
                 paint["mixAlt"][str(int(options["mixalt"]))] = layer
             elif "variant" in options:
                 variant(options)["layers"].append(layer)
@@ -322,6 +334,12 @@ def library_scenes(face, theme):
                 paint["layers"].append(layer)
         elif kind == "text":
             made = build_texts(face, theme, f, options)
+            if "recolour" in options:
+                key, value, role = options["recolour"].split(":")
+                for n in range(len(made)):
+                    index = str(len(texts["texts"]) + n)
+                    texts.setdefault("variants", {}).setdefault(key, {}).setdefault(str(int(value)), {})[index] = \
+                        face.css(theme, role)
             if "variant" in options:
                 variant(options)["texts"].extend(made)
             else:
@@ -363,8 +381,34 @@ def library_scenes(face, theme):
         elif kind == "region":
             texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
         elif kind == "graph":
-            paint["graph"] = {"transform": numbers(f[0:6])}
-    paint["variants"] = groups
+            paint.setdefault("graph", {})["transform"] = numbers(f[0:6])
+        elif kind == "graphstyle":
+            style = {"fill": None if f[1] == "-" else face.ink(theme, f[1]),
+                     "stroke": None if f[2] == "-" else face.ink(theme, f[2]),
+                     "strokeWidth": float(f[3]), "opacity": float(f[4]), "strokeOpacity": float(f[5])}
+            if "size" in options:
+                style["size"] = float(options["size"])
+            paint.setdefault("graph", {}).setdefault("styles", {})[f[0]] = style
+        elif kind == "spherestops":
+            stops = []
+            for stop in f[1:]:
+                role, offset, *alpha = stop.split(":")
+                ink = face.ink(theme, role)
+                if alpha:
+                    ink["rgba"][3] = int(round(float(alpha[0]) * 255))
+                    ink["alpha"] = float(alpha[0])
+                stops.append({"offset": float(offset), "ink": ink})
+            paint.setdefault("graph", {}).setdefault("styles", {}).setdefault("spheres", {})[f[0]] = stops
+        elif kind == "slot":
+            order, x, y, w, h = numbers([f[0]] + f[2:6])
+            paint["layers"].append({"kind": "slot", "order": order, "name": f[1], "bounds": [x, y, w, h]})
+        elif kind == "sliderstyle":
+            paint["sliderStyle"] = {"track": face.ink(theme, f[0]), "accent": face.ink(theme, f[1]),
+                                    "thumbBorder": face.ink(theme, f[2]), "thumbFill": face.ink(theme, f[3]),
+                                    "thumb": float(f[4]), "border": float(f[5]), "height": float(f[6])}
+    if replacements and groups:
+        raise TableError("replaces= and variant groups cannot share a face")
+    paint["variants"] = replacements or groups
     return paint, texts
 
 
@@ -374,7 +418,7 @@ def read_table(path):
     panel = face.main
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
                 "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "end": 0, "format": 1,
-                "slider": 7, "graph": 6, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, **DISPLAY_ROWS}
+                "slider": 7, "graph": 6, "slot": 6, "sliderstyle": 7, "graphstyle": 6, "spherestops": 2, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, **DISPLAY_ROWS}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]
         f, options = split_options(rest)

@@ -46,13 +46,13 @@ bool isFrequency (const juce::String& id)
 juce::String valueText (const juce::String& parameterId, double value)
 {
     if (parameterId == ids::predelay)
-        return drawing::formatNumber (value, 1) + " ms";
+        return corvane::drawing::formatNumber (value, 1) + " ms";
     if (parameterId == ids::early || parameterId == ids::late || parameterId == ids::output)
-        return drawing::formatNumber (value, 1) + " dB";
+        return corvane::drawing::formatNumber (value, 1) + " dB";
     if (isFrequency (parameterId))
-        return value >= 1000.0 ? drawing::formatNumber (value / 1000.0, 2) + " kHz"
-                               : drawing::formatNumber (value, 1) + " Hz";
-    return drawing::formatNumber (value, 1) + " %";
+        return value >= 1000.0 ? corvane::drawing::formatNumber (value / 1000.0, 2) + " kHz"
+                               : corvane::drawing::formatNumber (value, 1) + " Hz";
+    return corvane::drawing::formatNumber (value, 1) + " %";
 }
 
 std::optional<float> typedFrequency (const juce::String& parameterId, const juce::String& text)
@@ -70,7 +70,7 @@ Editor::Editor (Processor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse)
     , processor (processorToUse)
 {
-    drawing::setFaceSource (&findResource, { "paint_json" });
+    corvane::drawing::setFaceSource (&findResource, { "paint_json" });
     lookAndFeelScope.emplace (*this);
     editorSize.emplace (*this, processor.parameterState(),
                         plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, true });
@@ -84,10 +84,10 @@ Editor::Editor (Processor& processorToUse)
     listenerPad.setComponentID ("space.parameter.listener.position.control");
     listenerPad.setTooltip ("Listener position");
     bindListenerPad();
-    drawing::FaceConstructionSwitches switches;
+    corvane::drawing::FaceConstructionSwitches switches;
     switches.plotRegionId = "space.region.plot";
     controlSet.build (
-        processor, canvas, drawing::faceScene(), drawing::faceValue(), switches, sliderLook,
+        processor, canvas, corvane::drawing::faceScene(), corvane::drawing::faceValue(), switches, sliderLook,
         [this] (DrawingTarget& target, const juce::String& label) { wire (target, label); }, &listenerPad);
     buildPresets();
 
@@ -127,8 +127,8 @@ void Editor::bindListenerPad()
     };
     listenerPad.onPosition = [this, x, y] (juce::Point<float> p)
     {
-        const auto g =
-            (p + listenerPad.getPosition().toFloat()).transformedBy (drawing::graphTransform().inverted());
+        const auto g = (p + listenerPad.getPosition().toFloat())
+                           .transformedBy (corvane::drawing::graphTransform().inverted());
         x->setValueNotifyingHost (
             x->convertTo0to1 (juce::jlimit (0.0f, 100.0f, (g.x - listenerLeft) / listenerWidth * 100.0f)));
         y->setValueNotifyingHost (
@@ -160,7 +160,7 @@ float Editor::rawValue (const juce::String& id) const
 
 void Editor::setRaw (const juce::String& id, float value)
 {
-    drawing::setParameterFromUi (processor, id, value);
+    corvane::drawing::setParameterFromUi (processor, id, value);
 }
 
 void Editor::toggle (const juce::String& id)
@@ -191,7 +191,7 @@ void Editor::wire (DrawingTarget& target, const juce::String& label)
         target.onClick = [this] { presetFile (true); };
     else if (label == "More options")
     {
-        drawing::hook (target, [this] (int choice) { menuAction (choice); });
+        corvane::drawing::hook (target, [this] (int choice) { menuAction (choice); });
         target.onClick = [this, t] { showMoreMenu (*t); };
     }
     else if (label == "Compare A" || label == "Compare B")
@@ -321,7 +321,7 @@ void Editor::buildPresets()
 
 std::vector<float> Editor::collectParameterValues() const
 {
-    return drawing::collectChildValues (processor);
+    return corvane::drawing::collectChildValues (processor);
 }
 
 std::function<void (const juce::FileChooser&)> Editor::presetFileCompletion (SafePointer<Editor> editor,
@@ -441,7 +441,7 @@ void Editor::resized()
 juce::Rectangle<int> Editor::graphArea() const
 {
     return juce::Rectangle<float> (0.0f, 0.0f, 760.0f, 575.0f)
-        .transformedBy (drawing::graphTransform())
+        .transformedBy (corvane::drawing::graphTransform())
         .getSmallestIntegerContainer()
         .expanded (2);
 }
@@ -470,13 +470,13 @@ void Editor::timerCallback()
         levels[i] = levels[i] < -119.0f ? db : levels[i] * 0.6f + db * 0.4f;
     }
 
-    drawing::FaceHash full;
+    corvane::drawing::FaceHash full;
     for (const auto* parameter : processor.getParameters())
         full.addBits (parameter->getValue());
     full.add ((std::uint64_t) view);
     full.addText (presetSet.library->currentName());
 
-    drawing::FaceHash display;
+    corvane::drawing::FaceHash display;
     display.add (spectrumAvailable ? 1u : 0u);
     if (view == 1)
         for (const float level : levels)
@@ -498,24 +498,153 @@ void Editor::timerCallback()
     }
 }
 
+corvane::space::drawing::LayerState Editor::layerState() const
+{
+    drawing::LayerState state;
+    state.algorithm = juce::roundToInt (rawValue (ids::algorithm));
+    state.view = view;
+    state.ab = presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
+    state.lowcut = rawValue (ids::lowCut) > 0.5f ? 1 : 0;
+    state.highcut = rawValue (ids::highCut) > 0.5f ? 1 : 0;
+    return state;
+}
+
 void Editor::paintCanvas (juce::Graphics& g)
 {
-    drawing::FaceLayerPass pass;
-    pass.keys = { { "lowcut", rawValue (ids::lowCut) > 0.5f ? 1 : 0 },
-                  { "highcut", rawValue (ids::highCut) > 0.5f ? 1 : 0 },
-                  { "algorithm", (int) rawValue (ids::algorithm) },
-                  { "view", view },
-                  { "ab", presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0 } };
-    drawing::paintFaceLayers (g, pass);
-    for (int i = 0; i < (int) controlSet.sliders.size(); ++i)
-        drawing::paintSceneSlider (g, i, processor.parameterState(), controlSet.sliders[(size_t) i].get());
+    const auto state = layerState();
+    drawing::backdrop (g, state,
+                       [this] (juce::Graphics& sg, const juce::String& name, const juce::var&)
+                       {
+                           if (name == "graph")
+                           {
+                               const juce::Graphics::ScopedSaveState saved (sg);
+                               sg.addTransform (corvane::drawing::graphTransform());
+                               juce::Path clip;
+                               clip.addRoundedRectangle (0.0f, 0.0f, 760.0f, 576.0f, 12.0f);
+                               sg.reduceClipRegion (clip);
+                               if (view == 0)
+                                   drawRoom (sg);
+                               else if (view == 1)
+                                   drawLevelsView (sg);
+                               else
+                                   drawFrequencyView (sg);
+                           }
+                           else if (name.startsWith ("slider"))
+                               paintSlider (sg, name.getTrailingIntValue());
+                       });
+    drawing::TextSources sources;
+    sources.readout = [this] (const juce::String& id)
+    {
+        auto* value = processor.parameterState().getRawParameterValue (id);
+        return value != nullptr ? valueText (id, value->load()) : juce::String();
+    };
+    sources.presetName = presetSet.library != nullptr ? presetSet.library->currentName() : juce::String();
+    drawing::paintFaceTexts (g, state, sources);
+}
 
-    // The listener in the graph's own units.
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (drawing::graphTransform());
+void Editor::paintSlider (juce::Graphics& g, int index)
+{
+    const auto* slider = index >= 0 && index < (int) controlSet.sliders.size()
+                             ? controlSet.sliders[(size_t) index].get()
+                             : nullptr;
+    corvane::drawing::paintSceneSlider (g, index, processor.parameterState(), slider);
+}
+
+void Editor::drawRoom (juce::Graphics& g)
+{
+    const float s = juce::jlimit (0.25f, 3.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const juce::Rectangle<float> picture (0.0f, 0.0f, 760.0f, 575.0f);
+    auto key = drawing::roomLayerKey (s);
+    g.drawImage (drawing::cachedRoomLayer (roomShellImage, roomShellKey, key, s, &drawing::paintRoomShell,
+                                           shellRenders),
+                 picture);
+    const float size = rawValue (ids::size);
+    key.size = juce::roundToInt (size);
+    g.drawImage (drawing::cachedRoomLayer (
+                     roomGlowImage, roomGlowKey, key, s,
+                     [size] (juce::Graphics& lg) { drawing::paintSourceGlows (lg, size); }, glowRenders),
+                 picture);
+    for (const auto& sphere : drawing::roomSpheres (size))
+        if (sphere.order <= 2)
+            drawing::drawSphere (g, sphere.x, sphere.y, sphere.radius, sphere.left ? "left" : "right", 1.0f);
+
     const float x = listenerLeft + rawValue (ids::listenerX) * listenerWidth / 100.0f;
     const float y = listenerTop + rawValue (ids::listenerY) * listenerHeight / 100.0f;
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
-    g.fillEllipse (x - 31.0f, y - 31.0f, 62.0f, 62.0f);
+    const auto cone = drawing::fillColour (drawing::graphStyle ("cone"));
+    juce::Path triangle;
+    triangle.addTriangle (x, y, x - 125.0f, 576.0f, x + 125.0f, 576.0f);
+    g.setGradientFill (
+        juce::ColourGradient (cone, 0.0f, y, cone.withMultipliedAlpha (0.12f), 0.0f, 576.0f, false));
+    g.fillPath (triangle);
+    drawing::drawSphere (g, x, y, 31.0f, "listener", 1.0f);
+    drawing::drawGraphLabel (g, "YOU", x, y - 48.0f, juce::Justification::horizontallyCentred);
+}
+
+void Editor::drawLevelsView (juce::Graphics& g)
+{
+    const bool present = levels[2] > -119.0f;
+    static constexpr float resting[] = { -18.0f, -12.0f, -10.0f };
+    static const char* const names[] = { "Early", "Late", "Output" };
+    const auto well = drawing::fillColour (drawing::graphStyle ("well"));
+    const auto fill = drawing::fillColour (drawing::graphStyle ("fill"));
+    for (int i = 0; i < 3; ++i)
+    {
+        const float b = present ? juce::jlimit (-60.0f, 0.0f, levels[(size_t) i]) : resting[i];
+        const float h = (b + 60.0f) * 350.0f / 60.0f, x = 120.0f + 220.0f * (float) i;
+        drawing::drawGraphLabel (g, names[i], x, 50.0f, juce::Justification::horizontallyCentred);
+        g.setColour (well);
+        g.fillRoundedRectangle (x - 42.0f, 100.0f, 84.0f, 350.0f, 9.0f);
+        g.setColour (fill);
+        g.fillRoundedRectangle (x - 42.0f, 450.0f - h, 84.0f, h, 9.0f);
+        drawing::drawGraphLabel (g, juce::String (juce::roundToInt (b)) + " dBFS", x, 490.0f,
+                                 juce::Justification::horizontallyCentred);
+    }
+}
+
+void Editor::drawFrequencyView (juce::Graphics& g)
+{
+    const auto grid = drawing::graphStyle ("fgrid");
+    for (const int db : { 0, -20, -40, -60, -80, -100 })
+    {
+        const float y = 45.0f - 4.0f * (float) db;
+        const float w = drawing::setStrokeFromStyle (g, grid);
+        g.drawLine (64.0f, y, 720.0f, y, w);
+        drawing::drawGraphLabel (g, juce::String (db) + " dB", 50.0f, (float) juce::roundToInt (y + 6.0f),
+                                 juce::Justification::right);
+    }
+    for (const double f : { 20.0, 100.0, 1000.0, 10000.0, 20000.0 })
+    {
+        const auto text =
+            f > 999.0 ? juce::String (juce::roundToInt (f / 1000.0)) + "k" : juce::String ((int) f);
+        const auto justification = f == 20.0      ? juce::Justification::left
+                                   : f == 20000.0 ? juce::Justification::right
+                                                  : juce::Justification::horizontallyCentred;
+        drawing::drawGraphLabel (g, text, (float) juce::roundToInt (drawing::frequencyX (f)), 490.0f,
+                                 justification);
+    }
+    juce::Path curve;
+    const int points = spectrumAvailable ? 256 : 201;
+    for (int i = 0; i < points; ++i)
+    {
+        const float x =
+            spectrumAvailable ? 64.0f + (float) i * 656.0f / 255.0f : 64.0f + 656.0f * (float) i / 200.0f;
+        const float db = spectrumAvailable ? juce::jlimit (-100.0f, 0.0f, spectrum[(size_t) i])
+                                           : drawing::restingCurveDb (i);
+        const float y = 45.0f - 4.0f * db;
+        if (i == 0)
+            curve.startNewSubPath (x, y);
+        else
+            curve.lineTo (x, y);
+    }
+    const float w = drawing::setStrokeFromStyle (g, drawing::graphStyle ("response"));
+    if (rawValue (ids::bypass) > 0.5f)
+    {
+        juce::Path dashed;
+        const float dashes[] = { 6.0f, 4.0f };
+        juce::PathStrokeType (w).createDashedStroke (dashed, curve, dashes, 2);
+        g.fillPath (dashed);
+    }
+    else
+        g.strokePath (curve, juce::PathStrokeType (w));
 }
 } // namespace corvane::space

@@ -5,6 +5,7 @@
 #include "effects/face/FaceControls.h"
 #include "effects/space/SpaceProcessor.h"
 #include "effects/space/editor/ListenerPad.h"
+#include "effects/space/editor/SpacePainter.h"
 #include "plugin/editor/EditorMenus.h"
 #include "plugin/editor/EditorSize.h"
 #include "plugin/editor/LookAndFeelScope.h"
@@ -15,12 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace corvane::drawing
-{
-/** The current theme's section of the module's "scene_json", parsed once per process. */
-juce::var faceScene();
-} // namespace corvane::drawing
 
 namespace corvane::space
 {
@@ -68,6 +63,13 @@ public:
     presetFileCompletion (juce::Component::SafePointer<Editor> editor, bool save);
 
     void paintCanvas (juce::Graphics& g);
+    drawing::LayerState layerState() const;
+    void paintSlider (juce::Graphics& g, int index);
+    void drawRoom (juce::Graphics& g);
+    void drawLevelsView (juce::Graphics& g);
+    void drawFrequencyView (juce::Graphics& g);
+    /** How often each cached room layer was rendered. */
+    int shellRenders = 0, glowRenders = 0;
     float faceScale() const;
     juce::Rectangle<int> graphArea() const;
 
@@ -75,11 +77,16 @@ public:
     ListenerPad& pad() { return listenerPad; }
     presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     presets::CompareSlots& compareStore() { return *presetSet.compare; }
-    const drawing::FaceControlSet<DrawingKnob, DrawingTarget>& controls() const { return controlSet; }
+    const corvane::drawing::FaceControlSet<DrawingKnob, DrawingTarget>& controls() const
+    {
+        return controlSet;
+    }
     DrawingTarget* findTarget (const juce::String& label) const;
     int currentView() const { return view; }
     void setView (int newView) { view = newView; }
     const std::array<float, 3>& shownLevels() const { return levels; }
+    /** Levels as the timer would have kept them; tests set them. */
+    void setShownLevels (const std::array<float, 3>& newLevels) { levels = newLevels; }
 
     /** One timer tick; tests drive it instead of waiting. */
     void tick() { timerCallback(); }
@@ -103,12 +110,14 @@ private:
     DrawingLook drawingLook;
     SliderLook sliderLook;
     juce::TooltipWindow tooltipWindow { this, 500 };
-    drawing::FaceControlSet<DrawingKnob, DrawingTarget> controlSet;
+    corvane::drawing::FaceControlSet<DrawingKnob, DrawingTarget> controlSet;
     ListenerPad listenerPad;
     std::unique_ptr<juce::FileChooser> fileChooser;
     presets::ProductPresets presetSet;
     std::array<bool, 2> compareSlotUsed { true, false };
     std::uint64_t parameterHash = 0, displayHash = 0;
+    juce::Image roomShellImage, roomGlowImage;
+    drawing::RoomLayerKey roomShellKey, roomGlowKey;
     std::array<float, 256> spectrum {};
     std::array<float, 3> levels { -120.0f, -120.0f, -120.0f };
     double lastTickMs = 0.0;

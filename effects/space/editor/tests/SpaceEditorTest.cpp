@@ -103,10 +103,11 @@ TEST (SpaceFace, TheFaceBuildsItsControlsOnParameters)
     EXPECT_EQ (controls.sliders.size(), 6u);
     auto& tree = f.processor.parameterState();
     for (const auto& knob : controls.knobs)
-        EXPECT_NE (tree.getParameter (drawing::faceParameterId (knob->slider.getComponentID())), nullptr);
+        EXPECT_NE (tree.getParameter (corvane::drawing::faceParameterId (knob->slider.getComponentID())),
+                   nullptr);
     for (const auto& slider : controls.sliders)
     {
-        EXPECT_NE (tree.getParameter (drawing::faceParameterId (slider->getComponentID())), nullptr);
+        EXPECT_NE (tree.getParameter (corvane::drawing::faceParameterId (slider->getComponentID())), nullptr);
         EXPECT_NE (slider->getTooltip(), "");
     }
     // early, late and mix stand upright; the pad sits over the plot.
@@ -137,16 +138,16 @@ TEST (SpaceFace, TheConstructionSwitchesGiveBothEditorsTheirControls)
     struct Case
     {
         const char* what;
-        drawing::FaceConstructionSwitches switches;
+        corvane::drawing::FaceConstructionSwitches switches;
         size_t knobs;
         juce::Slider::SliderStyle style;
         juce::Rectangle<int> sliderBounds;
         bool padTaken;
     };
-    drawing::FaceConstructionSwitches shimmer;
+    corvane::drawing::FaceConstructionSwitches shimmer;
     shimmer.skipDisabledKnobs = false;
     shimmer.verticalSliders = false;
-    drawing::FaceConstructionSwitches space;
+    corvane::drawing::FaceConstructionSwitches space;
     space.plotRegionId = "space.region.plot";
     const Case cases[] = {
         { "space", space, 0, juce::Slider::LinearVertical, { 397, 100, 30, 200 }, true },
@@ -160,7 +161,7 @@ TEST (SpaceFace, TheConstructionSwitchesGiveBothEditorsTheirControls)
         canvas.setSize (1536, 1024);
         canvas.setVisible (true);
         SliderLook look;
-        drawing::FaceControlSet<DrawingKnob, DrawingTarget> set;
+        corvane::drawing::FaceControlSet<DrawingKnob, DrawingTarget> set;
         int wired = 0;
         set.build (
             processor, canvas, smallFace ("scene"), smallFace ("paint"), c.switches, look,
@@ -259,8 +260,8 @@ TEST (SpaceFace, ValueTextsAndNumbers)
                            { "lowHz", 999.96, "1000 Hz" }, { "output", -6, "-6 dB" } };
     for (const auto& c : cases)
         EXPECT_EQ (valueText (c.id, c.value), c.text) << c.id;
-    EXPECT_EQ (drawing::formatNumber (-0.04, 1), "0");
-    EXPECT_EQ (drawing::formatNumber (100.0, 1), "100");
+    EXPECT_EQ (corvane::drawing::formatNumber (-0.04, 1), "0");
+    EXPECT_EQ (corvane::drawing::formatNumber (100.0, 1), "100");
 }
 
 TEST (SpaceFace, TypedFrequencies)
