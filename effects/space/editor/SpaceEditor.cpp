@@ -582,14 +582,12 @@ void Editor::drawRoom (juce::Graphics& g)
 
 void Editor::drawLevelsView (juce::Graphics& g)
 {
-    const bool present = levels[2] > -119.0f;
-    static constexpr float resting[] = { -18.0f, -12.0f, -10.0f };
     static const char* const names[] = { "Early", "Late", "Output" };
     const auto well = drawing::fillColour (drawing::graphStyle ("well"));
     const auto fill = drawing::fillColour (drawing::graphStyle ("fill"));
     for (int i = 0; i < 3; ++i)
     {
-        const float b = present ? juce::jlimit (-60.0f, 0.0f, levels[(size_t) i]) : resting[i];
+        const float b = drawing::shownBarLevel (levels, i);
         const float h = (b + 60.0f) * 350.0f / 60.0f, x = 120.0f + 220.0f * (float) i;
         drawing::drawGraphLabel (g, names[i], x, 50.0f, juce::Justification::horizontallyCentred);
         g.setColour (well);

@@ -342,6 +342,12 @@ void drawGraphLabel (juce::Graphics& g, const juce::String& text, float x, float
                            alignment);
 }
 
+float shownBarLevel (const std::array<float, 3>& levels, int bar)
+{
+    static constexpr float resting[] = { -18.0f, -12.0f, -10.0f };
+    return levels[2] > -119.0f ? juce::jlimit (-60.0f, 0.0f, levels[(size_t) bar]) : resting[bar];
+}
+
 float restingCurveDb (int i)
 {
     const double s = std::abs (std::sin (127.1 * i) * 43758.5453);

@@ -93,6 +93,10 @@ void drawGraphLabel (juce::Graphics& g, const juce::String& text, float x, float
 /** Sets the style's stroke colour; answers its "strokeWidth". */
 float setStrokeFromStyle (juce::Graphics& g, const juce::var& style);
 
+/** The level a bar of the levels view shows: within -60 .. 0 dB while there is output (above
+    -119 dB), else the bar's resting value. */
+float shownBarLevel (const std::array<float, 3>& levels, int bar);
+
 /** The resting curve's level at point i of 201 before any spectrum arrived. */
 float restingCurveDb (int i);
 /** x of a frequency on the view's log axis, 20 Hz at 64 and 20 kHz at 720. */

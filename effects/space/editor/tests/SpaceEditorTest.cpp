@@ -1,9 +1,13 @@
 #include "effects/space/editor/SpaceEditor.h"
 
+#include "design/kit/StyleContext.h"
+#include "design/tokens/TokenLookup.h"
+#include "effects/face/FaceControlParts.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/FaceValue.h"
 #include "effects/space/SpaceParameters.h"
 #include "effects/space/presets/SpacePresetFile.h"
+#include "platform/TextInputWindowMark.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 
@@ -305,6 +309,11 @@ TEST (SpaceFace, TheFrequencyEntryOpensOnlyWhileItsCutIsOn)
     auto* entry = dynamic_cast<juce::TextEditor*> (callOut()->getChildComponent (0));
     ASSERT_NE (entry, nullptr);
     EXPECT_EQ (entry->getText(), "20 Hz");
+    // The entry's own window is marked for the host's keyboard while the entry has the focus.
+    ASSERT_NE (callOut()->getPeer(), nullptr);
+    auto* window = callOut()->getPeer()->getNativeHandle();
+    ASSERT_TRUE (testing::giveKeyboardFocus (*entry));
+    EXPECT_TRUE (testing::runMessagesUntil ([&] { return platform::hasTextInputMark (window); }));
     entry->setText ("2k");
     entry->onReturnKey();
     EXPECT_NEAR (plain (f.processor, ids::lowHz), 1000.0f, 1e-3f);
@@ -523,6 +532,200 @@ TEST (SpaceFace, PaintsInEveryTheme)
         const auto image = testing::paintInTheme (*f.editor, theme);
         EXPECT_EQ (image.getWidth(), 1050);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+    }
+}
+} // namespace
+} // namespace corvane::space
+
+namespace corvane::space
+{
+namespace
+{
+/** One view of the graph painted alone, in graph units, one pixel a unit. */
+juce::Image paintGraph (Editor& editor, void (Editor::*view) (juce::Graphics&))
+{
+    juce::Image image (juce::Image::ARGB, 760, 576, true);
+    juce::Graphics g (image);
+    (editor.*view) (g);
+    return image;
+}
+
+juce::Colour graphFill (const char* style)
+{
+    return drawing::fillColour (drawing::graphStyle (style));
+}
+
+TEST (SpacePainting, VariantsAreLookedUpInStateOrder)
+{
+    const auto variants = juce::JSON::parse (R"({ "lowcut": { "1": { "3": { "name": "low" } } },
+                                                  "highcut": { "1": { "3": { "name": "high" } } } })");
+    const juce::var layer = juce::JSON::parse (R"({ "name": "plain" })");
+    drawing::LayerState both;
+    both.lowcut = both.highcut = 1;
+    drawing::LayerState highOnly;
+    highOnly.highcut = 1;
+    struct Case
+    {
+        const char* what;
+        juce::var variants;
+        drawing::LayerState state;
+        int index;
+        const char* name;
+    };
+    const Case cases[] = { { "both cuts", variants, both, 3, "low" },
+                           { "high cut", variants, highOnly, 3, "high" },
+                           { "another layer", variants, both, 4, "plain" },
+                           { "no variants", juce::var(), both, 3, "plain" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (
+            corvane::drawing::variantLayer (c.variants, layer, c.index, c.state.keys())["name"].toString(),
+            c.name)
+            << c.what;
+    EXPECT_EQ (drawing::opaqueColour ("rgba(10, 20, 30, 0.5)"), juce::Colour (10, 20, 30));
+    EXPECT_EQ (drawing::opaqueColour ("rgb(200,100, 0)"), juce::Colour (200, 100, 0));
+}
+
+TEST (SpacePainting, SlidersShowTheirValueAlongTheirTrack)
+{
+    Fixture f;
+    const auto style = corvane::drawing::faceValue()["sliderStyle"];
+    const auto accent = corvane::drawing::colourFromSpec (style["accent"]);
+    const auto track = corvane::drawing::colourFromSpec (style["track"]);
+    const auto sliderBounds = [] (int i)
+    { return corvane::drawing::readRect (corvane::drawing::faceValue()["sliders"][i]["bounds"]); };
+    setPlain (f.processor, ids::predelay, 0.0f);
+    setPlain (f.processor, ids::mix, 100.0f);
+    juce::Image image (juce::Image::ARGB, 1536, 1024, true);
+    {
+        juce::Graphics g (image);
+        f.editor->paintSlider (g, 0);
+        f.editor->paintSlider (g, 4);
+    }
+    // Predelay at 0: the far end of its track holds no accent.
+    const auto predelay = sliderBounds (0);
+    EXPECT_TRUE (
+        testing::pixelMatches (image, (int) predelay.getRight() - 30, (int) predelay.getCentreY(), track, 3));
+    // Mix at 1, upright: its thumb sits at the top and the accent fills the track below it.
+    const auto mix = sliderBounds (4);
+    const float thumb = (float) style["thumb"];
+    const auto thumbCentre = image.getPixelAt ((int) mix.getCentreX(), (int) (mix.getY() + thumb / 2.0f));
+    EXPECT_NE (thumbCentre.getAlpha(), 0);
+    EXPECT_TRUE (testing::pixelMatches (image, (int) mix.getCentreX(), (int) mix.getBottom() - 5, accent, 3));
+    EXPECT_EQ (image.getPixelAt ((int) mix.getCentreX(), (int) mix.getY() - 4).getAlpha(), 0);
+}
+
+TEST (SpacePainting, LevelBarsRestUntilThereIsOutput)
+{
+    struct Case
+    {
+        std::array<float, 3> levels;
+        std::array<float, 3> shown;
+    };
+    const Case cases[] = {
+        { { -120.0f, -120.0f, -120.0f }, { -18.0f, -12.0f, -10.0f } },
+        { { -30.0f, -30.0f, -119.0f }, { -18.0f, -12.0f, -10.0f } },
+        { { -30.0f, -30.0f, -118.9f }, { -30.0f, -30.0f, -60.0f } },
+        { { 4.0f, -75.0f, -20.0f }, { 0.0f, -60.0f, -20.0f } },
+    };
+    for (const auto& c : cases)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (drawing::shownBarLevel (c.levels, i), c.shown[(size_t) i])
+                << i << " of " << c.levels[2];
+
+    Fixture f;
+    f.editor->setShownLevels ({ -120.0f, -120.0f, -120.0f });
+    auto image = paintGraph (*f.editor, &Editor::drawLevelsView);
+    // The early bar rests at -18 dB: 245 of its 350 units filled from 450 up.
+    EXPECT_TRUE (testing::pixelMatches (image, 120, 215, graphFill ("fill"), 3));
+    EXPECT_TRUE (testing::pixelMatches (image, 120, 195, graphFill ("well"), 3));
+    f.editor->setShownLevels ({ 3.0f, -80.0f, -6.0f });
+    image = paintGraph (*f.editor, &Editor::drawLevelsView);
+    EXPECT_TRUE (testing::pixelMatches (image, 120, 110, graphFill ("fill"), 3)); // full above 0 dB
+    EXPECT_TRUE (testing::pixelMatches (image, 340, 440, graphFill ("well"), 3)); // empty below -60 dB
+}
+
+TEST (SpacePainting, TheFrequencyAxisAndTheRestingCurve)
+{
+    EXPECT_FLOAT_EQ (drawing::frequencyX (20.0), 64.0f);
+    EXPECT_FLOAT_EQ (drawing::frequencyX (20000.0), 720.0f);
+    EXPECT_FLOAT_EQ (drawing::restingCurveDb (0), -20.0f);
+    for (int i = 0; i <= 200; ++i)
+    {
+        EXPECT_LE (drawing::restingCurveDb (i), -20.0f - 0.25f * (float) i + 1e-4f) << i;
+        EXPECT_GE (drawing::restingCurveDb (i), -35.0f - 0.25f * (float) i) << i;
+    }
+
+    // Bypassed, the curve is dashed: fewer of its pixels are painted.
+    Fixture f;
+    const auto response = drawing::strokeColour (drawing::graphStyle ("response"));
+    const auto curvePixels = [&]
+    {
+        const auto image = paintGraph (*f.editor, &Editor::drawFrequencyView);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 70; x < 715; ++x)
+                count += testing::pixelMatches (image, x, y, response, 40) ? 1 : 0;
+        return count;
+    };
+    const int solid = curvePixels();
+    setPlain (f.processor, ids::bypass, 1.0f);
+    const int dashed = curvePixels();
+    EXPECT_GT (solid, 600);
+    EXPECT_LT (dashed, solid * 8 / 10);
+    EXPECT_GT (dashed, solid * 4 / 10);
+}
+
+TEST (SpaceRoom, SourcesGrowAndMoveOutWithTheRoom)
+{
+    const auto large = drawing::roomSpheres (100.0f), small = drawing::roomSpheres (0.0f);
+    // Row 0 of the table: (68, 192) with radius 20, its right twin 5 units higher.
+    EXPECT_FLOAT_EQ (large[0].radius, 22.0f);
+    EXPECT_FLOAT_EQ (large[0].x, 68.0f - 13.0f);
+    EXPECT_FLOAT_EQ (large[1].x, 760.0f - 68.0f + 13.0f);
+    EXPECT_FLOAT_EQ (large[1].y, 187.0f);
+    EXPECT_FLOAT_EQ (small[0].radius, 12.0f);
+    EXPECT_FLOAT_EQ (small[0].x, 68.0f + 52.0f);
+    EXPECT_FLOAT_EQ (small[1].x, 760.0f - 68.0f - 52.0f);
+    EXPECT_TRUE (large[0].left);
+    EXPECT_FALSE (large[1].left);
+    EXPECT_EQ (large[23].order, 11);
+}
+
+TEST (SpaceRoom, TheCachedLayersRenderOnlyWhenTheirKeyMoves)
+{
+    Fixture f;
+    struct Step
+    {
+        const char* what;
+        float size;
+        corvane::tokens::Theme theme;
+        int shell, glow;
+    };
+    const Step steps[] = {
+        { "first paint", 78.0f, dark, 1, 1 },
+        { "unchanged", 78.0f, dark, 1, 1 },
+        { "size 79", 79.0f, dark, 1, 2 },
+        { "another theme", 79.0f, dorvik, 2, 3 },
+    };
+    for (const auto& step : steps)
+    {
+        setPlain (f.processor, ids::size, step.size);
+        testing::paintInTheme (*f.editor, step.theme);
+        EXPECT_EQ (f.editor->shellRenders, step.shell) << step.what;
+        EXPECT_EQ (f.editor->glowRenders, step.glow) << step.what;
+    }
+}
+
+TEST (SpaceFace, EveryThemePaintsItsOwnSurface)
+{
+    Fixture f;
+    for (const auto theme : { dark, dorvik, dorvikDark })
+    {
+        const auto image = testing::paintInTheme (*f.editor, theme);
+        const testing::ScopedTheme scoped (theme);
+        EXPECT_TRUE (
+            testing::pixelMatches (image, 5, 300, tokens::colour ("--surface", kit::themeIsDorvik()), 3))
+            << theme;
     }
 }
 } // namespace
