@@ -550,6 +550,12 @@ void Editor::paintSlider (juce::Graphics& g, int index)
     corvane::drawing::paintSceneSlider (g, index, processor.parameterState(), slider);
 }
 
+void Editor::dropRoomLayers()
+{
+    roomShellImage = {};
+    roomGlowImage = {};
+}
+
 void Editor::drawRoom (juce::Graphics& g)
 {
     const float s = juce::jlimit (0.25f, 3.0f, g.getInternalContext().getPhysicalPixelScaleFactor());

@@ -68,6 +68,8 @@ public:
     void drawRoom (juce::Graphics& g);
     void drawLevelsView (juce::Graphics& g);
     void drawFrequencyView (juce::Graphics& g);
+    /** Empties the room layers, so the next room view renders them again. */
+    void dropRoomLayers();
     /** How often each cached room layer was rendered. */
     int shellRenders = 0, glowRenders = 0;
     float faceScale() const;
