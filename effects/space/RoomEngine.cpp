@@ -110,8 +110,7 @@ void RoomEngine::reset()
     computeReflections();
     tail.setParameters (tailRecord);
     tail.reset();
-    for (int k = 0; k < reflectionCount; ++k)
-        tapDelay[(std::size_t) k] = sampleRate * reflections[(std::size_t) k].delay * 0.001;
+    tapDelay = tapTarget;
 }
 
 void RoomEngine::computeReflections() noexcept
@@ -140,7 +139,14 @@ void RoomEngine::computeReflections() noexcept
             gainSum += r.gain;
         }
         for (int i = 0; i < 6; ++i)
-            reflections[(std::size_t) (source * 6 + i)].gain /= gainSum;
+        {
+            const auto k = (std::size_t) (source * 6 + i);
+            auto& r = reflections[k];
+            r.gain /= gainSum;
+            tapTarget[k] = sampleRate * r.delay * 0.001;
+            tapGainL[k] = (1.0 - r.pan) * r.gain;
+            tapGainR[k] = r.pan * r.gain;
+        }
     }
 
     const auto& shape = algorithms[target.algorithm];
@@ -194,10 +200,9 @@ std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed
     for (int k = 0; k < reflectionCount; ++k)
     {
         const int source = k < 6 ? 0 : 1;
-        const auto& r = reflections[(std::size_t) k];
         const float* line = source == 0 ? lineL.data() : lineR.data();
         double& tap = tapDelay[(std::size_t) k];
-        tap += (sampleRate * r.delay * 0.001 - tap) * glideCoef;
+        tap += (tapTarget[(std::size_t) k] - tap) * glideCoef;
         const double d = std::clamp (tap, 1.0, lineEnd);
         double position = (double) write - d;
         if (position < 0.0)
@@ -205,8 +210,8 @@ std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed
         const auto i = (std::size_t) (std::int64_t) position;
         const double f = position - (double) i;
         const double x = line[i] * (1.0 - f) + line[i + 1 < n ? i + 1 : 0] * f;
-        sumL[source] += (1.0 - r.pan) * r.gain * x;
-        sumR[source] += r.pan * r.gain * x;
+        sumL[source] += tapGainL[(std::size_t) k] * x;
+        sumR[source] += tapGainR[(std::size_t) k] * x;
     }
     const double earlyL = sumL[0] + sumL[1], earlyR = sumR[0] + sumR[1];
 

@@ -82,6 +82,8 @@ private:
     std::uint64_t writeIndex = 0;
     std::array<Reflection, reflectionCount> reflections {};
     std::array<double, reflectionCount> tapDelay {};
+    // Per reflection, from computeReflections: its delay in samples and its gain into each side.
+    std::array<double, reflectionCount> tapTarget {}, tapGainL {}, tapGainR {};
     struct FilterStates
     {
         double split = 0.0, low = 0.0, high = 0.0;

@@ -12,14 +12,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-template <typename Body>
-void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
-{
-    const double seconds = corvane::testing::timeIterations (state, body) * 1e-9;
-    const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
-    state.counters["x_realtime"] = audioSeconds / seconds;
-}
-
 /** The baseline: the tail alone, a whole block at a time, at the room's default tail settings. */
 void BM_FdnReverbAlone (benchmark::State& state)
 {
@@ -35,7 +27,14 @@ void BM_FdnReverbAlone (benchmark::State& state)
     settings.diffusion = 0.72;
     reverb.setParameters (settings);
     auto buffer = corvane::testing::benchmarkSignal (blockSize);
-    timeRealTime (state, blockSize, [&] { reverb.process (buffer.getArrayOfWritePointers(), 2, blockSize); });
+    const auto input = buffer;
+    // The same fresh block each time, as the plug-in's run copies it.
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          buffer.makeCopyOf (input, true);
+                                          reverb.process (buffer.getArrayOfWritePointers(), 2, blockSize);
+                                      });
 }
 
 void BM_SpaceDefaults (benchmark::State& state)
@@ -44,9 +43,7 @@ void BM_SpaceDefaults (benchmark::State& state)
     corvane::space::Processor space;
     space.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     space.prepareToPlay (sampleRate, blockSize);
-    auto buffer = corvane::testing::benchmarkSignal (blockSize);
-    juce::MidiBuffer midi;
-    timeRealTime (state, blockSize, [&] { space.processBlock (buffer, midi); });
+    corvane::testing::reportProcessingRealTime (state, space, blockSize, sampleRate);
 }
 } // namespace
 

@@ -390,9 +390,7 @@ void Editor::finishPresetFile (const juce::File& chosen, bool save)
                                       });
         return;
     }
-    const auto document = juce::parseXML (chosen);
-    const auto values = collectParameterValues();
-    const auto result = parseSpacePreset (document.get(), (int) values.size());
+    const auto result = readSpacePresetFile (chosen, (int) collectParameterValues().size());
     const auto& parameters = processor.getParameters();
     if (!result || (int) result->size() != parameters.size())
     {

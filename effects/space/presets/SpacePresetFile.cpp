@@ -59,6 +59,14 @@ std::optional<std::vector<float>> parseSpacePreset (const juce::XmlElement* docu
     return values;
 }
 
+std::optional<std::vector<float>> readSpacePresetFile (const juce::File& file, int expectedCount)
+{
+    if (!file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+        return std::nullopt;
+    const auto document = juce::parseXML (file);
+    return parseSpacePreset (document.get(), expectedCount);
+}
+
 juce::File spacePresetTarget (const juce::File& chosen)
 {
     return chosen.withFileExtension (presetExtension);

@@ -19,6 +19,13 @@ std::unique_ptr<juce::XmlElement> makeSpacePreset (const std::vector<float>& val
     finite and within 0 .. 1. A file is taken or refused as a whole. */
 std::optional<std::vector<float>> parseSpacePreset (const juce::XmlElement* document, int expectedCount);
 
+/** The largest file read as a preset; one preset takes well under a kilobyte. */
+inline constexpr juce::int64 maxPresetFileBytes = 65536;
+
+/** parseSpacePreset of the file's XML; nothing for a file that is missing, larger than
+    maxPresetFileBytes or not XML. */
+std::optional<std::vector<float>> readSpacePresetFile (const juce::File& file, int expectedCount);
+
 /** The file a save chosen as `chosen` writes: the same name with the preset extension. */
 juce::File spacePresetTarget (const juce::File& chosen);
 } // namespace corvane::space

@@ -59,6 +59,28 @@ TEST (SpacePresetFile, WrongHeadersAreRefused)
     EXPECT_FALSE (parseSpacePreset (&other, 0).has_value());
 }
 
+TEST (SpacePresetFile, FilesAreReadOnlyWhenSmallAndWhole)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("space-preset-read");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto good = folder.getChildFile ("good.spacepreset");
+    ASSERT_TRUE (makeSpacePreset ({ 0.5f, 1.0f })->writeTo (good));
+    EXPECT_EQ (readSpacePresetFile (good, 2), std::optional<std::vector<float>> ({ 0.5f, 1.0f }));
+
+    // Padded past the limit with white space the parser would skip, the same preset is refused.
+    const auto padded = folder.getChildFile ("padded.spacepreset");
+    padded.replaceWithText (good.loadFileAsString() +
+                            juce::String::repeatedString (" ", (int) maxPresetFileBytes));
+    EXPECT_FALSE (readSpacePresetFile (padded, 2).has_value());
+    EXPECT_FALSE (readSpacePresetFile (folder.getChildFile ("missing.spacepreset"), 2).has_value());
+    const auto text = folder.getChildFile ("text.spacepreset");
+    text.replaceWithText ("not xml <");
+    EXPECT_FALSE (readSpacePresetFile (text, 2).has_value());
+    folder.deleteRecursively();
+}
+
 TEST (SpacePresetFile, TheTargetTakesThePresetExtension)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);

@@ -1,6 +1,7 @@
 #include "effects/space/editor/SpaceEditor.h"
 
 #include "design/kit/StyleContext.h"
+#include "design/tokens/Theme.h"
 #include "design/tokens/TokenLookup.h"
 #include "effects/face/FaceControlParts.h"
 #include "effects/face/FaceTextHelpers.h"
@@ -8,6 +9,7 @@
 #include "effects/space/SpaceParameters.h"
 #include "effects/space/presets/SpacePresetFile.h"
 #include "platform/TextInputWindowMark.h"
+#include "plugin/editor/Appearance.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 
@@ -727,6 +729,23 @@ TEST (SpaceFace, EveryThemePaintsItsOwnSurface)
             testing::pixelMatches (image, 5, 300, tokens::colour ("--surface", kit::themeIsDorvik()), 3))
             << theme;
     }
+}
+} // namespace
+} // namespace corvane::space
+
+namespace corvane::space
+{
+namespace
+{
+TEST (SpaceFace, DarkIsStoredForEveryPlugInAndShown)
+{
+    Fixture f;
+    const testing::ScopedTheme restoreAfterwards (dorvik);
+    f.editor->appearanceMenu().answer (1);
+    EXPECT_EQ (plugin::loadAppearance().theme, dark);
+    EXPECT_EQ (tokens::currentTheme(), dark);
+    f.editor->appearanceMenu().answer (3);
+    EXPECT_EQ (plugin::loadAppearance().theme, dorvikDark);
 }
 } // namespace
 } // namespace corvane::space
