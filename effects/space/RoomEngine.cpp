@@ -194,26 +194,29 @@ std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed
     lineL[write] = std::clamp (dryL, -2.0f, 2.0f);
     lineR[write] = std::clamp (dryR, -2.0f, 2.0f);
 
-    // One sum per source, so the two chains of taps run side by side.
-    double sumL[2] = { 0.0, 0.0 }, sumR[2] = { 0.0, 0.0 };
+    // Each source's six taps into sums of their own, kept in registers.
     const double lineEnd = (double) n - 2.0;
-    for (int k = 0; k < reflectionCount; ++k)
+    const auto sourceTaps = [&] (const float* line, std::size_t first, double& sumL, double& sumR)
     {
-        const int source = k < 6 ? 0 : 1;
-        const float* line = source == 0 ? lineL.data() : lineR.data();
-        double& tap = tapDelay[(std::size_t) k];
-        tap += (tapTarget[(std::size_t) k] - tap) * glideCoef;
-        const double d = std::clamp (tap, 1.0, lineEnd);
-        double position = (double) write - d;
-        if (position < 0.0)
-            position += (double) n;
-        const auto i = (std::size_t) (std::int64_t) position;
-        const double f = position - (double) i;
-        const double x = line[i] * (1.0 - f) + line[i + 1 < n ? i + 1 : 0] * f;
-        sumL[source] += tapGainL[(std::size_t) k] * x;
-        sumR[source] += tapGainR[(std::size_t) k] * x;
-    }
-    const double earlyL = sumL[0] + sumL[1], earlyR = sumR[0] + sumR[1];
+        for (std::size_t k = first; k < first + 6; ++k)
+        {
+            double& tap = tapDelay[k];
+            tap += (tapTarget[k] - tap) * glideCoef;
+            const double d = std::clamp (tap, 1.0, lineEnd);
+            double position = (double) write - d;
+            if (position < 0.0)
+                position += (double) n;
+            const auto i = (std::size_t) (std::int64_t) position;
+            const double f = position - (double) i;
+            const double x = line[i] * (1.0 - f) + line[i + 1 < n ? i + 1 : 0] * f;
+            sumL += tapGainL[k] * x;
+            sumR += tapGainR[k] * x;
+        }
+    };
+    double leftL = 0.0, leftR = 0.0, rightL = 0.0, rightR = 0.0;
+    sourceTaps (lineL.data(), 0, leftL, leftR);
+    sourceTaps (lineR.data(), 6, rightL, rightR);
+    const double earlyL = leftL + rightL, earlyR = leftR + rightR;
 
     float tailL = lineL[write], tailR = lineR[write];
     float* frame[] = { &tailL, &tailR };
