@@ -81,7 +81,25 @@ void RoomEngine::setSettings (const RoomSettings& s)
         v = std::clamp (v, f.minimum, f.maximum);
     }
     clean.algorithm = std::clamp (clean.algorithm, 0, infinite);
+    for (const auto& f : numericFields)
+        if (clean.*f.field != target.*f.field)
+            settled = false;
+    if (clean.lowCut != target.lowCut || clean.highCut != target.highCut)
+        settled = false;
     target = clean;
+}
+
+bool RoomEngine::glideHasArrived() const noexcept
+{
+    // Within a billionth the glide no longer moves anything that can be heard or seen.
+    const auto near = [] (double a, double b) { return std::abs (a - b) <= 1e-9 * (1.0 + std::abs (b)); };
+    for (const auto& f : numericFields)
+        if (!near (current.*f.field, target.*f.field))
+            return false;
+    for (int k = 0; k < reflectionCount; ++k)
+        if (!near (tapDelay[(std::size_t) k], tapTarget[(std::size_t) k]))
+            return false;
+    return near (lowCutAmount, target.lowCut ? 1.0 : 0.0) && near (highCutAmount, target.highCut ? 1.0 : 0.0);
 }
 
 void RoomEngine::prepare (double rateToUse)
@@ -111,6 +129,7 @@ void RoomEngine::reset()
     tail.setParameters (tailRecord);
     tail.reset();
     tapDelay = tapTarget;
+    settled = true;
 }
 
 void RoomEngine::computeReflections() noexcept
@@ -180,13 +199,27 @@ std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed
         return { inL, inR };
     const float dryL = finiteOrZero (inL), dryR = finiteOrZero (inR);
 
-    for (const auto& f : numericFields)
-        current.*f.field += (target.*f.field - current.*f.field) * glideCoef;
-    lowCutAmount += ((target.lowCut ? 1.0 : 0.0) - lowCutAmount) * glideCoef;
-    highCutAmount += ((target.highCut ? 1.0 : 0.0) - highCutAmount) * glideCoef;
+    if (!settled)
+    {
+        for (const auto& f : numericFields)
+            current.*f.field += (target.*f.field - current.*f.field) * glideCoef;
+        lowCutAmount += ((target.lowCut ? 1.0 : 0.0) - lowCutAmount) * glideCoef;
+        highCutAmount += ((target.highCut ? 1.0 : 0.0) - highCutAmount) * glideCoef;
+    }
 
     if (frameCounter % recomputeInterval == 0)
+    {
         computeReflections();
+        if (!settled && glideHasArrived())
+        {
+            for (const auto& f : numericFields)
+                current.*f.field = target.*f.field;
+            lowCutAmount = target.lowCut ? 1.0 : 0.0;
+            highCutAmount = target.highCut ? 1.0 : 0.0;
+            tapDelay = tapTarget;
+            settled = true;
+        }
+    }
     ++frameCounter;
 
     const auto n = lineL.size();
@@ -201,7 +234,8 @@ std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed
         for (std::size_t k = first; k < first + 6; ++k)
         {
             double& tap = tapDelay[k];
-            tap += (tapTarget[k] - tap) * glideCoef;
+            if (!settled)
+                tap += (tapTarget[k] - tap) * glideCoef;
             const double d = std::clamp (tap, 1.0, lineEnd);
             double position = (double) write - d;
             if (position < 0.0)

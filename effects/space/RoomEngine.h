@@ -73,6 +73,7 @@ public:
 
 private:
     void computeReflections() noexcept;
+    bool glideHasArrived() const noexcept;
 
     dsp::FdnReverb tail;
     dsp::FdnReverb::Settings tailRecord;
@@ -105,5 +106,7 @@ private:
     double glideCoef = 0.0;
     std::uint64_t frameCounter = 0;
     bool prepared = false;
+    /** The glide has arrived: current, taps and cut amounts equal their targets until the next change. */
+    bool settled = false;
 };
 } // namespace corvane::space
