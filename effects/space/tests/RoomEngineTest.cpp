@@ -285,3 +285,31 @@ TEST (RoomEngine, InfiniteHoldsTheTail)
 }
 } // namespace
 } // namespace corvane::space
+
+namespace corvane::space
+{
+namespace
+{
+TEST (RoomEngine, AnArrivedGlideStartsAgainForANewTarget)
+{
+    auto engine = preparedEngine ({});
+    for (int i = 0; i < 2000; ++i)
+        engine.process (0.1f, 0.1f, false);
+    RoomSettings smaller;
+    smaller.size = 0.2;
+    engine.setSettings (smaller);
+    engine.process (0.1f, 0.1f, false);
+    const double firstStep = engine.currentSettings().size;
+    EXPECT_LT (firstStep, 0.78);
+    EXPECT_GT (firstStep, 0.77);
+    for (int i = 0; i < 48000; ++i)
+        engine.process (0.1f, 0.1f, false);
+    EXPECT_EQ (engine.currentSettings().size, 0.2); // arrived exactly, and stays
+    const auto before = engine.currentReflections()[0].delay;
+    engine.setSettings (smaller);
+    for (int i = 0; i < 64; ++i)
+        engine.process (0.1f, 0.1f, false);
+    EXPECT_EQ (engine.currentReflections()[0].delay, before);
+}
+} // namespace
+} // namespace corvane::space
