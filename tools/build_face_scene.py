@@ -33,7 +33,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE
-  target   ID LABEL X Y W H                     disabled input (the "input" role)
+  target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
 Display rows (each takes themes=THEME,THEME for rows that hold in those themes only; a later row
@@ -53,7 +53,7 @@ Rows and options of the library format (which needs no design row):
                                                 variant=KEY:N (a layer of variant N of group KEY)
   text rows                                     variant=KEY:N (a recoloured text of that variant)
   knob rows                                     position=P:MIN:MAX disabled
-  slider   ID X Y W H FRACTION INK              thumb=W:H
+  slider   ID X Y W H FRACTION INK              thumb=W:H vertical
   meter    X Y W H FILL TRACK
   range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
   toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
@@ -63,12 +63,16 @@ Rows and options of the library format (which needs no design row):
   graph    A,B,C,D,E,F                          "graph"."transform"
   graphstyle NAME FILL STROKE WIDTH OPACITY FILLOPACITY STROKEOPACITY DASH
                                                 "graph"."styles".NAME (FILL/STROKE a role or -);
-                                                gradient=ROLE:ROLE spreads the fill and stroke
+                                                gradient=ROLE:ROLE spreads the fill and stroke;
+                                                size=N a text style's size
+  spherestops NAME ROLE:OFFSET[:ALPHA] ...      "graph"."styles"."spheres".NAME, gradient stops
   sliderstyle ACCENT TRACK THUMBBORDER THUMBFILL THUMB BORDER HEIGHT   "sliderStyle"
   bar      X Y W H FILL                         appended to "bars"."items"
 Layer rows take replaces=KEY:VALUE:INDEX (the layer stands in for layer INDEX while the state's
 KEY is VALUE: "variants".KEY.VALUE.INDEX) and text rows recolour=KEY:VALUE:INDEX (the text's
-colour for text INDEX: the texts' "textVariants", apart from the layers' in a merged face); neither is listed itself.
+colour for text INDEX: the texts' "textVariants", apart from the layers' in a merged face); neither
+is listed itself. A text row with recolour=KEY:VALUE:ROLE is listed and gives its own texts ROLE's
+colour there.
 """
 import json
 import os
@@ -84,7 +88,7 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes", "replaces", "recolour", "align", "file"}
+           "themes", "replaces", "recolour", "align", "file", "type", "size"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
 
@@ -106,7 +110,7 @@ def split_options(fields):
         key, eq, value = field.partition("=")
         if eq and key in OPTIONS:
             options[key] = value
-        elif field in ("readout", "disabled", "inset", "on", "input"):
+        elif field in ("readout", "disabled", "inset", "on", "input", "vertical"):
             options[field] = True
         else:
             plain.append(field)
@@ -370,11 +374,16 @@ def library_scenes(face, theme):
                 variant(options)["layers"].append(layer)
             else:
                 paint["layers"].append(layer)
-        elif kind == "text" and "recolour" in options:
+        elif kind == "text" and "recolour" in options and not options["recolour"].split(":")[-1].startswith("--"):
             entry, index = by_index(recoloured, options["recolour"])
             entry[index] = face.css(theme, f[6])
         elif kind == "text":
             made = build_texts(face, theme, f, options)
+            if "recolour" in options:
+                key, value, role = options["recolour"].split(":")
+                for n in range(len(made)):
+                    entry, index = by_index(recoloured, "%s:%s:%d" % (key, value, len(texts["texts"]) + n))
+                    entry[index] = face.css(theme, role)
             if "variant" in options:
                 variant(options)["texts"].extend(made)
             else:
@@ -389,7 +398,8 @@ def library_scenes(face, theme):
             x, y, w, h = numbers(f[1:5])
             tw, th = rect(options["thumb"].replace(":", ",")) if "thumb" in options else (h, h)
             paint["sliders"].append({"id": f[0], "bounds": [x, y, w, h], "fraction": float(f[5]),
-                                     "thumbWidth": tw, "thumbHeight": th, "ink": face.ink(theme, f[6])})
+                                     "thumbWidth": tw, "thumbHeight": th, "ink": face.ink(theme, f[6]),
+                                     "vertical": bool(options.get("vertical"))})
         elif kind == "meter":
             texts["meters"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4]),
                                     "track": face.ink(theme, f[5])})
@@ -408,8 +418,10 @@ def library_scenes(face, theme):
         elif kind == "mixtext":
             texts["mixAltText"][str(int(f[0]))] = face.css(theme, f[1])
         elif kind == "target":
-            texts["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
-                                     "disabled": bool(options.get("disabled"))})
+            target = {"id": f[0], "label": f[1], "bounds": numbers(f[2:6]), "disabled": bool(options.get("disabled"))}
+            if "type" in options:
+                target["type"] = options["type"]
+            texts["targets"].append(target)
         elif kind == "region":
             texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
         elif kind == "graph":
@@ -419,12 +431,25 @@ def library_scenes(face, theme):
                      "stroke": None if f[2] == "-" else face.ink(theme, f[2]),
                      "strokeWidth": float(f[3]), "opacity": float(f[4]), "fillOpacity": float(f[5]),
                      "strokeOpacity": float(f[6]), "dash": f[7]}
+            if "size" in options:
+                style["size"] = float(options["size"])
             if "gradient" in options:
                 left, right = options["gradient"].split(":")
                 stops = [{"offset": 0, "ink": face.ink(theme, left)}, {"offset": 1, "ink": face.ink(theme, right)}]
                 style["fill"] = {"gradient": stops}
                 style["stroke"] = {"gradient": stops}
             paint.setdefault("graph", {"styles": {}, "transform": [1, 0, 0, 1, 0, 0]})["styles"][f[0]] = style
+        elif kind == "spherestops":
+            stops = []
+            for stop in f[1:]:
+                role, offset, *alpha = stop.split(":")
+                ink = face.ink(theme, role)
+                if alpha:
+                    ink["rgba"][3] = int(round(float(alpha[0]) * 255))
+                    ink["alpha"] = float(alpha[0])
+                stops.append({"offset": float(offset), "ink": ink})
+            paint.setdefault("graph", {"styles": {}, "transform": [1, 0, 0, 1, 0, 0]})["styles"].setdefault(
+                "spheres", {})[f[0]] = stops
         elif kind == "sliderstyle":
             paint["sliderStyle"] = {"accent": face.ink(theme, f[0]), "track": face.ink(theme, f[1]),
                                     "thumbBorder": face.ink(theme, f[2]), "thumbFill": face.ink(theme, f[3]),
@@ -447,7 +472,8 @@ def read_table(path):
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
                 "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "logos": 2, "end": 0, "format": 1,
                 "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, "slot": 6, "graph": 1,
-                "graphstyle": 8, "sliderstyle": 7, "bar": 5, **DISPLAY_ROWS}
+                "graphstyle": 8, "sliderstyle": 7, "bar": 5, "spherestops": 2,
+                **DISPLAY_ROWS}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]
         f, options = split_options(rest)

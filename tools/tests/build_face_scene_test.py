@@ -176,6 +176,41 @@ class LibraryFormat(unittest.TestCase):
         self.assertEqual((surface["sliderStyle"]["thumb"], surface["sliderStyle"]["height"]), (30.0, 14.0))
         self.assertEqual([item["bounds"] for item in surface["bars"]["items"]], [[10, 20, 5, 30], [20, 20, 5, 30]])
 
+    def library_face(self, rows):
+        table = os.path.join(self.folder, "rows.tsv")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("format\tlibrary\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--text\t9\t8\t7\n" + rows)
+        run(table, self.output)
+        with open(os.path.join(self.output, "paint.json"), encoding="utf-8") as paint, \
+                open(os.path.join(self.output, "scene.json"), encoding="utf-8") as texts:
+            return json.load(paint)["dark"], json.load(texts)["dark"]
+
+    def test_slots_styles_and_state_variants_of_a_product_painted_face(self):
+        paint, texts = self.library_face(
+            "surface\t0\t0\t0\t10\t10\t--panel\t0\n"
+            "slot\t1\t5\t6\t70\t80\tgraph\n"
+            "surface\t0\t0\t0\t10\t10\t--text\t0\treplaces=lowcut:1:0\n"
+            "graph\t1,0,0,1,5,6\n"
+            "graphstyle\tgrid\t-\t--text\t1.5\t0.8\t1\t0.5\tnone\tsize=12\n"
+            "spherestops\tleft\t--text:0\t--panel:1:0.25\n"
+            "sliderstyle\t--text\t--panel\t--text\t--panel\t22\t3\t8\n"
+            "slider\te.parameter.mix.control\t0\t0\t24\t100\t0.5\t--text\tvertical\n"
+            "text\t2\t0\t0\t10\t10\tHall\t--panel\t12\t400\trecolour=algorithm:0:--text\n"
+            "target\te.parameter.mix.control\tMix\t0\t0\t24\t100\ttype=range\n")
+        self.assertEqual((paint["layers"][1]["kind"], paint["layers"][1]["name"], paint["layers"][1]["bounds"]), ("slot", "graph", [5, 6, 70, 80]))
+        self.assertEqual(len(paint["layers"]), 2)  # the replacement is no layer of its own
+        self.assertEqual(paint["variants"]["lowcut"]["1"]["0"]["background"]["role"], "--text")
+        self.assertEqual(paint["graph"]["transform"], [1, 0, 0, 1, 5, 6])
+        grid = paint["graph"]["styles"]["grid"]
+        self.assertEqual((grid["fill"], grid["stroke"]["role"], grid["strokeWidth"], grid["size"]),
+                         (None, "--text", 1.5, 12))
+        self.assertEqual([(s["offset"], s["ink"].get("alpha")) for s in paint["graph"]["styles"]["spheres"]["left"]],
+                         [(0, None), (1, 0.25)])
+        self.assertEqual((paint["sliderStyle"]["thumb"], paint["sliderStyle"]["height"]), (22, 8))
+        self.assertTrue(paint["sliders"][0]["vertical"])
+        self.assertEqual(texts["textVariants"], {"algorithm": {"0": {"0": "rgb(9, 8, 7)"}}})
+        self.assertEqual(texts["targets"][0]["type"], "range")
+
     def test_malformed_library_rows_are_refused_by_line(self):
         for rows, reason in [("format\tother\n", "unknown format other"),
                              ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:0\n", "broken.tsv:3: variant cat:0"),
