@@ -3,6 +3,7 @@
 #include "effects/eq/BandMagnitude.h"
 #include "effects/eq/EqParameters.h"
 #include "effects/eq/EqProcessor.h"
+#include "effects/face/FaceHash.h"
 #include "plugin/drawing/BandParameterId.h"
 
 #include <array>
@@ -383,7 +384,51 @@ void CurveView::paintAnalyser (juce::Graphics& g)
     }
 }
 
+juce::String CurveView::pictureKey() const
+{
+    drawing::FaceHash h;
+    for (int band = 0; band < bandCount; ++band)
+    {
+        const auto s = bandState (band);
+        h.add ((std::uint64_t) s.type);
+        for (const auto v : { s.frequency, s.gain, s.q })
+            h.addBits ((float) v);
+        h.add (isBandOn (band) ? 1 : 0);
+    }
+    for (const int v :
+         { selected, hovered, spectrumVisible ? 1 : 0, preVisible ? 1 : 0, postEmphasis ? 1 : 0 })
+        h.add ((std::uint64_t) (std::int64_t) v);
+    h.addBits (floorDb);
+    h.addBits ((float) processor.getSampleRate());
+    for (const auto* spectrum : { &post, &pre })
+        for (const auto v : *spectrum)
+            h.addBits (v);
+    return juce::String::toHexString ((juce::int64) h.value());
+}
+
+void CurveView::setBackground (std::function<void (juce::Graphics&)> painter,
+                               std::function<juce::String()> key)
+{
+    background = std::move (painter);
+    backgroundKey = std::move (key);
+    picture.opaque = background != nullptr;
+    setOpaque (picture.opaque);
+}
+
 void CurveView::paint (juce::Graphics& g)
+{
+    const auto key = background != nullptr ? pictureKey() + "|" + backgroundKey() : pictureKey();
+    picture.paintPixelAligned (g, *this, key, getLocalBounds().toFloat(),
+                               [this] (juce::Graphics& target)
+                               {
+                                   if (background != nullptr)
+                                       background (target);
+                                   paintCurves (target);
+                               },
+                               {});
+}
+
+void CurveView::paintCurves (juce::Graphics& g)
 {
     juce::Path clip;
     clip.addRoundedRectangle (getLocalBounds().toFloat(), 4.0f);

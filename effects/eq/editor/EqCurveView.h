@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/biquad/Biquad.h"
+#include "plugin/drawing/Backdrop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,6 +33,11 @@ public:
     ~CurveView() override;
 
     std::function<void (int)> onBandSelected;
+
+    /** Paints what lies behind the view, in its coordinates, with what it depends on as a key.
+        Once set, the view is opaque: its cached picture holds the background too, so a repaint
+        of the view or of its parent draws one opaque image. */
+    void setBackground (std::function<void (juce::Graphics&)> painter, std::function<juce::String()> key);
 
     void setSpectrumVisible (bool visible);
     void setPreVisible (bool visible);
@@ -79,6 +85,9 @@ private:
     float yOfGain (double db) const;
     float yOfLevel (float db) const;
     void paintAnalyser (juce::Graphics& g);
+    void paintCurves (juce::Graphics& g);
+    /** Everything the picture shows: bands, selection, hover, analyser settings and spectra. */
+    juce::String pictureKey() const;
 
     Processor& processor;
     juce::AudioProcessorValueTreeState& state;
@@ -94,5 +103,9 @@ private:
     double qAtPress = 1.0;
     juce::Path grid, zero;
     int timerRepaintCount = 0;
+    // A repaint of the editor around an unchanged view draws one image.
+    drawing::BackdropCache picture;
+    std::function<void (juce::Graphics&)> background;
+    std::function<juce::String()> backgroundKey;
 };
 } // namespace corvane::eq

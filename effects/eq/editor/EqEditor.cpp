@@ -108,11 +108,19 @@ Editor::Editor (Processor& owner)
     putOnClipboard = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
     readClipboard = [] { return juce::SystemClipboard::getTextFromClipboard(); };
     auto& state = processor.parameterState();
+    // The face covers the editor with opaque paint.
+    backdropCache.opaque = true;
 
     sizeKeeper.emplace (*this, state, plugin::EditorSize::Limits { 1050, 700, 788, 525, 2100, 1400, false });
 
     addAndMakeVisible (curveView);
     curveView.onBandSelected = [this] (int band) { selectBand (band); };
+    // The face under the view, so that the view's picture is opaque and the face skips its area.
+    curveView.setBackground (
+        [this] (juce::Graphics& g) {
+            backdropCache.drawAligned (g, { (float) -curveView.getX(), (float) -curveView.getY() });
+        },
+        [this] { return backdropCache.alignedKey; });
 
     typeBox.addItemList ({ "Bell", "Low shelf", "High shelf", "Low pass", "High pass", "Notch" }, 1);
     typeBox.setLookAndFeel (&look);
