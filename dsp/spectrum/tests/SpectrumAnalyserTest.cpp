@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <thread>
 #include <vector>
@@ -136,7 +137,10 @@ TEST (SpectrumAnalyser, TheWindowHoldsTheNewestSamplesWhereverBlocksWrapTheRing)
     // only its newest part.
     std::mt19937 random (5);
     std::uniform_real_distribution<float> amplitude (-1.0f, 1.0f);
-    std::vector<float> left (3 * 64 + 200), right (left.size());
+    const std::initializer_list<std::size_t> blocks { 7u, 30u, 64u, 1u, 33u, 100u, 165u };
+    // As long as all the blocks together, so no block reads past the end.
+    std::vector<float> left (std::accumulate (blocks.begin(), blocks.end(), std::size_t { 0 })),
+        right (left.size());
     for (std::size_t i = 0; i < left.size(); ++i)
     {
         left[i] = amplitude (random);
@@ -154,7 +158,7 @@ TEST (SpectrumAnalyser, TheWindowHoldsTheNewestSamplesWhereverBlocksWrapTheRing)
         analyser.prepare (48000.0);
         std::vector<float> averaged;
         std::size_t at = 0;
-        for (const std::size_t block : { 7u, 30u, 64u, 1u, 33u, 100u, 165u })
+        for (const std::size_t block : blocks)
         {
             const float* channels[] = { c.rightOnly ? nullptr : left.data() + at, right.data() + at };
             analyser.pushSamples (channels, c.stereo ? 2 : 1, (int) block);
