@@ -2,6 +2,7 @@
 
 #include "effects/face/FaceEntries.h"
 #include "effects/face/FaceHash.h"
+#include "effects/face/FaceScene.h"
 #include "effects/face/FaceValue.h"
 #include "effects/tremolo/TremoloParameters.h"
 #include "effects/tremolo/TremoloResources.h"
@@ -19,15 +20,6 @@ namespace
 {
 constexpr float designWidth = 1396.0f, designHeight = 840.0f;
 
-/** A face region: names an area for accessibility and tests, draws and takes nothing. */
-std::unique_ptr<juce::Component> makeRegion (const juce::var& node)
-{
-    auto region = std::make_unique<juce::Component>();
-    region->setComponentID (node["id"].toString());
-    region->setInterceptsMouseClicks (false, false);
-    region->setBounds (drawing::readRect (node["bounds"]).toNearestInt());
-    return region;
-}
 } // namespace
 
 const drawing::Scene& tremoloScene()
@@ -165,16 +157,12 @@ void Editor::buildRegions (const juce::var& theme)
 {
     if (const auto* nodes = theme["regions"].getArray())
         for (const auto& node : *nodes)
-            canvas.addAndMakeVisible (*regions.emplace_back (makeRegion (node)));
+            canvas.addAndMakeVisible (*regions.emplace_back (drawing::makeSceneRegion (node)));
 }
 
 void Editor::collectConditions (const juce::var& theme)
 {
-    for (const auto* list : { theme["layers"].getArray(), theme["texts"].getArray() })
-        if (list != nullptr)
-            for (const auto& item : *list)
-                if (item.hasProperty ("when"))
-                    conditions.addIfNotAlreadyThere (item["when"]["param"].toString());
+    conditions = drawing::whenParameters (theme);
 }
 
 void Editor::lookAndFeelChanged()
@@ -208,10 +196,7 @@ void Editor::paint (juce::Graphics& g)
 
 int Editor::valueOf (const juce::String& name) const
 {
-    if (name == "ab")
-        return currentSnapshot();
-    const auto* value = processor.parameterState().getRawParameterValue (name);
-    return value != nullptr && std::isfinite (value->load()) ? juce::roundToInt (value->load()) : 0;
+    return drawing::sceneValueOf (processor.parameterState(), name, currentSnapshot());
 }
 
 int Editor::currentSnapshot() const
@@ -330,12 +315,7 @@ juce::String Editor::conditionText() const
 
 std::uint64_t Editor::fullHash() const
 {
-    drawing::FaceHash hash;
-    hash.addText (conditionText());
-    for (const auto* parameter : processor.getParameters())
-        hash.addBits (parameter->getValue());
-    hash.addText (presetSet.library->currentName());
-    return hash.value();
+    return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
 }
 
 void Editor::repaintArea (juce::Rectangle<int> area)

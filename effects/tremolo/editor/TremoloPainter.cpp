@@ -1,6 +1,7 @@
 #include "effects/tremolo/editor/TremoloPainter.h"
 
 #include "effects/face/FacePainting.h"
+#include "effects/face/FaceScene.h"
 #include "effects/face/FaceText.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/FaceValue.h"
@@ -253,40 +254,6 @@ juce::String readoutOf (Processor& processor, const juce::String& id)
     return id == ids::phase ? whole + juce::String::fromUTF8 (" °") : whole + " %";
 }
 
-void paintReadouts (juce::Graphics& g, const FaceView& view, const juce::var& texts)
-{
-    juce::StringArray drawnKnobs;
-    bool presetDrawn = false;
-    if (const auto* items = texts.getArray())
-        for (const auto& text : *items)
-        {
-            if (!(bool) text["readout"])
-                continue;
-            const auto knob = text["knob"].toString();
-            if (knob.contains (".parameter."))
-            {
-                if (drawnKnobs.contains (knob))
-                    continue;
-                drawnKnobs.add (knob);
-                if (drawing::textNeedsPainting (g, text))
-                    drawing::paintSceneText (g, text,
-                                             readoutOf (view.processor, drawing::parameterIdOf (knob + ".")),
-                                             true, juce::Justification::centred);
-                continue;
-            }
-            if (!view.canvas.holds (text) || !drawing::textNeedsPainting (g, text))
-                continue;
-            if (text["class"].toString() == "preset-name")
-            {
-                if (!presetDrawn)
-                    drawing::paintSceneText (g, text, view.presetName + juce::String::fromUTF8 (" ⌄"), true,
-                                             juce::Justification::centred);
-                presetDrawn = true;
-                continue;
-            }
-            drawing::paintSceneText (g, text, {}, false, juce::Justification::centredLeft);
-        }
-}
 } // namespace
 
 juce::Rectangle<float> displayBox (const juce::String& name)
@@ -306,6 +273,8 @@ void paintTremolo (juce::Graphics& g, FaceView& view)
     if (drawing::needsPainting (g, view.tempoBounds.expanded (8.0f)))
         drawStyled (g, d["tempo"], drawing::formatNumber (raw (view.processor, ids::tempo), 0),
                     view.tempoBounds, juce::Justification::centred);
-    paintReadouts (g, view, drawing::themeOf (view.scene.root)["texts"]);
+    drawing::paintSceneReadouts (
+        g, view.canvas, drawing::themeOf (view.scene.root)["texts"],
+        [&view] (const juce::String& id) { return readoutOf (view.processor, id); }, view.presetName);
 }
 } // namespace corvane::tremolo

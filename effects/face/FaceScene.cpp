@@ -1,0 +1,84 @@
+#include "effects/face/FaceScene.h"
+
+#include "effects/face/FaceHash.h"
+#include "effects/face/FacePainting.h"
+#include "plugin/drawing/Layers.h"
+
+#include <cmath>
+
+namespace corvane::drawing
+{
+std::unique_ptr<juce::Component> makeSceneRegion (const juce::var& node)
+{
+    auto region = std::make_unique<juce::Component>();
+    region->setComponentID (node["id"].toString());
+    region->setInterceptsMouseClicks (false, false);
+    region->setBounds (readRect (node["bounds"]).toNearestInt());
+    return region;
+}
+
+juce::StringArray whenParameters (const juce::var& theme)
+{
+    juce::StringArray names;
+    for (const auto* list : { theme["layers"].getArray(), theme["texts"].getArray() })
+        if (list != nullptr)
+            for (const auto& item : *list)
+                if (item.hasProperty ("when"))
+                    names.addIfNotAlreadyThere (item["when"]["param"].toString());
+    return names;
+}
+
+int sceneValueOf (juce::AudioProcessorValueTreeState& state, const juce::String& name, int snapshot)
+{
+    if (name == "ab")
+        return snapshot;
+    const auto* value = state.getRawParameterValue (name);
+    return value != nullptr && std::isfinite (value->load()) ? juce::roundToInt (value->load()) : 0;
+}
+
+std::uint64_t faceStateHash (const juce::String& conditions, const juce::AudioProcessor& processor,
+                             const juce::String& presetName)
+{
+    FaceHash hash;
+    hash.addText (conditions);
+    for (const auto* parameter : processor.getParameters())
+        hash.addBits (parameter->getValue());
+    hash.addText (presetName);
+    return hash.value();
+}
+
+void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::var& texts, const ReadoutText& readout,
+                         const juce::String& presetName)
+{
+    juce::StringArray drawnKnobs;
+    bool presetDrawn = false;
+    if (const auto* items = texts.getArray())
+        for (const auto& text : *items)
+        {
+            if (!(bool) text["readout"])
+                continue;
+            const auto knob = text["knob"].toString();
+            if (knob.contains (".parameter."))
+            {
+                if (drawnKnobs.contains (knob))
+                    continue;
+                drawnKnobs.add (knob);
+                if (textNeedsPainting (g, text))
+                    paintSceneText (g, text, readout (parameterIdOf (knob + ".")), true,
+                                    juce::Justification::centred);
+                continue;
+            }
+            if (!canvas.holds (text) || !textNeedsPainting (g, text))
+                continue;
+            if (text["class"].toString() == "preset-name")
+            {
+                if (!presetDrawn)
+                    paintSceneText (g, text, presetName + juce::String::fromUTF8 (" ⌄"), true,
+                                    juce::Justification::centred);
+                presetDrawn = true;
+                continue;
+            }
+            paintSceneText (g, text, {}, false, juce::Justification::centredLeft);
+        }
+}
+} // namespace corvane::drawing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "plugin/drawing/Canvas.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace corvane::drawing
+{
+/** A face region: names an area for accessibility and tests, draws and takes nothing. */
+std::unique_ptr<juce::Component> makeSceneRegion (const juce::var& node);
+
+/** The distinct "param" names of the theme's "when" conditions, layers first, then texts, in
+    order of first appearance. */
+juce::StringArray whenParameters (const juce::var& theme);
+
+/** A face condition's value: "ab" is the snapshot slot, any other name the raw value of that
+    parameter to the nearest integer; 0 for no parameter or a value that is not finite. */
+int sceneValueOf (juce::AudioProcessorValueTreeState& state, const juce::String& name, int snapshot);
+
+/** The key of everything a whole-face repaint shows: the condition text, every parameter's
+    normalised value in order and the preset name. */
+std::uint64_t faceStateHash (const juce::String& conditions, const juce::AudioProcessor& processor,
+                             const juce::String& presetName);
+
+/** A knob readout's text by parameter id. */
+using ReadoutText = std::function<juce::String (const juce::String& parameterId)>;
+
+/** Draws the readout texts: each knob's once, in its box; the first preset name that passes its
+    condition, with " ⌄"; any other readout text as the scene has it; each only where painting is
+    needed. */
+void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::var& texts, const ReadoutText& readout,
+                         const juce::String& presetName);
+} // namespace corvane::drawing

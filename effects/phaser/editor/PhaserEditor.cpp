@@ -1,0 +1,251 @@
+#include "effects/phaser/editor/PhaserEditor.h"
+
+#include "effects/face/FaceEntries.h"
+#include "effects/face/FaceHash.h"
+#include "effects/face/FaceScene.h"
+#include "effects/face/FaceValue.h"
+#include "effects/phaser/PhaserParameters.h"
+#include "effects/phaser/PhaserResources.h"
+#include "effects/phaser/editor/PhaserPainter.h"
+#include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/editor/BypassMenu.h"
+#include "plugin/editor/ThemeMenu.h"
+#include "plugin/presets/PresetMenu.h"
+
+namespace corvane::phaser
+{
+const drawing::Scene& phaserScene()
+{
+    static const drawing::Scene scene = drawing::sceneFromResource (&findResource, true);
+    return scene;
+}
+
+Editor::Editor (Processor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse)
+    , processor (processorToUse)
+{
+    lookScope.emplace (*this);
+    tooltips.emplace (this, 500);
+    size.emplace (*this, processor.parameterState(),
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, minimumWidth, minimumHeight,
+                                               defaultWidth, defaultHeight, true });
+    drawing::setFaceSource (&findResource, { "displays_json" });
+
+    const auto theme = drawing::themeOf (phaserScene().root);
+    addAndMakeVisible (canvas);
+    canvas.setComponentID ("phaser.face");
+    canvas.setBounds (0, 0, (int) designWidth, (int) designHeight);
+    canvas.painter = [this] (juce::Graphics& g)
+    {
+        const CanvasView view { phaserScene(), canvas,      backdrop,  processor, conditionText(),
+                                presetSet.library->currentName(), tempoBounds, inputMeter, outputMeter };
+        paintCanvas (g, view);
+    };
+    canvas.values = [this] (const juce::String& name) { return valueOf (name); };
+
+    buildKnobs (theme);
+    presetSet = processor.buildPresets();
+    buildTargets (theme);
+    buildRegions (theme);
+    conditions = drawing::whenParameters (theme);
+    canvas.watched = conditions;
+
+    resized();
+    startTimerHz (30);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    size.reset();
+    canvas.painter = nullptr;
+    canvas.values = nullptr;
+}
+
+void Editor::buildKnobs (const juce::var& theme)
+{
+    if (const auto* nodes = theme["knobs"].getArray())
+        for (int i = 0; i < nodes->size(); ++i)
+        {
+            const auto& node = nodes->getReference (i);
+            if ((bool) node["disabled"] || !node["id"].toString().contains (".parameter."))
+                continue;
+            auto& knob = *knobs.emplace_back (
+                std::make_unique<drawing::Knob> (&phaserScene, processor.parameterState(), node,
+                                                 juce::Point<float>(), false, i, canvas.values));
+            canvas.addAndMakeVisible (knob);
+            knob.setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
+        }
+}
+
+void Editor::buildTargets (const juce::var& theme)
+{
+    if (const auto* nodes = theme["targets"].getArray())
+        for (const auto& node : *nodes)
+        {
+            auto& target = *targets.emplace_back (
+                std::make_unique<drawing::Target> (&phaserScene, node, juce::Point<float>()));
+            wire (target, node["id"].toString(), node["label"].toString(), drawing::readRect (node["bounds"]));
+            canvas.addAndMakeVisible (target);
+        }
+}
+
+void Editor::buildRegions (const juce::var& theme)
+{
+    if (const auto* nodes = theme["regions"].getArray())
+        for (const auto& node : *nodes)
+            canvas.addAndMakeVisible (*regions.emplace_back (drawing::makeSceneRegion (node)));
+}
+
+void Editor::lookAndFeelChanged()
+{
+    backdrop.key = {};
+    backdrop.alignedKey = {};
+    canvas.repaint();
+}
+
+float Editor::faceScale() const
+{
+    return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
+                       (float) defaultWidth / designWidth);
+}
+
+void Editor::resized()
+{
+    const float s = faceScale();
+    const int x = juce::roundToInt (((float) getWidth() - designWidth * s) / 2.0f);
+    const int y = juce::roundToInt (((float) getHeight() - designHeight * s) / 2.0f);
+    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+}
+
+int Editor::valueOf (const juce::String& name) const
+{
+    return drawing::sceneValueOf (processor.parameterState(), name, currentSnapshot());
+}
+
+int Editor::currentSnapshot() const
+{
+    return presetSet.compare != nullptr ? presetSet.compare->activeSlot() : 0;
+}
+
+void Editor::selectSnapshot (int slot)
+{
+    presetSet.compare->choose (slot);
+}
+
+void Editor::setFromFace (const juce::String& id, float value)
+{
+    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
+}
+
+void Editor::toggle (const juce::String& id)
+{
+    setFromFace (id, processor.parameterState().getRawParameterValue (id)->load() > 0.5f ? 0.0f : 1.0f);
+}
+
+void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
+                   juce::Rectangle<float> bounds)
+{
+    const presets::PresetControls controls { presetSet.library.get(), presetSet.compare.get(), nullptr,
+                                             [this] { canvas.repaint(); } };
+    if (target.bindPresetAction (label, *this, controls))
+        return;
+    const auto parameter = drawing::parameterIdOf (id);
+    auto* t = &target;
+    if (label == "Snapshot A" || label == "Snapshot B")
+        target.action = [this, slot = label == "Snapshot A" ? 0 : 1] { selectSnapshot (slot); };
+    else if (label == "Appearance settings")
+        target.action = [this, t] { plugin::addThemeMenu (*t, *this); };
+    else if (parameter == ids::tempo)
+    {
+        tempoBounds = bounds;
+        target.action = [this, t]
+        {
+            drawing::enterTempo (*this, *t, processor.parameterState().getRawParameterValue (ids::tempo)->load(),
+                                 [this] (float bpm) { setFromFace (ids::tempo, bpm); });
+        };
+    }
+    else if (parameter == ids::sync && id.endsWith (".control"))
+        target.action = [this] { toggle (ids::sync); };
+    else if (parameter == ids::stages || parameter == ids::mode || parameter == ids::shape)
+        target.action = [this, parameter, option = drawing::optionIndexOf (id)]
+        { setFromFace (parameter, (float) option); };
+    else if (label == "More controls")
+    {
+        drawing::hook (target, [this] (int item) { onToggle (item); });
+        target.action = [this] { showMoreMenu(); };
+    }
+}
+
+plugin::MenuWithAnswer Editor::moreControlsMenu()
+{
+    juce::PopupMenu menu;
+    const int current = valueOf (ids::division);
+    for (int i = 0; i < divisionNames().size(); ++i)
+        menu.addItem (i + 1, "Cycle division: " + divisionNames()[i], true, i == current);
+    menu.addSeparator();
+    menu.addItem (plugin::bypassItem, "Bypass", true,
+                  processor.parameterState().getRawParameterValue (ids::bypass)->load() > 0.5f);
+    return { menu, [safe = SafePointer<Editor> (this)] (int result)
+             {
+                 if (safe != nullptr && result > 0)
+                     safe->onToggle (result);
+             } };
+}
+
+void Editor::showMoreMenu()
+{
+    if (auto* target = findTarget ("More controls"))
+        plugin::showMenuAsync (moreControlsMenu(), *target);
+}
+
+void Editor::onToggle (int item)
+{
+    if (item == plugin::bypassItem)
+        toggle (ids::bypass);
+    else
+        setFromFace (ids::division, (float) (item - 1));
+}
+
+drawing::Target* Editor::findTarget (const juce::String& label) const
+{
+    for (const auto& target : targets)
+        if (target->getName() == label)
+            return target.get();
+    return nullptr;
+}
+
+juce::String Editor::conditionText() const
+{
+    return plugin::describeParameters (conditions, canvas.values);
+}
+
+void Editor::repaintArea (juce::Rectangle<int> area)
+{
+    canvas.repaint (area);
+    if (repaintWatch)
+        repaintWatch (area);
+}
+
+void Editor::timerCallback()
+{
+    inputMeter = juce::jmax ((float) processor.inputPeak(), inputMeter * 0.88f);
+    outputMeter = juce::jmax ((float) processor.outputPeak(), outputMeter * 0.88f);
+    const auto state = drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
+    drawing::FaceHash meters;
+    meters.addRounded (drawing::meterDecibels (inputMeter) * 4.0);
+    meters.addRounded (drawing::meterDecibels (outputMeter) * 4.0);
+    if (fingerprintsValid && state == stateFingerprint)
+    {
+        if (meters.value() == meterFingerprint)
+            return;
+        meterFingerprint = meters.value();
+        repaintArea (meterRepaintArea (phaserScene()));
+        return;
+    }
+    fingerprintsValid = true;
+    stateFingerprint = state;
+    meterFingerprint = meters.value();
+    repaintArea ({ 0, 0, (int) designWidth, (int) designHeight });
+}
+} // namespace corvane::phaser
