@@ -1,6 +1,7 @@
 #include "effects/phaser/PhaserEngine.h"
 
 #include "dsp/modulation/SplitMix.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,26 +132,64 @@ double Engine::lfoValue (double offset, int chain) const noexcept
     }
 }
 
-void Engine::computeCoefficients (double frequency, double* out) const noexcept
+namespace
 {
-    const double top = 0.45 * sampleRate;
+/** The twelve coefficients of a sweep frequency, each stage's frequency clamped to 20 .. top. */
+CORVANE_DSP_INLINE void coefficientsOf (double frequency, const double* ratios, double sampleRate, double* out) noexcept
+{
+    const double top = 0.45 * sampleRate, scale = pi / sampleRate;
     for (int j = 0; j < maximumStages; ++j)
-        out[j] = allPassCoefficient (std::clamp (frequency * ratios[(size_t) j], 20.0, top), sampleRate);
+    {
+        const double fj = std::min (std::max (frequency * ratios[j], 20.0), top);
+        out[j] = tanQuarter (scale * fj - pi / 4.0);
+    }
 }
 
-double Engine::runChain (double input, const double* a, double* m) const noexcept
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2_FMA void wideCoefficientsOf (double frequency, const double* ratios, double sampleRate,
+                                                      double* out) noexcept
 {
-    double z = input, sum = 0.0;
+    coefficientsOf (frequency, ratios, sampleRate, out);
+}
+#endif
+} // namespace
+
+void Engine::computeCoefficients (double frequency, double* out) const noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        wideCoefficientsOf (frequency, ratios.data(), sampleRate, out);
+        return;
+    }
+#endif
+    coefficientsOf (frequency, ratios.data(), sampleRate, out);
+}
+
+void Engine::runChains (const double* inputs, const double* const* a, double* sums) noexcept
+{
+    // The four chains are independent within a sample; running them stage by stage side by side
+    // lets their multiply-adds overlap instead of waiting on one chain at a time.
+    double z[4] = { inputs[0], inputs[1], inputs[2], inputs[3] };
+    for (int c = 0; c < 4; ++c)
+        sums[c] = 0.0;
     int tap = 0;
     for (int j = 0; j < maximumStages; ++j)
     {
-        const double y = std::clamp (a[j] * z + m[j], -16.0, 16.0);
-        m[j] = std::clamp (z - a[j] * y, -32.0, 32.0);
-        z = y;
+        for (int c = 0; c < 4; ++c)
+        {
+            double& m = memories[(std::size_t) (c * maximumStages + j)];
+            const double y = std::clamp (a[c][j] * z[c] + m, -16.0, 16.0);
+            m = std::clamp (z[c] - a[c][j] * y, -32.0, 32.0);
+            z[c] = y;
+        }
         if (j + 1 == tapStages[tap])
-            sum += y * stageWeights[(size_t) tap++];
+        {
+            for (int c = 0; c < 4; ++c)
+                sums[c] += z[c] * stageWeights[(std::size_t) tap];
+            ++tap;
+        }
     }
-    return sum;
 }
 
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
@@ -177,28 +216,41 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             ratios[(size_t) (2 * k + 1)] = power;
         }
 
-        double wet[2];
+        // Chains in the order left A, left B, right A, right B.
+        double inputs[4], sums[4], wet[2];
+        const double* a[4];
+        double raw[2] = {}, sweep[2] = {};
         for (int k = 0; k < 2; ++k)
         {
             peakIn = std::max (peakIn, std::abs (x[k]));
             const double u = std::clamp (x[k] + smoothed.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
+            inputs[2 * k] = inputs[2 * k + 1] = u;
             const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
-            double sums[2];
             for (int l = 0; l < 2; ++l)
             {
-                auto& value = lfo[(size_t) (2 * k + l)];
-                value += (lfoValue (offset, l) - value) * smoothing;
-                const double f = smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
-                double* a = coefficients.data() + (2 * k + l) * maximumStages;
+                const int c = 2 * k + l;
+                // Without an offset the right channel's phase, and so its raw value, is the left's.
+                if (k == 0 || offset != 0.0)
+                    raw[l] = lfoValue (offset, l);
+                auto& value = lfo[(size_t) c];
+                value += (raw[l] - value) * smoothing;
+                const double f = k == 1 && value == lfo[(size_t) l]
+                                     ? sweep[l]
+                                     : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
+                double* own = coefficients.data() + c * maximumStages;
+                a[c] = own;
                 if (k == 1 && f == leftSweep[(size_t) l])
-                    a = coefficients.data() + l * maximumStages; // the left channel's own, unchanged
+                    a[c] = coefficients.data() + l * maximumStages; // the left channel's own, unchanged
                 else
-                    computeCoefficients (f, a);
+                    computeCoefficients (f, own);
                 if (k == 0)
-                    leftSweep[(size_t) l] = f;
-                sums[l] = runChain (u, a, memories.data() + (2 * k + l) * maximumStages);
+                    leftSweep[(size_t) l] = sweep[l] = f;
             }
-            wet[k] = sums[0] + (sums[1] - sums[0]) * 0.5 * wBiPhase;
+        }
+        runChains (inputs, a, sums);
+        for (int k = 0; k < 2; ++k)
+        {
+            wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * wBiPhase;
             feedbackMemory[(size_t) k] = wet[k];
         }
 

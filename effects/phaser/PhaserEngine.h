@@ -76,7 +76,7 @@ private:
     void glide() noexcept;
     double lfoValue (double offset, int chain) const noexcept;
     void computeCoefficients (double frequency, double* out) const noexcept;
-    double runChain (double input, const double* coefficients, double* memory) const noexcept;
+    void runChains (const double* inputs, const double* const* coefficients, double* sums) noexcept;
 
     Settings targets;
     Smoothed smoothed {};

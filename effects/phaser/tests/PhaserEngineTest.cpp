@@ -1,4 +1,5 @@
 #include "effects/phaser/PhaserEngine.h"
+#include "dsp/simd/WideKernels.h"
 #include "effects/phaser/tests/PhaserSweep.h"
 
 #include <gtest/gtest.h>
@@ -254,5 +255,26 @@ TEST (PhaserEngine, InMonoTheWideRightChannelStillShapesTheLeft)
     EXPECT_NE (monoLeft, classicLeft);
 }
 
+TEST (PhaserEngine, TheWideKernelsRenderLikeTheBaseline)
+{
+    Settings settings;
+    settings.mode = 1;
+    settings.stages = 3;
+    const auto render = [&settings]
+    {
+        auto engine = preparedWith (settings);
+        auto left = sweep::tone (rate, 4096), right = left;
+        std::reverse (right.begin(), right.end());
+        return through (engine, left, right);
+    };
+    const auto wide = render();
+    const dsp::simd::ScopedBaselineKernels baseline;
+    const auto plain = render();
+    for (size_t i = 0; i < wide.first.size(); ++i)
+    {
+        ASSERT_NEAR (wide.first[i], plain.first[i], 1e-6f) << i;
+        ASSERT_NEAR (wide.second[i], plain.second[i], 1e-6f) << i;
+    }
+}
 } // namespace
 } // namespace corvane::phaser
