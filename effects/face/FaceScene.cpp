@@ -47,8 +47,8 @@ std::uint64_t faceStateHash (const juce::String& conditions, const juce::AudioPr
     return hash.value();
 }
 
-void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::var& texts, const ReadoutText& readout,
-                         const juce::String& presetName)
+void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::var& texts,
+                         const ReadoutText& readout, const juce::String& presetName)
 {
     juce::StringArray drawnKnobs;
     bool presetDrawn = false;

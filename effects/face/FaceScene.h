@@ -32,6 +32,6 @@ using ReadoutText = std::function<juce::String (const juce::String& parameterId)
 /** Draws the readout texts: each knob's once, in its box; the first preset name that passes its
     condition, with " ⌄"; any other readout text as the scene has it; each only where painting is
     needed. */
-void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::var& texts, const ReadoutText& readout,
-                         const juce::String& presetName);
+void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::var& texts,
+                         const ReadoutText& readout, const juce::String& presetName);
 } // namespace corvane::drawing

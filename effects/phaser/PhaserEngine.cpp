@@ -22,11 +22,11 @@ double finiteIn (double value, double fallback, double low, double high) noexcep
 double tanQuarter (double x) noexcept
 {
     const double z = x * x;
-    const double p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
-    const double q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z +
-                      2.50083801823357915839e7) *
-                         z -
-                     5.38695755929454629881e7;
+    const double p =
+        (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
+    const double q =
+        (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
+        5.38695755929454629881e7;
     return x + x * z * p / q;
 }
 } // namespace
@@ -88,8 +88,8 @@ void Engine::prepare (double rate) noexcept
     phase = 0.0;
     cycles = 0;
     peakIn = peakOut = 0.0;
-    smoothed = { effectiveRate (targets), targets.depth,  targets.feedback, targets.centre,
-                 targets.spread,          targets.mix,    targets.output };
+    smoothed = { effectiveRate (targets), targets.depth, targets.feedback, targets.centre,
+                 targets.spread,          targets.mix,   targets.output };
     stageWeights.fill (0.0);
     modeWeights.fill (0.0);
     stageWeights[(size_t) targets.stages] = 1.0;
@@ -135,7 +135,8 @@ double Engine::lfoValue (double offset, int chain) const noexcept
 namespace
 {
 /** The twelve coefficients of a sweep frequency, each stage's frequency clamped to 20 .. top. */
-CORVANE_DSP_INLINE void coefficientsOf (double frequency, const double* ratios, double sampleRate, double* out) noexcept
+CORVANE_DSP_INLINE void coefficientsOf (double frequency, const double* ratios, double sampleRate,
+                                        double* out) noexcept
 {
     const double top = 0.45 * sampleRate, scale = pi / sampleRate;
     for (int j = 0; j < maximumStages; ++j)
@@ -146,8 +147,8 @@ CORVANE_DSP_INLINE void coefficientsOf (double frequency, const double* ratios, 
 }
 
 #if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2_FMA void wideCoefficientsOf (double frequency, const double* ratios, double sampleRate,
-                                                      double* out) noexcept
+CORVANE_DSP_TARGET_AVX2_FMA void wideCoefficientsOf (double frequency, const double* ratios,
+                                                     double sampleRate, double* out) noexcept
 {
     coefficientsOf (frequency, ratios, sampleRate, out);
 }

@@ -32,7 +32,8 @@ plugin::Base::ParameterList layout()
     };
     plugin::Base::ParameterList list;
     for (const auto& spec : floats)
-        plugin::addParameter (list, spec.id, spec.name, spec.minimum, spec.maximum, spec.defaultValue, spec.label);
+        plugin::addParameter (list, spec.id, spec.name, spec.minimum, spec.maximum, spec.defaultValue,
+                              spec.label);
     plugin::addChoice (list, ids::stages, "Stages", { "4", "6", "8", "12" }, 2);
     plugin::addChoice (list, ids::mode, "Mode", { "Classic", "Modern", "Bi-Phase", "Wide" }, 0);
     plugin::addChoice (list, ids::shape, "LFO shape", { "Sine", "Triangle", "Square", "Random" }, 0);

@@ -19,11 +19,11 @@ Processor::Processor()
 {
     auto& state = parameterState();
     const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &rate, ids::rate },         { &depth, ids::depth },   { &feedback, ids::feedback },
-        { &centre, ids::centre },     { &spread, ids::spread }, { &mix, ids::mix },
-        { &output, ids::output },     { &tempo, ids::tempo },   { &stages, ids::stages },
-        { &mode, ids::mode },         { &shape, ids::shape },   { &division, ids::division },
-        { &sync, ids::sync },         { &bypass, ids::bypass },
+        { &rate, ids::rate },     { &depth, ids::depth },   { &feedback, ids::feedback },
+        { &centre, ids::centre }, { &spread, ids::spread }, { &mix, ids::mix },
+        { &output, ids::output }, { &tempo, ids::tempo },   { &stages, ids::stages },
+        { &mode, ids::mode },     { &shape, ids::shape },   { &division, ids::division },
+        { &sync, ids::sync },     { &bypass, ids::bypass },
     };
     for (const auto& [handle, id] : handles)
     {

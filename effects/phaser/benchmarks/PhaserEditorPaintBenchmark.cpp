@@ -34,10 +34,7 @@ struct Bench
         editor->paintEntireComponent (g, false);
     }
 
-    ~Bench()
-    {
-        std::printf ("mark parses: %lld\n", (long long) corvane::phaser::markParses());
-    }
+    ~Bench() { std::printf ("mark parses: %lld\n", (long long) corvane::phaser::markParses()); }
 
     Processor processor;
     std::unique_ptr<Editor> editor;

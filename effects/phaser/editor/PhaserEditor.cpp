@@ -37,8 +37,9 @@ Editor::Editor (Processor& processorToUse)
     canvas.setBounds (0, 0, (int) designWidth, (int) designHeight);
     canvas.painter = [this] (juce::Graphics& g)
     {
-        const CanvasView view { phaserScene(), canvas,      backdrop,  processor, conditionText(),
-                                presetSet.library->currentName(), tempoBounds, inputMeter, outputMeter };
+        const CanvasView view { phaserScene(), canvas,          backdrop,
+                                processor,     conditionText(), presetSet.library->currentName(),
+                                tempoBounds,   inputMeter,      outputMeter };
         paintCanvas (g, view);
     };
     canvas.values = [this] (const juce::String& name) { return valueOf (name); };
@@ -85,7 +86,8 @@ void Editor::buildTargets (const juce::var& theme)
         {
             auto& target = *targets.emplace_back (
                 std::make_unique<drawing::Target> (&phaserScene, node, juce::Point<float>()));
-            wire (target, node["id"].toString(), node["label"].toString(), drawing::readRect (node["bounds"]));
+            wire (target, node["id"].toString(), node["label"].toString(),
+                  drawing::readRect (node["bounds"]));
             canvas.addAndMakeVisible (target);
         }
 }
@@ -161,7 +163,8 @@ void Editor::wire (drawing::Target& target, const juce::String& id, const juce::
         tempoBounds = bounds;
         target.action = [this, t]
         {
-            drawing::enterTempo (*this, *t, processor.parameterState().getRawParameterValue (ids::tempo)->load(),
+            drawing::enterTempo (*this, *t,
+                                 processor.parameterState().getRawParameterValue (ids::tempo)->load(),
                                  [this] (float bpm) { setFromFace (ids::tempo, bpm); });
         };
     }

@@ -154,7 +154,8 @@ float meterFill (float level)
 std::vector<juce::Point<float>> stageDots (float stagesIndex)
 {
     constexpr int counts[] = { 4, 6, 8, 12 };
-    const int n = counts[juce::jlimit (0, 3, std::isfinite (stagesIndex) ? juce::roundToInt (stagesIndex) : 0)];
+    const int n =
+        counts[juce::jlimit (0, 3, std::isfinite (stagesIndex) ? juce::roundToInt (stagesIndex) : 0)];
     std::vector<juce::Point<float>> dots;
     for (int k = 0; k < n; ++k)
     {
@@ -180,7 +181,8 @@ void paintOrbit (juce::Graphics& g, juce::Rectangle<float> bounds, juce::AudioPr
     const float s = juce::jmin (bounds.getWidth() / 780.0f, bounds.getHeight() / 646.0f);
     const juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale (s).translated (
-        bounds.getX() + (bounds.getWidth() - 780.0f * s) / 2.0f, bounds.getY() + (bounds.getHeight() - 646.0f * s) / 2.0f));
+        bounds.getX() + (bounds.getWidth() - 780.0f * s) / 2.0f,
+        bounds.getY() + (bounds.getHeight() - 646.0f * s) / 2.0f));
 
     const float depth = raw (state, ids::depth);
     const float motion = raw (state, ids::feedback) / 190.0f + raw (state, ids::rate) * 0.8f;
@@ -190,7 +192,8 @@ void paintOrbit (juce::Graphics& g, juce::Rectangle<float> bounds, juce::AudioPr
     disc (g, 270.0f, timesAlpha (colour ("surface"), 0.75f), edge);
     disc (g, 220.0f, timesAlpha (raised, 0.65f), edge);
     disc (g, 170.0f, timesAlpha (well, 0.08f), edge);
-    juce::ColourGradient glow (raised.withAlpha (0.7f), 417.0f, 263.8f, well.withAlpha (0.18f), 627.8f, 263.8f, true);
+    juce::ColourGradient glow (raised.withAlpha (0.7f), 417.0f, 263.8f, well.withAlpha (0.18f), 627.8f,
+                               263.8f, true);
     glow.addColour (0.65, well.withAlpha (0.05f));
     g.setGradientFill (glow);
     g.fillEllipse (juce::Rectangle<float> (340.0f, 340.0f).withCentre (hub));
@@ -205,7 +208,8 @@ void paintOrbit (juce::Graphics& g, juce::Rectangle<float> bounds, juce::AudioPr
     strokeWithGlow (g, arcOf (nine, juce::jmax (depth / 100.0f, 0.001f) * pi / 2.0f), 8.0f, arc);
     const float motionSweep = (0.45f + 0.13f * std::sin (motion)) * pi / 2.0f;
     strokeWithGlow (g, arcOf (0.0f, motionSweep), 8.0f, coral);
-    const juce::Point<float> end { hub.x + 264.0f * std::sin (motionSweep), hub.y - 264.0f * std::cos (motionSweep) };
+    const juce::Point<float> end { hub.x + 264.0f * std::sin (motionSweep),
+                                   hub.y - 264.0f * std::cos (motionSweep) };
     const auto endDot = circle (juce::Rectangle<float> (34.0f, 34.0f).withCentre (end));
     shadowOf (g, endDot, coral.withAlpha (0.9f));
     g.setColour (coral);

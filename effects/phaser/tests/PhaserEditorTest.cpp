@@ -57,7 +57,8 @@ struct Fixture
         auto choice = target->getProperties()["menuChoice"];
         ASSERT_TRUE (choice.getDynamicObject() != nullptr) << label;
         const juce::var argument (item);
-        choice.getDynamicObject()->invokeMethod ("choose", juce::var::NativeFunctionArgs (choice, &argument, 1));
+        choice.getDynamicObject()->invokeMethod ("choose",
+                                                 juce::var::NativeFunctionArgs (choice, &argument, 1));
     }
 
     juce::Image paint (corvane::tokens::Theme theme) { return testing::paintInTheme (*editor, theme); }
@@ -88,14 +89,16 @@ struct Fixture
 juce::Colour paletteColour (const char* name)
 {
     const auto node = drawing::faceValue()[name];
-    return juce::Colour ((juce::uint8) (int) node[0], (juce::uint8) (int) node[1], (juce::uint8) (int) node[2]);
+    return juce::Colour ((juce::uint8) (int) node[0], (juce::uint8) (int) node[1],
+                         (juce::uint8) (int) node[2]);
 }
 
 TEST (PhaserFace, TheSceneHoldsTheFaceInEveryTheme)
 {
     const std::pair<const char*, juce::Rectangle<float>> knobs[] = {
-        { "rate", { 52, 831, 142, 142 } },     { "depth", { 222, 831, 142, 142 } }, { "feedback", { 392, 831, 142, 142 } },
-        { "centre", { 562, 831, 142, 142 } },  { "spread", { 732, 831, 142, 142 } }, { "mix", { 902, 831, 142, 142 } },
+        { "rate", { 52, 831, 142, 142 } },      { "depth", { 222, 831, 142, 142 } },
+        { "feedback", { 392, 831, 142, 142 } }, { "centre", { 562, 831, 142, 142 } },
+        { "spread", { 732, 831, 142, 142 } },   { "mix", { 902, 831, 142, 142 } },
         { "output", { 1264, 835, 142, 142 } },
     };
     for (const auto* theme : { "dark", "dorvik", "dorvik-dark" })
@@ -106,16 +109,19 @@ TEST (PhaserFace, TheSceneHoldsTheFaceInEveryTheme)
         ASSERT_EQ (node["knobs"].size(), 7);
         for (int i = 0; i < 7; ++i)
         {
-            EXPECT_EQ (node["knobs"][i]["id"].toString(), "phaser.parameter." + juce::String (knobs[i].first) + ".control");
+            EXPECT_EQ (node["knobs"][i]["id"].toString(),
+                       "phaser.parameter." + juce::String (knobs[i].first) + ".control");
             EXPECT_EQ (drawing::readRect (node["knobs"][i]["ringBounds"]), knobs[i].second);
         }
         EXPECT_EQ (node["targets"].size(), 21);
         EXPECT_EQ (node["regions"].size(), 5);
         ASSERT_EQ (node["displays"].size(), 2);
         EXPECT_EQ (node["displays"][0]["selector"].toString(), ".ph-orbit svg");
-        EXPECT_EQ (drawing::readRect (node["displays"][0]["bounds"]), juce::Rectangle<float> (19, 113, 778, 644));
+        EXPECT_EQ (drawing::readRect (node["displays"][0]["bounds"]),
+                   juce::Rectangle<float> (19, 113, 778, 644));
         EXPECT_EQ (node["displays"][1]["selector"].toString(), ".ph-meters");
-        EXPECT_EQ (drawing::readRect (node["displays"][1]["bounds"]), juce::Rectangle<float> (1124, 843, 104, 162));
+        EXPECT_EQ (drawing::readRect (node["displays"][1]["bounds"]),
+                   juce::Rectangle<float> (1124, 843, 104, 162));
         int art = 0;
         for (const auto& layer : *node["layers"].getArray())
             art += layer["kind"].toString() == "art";
@@ -139,8 +145,9 @@ TEST (PhaserFace, TheEditorBuildsItsControlsFromTheScene)
     }
     EXPECT_EQ (knobs, 7);
     EXPECT_EQ (targets, 21);
-    for (const auto* region : { "phaser.region.header", "phaser.region.phase-orbit", "phaser.region.stage-bank",
-                                "phaser.region.mode-lfo", "phaser.region.performance-levels" })
+    for (const auto* region :
+         { "phaser.region.header", "phaser.region.phase-orbit", "phaser.region.stage-bank",
+           "phaser.region.mode-lfo", "phaser.region.performance-levels" })
         EXPECT_NE (face.findChildWithID (region), nullptr) << region;
     EXPECT_EQ (f.editor->tempoArea(), juce::Rectangle<float> (1311, 672, 94, 44));
     auto names = f.editor->conditionNames();
@@ -199,8 +206,9 @@ TEST (PhaserFace, OptionTargetsSetTheirChoiceInOneGesture)
         const char* label;
         const char* id;
         float expected;
-    } cases[] = { { "12", ids::stages, 3.0f },   { "4", ids::stages, 0.0f },  { "Bi-Phase", ids::mode, 2.0f },
-                  { "Classic", ids::mode, 0.0f }, { "Random", ids::shape, 3.0f }, { "SYNC", ids::sync, 1.0f },
+    } cases[] = { { "12", ids::stages, 3.0f },     { "4", ids::stages, 0.0f },
+                  { "Bi-Phase", ids::mode, 2.0f }, { "Classic", ids::mode, 0.0f },
+                  { "Random", ids::shape, 3.0f },  { "SYNC", ids::sync, 1.0f },
                   { "SYNC", ids::sync, 0.0f } };
     for (const auto& c : cases)
     {
@@ -226,8 +234,9 @@ TEST (PhaserFace, TheMoreMenuListsTheDivisionsThenBypass)
         texts.add (item.isSeparator ? "-" : juce::String (item.itemID) + " " + item.text);
         ticked += item.isTicked ? item.itemID : 0;
     }
-    EXPECT_EQ (texts.joinIntoString ("|"), "1 Cycle division: 1/8|2 Cycle division: 1/4|3 Cycle division: 1/2|"
-                                           "4 Cycle division: 1/1|5 Cycle division: 2/1|-|10 Bypass");
+    EXPECT_EQ (texts.joinIntoString ("|"),
+               "1 Cycle division: 1/8|2 Cycle division: 1/4|3 Cycle division: 1/2|"
+               "4 Cycle division: 1/1|5 Cycle division: 2/1|-|10 Bypass");
     EXPECT_EQ (ticked, 3);
 
     const auto before = f.values();
@@ -357,17 +366,20 @@ TEST (PhaserDisplays, TheOrbitAndMetersShowTheirValuesInEveryTheme)
         testing::ScopedTheme scoped (theme);
         const juce::Point<float> orbit { 19.0f + (778.0f - 780.0f * (644.0f / 646.0f)) / 2.0f, 113.0f };
         const float s = 644.0f / 646.0f;
-        const auto inOrbit = [&] (juce::Point<float> p) { return f.at (orbit.x + p.x * s, orbit.y + p.y * s); };
+        const auto inOrbit = [&] (juce::Point<float> p)
+        { return f.at (orbit.x + p.x * s, orbit.y + p.y * s); };
 
         setPlain (f.processor, ids::stages, 3.0f);
         auto image = f.paint (theme);
         for (const auto& dot : stageDots (3.0f))
         {
             const auto p = inOrbit (dot);
-            EXPECT_TRUE (testing::pixelMatches (image, p.x, p.y, paletteColour ("arc"), 40)) << dot.toString();
+            EXPECT_TRUE (testing::pixelMatches (image, p.x, p.y, paletteColour ("arc"), 40))
+                << dot.toString();
         }
         // Halfway between the first two of twelve dots, the dashed orbit only.
-        const auto between = inOrbit ({ 417.0f + 202.0f * std::sin (0.2618f), 291.0f - 202.0f * std::cos (0.2618f) });
+        const auto between =
+            inOrbit ({ 417.0f + 202.0f * std::sin (0.2618f), 291.0f - 202.0f * std::cos (0.2618f) });
         EXPECT_FALSE (testing::pixelMatches (image, between.x, between.y, paletteColour ("arc"), 40));
         save (image, "twelve", theme);
 
@@ -381,7 +393,8 @@ TEST (PhaserDisplays, TheOrbitAndMetersShowTheirValuesInEveryTheme)
             g.editor->tick();
             image = g.paint (theme);
             const auto top = g.at (1124.0f + 23.0f, 843.0f + 8.0f);
-            EXPECT_TRUE (testing::pixelMatches (image, top.x, top.y, paletteColour (full ? "arc" : "well"), 30))
+            EXPECT_TRUE (
+                testing::pixelMatches (image, top.x, top.y, paletteColour (full ? "arc" : "well"), 30))
                 << level;
         }
         setPlain (f.processor, ids::depth, 0.0f);
@@ -450,7 +463,8 @@ TEST (PhaserRefresh, AKnobDragIsOneGesture)
     testing::ParameterGestures gestures (f.processor);
     drawing::Knob* depth = nullptr;
     for (auto* child : f.editor->face().getChildren())
-        if (auto* knob = dynamic_cast<drawing::Knob*> (child); knob != nullptr && knob->parameterId == ids::depth)
+        if (auto* knob = dynamic_cast<drawing::Knob*> (child);
+            knob != nullptr && knob->parameterId == ids::depth)
             depth = knob;
     ASSERT_NE (depth, nullptr);
     const auto from = depth->slider.getLocalBounds().getCentre().toFloat();

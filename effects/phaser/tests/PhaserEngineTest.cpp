@@ -82,8 +82,8 @@ TEST (PhaserEngine, SettingsThatAreNotNumbersRenderLikeTheDefaults)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Settings broken;
-    for (double* field : { &broken.rate, &broken.depth, &broken.feedback, &broken.centre, &broken.spread, &broken.mix,
-                           &broken.output, &broken.tempo })
+    for (double* field : { &broken.rate, &broken.depth, &broken.feedback, &broken.centre, &broken.spread,
+                           &broken.mix, &broken.output, &broken.tempo })
         *field = nan;
     const auto noise = [] (int seed)
     {
@@ -154,12 +154,13 @@ TEST (PhaserEngine, MoreStagesCrossFadeOverTwentyMilliseconds)
         }
         return num / den;
     };
-    EXPECT_LT (share (24), 0.06);  // no jump at the change
+    EXPECT_LT (share (24), 0.06);                           // no jump at the change
     EXPECT_NEAR (share (960), 1.0 - std::exp (-1.0), 0.05); // one time constant at 20 ms
     EXPECT_GT (share (6000), 0.99);
     double largestStep = 0.0;
     for (int i = before - 200; i < before + 2000; ++i)
-        largestStep = std::max (largestStep, (double) std::abs (switched[(size_t) i + 1] - switched[(size_t) i]));
+        largestStep =
+            std::max (largestStep, (double) std::abs (switched[(size_t) i + 1] - switched[(size_t) i]));
     double steadyStep = 0.0;
     for (int i = 100; i < before - 200; ++i)
         steadyStep = std::max (steadyStep, (double) std::abs (only8[(size_t) i + 1] - only8[(size_t) i]));

@@ -61,7 +61,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPhaser (HostedLayout layout = {})
 
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id, float value)
 {
-    corvane::testing::setPlain (instance, id, corvane::testing::specWithId (parameterSpecs(), id).range(), value);
+    corvane::testing::setPlain (instance, id, corvane::testing::specWithId (parameterSpecs(), id).range(),
+                                value);
 }
 
 void apply (juce::AudioPluginInstance& instance, const HostedSettings& settings)
@@ -134,7 +135,8 @@ TEST (PhaserHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
         setPlain (*phaser, "mix", 0.0f);
         phaser->releaseResources();
         phaser->prepareToPlay (sampleRate, blockSize);
-        std::vector<std::vector<float>> signal ((size_t) layout.channels, std::vector<float> (blockSize, 0.0f));
+        std::vector<std::vector<float>> signal ((size_t) layout.channels,
+                                                std::vector<float> (blockSize, 0.0f));
         std::vector<float*> pointers;
         for (auto& channel : signal)
         {
@@ -153,8 +155,9 @@ TEST (PhaserHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
     for (const auto& layout : { HostedLayout::withSidechain (2), HostedLayout { 3, false } })
     {
         juce::String error;
-        EXPECT_EQ (corvane::testing::tryLoadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize, layout, error),
-                   nullptr)
+        EXPECT_EQ (
+            corvane::testing::tryLoadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize, layout, error),
+            nullptr)
             << layout.channels;
     }
 }
@@ -193,9 +196,9 @@ TEST (PhaserHosted, SyncFollowsTheHostsTempoThroughTheBundle)
 const HostedSettings& changedSettings()
 {
     static const HostedSettings settings {
-        { "rate", 1.7f },   { "depth", 90.0f },  { "feedback", -40.0f }, { "centre", 2200.0f }, { "spread", 85.0f },
-        { "mix", 70.0f },   { "output", -3.0f }, { "tempo", 97.0f },     { "stages", 3.0f },    { "mode", 3.0f },
-        { "shape", 1.0f },  { "division", 3.0f },
+        { "rate", 1.7f },    { "depth", 90.0f }, { "feedback", -40.0f }, { "centre", 2200.0f },
+        { "spread", 85.0f }, { "mix", 70.0f },   { "output", -3.0f },    { "tempo", 97.0f },
+        { "stages", 3.0f },  { "mode", 3.0f },   { "shape", 1.0f },      { "division", 3.0f },
     };
     return settings;
 }

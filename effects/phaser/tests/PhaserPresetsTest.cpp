@@ -26,8 +26,8 @@ TEST (PhaserPresets, NineMainThenFourExtraThenSevenRetired)
     Processor processor;
     const auto presets = processor.buildPresets();
     const std::vector<juce::String> expected {
-        "Init",         "Liquid Sweep",      "Classic Slow Swirl", "Jet Wash",          "Vocal Phase",
-        "Guitar Sweep", "Wide Shimmer",      "Synced Pulse",       "Random Drift",      "Funk Guitar Phase",
+        "Init",           "Liquid Sweep",     "Classic Slow Swirl",     "Jet Wash",     "Vocal Phase",
+        "Guitar Sweep",   "Wide Shimmer",     "Synced Pulse",           "Random Drift", "Funk Guitar Phase",
         "Bi-Phase Swirl", "Synth Pad Phaser", "Square Wave Chop Phase",
     };
     std::vector<juce::String> names;
@@ -42,8 +42,9 @@ TEST (PhaserPresets, NineMainThenFourExtraThenSevenRetired)
     }
     EXPECT_EQ (names, expected);
 
-    const std::vector<juce::String> retired { "Init",         "Classic Slow Swirl", "Jet Wash",    "Vocal Phase",
-                                              "Wide Shimmer", "Synced Pulse",       "Random Drift" };
+    const std::vector<juce::String> retired { "Init",        "Classic Slow Swirl", "Jet Wash",
+                                              "Vocal Phase", "Wide Shimmer",       "Synced Pulse",
+                                              "Random Drift" };
     std::vector<juce::String> retiredNames;
     for (const auto& preset : presets.library->retired)
     {
@@ -126,8 +127,9 @@ TEST (PhaserPresets, EveryPresetLoadsAndSounds)
 
 TEST (PhaserPresets, ResourcesAreKnownByTheirNamesOnly)
 {
-    for (const char* name : { "presets_json", "factorypresetsextra_json", "factorypresetsretired_json", "scene_json",
-                              "displays_json", "logodark_svg", "logolight_svg", "markdark_svg", "marklight_svg" })
+    for (const char* name :
+         { "presets_json", "factorypresetsextra_json", "factorypresetsretired_json", "scene_json",
+           "displays_json", "logodark_svg", "logolight_svg", "markdark_svg", "marklight_svg" })
     {
         int size = 0;
         EXPECT_NE (findResource (name, size), nullptr) << name;

@@ -1,5 +1,5 @@
-#include "effects/phaser/PhaserParameters.h"
 #include "effects/phaser/PhaserProcessor.h"
+#include "effects/phaser/PhaserParameters.h"
 #include "effects/phaser/tests/PhaserSweep.h"
 #include "testing/AllocationCounter.h"
 
@@ -106,7 +106,8 @@ TEST (PhaserProcessor, SyncFollowsTheHostTempoInRateOnly)
     for (const auto& c : cases)
     {
         Processor processor;
-        apply (processor, { { ids::sync, c.sync ? 1.0f : 0.0f }, { ids::tempo, 200.0f }, { ids::rate, 4.0f } });
+        apply (processor,
+               { { ids::sync, c.sync ? 1.0f : 0.0f }, { ids::tempo, 200.0f }, { ids::rate, 4.0f } });
         TestPlayHead head;
         head.bpm = c.hostBpm;
         processor.setPlayHead (&head);
