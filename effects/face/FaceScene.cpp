@@ -17,6 +17,51 @@ std::unique_ptr<juce::Component> makeSceneRegion (const juce::var& node)
     return region;
 }
 
+void addSceneKnobs (Canvas& canvas, SceneFunction scene, juce::AudioProcessorValueTreeState& state,
+                    const juce::var& theme, std::vector<std::unique_ptr<Knob>>& knobs)
+{
+    if (const auto* nodes = theme["knobs"].getArray())
+        for (int i = 0; i < nodes->size(); ++i)
+        {
+            const auto& node = nodes->getReference (i);
+            if ((bool) node["disabled"] || !node["id"].toString().contains (".parameter."))
+                continue;
+            auto& knob = *knobs.emplace_back (
+                std::make_unique<Knob> (scene, state, node, juce::Point<float>(), false, i, canvas.values));
+            canvas.addAndMakeVisible (knob);
+            knob.setBounds (readRect (node["ringBounds"]).toNearestInt());
+        }
+}
+
+void addSceneTargets (Canvas& canvas, SceneFunction scene, const juce::var& theme,
+                      std::vector<std::unique_ptr<Target>>& targets, const TargetWiring& wire)
+{
+    if (const auto* nodes = theme["targets"].getArray())
+        for (const auto& node : *nodes)
+        {
+            auto& target =
+                *targets.emplace_back (std::make_unique<Target> (scene, node, juce::Point<float>()));
+            wire (target, node["id"].toString(), node["label"].toString(), readRect (node["bounds"]));
+            canvas.addAndMakeVisible (target);
+        }
+}
+
+void addSceneRegions (Canvas& canvas, const juce::var& theme,
+                      std::vector<std::unique_ptr<juce::Component>>& regions)
+{
+    if (const auto* nodes = theme["regions"].getArray())
+        for (const auto& node : *nodes)
+            canvas.addAndMakeVisible (*regions.emplace_back (makeSceneRegion (node)));
+}
+
+Target* findSceneTarget (const std::vector<std::unique_ptr<Target>>& targets, const juce::String& label)
+{
+    for (const auto& target : targets)
+        if (target->getName() == label)
+            return target.get();
+    return nullptr;
+}
+
 juce::StringArray whenParameters (const juce::var& theme)
 {
     juce::StringArray names;

@@ -1,17 +1,40 @@
 #pragma once
 
 #include "plugin/drawing/Canvas.h"
+#include "plugin/drawing/Knob.h"
+#include "plugin/drawing/Target.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace corvane::drawing
 {
 /** A face region: names an area for accessibility and tests, draws and takes nothing. */
 std::unique_ptr<juce::Component> makeSceneRegion (const juce::var& node);
+
+/** A knob for each of the theme's "knobs" that names a parameter and is not disabled, added to the
+    canvas at its "ringBounds"; its index is its place among all the entries. */
+void addSceneKnobs (Canvas& canvas, SceneFunction scene, juce::AudioProcessorValueTreeState& state,
+                    const juce::var& theme, std::vector<std::unique_ptr<Knob>>& knobs);
+
+/** How an editor binds a target: the target, its "id", its "label" and its "bounds". */
+using TargetWiring =
+    std::function<void (Target&, const juce::String&, const juce::String&, juce::Rectangle<float>)>;
+
+/** A target for each of the theme's "targets", wired, then added to the canvas. */
+void addSceneTargets (Canvas& canvas, SceneFunction scene, const juce::var& theme,
+                      std::vector<std::unique_ptr<Target>>& targets, const TargetWiring& wire);
+
+/** A region for each of the theme's "regions", added to the canvas. */
+void addSceneRegions (Canvas& canvas, const juce::var& theme,
+                      std::vector<std::unique_ptr<juce::Component>>& regions);
+
+/** The target named label; null when there is none. */
+Target* findSceneTarget (const std::vector<std::unique_ptr<Target>>& targets, const juce::String& label);
 
 /** The distinct "param" names of the theme's "when" conditions, layers first, then texts, in
     order of first appearance. */

@@ -7,6 +7,7 @@
 #include "effects/phaser/PhaserParameters.h"
 #include "effects/phaser/PhaserResources.h"
 #include "effects/phaser/editor/PhaserPainter.h"
+#include "plugin/drawing/FaceSupport.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/editor/BypassMenu.h"
 #include "plugin/editor/ThemeMenu.h"
@@ -65,38 +66,20 @@ Editor::~Editor()
 
 void Editor::buildKnobs (const juce::var& theme)
 {
-    if (const auto* nodes = theme["knobs"].getArray())
-        for (int i = 0; i < nodes->size(); ++i)
-        {
-            const auto& node = nodes->getReference (i);
-            if ((bool) node["disabled"] || !node["id"].toString().contains (".parameter."))
-                continue;
-            auto& knob = *knobs.emplace_back (
-                std::make_unique<drawing::Knob> (&phaserScene, processor.parameterState(), node,
-                                                 juce::Point<float>(), false, i, canvas.values));
-            canvas.addAndMakeVisible (knob);
-            knob.setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
-        }
+    drawing::addSceneKnobs (canvas, &phaserScene, processor.parameterState(), theme, knobs);
 }
 
 void Editor::buildTargets (const juce::var& theme)
 {
-    if (const auto* nodes = theme["targets"].getArray())
-        for (const auto& node : *nodes)
-        {
-            auto& target = *targets.emplace_back (
-                std::make_unique<drawing::Target> (&phaserScene, node, juce::Point<float>()));
-            wire (target, node["id"].toString(), node["label"].toString(),
-                  drawing::readRect (node["bounds"]));
-            canvas.addAndMakeVisible (target);
-        }
+    drawing::addSceneTargets (canvas, &phaserScene, theme, targets,
+                              [this] (drawing::Target& target, const juce::String& id,
+                                      const juce::String& label, juce::Rectangle<float> bounds)
+                              { wire (target, id, label, bounds); });
 }
 
 void Editor::buildRegions (const juce::var& theme)
 {
-    if (const auto* nodes = theme["regions"].getArray())
-        for (const auto& node : *nodes)
-            canvas.addAndMakeVisible (*regions.emplace_back (drawing::makeSceneRegion (node)));
+    drawing::addSceneRegions (canvas, theme, regions);
 }
 
 void Editor::lookAndFeelChanged()
@@ -108,16 +91,17 @@ void Editor::lookAndFeelChanged()
 
 float Editor::faceScale() const
 {
-    return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
-                       (float) defaultWidth / designWidth);
+    return drawing::placeFace ({ getWidth(), getHeight() }, { designWidth, designHeight },
+                               (float) defaultWidth)
+        .scale;
 }
 
 void Editor::resized()
 {
-    const float s = faceScale();
-    const int x = juce::roundToInt (((float) getWidth() - designWidth * s) / 2.0f);
-    const int y = juce::roundToInt (((float) getHeight() - designHeight * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+    const auto placed =
+        drawing::placeFace ({ getWidth(), getHeight() }, { designWidth, designHeight }, (float) defaultWidth);
+    canvas.setTransform (juce::AffineTransform::scale (placed.scale)
+                             .translated ((float) placed.origin.x, (float) placed.origin.y));
 }
 
 int Editor::valueOf (const juce::String& name) const
@@ -212,10 +196,7 @@ void Editor::onToggle (int item)
 
 drawing::Target* Editor::findTarget (const juce::String& label) const
 {
-    for (const auto& target : targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
+    return drawing::findSceneTarget (targets, label);
 }
 
 juce::String Editor::conditionText() const

@@ -9,6 +9,7 @@
 #include "effects/tremolo/display/DisplayGeometry.h"
 #include "effects/tremolo/editor/TremoloPainter.h"
 #include "effects/tremolo/steps/StepOperations.h"
+#include "plugin/drawing/FaceSupport.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/editor/BypassMenu.h"
 #include "plugin/editor/ThemeMenu.h"
@@ -80,31 +81,15 @@ Editor::~Editor()
 
 void Editor::buildKnobs (const juce::var& theme)
 {
-    if (const auto* nodes = theme["knobs"].getArray())
-        for (int i = 0; i < nodes->size(); ++i)
-        {
-            const auto& node = nodes->getReference (i);
-            if ((bool) node["disabled"] || !node["id"].toString().contains (".parameter."))
-                continue;
-            auto& knob = *knobs.emplace_back (
-                std::make_unique<drawing::Knob> (&tremoloScene, processor.parameterState(), node,
-                                                 juce::Point<float>(), false, i, canvas.values));
-            canvas.addAndMakeVisible (knob);
-            knob.setBounds (drawing::readRect (node["ringBounds"]).toNearestInt());
-        }
+    drawing::addSceneKnobs (canvas, &tremoloScene, processor.parameterState(), theme, knobs);
 }
 
 void Editor::buildTargets (const juce::var& theme)
 {
-    if (const auto* nodes = theme["targets"].getArray())
-        for (const auto& node : *nodes)
-        {
-            auto& target = *targets.emplace_back (
-                std::make_unique<drawing::Target> (&tremoloScene, node, juce::Point<float>()));
-            wire (target, node["id"].toString(), node["label"].toString(),
-                  drawing::readRect (node["bounds"]));
-            canvas.addAndMakeVisible (target);
-        }
+    drawing::addSceneTargets (canvas, &tremoloScene, theme, targets,
+                              [this] (drawing::Target& target, const juce::String& id,
+                                      const juce::String& label, juce::Rectangle<float> bounds)
+                              { wire (target, id, label, bounds); });
 }
 
 void Editor::buildDots()
@@ -155,9 +140,7 @@ void Editor::buildSteps()
 
 void Editor::buildRegions (const juce::var& theme)
 {
-    if (const auto* nodes = theme["regions"].getArray())
-        for (const auto& node : *nodes)
-            canvas.addAndMakeVisible (*regions.emplace_back (drawing::makeSceneRegion (node)));
+    drawing::addSceneRegions (canvas, theme, regions);
 }
 
 void Editor::collectConditions (const juce::var& theme)
@@ -176,16 +159,17 @@ void Editor::lookAndFeelChanged()
 
 float Editor::faceScale() const
 {
-    return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
-                       (float) defaultWidth / designWidth);
+    return drawing::placeFace ({ getWidth(), getHeight() }, { designWidth, designHeight },
+                               (float) defaultWidth)
+        .scale;
 }
 
 void Editor::resized()
 {
-    const float s = faceScale();
-    const int x = juce::roundToInt (((float) getWidth() - designWidth * s) / 2.0f);
-    const int y = juce::roundToInt (((float) getHeight() - designHeight * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+    const auto placed =
+        drawing::placeFace ({ getWidth(), getHeight() }, { designWidth, designHeight }, (float) defaultWidth);
+    canvas.setTransform (juce::AffineTransform::scale (placed.scale)
+                             .translated ((float) placed.origin.x, (float) placed.origin.y));
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -302,10 +286,7 @@ void Editor::showMoreControls (juce::Component& target)
 
 drawing::Target* Editor::findTarget (const juce::String& label) const
 {
-    for (const auto& target : targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
+    return drawing::findSceneTarget (targets, label);
 }
 
 juce::String Editor::conditionText() const
