@@ -1,8 +1,11 @@
 #include "effects/face/FaceScene.h"
 
+#include "effects/face/FaceEntries.h"
 #include "effects/face/FaceHash.h"
 #include "effects/face/FacePainting.h"
 #include "plugin/drawing/Layers.h"
+#include "plugin/editor/ThemeMenu.h"
+#include "plugin/presets/PresetMenu.h"
 
 #include <cmath>
 
@@ -52,6 +55,33 @@ void addSceneRegions (Canvas& canvas, const juce::var& theme,
     if (const auto* nodes = theme["regions"].getArray())
         for (const auto& node : *nodes)
             canvas.addAndMakeVisible (*regions.emplace_back (makeSceneRegion (node)));
+}
+
+bool wireSharedTarget (Target& target, const juce::String& id, const juce::String& label,
+                       juce::Rectangle<float> bounds, const SharedTargets& shared)
+{
+    const presets::PresetControls controls { shared.presets.library.get(), shared.presets.compare.get(),
+                                             nullptr, shared.repaint };
+    if (target.bindPresetAction (label, shared.editor, controls))
+        return true;
+    auto* t = &target;
+    if (label == "Snapshot A" || label == "Snapshot B")
+        target.action = [select = shared.selectSnapshot, slot = label == "Snapshot A" ? 0 : 1]
+        { select (slot); };
+    else if (label == "Appearance settings")
+        target.action = [t, editor = &shared.editor] { plugin::addThemeMenu (*t, *editor); };
+    else if (parameterIdOf (id) == "tempo")
+    {
+        shared.tempoBounds = bounds;
+        target.action = [t, editor = &shared.editor, state = &shared.state, set = shared.set]
+        {
+            enterTempo (*editor, *t, state->getRawParameterValue ("tempo")->load(),
+                        [set] (float bpm) { set ("tempo", bpm); });
+        };
+    }
+    else
+        return false;
+    return true;
 }
 
 Target* findSceneTarget (const std::vector<std::unique_ptr<Target>>& targets, const juce::String& label)

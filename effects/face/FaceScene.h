@@ -3,6 +3,7 @@
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/Knob.h"
 #include "plugin/drawing/Target.h"
+#include "plugin/presets/ProductPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,6 +33,26 @@ void addSceneTargets (Canvas& canvas, SceneFunction scene, const juce::var& them
 /** A region for each of the theme's "regions", added to the canvas. */
 void addSceneRegions (Canvas& canvas, const juce::var& theme,
                       std::vector<std::unique_ptr<juce::Component>>& regions);
+
+/** What the targets every scene editor binds alike act on. */
+struct SharedTargets
+{
+    juce::Component& editor;
+    juce::AudioProcessorValueTreeState& state;
+    presets::ProductPresets& presets;
+    std::function<void()> repaint;
+    std::function<void (int)> selectSnapshot;
+    /** Sets a parameter from the face in one gesture. */
+    std::function<void (const juce::String&, float)> set;
+    /** Where the tempo target lies, for its painter. */
+    juce::Rectangle<float>& tempoBounds;
+};
+
+/** Binds a target every scene editor binds alike: the preset toolbar's labels, "Snapshot A" and
+    "Snapshot B", "Appearance settings" and the typed tempo entry of the "tempo" parameter; false,
+    and the target unchanged, for any other. */
+bool wireSharedTarget (Target& target, const juce::String& id, const juce::String& label,
+                       juce::Rectangle<float> bounds, const SharedTargets& shared);
 
 /** The target named label; null when there is none. */
 Target* findSceneTarget (const std::vector<std::unique_ptr<Target>>& targets, const juce::String& label);

@@ -132,27 +132,18 @@ void Editor::toggle (const juce::String& id)
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                    juce::Rectangle<float> bounds)
 {
-    const presets::PresetControls controls { presetSet.library.get(), presetSet.compare.get(), nullptr,
-                                             [this] { canvas.repaint(); } };
-    if (target.bindPresetAction (label, *this, controls))
+    const drawing::SharedTargets shared { *this,
+                                          processor.parameterState(),
+                                          presetSet,
+                                          [this] { canvas.repaint(); },
+                                          [this] (int slot) { selectSnapshot (slot); },
+                                          [this] (const juce::String& parameterId, float value)
+                                          { setFromFace (parameterId, value); },
+                                          tempoBounds };
+    if (drawing::wireSharedTarget (target, id, label, bounds, shared))
         return;
     const auto parameter = drawing::parameterIdOf (id);
-    auto* t = &target;
-    if (label == "Snapshot A" || label == "Snapshot B")
-        target.action = [this, slot = label == "Snapshot A" ? 0 : 1] { selectSnapshot (slot); };
-    else if (label == "Appearance settings")
-        target.action = [this, t] { plugin::addThemeMenu (*t, *this); };
-    else if (parameter == ids::tempo)
-    {
-        tempoBounds = bounds;
-        target.action = [this, t]
-        {
-            drawing::enterTempo (*this, *t,
-                                 processor.parameterState().getRawParameterValue (ids::tempo)->load(),
-                                 [this] (float bpm) { setFromFace (ids::tempo, bpm); });
-        };
-    }
-    else if (parameter == ids::sync && id.endsWith (".control"))
+    if (parameter == ids::sync && id.endsWith (".control"))
         target.action = [this] { toggle (ids::sync); };
     else if (parameter == ids::stages || parameter == ids::mode || parameter == ids::shape)
         target.action = [this, parameter, option = drawing::optionIndexOf (id)]
