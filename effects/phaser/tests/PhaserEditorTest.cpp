@@ -402,6 +402,20 @@ TEST (PhaserDisplays, TheOrbitAndMetersShowTheirValuesInEveryTheme)
     }
 }
 
+TEST (PhaserDisplays, TheMarkIsParsedOncePerFile)
+{
+    Fixture f;
+    f.paint (dark);
+    f.paint (dorvik);
+    const auto parsed = markParses();
+    EXPECT_GE (parsed, 1);
+    for (const auto theme : { dark, dorvik, dorvikDark, dark })
+        f.paint (theme);
+    EXPECT_EQ (markParses(), parsed);
+    EXPECT_NE (markDrawable (phaserScene(), "mark-dark.svg"), nullptr);
+    EXPECT_EQ (markDrawable (phaserScene(), "missing.svg"), nullptr);
+}
+
 TEST (PhaserRefresh, SilentMetersDecayAndStopRepainting)
 {
     Fixture f;
