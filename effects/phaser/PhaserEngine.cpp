@@ -208,13 +208,19 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                 v = 0.0;
 
         // The pairs sit at -/+ k/6 of the spread's reach around the sweep; r^k is one power a pair.
-        const double r = std::exp2 (1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0);
-        double power = 1.0;
-        for (int k = 0; k < maximumStages / 2; ++k)
+        // Once the glides settle the reach stops moving, and so do the ratios.
+        const double reach = 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
+        if (reach != ratioReach)
         {
-            power *= r;
-            ratios[(size_t) (2 * k)] = 1.0 / power;
-            ratios[(size_t) (2 * k + 1)] = power;
+            ratioReach = reach;
+            const double r = std::exp2 (reach);
+            double power = 1.0;
+            for (int k = 0; k < maximumStages / 2; ++k)
+            {
+                power *= r;
+                ratios[(size_t) (2 * k)] = 1.0 / power;
+                ratios[(size_t) (2 * k + 1)] = power;
+            }
         }
 
         // Chains in the order left A, left B, right A, right B.

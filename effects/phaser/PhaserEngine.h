@@ -85,6 +85,7 @@ private:
     std::array<double, 4> lfo {};
     std::array<double, 2> feedbackMemory {};
     std::array<double, maximumStages> ratios {};
+    double ratioReach = -1.0; ///< the reach the ratios were made for; none yet
     std::array<double, 2> leftSweep { -1.0, -1.0 };
     double sampleRate = 48000.0, smoothing = 0.0, phase = 0.0;
     std::uint64_t cycles = 0;
