@@ -3,6 +3,7 @@
 #include "effects/face/FaceEntries.h"
 #include "effects/face/FaceHash.h"
 #include "effects/face/FacePainting.h"
+#include "plugin/drawing/FaceSupport.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/editor/ThemeMenu.h"
 #include "plugin/presets/PresetMenu.h"
@@ -82,6 +83,14 @@ bool wireSharedTarget (Target& target, const juce::String& id, const juce::Strin
     else
         return false;
     return true;
+}
+
+void placeSceneCanvas (juce::Component& canvas, juce::Point<int> editorSize, juce::Point<float> designSize,
+                       float defaultWidth)
+{
+    const auto placed = placeFace (editorSize, designSize, defaultWidth);
+    canvas.setTransform (juce::AffineTransform::scale (placed.scale)
+                             .translated ((float) placed.origin.x, (float) placed.origin.y));
 }
 
 Target* findSceneTarget (const std::vector<std::unique_ptr<Target>>& targets, const juce::String& label)

@@ -54,6 +54,11 @@ struct SharedTargets
 bool wireSharedTarget (Target& target, const juce::String& id, const juce::String& label,
                        juce::Rectangle<float> bounds, const SharedTargets& shared);
 
+/** Scales the canvas of a design of that size uniformly into the editor, never past defaultWidth
+    wide, and centres it. */
+void placeSceneCanvas (juce::Component& canvas, juce::Point<int> editorSize, juce::Point<float> designSize,
+                       float defaultWidth);
+
 /** The target named label; null when there is none. */
 Target* findSceneTarget (const std::vector<std::unique_ptr<Target>>& targets, const juce::String& label);
 

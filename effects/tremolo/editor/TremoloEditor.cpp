@@ -166,10 +166,8 @@ float Editor::faceScale() const
 
 void Editor::resized()
 {
-    const auto placed =
-        drawing::placeFace ({ getWidth(), getHeight() }, { designWidth, designHeight }, (float) defaultWidth);
-    canvas.setTransform (juce::AffineTransform::scale (placed.scale)
-                             .translated ((float) placed.origin.x, (float) placed.origin.y));
+    drawing::placeSceneCanvas (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
+                               (float) defaultWidth);
 }
 
 void Editor::paint (juce::Graphics& g)
