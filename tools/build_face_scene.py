@@ -32,7 +32,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
                                                 "{n}" in TEXT counts 1 to N)
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
-  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE
+  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT
   target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
@@ -43,6 +43,7 @@ wins):
   ink      NAME ROLE                            the role's [R, G, B, A]
   style    NAME SIZE WEIGHT ROLE SPACING        {"size", "weight", "fill", "spacing"}
   number   NAME VALUE
+  string   NAME TEXT
 Any layer or text row takes when=PARAM:V,V; any row of the face or its overlay takes themes=THEME,THEME
 (the row holds in those themes only); a surface row takes repeat=N:DX:DY like a text.
 
@@ -88,8 +89,8 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes", "replaces", "recolour", "align", "file", "type", "size"}
-DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
+           "themes", "replaces", "recolour", "align", "file", "type", "size", "selector"}
+DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
 class TableError(Exception):
@@ -300,6 +301,8 @@ def build_panel(face, theme, panel):
             display = {"id": f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}
             if "font" in options:
                 display["fontSize"] = numbers([options["font"]])[0]
+            if "selector" in options:
+                display["selector"] = options["selector"]
             out["displays"].append(display)
         elif kind == "target":
             out["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
@@ -559,6 +562,8 @@ def displays_of(face, theme):
         elif kind == "style":
             node[name] = {"size": float(f[1]), "weight": int(f[2]), "fill": rgba(face, theme, f[3]),
                           "spacing": float(f[4])}
+        elif kind == "string":
+            node[name] = f[1]
         else:
             node[name] = numbers(f[1:2])[0]
     return out

@@ -69,8 +69,8 @@ def read_table(path):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            cells = line.split("\t") + ["", ""]
-            kind, name, category, values, description, replaced_by = cells[:6]
+            # A row may end after any column; the ones it leaves out are empty.
+            kind, name, category, values, description, replaced_by = (line.split("\t") + [""] * 6)[:6]
             if kind == "defaults" and name:
                 list_defaults[name] = parse_values(values)
                 continue

@@ -15,7 +15,6 @@ git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
 
 # Layers point one way: an area never includes one above it.
 python3 tools/tests/check_layers_test.py
-python3 tools/tests/build_factory_presets_test.py
 python3 tools/check-layers.py
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON

@@ -79,7 +79,8 @@ class DisplayDescription(unittest.TestCase):
                     "box\tswing.thumb\t1153.875\t545\t12\t16\n"
                     "box\tswing.thumb\t1153.875\t546\t14\t14\tthemes=dorvik,dorvik-dark\n"
                     "boxes\tdots.boxes\t597\t543\t29\t38\nboxes\tdots.boxes\t626\t543\t29\t38\n"
-                    "ink\tbar\t--value-arc\nstyle\truler\t16\t500\t--text\t0\nnumber\tswing.grooveRadius\t999\n")
+                    "ink\tbar\t--value-arc\nstyle\truler\t16\t500\t--text\t0\nnumber\tswing.grooveRadius\t999\n"
+                    "string\tmark\tassets/mark-dark.svg\nstring\tmark\tassets/mark-light.svg\tthemes=dorvik\n")
         run(self.table, self.output)
         with open(os.path.join(self.output, "displays.json"), encoding="utf-8") as f:
             displays = json.load(f)
@@ -91,6 +92,18 @@ class DisplayDescription(unittest.TestCase):
         self.assertEqual(displays["dark"]["ruler"], {"size": 16.0, "weight": 500, "fill": [230, 233, 236, 255],
                                                      "spacing": 0.0})
         self.assertEqual(displays["dark"]["swing"]["grooveRadius"], 999)
+        self.assertEqual(displays["dark"]["mark"], "assets/mark-dark.svg")
+        self.assertEqual(displays["dorvik"]["mark"], "assets/mark-light.svg")
+
+    def test_a_display_keeps_its_selector(self):
+        shutil.copy(TABLE, self.table)
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("display\tmeters\t1124\t843\t104\t162\t0,0,104,162\tselector=.ph-meters\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "scene.json"), encoding="utf-8") as f:
+            scene = json.load(f)
+        for theme in THEMES:
+            self.assertEqual(scene["themes"][theme]["displays"][-1]["selector"], ".ph-meters")
 
     def test_a_table_without_display_rows_writes_no_description(self):
         run(TABLE, self.output)
