@@ -28,7 +28,8 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE
-  target   ID LABEL X Y W H                     disabled input (the "input" role)
+  target   ID LABEL X Y W H                     disabled input (the "input" role); ID "-" is none
+                                                in the library format
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
 Display rows (each takes themes=THEME,THEME for rows that hold in those themes only; a later row
@@ -45,7 +46,13 @@ Rows and options of the library format (which needs no design row):
   layer rows                                    class=NAME transform=A,B,C,D,E,F bounds=X,Y,W,H
                                                 mixalt=INDEX (replaces layer INDEX in "mixAlt")
                                                 variant=KEY:N (a layer of variant N of group KEY)
+                                                variant=KEY:N:I (layer I replaced while KEY is N,
+                                                in "variants" as {KEY: {N: {I: layer}}})
+  picture rows                                  single (one picture PRODUCTNAME.png for every theme)
   text rows                                     variant=KEY:N (a recoloured text of that variant)
+                                                variant=KEY:N:I (text I takes the row's colour
+                                                while KEY is N, in "variants" of the text scene)
+                                                parameter=ID family=FONT
   knob rows                                     position=P:MIN:MAX disabled
   slider   ID X Y W H FRACTION INK              thumb=W:H
   meter    X Y W H FILL TRACK
@@ -68,7 +75,7 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes"}
+           "themes", "parameter", "family"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
 
 
@@ -90,7 +97,7 @@ def split_options(fields):
         key, eq, value = field.partition("=")
         if eq and key in OPTIONS:
             options[key] = value
-        elif field in ("readout", "disabled", "inset", "on", "input"):
+        elif field in ("readout", "disabled", "inset", "on", "input", "single"):
             options[field] = True
         else:
             plain.append(field)
@@ -168,11 +175,13 @@ def build_layer(face, theme, kind, f, options):
             layer["controlId"] = options["control"]
     elif kind == "picture":
         order, x, y, w, h = numbers(f[:5])
-        name = "%s-%s-%s.png" % (face.product, f[5], theme)
+        single = bool(options.get("single"))
+        name = "%s%s.png" % (face.product, f[5]) if single else "%s-%s-%s.png" % (face.product, f[5], theme)
         # Drawn at a quarter of its size each way and stretched: the grain stays fine enough and
-        # the embedded file small.
-        face.pictures.append((name, max(1, int(w) // 4), max(1, int(h) // 4), face.colour(theme, f[6]),
-                              face.colour(theme, f[7])))
+        # the embedded file small. A single picture is drawn once, in the first theme's roles.
+        if not single or theme == THEMES[0]:
+            face.pictures.append((name, max(1, int(w) // 4), max(1, int(h) // 4), face.colour(theme, f[6]),
+                                  face.colour(theme, f[7])))
         layer = {"kind": "art", "order": order, "file": name, "bounds": [x, y, w, h], "fit": "fill",
                  "position": "50% 50%", "opacity": 1}
     elif kind == "logo":
@@ -209,10 +218,11 @@ def build_text(face, theme, f, options, n, dx, dy):
     box = [box[0] + dx, box[1] + dy, box[2], box[3]]
     text = {"text": f[5].replace("{n}", str(n + 1)), "order": order, "x": x, "y": y, "width": w, "height": h,
             "box": box,
-            "colour": face.css(theme, f[6]), "font": FONT, "size": float(f[7]), "weight": f[8], "spacing": 0}
+            "colour": face.css(theme, f[6]), "font": options.get("family", FONT), "size": float(f[7]),
+            "weight": f[8], "spacing": 0}
     if options.get("readout"):
         text["readout"] = True
-    for key in ("knob", "owner", "tag", "class"):
+    for key in ("knob", "owner", "tag", "class", "parameter"):
         if key in options:
             text[key] = options[key]
     text.update(when_of(options))
@@ -289,8 +299,16 @@ def toggle_style(face, theme, x, y, w, h, track_role, thumb_role, on):
 
 
 def variant_of(options):
-    key, _, index = options["variant"].partition(":")
-    return key, int(index)
+    """The group key, the variant's number and, for an indexed variant, the replaced index."""
+    key, *numbers_ = options["variant"].split(":")
+    if len(numbers_) not in (1, 2):
+        raise ValueError("variant %s needs KEY:N or KEY:N:I" % options["variant"])
+    return (key, *[int(n) for n in numbers_]) if len(numbers_) == 2 else (key, int(numbers_[0]))
+
+
+def indexed(target, options, value):
+    key, number, index = variant_of(options)
+    target.setdefault(key, {}).setdefault(str(number), {})[str(index)] = value
 
 
 def library_scenes(face, theme):
@@ -298,6 +316,7 @@ def library_scenes(face, theme):
     paint = {"layers": [], "knobs": [], "roles": {}, "sliders": [], "meterFill": [], "ranges": [], "mixAlt": {},
              "toggles": [], "variants": {}}
     texts = {"texts": [], "knobs": [], "targets": [], "regions": [], "meters": [], "mixAltText": {}}
+    layer_variants, text_variants = {}, {}
     paint["roles"] = {name: list(c) for name, c in sorted(face.roles[theme].items())}
     groups = {}
     for key, bounds in face.groups.items():
@@ -315,13 +334,17 @@ def library_scenes(face, theme):
             layer = build_layer(face, theme, kind, f, options)
             if "mixalt" in options:
                 paint["mixAlt"][str(int(options["mixalt"]))] = layer
+            elif "variant" in options and len(variant_of(options)) == 3:
+                indexed(layer_variants, options, layer)
             elif "variant" in options:
                 variant(options)["layers"].append(layer)
             else:
                 paint["layers"].append(layer)
         elif kind == "text":
             made = build_texts(face, theme, f, options)
-            if "variant" in options:
+            if "variant" in options and len(variant_of(options)) == 3:
+                indexed(text_variants, options, face.css(theme, f[6]))
+            elif "variant" in options:
                 variant(options)["texts"].extend(made)
             else:
                 texts["texts"].extend(made)
@@ -354,11 +377,13 @@ def library_scenes(face, theme):
         elif kind == "mixtext":
             texts["mixAltText"][str(int(f[0]))] = face.css(theme, f[1])
         elif kind == "target":
-            texts["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
+            texts["targets"].append({"id": "" if f[0] == "-" else f[0], "label": f[1], "bounds": numbers(f[2:6]),
                                      "disabled": bool(options.get("disabled"))})
         elif kind == "region":
             texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
-    paint["variants"] = groups
+    paint["variants"] = dict(groups, **layer_variants)
+    if text_variants:
+        texts["variants"] = text_variants
     return paint, texts
 
 
@@ -395,7 +420,7 @@ def read_table(path):
             elif kind in DISPLAY_ROWS:
                 face.displays.append((kind, f, options))
             else:
-                if "variant" in options:
+                if "variant" in options and len(variant_of(options)) == 2:
                     key, index = variant_of(options)
                     if key not in face.groups or not 0 <= index < MAX_VARIANTS:
                         raise TableError("%s:%d: variant %s needs its group's variant row before it and an "
