@@ -199,9 +199,9 @@ void Editor::wire (DrawingTarget& target, const juce::String& label)
     {
         enable();
         juce::var name;
-        auto save = presets::presetAction ("Save preset", target, *this, controls, &name);
+        savePreset = presets::presetAction ("Save preset", target, *this, controls, &name);
         target.getProperties().set ("saveName", name);
-        target.onClick = [this, &target, save] { chooseVoices (target, save); };
+        target.onClick = [this, &target] { chooseVoices (target, savePreset); };
     }
     else if (label.startsWith ("Character preset "))
     {

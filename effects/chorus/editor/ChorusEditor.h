@@ -57,6 +57,9 @@ public:
 
     /** The canvas's paint: layers with the variants, the colour slider, texts, meters. */
     void paintFace (juce::Graphics& g);
+    /** What a scene text shows: the preset's name or the division with " ⌄", a readout's value,
+        else its own text. */
+    juce::String faceText (const juce::var& textEntry) const;
     /** "shape", "char", "sync", "byp" and "sb", in the order the painter tries them. */
     std::vector<drawing::VariantKey> variantState() const;
 
@@ -70,6 +73,8 @@ public:
     presets::PresetLibrary& presetLibrary() { return *presets.library; }
     presets::CompareSlots& compareSlots() { return *presets.compare; }
     const std::array<float, 3>& meters() const { return meterLevels; }
+    /** The shared "Save preset" action that the voices menu's last item runs. */
+    const std::function<void()>& saveAction() const { return savePreset; }
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
@@ -102,6 +107,7 @@ private:
     std::vector<std::unique_ptr<kit::ControlSlider>> sliders;
     std::vector<kit::PolledSliderAttachmentPtr> attachments;
     presets::ProductPresets presets;
+    std::function<void()> savePreset;
     std::array<float, 3> meterLevels { -120.0f, -120.0f, -120.0f };
     std::uint64_t paramHash = 0, meterHash = 0;
     bool hashesValid = false;

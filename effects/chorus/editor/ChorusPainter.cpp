@@ -22,6 +22,11 @@ juce::Rectangle<float> lineArea (const juce::var& text)
     return { (float) text["x"], (float) text["y"], (float) text["width"] + 8.0f, (float) text["height"] };
 }
 
+bool isReadout (const juce::var& text)
+{
+    return (bool) text["readout"] && text["parameter"].toString().contains (".parameter.");
+}
+
 void paintHalo (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                 const juce::Font& font, juce::Justification justification)
 {
@@ -83,6 +88,21 @@ void Editor::paintFace (juce::Graphics& g)
     paintMeters (g);
 }
 
+juce::String Editor::faceText (const juce::var& entry) const
+{
+    const auto owner = entry["owner"].toString();
+    if (owner == "chorus.preset")
+        return presets.library->currentName() + arrow;
+    if (owner == "chorus.parameter.division.control")
+        return divisionNames()[juce::jlimit (0, 4, juce::roundToInt (rawValue (ids::division)))] + arrow;
+    if (isReadout (entry))
+    {
+        const auto id = drawing::faceParameterId (entry["parameter"].toString());
+        return formatValue (id, rawValue (id));
+    }
+    return entry["text"].toString();
+}
+
 void Editor::paintTexts (juce::Graphics& g, const std::vector<drawing::VariantKey>& keys)
 {
     const auto* texts = drawing::faceValue()["texts"].getArray();
@@ -95,21 +115,13 @@ void Editor::paintTexts (juce::Graphics& g, const std::vector<drawing::VariantKe
         if (!drawing::clipIntersects (g, drawing::sceneTextRect (entry).expanded (10.0f)))
             continue;
 
-        auto text = entry["text"].toString();
+        const auto text = faceText (entry);
         const auto owner = entry["owner"].toString();
-        if (owner == "chorus.preset")
-            text = presets.library->currentName() + arrow;
-        else if (owner == "chorus.parameter.division.control")
-            text = divisionNames()[juce::jlimit (0, 4, juce::roundToInt (rawValue (ids::division)))] + arrow;
-
         const auto font = drawing::fontFromSpecCached (entry);
         auto area = lineArea (entry);
         auto justification = juce::Justification::centredLeft;
-        const auto parameter = entry["parameter"].toString();
-        if ((bool) entry["readout"] && parameter.contains (".parameter."))
+        if (isReadout (entry))
         {
-            const auto id = drawing::faceParameterId (parameter);
-            text = formatValue (id, rawValue (id));
             const auto box = drawing::readRect (entry["box"]);
             const auto width = drawing::measureTextWidth (font, text) + 6.0f;
             area = width > box.getWidth()

@@ -203,6 +203,15 @@ TEST (ChorusEditor, TheVoicesMenuTicksTheCountSetsItAndSaves)
     EXPECT_EQ (plainValue (f.processor, ids::voices), 6.0f);
     // The More target saves through the shared preset action, which also answers by name.
     EXPECT_TRUE (f.target ("More native settings").getProperties().contains ("saveName"));
+    ASSERT_TRUE (f.editor->saveAction());
+    f.editor->addToDesktop (0);
+    f.editor->voicesMenu (f.editor->saveAction()).answer (Editor::saveItem);
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr) << "the save dialog opens";
+    EXPECT_NE (dialog->getTextEditor ("name"), nullptr);
+    dialog->exitModalState (0);
+    testing::runMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    EXPECT_EQ (f.editor->presetLibrary().currentName(), "Custom") << "cancelled, nothing is saved";
 }
 
 TEST (ChorusEditor, TheDivisionMenuTicksTheCurrentOneAndTheTempoTargetChooses)
@@ -307,15 +316,35 @@ TEST (ChorusEditor, ReadoutsFormatTheirValues)
     for (const auto& c : cases)
         EXPECT_EQ (formatValue (c.id, c.value), juce::String (c.text)) << c.id << " " << c.value;
     EXPECT_EQ (formatValue ("phase", 90.0), juce::String ("90") + juce::String::charToString (0x00b0));
+}
 
-    // The Dry/Wet readout reads the mix.
-    Fixture f;
-    int readouts = 0;
+/** The face's text entry of that owner or readout parameter. */
+juce::var textOf (const char* key, const juce::String& value)
+{
     for (const auto& text : *drawing::faceValue()["texts"].getArray())
-        if ((bool) text["readout"] && text["parameter"].toString() == "chorus.parameter.mix.master.control")
-            ++readouts;
-    EXPECT_EQ (readouts, 1);
-    EXPECT_EQ (drawing::faceParameterId ("chorus.parameter.mix.master.control"), "mix");
+        if (text[key].toString() == value)
+            return text;
+    return {};
+}
+
+TEST (ChorusEditor, LiveTextsShowTheMixThePresetNameAndTheDivision)
+{
+    Fixture f;
+    const auto arrow = juce::String (" ") + juce::String::charToString (0x2304);
+    const auto dryWet = textOf ("parameter", "chorus.parameter.mix.master.control");
+    const auto mix = textOf ("parameter", "chorus.parameter.mix.control");
+    const auto preset = textOf ("owner", "chorus.preset");
+    const auto division = textOf ("owner", "chorus.parameter.division.control");
+    setPlain (f.processor, ids::mix, 62.5f);
+    EXPECT_EQ (f.editor->faceText (dryWet), "62.5 %");
+    EXPECT_EQ (f.editor->faceText (mix), "62.5 %");
+    EXPECT_EQ (f.editor->faceText (division), "1/4" + arrow);
+    setPlain (f.processor, ids::division, 4.0f);
+    EXPECT_EQ (f.editor->faceText (division), "2/1" + arrow);
+    f.editor->presetLibrary().load (6);
+    EXPECT_EQ (f.editor->faceText (preset), "Dream" + arrow);
+    setPlain (f.processor, ids::depth, 1.0f);
+    EXPECT_EQ (f.editor->faceText (preset), "Custom" + arrow);
 }
 
 TEST (ChorusEditor, AMeterBarFillsItsBodyAndCapByLevel)
