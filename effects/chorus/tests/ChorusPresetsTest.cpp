@@ -1,7 +1,8 @@
 #include "effects/chorus/ChorusParameters.h"
+#include "effects/chorus/ChorusProcessor.h"
 #include "effects/chorus/ChorusResources.h"
-#include "effects/chorus/tests/ChorusTestValues.h"
 #include "plugin/parameters/ParameterBuilders.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
+#include "effects/chorus/ChorusProcessor.h"
 #include "effects/chorus/ChorusParameters.h"
-#include "effects/chorus/tests/ChorusTestValues.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace corvane::chorus
 {
 namespace
 {
-using testvalues::setPlain;
+using corvane::testing::renderInBlocks;
+using corvane::testing::setPlain;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
@@ -36,27 +38,13 @@ juce::AudioBuffer<float> steady (int length, float level)
     return buffer;
 }
 
-void render (Processor& processor, juce::AudioBuffer<float>& buffer, int block, bool bypassed = false)
-{
-    juce::MidiBuffer midi;
-    for (int start = 0; start < buffer.getNumSamples(); start += block)
-    {
-        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                       juce::jmin (block, buffer.getNumSamples() - start));
-        if (bypassed)
-            processor.processBlockBypassed (part, midi);
-        else
-            processor.processBlock (part, midi);
-    }
-}
-
 TEST (ChorusProcessor, AtTheDefaultsHalfTheOutputIsTheThreeVoiceChorusAndMixZeroIsTheInput)
 {
     const auto input = sine (4096);
     Processor chorus;
     chorus.prepareToPlay (sampleRate, blockSize);
     auto output = input;
-    render (chorus, output, blockSize);
+    renderInBlocks (chorus, output, blockSize);
 
     // The chorus alone: the same modulator fully wet.
     dsp::TempoModulator wetOnly;
@@ -82,7 +70,7 @@ TEST (ChorusProcessor, AtTheDefaultsHalfTheOutputIsTheThreeVoiceChorusAndMixZero
     setPlain (dry, ids::mix, 0.0f);
     dry.prepareToPlay (sampleRate, blockSize);
     auto passed = input;
-    render (dry, passed, blockSize);
+    renderInBlocks (dry, passed, blockSize);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_NEAR (passed.getSample (c, i), input.getSample (c, i), 1e-6f) << i;
@@ -117,19 +105,19 @@ TEST (ChorusProcessor, BypassFadesOverExactlyTenMillisecondsBothWays)
         setPlain (chorus, ids::mix, 100.0f);
         chorus.prepareToPlay (sampleRate, blockSize);
         auto warm = steady (4 * blockSize, 1.0f);
-        render (chorus, warm, blockSize);
+        renderInBlocks (chorus, warm, blockSize);
         ASSERT_NEAR (warm.getSample (0, warm.getNumSamples() - 1), wetLevel, 1e-5f) << c.what;
 
         if (c.parameter)
             setPlain (chorus, ids::bypass, 1.0f);
         auto fading = steady (2 * blockSize, 1.0f);
-        render (chorus, fading, blockSize, !c.parameter);
+        renderInBlocks (chorus, fading, blockSize, !c.parameter);
         EXPECT_EQ (settlesAt (fading, 1.0f), 479) << c.what;
         EXPECT_NEAR (fading.getSample (0, 239), 1.0f + (wetLevel - 1.0f) * 240.0f / 480.0f, 1e-4f) << c.what;
 
         setPlain (chorus, ids::bypass, 0.0f);
         auto back = steady (2 * blockSize, 1.0f);
-        render (chorus, back, blockSize);
+        renderInBlocks (chorus, back, blockSize);
         EXPECT_NEAR (back.getSample (0, 478), wetLevel, 0.01f) << c.what;
         EXPECT_GT (std::abs (back.getSample (0, 478) - back.getSample (0, 479)), 1e-6f) << c.what;
         EXPECT_NEAR (back.getSample (0, 479), wetLevel, 1e-5f) << c.what;
@@ -145,7 +133,7 @@ TEST (ChorusProcessor, APrepareWhileBypassedStartsAtTheDryInput)
     chorus.prepareToPlay (sampleRate, blockSize);
     const auto input = sine (blockSize);
     auto output = input;
-    render (chorus, output, blockSize);
+    renderInBlocks (chorus, output, blockSize);
     for (int i = 0; i < blockSize; ++i)
         ASSERT_EQ (output.getSample (0, i), input.getSample (0, i)) << i;
 }
@@ -206,7 +194,7 @@ TEST (ChorusProcessor, SyncedTheLfoFollowsTheHostTempoElse120Bpm)
         chorus.setPlayHead (&head);
         chorus.prepareToPlay (sampleRate, blockSize);
         auto buffer = sine (blockSize);
-        render (chorus, buffer, blockSize);
+        renderInBlocks (chorus, buffer, blockSize);
         const auto& s = chorus.modulator().settings();
         EXPECT_EQ (s.sync, c.sync);
         EXPECT_EQ (s.tempoBpm, c.bpm);
@@ -226,12 +214,12 @@ TEST (ChorusProcessor, MetersShowEachChannelsPeakAndSilenceAtTheFloor)
     buffer.clear();
     buffer.setSample (0, 100, 0.5f);
     buffer.setSample (1, 200, -0.1f);
-    render (chorus, buffer, blockSize);
+    renderInBlocks (chorus, buffer, blockSize);
     EXPECT_NEAR (chorus.meterLeft(), -6.0206f, 1e-3f);
     EXPECT_NEAR (chorus.meterRight(), -20.0f, 1e-3f);
 
     auto silent = steady (blockSize, 0.0f);
-    render (chorus, silent, blockSize);
+    renderInBlocks (chorus, silent, blockSize);
     EXPECT_EQ (chorus.meterLeft(), -120.0f);
     EXPECT_EQ (chorus.meterRight(), -120.0f);
 }
@@ -247,7 +235,7 @@ TEST (ChorusProcessor, ABlockLongerThanPreparedIsFadedInPiecesLikeShortBlocks)
         chorus.prepareToPlay (sampleRate, 64);
         setPlain (chorus, ids::bypass, 1.0f);
         outputs[run] = input;
-        render (chorus, outputs[run], run == 0 ? 64 : 3000);
+        renderInBlocks (chorus, outputs[run], run == 0 ? 64 : 3000);
     }
     for (int i = 0; i < input.getNumSamples(); ++i)
         ASSERT_EQ (outputs[0].getSample (0, i), outputs[1].getSample (0, i)) << i;

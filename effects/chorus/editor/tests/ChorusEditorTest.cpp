@@ -3,11 +3,12 @@
 #include "design/kit/StyleContext.h"
 #include "design/tokens/TokenLookup.h"
 #include "effects/chorus/ChorusParameters.h"
-#include "effects/chorus/tests/ChorusTestValues.h"
+#include "effects/chorus/ChorusProcessor.h"
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceValue.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ namespace corvane::chorus
 {
 namespace
 {
-using testvalues::plainValue;
-using testvalues::setPlain;
+using corvane::testing::plainValue;
+using corvane::testing::setPlain;
 
 /** The real processor with its editor at the default size. */
 struct Fixture
