@@ -218,6 +218,14 @@ TEST (ChorusProcessor, MetersShowEachChannelsPeakAndSilenceAtTheFloor)
     EXPECT_NEAR (chorus.meterLeft(), -6.0206f, 1e-3f);
     EXPECT_NEAR (chorus.meterRight(), -20.0f, 1e-3f);
 
+    // One channel shows on both meters.
+    juce::AudioBuffer<float> mono (1, blockSize);
+    mono.clear();
+    mono.setSample (0, 10, 0.25f);
+    renderInBlocks (chorus, mono, blockSize);
+    EXPECT_NEAR (chorus.meterLeft(), -12.0412f, 1e-3f);
+    EXPECT_EQ (chorus.meterRight(), chorus.meterLeft());
+
     auto silent = steady (blockSize, 0.0f);
     renderInBlocks (chorus, silent, blockSize);
     EXPECT_EQ (chorus.meterLeft(), -120.0f);
@@ -239,6 +247,31 @@ TEST (ChorusProcessor, ABlockLongerThanPreparedIsFadedInPiecesLikeShortBlocks)
     }
     for (int i = 0; i < input.getNumSamples(); ++i)
         ASSERT_EQ (outputs[0].getSample (0, i), outputs[1].getSample (0, i)) << i;
+}
+
+TEST (ChorusProcessor, BeforePrepareTheAudioPassesAndAnyRateIsProcessed)
+{
+    {
+        Processor chorus;
+        const auto input = sine (blockSize);
+        auto output = input;
+        renderInBlocks (chorus, output, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (output.getSample (0, i), input.getSample (0, i)) << i;
+    }
+    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        Processor chorus;
+        setPlain (chorus, ids::feedback, 90.0f);
+        chorus.prepareToPlay (rate, 256);
+        chorus.prepareToPlay (rate, 1024); // again, another size
+        auto buffer = sine (4096, 300.0);
+        renderInBlocks (chorus, buffer, 1000);
+        EXPECT_EQ (chorus.modulator().sampleRate(), rate);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (1, i))) << rate << " at " << i;
+        EXPECT_GT (buffer.getMagnitude (0, 0, 4096), 0.1f) << rate;
+    }
 }
 
 TEST (ChorusProcessor, MetersReadOnAnotherThreadAreAlwaysAValueABlockWrote)
