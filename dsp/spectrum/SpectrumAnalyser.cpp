@@ -68,14 +68,29 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
     const float scale = 1.0f / (float) channelCount;
     if (channelCount <= 2)
     {
-        // Mono and stereo, the buses products have, without the loop over channels per sample.
+        // Mono and stereo, the buses products have: in runs that do not wrap, so each run is a plain
+        // loop without a test per sample.
         const float* first = channels[0];
         const float* second = channelCount == 2 ? channels[1] : nullptr;
-        for (auto j = (std::size_t) skip; j < (std::size_t) sampleCount; ++j)
+        for (auto j = (std::size_t) skip; j < (std::size_t) sampleCount;)
         {
-            const float sum =
-                (0.0f + (first != nullptr ? first[j] : 0.0f)) + (second != nullptr ? second[j] : 0.0f);
-            ring[(start + j) & (ringSize - 1)].store (sum * scale, std::memory_order_relaxed);
+            const auto index = (std::size_t) ((start + j) & (ringSize - 1));
+            const auto run = std::min ((std::size_t) sampleCount - j, (std::size_t) ringSize - index);
+            auto* slot = ring.get() + index;
+            if (first != nullptr && second != nullptr)
+                for (std::size_t k = 0; k < run; ++k)
+                    slot[k].store (((0.0f + first[j + k]) + second[j + k]) * scale,
+                                   std::memory_order_relaxed);
+            else if (first != nullptr || second != nullptr)
+            {
+                const float* only = first != nullptr ? first : second;
+                for (std::size_t k = 0; k < run; ++k)
+                    slot[k].store ((0.0f + only[j + k]) * scale, std::memory_order_relaxed);
+            }
+            else
+                for (std::size_t k = 0; k < run; ++k)
+                    slot[k].store (0.0f, std::memory_order_relaxed);
+            j += run;
         }
     }
     else

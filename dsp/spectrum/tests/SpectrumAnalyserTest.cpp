@@ -130,6 +130,47 @@ TEST (SpectrumAnalyser, ChannelsAreAveragedAndANullChannelIsSilence)
     }
 }
 
+TEST (SpectrumAnalyser, TheWindowHoldsTheNewestSamplesWhereverBlocksWrapTheRing)
+{
+    // Blocks of uneven sizes cross the ring's end at every offset; one longer than the ring keeps
+    // only its newest part.
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> amplitude (-1.0f, 1.0f);
+    std::vector<float> left (3 * 64 + 200), right (left.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = amplitude (random);
+        right[i] = amplitude (random);
+    }
+    struct Case
+    {
+        const char* what;
+        bool stereo, rightOnly;
+    };
+    for (const auto& c : { Case { "stereo", true, false }, Case { "left only", false, false },
+                           Case { "right only", true, true } })
+    {
+        SpectrumAnalyser analyser (32); // a ring of 64
+        analyser.prepare (48000.0);
+        std::vector<float> averaged;
+        std::size_t at = 0;
+        for (const std::size_t block : { 7u, 30u, 64u, 1u, 33u, 100u, 165u })
+        {
+            const float* channels[] = { c.rightOnly ? nullptr : left.data() + at, right.data() + at };
+            analyser.pushSamples (channels, c.stereo ? 2 : 1, (int) block);
+            for (std::size_t i = at; i < at + block; ++i)
+                averaged.push_back (c.stereo ? ((c.rightOnly ? 0.0f : left[i]) + right[i]) * 0.5f : left[i]);
+            at += block;
+            if (averaged.size() < analyser.size())
+                continue;
+            float band = 0.0f;
+            ASSERT_TRUE (analyser.computeMagnitudes (&band, 1, audible, 0.0)) << c.what;
+            const std::vector<float> newest (averaged.end() - (long) analyser.size(), averaged.end());
+            EXPECT_EQ (analyser.lastWindow(), newest) << c.what << " after " << at;
+        }
+    }
+}
+
 TEST (SpectrumAnalyser, SilenceReadsTheFloorInEveryBand)
 {
     SpectrumAnalyser analyser (4096);

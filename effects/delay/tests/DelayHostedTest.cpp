@@ -1,5 +1,4 @@
-#include "testing/HostedChecks.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,104 +11,10 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
 using corvane::testing::HostedSettings;
-
-/** One parameter of Corvane Delay as its users know it. */
-struct ParameterSpec
-{
-    const char* id;
-    const char* name;
-    float minimum, maximum, defaultValue, interval, skew;
-    const char* label;
-    juce::StringArray choices; ///< a choice's texts; {"Off", "On"} for a switch
-
-    bool isFloat() const { return choices.isEmpty() && interval != 1.0f; }
-    juce::NormalisableRange<float> range() const
-    {
-        if (!choices.isEmpty())
-            return { 0.0f, (float) choices.size() - 1.0f, 1.0f };
-        return { minimum, maximum, interval, skew };
-    }
-};
-
-const std::vector<ParameterSpec>& parameterSpecs()
-{
-    const juce::StringArray onOff { "Off", "On" };
-    static const std::vector<ParameterSpec> specs {
-        { "time", "Time", 1, 8000, 375, 0.001f, 0.4f, "ms", {} },
-        { "feedback", "Feedback", 0, 95, 35, 0.001f, 1, "%", {} },
-        { "mix", "Mix", 0, 100, 30, 0.001f, 1, "%", {} },
-        { "lowCut", "Feedback low cut", 0, 2000, 20, 0.001f, 0.4f, "Hz", {} },
-        { "highCut", "Feedback high cut", 20, 20000, 12000, 0.001f, 0.4f, "Hz", {} },
-        { "offset", "Stereo offset", -100, 100, 0, 0.001f, 1, "ms", {} },
-        { "modDepth", "Modulation depth", 0, 20, 0, 0.001f, 1, "ms", {} },
-        { "modRate", "Modulation rate", 0.05f, 10, 0.4f, 0.001f, 0.5f, "Hz", {} },
-        { "shift", "Repeat pitch", -12, 12, 0, 0.001f, 1, "st", {} },
-        { "tap1", "Tap 1 position", 0.001f, 1, 0.25f, 0, 1, "cycle", {} },
-        { "tap2", "Tap 2 position", 0.001f, 1, 0.5f, 0, 1, "cycle", {} },
-        { "tap3", "Tap 3 position", 0.001f, 1, 0.75f, 0, 1, "cycle", {} },
-        { "tap4", "Tap 4 position", 0.001f, 1, 1, 0, 1, "cycle", {} },
-        { "tapCount", "Tap count", 1, 4, 4, 1, 1, "", {} },
-        { "pattern", "Tap pattern", 0, 1, 0, 1, 1, "", onOff },
-        { "tempo", "Tempo", 30, 300, 120, 0.001f, 1, "BPM", {} },
-        { "sync", "Tempo sync", 0, 1, 0, 1, 1, "", onOff },
-        { "pingPong", "Ping-pong", 0, 1, 0, 1, 1, "", onOff },
-        { "hostTempo", "Use host tempo", 0, 1, 1, 1, 1, "", onOff },
-        { "midiTap", "MIDI tap (C4 / 60)", 0, 1, 0, 1, 1, "", onOff },
-        { "division", "Division", 0, 5, 3, 1, 1, "", { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1" } },
-        { "feel", "Feel", 0, 2, 0, 1, 1, "", { "Straight", "Dotted", "Triplet" } },
-        { "masterGain", "Master gain", -24, 24, 0, 0.01f, 1, "dB", {} },
-        { "outputGain", "Output gain", -24, 24, 0, 0.01f, 1, "dB", {} },
-        { "width", "Width", 0, 200, 120, 0.001f, 1, "%", {} },
-        { "damping", "Damping", 0, 100, 0, 0.001f, 1, "%", {} },
-        { "modWidth", "Modulation width", 0, 200, 100, 0.001f, 1, "%", {} },
-        { "modAmount", "Modulation amount", 0, 100, 42, 0.001f, 1, "%", {} },
-        { "duckThreshold", "Duck threshold", -60, 0, -24, 0.001f, 1, "dB", {} },
-        { "duckAmount", "Duck amount", 0, 100, 70, 0.001f, 1, "%", {} },
-        { "duckRelease", "Duck release", 5, 1000, 250, 0.001f, 0.5f, "ms", {} },
-        { "tone", "Tone", -12, 12, -6.2f, 0.001f, 1, "dB", {} },
-        { "drive", "Drive", 0, 100, 32, 0.001f, 1, "%", {} },
-        { "age", "Age", 0, 100, 48, 0.001f, 1, "%", {} },
-        { "flutter", "Flutter", 0, 100, 18, 0.001f, 1, "%", {} },
-        { "feedbackOn", "Feedback module", 0, 1, 1, 1, 1, "", onOff },
-        { "filterOn", "Filter module", 0, 1, 1, 1, 1, "", onOff },
-        { "modOn", "Modulation module", 0, 1, 1, 1, 1, "", onOff },
-        { "widthOn", "Width module", 0, 1, 0, 1, 1, "", onOff },
-        { "duckOn", "Ducking module", 0, 1, 0, 1, 1, "", onOff },
-        { "satOn", "Saturation module", 0, 1, 0, 1, 1, "", onOff },
-        { "character", "Character", 0, 2, 0, 1, 1, "", { "Tape", "Tube", "Digital" } },
-        { "outputMode", "Output mode", 0, 2, 0, 1, 1, "", { "Normal", "Wet only", "Mono" } },
-        { "modShape", "Modulation shape", 0, 3, 0, 1, 1, "", { "Sine", "Triangle", "Square", "Random" } },
-        { "modTarget", "Modulation target", 0, 2, 0, 1, 1, "", { "Delay Time", "Filter", "Level" } },
-    };
-    return specs;
-}
-
-const ParameterSpec& specFor (const juce::String& id)
-{
-    return corvane::testing::specWithId (parameterSpecs(), id);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadDelay (corvane::testing::HostedLayout layout = {})
-{
-    return corvane::testing::loadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize, layout);
-}
-
-void setPlain (juce::AudioPluginInstance& instance, const juce::String& id, float value)
-{
-    corvane::testing::setPlain (instance, id, specFor (id).range(), value);
-}
-
-void apply (juce::AudioPluginInstance& instance, const HostedSettings& settings)
-{
-    for (const auto& [id, value] : settings)
-        setPlain (instance, id, value);
-}
-
-float plainValue (juce::AudioPluginInstance& instance, const char* id)
-{
-    return specFor (id).range().convertFrom0to1 (corvane::testing::findParameter (instance, id)->getValue());
-}
 
 /** The play head of a host that plays at a fixed tempo. */
 struct TestPlayHead : juce::AudioPlayHead
@@ -125,57 +30,134 @@ struct TestPlayHead : juce::AudioPlayHead
     double bpm = 90.0;
 };
 
-TEST (DelayHosted, ParametersAsTheHostSeesThem)
+const HostedProduct& delayProduct()
+{
+    static const HostedProduct product = []
+    {
+        using P = HostedParameter;
+        HostedProduct p;
+        p.bundle = CORVANE_VST3_BUNDLE;
+        p.name = "Corvane Delay";
+        p.acceptsMidi = true;
+        p.bypassId = {};
+        p.parameters = {
+            P::number ("time", "Time", 1, 8000, 0.001f, 375, "ms", 0.4f),
+            P::number ("feedback", "Feedback", 0, 95, 0.001f, 35, "%"),
+            P::number ("mix", "Mix", 0, 100, 0.001f, 30, "%"),
+            P::number ("lowCut", "Feedback low cut", 0, 2000, 0.001f, 20, "Hz", 0.4f),
+            P::number ("highCut", "Feedback high cut", 20, 20000, 0.001f, 12000, "Hz", 0.4f),
+            P::number ("offset", "Stereo offset", -100, 100, 0.001f, 0, "ms"),
+            P::number ("modDepth", "Modulation depth", 0, 20, 0.001f, 0, "ms"),
+            P::number ("modRate", "Modulation rate", 0.05f, 10, 0.001f, 0.4f, "Hz", 0.5f),
+            P::number ("shift", "Repeat pitch", -12, 12, 0.001f, 0, "st"),
+            P::number ("tap1", "Tap 1 position", 0.001f, 1, 0, 0.25f, "cycle"),
+            P::number ("tap2", "Tap 2 position", 0.001f, 1, 0, 0.5f, "cycle"),
+            P::number ("tap3", "Tap 3 position", 0.001f, 1, 0, 0.75f, "cycle"),
+            P::number ("tap4", "Tap 4 position", 0.001f, 1, 0, 1, "cycle"),
+            P::number ("tapCount", "Tap count", 1, 4, 1, 4, ""),
+            P::onOff ("pattern", "Tap pattern", false),
+            P::number ("tempo", "Tempo", 30, 300, 0.001f, 120, "BPM"),
+            P::onOff ("sync", "Tempo sync", false),
+            P::onOff ("pingPong", "Ping-pong", false),
+            P::onOff ("hostTempo", "Use host tempo", true),
+            P::onOff ("midiTap", "MIDI tap (C4 / 60)", false),
+            P::choice ("division", "Division", { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1" }, 3),
+            P::choice ("feel", "Feel", { "Straight", "Dotted", "Triplet" }, 0),
+            P::number ("masterGain", "Master gain", -24, 24, 0.01f, 0, "dB"),
+            P::number ("outputGain", "Output gain", -24, 24, 0.01f, 0, "dB"),
+            P::number ("width", "Width", 0, 200, 0.001f, 120, "%"),
+            P::number ("damping", "Damping", 0, 100, 0.001f, 0, "%"),
+            P::number ("modWidth", "Modulation width", 0, 200, 0.001f, 100, "%"),
+            P::number ("modAmount", "Modulation amount", 0, 100, 0.001f, 42, "%"),
+            P::number ("duckThreshold", "Duck threshold", -60, 0, 0.001f, -24, "dB"),
+            P::number ("duckAmount", "Duck amount", 0, 100, 0.001f, 70, "%"),
+            P::number ("duckRelease", "Duck release", 5, 1000, 0.001f, 250, "ms", 0.5f),
+            P::number ("tone", "Tone", -12, 12, 0.001f, -6.2f, "dB"),
+            P::number ("drive", "Drive", 0, 100, 0.001f, 32, "%"),
+            P::number ("age", "Age", 0, 100, 0.001f, 48, "%"),
+            P::number ("flutter", "Flutter", 0, 100, 0.001f, 18, "%"),
+            P::onOff ("feedbackOn", "Feedback module", true),
+            P::onOff ("filterOn", "Filter module", true),
+            P::onOff ("modOn", "Modulation module", true),
+            P::onOff ("widthOn", "Width module", false),
+            P::onOff ("duckOn", "Ducking module", false),
+            P::onOff ("satOn", "Saturation module", false),
+            P::choice ("character", "Character", { "Tape", "Tube", "Digital" }, 0),
+            P::choice ("outputMode", "Output mode", { "Normal", "Wet only", "Mono" }, 0),
+            P::choice ("modShape", "Modulation shape", { "Sine", "Triangle", "Square", "Random" }, 0),
+            P::choice ("modTarget", "Modulation target", { "Delay Time", "Filter", "Level" }, 0),
+        };
+        // Away from every default, so a state that resets anything shows.
+        for (auto& parameter : p.parameters)
+            if (parameter.id == "tapCount")
+                parameter.showsNumber = false; // a whole number that rounds its own way: tested below
+        p.changed = {
+            { "time", 333.0f },      { "feedback", 60.0f },     { "mix", 45.0f },
+            { "lowCut", 90.0f },     { "highCut", 7000.0f },    { "offset", 9.0f },
+            { "modDepth", 3.0f },    { "modRate", 1.3f },       { "shift", 5.0f },
+            { "tap1", 0.2f },        { "tap2", 0.45f },         { "tap3", 0.7f },
+            { "tap4", 0.9f },        { "tapCount", 3.0f },      { "pattern", 1.0f },
+            { "tempo", 97.0f },      { "pingPong", 1.0f },      { "midiTap", 1.0f },
+            { "division", 2.0f },    { "feel", 1.0f },          { "masterGain", -1.5f },
+            { "outputGain", 2.0f },  { "width", 150.0f },       { "damping", 30.0f },
+            { "modWidth", 80.0f },   { "modAmount", 60.0f },    { "duckThreshold", -30.0f },
+            { "duckAmount", 50.0f }, { "duckRelease", 400.0f }, { "tone", 3.0f },
+            { "drive", 55.0f },      { "age", 20.0f },          { "flutter", 40.0f },
+            { "widthOn", 1.0f },     { "duckOn", 1.0f },        { "satOn", 1.0f },
+            { "character", 1.0f },   { "modShape", 1.0f },      { "modTarget", 0.0f },
+        };
+        p.donor = { { "time", 1234.0f }, { "pattern", 1.0f } };
+        p.foreignId = "time";
+        p.foreignValue = 4321.0f;
+        p.phases = {
+            {},
+            { { "sync", 1.0f }, { "division", 1.0f }, { "feel", 2.0f } },
+            { { "satOn", 1.0f },
+              { "duckOn", 1.0f },
+              { "widthOn", 1.0f },
+              { "shift", 7.0f },
+              { "modDepth", 4.0f } },
+            { { "pattern", 1.0f }, { "pingPong", 1.0f }, { "modShape", 3.0f }, { "modTarget", 1.0f } },
+            { { "hostTempo", 0.0f }, { "outputMode", 2.0f }, { "character", 2.0f }, { "damping", 70.0f } },
+        };
+        p.attachHost = [] (juce::AudioPluginInstance& instance)
+        {
+            static TestPlayHead head;
+            instance.setPlayHead (&head);
+        };
+        return p;
+    }();
+    return product;
+}
+
+INSTANTIATE_TEST_SUITE_P (Delay, HostedProductTest, ::testing::Values (delayProduct()));
+
+std::unique_ptr<juce::AudioPluginInstance> loadDelay (corvane::testing::HostedLayout layout = {})
+{
+    return corvane::testing::loadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize, layout);
+}
+
+void apply (juce::AudioPluginInstance& instance, const HostedSettings& settings)
+{
+    delayProduct().apply (instance, settings);
+}
+
+float plainValue (juce::AudioPluginInstance& instance, const char* id)
+{
+    return delayProduct().plainValue (instance, id);
+}
+
+TEST (DelayHosted, TheTailHoldsTheLongestEchoAndTheTapCountIsAWholeNumber)
 {
     auto delay = loadDelay();
     ASSERT_NE (delay, nullptr);
-    EXPECT_EQ (delay->getName(), "Corvane Delay");
-    EXPECT_EQ (delay->getPluginDescription().category, "Fx");
-    EXPECT_TRUE (delay->acceptsMidi());
-    EXPECT_EQ (delay->getLatencySamples(), 0);
     EXPECT_NEAR (delay->getTailLengthSeconds(), 2200.0, 1e-6);
-
-    int previousIndex = -1;
-    for (const auto& spec : parameterSpecs())
-    {
-        SCOPED_TRACE (spec.id);
-        auto* parameter =
-            corvane::testing::expectListedParameter (*delay, spec.id, spec.name, spec.label, previousIndex);
-        ASSERT_NE (parameter, nullptr);
-        const auto range = spec.range();
-        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
-        if (!spec.choices.isEmpty())
-        {
-            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
-            for (int i = 0; i < spec.choices.size(); ++i)
-                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
-            continue;
-        }
-        if (!spec.isFloat())
-        {
-            // The tap count is a whole number, not a choice.
-            for (int count = 1; count <= 4; ++count)
-                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) count), 32),
-                           juce::String (count));
-            EXPECT_EQ (parameter->getText (0.4f, 32), "2");
-            continue;
-        }
-        // The ends and the middle of the travel show the range and its skew; every text reads back.
-        for (const float normalised : { 0.0f, 0.25f, 0.5f, 1.0f })
-        {
-            const float expected = range.snapToLegalValue (range.convertFrom0to1 (normalised));
-            const auto text = parameter->getText (normalised, 32);
-            const float tolerance = juce::jmax (0.006f, std::abs (expected) * 1e-5f);
-            EXPECT_NEAR (text.getFloatValue(), expected, tolerance) << "at " << normalised;
-            EXPECT_NEAR (range.convertFrom0to1 (parameter->getValueForText (text)), expected, tolerance)
-                << text;
-        }
-    }
-    // The product's 45 and the bypass the VST3 wrapper adds for a product without one; MIDI brings
-    // notes only, no controller parameters.
-    EXPECT_EQ (parameterSpecs().size(), 45u);
-    EXPECT_EQ (delay->getParameters().size(), 46);
-    EXPECT_EQ (corvane::testing::findParameter (*delay, "bypass"), nullptr);
+    auto* tapCount = corvane::testing::findParameter (*delay, "tapCount");
+    ASSERT_NE (tapCount, nullptr);
+    const auto range = delayProduct().parameter ("tapCount").range();
+    for (int count = 1; count <= 4; ++count)
+        EXPECT_EQ (tapCount->getText (range.convertTo0to1 ((float) count), 32), juce::String (count));
+    EXPECT_EQ (tapCount->getText (0.4f, 32), "2");
 }
 
 /** Released and prepared again, as a host does: the engine starts on the settings, without a glide. */
@@ -276,81 +258,5 @@ TEST (DelayHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
     }
 }
 
-/** Settings away from every default, so a state that resets anything shows. */
-const HostedSettings& changedSettings()
-{
-    static const HostedSettings settings {
-        { "time", 333.0f },      { "feedback", 60.0f },     { "mix", 45.0f },
-        { "lowCut", 90.0f },     { "highCut", 7000.0f },    { "offset", 9.0f },
-        { "modDepth", 3.0f },    { "modRate", 1.3f },       { "shift", 5.0f },
-        { "tap1", 0.2f },        { "tap2", 0.45f },         { "tap3", 0.7f },
-        { "tap4", 0.9f },        { "tapCount", 3.0f },      { "pattern", 1.0f },
-        { "tempo", 97.0f },      { "pingPong", 1.0f },      { "midiTap", 1.0f },
-        { "division", 2.0f },    { "feel", 1.0f },          { "masterGain", -1.5f },
-        { "outputGain", 2.0f },  { "width", 150.0f },       { "damping", 30.0f },
-        { "modWidth", 80.0f },   { "modAmount", 60.0f },    { "duckThreshold", -30.0f },
-        { "duckAmount", 50.0f }, { "duckRelease", 400.0f }, { "tone", 3.0f },
-        { "drive", 55.0f },      { "age", 20.0f },          { "flutter", 40.0f },
-        { "widthOn", 1.0f },     { "duckOn", 1.0f },        { "satOn", 1.0f },
-        { "character", 1.0f },   { "modShape", 1.0f },      { "modTarget", 0.0f },
-    };
-    return settings;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadChangedDelay()
-{
-    auto delay = loadDelay();
-    if (delay != nullptr)
-        apply (*delay, changedSettings());
-    return delay;
-}
-
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    corvane::testing::expectIdenticalOutput (first, second, sampleRate, blockSize, 40 * blockSize);
-}
-
-TEST (DelayHosted, RestoredStateGivesIdenticalOutput)
-{
-    auto original = loadChangedDelay();
-    ASSERT_NE (original, nullptr);
-    auto restored = loadDelay();
-    ASSERT_NE (restored, nullptr);
-    corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    corvane::testing::expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
-}
-
-TEST (DelayHosted, DamagedOrForeignStateLeavesTheParametersAlone)
-{
-    auto donor = loadDelay();
-    ASSERT_NE (donor, nullptr);
-    apply (*donor, { { "time", 1234.0f }, { "pattern", 1.0f } });
-    corvane::testing::expectRefusedStatesChangeNothing (*donor, "time", 4321.0f, loadChangedDelay,
-                                                        expectIdenticalOutput);
-}
-
-TEST (DelayHosted, ProcessingAllocatesNothing)
-{
-    auto delay = loadDelay();
-    ASSERT_NE (delay, nullptr);
-    TestPlayHead head;
-    delay->setPlayHead (&head);
-    const std::vector<HostedSettings> phases {
-        {},
-        { { "sync", 1.0f }, { "division", 1.0f }, { "feel", 2.0f } },
-        { { "satOn", 1.0f },
-          { "duckOn", 1.0f },
-          { "widthOn", 1.0f },
-          { "shift", 7.0f },
-          { "modDepth", 4.0f } },
-        { { "pattern", 1.0f }, { "pingPong", 1.0f }, { "modShape", 3.0f }, { "modTarget", 1.0f } },
-        { { "hostTempo", 0.0f }, { "outputMode", 2.0f }, { "character", 2.0f }, { "damping", 70.0f } },
-    };
-    corvane::testing::expectPhasesAllocateNothing (*delay, blockSize, phases, 8,
-                                                   [] (auto& instance, const juce::String& id, float value)
-                                                   { setPlain (instance, id, value); });
-    delay->setPlayHead (nullptr);
-}
 } // namespace
 } // namespace corvane::delay

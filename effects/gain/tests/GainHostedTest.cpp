@@ -1,7 +1,5 @@
 #include "effects/gain/tests/HostedGain.h"
-#include "testing/AllocationCounter.h"
-#include "testing/HostedPlugin.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +13,7 @@ namespace
 using corvane::testing::ComponentState;
 using corvane::testing::CountingScope;
 using corvane::testing::expectSameParameters;
+using corvane::testing::HostedProductTest;
 using corvane::testing::hostStateAround;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -25,40 +24,7 @@ float decibels (float dB)
     return std::pow (10.0f, dB / 20.0f);
 }
 
-TEST (GainHosted, ParametersAsTheHostSeesThem)
-{
-    auto gain = loadGain (sampleRate, blockSize);
-    ASSERT_NE (gain, nullptr);
-    EXPECT_EQ (gain->getName(), "Corvane Gain");
-    EXPECT_FALSE (gain->hasEditor());
-    EXPECT_FALSE (gain->acceptsMidi());
-    EXPECT_EQ (gain->getLatencySamples(), 0);
-
-    int previousIndex = -1;
-    for (const auto& spec : parameterSpecs())
-    {
-        SCOPED_TRACE (spec.id);
-        auto* parameter =
-            corvane::testing::expectListedParameter (*gain, spec.id, spec.name, spec.label, previousIndex);
-        ASSERT_NE (parameter, nullptr);
-        const auto range = spec.range();
-        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
-        if (spec.isSwitch)
-        {
-            EXPECT_EQ (parameter->getNumSteps(), 2);
-            EXPECT_EQ (parameter->getText (0.0f, 16), "Off");
-            EXPECT_EQ (parameter->getText (1.0f, 16), "On");
-            continue;
-        }
-        // The ends and the middle of the knob travel show the range and its skew.
-        for (float normalised : { 0.0f, 0.5f, 1.0f })
-        {
-            const float expected = range.snapToLegalValue (range.convertFrom0to1 (normalised));
-            EXPECT_NEAR (parameter->getText (normalised, 32).getFloatValue(), expected, spec.interval / 2)
-                << "at " << normalised;
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P (Gain, HostedProductTest, ::testing::Values (gainProduct()));
 
 struct SteadyCase
 {
@@ -173,29 +139,6 @@ TEST (GainHosted, ChangesRampOver20Milliseconds)
     expectLinearRamp (run (3).left, 0, 0.05f * decibels (6.0f), 0.05f);
 }
 
-/** Settings away from every default but bypass, so a state that resets anything shows. */
-const std::map<juce::String, float>& changedSettings()
-{
-    static const std::map<juce::String, float> settings { { "gain", -3.5f },     { "pan", 0.25f },
-                                                          { "inputTrim", 2.0f }, { "outputTrim", -1.0f },
-                                                          { "balance", -0.3f },  { "width", 150.0f },
-                                                          { "invertR", 1.0f },   { "swap", 1.0f },
-                                                          { "mono", 1.0f },      { "invertL", 1.0f } };
-    return settings;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadChangedGain()
-{
-    auto gain = loadGain (sampleRate, blockSize);
-    if (gain == nullptr)
-        return gain;
-    for (const auto& [id, value] : changedSettings())
-        setPlain (*gain, id, value);
-    auto warmUp = constant (0.0f, 0.0f, blockSize);
-    render (*gain, warmUp, blockSize); // the plug-in takes the values in with a block
-    return gain;
-}
-
 /** Both from a fresh start, so the ramps from neutral run the same way, give the same samples. A
     host prepares only an instance that it has released. */
 void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
@@ -206,32 +149,9 @@ void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginI
     EXPECT_NE (output[0], input.left);
 }
 
-TEST (GainHosted, RestoredStateGivesIdenticalOutput)
-{
-    auto original = loadChangedGain();
-    ASSERT_NE (original, nullptr);
-    juce::MemoryBlock state;
-    original->getStateInformation (state);
-
-    auto restored = loadGain (sampleRate, blockSize);
-    ASSERT_NE (restored, nullptr);
-    restored->setStateInformation (state.getData(), (int) state.getSize());
-    expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
-}
-
-TEST (GainHosted, DamagedOrForeignStateLeavesTheParametersAlone)
-{
-    auto donor = loadGain (sampleRate, blockSize);
-    ASSERT_NE (donor, nullptr);
-    setPlain (*donor, "gain", -12.0f);
-    corvane::testing::expectRefusedStatesChangeNothing (*donor, "gain", -30.0f, loadChangedGain,
-                                                        expectIdenticalOutput);
-}
-
 TEST (GainHosted, StateSavedBeforeTheProductWasNamedRestores)
 {
-    auto original = loadChangedGain();
+    auto original = gainProduct().loadChanged();
     ASSERT_NE (original, nullptr);
     juce::MemoryBlock hostState;
     original->getStateInformation (hostState);
@@ -258,37 +178,11 @@ TEST (GainHosted, StateSavedBeforeTheProductWasNamedRestores)
     expectIdenticalOutput (*original, *restored);
 }
 
-TEST (GainHosted, ProcessingAllocatesNothing)
+TEST (GainHosted, TheAllocationCounterSeesWhatTheModuleAllocates)
 {
+    // Saving state builds XML inside the module: a counter blind to the module would pass anything.
     auto gain = loadGain (sampleRate, blockSize);
     ASSERT_NE (gain, nullptr);
-    const std::vector<std::map<juce::String, float>> phases {
-        {},
-        { { "gain", -12.0f }, { "pan", 0.4f } },
-        { { "inputTrim", 3.0f }, { "width", 40.0f }, { "mono", 1.0f }, { "invertL", 1.0f } },
-        { { "bypass", 1.0f } },
-        { { "inputTrim", 0.0f },
-          { "width", 100.0f },
-          { "mono", 0.0f },
-          { "invertL", 0.0f },
-          { "bypass", 0.0f } },
-    };
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    auto processBlocks = [&] (int count)
-    { corvane::testing::processFilledBlocks (*gain, buffer, count, 0.25f); };
-    processBlocks (2); // the host's first blocks may set up its own buffers
-
-    for (const auto& phase : phases)
-    {
-        for (const auto& [id, value] : phase)
-            setPlain (*gain, id, value);
-        CountingScope scope;
-        processBlocks (4);
-        EXPECT_EQ (scope.counts().allocations, 0);
-    }
-
-    // The counter does see what the module allocates: saving state builds XML inside it.
     CountingScope scope;
     juce::MemoryBlock state;
     gain->getStateInformation (state);

@@ -6,27 +6,47 @@
 
 namespace corvane::gain::testing
 {
-const std::vector<ParameterSpec>& parameterSpecs()
+const corvane::testing::HostedProduct& gainProduct()
 {
-    static const std::vector<ParameterSpec> specs {
-        { "gain", "Gain", -60.0f, 12.0f, 0.01f, 2.5f, 0.0f, "dB", false },
-        { "pan", "Pan", -1.0f, 1.0f, 0.001f, 1.0f, 0.0f, "", false },
-        { "bypass", "Bypass", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", true },
-        { "inputTrim", "Input trim", -24.0f, 24.0f, 0.01f, 1.0f, 0.0f, "dB", false },
-        { "outputTrim", "Output trim", -24.0f, 24.0f, 0.01f, 1.0f, 0.0f, "dB", false },
-        { "balance", "Balance", -1.0f, 1.0f, 0.001f, 1.0f, 0.0f, "", false },
-        { "width", "Stereo width", 0.0f, 200.0f, 0.01f, 1.0f, 100.0f, "%", false },
-        { "mono", "Mono", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", true },
-        { "invertL", "Invert left", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", true },
-        { "invertR", "Invert right", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", true },
-        { "swap", "Swap left and right", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", true },
-    };
-    return specs;
-}
-
-const ParameterSpec& specFor (const juce::String& id)
-{
-    return corvane::testing::specWithId (parameterSpecs(), id);
+    static const corvane::testing::HostedProduct product = []
+    {
+        using P = corvane::testing::HostedParameter;
+        corvane::testing::HostedProduct p;
+        p.bundle = CORVANE_GAIN_BUNDLE;
+        p.name = "Corvane Gain";
+        p.hasEditor = false;
+        p.bypassId = {}; // the product's "bypass" is a switch of its own beside the host's
+        p.passesNonFiniteInput = true;
+        p.parameters = {
+            P::number ("gain", "Gain", -60.0f, 12.0f, 0.01f, 0.0f, "dB", 2.5f),
+            P::number ("pan", "Pan", -1.0f, 1.0f, 0.001f, 0.0f),
+            P::onOff ("bypass", "Bypass", false),
+            P::number ("inputTrim", "Input trim", -24.0f, 24.0f, 0.01f, 0.0f, "dB"),
+            P::number ("outputTrim", "Output trim", -24.0f, 24.0f, 0.01f, 0.0f, "dB"),
+            P::number ("balance", "Balance", -1.0f, 1.0f, 0.001f, 0.0f),
+            P::number ("width", "Stereo width", 0.0f, 200.0f, 0.01f, 100.0f, "%"),
+            P::onOff ("mono", "Mono", false),
+            P::onOff ("invertL", "Invert left", false),
+            P::onOff ("invertR", "Invert right", false),
+            P::onOff ("swap", "Swap left and right", false),
+        };
+        // Away from every default but bypass, so a state that resets anything shows.
+        p.changed = { { "gain", -3.5f },       { "pan", 0.25f },     { "inputTrim", 2.0f },
+                      { "outputTrim", -1.0f }, { "balance", -0.3f }, { "width", 150.0f },
+                      { "invertR", 1.0f },     { "swap", 1.0f },     { "mono", 1.0f },
+                      { "invertL", 1.0f } };
+        p.donor = { { "gain", -12.0f } };
+        p.foreignId = "gain";
+        p.foreignValue = -30.0f;
+        p.phases = {
+            {},
+            { { "gain", -12.0f }, { "pan", 0.4f } },
+            { { "inputTrim", 3.0f }, { "width", 40.0f }, { "mono", 1.0f }, { "invertL", 1.0f } },
+            { { "inputTrim", 0.0f }, { "width", 100.0f }, { "mono", 0.0f }, { "invertL", 0.0f } },
+        };
+        return p;
+    }();
+    return product;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadGain (double sampleRate, int blockSize)
@@ -42,7 +62,7 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id, float plainValue)
 {
-    corvane::testing::setPlain (instance, id, specFor (id).range(), plainValue);
+    gainProduct().setPlain (instance, id, plainValue);
 }
 
 Stereo constant (float left, float right, int numSamples)

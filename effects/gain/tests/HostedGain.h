@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/HostedProduct.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -7,21 +9,8 @@
 
 namespace corvane::gain::testing
 {
-/** One parameter of Corvane Gain as its users know it. */
-struct ParameterSpec
-{
-    const char* id;
-    const char* name;
-    float minimum, maximum, interval, skew, defaultValue;
-    const char* label;
-    bool isSwitch;
-
-    juce::NormalisableRange<float> range() const { return { minimum, maximum, interval, skew }; }
-};
-
-/** Every parameter, in host order. */
-const std::vector<ParameterSpec>& parameterSpecs();
-const ParameterSpec& specFor (const juce::String& id);
+/** Corvane Gain as a host meets it. */
+const corvane::testing::HostedProduct& gainProduct();
 
 /** Loads the built Corvane Gain bundle through JUCE's VST3 hosting and prepares it for stereo
     processing. Fails the current test and returns null when the bundle does not load. */

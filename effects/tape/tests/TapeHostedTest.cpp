@@ -1,7 +1,4 @@
-#include "testing/AllocationCounter.h"
-#include "testing/HostedChecks.h"
-#include "testing/HostedPlugin.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -13,70 +10,80 @@ namespace corvane::tape::testing
 {
 namespace
 {
-using corvane::testing::CountingScope;
-using corvane::testing::HostedLayout;
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
 using Values = std::map<juce::String, float>;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** One parameter of Corvane Tape as its users know it; choices for a choice, "Off"/"On" for the switch. */
-struct ParameterSpec
+const HostedProduct& tapeProduct()
 {
-    const char* id;
-    const char* name;
-    float minimum, maximum, interval, defaultValue;
-    const char* label;
-    juce::StringArray choices;
-
-    juce::NormalisableRange<float> range() const { return { minimum, maximum, interval }; }
-};
-
-const std::vector<ParameterSpec>& parameterSpecs()
-{
-    const auto choice = [] (const char* id, const char* name, juce::StringArray choices, int defaultIndex)
+    static const HostedProduct product = []
     {
-        return ParameterSpec { id, name,   0.0f, (float) (choices.size() - 1), 1.0f, (float) defaultIndex,
-                               "", choices };
-    };
-    static const std::vector<ParameterSpec> specs {
-        { "drive", "Drive", 0.0f, 1.0f, 0.001f, 0.2f, "", {} },
-        { "wow", "Wow", 0.0f, 1.0f, 0.001f, 0.2f, "", {} },
-        { "flutter", "Flutter", 0.0f, 1.0f, 0.001f, 0.15f, "", {} },
-        { "bump", "Head bump", 0.0f, 1.0f, 0.001f, 0.3f, "", {} },
-        { "mix", "Mix", 0.0f, 100.0f, 0.001f, 100.0f, "%", {} },
-        { "output", "Output", -18.0f, 6.0f, 0.001f, 0.0f, "dB", {} },
-        { "inputGain", "Input drive", -24.0f, 24.0f, 0.25f, 0.0f, "dB", {} },
-        choice ("inputCharacter", "Input character", { "Clean", "Hot" }, 0),
-        choice ("autoGain", "Auto Gain", { "Off", "On" }, 0),
-        choice ("tapeType", "Tape type", { "Studio A (456)", "Studio B (250)", "Vintage (R-2)", "Cassette" },
-                0),
-        choice ("saturationMode", "Saturation character", { "Soft", "Medium", "Hard" }, 0),
-        choice ("bumpHz", "Head bump frequency", { "40 Hz", "60 Hz", "80 Hz", "100 Hz", "150 Hz" }, 2),
-        { "bias", "Bias", -1.0f, 1.0f, 0.0078125f, 0.0f, "", {} },
-        choice ("biasMode", "Bias mode", { "Under", "Normal", "Over" }, 1),
-        { "noise", "Noise level", -90.0f, -30.0f, 0.25f, -60.0f, "dB", {} },
-        choice ("noiseType", "Noise type", { "Off", "Tape", "Hiss" }, 0),
-        { "quality", "Tape quality", 0.0f, 1.0f, 0.0078125f, 0.5f, "", {} },
-        choice ("oversampling", "Oversampling", { "1x", "2x", "4x", "8x" }, 2),
-    };
-    return specs;
+        using P = HostedParameter;
+        HostedProduct p;
+        p.bundle = CORVANE_TAPE_BUNDLE;
+        p.name = "Corvane Tape";
+        p.hasEditor = false;
+        p.latencySamples = 608;
+        p.bypassId = {};
+        p.parameters = {
+            P::number ("drive", "Drive", 0.0f, 1.0f, 0.001f, 0.2f),
+            P::number ("wow", "Wow", 0.0f, 1.0f, 0.001f, 0.2f),
+            P::number ("flutter", "Flutter", 0.0f, 1.0f, 0.001f, 0.15f),
+            P::number ("bump", "Head bump", 0.0f, 1.0f, 0.001f, 0.3f),
+            P::number ("mix", "Mix", 0.0f, 100.0f, 0.001f, 100.0f, "%"),
+            P::number ("output", "Output", -18.0f, 6.0f, 0.001f, 0.0f, "dB"),
+            P::number ("inputGain", "Input drive", -24.0f, 24.0f, 0.25f, 0.0f, "dB"),
+            P::choice ("inputCharacter", "Input character", { "Clean", "Hot" }, 0),
+            P::choice ("autoGain", "Auto Gain", { "Off", "On" }, 0),
+            P::choice ("tapeType", "Tape type",
+                       { "Studio A (456)", "Studio B (250)", "Vintage (R-2)", "Cassette" }, 0),
+            P::choice ("saturationMode", "Saturation character", { "Soft", "Medium", "Hard" }, 0),
+            P::choice ("bumpHz", "Head bump frequency", { "40 Hz", "60 Hz", "80 Hz", "100 Hz", "150 Hz" }, 2),
+            P::number ("bias", "Bias", -1.0f, 1.0f, 0.0078125f, 0.0f),
+            P::choice ("biasMode", "Bias mode", { "Under", "Normal", "Over" }, 1),
+            P::number ("noise", "Noise level", -90.0f, -30.0f, 0.25f, -60.0f, "dB"),
+            P::choice ("noiseType", "Noise type", { "Off", "Tape", "Hiss" }, 0),
+            P::number ("quality", "Tape quality", 0.0f, 1.0f, 0.0078125f, 0.5f),
+            P::choice ("oversampling", "Oversampling", { "1x", "2x", "4x", "8x" }, 2),
+        };
+        // Away from every default, so that a state that resets anything shows.
+        p.changed = { { "drive", 0.63f },         { "wow", 0.4f },
+                      { "flutter", 0.7f },        { "bump", 0.8f },
+                      { "mix", 72.5f },           { "output", -3.0f },
+                      { "inputGain", 4.5f },      { "inputCharacter", 1.0f },
+                      { "autoGain", 1.0f },       { "tapeType", 2.0f },
+                      { "saturationMode", 2.0f }, { "bumpHz", 3.0f },
+                      { "bias", 0.25f },          { "biasMode", 2.0f },
+                      { "noise", -45.0f },        { "noiseType", 1.0f },
+                      { "quality", 0.875f },      { "oversampling", 0.0f } };
+        p.donor = { { "drive", 0.9f } };
+        p.foreignId = "drive";
+        p.foreignValue = 0.05f;
+        p.finiteRates = { 22050.0, 44100.0, 96000.0, 192000.0 };
+        p.phases = {
+            {},
+            p.changed,
+            { { "oversampling", 3.0f }, { "noiseType", 2.0f }, { "tapeType", 3.0f } },
+            { { "mix", 0.0f }, { "autoGain", 0.0f }, { "bumpHz", 0.0f } },
+        };
+        return p;
+    }();
+    return product;
 }
 
-const ParameterSpec& specFor (const juce::String& id)
-{
-    return corvane::testing::specWithId (parameterSpecs(), id);
-}
+INSTANTIATE_TEST_SUITE_P (Tape, HostedProductTest, ::testing::Values (tapeProduct()));
 
-std::unique_ptr<juce::AudioPluginInstance> loadTape (double rate = sampleRate, int size = blockSize,
-                                                     HostedLayout layout = HostedLayout::stereo())
+std::unique_ptr<juce::AudioPluginInstance> loadTape (double rate = sampleRate, int size = blockSize)
 {
-    return corvane::testing::loadBundle (CORVANE_TAPE_BUNDLE, rate, size, layout);
+    return tapeProduct().load (rate, size);
 }
 
 void setPlain (juce::AudioPluginInstance& instance, const Values& values)
 {
-    for (const auto& [id, value] : values)
-        corvane::testing::setPlain (instance, id, specFor (id).range(), value);
+    tapeProduct().apply (instance, values);
 }
 
 /** Every stage at rest: the output is the input, a latency late. */
@@ -112,54 +119,6 @@ int impulseDelay (juce::AudioPluginInstance& instance)
                                     [] (float a, float b) { return std::abs (a) < std::abs (b); }) -
                   response.begin()) -
            at;
-}
-
-TEST (TapeHosted, ParametersAsTheHostSeesThem)
-{
-    auto tape = loadTape();
-    ASSERT_NE (tape, nullptr);
-    EXPECT_EQ (tape->getName(), "Corvane Tape");
-    EXPECT_FALSE (tape->hasEditor());
-    EXPECT_FALSE (tape->acceptsMidi());
-    EXPECT_TRUE (tape->getPluginDescription().category.contains ("Fx"));
-
-    int previousIndex = -1;
-    for (const auto& spec : parameterSpecs())
-    {
-        SCOPED_TRACE (spec.id);
-        auto* parameter = corvane::testing::findParameter (*tape, spec.id);
-        ASSERT_NE (parameter, nullptr);
-        EXPECT_GT (parameter->getParameterIndex(), previousIndex); // host order is layout order
-        previousIndex = parameter->getParameterIndex();
-        EXPECT_EQ (parameter->getName (100), spec.name);
-        EXPECT_EQ (parameter->getLabel(), spec.label);
-        const auto range = spec.range();
-        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
-        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6);
-
-        if (!spec.choices.isEmpty())
-        {
-            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
-            for (int i = 0; i < spec.choices.size(); ++i)
-            {
-                const float normalised = range.convertTo0to1 ((float) i);
-                EXPECT_EQ (parameter->getText (normalised, 32), spec.choices[i]);
-                EXPECT_NEAR (parameter->getValueForText (spec.choices[i]), normalised, 1e-6)
-                    << spec.choices[i];
-            }
-            continue;
-        }
-        // The ends, the middle and an odd point show the range and its step; each text types back.
-        for (float normalised : { 0.0f, 0.5f, 1.0f, 0.3137f })
-        {
-            const float expected = range.snapToLegalValue (range.convertFrom0to1 (normalised));
-            const auto text = parameter->getText (normalised, 32);
-            EXPECT_NEAR (text.getFloatValue(), expected, spec.interval / 2) << "at " << normalised;
-            EXPECT_NEAR (range.convertFrom0to1 (parameter->getValueForText (text)), expected,
-                         spec.interval / 2)
-                << text;
-        }
-    }
 }
 
 /** Lets every glide of the settings come to rest. */
@@ -205,52 +164,6 @@ TEST (TapeHosted, LatencyIsTheDelayAnImpulseTakesProcessedOrBypassed)
     }
 }
 
-/** Settings away from every default, so that a state that resets anything shows. */
-const Values& changedSettings()
-{
-    static const Values settings { { "drive", 0.63f },         { "wow", 0.4f },
-                                   { "flutter", 0.7f },        { "bump", 0.8f },
-                                   { "mix", 72.5f },           { "output", -3.0f },
-                                   { "inputGain", 4.5f },      { "inputCharacter", 1.0f },
-                                   { "autoGain", 1.0f },       { "tapeType", 2.0f },
-                                   { "saturationMode", 2.0f }, { "bumpHz", 3.0f },
-                                   { "bias", 0.25f },          { "biasMode", 2.0f },
-                                   { "noise", -45.0f },        { "noiseType", 1.0f },
-                                   { "quality", 0.875f },      { "oversampling", 0.0f } };
-    return settings;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadChangedTape()
-{
-    auto tape = loadTape();
-    if (tape != nullptr)
-    {
-        setPlain (*tape, changedSettings());
-        auto warmUp = noise (blockSize, 1);
-        render (*tape, warmUp); // the plug-in takes the values in with a block
-    }
-    return tape;
-}
-
-TEST (TapeHosted, RestoredStateGivesIdenticalOutput)
-{
-    corvane::testing::expectStateRoundTrip ([] { return loadTape(); }, loadChangedTape, sampleRate,
-                                            blockSize);
-}
-
-TEST (TapeHosted, DamagedOrForeignStateLeavesTheParametersAlone)
-{
-    const auto donor = []
-    {
-        auto instance = loadTape();
-        if (instance != nullptr)
-            setPlain (*instance, { { "drive", 0.9f } });
-        return instance;
-    };
-    corvane::testing::expectDamagedStatesRefused (donor, loadChangedTape, "drive", 0.05f, sampleRate,
-                                                  blockSize);
-}
-
 TEST (TapeHosted, MonoAndStereoAreAcceptedAndOtherLayoutsRefused)
 {
     corvane::testing::expectMonoAndStereoOnly (
@@ -267,45 +180,16 @@ TEST (TapeHosted, MonoAndStereoAreAcceptedAndOtherLayoutsRefused)
         });
 }
 
-TEST (TapeHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
+TEST (TapeHosted, TheLatencyFollowsTheSampleRate)
 {
     for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
     {
         SCOPED_TRACE (rate);
         auto tape = loadTape (rate, 256);
         ASSERT_NE (tape, nullptr);
-        corvane::testing::expectFiniteForAnyBlock (*tape, rate, false);
         const int latency = (int) std::lrint (0.012 * rate) + 32;
         EXPECT_EQ (reportedLatency (*tape, latency), latency);
     }
-}
-
-TEST (TapeHosted, ProcessingAllocatesNothing)
-{
-    auto tape = loadTape();
-    ASSERT_NE (tape, nullptr);
-    const std::vector<Values> phases {
-        {},
-        changedSettings(),
-        { { "oversampling", 3.0f }, { "noiseType", 2.0f }, { "tapeType", 3.0f } },
-        { { "mix", 0.0f }, { "autoGain", 0.0f }, { "bumpHz", 0.0f } },
-    };
-    auto* bypass = tape->getBypassParameter();
-    ASSERT_NE (bypass, nullptr);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    auto processBlocks = [&] (int count)
-    { corvane::testing::processFilledBlocks (*tape, buffer, count, 0.25f); };
-    processBlocks (2); // the host's first blocks may set up its own buffers
-
-    for (const auto& phase : phases)
-        for (const float bypassed : { 0.0f, 1.0f })
-        {
-            setPlain (*tape, phase);
-            bypass->setValueNotifyingHost (bypassed);
-            CountingScope scope;
-            processBlocks (4);
-            EXPECT_EQ (scope.counts().allocations, 0);
-        }
 }
 } // namespace
 } // namespace corvane::tape::testing

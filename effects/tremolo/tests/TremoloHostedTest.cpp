@@ -1,5 +1,4 @@
-#include "testing/HostedChecks.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,66 +11,97 @@ namespace corvane::tremolo
 namespace
 {
 using corvane::testing::HostedLayout;
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
 using corvane::testing::HostedSettings;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** One parameter of Corvane Tremolo as its users know it. */
-struct ParameterSpec
+/** A host's transport as a test sets it. */
+struct TestPlayHead : juce::AudioPlayHead
 {
-    juce::String id, name;
-    float minimum, maximum, defaultValue, skew;
-    juce::String label;
-    juce::StringArray choices; ///< a choice's texts; {"Off", "On"} for a switch
+    std::optional<double> ppq;
+    bool playing = true;
 
-    juce::NormalisableRange<float> range() const
+    juce::Optional<PositionInfo> getPosition() const override
     {
-        if (choices.isEmpty())
-            return { minimum, maximum, 0.001f, skew };
-        return { 0.0f, (float) choices.size() - 1.0f, 1.0f };
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (120.0);
+        if (ppq)
+            info.setPpqPosition (*ppq);
+        return info;
     }
 };
 
-const std::vector<ParameterSpec>& parameterSpecs()
+const HostedProduct& tremoloProduct()
 {
-    static const std::vector<ParameterSpec> specs = []
+    static const HostedProduct product = []
     {
-        const juce::StringArray onOff { "Off", "On" };
-        std::vector<ParameterSpec> list {
-            { "rate", "Rate", 0.05f, 30.0f, 4.0f, 0.4f, "Hz", {} },
-            { "depth", "Depth", 0.0f, 100.0f, 0.0f, 1.0f, "%", {} },
-            { "smooth", "Smooth", 0.0f, 100.0f, 10.0f, 1.0f, "%", {} },
-            { "phase", "Phase", 0.0f, 360.0f, 0.0f, 1.0f, "deg", {} },
-            { "width", "Stereo width", 0.0f, 100.0f, 100.0f, 1.0f, "%", {} },
-            { "bias", "Bias", -100.0f, 100.0f, 0.0f, 1.0f, "%", {} },
-            { "mix", "Mix", 0.0f, 100.0f, 100.0f, 1.0f, "%", {} },
-            { "output", "Level", -18.0f, 6.0f, 0.0f, 1.0f, "dB", {} },
-            { "swing", "Swing", 0.0f, 100.0f, 0.0f, 1.0f, "%", {} },
-            { "tempo", "Tempo fallback", 30.0f, 300.0f, 120.0f, 1.0f, "BPM", {} },
-            { "shape", "LFO shape", 0, 4, 0, 1, "", { "Sine", "Triangle", "Square", "Saw", "Random" } },
-            { "division", "Step division", 0, 4, 1, 1, "", { "1/16", "1/8", "1/4", "1/2", "1/1" } },
-            { "mode", "Mode", 0, 2, 1, 1, "", { "Mono", "Stereo", "Ping Pong" } },
-            { "view", "View", 0, 2, 1, 1, "", { "Wave", "Pattern", "Stereo" } },
-            { "pattern", "Pattern", 0, 2, 0, 1, "", { "1", "2", "3" } },
-            { "sync", "Sync", 0, 1, 0, 1, "", onOff },
-            { "run", "Play", 0, 1, 1, 1, "", onOff },
-            { "bypass", "Bypass", 0, 1, 0, 1, "", onOff },
+        using P = HostedParameter;
+        const auto number = [] (juce::String id, juce::String name, float minimum, float maximum,
+                                float defaultValue, juce::String label, float skew = 1.0f)
+        { return P::number (id, name, minimum, maximum, 0.001f, defaultValue, label, skew); };
+        HostedProduct p;
+        p.bundle = CORVANE_VST3_BUNDLE;
+        p.name = "Corvane Tremolo";
+        p.parameters = {
+            number ("rate", "Rate", 0.05f, 30.0f, 4.0f, "Hz", 0.4f),
+            number ("depth", "Depth", 0.0f, 100.0f, 0.0f, "%"),
+            number ("smooth", "Smooth", 0.0f, 100.0f, 10.0f, "%"),
+            number ("phase", "Phase", 0.0f, 360.0f, 0.0f, "deg"),
+            number ("width", "Stereo width", 0.0f, 100.0f, 100.0f, "%"),
+            number ("bias", "Bias", -100.0f, 100.0f, 0.0f, "%"),
+            number ("mix", "Mix", 0.0f, 100.0f, 100.0f, "%"),
+            number ("output", "Level", -18.0f, 6.0f, 0.0f, "dB"),
+            number ("swing", "Swing", 0.0f, 100.0f, 0.0f, "%"),
+            number ("tempo", "Tempo fallback", 30.0f, 300.0f, 120.0f, "BPM"),
+            P::choice ("shape", "LFO shape", { "Sine", "Triangle", "Square", "Saw", "Random" }, 0),
+            P::choice ("division", "Step division", { "1/16", "1/8", "1/4", "1/2", "1/1" }, 1),
+            P::choice ("mode", "Mode", { "Mono", "Stereo", "Ping Pong" }, 1),
+            P::choice ("view", "View", { "Wave", "Pattern", "Stereo" }, 1),
+            P::choice ("pattern", "Pattern", { "1", "2", "3" }, 0),
+            P::onOff ("sync", "Sync", false),
+            P::onOff ("run", "Play", true),
+            P::onOff ("bypass", "Bypass", false),
         };
         for (int pattern = 1; pattern <= 3; ++pattern)
             for (int step = 1; step <= 16; ++step)
-                list.push_back (
-                    { "p" + juce::String (pattern) + "s" + juce::String (step).paddedLeft ('0', 2),
-                      "Pattern " + juce::String (pattern) + " step " + juce::String (step),
-                      0.0f,
-                      1.0f,
-                      0.5f,
-                      1.0f,
-                      "",
-                      {} });
-        return list;
+                p.parameters.push_back (
+                    number ("p" + juce::String (pattern) + "s" + juce::String (step).paddedLeft ('0', 2),
+                            "Pattern " + juce::String (pattern) + " step " + juce::String (step), 0.0f, 1.0f,
+                            0.5f, {}));
+        p.changed = {
+            { "rate", 6.5f },   { "depth", 80.0f }, { "smooth", 25.0f }, { "phase", 45.0f },
+            { "width", 60.0f }, { "bias", -30.0f }, { "mix", 85.0f },    { "output", -3.0f },
+            { "swing", 40.0f }, { "tempo", 97.0f }, { "shape", 4.0f },   { "division", 3.0f },
+            { "mode", 2.0f },   { "view", 2.0f },   { "pattern", 1.0f }, { "p2s03", 0.9f },
+            { "p2s04", 0.1f },  { "p1s01", 0.2f },  { "p3s16", 0.7f },
+        };
+        p.donor = { { "depth", 40.0f }, { "p2s05", 0.0f } };
+        p.foreignId = "depth";
+        p.foreignValue = 12.0f;
+        p.phases = {
+            {},
+            { { "depth", 100.0f }, { "bias", 50.0f }, { "shape", 4.0f }, { "swing", 100.0f } },
+            { { "sync", 1.0f }, { "mode", 2.0f }, { "pattern", 2.0f }, { "p3s02", 1.0f } },
+            { { "run", 0.0f } },
+            { { "run", 1.0f }, { "output", 6.0f }, { "mode", 0.0f } },
+        };
+        // A transport a little into the bar, so sync has a beat to follow.
+        p.attachHost = [] (juce::AudioPluginInstance& instance)
+        {
+            static TestPlayHead head;
+            head.ppq = 1.25;
+            instance.setPlayHead (&head);
+        };
+        return p;
     }();
-    return specs;
+    return product;
 }
+
+INSTANTIATE_TEST_SUITE_P (Tremolo, HostedProductTest, ::testing::Values (tremoloProduct()));
 
 std::unique_ptr<juce::AudioPluginInstance> loadTremolo (HostedLayout layout = {})
 {
@@ -80,14 +110,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadTremolo (HostedLayout layout = {}
 
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id, float value)
 {
-    corvane::testing::setPlain (instance, id, corvane::testing::specWithId (parameterSpecs(), id).range(),
-                                value);
+    tremoloProduct().setPlain (instance, id, value);
 }
 
 void apply (juce::AudioPluginInstance& instance, const HostedSettings& settings)
 {
-    for (const auto& [id, value] : settings)
-        setPlain (instance, id, value);
+    tremoloProduct().apply (instance, settings);
 }
 
 /** A steady 1 on both channels through the instance; the output. */
@@ -113,60 +141,12 @@ TEST (TremoloHosted, TheFaceOpensAtItsSizeAndClosesAgain)
     }
 }
 
-TEST (TremoloHosted, ParametersAsTheHostSeesThem)
+TEST (TremoloHosted, TheRateSkewPutsTheDefaultBelowTheMiddleOfTheKnob)
 {
     auto tremolo = loadTremolo();
     ASSERT_NE (tremolo, nullptr);
-    EXPECT_EQ (tremolo->getName(), "Corvane Tremolo");
-    EXPECT_EQ (tremolo->getPluginDescription().category, "Fx");
-    EXPECT_FALSE (tremolo->acceptsMidi());
-    EXPECT_TRUE (tremolo->hasEditor());
-    EXPECT_EQ (tremolo->getLatencySamples(), 0);
-    ASSERT_EQ (parameterSpecs().size(), 66u);
-    EXPECT_EQ (tremolo->getParameters().size(), 66);
-
-    int previousIndex = -1;
-    for (const auto& spec : parameterSpecs())
-    {
-        SCOPED_TRACE (spec.id);
-        auto* parameter =
-            corvane::testing::expectListedParameter (*tremolo, spec.id, spec.name, spec.label, previousIndex);
-        ASSERT_NE (parameter, nullptr);
-        const auto range = spec.range();
-        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
-        if (!spec.choices.isEmpty())
-        {
-            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
-            for (int i = 0; i < spec.choices.size(); ++i)
-                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
-            continue;
-        }
-        // The ends and the middle of the travel show the range and its skew.
-        for (const float normalised : { 0.0f, 0.5f, 1.0f })
-            EXPECT_NEAR (parameter->getText (normalised, 32).getFloatValue(),
-                         range.snapToLegalValue (range.convertFrom0to1 (normalised)), 0.0006f)
-                << "at " << normalised;
-    }
-    // The skew puts the default 4 Hz below the middle of the knob.
     EXPECT_NEAR (corvane::testing::findParameter (*tremolo, "rate")->getText (0.5f, 32).getFloatValue(),
                  5.344f, 0.001f);
-    EXPECT_EQ (tremolo->getBypassParameter(), corvane::testing::findParameter (*tremolo, "bypass"));
-}
-
-TEST (TremoloHosted, EveryTextTheHostShowsReadsBack)
-{
-    auto tremolo = loadTremolo();
-    ASSERT_NE (tremolo, nullptr);
-    for (const auto& spec : parameterSpecs())
-    {
-        auto* parameter = corvane::testing::findParameter (*tremolo, spec.id);
-        for (float normalised : { 0.0f, 0.013f, 0.37f, 0.5f, 0.61f, 0.999f, 1.0f })
-        {
-            const auto text = parameter->getText (normalised, 64);
-            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 64), text)
-                << spec.id << " at " << normalised;
-        }
-    }
 }
 
 TEST (TremoloHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
@@ -228,23 +208,6 @@ TEST (TremoloHosted, BypassPassesTheAudio)
     EXPECT_EQ (passed[1], std::vector<float> (4 * blockSize, 1.0f));
 }
 
-/** A host's transport as a test sets it. */
-struct TestPlayHead : juce::AudioPlayHead
-{
-    std::optional<double> ppq;
-    bool playing = true;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setBpm (120.0);
-        if (ppq)
-            info.setPpqPosition (*ppq);
-        return info;
-    }
-};
-
 TEST (TremoloHosted, SyncFollowsTheHostsBeatThroughTheBundle)
 {
     // Step 2 silent on a square held high: heard only when the host's beat puts the pattern there.
@@ -286,69 +249,5 @@ TEST (TremoloHosted, SyncFollowsTheHostsBeatThroughTheBundle)
     tremolo->setPlayHead (nullptr);
 }
 
-const HostedSettings& changedSettings()
-{
-    static const HostedSettings settings {
-        { "rate", 6.5f },   { "depth", 80.0f }, { "smooth", 25.0f }, { "phase", 45.0f },
-        { "width", 60.0f }, { "bias", -30.0f }, { "mix", 85.0f },    { "output", -3.0f },
-        { "swing", 40.0f }, { "tempo", 97.0f }, { "shape", 4.0f },   { "division", 3.0f },
-        { "mode", 2.0f },   { "view", 2.0f },   { "pattern", 1.0f }, { "p2s03", 0.9f },
-        { "p2s04", 0.1f },  { "p1s01", 0.2f },  { "p3s16", 0.7f },
-    };
-    return settings;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadChangedTremolo()
-{
-    auto tremolo = loadTremolo();
-    if (tremolo != nullptr)
-        apply (*tremolo, changedSettings());
-    return tremolo;
-}
-
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    corvane::testing::expectIdenticalOutput (first, second, sampleRate, blockSize, 20 * blockSize);
-}
-
-TEST (TremoloHosted, RestoredStateGivesIdenticalOutput)
-{
-    auto original = loadChangedTremolo();
-    ASSERT_NE (original, nullptr);
-    auto restored = loadTremolo();
-    ASSERT_NE (restored, nullptr);
-    corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    corvane::testing::expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
-}
-
-TEST (TremoloHosted, DamagedOrForeignStateLeavesTheParametersAlone)
-{
-    auto donor = loadTremolo();
-    ASSERT_NE (donor, nullptr);
-    apply (*donor, { { "depth", 40.0f }, { "p2s05", 0.0f } });
-    corvane::testing::expectRefusedStatesChangeNothing (*donor, "depth", 12.0f, loadChangedTremolo,
-                                                        expectIdenticalOutput);
-}
-
-TEST (TremoloHosted, ProcessingAllocatesNothing)
-{
-    auto tremolo = loadTremolo();
-    ASSERT_NE (tremolo, nullptr);
-    TestPlayHead head;
-    head.ppq = 1.25;
-    tremolo->setPlayHead (&head);
-    const std::vector<HostedSettings> phases {
-        {},
-        { { "depth", 100.0f }, { "bias", 50.0f }, { "shape", 4.0f }, { "swing", 100.0f } },
-        { { "sync", 1.0f }, { "mode", 2.0f }, { "pattern", 2.0f }, { "p3s02", 1.0f } },
-        { { "bypass", 1.0f }, { "run", 0.0f } },
-        { { "bypass", 0.0f }, { "run", 1.0f }, { "output", 6.0f }, { "mode", 0.0f } },
-    };
-    corvane::testing::expectPhasesAllocateNothing (*tremolo, blockSize, phases, 8,
-                                                   [] (auto& instance, const juce::String& id, float value)
-                                                   { setPlain (instance, id, value); });
-    tremolo->setPlayHead (nullptr);
-}
 } // namespace
 } // namespace corvane::tremolo

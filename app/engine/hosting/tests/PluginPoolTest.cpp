@@ -136,7 +136,8 @@ TEST_F (PluginPoolTest, AStateThatIsNotBase64WarnsAndKeepsTheDefaults)
             << pool.warnings().joinIntoString ("; ");
         auto* parameter = gain::findParameter (hosted (device).getPlugin(), "gain");
         ASSERT_NE (parameter, nullptr);
-        EXPECT_FLOAT_EQ (parameter->getValue(), gain::specFor ("gain").range().convertTo0to1 (0.0f));
+        EXPECT_FLOAT_EQ (parameter->getValue(),
+                         gain::gainProduct().parameter ("gain").range().convertTo0to1 (0.0f));
     }
 }
 

@@ -2,48 +2,59 @@
 
 namespace corvane::compressor::testing
 {
-juce::NormalisableRange<float> ParameterSpec::range() const
+const corvane::testing::HostedProduct& compressorProduct()
 {
-    if (!choices.isEmpty())
-        return { 0.0f, (float) (choices.size() - 1), 1.0f };
-    return { minimum, maximum, interval, skew };
-}
-
-const std::vector<ParameterSpec>& parameterSpecs()
-{
-    const juce::StringArray offOn { "Off", "On" };
-    static const std::vector<ParameterSpec> specs {
-        { "threshold", "Threshold", "dB", -80, 0, -18, 1, 0.01f, {} },
-        { "ratio", "Ratio", ":1", 1, 20, 4, 0.5f, 0.01f, {} },
-        { "knee", "Knee", "dB", 0, 24, 6, 1, 0.01f, {} },
-        { "attack", "Attack", "ms", 0.01f, 200, 10, 0.3f, 0.01f, {} },
-        { "release", "Release", "ms", 5, 2000, 100, 0.3f, 0.01f, {} },
-        { "makeup", "Makeup", "dB", -24, 24, 0, 1, 0.01f, {} },
-        { "lookahead", "Lookahead", "ms", 0, 20, 0, 1, 0.01f, {} },
-        { "sidechainHP", "Key high-pass", "Hz", 0, 20000, 0, 0.3f, 0.01f, {} },
-        { "sidechainLP", "Key low-pass", "Hz", 20, 20000, 20000, 0.3f, 0.01f, {} },
-        { "bandFrequency", "De-ess band", "Hz", 1000, 12000, 6000, 0.5f, 0.01f, {} },
-        { "mode", "Mode", "", 0, 3, 0, 1, 1, { "Compressor", "Upward expander", "Gate", "De-esser" } },
-        { "detector", "Detector", "", 0, 1, 0, 1, 1, { "Peak", "RMS" } },
-        { "external", "External key", "", 0, 1, 0, 1, 1, offOn },
-        { "bypass", "Bypass", "", 0, 1, 0, 1, 1, offOn },
-        { "mix", "Mix", "%", 0, 100, 100, 1, 0.01f, {} },
-        { "output", "Output", "dB", -24, 24, 0, 1, 0.01f, {} },
-        { "stereoLink", "Stereo link", "%", 0, 100, 100, 1, 0.01f, {} },
-        { "slope", "Key slope", "dB/oct", 6, 48, 6, 1, 6, {} },
-        { "midSide", "Mid / side", "", 0, 1, 0, 1, 1, offOn },
-        { "listen", "Sidechain listen", "", 0, 1, 0, 1, 1, offOn },
-        { "model",
-          "Model",
-          "",
-          0,
-          6,
-          0,
-          1,
-          1,
-          { "Clean", "Glue", "Punch", "Vintage", "Opto", "FET", "VCA" } },
-    };
-    return specs;
+    static const corvane::testing::HostedProduct product = []
+    {
+        using P = corvane::testing::HostedParameter;
+        corvane::testing::HostedProduct p;
+        p.bundle = CORVANE_COMPRESSOR_BUNDLE;
+        p.name = "Corvane Compressor";
+        p.parameters = {
+            P::number ("threshold", "Threshold", -80, 0, 0.01f, -18, "dB"),
+            P::number ("ratio", "Ratio", 1, 20, 0.01f, 4, ":1", 0.5f),
+            P::number ("knee", "Knee", 0, 24, 0.01f, 6, "dB"),
+            P::number ("attack", "Attack", 0.01f, 200, 0.01f, 10, "ms", 0.3f),
+            P::number ("release", "Release", 5, 2000, 0.01f, 100, "ms", 0.3f),
+            P::number ("makeup", "Makeup", -24, 24, 0.01f, 0, "dB"),
+            P::number ("lookahead", "Lookahead", 0, 20, 0.01f, 0, "ms"),
+            P::number ("sidechainHP", "Key high-pass", 0, 20000, 0.01f, 0, "Hz", 0.3f),
+            P::number ("sidechainLP", "Key low-pass", 20, 20000, 0.01f, 20000, "Hz", 0.3f),
+            P::number ("bandFrequency", "De-ess band", 1000, 12000, 0.01f, 6000, "Hz", 0.5f),
+            P::choice ("mode", "Mode", { "Compressor", "Upward expander", "Gate", "De-esser" }, 0),
+            P::choice ("detector", "Detector", { "Peak", "RMS" }, 0),
+            P::onOff ("external", "External key", false),
+            P::onOff ("bypass", "Bypass", false),
+            P::number ("mix", "Mix", 0, 100, 0.01f, 100, "%"),
+            P::number ("output", "Output", -24, 24, 0.01f, 0, "dB"),
+            P::number ("stereoLink", "Stereo link", 0, 100, 0.01f, 100, "%"),
+            P::number ("slope", "Key slope", 6, 48, 6, 6, "dB/oct"),
+            P::onOff ("midSide", "Mid / side", false),
+            P::onOff ("listen", "Sidechain listen", false),
+            P::choice ("model", "Model", { "Clean", "Glue", "Punch", "Vintage", "Opto", "FET", "VCA" }, 0),
+        };
+        p.changed = {
+            { "threshold", -31.5f },  { "ratio", 7.0f },          { "knee", 3.0f },
+            { "attack", 2.5f },       { "release", 240.0f },      { "makeup", 4.5f },
+            { "sidechainHP", 90.0f }, { "sidechainLP", 9000.0f }, { "mode", 0.0f },
+            { "detector", 1.0f },     { "mix", 70.0f },           { "output", -2.0f },
+            { "stereoLink", 40.0f },  { "slope", 18.0f },         { "midSide", 1.0f },
+            { "model", 3.0f },
+        };
+        p.donor = { { "threshold", -50.0f }, { "model", 5.0f } };
+        p.foreignId = "threshold";
+        p.foreignValue = -70.0f;
+        p.phases = { {}, p.changed, { { "lookahead", 12.0f } } };
+        for (float model = 1; model <= 6; ++model)
+            p.phases.push_back ({ { "model", model }, { "midSide", model > 3 ? 1.0f : 0.0f } });
+        for (float mode = 1; mode <= 3; ++mode)
+            p.phases.push_back ({ { "mode", mode }, { "detector", mode == 2 ? 0.0f : 1.0f } });
+        p.phases.push_back ({ { "external", 1.0f }, { "slope", 48.0f } });
+        p.phases.push_back ({ { "listen", 1.0f } });
+        p.phases.push_back ({ { "lookahead", 3.0f }, { "listen", 0.0f }, { "mode", 0.0f } });
+        return p;
+    }();
+    return product;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadCompressor (double sampleRate, int blockSize,
@@ -54,8 +65,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadCompressor (double sampleRate, in
 
 void apply (juce::AudioPluginInstance& instance, const corvane::testing::HostedSettings& settings)
 {
-    for (const auto& [id, value] : settings)
-        corvane::testing::setPlain (instance, id, corvane::testing::specWithId (parameterSpecs(), id).range(),
-                                    value);
+    compressorProduct().apply (instance, settings);
 }
 } // namespace corvane::compressor::testing

@@ -2,6 +2,7 @@
 
 #include "testing/HostedChecks.h"
 #include "testing/HostedPlugin.h"
+#include "testing/HostedProduct.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,20 +11,8 @@
 
 namespace corvane::compressor::testing
 {
-/** One parameter as the product lists it. */
-struct ParameterSpec
-{
-    const char* id;
-    const char* name;
-    const char* label;
-    float minimum, maximum, defaultValue, skew, interval;
-    juce::StringArray choices;
-
-    juce::NormalisableRange<float> range() const;
-};
-
-/** The 21 parameters in host order. */
-const std::vector<ParameterSpec>& parameterSpecs();
+/** Corvane Compressor as a host meets it: its 21 parameters in host order. */
+const corvane::testing::HostedProduct& compressorProduct();
 
 /** Loads the built Corvane Compressor bundle through JUCE's VST3 hosting, prepared. Fails the
     current test and returns null when the bundle does not load. */

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "testing/AllocationCounter.h"
+#include "testing/HostedChecks.h"
+#include "testing/HostedProduct.h"
+#include "testing/HostedStates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+/** The checks every hosted product passes, over its HostedProduct. Include this header in one
+    source file of a hosted test executable (it defines the tests) and instantiate the suite there:
+        INSTANTIATE_TEST_SUITE_P (Tremolo, HostedProductTest, ::testing::Values (tremoloProduct()));
+    The executable links corvane_allocation_counter. */
+namespace corvane::testing
+{
+/** The number a parameter's text shows, in the parameter's own unit ("1.5 kHz" is 1500), and the
+    step of its last digit. */
+struct ShownNumber
+{
+    float value, resolution;
+};
+
+inline ShownNumber shownNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto number = trimmed.initialSectionContainingOnly ("+-0123456789.");
+    const auto unit = trimmed.substring (number.length()).trim();
+    const float scale = unit.startsWith ("k") || unit.startsWith ("K") ? 1000.0f : 1.0f;
+    const int point = number.indexOfChar ('.');
+    const int decimals = point < 0 ? 0 : number.length() - point - 1;
+    return { number.getFloatValue() * scale, std::pow (10.0f, (float) -decimals) * scale };
+}
+
+class HostedProductTest : public ::testing::TestWithParam<HostedProduct>
+{
+protected:
+    const HostedProduct& product() const { return GetParam(); }
+};
+
+TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
+{
+    const auto& p = product();
+    auto instance = p.load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), p.name);
+    EXPECT_TRUE (instance->getPluginDescription().category.contains (p.category));
+    EXPECT_EQ (instance->acceptsMidi(), p.acceptsMidi);
+    EXPECT_EQ (instance->hasEditor(), p.hasEditor);
+    // The latency may reach the host from the message thread after the prepare.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return instance->getLatencySamples() == p.latencySamples; }))
+        << instance->getLatencySamples();
+    // A product without a bypass of its own gets one from the VST3 wrapper.
+    EXPECT_EQ (instance->getParameters().size(), (int) p.parameters.size() + (p.bypassId.isEmpty() ? 1 : 0));
+
+    int previousIndex = -1;
+    for (const auto& spec : p.parameters)
+    {
+        SCOPED_TRACE (spec.id);
+        auto* parameter = expectListedParameter (*instance, spec.id, spec.name, spec.label, previousIndex);
+        ASSERT_NE (parameter, nullptr);
+        const auto range = spec.range();
+        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-5);
+        if (spec.isChoice())
+        {
+            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
+            for (int i = 0; i < spec.choices.size(); ++i)
+                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
+        }
+        else if (spec.showsNumber)
+        {
+            // The ends and the middle of the travel show the range and its skew, to the last digit shown.
+            for (const float normalised : { 0.0f, 0.5f, 1.0f })
+            {
+                const auto text = parameter->getText (normalised, 32);
+                const auto shown = shownNumber (text);
+                EXPECT_NEAR (shown.value, range.snapToLegalValue (range.convertFrom0to1 (normalised)),
+                             shown.resolution / 2 + 1e-4f)
+                    << text;
+            }
+        }
+        // Whatever the host shows, typed back, is the same setting over the whole travel: the same
+        // text, or for a number the same to its last digit (the value travels as a normalised float).
+        for (const float normalised : { 0.0f, 0.013f, 0.37f, 0.5f, 0.61f, 0.999f, 1.0f })
+        {
+            const auto text = parameter->getText (normalised, 64);
+            const auto again = parameter->getText (parameter->getValueForText (text), 64);
+            if (spec.isChoice() || !spec.showsNumber)
+            {
+                EXPECT_EQ (again, text) << "at " << normalised;
+                continue;
+            }
+            const auto shown = shownNumber (text);
+            EXPECT_NEAR (shownNumber (again).value, shown.value, shown.resolution * 1.01f)
+                << text << " came back as " << again;
+        }
+    }
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    if (p.bypassId.isNotEmpty())
+    {
+        EXPECT_EQ (bypass, findParameter (*instance, p.bypassId));
+    }
+    else
+    {
+        for (const auto& spec : p.parameters)
+            EXPECT_NE (bypass, findParameter (*instance, spec.id)) << spec.id;
+    }
+}
+
+TEST_P (HostedProductTest, RestoredStateGivesIdenticalOutput)
+{
+    const auto& p = product();
+    expectStateRoundTrip ([&p] { return p.load(); }, [&p] { return p.loadChanged(); }, p.sampleRate,
+                          p.blockSize);
+}
+
+TEST_P (HostedProductTest, DamagedOrForeignStateLeavesTheParametersAlone)
+{
+    const auto& p = product();
+    const auto donor = [&p]
+    {
+        auto instance = p.load();
+        if (instance != nullptr)
+            p.apply (*instance, p.donor);
+        return instance;
+    };
+    expectDamagedStatesRefused (
+        donor, [&p] { return p.loadChanged(); }, p.foreignId, p.foreignValue, p.sampleRate, p.blockSize);
+}
+
+TEST_P (HostedProductTest, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
+{
+    const auto& p = product();
+    for (const double rate : p.finiteRates)
+    {
+        SCOPED_TRACE (rate);
+        auto instance = p.load (rate, 256);
+        ASSERT_NE (instance, nullptr);
+        expectFiniteForAnyBlock (*instance, rate, !p.passesNonFiniteInput);
+    }
+}
+
+TEST_P (HostedProductTest, NonFiniteInputDoesNotPoisonWhatFollows)
+{
+    const auto& p = product();
+    auto instance = p.loadChanged();
+    ASSERT_NE (instance, nullptr);
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    juce::MidiBuffer midi;
+    for (const float poison :
+         { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+           -std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (poison);
+        auto input = noise (p.blockSize, 3);
+        input.left[10] = input.right[100] = poison;
+        buffer.copyFrom (0, 0, input.left.data(), p.blockSize);
+        buffer.copyFrom (1, 0, input.right.data(), p.blockSize);
+        instance->processBlock (buffer, midi);
+        // Finite input again: once what was in flight (the latency) has come out, every sample is finite.
+        const int flushBlocks = 2 + instance->getLatencySamples() / p.blockSize;
+        for (int block = 0; block <= flushBlocks; ++block)
+        {
+            const auto clean = noise (p.blockSize, 4 + block);
+            buffer.copyFrom (0, 0, clean.left.data(), p.blockSize);
+            buffer.copyFrom (1, 0, clean.right.data(), p.blockSize);
+            instance->processBlock (buffer, midi);
+        }
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < p.blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << channel << " at " << i;
+    }
+}
+
+TEST_P (HostedProductTest, ProcessingAllocatesNothing)
+{
+    const auto& p = product();
+    auto instance = p.load();
+    ASSERT_NE (instance, nullptr);
+    auto* bypass = instance->getBypassParameter(); // the product's own or the wrapper's
+    ASSERT_NE (bypass, nullptr);
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    allocationsOverBlocks (*instance, buffer, 2); // the host's first blocks may set up its own buffers
+
+    // Each phase is heard with the bypass off and then on, so switching it is counted too.
+    for (size_t phase = 0; phase < p.phases.size(); ++phase)
+        for (const float bypassed : { 0.0f, 1.0f })
+        {
+            p.apply (*instance, p.phases[phase]);
+            bypass->setValueNotifyingHost (bypassed);
+            EXPECT_EQ (allocationsOverBlocks (*instance, buffer, 4), 0)
+                << "phase " << phase << " bypass " << bypassed;
+        }
+
+    // A state handed back mid-stream resets the engine at the next block, without allocating there.
+    bypass->setValueNotifyingHost (0.0f);
+    restoreState (*instance, saveState (*instance));
+    EXPECT_EQ (allocationsOverBlocks (*instance, buffer, 2), 0);
+}
+} // namespace corvane::testing
