@@ -33,7 +33,8 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT
-  target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE
+  target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
+                                                none in the library format
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
 Display rows (each takes themes=THEME,THEME for rows that hold in those themes only; a later row
@@ -53,6 +54,7 @@ Rows and options of the library format (which needs no design row):
                                                 mixalt=INDEX (replaces layer INDEX in "mixAlt")
                                                 variant=KEY:N (a layer of variant N of group KEY)
   text rows                                     variant=KEY:N (a recoloured text of that variant)
+                                                parameter=ID family=FONT
   knob rows                                     position=P:MIN:MAX disabled
   slider   ID X Y W H FRACTION INK              thumb=W:H vertical
   meter    X Y W H FILL TRACK
@@ -89,7 +91,7 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes", "replaces", "recolour", "align", "file", "type", "size", "selector"}
+           "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -255,10 +257,11 @@ def build_text(face, theme, f, options, n, dx, dy):
     box = [box[0] + dx, box[1] + dy, box[2], box[3]]
     text = {"text": f[5].replace("{n}", str(n + 1)), "order": order, "x": x, "y": y, "width": w, "height": h,
             "box": box,
-            "colour": face.css(theme, f[6]), "font": FONT, "size": float(f[7]), "weight": f[8], "spacing": 0}
+            "colour": face.css(theme, f[6]), "font": options.get("family", FONT), "size": float(f[7]),
+            "weight": f[8], "spacing": 0}
     if options.get("readout"):
         text["readout"] = True
-    for key in ("knob", "owner", "tag", "class", "align"):
+    for key in ("knob", "owner", "tag", "class", "align", "parameter"):
         if key in options:
             text[key] = options[key]
     text.update(when_of(options))
@@ -340,6 +343,8 @@ def toggle_style(face, theme, x, y, w, h, track_role, thumb_role, on):
 
 def variant_of(options):
     key, _, index = options["variant"].partition(":")
+    if not index.isdigit():
+        raise ValueError("variant %s needs KEY:N" % options["variant"])
     return key, int(index)
 
 
@@ -421,7 +426,7 @@ def library_scenes(face, theme):
         elif kind == "mixtext":
             texts["mixAltText"][str(int(f[0]))] = face.css(theme, f[1])
         elif kind == "target":
-            target = {"id": f[0], "label": f[1], "bounds": numbers(f[2:6]), "disabled": bool(options.get("disabled"))}
+            target = {"id": "" if f[0] == "-" else f[0], "label": f[1], "bounds": numbers(f[2:6]), "disabled": bool(options.get("disabled"))}
             if "type" in options:
                 target["type"] = options["type"]
             texts["targets"].append(target)

@@ -223,12 +223,39 @@ class LibraryFormat(unittest.TestCase):
         self.assertTrue(paint["sliders"][0]["vertical"])
         self.assertEqual(texts["textVariants"], {"algorithm": {"0": {"0": "rgb(9, 8, 7)"}}})
         self.assertEqual(texts["targets"][0]["type"], "range")
+    def test_one_picture_for_every_theme_and_texts_naming_a_parameter_and_font(self):
+        table = os.path.join(self.folder, "indexed.tsv")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("format\tlibrary\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--lit\t200\t100\t50\n"
+                    "surface\t0\t0\t0\t10\t10\t--panel\t0\n"
+                    "surface\t1\t20\t0\t10\t10\t--panel\t0\n"
+                    "surface\t1\t20\t0\t10\t10\t--lit\t0\treplaces=shape:2:1\n"
+                    "picture\t2\t0\t0\t40\t40\tfield\t--panel\t--lit\tfile=indexedfield.png\n"
+                    "text\t3\t0\t0\t10\t10\tSine\t--panel\t12\t400\tparameter=p.parameter.shape.control"
+                    "\tfamily=Noto Serif\n"
+                    "text\t3\t0\t0\t10\t10\tSine\t--lit\t12\t400\trecolour=byp:1:0\n")
+        run(table, self.output)
+        with open(os.path.join(self.output, "paint.json"), encoding="utf-8") as paint, \
+                open(os.path.join(self.output, "scene.json"), encoding="utf-8") as texts:
+            paint, texts = json.load(paint), json.load(texts)
+        self.assertEqual(sorted(os.listdir(self.output)),
+                         ["indexedfield.png", "logodark.svg", "logolight.svg",
+                          "paint.json", "scene.json"])
+        for theme in THEMES:
+            self.assertEqual(len(paint[theme]["layers"]), 3, theme)
+            self.assertEqual(paint[theme]["variants"]["shape"]["2"]["1"]["background"]["role"], "--lit", theme)
+            self.assertEqual(paint[theme]["layers"][2]["file"], "indexedfield.png", theme)
+            self.assertEqual(texts[theme]["textVariants"], {"byp": {"1": {"0": "rgb(200, 100, 50)"}}}, theme)
+            self.assertEqual([t["parameter"] for t in texts[theme]["texts"]], ["p.parameter.shape.control"])
+            self.assertEqual(texts[theme]["texts"][0]["font"], "Noto Serif", theme)
 
     def test_malformed_library_rows_are_refused_by_line(self):
         for rows, reason in [("format\tother\n", "unknown format other"),
                              ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:0\n", "broken.tsv:3: variant cat:0"),
                              ("variant\tcat\t0\t0\t10\t10\nsurface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:-1\n",
                               "broken.tsv:4: variant cat:-1"),
+                             ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:1:2:3\n",
+                              "broken.tsv:3: variant cat:1:2:3 needs KEY:N"),
                              ("meter\t0\t0\t10\n", "meter row needs 6 fields")]:
             result = self.refusal(rows)
             self.assertEqual(result.returncode, 1, rows)
