@@ -2,6 +2,7 @@
 
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/gain/GainParameters.h"
+#include "plugin/drawing/FaceSupport.h"
 
 #include <cmath>
 
@@ -62,9 +63,8 @@ juce::String formatGainValue (const juce::String& parameterId, float value)
         return juce::String (value < 0.0f ? "L " : "R ") +
                juce::String (juce::roundToInt (std::abs (value) * 100.0f)) + " %";
     }
-    // Rounded first, so that a value that shows as zero carries no sign.
-    const double shown = std::round ((double) value * 10.0) / 10.0;
-    return (shown > 0.0 ? "+" : "") + juce::String (shown == 0.0 ? 0.0 : shown, 1) + " dB";
+    const auto text = drawing::formatSigned (value, 1);
+    return (value > 0.0f && text != "0.0" ? "+" : "") + text + " dB";
 }
 
 juce::String meterReadoutText (float decibels)
