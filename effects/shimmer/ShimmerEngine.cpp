@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::shimmer
 {
 namespace
@@ -26,6 +30,17 @@ double towards (double value, double goal, double step) noexcept
     if (std::abs (goal - value) <= step * (1.0 + 1e-9))
         return goal;
     return value < goal ? std::min (goal, value + step) : std::max (goal, value - step);
+}
+
+/** The square root of a value known not to be negative, without the library's errno branch. */
+double root (double value) noexcept
+{
+#if defined(__SSE2__)
+    const __m128d v = _mm_set_sd (value);
+    return _mm_cvtsd_f64 (_mm_sqrt_sd (v, v));
+#else
+    return std::sqrt (value);
+#endif
 }
 
 float finiteOrZero (float value) noexcept
@@ -265,7 +280,12 @@ std::pair<float, float> Engine::processSample (float left, float right, bool byp
 
     if (bypassed)
         return { (float) dL, (float) dR };
-    const double gain = std::pow (10.0, smooth.output / 20.0);
+    if (smooth.output != gainDb)
+    {
+        gainDb = smooth.output;
+        outputGain = std::pow (10.0, gainDb / 20.0);
+    }
+    const double gain = outputGain;
     const double mix = smooth.mix;
     return { (float) (((1.0 - mix) * dL + mix * wL) * gain), (float) (((1.0 - mix) * dR + mix * wR) * gain) };
 }
@@ -296,8 +316,7 @@ void Engine::processFeedback (std::array<double, dsp::FdnReverb::lineCount>& v) 
         // The shifter's crossfades lose level; bring it back to the band's power.
         pair.powerIn += ((b[0] * b[0] + b[1] * b[1]) * 0.5 - pair.powerIn) * powerSmoothing;
         pair.powerShifted += ((s0 * s0 + s1 * s1) * 0.5 - pair.powerShifted) * powerSmoothing;
-        const double gain =
-            std::clamp (std::sqrt ((pair.powerIn + tiny) / (pair.powerShifted + tiny)), 0.0, 4.0);
+        const double gain = std::clamp (root ((pair.powerIn + tiny) / (pair.powerShifted + tiny)), 0.0, 4.0);
         double e[2] = { s0 * gain, s1 * gain };
 
         if (airMix > 0.0)
@@ -315,7 +334,7 @@ void Engine::processFeedback (std::array<double, dsp::FdnReverb::lineCount>& v) 
         pair.powerAfter += ((y0 * y0 + y1 * y1) * 0.5 - pair.powerAfter) * powerSmoothing;
         // The added energy may only stretch the decay a little, never grow the tail.
         const double limit = std::clamp (
-            std::sqrt ((k / smooth.decay + 1.0) * (pair.powerBefore + tiny) / (pair.powerAfter + tiny)), 0.25,
+            root ((k / smooth.decay + 1.0) * (pair.powerBefore + tiny) / (pair.powerAfter + tiny)), 0.25,
             1.0);
         v[2 * i] = y0 * limit;
         v[2 * i + 1] = y1 * limit;
@@ -330,7 +349,9 @@ void Engine::processFeedback (std::array<double, dsp::FdnReverb::lineCount>& v) 
     if (before > 1e-14 && energyPeak * 0.9 > before * 1.0001)
     {
         const double amount = std::clamp (smooth.feedback / 0.4, 0.0, 1.0);
-        const double boost = std::min (std::pow (energyPeak * 0.9 / before, 0.5 * amount), 1.25);
+        const double ratio = energyPeak * 0.9 / before;
+        // From 40 % feedback on the exponent is one half, the common case.
+        const double boost = std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
         for (auto& line : v)
             line *= boost;
     }

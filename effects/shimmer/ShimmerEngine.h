@@ -125,5 +125,6 @@ private:
     double inPower = 0.0, outPower = 0.0, shiftedPower = 0.0, inMono = 0.0, wetMono = 0.0,
            shiftedSignal = 0.0;
     double shiftedSum = 0.0;
+    double gainDb = 0.0, outputGain = 1.0; // the output level's last dB and its factor
 };
 } // namespace corvane::shimmer
