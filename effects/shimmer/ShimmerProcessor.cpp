@@ -73,6 +73,21 @@ void Processor::clearMeters() noexcept
     peakRight.store (0.0f, std::memory_order_relaxed);
 }
 
+std::vector<Processor::MeterRow> Processor::copyMeterHistory() const
+{
+    const auto written = meterCount.load (std::memory_order_acquire);
+    std::vector<MeterRow> rows ((size_t) meterRingSize, MeterRow {});
+    for (std::uint64_t i = 0; i < (std::uint64_t) meterRingSize; ++i)
+        if (written + i >= (std::uint64_t) meterRingSize)
+        {
+            const auto& entry = meters[(size_t) ((written + i) % meterRingSize)];
+            rows[(size_t) i] = { entry.input.load (std::memory_order_relaxed),
+                                 entry.wet.load (std::memory_order_relaxed),
+                                 entry.shimmer.load (std::memory_order_relaxed) };
+        }
+    return rows;
+}
+
 void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     auto settings = makeSettings();

@@ -47,6 +47,12 @@ public:
         parameter but bypass. Message thread. */
     presets::ProductPresets buildPresets();
 
+    /** One row of the level history: input, wet and shifted-feedback RMS. */
+    using MeterRow = std::array<float, 3>;
+    /** The meter ring in time order, oldest first, as meterRingSize rows; rows not yet written
+        are zero. Message thread; an entry the audio thread overwrites meanwhile may be torn. */
+    std::vector<MeterRow> copyMeterHistory() const;
+
     const Engine& engine() const noexcept { return shimmer; }
     int meterWindow() const noexcept { return window; }
 

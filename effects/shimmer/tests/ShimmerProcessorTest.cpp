@@ -138,6 +138,38 @@ TEST (ShimmerProcessor, AMeterEntryEveryTwentyMilliseconds)
     }
 }
 
+TEST (ShimmerProcessor, TheMeterHistoryRunsOldestFirstWithZerosUntilTheRingIsFull)
+{
+    // A steady level per window, so each entry's input RMS tells which window it was.
+    constexpr double slow = 8000.0;
+    auto processor = prepared (2, 160, slow);
+    const int window = processor->meterWindow();
+    const auto level = [] (int written) { return 0.001f * (float) (written + 1); };
+    const auto fill = [&] (int from, int to)
+    {
+        for (int k = from; k < to; ++k)
+        {
+            juce::AudioBuffer<float> buffer (2, window);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level (k), window);
+            processInBlocks (*processor, buffer, window);
+        }
+    };
+    fill (0, 3);
+    auto rows = processor->copyMeterHistory();
+    ASSERT_EQ (rows.size(), (size_t) Processor::meterRingSize);
+    EXPECT_EQ (rows[496], (Processor::MeterRow {}));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR (rows[(size_t) (497 + k)][0], level (k), 1e-6f) << k;
+
+    fill (3, 502);
+    rows = processor->copyMeterHistory();
+    EXPECT_NEAR (rows.front()[0], level (2), 1e-6f);
+    EXPECT_NEAR (rows.back()[0], level (501), 1e-6f);
+    for (size_t i = 1; i < rows.size(); ++i)
+        ASSERT_GT (rows[i][0], rows[i - 1][0]) << i;
+}
+
 TEST (ShimmerProcessor, BypassPassesTheInputWhileMetersPeaksAndAnalysersKeepUpdating)
 {
     constexpr int block = 512;
