@@ -1,6 +1,7 @@
 #include "effects/shimmer/ShimmerProcessor.h"
 #include "effects/shimmer/ShimmerParameters.h"
 #include "testing/AllocationCounter.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,9 @@ namespace corvane::shimmer
 {
 namespace
 {
+using testing::noiseBuffer;
+using testing::setPlain;
 constexpr double rate = 48000.0;
-
-void setPlain (Processor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 std::unique_ptr<Processor> prepared (int channels, int block, double sampleRate = rate)
 {
@@ -24,31 +21,6 @@ std::unique_ptr<Processor> prepared (int channels, int block, double sampleRate 
     processor->setPlayConfigDetails (channels, channels, sampleRate, block);
     processor->prepareToPlay (sampleRate, block);
     return processor;
-}
-
-juce::AudioBuffer<float> noiseBuffer (int channels, int length, int seed)
-{
-    juce::AudioBuffer<float> buffer (channels, length);
-    juce::Random random (seed);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (c, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
-
-void processInBlocks (Processor& processor, juce::AudioBuffer<float>& buffer, int block,
-                      bool hostBypass = false)
-{
-    juce::MidiBuffer midi;
-    for (int start = 0; start < buffer.getNumSamples(); start += block)
-    {
-        const int n = juce::jmin (block, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-        if (hostBypass)
-            processor.processBlockBypassed (part, midi);
-        else
-            processor.processBlock (part, midi);
-    }
 }
 
 TEST (ShimmerProcessor, TheParametersReachTheEngineInItsUnits)
@@ -77,8 +49,8 @@ TEST (ShimmerProcessor, AMonoBufferGetsTheAverageOfBothOutputs)
     juce::AudioBuffer<float> both (2, input.getNumSamples());
     both.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
     both.copyFrom (1, 0, input, 0, 0, input.getNumSamples());
-    processInBlocks (*stereo, both, block);
-    processInBlocks (*mono, input, block);
+    testing::renderInBlocks (*stereo, both, block);
+    testing::renderInBlocks (*mono, input, block);
     double difference = 0.0;
     for (int i = 0; i < input.getNumSamples(); ++i)
     {
@@ -96,8 +68,8 @@ TEST (ShimmerProcessor, ABlockLongerThanPreparedIsProcessedWholeAndFeedsTheAnaly
     auto reference = prepared (2, preparedBlock);
     auto signal = noiseBuffer (2, 16 * longBlock, 9);
     auto expected = signal;
-    processInBlocks (*longer, signal, longBlock);
-    processInBlocks (*reference, expected, preparedBlock);
+    testing::renderInBlocks (*longer, signal, longBlock);
+    testing::renderInBlocks (*reference, expected, preparedBlock);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < signal.getNumSamples(); ++i)
             ASSERT_EQ (signal.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
@@ -123,10 +95,10 @@ TEST (ShimmerProcessor, AMeterEntryEveryTwentyMilliseconds)
         auto processor = prepared (2, 100, c.rate);
         EXPECT_EQ (processor->meterWindow(), c.window);
         auto signal = noiseBuffer (2, 3 * c.window - 1, 2);
-        processInBlocks (*processor, signal, 100);
+        testing::renderInBlocks (*processor, signal, 100);
         EXPECT_EQ (processor->meterCount.load(), 2u);
         auto one = noiseBuffer (2, 1, 4);
-        processInBlocks (*processor, one, 1);
+        testing::renderInBlocks (*processor, one, 1);
         EXPECT_EQ (processor->meterCount.load(), 3u);
         for (int entry = 0; entry < 3; ++entry)
         {
@@ -152,7 +124,7 @@ TEST (ShimmerProcessor, TheMeterHistoryRunsOldestFirstWithZerosUntilTheRingIsFul
             juce::AudioBuffer<float> buffer (2, window);
             for (int c = 0; c < 2; ++c)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level (k), window);
-            processInBlocks (*processor, buffer, window);
+            testing::renderInBlocks (*processor, buffer, window);
         }
     };
     fill (0, 3);
@@ -183,7 +155,7 @@ TEST (ShimmerProcessor, BypassPassesTheInputWhileMetersPeaksAndAnalysersKeepUpda
             setPlain (*processor, ids::bypass, 1.0f);
         const auto input = noiseBuffer (2, 9 * block, 11);
         auto signal = input;
-        processInBlocks (*processor, signal, block, hostBypass);
+        testing::renderInBlocks (*processor, signal, block, hostBypass);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < signal.getNumSamples(); ++i)
                 ASSERT_EQ (signal.getSample (c, i), input.getSample (c, i)) << c << " " << i;
@@ -207,7 +179,7 @@ TEST (ShimmerProcessor, ProcessingAllocatesNothingInAnyAlgorithm)
         setPlain (*processor, ids::modulation, algorithm % 2 == 0 ? 1.0f : 0.0f);
         auto signal = noiseBuffer (2, 4 * block, algorithm);
         testing::CountingScope scope;
-        processInBlocks (*processor, signal, block, algorithm == 4);
+        testing::renderInBlocks (*processor, signal, block, algorithm == 4);
         EXPECT_EQ (scope.counts().allocations, 0) << algorithm;
     }
 }
