@@ -166,7 +166,7 @@ void Engine::clearTail() noexcept
     }
 }
 
-std::pair<double, double> Engine::readGrains() noexcept
+std::pair<double, double> Engine::readGrains (bool heard) noexcept
 {
     const std::size_t size = reverseLines[0].size();
     const auto grainLength =
@@ -186,6 +186,11 @@ std::pair<double, double> Engine::readGrains() noexcept
     {
         if (!grain.active)
             continue;
+        if (!heard)
+        {
+            grain.active = ++grain.age < grain.length;
+            continue;
+        }
         const double w = std::sin (pi * (double) grain.age / (double) grain.length);
         // Backwards from where the grain began.
         const std::size_t at = (grain.start + size - grain.age % size) % size;
@@ -245,7 +250,8 @@ std::pair<float, float> Engine::processSample (float left, float right, bool byp
 
     reverseLines[0][writeIndex] = (float) cL;
     reverseLines[1][writeIndex] = (float) cR;
-    const auto [reverseL, reverseR] = readGrains();
+    // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
+    const auto [reverseL, reverseR] = readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
     writeIndex = (writeIndex + 1) % reverseLines[0].size();
 
     reverseMix = towards (reverseMix, algorithm() == Algorithm::reverse ? 1.0 : 0.0, crossfadeStep);
@@ -298,20 +304,29 @@ void Engine::feedbackHook (void* context, std::array<double, dsp::FdnReverb::lin
 void Engine::processFeedback (std::array<double, dsp::FdnReverb::lineCount>& v) noexcept
 {
     const double k = algorithm() == Algorithm::reverse ? 0.15 : 0.3;
+    // Every shifter runs first, so the square roots and divisions below of one pair need not
+    // wait for the next pair's shifter.
+    std::array<std::array<double, 2>, pairCount> band;
+    std::array<dsp::PitchShifter::Frame, pairCount> shifted;
+    for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+    {
+        auto& pair = pairs[i];
+        for (std::size_t j = 0; j < 2; ++j)
+        {
+            // A one-pole high-pass at the low cut, then a one-pole low-pass at the high cut.
+            const double x = v[2 * i + j];
+            pair.low[j] += (x - pair.low[j]) * lowCutCoefficient;
+            pair.band[j] += ((x - pair.low[j]) - pair.band[j]) * highCutCoefficient;
+            band[i][j] = pair.band[j];
+        }
+        shifted[i] = shifters[i].processSample ((float) band[i][0], (float) band[i][1]);
+    }
     for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
     {
         auto& pair = pairs[i];
         const double x[2] = { v[2 * i], v[2 * i + 1] };
-        double b[2];
-        for (std::size_t j = 0; j < 2; ++j)
-        {
-            // A one-pole high-pass at the low cut, then a one-pole low-pass at the high cut.
-            pair.low[j] += (x[j] - pair.low[j]) * lowCutCoefficient;
-            pair.band[j] += ((x[j] - pair.low[j]) - pair.band[j]) * highCutCoefficient;
-            b[j] = pair.band[j];
-        }
-        const auto shifted = shifters[i].processSample ((float) b[0], (float) b[1]);
-        const double s0 = shifted.left, s1 = shifted.right;
+        const auto& b = band[i];
+        const double s0 = shifted[i].left, s1 = shifted[i].right;
 
         // The shifter's crossfades lose level; bring it back to the band's power.
         pair.powerIn += ((b[0] * b[0] + b[1] * b[1]) * 0.5 - pair.powerIn) * powerSmoothing;

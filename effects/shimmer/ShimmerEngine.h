@@ -99,7 +99,8 @@ private:
     void processFeedback (std::array<double, dsp::FdnReverb::lineCount>& lines) noexcept;
     void updateCore() noexcept;
     void clearTail() noexcept;
-    std::pair<double, double> readGrains() noexcept;
+    /** Starts and ages the grains; their sums are read only when `heard`. */
+    std::pair<double, double> readGrains (bool heard) noexcept;
     Algorithm algorithm() const noexcept { return (Algorithm) targetSettings.algorithm; }
 
     dsp::FdnReverb core;
