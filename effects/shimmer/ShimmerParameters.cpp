@@ -37,7 +37,7 @@ plugin::Base::ParameterList layout()
         plugin::addFloatParameter (
             list, spec.id, spec.name, spec.minimum, spec.maximum, spec.defaultValue, "",
             spec.geometric ? plugin::geometricSkew (spec.minimum, spec.maximum) : 1.0f);
-    // Reverse came after the first release, so the choice carries a later version hint.
+    // Hosts and saved automation know the choice by version hint 2.
     plugin::addChoice (list, ids::algorithm, "Algorithm", algorithmNames(), 0, 2);
     plugin::addSwitch (list, ids::modulation, "Modulation", true);
     plugin::addSwitch (list, ids::bypass, "Bypass", false);
