@@ -40,6 +40,18 @@ TEST (ShimmerProcessor, TheParametersReachTheEngineInItsUnits)
     EXPECT_EQ (processor.getTailLengthSeconds(), 60.0);
 }
 
+TEST (ShimmerProcessor, OnlyTheAlgorithmCarriesVersionHintTwo)
+{
+    Processor processor;
+    ASSERT_EQ (processor.getParameters().size(), 14);
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->getVersionHint(), withId->paramID == ids::algorithm ? 2 : 1) << withId->paramID;
+    }
+}
+
 TEST (ShimmerProcessor, AMonoBufferGetsTheAverageOfBothOutputs)
 {
     constexpr int block = 256;
