@@ -43,15 +43,11 @@ float unitValueFromText (const juce::String& text, const juce::String& unit)
     return unit == "Hz" && text.containsAnyOf ("kK") ? number * 1000.0f : number;
 }
 
-namespace
-{
-/** Puts the range's geometric mean at mid travel. */
 float geometricSkew (float minimum, float maximum)
 {
     return (float) (std::log (0.5) / std::log ((std::sqrt ((double) minimum * maximum) - minimum) /
                                                ((double) maximum - minimum)));
 }
-} // namespace
 
 void addUnitParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                        float minimum, float maximum, float defaultValue, const juce::String& unit,
@@ -74,10 +70,10 @@ void addSwitch (Base::ParameterList& layout, const juce::String& id, const juce:
 }
 
 void addChoice (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
-                const juce::StringArray& choices, int defaultIndex)
+                const juce::StringArray& choices, int defaultIndex, int versionHint)
 {
-    layout.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name,
-                                                                    choices, defaultIndex));
+    layout.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, versionHint },
+                                                                    name, choices, defaultIndex));
 }
 
 void addParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,

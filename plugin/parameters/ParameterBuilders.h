@@ -22,15 +22,19 @@ void addFloatParameter (Base::ParameterList& layout, const juce::String& id, con
 void addSwitch (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
                 bool defaultValue);
 
-/** Appends a choice of the texts (id version 1), defaultIndex chosen. */
+/** Appends a choice of the texts, defaultIndex chosen; a choice whose texts grew after release
+    carries a later version hint. */
 void addChoice (Base::ParameterList& layout, const juce::String& id, const juce::String& name,
-                const juce::StringArray& choices, int defaultIndex);
+                const juce::StringArray& choices, int defaultIndex, int versionHint = 1);
 
 /** A unit's value text: one decimal, a blank and the unit; "Hz" whole, or in kHz with one decimal
     from 1000 on. */
 juce::String unitValueText (float value, const juce::String& unit);
 /** The number a text starts with, times 1000 for "Hz" when it holds a "k" of either case. */
 float unitValueFromText (const juce::String& text, const juce::String& unit);
+
+/** The skew that puts the geometric mean of minimum and maximum (both above 0) at mid travel. */
+float geometricSkew (float minimum, float maximum);
 
 /** Appends a float parameter (id version 1) shown and read with the unit's texts: step 1 for "Hz",
     else 0.1; with centreSkew the range's geometric mean sits at mid travel. */

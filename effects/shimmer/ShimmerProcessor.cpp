@@ -1,0 +1,210 @@
+#include "effects/shimmer/ShimmerProcessor.h"
+
+#include "effects/shimmer/ShimmerParameters.h"
+#include "effects/shimmer/ShimmerResources.h"
+
+#include <cmath>
+
+namespace corvane::shimmer
+{
+namespace
+{
+bool isOn (float value)
+{
+    return value > 0.5f;
+}
+} // namespace
+
+Processor::Processor()
+    : Base ("Corvane Shimmer", layout(), false, noSidechain, nullptr, false)
+{
+    auto& state = parameterState();
+    const std::pair<const std::atomic<float>**, const char*> handles[] = {
+        { &interval, ids::interval },     { &feedback, ids::feedback }, { &mix, ids::mix },
+        { &decay, ids::decay },           { &lowCut, ids::lowCut },     { &highCut, ids::highCut },
+        { &damping, ids::damping },       { &rate, ids::rate },         { &depth, ids::depth },
+        { &diffusion, ids::diffusion },   { &output, ids::output },     { &algorithm, ids::algorithm },
+        { &modulation, ids::modulation }, { &bypass, ids::bypass },
+    };
+    for (const auto& [handle, id] : handles)
+    {
+        *handle = state.getRawParameterValue (id);
+        jassert (*handle != nullptr);
+    }
+    auto settings = makeSettings();
+    shimmer.setParameters (settings);
+    clearMeters();
+}
+
+Processor::~Processor() = default;
+
+Settings Processor::makeSettings() const noexcept
+{
+    Settings s;
+    s.interval = raw (interval);
+    s.feedback = raw (feedback) / 100.0;
+    s.mix = raw (mix) / 100.0;
+    s.decay = raw (decay);
+    s.lowCut = raw (lowCut);
+    s.highCut = raw (highCut);
+    s.damping = raw (damping);
+    s.rate = raw (rate);
+    s.depth = raw (depth);
+    s.diffusion = raw (diffusion);
+    s.output = raw (output);
+    const float choice = raw (algorithm);
+    s.algorithm = std::isfinite (choice) ? (int) juce::jlimit (0.0f, 4.0f, choice) : 0;
+    s.modulation = isOn (raw (modulation));
+    return s;
+}
+
+void Processor::clearMeters() noexcept
+{
+    windowFill = 0;
+    inputSum = wetSum = shimmerSum = 0.0;
+    meterCount.store (0, std::memory_order_release);
+    for (auto& entry : meters)
+    {
+        entry.input.store (0.0f, std::memory_order_relaxed);
+        entry.wet.store (0.0f, std::memory_order_relaxed);
+        entry.shimmer.store (0.0f, std::memory_order_relaxed);
+    }
+    peakLeft.store (0.0f, std::memory_order_relaxed);
+    peakRight.store (0.0f, std::memory_order_relaxed);
+}
+
+std::vector<Processor::MeterRow> Processor::copyMeterHistory() const
+{
+    const auto written = meterCount.load (std::memory_order_acquire);
+    std::vector<MeterRow> rows ((size_t) meterRingSize, MeterRow {});
+    for (std::uint64_t i = 0; i < (std::uint64_t) meterRingSize; ++i)
+        if (written + i >= (std::uint64_t) meterRingSize)
+        {
+            const auto& entry = meters[(size_t) ((written + i) % meterRingSize)];
+            rows[(size_t) i] = { entry.input.load (std::memory_order_relaxed),
+                                 entry.wet.load (std::memory_order_relaxed),
+                                 entry.shimmer.load (std::memory_order_relaxed) };
+        }
+    return rows;
+}
+
+void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    auto settings = makeSettings();
+    shimmer.setParameters (settings);
+    shimmer.prepare (sampleRate);
+    setLatencySamples (0);
+    for (std::size_t k = 0; k < scopes.size(); ++k)
+    {
+        scopes[k].assign ((std::size_t) juce::jmax (1, maximumExpectedSamplesPerBlock), 0.0f);
+        analysers[k].prepare (sampleRate);
+    }
+    window = juce::jmax (1, (int) std::round (sampleRate * 0.02));
+    clearMeters();
+}
+
+void Processor::releaseResources() {}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, false);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, true);
+}
+
+void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypass) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int channels = buffer.getNumChannels(), n = buffer.getNumSamples();
+    for (int c = getTotalNumInputChannels(); c < juce::jmin (getTotalNumOutputChannels(), channels); ++c)
+        buffer.clear (c, 0, n);
+
+    auto settings = makeSettings();
+    shimmer.setParameters (settings);
+    const bool bypassed = hostBypass || isOn (raw (bypass));
+
+    // Before the first prepare there are no scopes; the engine then passes the input.
+    const int scopeLength = (int) scopes[0].size();
+    float peakL = 0.0f, peakR = 0.0f;
+    if (channels > 0)
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+        for (int i = 0; i < n; ++i)
+        {
+            auto [outL, outR] =
+                shimmer.processSample (left[i], right != nullptr ? right[i] : left[i], bypassed);
+            if (right != nullptr)
+            {
+                left[i] = outL;
+                right[i] = outR;
+            }
+            else
+                left[i] = outL = outR = (outL + outR) * 0.5f;
+
+            inputSum += shimmer.inputPower();
+            wetSum += shimmer.wetPower();
+            shimmerSum += shimmer.shimmerPower();
+            if (i < scopeLength)
+            {
+                scopes[0][(std::size_t) i] = (float) shimmer.monoInput();
+                scopes[1][(std::size_t) i] = (float) shimmer.monoWet();
+                scopes[2][(std::size_t) i] = (float) shimmer.shimmerSignal();
+            }
+            if (++windowFill >= window)
+            {
+                const auto count = meterCount.load (std::memory_order_relaxed);
+                auto& entry = meters[(std::size_t) (count % meterRingSize)];
+                entry.input.store ((float) std::sqrt (inputSum / windowFill), std::memory_order_relaxed);
+                entry.wet.store ((float) std::sqrt (wetSum / windowFill), std::memory_order_relaxed);
+                entry.shimmer.store ((float) std::sqrt (shimmerSum / windowFill), std::memory_order_relaxed);
+                inputSum = wetSum = shimmerSum = 0.0;
+                meterCount.store (count + 1, std::memory_order_release);
+                windowFill = 0;
+            }
+            peakL = juce::jmax (peakL, std::abs (outL));
+            peakR = juce::jmax (peakR, std::abs (outR));
+        }
+        const int pushed = juce::jmin (scopeLength, n);
+        for (std::size_t k = 0; k < scopes.size(); ++k)
+        {
+            const float* scope = scopes[k].data();
+            analysers[k].pushSamples (&scope, 1, pushed);
+        }
+    }
+    peakLeft.store (peakL, std::memory_order_relaxed);
+    peakRight.store (peakR, std::memory_order_relaxed);
+    midi.clear();
+}
+
+double Processor::getTailLengthSeconds() const
+{
+    return Engine::sleepSeconds;
+}
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return parameterState().getParameter (ids::bypass);
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return nullptr;
+}
+
+bool Processor::hasEditor() const
+{
+    return false;
+}
+
+presets::ProductPresets Processor::buildPresets()
+{
+    // The lookup finds both embedded lists; no list is compiled in apart from them.
+    auto result = presets::makeProductPresets (*this, parameterState(), "Shimmer", {}, &findResource);
+    result.library->select (0);
+    return result;
+}
+} // namespace corvane::shimmer
