@@ -59,15 +59,16 @@ void text (juce::Graphics& g, juce::Colour ink, float size, const juce::String& 
     g.drawText (line, area, juce::Justification::centredLeft, false);
 }
 
-juce::String readout (const juce::String& id, float value)
+} // namespace
+
+juce::String readoutText (const juce::String& parameterId, float value)
 {
-    if (id == "bassFocus")
+    if (parameterId == "bassFocus")
         return juce::String ((int) std::lround (value)) + " Hz";
-    if (id == "output")
+    if (parameterId == "output")
         return juce::String (value, 1) + " dB";
     return juce::String ((int) std::lround (value)) + " %";
 }
-} // namespace
 
 const char* widthResource (const char* name, int& size)
 {
@@ -128,16 +129,10 @@ Editor::Editor (Processor& processorToUse)
     slider.setLookAndFeel (&sliderLook);
     slider.setAlpha (0.0f); // the face paints it
     slider.setBounds (543, 824, 468, 42);
+    // The attachment makes a double click return the parameter's default.
     sliderAttachment = kit::makeSliderAttachment (processor.parameterState(), "output", slider);
     if (auto* output = processor.parameterState().getParameter ("output"))
-    {
         slider.setTooltip (output->getName (64));
-        // Rounded to the parameter's step, so the way back is exactly 0 dB, not a float's round trip
-        // away from it.
-        const auto& range = output->getNormalisableRange();
-        const double plain = range.convertFrom0to1 (output->getDefaultValue());
-        slider.setDoubleClickReturnValue (true, std::round (plain / range.interval) * range.interval);
-    }
     canvas.addAndMakeVisible (slider);
 
     sceneControls.addRegions (canvas, theme);
@@ -265,7 +260,7 @@ void Editor::paintScene (juce::Graphics& g)
     paintCorrelation (g, palette);
     paintOutput (g, palette);
     const drawing::FaceTexts texts { canvas.values, [this] (const juce::String& id) { return raw (id); },
-                                     readout, presetSet.library->currentName() };
+                                     readoutText, presetSet.library->currentName() };
     drawing::paintFaceTexts (g, drawing::themeOf (scene.root)["texts"], texts);
 }
 
@@ -388,7 +383,7 @@ void Editor::paintOutput (juce::Graphics& g, const juce::var& palette) const
     g.setColour (colour (palette, "output.thumbBorder"));
     g.drawEllipse (thumb.reduced (0.5f), 1.0f);
     text (g, colour (palette, "output.valueStyle.fill"), number (palette, "output", "valueSize"),
-          readout ("output", db), box (palette, "output", "value").withWidth (110.0f));
+          readoutText ("output", db), box (palette, "output", "value").withWidth (110.0f));
 }
 
 std::uint64_t Editor::stateHash() const

@@ -29,6 +29,10 @@ const drawing::Scene& widthScene();
     to the right; nothing below 1e-5 in radius. */
 std::optional<juce::Point<float>> fieldPoint (double left, double right);
 
+/** A knob or slider readout: "bassFocus" whole with " Hz", "output" with one decimal and " dB",
+    any other whole with " %". */
+juce::String readoutText (const juce::String& parameterId, float value);
+
 /** The Width face: the 1536 × 1024 scene scaled into the editor, three knobs, the choices, the
     output slider, the stereo field and the correlation bar. A 30 Hz timer repaints the whole face
     only when a parameter or the preset name moved, otherwise the field and correlation areas at

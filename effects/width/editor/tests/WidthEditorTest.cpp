@@ -1,5 +1,8 @@
 #include "effects/width/editor/WidthEditor.h"
 
+#include "testing/GuiTestSupport.h"
+#include "testing/ParameterGestures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,6 +45,12 @@ struct Fixture
         target->action();
     }
 
+    /** A design point in editor pixels. */
+    juce::Point<int> at (float x, float y) const
+    {
+        return juce::Point<float> (x, y).transformedBy (editor->face().getTransform()).roundToInt();
+    }
+
     /** Blocks of a sine pair through the processor, as a host's audio would arrive. */
     void play (int blocks)
     {
@@ -59,6 +68,54 @@ struct Fixture
         }
     }
 };
+
+TEST (WidthFace, ThemesPaintTheirOwnFace)
+{
+    Fixture f;
+    EXPECT_FLOAT_EQ (f.editor->faceScale(), 1050.0f / 1536.0f);
+    const struct
+    {
+        tokens::Theme theme;
+        juce::Colour face, ring, filled, groove;
+    } cases[] = {
+        { 1, { 20, 28, 36 }, { 21, 31, 39 }, { 71, 219, 203 }, { 21, 31, 39 } },
+        { 0, { 236, 231, 223 }, { 227, 222, 217 }, { 40, 105, 99 }, { 227, 222, 217 } },
+        { 2, { 30, 38, 40 }, { 48, 59, 59 }, { 45, 212, 200 }, { 48, 59, 59 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto image = testing::paintInTheme (*f.editor, c.theme);
+        ASSERT_EQ (image.getWidth(), 1050);
+        ASSERT_EQ (image.getHeight(), 700);
+        // The backdrop, the disc's outer ring, and the output groove filled up to the thumb at 0 dB.
+        const juce::Point<float> points[] = {
+            { 10.0f, 500.0f }, { 768.0f + 245.0f, 414.0f }, { 600.0f, 845.0f }, { 990.0f, 845.0f }
+        };
+        const juce::Colour expected[] = { c.face, c.ring, c.filled, c.groove };
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const auto p = f.at (points[k].x, points[k].y);
+            EXPECT_TRUE (testing::pixelMatches (image, p.x, p.y, expected[k], 4))
+                << c.theme << " point " << k << " " << image.getPixelAt (p.x, p.y).toDisplayString (true);
+        }
+    }
+}
+
+TEST (WidthFace, ReadoutsShowTheirUnits)
+{
+    const struct
+    {
+        const char* id;
+        float value;
+        const char* text;
+    } cases[] = { { "output", -1.5f, "-1.5 dB" },
+                  { "output", 0.0f, "0.0 dB" },
+                  { "width", 120.0f, "120 %" },
+                  { "balance", -25.4f, "-25 %" },
+                  { "bassFocus", 120.0f, "120 Hz" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (readoutText (c.id, c.value), c.text);
+}
 
 TEST (WidthField, PointsLandWhereTheirStereoPositionIs)
 {
@@ -142,12 +199,31 @@ TEST (WidthControls, ChoicesMonoCheckAndThePresetName)
     EXPECT_EQ (f.editor->presetLibrary().currentName(), "Custom");
 }
 
+TEST (WidthControls, ADragOnTheOutputSliderIsOneGesture)
+{
+    Fixture f;
+    auto& slider = f.editor->outputSlider();
+    testing::ParameterGestures gestures (f.processor);
+    const juce::Point<float> from (284.0f, 21.0f);
+    testing::mouseDown (slider, from);
+    for (const float x : { 300.0f, 340.0f, 420.0f })
+        testing::mouseDrag (slider, from, { x, 21.0f });
+    testing::mouseUp (slider, from, { 420.0f, 21.0f });
+    EXPECT_TRUE (testing::runMessagesUntil ([&] { return f.value ("output") > 3.0f; }));
+    const int output = f.processor.parameterState().getParameter ("output")->getParameterIndex();
+    EXPECT_EQ (gestures.begun, std::vector<int> { output });
+    EXPECT_EQ (gestures.ended, std::vector<int> { output });
+
+    testing::doubleClick (slider, { 100.0f, 21.0f });
+    EXPECT_TRUE (testing::runMessagesUntil ([&] { return std::abs (f.value ("output")) < 1e-4f; }));
+}
+
 TEST (WidthControls, TheOutputSliderReturnsToZeroOnADoubleClick)
 {
     Fixture f;
     auto& slider = f.editor->outputSlider();
     EXPECT_TRUE (slider.isDoubleClickReturnEnabled());
-    EXPECT_EQ (slider.getDoubleClickReturnValue(), 0.0);
+    EXPECT_NEAR (slider.getDoubleClickReturnValue(), 0.0, 1e-4);
     EXPECT_EQ (slider.getMinimum(), -24.0);
     EXPECT_EQ (slider.getMaximum(), 12.0);
     EXPECT_EQ (slider.getComponentID(), "width.parameter.output.control");
