@@ -1,7 +1,10 @@
 #include "effects/width/WidthEngine.h"
 
+#include "dsp/biquad/BiquadCascade.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::width
 {
@@ -21,6 +24,12 @@ void smooth (double& value, double target, double coefficient)
     value += (target - value) * coefficient;
     if (std::abs (target - value) <= 1e-7)
         value = target;
+}
+
+/** The sample, or 0 when it is not finite; a select the compiler can vectorise. */
+float finiteSample (float x)
+{
+    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
 }
 
 bool near (double value, double target)
@@ -130,24 +139,20 @@ std::pair<double, double> Engine::finish (double l, double r) const noexcept
     return { l, r };
 }
 
-std::pair<double, double> Engine::step (double l, double r) noexcept
+std::pair<double, double> Engine::step (double l, double r, double d,
+                                        dsp::biquadcascade::SplitLanes& lanes) noexcept
 {
+    namespace bc = dsp::biquadcascade;
     const int mode = current.mode, lowEnd = current.lowEnd;
-    double d = 0.0;
-    if (mode == natural)
-    {
-        d = (l + r) * 0.5;
-        for (auto& section : decorrelator)
-            d = section.process (d);
-    }
     if (lowEnd == keep)
     {
         const auto [outL, outR] = applyWidthLaw (mode, width, l, r, d);
         return finish (outL, outR);
     }
-    const auto [lowL, highL] = crossovers[0].split (l);
-    const auto [lowR, highR] = crossovers[1].split (r);
-    const auto [hL, hR] = applyWidthLaw (mode, width, highL, highR, d);
+    // Both channels' crossovers in one pass, left in the first lane.
+    const auto [low, high] = lanes.split (bc::pair (l, r));
+    const double lowL = bc::first (low), lowR = bc::second (low);
+    const auto [hL, hR] = applyWidthLaw (mode, width, bc::first (high), bc::second (high), d);
     const double lm = (lowL + lowR) * 0.5;
     const double ls = lowEnd == reduce ? (lowL - lowR) * 0.25 : 0.0;
     return finish (hL + lm + ls, hR + lm - ls);
@@ -184,12 +189,12 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     {
         // Settled and without filters the whole chain is one 2 x 2 matrix: its columns are the
         // responses to a left and a right alone.
-        const auto [ll, lr] = step (1.0, 0.0);
-        const auto [rl, rr] = step (0.0, 1.0);
+        dsp::biquadcascade::SplitLanes unused;
+        const auto [ll, lr] = step (1.0, 0.0, 0.0, unused);
+        const auto [rl, rr] = step (0.0, 1.0, 0.0, unused);
         for (; i < count; ++i)
         {
-            const double l = std::isfinite (left[i]) ? (double) left[i] : 0.0;
-            const double r = std::isfinite (right[i]) ? (double) right[i] : 0.0;
+            const double l = finiteSample (left[i]), r = finiteSample (right[i]);
             left[i] = static_cast<float> (ll * l + rl * r);
             right[i] = static_cast<float> (lr * l + rr * r);
         }
@@ -200,19 +205,44 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
 
 void Engine::run (float* left, float* right, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    // The decorrelation chain runs over a chunk of mids at a time, its states in registers.
+    constexpr int chunk = 128;
+    std::array<double, chunk> decorrelated {};
+    dsp::BiquadState* const chain[] = { &decorrelator[0], &decorrelator[1], &decorrelator[2],
+                                        &decorrelator[3] };
+    const bool decorrelate = current.mode == natural;
+    dsp::biquadcascade::SplitLanes lanes;
+    lanes.load (crossovers[0], crossovers[1]);
+    for (int start = 0; start < count; start += chunk)
     {
+        float* l = left + start;
+        float* r = right + start;
+        const int n = std::min (chunk, count - start);
         // A non-finite sample would stay in the filters for good: it is read as silence.
-        const double l = std::isfinite (left[i]) ? (double) left[i] : 0.0;
-        const double r = std::isfinite (right[i]) ? (double) right[i] : 0.0;
-        auto [outL, outR] = step (l, r);
-        if (!std::isfinite (outL) || !std::isfinite (outR))
+        for (int i = 0; i < n; ++i)
         {
-            clearFilters();
-            outL = outR = 0.0;
+            l[i] = finiteSample (l[i]);
+            r[i] = finiteSample (r[i]);
         }
-        left[i] = static_cast<float> (outL);
-        right[i] = static_cast<float> (outR);
+        if (decorrelate)
+        {
+            for (int i = 0; i < n; ++i)
+                decorrelated[(size_t) i] = ((double) l[i] + r[i]) * 0.5;
+            dsp::biquadcascade::runChain<4> (chain, decorrelated.data(), n);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            auto [outL, outR] = step (l[i], r[i], decorrelated[(size_t) i], lanes);
+            if (!std::isfinite (outL) || !std::isfinite (outR))
+            {
+                clearFilters();
+                lanes.clear();
+                outL = outR = 0.0;
+            }
+            l[i] = static_cast<float> (outL);
+            r[i] = static_cast<float> (outR);
+        }
     }
+    lanes.store (crossovers[0], crossovers[1]);
 }
 } // namespace corvane::width

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/biquad/Biquad.h"
+#include "dsp/biquad/BiquadCascade.h"
 
 #include <array>
 #include <utility>
@@ -78,8 +79,10 @@ private:
     void clearFilters() noexcept;
     /** Balance, gain and mono check at the smoothed values. */
     std::pair<double, double> finish (double l, double r) const noexcept;
-    /** One sample pair through the mode, the low end and finish, at the smoothed values. */
-    std::pair<double, double> step (double l, double r) noexcept;
+    /** One sample pair through the mode (d the decorrelated mid), the low end (on the crossovers
+        loaded in lanes) and finish, at the smoothed values. */
+    std::pair<double, double> step (double l, double r, double d,
+                                    dsp::biquadcascade::SplitLanes& lanes) noexcept;
     /** step over the samples at the smoothed values as they stand. */
     void run (float* left, float* right, int count) noexcept;
     bool targetsNeutral() const noexcept;
