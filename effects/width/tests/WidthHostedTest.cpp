@@ -85,5 +85,22 @@ TEST (WidthHosted, HostBypassAndTheBypassParameterPassTheAudio)
     EXPECT_EQ (passed.right, input.right);
     EXPECT_EQ (instance->getBypassParameter()->getValue(), 1.0f);
 }
+TEST (WidthHosted, TheFaceOpensAtItsSizeWhileTheHostPlaysAndClosesAgain)
+{
+    const auto& p = widthProduct();
+    auto instance = p.load();
+    ASSERT_NE (instance, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+        // The host's audio keeps arriving while the face is open.
+        auto signal = corvane::testing::noise (8 * p.blockSize, 5 + i);
+        corvane::testing::render (*instance, signal, p.blockSize);
+        EXPECT_TRUE (std::isfinite (signal.left.back()));
+    }
+}
 } // namespace
 } // namespace corvane::width

@@ -143,6 +143,23 @@ TEST (WidthField, PointsLandWhereTheirStereoPositionIs)
     EXPECT_FALSE (fieldPoint (0.0, 0.0).has_value());
 }
 
+TEST (WidthField, DotsAndGlowVanishWhenTheAudioStops)
+{
+    Fixture f;
+    f.play (8);
+    f.editor->tick();
+    // Beside the centre, off the axes and off the signal's line: only the glow lands here.
+    const auto p = f.at (768.0f + 10.0f, 414.0f + 12.0f);
+    const auto live = testing::paintInTheme (*f.editor, 1).getPixelAt (p.x, p.y);
+    for (int t = 0; t < 13; ++t)
+        f.editor->tick();
+    ASSERT_TRUE (f.editor->isStale());
+    const auto quiet = testing::paintInTheme (*f.editor, 1);
+    EXPECT_TRUE (testing::pixelMatches (quiet, p.x, p.y, juce::Colour (18, 42, 50), 4))
+        << quiet.getPixelAt (p.x, p.y).toDisplayString (true);
+    EXPECT_FALSE (testing::pixelMatches (quiet, p.x, p.y, live, 3)) << live.toDisplayString (true);
+}
+
 TEST (WidthControls, SnapshotsRestoreExactlyAndLeaveBypassAlone)
 {
     Fixture f;
