@@ -138,7 +138,7 @@ Editor::Editor (Processor& processorToUse)
     sceneControls.addRegions (canvas, theme);
     conditions = drawing::whenParameters (theme);
     canvas.watched = conditions;
-    lastWritten = processor.scope.written.load (std::memory_order_relaxed);
+    scopeWatch.lastWritten = processor.scope.written.load (std::memory_order_relaxed);
     resized();
     startTimerHz (30);
 }
@@ -299,7 +299,7 @@ void Editor::drawField (juce::Graphics& g, const juce::var& palette)
         disc, g, canvas, "width.field." + juce::String (tokens::themeId (tokens::currentTheme())),
         field.expanded (12.0f),
         [this, field, palette] (juce::Graphics& dg) { paintDisc (dg, field, palette); }, {});
-    if (stale)
+    if (scopeWatch.stale)
         return;
     const float cx = field.getCentreX(), cy = field.getCentreY();
     const auto shot = processor.scope.snapshot();
@@ -388,20 +388,15 @@ void Editor::paintOutput (juce::Graphics& g, const juce::var& palette) const
 
 std::uint64_t Editor::stateHash() const
 {
-    drawing::FaceHash hash;
-    hash.addText (plugin::describeParameters (conditions, canvas.values));
-    for (const auto* parameter : processor.getParameters())
-        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-            hash.addBits (ranged->getValue());
-    hash.addText (presetSet.library->currentName());
-    return hash.value();
+    return drawing::faceStateHash (processor, plugin::describeParameters (conditions, canvas.values),
+                                   presetSet.library->currentName());
 }
 
 std::uint64_t Editor::displayHash() const
 {
     drawing::FaceHash hash;
-    hash.add (stale ? 1u : 0u);
-    hash.add (stale ? 0u : processor.scope.written.load (std::memory_order_relaxed));
+    hash.add (scopeWatch.stale ? 1u : 0u);
+    hash.add (scopeWatch.stale ? 0u : processor.scope.written.load (std::memory_order_relaxed));
     hash.addRounded (correlation / 0.01);
     return hash.value();
 }
@@ -415,11 +410,9 @@ void Editor::repaintArea (juce::Rectangle<int> area)
 
 void Editor::timerCallback()
 {
-    const auto written = processor.scope.written.load (std::memory_order_relaxed);
-    idleTicks = written == lastWritten ? idleTicks + 1 : 0;
-    lastWritten = written;
-    stale = idleTicks > 12;
-    const double input = stale ? 0.0 : processor.scope.correlation.load (std::memory_order_relaxed);
+    scopeWatch.tick (processor.scope.written.load (std::memory_order_relaxed));
+    const double input =
+        scopeWatch.stale ? 0.0 : processor.scope.correlation.load (std::memory_order_relaxed);
     correlation += (input - correlation) * 0.35;
     ++ticks;
 

@@ -77,7 +77,7 @@ public:
     juce::Slider& outputSlider() { return slider; }
     presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
     drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
-    bool isStale() const { return stale; }
+    bool isStale() const { return scopeWatch.stale; }
     double shownCorrelation() const { return correlation; }
     /** Static disc renders since construction, for tests. */
     int fieldRenders() const { return discRenders; }
@@ -108,9 +108,9 @@ private:
     kit::ControlSlider slider;
     kit::PolledSliderAttachmentPtr sliderAttachment;
     std::optional<plugin::EditorSize> size;
-    std::uint64_t lastWritten = 0;
-    int idleTicks = 0, ticks = 0, discRenders = 0;
-    bool stale = false, painted = false;
+    imager::ScopeWatch scopeWatch;
+    int ticks = 0, discRenders = 0;
+    bool painted = false;
     double correlation = 0.0;
     std::uint64_t shownState = 0, shownDisplay = 0;
 
