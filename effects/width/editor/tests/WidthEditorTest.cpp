@@ -101,6 +101,32 @@ TEST (WidthFace, ThemesPaintTheirOwnFace)
     }
 }
 
+TEST (WidthFace, OpensAndClosesRepeatedlyAndKeepsScreenshots)
+{
+    Processor processor;
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        EXPECT_EQ (editor->getWidth(), Editor::defaultWidth);
+        EXPECT_EQ (editor->getHeight(), Editor::defaultHeight);
+    }
+    Fixture f;
+    f.set ("width", 140.0f);
+    f.set ("mode", 2.0f);
+    f.set ("lowEnd", 0.0f);
+    f.set ("output", -1.5f);
+    for (int t = 0; t < 6; ++t)
+    {
+        f.play (2);
+        f.editor->tick();
+    }
+    const juce::File artifacts (CORVANE_WIDTH_ARTIFACTS);
+    artifacts.createDirectory();
+    for (const auto theme : testing::allThemes)
+        EXPECT_TRUE (testing::writePng (testing::paintInTheme (*f.editor, theme),
+                                        artifacts.getChildFile ("face-" + juce::String (theme) + ".png")));
+}
+
 TEST (WidthFace, ReadoutsShowTheirUnits)
 {
     const struct
