@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace corvane::width
@@ -127,6 +128,22 @@ TEST (WidthProcessor, OnlyTheFirstTwoChannelsAreProcessedAndMidiIsCleared)
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (output.getSample (0, i), output.getSample (1, i)) << i;
     EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST (WidthProcessor, ProcessesBeforePrepareAndBlocksOfAnyLength)
+{
+    Processor processor;
+    apply (processor, wide());
+    juce::MidiBuffer midi;
+    for (const int length : { 0, 1, 7, 3000 })
+    {
+        auto buffer = testing::noiseBuffer (2, length, 30 + length);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << length << " at " << i;
+    }
+    EXPECT_EQ (processor.engineRate(), 48000.0);
 }
 
 TEST (WidthProcessor, ProcessingAllocatesNothing)

@@ -127,6 +127,56 @@ TEST (WidthFace, OpensAndClosesRepeatedlyAndKeepsScreenshots)
                                         artifacts.getChildFile ("face-" + juce::String (theme) + ".png")));
 }
 
+TEST (WidthPresets, TenFactoryPresetsInOrderWithoutBypassThatAllSound)
+{
+    Fixture f;
+    auto& library = f.editor->presetLibrary();
+    const juce::StringArray expected { "Init",          "Modern Wide",   "Mono Bass",  "Gentle Widening",
+                                       "Wide Mid-Side", "Natural Space", "Narrow Mix", "Mono Compatible",
+                                       "Left Tilt",     "Right Tilt" };
+    ASSERT_EQ (library.entries.size(), (size_t) expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        const auto& preset = library.entries[(size_t) i];
+        SCOPED_TRACE (preset.name);
+        EXPECT_EQ (preset.name, expected[i]);
+        EXPECT_EQ (preset.category, "Factory");
+        EXPECT_EQ (preset.values.size(), 7u);
+        EXPECT_EQ (preset.values.count ("bypass"), 0u);
+    }
+    EXPECT_EQ (library.entries[5].values.at ("output"), -1.5f);
+    EXPECT_EQ (library.entries[5].values.at ("width"), 170.0f);
+    EXPECT_EQ (library.entries[7].values.at ("monoCheck"), 1.0f);
+    EXPECT_EQ (library.entries[8].values.at ("balance"), -25.0f);
+
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i]);
+        ASSERT_TRUE (library.load (i));
+        EXPECT_EQ (library.currentName(), expected[i]);
+        f.processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double energy = 0.0;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int s = 0; s < 512; ++s)
+            {
+                buffer.setSample (0, s, 0.5f * std::sin ((float) (block * 512 + s) * 0.05f));
+                buffer.setSample (1, s, 0.5f * std::sin ((float) (block * 512 + s) * 0.031f));
+            }
+            f.processor.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 512; ++s)
+                {
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, s)));
+                    energy += (double) buffer.getSample (c, s) * buffer.getSample (c, s);
+                }
+        }
+        EXPECT_GT (energy, 100.0);
+    }
+}
+
 TEST (WidthFace, ReadoutsShowTheirUnits)
 {
     const struct
