@@ -167,20 +167,25 @@ inline double flushed (double state)
     return std::abs (state) < flushBelow ? 0.0 : state;
 }
 
-/** N filters in series over samples[0..n), in place. */
+/** N filters in series with their coefficients and states in locals, so a loop that steps them
+    keeps them in registers: load, step each sample, store. */
 template <int N>
-void runChain (BiquadState* const* filters, double* samples, int n)
+struct ChainState
 {
     double b0[N], b1[N], b2[N], a1[N], a2[N], s1[N], s2[N];
-    for (int k = 0; k < N; ++k)
+
+    void load (BiquadState* const* filters)
     {
-        const auto& c = filters[k]->coefficients;
-        b0[k] = c[0], b1[k] = c[1], b2[k] = c[2], a1[k] = c[3], a2[k] = c[4];
-        s1[k] = filters[k]->s1, s2[k] = filters[k]->s2;
+        for (int k = 0; k < N; ++k)
+        {
+            const auto& c = filters[k]->coefficients;
+            b0[k] = c[0], b1[k] = c[1], b2[k] = c[2], a1[k] = c[3], a2[k] = c[4];
+            s1[k] = filters[k]->s1, s2[k] = filters[k]->s2;
+        }
     }
-    for (int i = 0; i < n; ++i)
+
+    double step (double x)
     {
-        double x = samples[i];
         for (int k = 0; k < N; ++k)
         {
             const double y = b0[k] * x + s1[k];
@@ -188,13 +193,35 @@ void runChain (BiquadState* const* filters, double* samples, int n)
             s2[k] = b2[k] * x - a2[k] * y;
             x = y;
         }
-        samples[i] = x;
+        return x;
     }
-    for (int k = 0; k < N; ++k)
+
+    /** Clears the states and keeps the coefficients. */
+    void clear()
     {
-        filters[k]->s1 = flushed (s1[k]);
-        filters[k]->s2 = flushed (s2[k]);
+        for (int k = 0; k < N; ++k)
+            s1[k] = s2[k] = 0.0;
     }
+
+    void store (BiquadState* const* filters) const
+    {
+        for (int k = 0; k < N; ++k)
+        {
+            filters[k]->s1 = flushed (s1[k]);
+            filters[k]->s2 = flushed (s2[k]);
+        }
+    }
+};
+
+/** N filters in series over samples[0..n), in place. */
+template <int N>
+void runChain (BiquadState* const* filters, double* samples, int n)
+{
+    ChainState<N> chain;
+    chain.load (filters);
+    for (int i = 0; i < n; ++i)
+        samples[i] = chain.step (samples[i]);
+    chain.store (filters);
 }
 
 /** Two chains of N filters at once, the first over firsts and the second over seconds, in place;

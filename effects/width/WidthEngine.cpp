@@ -26,10 +26,15 @@ void smooth (double& value, double target, double coefficient)
         value = target;
 }
 
-/** The sample, or 0 when it is not finite; a select the compiler can vectorise. */
-float finiteSample (float x)
+/** A non-finite sample would stay in the filters for good: it is read as silence. A loop of its
+    own, so the compiler vectorises it and the loops after it have no branch. */
+void sanitise (float* left, float* right, int count) noexcept
 {
-    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        left[i] = std::abs (left[i]) <= std::numeric_limits<float>::max() ? left[i] : 0.0f;
+        right[i] = std::abs (right[i]) <= std::numeric_limits<float>::max() ? right[i] : 0.0f;
+    }
 }
 
 bool near (double value, double target)
@@ -125,8 +130,9 @@ bool Engine::targetsNeutral() const noexcept
            !current.monoCheck && current.lowEnd == keep;
 }
 
-std::pair<double, double> Engine::finish (double l, double r) const noexcept
+std::pair<double, double> Engine::finish (std::pair<double, double> lr) const noexcept
 {
+    auto [l, r] = lr;
     // Linear balance that never boosts: one side is only ever turned down.
     l *= (balance > 0.0 ? 1.0 - balance : 1.0) * gain;
     r *= (balance < 0.0 ? 1.0 + balance : 1.0) * gain;
@@ -139,23 +145,17 @@ std::pair<double, double> Engine::finish (double l, double r) const noexcept
     return { l, r };
 }
 
-std::pair<double, double> Engine::step (double l, double r, double d,
-                                        dsp::biquadcascade::SplitLanes& lanes) noexcept
+std::pair<double, double> Engine::splitLowEnd (double l, double r, double d,
+                                               dsp::biquadcascade::SplitLanes& lanes) const noexcept
 {
     namespace bc = dsp::biquadcascade;
-    const int mode = current.mode, lowEnd = current.lowEnd;
-    if (lowEnd == keep)
-    {
-        const auto [outL, outR] = applyWidthLaw (mode, width, l, r, d);
-        return finish (outL, outR);
-    }
-    // Both channels' crossovers in one pass, left in the first lane.
+    // Both channels' crossovers in one pass, left in the first lane; the law acts on the high band.
     const auto [low, high] = lanes.split (bc::pair (l, r));
     const double lowL = bc::first (low), lowR = bc::second (low);
-    const auto [hL, hR] = applyWidthLaw (mode, width, bc::first (high), bc::second (high), d);
+    const auto [hL, hR] = applyWidthLaw (current.mode, width, bc::first (high), bc::second (high), d);
     const double lm = (lowL + lowR) * 0.5;
-    const double ls = lowEnd == reduce ? (lowL - lowR) * 0.25 : 0.0;
-    return finish (hL + lm + ls, hR + lm - ls);
+    const double ls = current.lowEnd == reduce ? (lowL - lowR) * 0.25 : 0.0;
+    return { hL + lm + ls, hR + lm - ls };
 }
 
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
@@ -189,12 +189,12 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     {
         // Settled and without filters the whole chain is one 2 x 2 matrix: its columns are the
         // responses to a left and a right alone.
-        dsp::biquadcascade::SplitLanes unused;
-        const auto [ll, lr] = step (1.0, 0.0, 0.0, unused);
-        const auto [rl, rr] = step (0.0, 1.0, 0.0, unused);
+        const auto [ll, lr] = finish (applyWidthLaw (current.mode, width, 1.0, 0.0, 0.0));
+        const auto [rl, rr] = finish (applyWidthLaw (current.mode, width, 0.0, 1.0, 0.0));
+        sanitise (left + i, right + i, count - i);
         for (; i < count; ++i)
         {
-            const double l = finiteSample (left[i]), r = finiteSample (right[i]);
+            const double l = left[i], r = right[i];
             left[i] = static_cast<float> (ll * l + rl * r);
             right[i] = static_cast<float> (lr * l + rr * r);
         }
@@ -205,44 +205,32 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
 
 void Engine::run (float* left, float* right, int count) noexcept
 {
-    // The decorrelation chain runs over a chunk of mids at a time, its states in registers.
-    constexpr int chunk = 128;
-    std::array<double, chunk> decorrelated {};
+    // The decorrelation chain and both crossovers are stepped in one loop, their states in
+    // registers, so their recursions overlap.
+    sanitise (left, right, count);
     dsp::BiquadState* const chain[] = { &decorrelator[0], &decorrelator[1], &decorrelator[2],
                                         &decorrelator[3] };
-    const bool decorrelate = current.mode == natural;
+    dsp::biquadcascade::ChainState<4> decorrelation;
+    decorrelation.load (chain);
     dsp::biquadcascade::SplitLanes lanes;
     lanes.load (crossovers[0], crossovers[1]);
-    for (int start = 0; start < count; start += chunk)
+    const int mode = current.mode, lowEnd = current.lowEnd;
+    for (int i = 0; i < count; ++i)
     {
-        float* l = left + start;
-        float* r = right + start;
-        const int n = std::min (chunk, count - start);
-        // A non-finite sample would stay in the filters for good: it is read as silence.
-        for (int i = 0; i < n; ++i)
+        const double l = left[i], r = right[i];
+        const double d = mode == natural ? decorrelation.step ((l + r) * 0.5) : 0.0;
+        auto [outL, outR] =
+            finish (lowEnd == keep ? applyWidthLaw (mode, width, l, r, d) : splitLowEnd (l, r, d, lanes));
+        if (!std::isfinite (outL) || !std::isfinite (outR))
         {
-            l[i] = finiteSample (l[i]);
-            r[i] = finiteSample (r[i]);
+            decorrelation.clear();
+            lanes.clear();
+            outL = outR = 0.0;
         }
-        if (decorrelate)
-        {
-            for (int i = 0; i < n; ++i)
-                decorrelated[(size_t) i] = ((double) l[i] + r[i]) * 0.5;
-            dsp::biquadcascade::runChain<4> (chain, decorrelated.data(), n);
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            auto [outL, outR] = step (l[i], r[i], decorrelated[(size_t) i], lanes);
-            if (!std::isfinite (outL) || !std::isfinite (outR))
-            {
-                clearFilters();
-                lanes.clear();
-                outL = outR = 0.0;
-            }
-            l[i] = static_cast<float> (outL);
-            r[i] = static_cast<float> (outR);
-        }
+        left[i] = static_cast<float> (outL);
+        right[i] = static_cast<float> (outR);
     }
+    decorrelation.store (chain);
     lanes.store (crossovers[0], crossovers[1]);
 }
 } // namespace corvane::width

@@ -78,12 +78,12 @@ private:
     void designFilters();
     void clearFilters() noexcept;
     /** Balance, gain and mono check at the smoothed values. */
-    std::pair<double, double> finish (double l, double r) const noexcept;
-    /** One sample pair through the mode (d the decorrelated mid), the low end (on the crossovers
-        loaded in lanes) and finish, at the smoothed values. */
-    std::pair<double, double> step (double l, double r, double d,
-                                    dsp::biquadcascade::SplitLanes& lanes) noexcept;
-    /** step over the samples at the smoothed values as they stand. */
+    std::pair<double, double> finish (std::pair<double, double> lr) const noexcept;
+    /** The law on the band above bass focus and the low end's treatment below it, the crossovers
+        loaded in lanes. */
+    std::pair<double, double> splitLowEnd (double l, double r, double d,
+                                           dsp::biquadcascade::SplitLanes& lanes) const noexcept;
+    /** The samples through the mode, the low end and finish at the smoothed values as they stand. */
     void run (float* left, float* right, int count) noexcept;
     bool targetsNeutral() const noexcept;
 

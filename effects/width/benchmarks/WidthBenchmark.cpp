@@ -1,7 +1,8 @@
 // Corvane Width on stereo 48 kHz audio beside two plain loops: a mid/side width with no meter, and
-// a copy into the scope. Each benchmark reports x_realtime: seconds of audio processed per second.
-// Goals: Stereo 150 % with low end Keep at least 8000x in blocks of 512, the scope's push included;
-// Natural with a mono low end at least 800x; neutral within 1.1x of the copy plus the scope.
+// a copy into the scope; the engine alone is printed beside them too. Each benchmark reports x_realtime:
+// seconds of audio processed per second. Goals: Stereo 150 % with low end Keep at least 8000x in blocks of
+// 512, the scope's push included; Natural with a mono low end at least 800x; neutral within 1.1x of the copy
+// plus the scope.
 
 #include "effects/width/WidthProcessor.h"
 #include "testing/BenchmarkBlocks.h"
@@ -51,6 +52,25 @@ void BM_PlainCopyWithScope (benchmark::State& state)
                                       });
 }
 
+/** The engine alone, without the processor and the scope: what the width itself costs. */
+void BM_WidthEngineOnlyStereo150 (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    corvane::width::Engine engine;
+    corvane::width::Engine::Settings s;
+    s.width = 1.5;
+    engine.setSettings (s);
+    engine.prepare (sampleRate);
+    auto buffer = corvane::testing::benchmarkSignal (blockSize);
+    const auto input = buffer;
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          buffer.makeCopyOf (input, true);
+                                          engine.process (buffer.getWritePointer (0),
+                                                          buffer.getWritePointer (1), blockSize, false);
+                                      });
+}
 void runWidth (benchmark::State& state, std::initializer_list<std::pair<const char*, float>> values)
 {
     const int blockSize = static_cast<int> (state.range (0));
@@ -82,6 +102,7 @@ void BM_WidthNeutral (benchmark::State& state)
 
 BENCHMARK (BM_PlainMidSideWidth)->Arg (64)->Arg (512);
 BENCHMARK (BM_PlainCopyWithScope)->Arg (64)->Arg (512);
+BENCHMARK (BM_WidthEngineOnlyStereo150)->Arg (64)->Arg (512);
 BENCHMARK (BM_WidthStereo150)->Arg (64)->Arg (512);
 BENCHMARK (BM_WidthNaturalMonoLowEnd)->Arg (64)->Arg (512);
 BENCHMARK (BM_WidthNeutral)->Arg (64)->Arg (512);
