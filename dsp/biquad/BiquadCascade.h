@@ -2,7 +2,10 @@
 
 #include "dsp/biquad/Biquad.h"
 
+#include <array>
+#include <cassert>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -85,6 +88,77 @@ inline double second (Pair x)
 }
 #endif
 
+/** One Linkwitz-Riley split's four filters (a Split's lp1, lp2, hp1 and hp2) with left in the first
+    lane and right in the second: both channels
+    share coefficients, and a split's low-pass and high-pass pairs share their poles, so each
+    coefficient is loaded once for the four filters. */
+struct SplitLanes
+{
+    Pair lb0, lb1, hb0, hb1, a1, a2;
+    std::array<Pair, 4> s1, s2; ///< lp1, lp2, hp1, hp2
+
+    template <typename Split>
+    void load (const Split& left, const Split& right)
+    {
+        const auto& lp = left.lp1.coefficients;
+        const auto& hp = left.hp1.coefficients;
+        auto both = [] (double v) { return pair (v, v); };
+        assert (lp[2] == lp[0] && hp[2] == hp[0]);
+        lb0 = both (lp[0]), lb1 = both (lp[1]);
+        hb0 = both (hp[0]), hb1 = both (hp[1]);
+        a1 = both (lp[3]), a2 = both (lp[4]);
+        const BiquadState* l[] = { &left.lp1, &left.lp2, &left.hp1, &left.hp2 };
+        const BiquadState* r[] = { &right.lp1, &right.lp2, &right.hp1, &right.hp2 };
+        for (size_t k = 0; k < 4; ++k)
+        {
+            s1[k] = pair (l[k]->s1, r[k]->s1);
+            s2[k] = pair (l[k]->s2, r[k]->s2);
+        }
+    }
+
+    template <typename Split>
+    void store (Split& left, Split& right) const
+    {
+        BiquadState* l[] = { &left.lp1, &left.lp2, &left.hp1, &left.hp2 };
+        BiquadState* r[] = { &right.lp1, &right.lp2, &right.hp1, &right.hp2 };
+        for (size_t k = 0; k < 4; ++k)
+        {
+            l[k]->s1 = first (s1[k]), l[k]->s2 = first (s2[k]);
+            r[k]->s1 = second (s1[k]), r[k]->s2 = second (s2[k]);
+        }
+    }
+
+    /** The transposed-direct-form-II step of BiquadState on both lanes, for the split designs,
+        whose b2 equals b0: b0 · x serves both, with the same result. */
+    Pair step (size_t k, Pair b0, Pair b1, Pair x)
+    {
+        const Pair b0x = b0 * x;
+        const Pair y = b0x + s1[k];
+        s1[k] = b1 * x - a1 * y + s2[k];
+        s2[k] = b0x - a2 * y;
+        return y;
+    }
+
+    std::pair<Pair, Pair> split (Pair x)
+    {
+        const auto low = step (1, lb0, lb1, step (0, lb0, lb1, x));
+        const auto high = step (3, hb0, hb1, step (2, hb0, hb1, x));
+        return { low, high };
+    }
+
+    Pair sum (Pair x)
+    {
+        const auto [low, high] = split (x);
+        return low + high;
+    }
+
+    void clear()
+    {
+        s1.fill (pair (0.0, 0.0));
+        s2.fill (pair (0.0, 0.0));
+    }
+};
+
 /** A state is set to 0 once it is below this, so decaying tails never turn denormal. */
 inline constexpr double flushBelow = 1e-15;
 
@@ -93,20 +167,25 @@ inline double flushed (double state)
     return std::abs (state) < flushBelow ? 0.0 : state;
 }
 
-/** N filters in series over samples[0..n), in place. */
+/** N filters in series with their coefficients and states in locals, so a loop that steps them
+    keeps them in registers: load, step each sample, store. */
 template <int N>
-void runChain (BiquadState* const* filters, double* samples, int n)
+struct ChainState
 {
     double b0[N], b1[N], b2[N], a1[N], a2[N], s1[N], s2[N];
-    for (int k = 0; k < N; ++k)
+
+    void load (BiquadState* const* filters)
     {
-        const auto& c = filters[k]->coefficients;
-        b0[k] = c[0], b1[k] = c[1], b2[k] = c[2], a1[k] = c[3], a2[k] = c[4];
-        s1[k] = filters[k]->s1, s2[k] = filters[k]->s2;
+        for (int k = 0; k < N; ++k)
+        {
+            const auto& c = filters[k]->coefficients;
+            b0[k] = c[0], b1[k] = c[1], b2[k] = c[2], a1[k] = c[3], a2[k] = c[4];
+            s1[k] = filters[k]->s1, s2[k] = filters[k]->s2;
+        }
     }
-    for (int i = 0; i < n; ++i)
+
+    double step (double x)
     {
-        double x = samples[i];
         for (int k = 0; k < N; ++k)
         {
             const double y = b0[k] * x + s1[k];
@@ -114,13 +193,35 @@ void runChain (BiquadState* const* filters, double* samples, int n)
             s2[k] = b2[k] * x - a2[k] * y;
             x = y;
         }
-        samples[i] = x;
+        return x;
     }
-    for (int k = 0; k < N; ++k)
+
+    /** Clears the states and keeps the coefficients. */
+    void clear()
     {
-        filters[k]->s1 = flushed (s1[k]);
-        filters[k]->s2 = flushed (s2[k]);
+        for (int k = 0; k < N; ++k)
+            s1[k] = s2[k] = 0.0;
     }
+
+    void store (BiquadState* const* filters) const
+    {
+        for (int k = 0; k < N; ++k)
+        {
+            filters[k]->s1 = flushed (s1[k]);
+            filters[k]->s2 = flushed (s2[k]);
+        }
+    }
+};
+
+/** N filters in series over samples[0..n), in place. */
+template <int N>
+void runChain (BiquadState* const* filters, double* samples, int n)
+{
+    ChainState<N> chain;
+    chain.load (filters);
+    for (int i = 0; i < n; ++i)
+        samples[i] = chain.step (samples[i]);
+    chain.store (filters);
 }
 
 /** Two chains of N filters at once, the first over firsts and the second over seconds, in place;

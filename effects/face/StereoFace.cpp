@@ -1,5 +1,6 @@
 #include "effects/face/StereoFace.h"
 
+#include "effects/face/FaceHash.h"
 #include "effects/face/FacePainting.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/ParameterRoutines.h"
@@ -62,6 +63,18 @@ void paintFaceTexts (juce::Graphics& g, const juce::var& texts, const FaceTexts&
         }
         paintSceneText (g, text, {}, false, juce::Justification::centredLeft);
     }
+}
+
+std::uint64_t faceStateHash (const juce::AudioProcessor& processor, const juce::String& conditionText,
+                             const juce::String& presetName)
+{
+    FaceHash hash;
+    hash.addText (conditionText);
+    for (const auto* parameter : processor.getParameters())
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            hash.addBits (ranged->convertFrom0to1 (ranged->getValue()));
+    hash.addText (presetName);
+    return hash.value();
 }
 
 void selectMode (juce::AudioProcessor& processor, juce::Component& canvas, int index)

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace corvane::drawing
@@ -35,12 +36,32 @@ struct FaceTexts
     readout nodes draw their own text. */
 void paintFaceTexts (juce::Graphics& g, const juce::var& texts, const FaceTexts& view);
 
+/** The whole-face repaint key: the "when" text, every parameter's value and the preset name. */
+std::uint64_t faceStateHash (const juce::AudioProcessor& processor, const juce::String& conditionText,
+                             const juce::String& presetName);
+
 /** Sets "mode" to the choice index in one gesture and repaints the canvas. */
 void selectMode (juce::AudioProcessor& processor, juce::Component& canvas, int index);
 } // namespace corvane::drawing
 
 namespace corvane::imager
 {
+/** Whether a scope still brings points, from its `written` count once per timer tick: stale after
+    more than 12 ticks in a row without a new point. */
+struct ScopeWatch
+{
+    std::uint64_t lastWritten = 0;
+    int idleTicks = 0;
+    bool stale = false;
+
+    void tick (std::uint64_t written) noexcept
+    {
+        idleTicks = written == lastWritten ? idleTicks + 1 : 0;
+        lastWritten = written;
+        stale = idleTicks > 12;
+    }
+};
+
 /** Draws what painter draws in area through the entry's pixel-aligned image, its phase taken
     against the active paint root; at a scale below 0.25 it renders at 0.25. */
 inline void paintFaceLayer (drawing::BackdropCache& entry, juce::Graphics& g, juce::Component& component,

@@ -192,74 +192,7 @@ ImagerEngine::Targets ImagerEngine::targets() const
 namespace
 {
 namespace bc = dsp::biquadcascade;
-
-/** One split's four filters with left in the first lane and right in the second: both channels
-    share coefficients, and a split's low-pass and high-pass pairs share their poles, so each
-    coefficient is loaded once for the four filters. */
-struct SplitLanes
-{
-    bc::Pair lb0, lb1, hb0, hb1, a1, a2;
-    std::array<bc::Pair, 4> s1, s2; ///< lp1, lp2, hp1, hp2
-
-    void load (const ImagerEngine::Split& left, const ImagerEngine::Split& right)
-    {
-        const auto& lp = left.lp1.coefficients;
-        const auto& hp = left.hp1.coefficients;
-        auto both = [] (double v) { return bc::pair (v, v); };
-        assert (lp[2] == lp[0] && hp[2] == hp[0]);
-        lb0 = both (lp[0]), lb1 = both (lp[1]);
-        hb0 = both (hp[0]), hb1 = both (hp[1]);
-        a1 = both (lp[3]), a2 = both (lp[4]);
-        const dsp::BiquadState* l[] = { &left.lp1, &left.lp2, &left.hp1, &left.hp2 };
-        const dsp::BiquadState* r[] = { &right.lp1, &right.lp2, &right.hp1, &right.hp2 };
-        for (size_t k = 0; k < 4; ++k)
-        {
-            s1[k] = bc::pair (l[k]->s1, r[k]->s1);
-            s2[k] = bc::pair (l[k]->s2, r[k]->s2);
-        }
-    }
-
-    void store (ImagerEngine::Split& left, ImagerEngine::Split& right) const
-    {
-        dsp::BiquadState* l[] = { &left.lp1, &left.lp2, &left.hp1, &left.hp2 };
-        dsp::BiquadState* r[] = { &right.lp1, &right.lp2, &right.hp1, &right.hp2 };
-        for (size_t k = 0; k < 4; ++k)
-        {
-            l[k]->s1 = bc::first (s1[k]), l[k]->s2 = bc::first (s2[k]);
-            r[k]->s1 = bc::second (s1[k]), r[k]->s2 = bc::second (s2[k]);
-        }
-    }
-
-    /** The transposed-direct-form-II step of BiquadState on both lanes, for the split designs,
-        whose b2 equals b0: b0 · x serves both, with the same result. */
-    bc::Pair step (size_t k, bc::Pair b0, bc::Pair b1, bc::Pair x)
-    {
-        const bc::Pair b0x = b0 * x;
-        const bc::Pair y = b0x + s1[k];
-        s1[k] = b1 * x - a1 * y + s2[k];
-        s2[k] = b0x - a2 * y;
-        return y;
-    }
-
-    std::pair<bc::Pair, bc::Pair> split (bc::Pair x)
-    {
-        const auto low = step (1, lb0, lb1, step (0, lb0, lb1, x));
-        const auto high = step (3, hb0, hb1, step (2, hb0, hb1, x));
-        return { low, high };
-    }
-
-    bc::Pair sum (bc::Pair x)
-    {
-        const auto [low, high] = split (x);
-        return low + high;
-    }
-
-    void clear()
-    {
-        s1.fill (bc::pair (0.0, 0.0));
-        s2.fill (bc::pair (0.0, 0.0));
-    }
-};
+using bc::SplitLanes;
 
 /** The six splits of the network, A to F. */
 struct Lanes

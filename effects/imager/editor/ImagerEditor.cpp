@@ -90,7 +90,7 @@ Editor::Editor (Processor& processorToUse)
     for (int b = 0; b < bandCount; ++b)
         lastWidths[(size_t) b] = raw (bandId ("width", b));
     previousMode = whenValue ("mode");
-    lastPoints = processor.outputScope.written.load (std::memory_order_relaxed);
+    scopeWatch.lastWritten = processor.outputScope.written.load (std::memory_order_relaxed);
     shown.traces = &traces;
     shown.settings = processor.readSettings();
 
@@ -398,20 +398,14 @@ void Editor::buildScopeTrace()
 
 std::uint64_t Editor::stateHash() const
 {
-    drawing::FaceHash hash;
-    hash.addText (conditionText());
-    for (const auto* parameter : processor.getParameters())
-        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-            hash.addBits (ranged->convertFrom0to1 (ranged->getValue()));
-    hash.addText (presetSet.library->currentName());
-    return hash.value();
+    return drawing::faceStateHash (processor, conditionText(), presetSet.library->currentName());
 }
 
 std::uint64_t Editor::meterHash() const
 {
     drawing::FaceHash hash;
-    hash.add (stalled ? 1u : 0u);
-    hash.add (stalled ? 0u : processor.outputScope.written.load (std::memory_order_relaxed));
+    hash.add (scopeWatch.stale ? 1u : 0u);
+    hash.add (scopeWatch.stale ? 0u : processor.outputScope.written.load (std::memory_order_relaxed));
     hash.addRounded (shown.correlation * 100.0);
     hash.addRounded (shown.width);
     for (double peak : shown.peaks)
@@ -430,10 +424,8 @@ void Editor::timerCallback()
 {
     syncBandWidths();
 
-    const auto points = processor.outputScope.written.load (std::memory_order_relaxed);
-    stallCount = points == lastPoints ? stallCount + 1 : 0;
-    lastPoints = points;
-    stalled = stallCount > 12;
+    scopeWatch.tick (processor.outputScope.written.load (std::memory_order_relaxed));
+    const bool stalled = scopeWatch.stale;
 
     const auto in = processor.inputScope.snapshot(), out = processor.outputScope.snapshot();
     const double peaks[] = { in.peakL, in.peakR, out.peakL, out.peakR };

@@ -74,7 +74,7 @@ public:
     drawing::Target* findTarget (const juce::String& label) const { return sceneControls.findTarget (label); }
     const std::array<ScopeTrace, 4>& scopeTraces() const { return traces; }
     const DisplayState& displayState() const { return shown; }
-    bool isStalled() const { return stalled; }
+    bool isStalled() const { return scopeWatch.stale; }
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
@@ -106,9 +106,8 @@ private:
     bool tiltWasSaved = false;
     int previousMode = 0;
     DisplayState shown;
-    std::uint64_t lastPoints = 0;
-    int stallCount = 0, ticks = 0, newestCount = 0;
-    bool stalled = false;
+    ScopeWatch scopeWatch;
+    int ticks = 0, newestCount = 0;
     std::uint64_t shownState = 0, shownMeters = 0;
     bool painted = false;
     std::optional<plugin::EditorSize> size;

@@ -1,0 +1,236 @@
+#include "effects/width/WidthEngine.h"
+
+#include "dsp/biquad/BiquadCascade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace corvane::width
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double sqrtHalf = 0.70710678118654752440;
+constexpr double sqrt2 = 1.41421356237309504880;
+
+double finiteOr (double value, double fallback, double low, double high)
+{
+    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
+}
+
+void smooth (double& value, double target, double coefficient)
+{
+    value += (target - value) * coefficient;
+    if (std::abs (target - value) <= 1e-7)
+        value = target;
+}
+
+/** A non-finite sample would stay in the filters for good: it is read as silence. A loop of its
+    own, so the compiler vectorises it and the loops after it have no branch. */
+void sanitise (float* left, float* right, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        left[i] = std::abs (left[i]) <= std::numeric_limits<float>::max() ? left[i] : 0.0f;
+        right[i] = std::abs (right[i]) <= std::numeric_limits<float>::max() ? right[i] : 0.0f;
+    }
+}
+
+bool near (double value, double target)
+{
+    return std::abs (value - target) <= 1e-12;
+}
+} // namespace
+
+void designSection (dsp::BiquadState& section, double fs, double frequency, double q, int kind)
+{
+    const double f = std::clamp (frequency, 5.0, 0.45 * fs);
+    const double w = 2.0 * pi * f / fs;
+    const double c = std::cos (w);
+    const double alpha = std::sin (w) / (2.0 * q);
+    double b0 = 1.0 - alpha, b1 = -2.0 * c, b2 = 1.0 + alpha;
+    if (kind == 0)
+        b0 = b2 = (1.0 - c) / 2.0, b1 = 1.0 - c;
+    else if (kind == 1)
+        b0 = b2 = (1.0 + c) / 2.0, b1 = -(1.0 + c);
+    const double a0 = 1.0 + alpha;
+    section.coefficients = { b0 / a0, b1 / a0, b2 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+}
+
+std::pair<double, double> applyWidthLaw (int mode, double g, double left, double right, double d)
+{
+    double m = (left + right) * 0.5, s = (left - right) * 0.5;
+    if (mode == midSide)
+    {
+        const double theta = g * pi / 4.0;
+        m *= sqrt2 * std::cos (theta);
+        s *= sqrt2 * std::sin (theta);
+    }
+    else if (mode == natural && g > 1.0)
+        s += (g - 1.0) * 0.5 * d;
+    else
+        s *= g;
+    return { m + s, m - s };
+}
+
+void Engine::setSettings (Settings& s)
+{
+    s.width = finiteOr (s.width, 1.0, 0.0, 2.0);
+    s.mode = std::clamp (s.mode, 0, 2);
+    s.balance = finiteOr (s.balance, 0.0, -1.0, 1.0);
+    s.bassFocus = finiteOr (s.bassFocus, 120.0, 20.0, 500.0);
+    s.lowEnd = std::clamp (s.lowEnd, 0, 2);
+    s.outputDb = finiteOr (s.outputDb, 0.0, -24.0, 12.0);
+    const bool redesign = std::abs (s.bassFocus - current.bassFocus) >= 1e-9;
+    current = s;
+    if (redesign)
+        designFilters();
+}
+
+void Engine::prepare (double rate)
+{
+    sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    coefficient = 1.0 - std::exp (-1.0 / (0.01 * sampleRate));
+    designFilters();
+    clearFilters();
+    width = current.width;
+    balance = current.balance;
+    gain = std::pow (10.0, current.outputDb / 20.0);
+    monoMix = current.monoCheck ? 1.0 : 0.0;
+}
+
+void Engine::designFilters()
+{
+    for (auto& crossover : crossovers)
+    {
+        designSection (crossover.lp1, sampleRate, current.bassFocus, sqrtHalf, 0);
+        designSection (crossover.lp2, sampleRate, current.bassFocus, sqrtHalf, 0);
+        designSection (crossover.hp1, sampleRate, current.bassFocus, sqrtHalf, 1);
+        designSection (crossover.hp2, sampleRate, current.bassFocus, sqrtHalf, 1);
+    }
+    const double centres[] = { 180.0, 520.0, 1300.0, 3400.0 };
+    for (size_t k = 0; k < decorrelator.size(); ++k)
+        designSection (decorrelator[k], sampleRate, std::min (centres[k], 0.45 * sampleRate), 0.6, 2);
+    ++designs;
+}
+
+void Engine::clearFilters() noexcept
+{
+    for (auto& crossover : crossovers)
+        for (auto* section : { &crossover.lp1, &crossover.lp2, &crossover.hp1, &crossover.hp2 })
+            section->reset();
+    for (auto& section : decorrelator)
+        section.reset();
+}
+
+bool Engine::targetsNeutral() const noexcept
+{
+    return near (current.width, 1.0) && near (current.balance, 0.0) && near (current.outputDb, 0.0) &&
+           !current.monoCheck && current.lowEnd == keep;
+}
+
+std::pair<double, double> Engine::finish (std::pair<double, double> lr) const noexcept
+{
+    auto [l, r] = lr;
+    // Linear balance that never boosts: one side is only ever turned down.
+    l *= (balance > 0.0 ? 1.0 - balance : 1.0) * gain;
+    r *= (balance < 0.0 ? 1.0 + balance : 1.0) * gain;
+    if (monoMix > 0.0)
+    {
+        const double m = (l + r) * 0.5;
+        l += (m - l) * monoMix;
+        r += (m - r) * monoMix;
+    }
+    return { l, r };
+}
+
+std::pair<double, double> Engine::splitLowEnd (double l, double r, double d,
+                                               dsp::biquadcascade::SplitLanes& lanes) const noexcept
+{
+    namespace bc = dsp::biquadcascade;
+    // Both channels' crossovers in one pass, left in the first lane; the law acts on the high band.
+    const auto [low, high] = lanes.split (bc::pair (l, r));
+    const double lowL = bc::first (low), lowR = bc::second (low);
+    const auto [hL, hR] = applyWidthLaw (current.mode, width, bc::first (high), bc::second (high), d);
+    const double lm = (lowL + lowR) * 0.5;
+    const double ls = current.lowEnd == reduce ? (lowL - lowR) * 0.25 : 0.0;
+    return { hL + lm + ls, hR + lm - ls };
+}
+
+void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
+{
+    if (bypassed || left == nullptr || right == nullptr)
+        return;
+    const double gainTarget = std::pow (10.0, current.outputDb / 20.0);
+    const double monoTarget = current.monoCheck ? 1.0 : 0.0;
+    const bool neutralTargets = targetsNeutral();
+    const auto settled = [&]
+    {
+        return width == current.width && balance == current.balance && gain == gainTarget &&
+               monoMix == monoTarget;
+    };
+    int i = 0;
+    for (; i < count && !settled(); ++i)
+    {
+        smooth (width, current.width, coefficient);
+        smooth (balance, current.balance, coefficient);
+        smooth (gain, gainTarget, coefficient);
+        smooth (monoMix, monoTarget, coefficient);
+        // Every law is the identity at width 1, so a settled neutral setting costs nothing.
+        if (neutralTargets && near (width, 1.0) && near (balance, 0.0) && near (gain, 1.0) &&
+            near (monoMix, 0.0))
+            continue;
+        run (left + i, right + i, 1);
+    }
+    if (i == count || neutralTargets)
+        return;
+    if (current.mode != natural && current.lowEnd == keep)
+    {
+        // Settled and without filters the whole chain is one 2 x 2 matrix: its columns are the
+        // responses to a left and a right alone.
+        const auto [ll, lr] = finish (applyWidthLaw (current.mode, width, 1.0, 0.0, 0.0));
+        const auto [rl, rr] = finish (applyWidthLaw (current.mode, width, 0.0, 1.0, 0.0));
+        sanitise (left + i, right + i, count - i);
+        for (; i < count; ++i)
+        {
+            const double l = left[i], r = right[i];
+            left[i] = static_cast<float> (ll * l + rl * r);
+            right[i] = static_cast<float> (lr * l + rr * r);
+        }
+        return;
+    }
+    run (left + i, right + i, count - i);
+}
+
+void Engine::run (float* left, float* right, int count) noexcept
+{
+    // The decorrelation chain and both crossovers are stepped in one loop, their states in
+    // registers, so their recursions overlap.
+    sanitise (left, right, count);
+    dsp::BiquadState* const chain[] = { &decorrelator[0], &decorrelator[1], &decorrelator[2],
+                                        &decorrelator[3] };
+    dsp::biquadcascade::ChainState<4> decorrelation;
+    decorrelation.load (chain);
+    dsp::biquadcascade::SplitLanes lanes;
+    lanes.load (crossovers[0], crossovers[1]);
+    const int mode = current.mode, lowEnd = current.lowEnd;
+    for (int i = 0; i < count; ++i)
+    {
+        const double l = left[i], r = right[i];
+        const double d = mode == natural ? decorrelation.step ((l + r) * 0.5) : 0.0;
+        auto [outL, outR] =
+            finish (lowEnd == keep ? applyWidthLaw (mode, width, l, r, d) : splitLowEnd (l, r, d, lanes));
+        if (!std::isfinite (outL) || !std::isfinite (outR))
+        {
+            decorrelation.clear();
+            lanes.clear();
+            outL = outR = 0.0;
+        }
+        left[i] = static_cast<float> (outL);
+        right[i] = static_cast<float> (outR);
+    }
+    decorrelation.store (chain);
+    lanes.store (crossovers[0], crossovers[1]);
+}
+} // namespace corvane::width
