@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/editor/EditorMenus.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace corvane::transient
@@ -15,4 +17,13 @@ const char* transientPresetResource (const char* name, int& size);
 
 /** The factory list compiled into the editor. */
 const char* mainFactoryPresets();
+
+/** The chart's view (0 Waveform, 1 Envelope) and zoom (0, 1, 2) of a Transient editor; -1 for any
+    other editor. They live in the editor only. */
+int editorView (juce::AudioProcessorEditor& editor);
+int editorZoom (juce::AudioProcessorEditor& editor);
+
+/** The editor's "zoom", "options" or "appearance" menu, to answer directly; empty for another
+    name or editor. */
+plugin::MenuWithAnswer editorMenu (juce::AudioProcessorEditor& editor, const juce::String& name);
 } // namespace corvane::transient
