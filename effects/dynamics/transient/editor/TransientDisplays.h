@@ -201,16 +201,15 @@ public:
             g.drawRect (x - 0.5f, 3.5f, 12.0f, 299.0f, 1.0f);
             if (mode == MeterState::gainChange)
             {
-                const float cut = juce::jlimit (0.0f, 24.0f, -state.gainDb);
                 g.setColour (role ("--coral-fallback"));
-                g.fillRect (x, 4.0f, 11.0f, cut * 298.0f / 24.0f);
+                g.fillRect (x, 4.0f, 11.0f, gainBarDepth (state.gainDb));
             }
             else
             {
                 const float level = i == 0 ? state.levelLeftDb : state.levelRightDb;
-                const float f = juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 60.0f);
+                const float height = levelBarHeight (level);
                 g.setColour (role ("--plugin-band-low"));
-                g.fillRect (x, 302.0f - f * 298.0f, 11.0f, f * 298.0f);
+                g.fillRect (x, 302.0f - height, 11.0f, height);
             }
         }
     }

@@ -475,7 +475,7 @@ private:
 
         for (auto* meter : meters)
             metersChanged = meter->update() || metersChanged;
-        ++ticks;
+        getProperties().set ("capture.ticks", ++ticks);
         if (metersChanged && ticks % 2 == 0)
         {
             metersChanged = false;

@@ -64,6 +64,16 @@ float meterDecibels (float magnitude) noexcept
     return magnitude > 0.0f ? juce::jmax (-120.0f, 20.0f * std::log10 (magnitude)) : -120.0f;
 }
 
+float gainBarDepth (float gainDb) noexcept
+{
+    return juce::jlimit (0.0f, 24.0f, -gainDb) * 298.0f / 24.0f;
+}
+
+float levelBarHeight (float levelDb) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, (levelDb + 60.0f) / 60.0f) * 298.0f;
+}
+
 bool MeterState::update (int mode, float left, float right) noexcept
 {
     if (mode == gainChange)

@@ -35,6 +35,11 @@ juce::String signedDecibelText (float db);
 /** 20 log10 of a magnitude, at least −120; −120 for silence. */
 float meterDecibels (float magnitude) noexcept;
 
+/** The depth of the gain-change bar in the meter's 298-unit well: full at a 24 dB cut, empty for
+    a boost; and the height of a level bar, empty at −60 dB and full from 0 dB. */
+float gainBarDepth (float gainDb) noexcept;
+float levelBarHeight (float levelDb) noexcept;
+
 /** What one vertical meter shows: falling bars, a held peak or the gain change. */
 struct MeterState
 {
