@@ -120,10 +120,10 @@ public:
         cachePresetValues();
 
         const auto node = theme();
-        addKnobs (node);
+        addKnobs();
         addDisplays (node);
         addTargets (node);
-        addRegions (node);
+        regions = dynamics::addRegions (canvas, node);
         watched = dynamics::conditionNames (node);
 
         resized();
@@ -306,37 +306,30 @@ private:
         linkedParameter = nullptr;
     }
 
-    void addKnobs (const juce::var& node)
+    /** The live knobs, the Attack and Sustain ones with the link hooks, each naming the other. */
+    void addKnobs()
     {
-        const auto list = node["knobs"];
-        for (int i = 0; i < list.size(); ++i)
+        knobs = dynamics::addLiveKnobs (canvas, &faceScene, shaper.parameterState(), "transient",
+                                        [] (const juce::String&) { return juce::String(); });
+        for (auto& knob : knobs)
         {
-            const auto knobNode = list[i];
-            if (!knobNode["id"].toString().contains (".parameter."))
-                continue;
-            auto knob = std::make_unique<drawing::Knob> (&faceScene, shaper.parameterState(), knobNode,
-                                                         juce::Point<float>(), false, i, canvas.values);
-            knob->setBounds (drawing::readRect (knobNode["ringBounds"]).toNearestInt());
             const auto own = knob->parameterId;
-            if ((own == "attack" || own == "sustain") && knob->attachment != nullptr)
+            if ((own != "attack" && own != "sustain") || knob->attachment == nullptr)
+                continue;
+            const juce::String other = own == "attack" ? "sustain" : "attack";
+            knob->attachment->setSnapFunction ([this, own, other] (double value)
+                                               { return linkedValue (own, other, value); });
+            knob->slider.onDragStart = [this, other]
             {
-                const juce::String other = own == "attack" ? "sustain" : "attack";
-                knob->attachment->setSnapFunction ([this, own, other] (double value)
-                                                   { return linkedValue (own, other, value); });
-                knob->slider.onDragStart = [this, other]
+                endLinkedGesture();
+                if (raw ("link") >= 0.5f)
                 {
-                    endLinkedGesture();
-                    if (raw ("link") >= 0.5f)
-                    {
-                        linkedParameter = shaper.parameterState().getParameter (other);
-                        if (linkedParameter != nullptr)
-                            linkedParameter->beginChangeGesture();
-                    }
-                };
-                knob->slider.onDragEnd = [this] { endLinkedGesture(); };
-            }
-            canvas.addAndMakeVisible (*knob);
-            knobs.push_back (std::move (knob));
+                    linkedParameter = shaper.parameterState().getParameter (other);
+                    if (linkedParameter != nullptr)
+                        linkedParameter->beginChangeGesture();
+                }
+            };
+            knob->slider.onDragEnd = [this] { endLinkedGesture(); };
         }
     }
 
