@@ -243,7 +243,16 @@ public:
         return chooser;
     }
 
-    void chooseZoom (juce::Component& target) { plugin::showMenuAsync (zoomMenu(), target); }
+    /** The zoom menu at the target, at least as wide as it. */
+    void chooseZoom (juce::Component& target)
+    {
+        auto chooser = zoomMenu();
+        chooser.menu.setLookAndFeel (&target.getLookAndFeel());
+        chooser.menu.showMenuAsync (
+            juce::PopupMenu::Options().withTargetComponent (&target).withMinimumWidth (target.getWidth()),
+            [answer = std::move (chooser.answer)] (int item) { answer (item); });
+    }
+
     void chooseOptions (juce::Component& target) { plugin::showMenuAsync (optionsMenu (target), target); }
 
     int view = 0; ///< 0 Waveform, 1 Envelope
