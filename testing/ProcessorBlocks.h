@@ -16,6 +16,21 @@ inline juce::AudioBuffer<float> noiseBuffer (int channels, int samples, int seed
     return buffer;
 }
 
+/** A parameter's value in its own units, of any processor with a parameter tree. */
+template <typename Processor>
+float plainValue (Processor& processor, const juce::String& id)
+{
+    return processor.parameterState().getRawParameterValue (id)->load();
+}
+
+/** Sets a parameter in its own units, as a host would, without a gesture. */
+template <typename Processor>
+void setPlain (Processor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.parameterState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
 /** Processes the buffer in place in blocks of at most blockSize, through processBlockBypassed when
     bypassed. */
 inline void renderInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize,

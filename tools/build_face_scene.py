@@ -33,8 +33,9 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
                                                 body=SIZE (a centred SIZE x SIZE face, else half the ring)
-  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE
-  target   ID LABEL X Y W H                     disabled input (the "input" role)
+  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT
+  target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
+                                                none in the library format
   region   ID X Y W H
   overlay  X Y W H                              the rows up to "end" form the overlay panel
 Display rows (each takes themes=THEME,THEME for rows that hold in those themes only; a later row
@@ -44,6 +45,7 @@ wins):
   ink      NAME ROLE                            the role's [R, G, B, A]
   style    NAME SIZE WEIGHT ROLE SPACING        {"size", "weight", "fill", "spacing"}
   number   NAME VALUE
+  string   NAME TEXT
 Any layer or text row takes when=PARAM:V,V; any row of the face or its overlay takes themes=THEME,THEME
 (the row holds in those themes only); a surface row takes repeat=N:DX:DY like a text.
 
@@ -53,8 +55,9 @@ Rows and options of the library format (which needs no design row):
                                                 mixalt=INDEX (replaces layer INDEX in "mixAlt")
                                                 variant=KEY:N (a layer of variant N of group KEY)
   text rows                                     variant=KEY:N (a recoloured text of that variant)
+                                                parameter=ID family=FONT
   knob rows                                     position=P:MIN:MAX disabled
-  slider   ID X Y W H FRACTION INK              thumb=W:H
+  slider   ID X Y W H FRACTION INK              thumb=W:H vertical
   meter    X Y W H FILL TRACK
   range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
   toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
@@ -64,12 +67,16 @@ Rows and options of the library format (which needs no design row):
   graph    A,B,C,D,E,F                          "graph"."transform"
   graphstyle NAME FILL STROKE WIDTH OPACITY FILLOPACITY STROKEOPACITY DASH
                                                 "graph"."styles".NAME (FILL/STROKE a role or -);
-                                                gradient=ROLE:ROLE spreads the fill and stroke
+                                                gradient=ROLE:ROLE spreads the fill and stroke;
+                                                size=N a text style's size
+  spherestops NAME ROLE:OFFSET[:ALPHA] ...      "graph"."styles"."spheres".NAME, gradient stops
   sliderstyle ACCENT TRACK THUMBBORDER THUMBFILL THUMB BORDER HEIGHT   "sliderStyle"
   bar      X Y W H FILL                         appended to "bars"."items"
 Layer rows take replaces=KEY:VALUE:INDEX (the layer stands in for layer INDEX while the state's
 KEY is VALUE: "variants".KEY.VALUE.INDEX) and text rows recolour=KEY:VALUE:INDEX (the text's
-colour for text INDEX: the texts' "textVariants", apart from the layers' in a merged face); neither is listed itself.
+colour for text INDEX: the texts' "textVariants", apart from the layers' in a merged face); neither
+is listed itself. A text row with recolour=KEY:VALUE:ROLE is listed and gives its own texts ROLE's
+colour there.
 """
 import json
 import os
@@ -85,8 +92,9 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes", "replaces", "recolour", "align", "file", "body"}
-DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2}
+           "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
+           "body"}
+DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
 class TableError(Exception):
@@ -107,7 +115,7 @@ def split_options(fields):
         key, eq, value = field.partition("=")
         if eq and key in OPTIONS:
             options[key] = value
-        elif field in ("readout", "disabled", "inset", "on", "input"):
+        elif field in ("readout", "disabled", "inset", "on", "input", "vertical"):
             options[field] = True
         else:
             plain.append(field)
@@ -251,10 +259,11 @@ def build_text(face, theme, f, options, n, dx, dy):
     box = [box[0] + dx, box[1] + dy, box[2], box[3]]
     text = {"text": f[5].replace("{n}", str(n + 1)), "order": order, "x": x, "y": y, "width": w, "height": h,
             "box": box,
-            "colour": face.css(theme, f[6]), "font": FONT, "size": float(f[7]), "weight": f[8], "spacing": 0}
+            "colour": face.css(theme, f[6]), "font": options.get("family", FONT), "size": float(f[7]),
+            "weight": f[8], "spacing": 0}
     if options.get("readout"):
         text["readout"] = True
-    for key in ("knob", "owner", "tag", "class", "align"):
+    for key in ("knob", "owner", "tag", "class", "align", "parameter"):
         if key in options:
             text[key] = options[key]
     text.update(when_of(options))
@@ -299,6 +308,8 @@ def build_panel(face, theme, panel):
             display = {"id": f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}
             if "font" in options:
                 display["fontSize"] = numbers([options["font"]])[0]
+            if "selector" in options:
+                display["selector"] = options["selector"]
             out["displays"].append(display)
         elif kind == "target":
             out["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
@@ -336,6 +347,8 @@ def toggle_style(face, theme, x, y, w, h, track_role, thumb_role, on):
 
 def variant_of(options):
     key, _, index = options["variant"].partition(":")
+    if not index.isdigit():
+        raise ValueError("variant %s needs KEY:N" % options["variant"])
     return key, int(index)
 
 
@@ -373,11 +386,16 @@ def library_scenes(face, theme):
                 variant(options)["layers"].append(layer)
             else:
                 paint["layers"].append(layer)
-        elif kind == "text" and "recolour" in options:
+        elif kind == "text" and "recolour" in options and not options["recolour"].split(":")[-1].startswith("--"):
             entry, index = by_index(recoloured, options["recolour"])
             entry[index] = face.css(theme, f[6])
         elif kind == "text":
             made = build_texts(face, theme, f, options)
+            if "recolour" in options:
+                key, value, role = options["recolour"].split(":")
+                for n in range(len(made)):
+                    entry, index = by_index(recoloured, "%s:%s:%d" % (key, value, len(texts["texts"]) + n))
+                    entry[index] = face.css(theme, role)
             if "variant" in options:
                 variant(options)["texts"].extend(made)
             else:
@@ -392,7 +410,8 @@ def library_scenes(face, theme):
             x, y, w, h = numbers(f[1:5])
             tw, th = rect(options["thumb"].replace(":", ",")) if "thumb" in options else (h, h)
             paint["sliders"].append({"id": f[0], "bounds": [x, y, w, h], "fraction": float(f[5]),
-                                     "thumbWidth": tw, "thumbHeight": th, "ink": face.ink(theme, f[6])})
+                                     "thumbWidth": tw, "thumbHeight": th, "ink": face.ink(theme, f[6]),
+                                     "vertical": bool(options.get("vertical"))})
         elif kind == "meter":
             texts["meters"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4]),
                                     "track": face.ink(theme, f[5])})
@@ -411,8 +430,10 @@ def library_scenes(face, theme):
         elif kind == "mixtext":
             texts["mixAltText"][str(int(f[0]))] = face.css(theme, f[1])
         elif kind == "target":
-            texts["targets"].append({"id": f[0], "label": f[1], "bounds": numbers(f[2:6]),
-                                     "disabled": bool(options.get("disabled"))})
+            target = {"id": "" if f[0] == "-" else f[0], "label": f[1], "bounds": numbers(f[2:6]), "disabled": bool(options.get("disabled"))}
+            if "type" in options:
+                target["type"] = options["type"]
+            texts["targets"].append(target)
         elif kind == "region":
             texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
         elif kind == "graph":
@@ -422,12 +443,25 @@ def library_scenes(face, theme):
                      "stroke": None if f[2] == "-" else face.ink(theme, f[2]),
                      "strokeWidth": float(f[3]), "opacity": float(f[4]), "fillOpacity": float(f[5]),
                      "strokeOpacity": float(f[6]), "dash": f[7]}
+            if "size" in options:
+                style["size"] = float(options["size"])
             if "gradient" in options:
                 left, right = options["gradient"].split(":")
                 stops = [{"offset": 0, "ink": face.ink(theme, left)}, {"offset": 1, "ink": face.ink(theme, right)}]
                 style["fill"] = {"gradient": stops}
                 style["stroke"] = {"gradient": stops}
             paint.setdefault("graph", {"styles": {}, "transform": [1, 0, 0, 1, 0, 0]})["styles"][f[0]] = style
+        elif kind == "spherestops":
+            stops = []
+            for stop in f[1:]:
+                role, offset, *alpha = stop.split(":")
+                ink = face.ink(theme, role)
+                if alpha:
+                    ink["rgba"][3] = int(round(float(alpha[0]) * 255))
+                    ink["alpha"] = float(alpha[0])
+                stops.append({"offset": float(offset), "ink": ink})
+            paint.setdefault("graph", {"styles": {}, "transform": [1, 0, 0, 1, 0, 0]})["styles"].setdefault(
+                "spheres", {})[f[0]] = stops
         elif kind == "sliderstyle":
             paint["sliderStyle"] = {"accent": face.ink(theme, f[0]), "track": face.ink(theme, f[1]),
                                     "thumbBorder": face.ink(theme, f[2]), "thumbFill": face.ink(theme, f[3]),
@@ -450,7 +484,8 @@ def read_table(path):
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
                 "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "logos": 2, "end": 0, "format": 1,
                 "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, "slot": 6, "graph": 1,
-                "graphstyle": 8, "sliderstyle": 7, "bar": 5, **DISPLAY_ROWS}
+                "graphstyle": 8, "sliderstyle": 7, "bar": 5, "spherestops": 2,
+                **DISPLAY_ROWS}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]
         f, options = split_options(rest)
@@ -536,6 +571,8 @@ def displays_of(face, theme):
         elif kind == "style":
             node[name] = {"size": float(f[1]), "weight": int(f[2]), "fill": rgba(face, theme, f[3]),
                           "spacing": float(f[4])}
+        elif kind == "string":
+            node[name] = f[1]
         else:
             node[name] = numbers(f[1:2])[0]
     return out

@@ -44,21 +44,43 @@ def parse_values(text):
     return values
 
 
+def parse_band_cells(cells, spec):
+    """The ids and values of the band cells after a row's "|" marks."""
+    pattern, types, marks, suffixes = spec
+    values = {}
+    for band, cell in enumerate(cells, 1):
+        match = re.fullmatch(r"(off\s+)?(\S+)\s+(\S+)\s+(\S+)/(\S+)(?:\s+\((\S+)\))?", cell.strip())
+        if not match or match.group(2) not in types or (match.group(6) and match.group(6) not in marks):
+            raise ValueError("bad band cell %r" % cell)
+        off, code, frequency, gain, q, mark = match.groups()
+        prefix = pattern.replace("{n}", str(band))
+        for suffix, value in zip(suffixes, (0 if off else 1, types[code], number(frequency), number(gain),
+                                            number(q), marks[mark] if mark else 0)):
+            values[prefix + suffix] = value
+    return values
+
+
 def read_table(path):
     defaults, list_defaults, lists = None, {}, {"main": [], "extra": [], "retired": []}
     retired_without = set()
+    band_cells = None
     with open(path, encoding="utf-8") as f:
         for line_number, line in enumerate(f, 1):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            cells = line.split("\t") + ["", ""]
-            kind, name, category, values, description, replaced_by = cells[:6]
+            # A row may end after any column; the ones it leaves out are empty.
+            kind, name, category, values, description, replaced_by = (line.split("\t") + [""] * 6)[:6]
             if kind == "defaults" and name:
                 list_defaults[name] = parse_values(values)
                 continue
             if kind == "defaults":
                 defaults = parse_values(values)
+                continue
+            if kind == "bandCells":
+                band_cells = (name, {k: number(v) for k, _, v in (c.partition("=") for c in category.split())},
+                              {k: number(v) for k, _, v in (c.partition("=") for c in values.split())},
+                              description.split())
                 continue
             if kind == "retiredWithout":
                 retired_without = set(values.split())
@@ -67,7 +89,13 @@ def read_table(path):
                 raise SystemExit("%s:%d: a row needs a list and a name" % (path, line_number))
             if defaults is None:
                 raise SystemExit("%s:%d: the defaults row comes first" % (path, line_number))
-            given = parse_values(values)
+            values, *cells = values.split("|")
+            if cells and band_cells is None:
+                raise SystemExit("%s:%d: band cells need a bandCells row first" % (path, line_number))
+            try:
+                given = dict(parse_values(values), **(parse_band_cells(cells, band_cells) if cells else {}))
+            except ValueError as error:
+                raise SystemExit("%s:%d: %s" % (path, line_number, error))
             known = dict(defaults, **list_defaults.get(kind, {}))
             unknown = set(given) - set(known)
             if unknown:

@@ -124,6 +124,11 @@ bool SpectrumAnalyser::copyNewestWindow()
     return false;
 }
 
+void SpectrumAnalyser::setFallRate (double decibelsPerSecond) noexcept
+{
+    fallDbPerSecond = std::isfinite (decibelsPerSecond) && decibelsPerSecond > 0.0 ? decibelsPerSecond : 0.0;
+}
+
 bool SpectrumAnalyser::computeMagnitudes (float* out, std::size_t bandCount, Range range,
                                           double elapsedSeconds)
 {
@@ -145,7 +150,8 @@ bool SpectrumAnalyser::computeMagnitudes (float* out, std::size_t bandCount, Ran
     if (display.size() != bandCount)
         display.resize (bandCount, floorDb);
 
-    const double fall = (std::isnan (elapsedSeconds) ? 0.0 : std::max (elapsedSeconds, 0.0)) * fallRate;
+    const double fall =
+        (std::isnan (elapsedSeconds) ? 0.0 : std::max (elapsedSeconds, 0.0)) * fallDbPerSecond;
     const double binsPerHz = (double) n / sampleRate.load (std::memory_order_relaxed);
     const double ratio = std::log (high / low);
     const double bands = (double) bandCount;

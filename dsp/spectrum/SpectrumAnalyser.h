@@ -50,7 +50,12 @@ public:
     /** Message thread: after a call that returned true, the samples it transformed, oldest first. */
     const std::vector<float>& lastWindow() const { return snapshot; }
 
-    static constexpr double fallRate = 32.0; ///< dB per second a displayed band may fall
+    static constexpr double fallRate = 32.0; ///< dB per second a displayed band may fall by default
+
+    /** Message thread: how fast a displayed band may fall from now on, in dB per second; a value
+        that is not a positive finite number keeps bands from falling. */
+    void setFallRate (double decibelsPerSecond) noexcept;
+    double currentFallRate() const noexcept { return fallDbPerSecond; }
     static constexpr float floorDb = -120.0f;
 
 private:
@@ -75,5 +80,6 @@ private:
     std::vector<std::complex<double>> spectrum;
     std::vector<double> binMagnitudes;
     std::vector<float> display;
+    double fallDbPerSecond = fallRate;
 };
 } // namespace corvane::dsp

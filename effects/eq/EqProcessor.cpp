@@ -1,6 +1,7 @@
 #include "effects/eq/EqProcessor.h"
 
 #include "effects/eq/EqParameters.h"
+#include "effects/eq/editor/EqEditor.h"
 #include "plugin/drawing/BandParameterId.h"
 
 #include <cstring>
@@ -125,7 +126,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const

@@ -30,7 +30,7 @@ public:
     double getTailLengthSeconds() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** The generic parameter view until the product has an editor of its own. */
+    /** The EQ's own drawn editor. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

@@ -18,7 +18,9 @@ juce::String faceParameterId (const juce::String& controlId)
         return {};
     const auto rest = controlId.substring (start + 11);
     const auto end = rest.lastIndexOf (".control");
-    return end < 0 ? rest : rest.substring (0, end);
+    const auto id = end < 0 ? rest : rest.substring (0, end);
+    // A second control of the same parameter is its ".master".
+    return id.endsWith (".master") ? id.dropLastCharacters (7) : id;
 }
 
 juce::String faceComponentId (const juce::String& controlId)

@@ -8,7 +8,8 @@ namespace corvane::drawing
 constexpr float knobStartAngle = juce::MathConstants<float>::pi * 1.25f;
 constexpr float knobEndAngle = juce::MathConstants<float>::pi * 2.75f;
 
-/** The parameter id of a control id: after the first ".parameter.", before the last ".control". */
+/** The parameter id of a control id: after the first ".parameter.", before the last ".control",
+    without the ".master" of a parameter's second control. */
 juce::String faceParameterId (const juce::String& controlId);
 
 /** A control id without its last ".control". */

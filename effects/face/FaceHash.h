@@ -13,6 +13,13 @@ class FaceHash
 public:
     static constexpr std::uint64_t start = 0x14650fb0739d0383ull;
 
+    FaceHash() = default;
+    /** A hash from another starting value, such as the FNV-1a offset basis. */
+    explicit FaceHash (std::uint64_t seed) noexcept
+        : h (seed)
+    {
+    }
+
     void add (std::uint64_t v) noexcept { h = (h ^ v) * 0x100000001b3ull; }
     /** The value rounded half away from zero; a non-finite value counts as 32767. */
     void addRounded (double v) noexcept;

@@ -38,9 +38,16 @@ void paintSceneSlider (juce::Graphics& g, int index, juce::AudioProcessorValueTr
     jassert (parameter != nullptr || !entry.isObject());
     const auto p = parameter != nullptr ? juce::jlimit (0.0f, 1.0f, parameter->getValue()) : 0.0f;
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+    const bool vertical = (bool) entry["vertical"];
+    // A style "height" gives a thin track through the middle of the bounds; without it the track fills them.
+    const auto thickness = readFloat (style["height"]);
+    const auto t = thickness > 0.0f ? thickness : (vertical ? w : h);
+    const auto r = t / 2.0f;
+    const auto trackBox = vertical ? juce::Rectangle<float> (x + w / 2.0f - r, y, t, h)
+                                   : juce::Rectangle<float> (x, y + h / 2.0f - r, w, t);
 
     juce::Path track;
-    track.addRoundedRectangle (bounds, h / 2.0f);
+    track.addRoundedRectangle (trackBox, r);
     g.setColour (colourFromSpec (style["track"]));
     g.fillPath (track);
     if (p > 0.0f)
@@ -48,11 +55,13 @@ void paintSceneSlider (juce::Graphics& g, int index, juce::AudioProcessorValueTr
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (track);
         g.setColour (colourFromSpec (style["accent"]));
-        g.fillRect (juce::Rectangle<float> (x, y, w * p, h));
+        g.fillRect (vertical ? trackBox.withTrimmedTop ((1.0f - p) * h) : trackBox.withWidth (w * p));
     }
 
     const auto d = readFloat (style["thumb"]), b = readFloat (style["border"]);
-    const juce::Rectangle<float> thumb (x + (w - d) * p, y + h / 2.0f - d / 2.0f, d, d);
+    const auto thumb = vertical
+                           ? juce::Rectangle<float> (x + w / 2.0f - d / 2.0f, y + h - d - (h - d) * p, d, d)
+                           : juce::Rectangle<float> (x + (w - d) * p, y + h / 2.0f - d / 2.0f, d, d);
     g.setColour (colourFromSpec (style["thumbBorder"]));
     g.fillEllipse (thumb);
     g.setColour (colourFromSpec (style["thumbFill"]));

@@ -6,8 +6,9 @@
 namespace corvane::drawing
 {
 /** Draws element index of the face's "sliders" in "sliderStyle" at its parameter's normalised
-    value: track, accent up to the value, thumb, and a focus ring while slider (may be null) has
-    the keyboard focus. The face must name only parameters of the tree. */
+    value: track ("height" thick through the middle when the style gives one), accent up to the
+    value, thumb, and a focus ring while slider (may be null) has the keyboard focus. A "vertical"
+    entry runs from the bottom up. The face must name only parameters of the tree. */
 void paintSceneSlider (juce::Graphics& g, int index, juce::AudioProcessorValueTreeState& tree,
                        const juce::Component* slider);
 

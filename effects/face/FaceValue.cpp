@@ -21,6 +21,8 @@ struct FaceSource
     std::vector<juce::String> names;
     // One merged section per theme index, made on first use.
     std::optional<std::array<juce::var, 3>> themes;
+    // Each description read alone, by name, made on first use.
+    std::map<juce::String, std::array<juce::var, 3>> alone;
 };
 
 FaceSource& source()
@@ -111,6 +113,7 @@ void setFaceSource (Scene::ResourceLookup lookup, std::vector<juce::String> desc
     face.lookup = std::move (lookup);
     face.names = std::move (descriptionNames);
     face.themes.reset();
+    face.alone.clear();
 }
 
 const char* faceResource (const char* name, int& size)
@@ -125,15 +128,37 @@ const char* faceResource (const char* name, int& size)
     return size > 0 ? data : nullptr;
 }
 
+namespace
+{
+const juce::var& currentOf (const std::array<juce::var, 3>& themes)
+{
+    const auto theme = tokens::currentTheme();
+    return themes[theme < 0 || theme > 2 ? 1 : (std::size_t) theme];
+}
+} // namespace
+
 juce::var faceValue()
 {
     auto& face = source();
     if (!face.themes)
         face.themes = parseThemes();
-    const auto theme = tokens::currentTheme();
-    if (theme < 0 || theme > 2)
-        return (*face.themes)[1];
-    return (*face.themes)[(std::size_t) theme];
+    return currentOf (*face.themes);
+}
+
+juce::var descriptionValue (const juce::String& name)
+{
+    auto& face = source();
+    auto found = face.alone.find (name);
+    if (found == face.alone.end())
+    {
+        std::array<juce::var, 3> themes;
+        const auto parsed = parseDescription (name);
+        for (int index = 0; index < 3; ++index)
+            if (const auto section = parsed[juce::Identifier (tokens::themeId (index))]; section.isObject())
+                themes[(std::size_t) index] = section;
+        found = face.alone.emplace (name, std::move (themes)).first;
+    }
+    return currentOf (found->second);
 }
 
 namespace

@@ -22,6 +22,10 @@ const char* faceResource (const char* name, int& size);
     description is missing or malformed. */
 juce::var faceValue();
 
+/** The current theme's section of one description of the face source, read alone, parsed on
+    first use: for a description whose keys the merged faceValue gives to an earlier one. */
+juce::var descriptionValue (const juce::String& name);
+
 /** The text style's font: the interface font below weight 700 (medium from 500), the bold
     application font from 700, the embedded display or serif face by family ("Serif" wins), at
     "size" with letter spacing as kerning. */

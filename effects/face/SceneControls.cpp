@@ -1,5 +1,7 @@
 #include "effects/face/SceneControls.h"
 
+#include "plugin/drawing/FaceSupport.h"
+
 namespace corvane::drawing
 {
 void SceneControls::addKnobs (Canvas& canvas, SceneFunction scene, juce::AudioProcessorValueTreeState& tree,
@@ -54,17 +56,15 @@ Target* SceneControls::findTarget (const juce::String& label) const
 
 float faceScale (juce::Point<int> editorSize, juce::Point<float> design, float largestWidth)
 {
-    return juce::jmin ((float) editorSize.x / design.x, (float) editorSize.y / design.y,
-                       largestWidth / design.x);
+    return placeFace (editorSize, design, largestWidth).scale;
 }
 
 void fitFace (juce::Component& canvas, juce::Point<int> editorSize, juce::Point<float> design,
               float largestWidth)
 {
-    const float s = faceScale (editorSize, design, largestWidth);
-    const int x = juce::roundToInt (((float) editorSize.x - design.x * s) / 2.0f);
-    const int y = juce::roundToInt (((float) editorSize.y - design.y * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+    const auto placed = placeFace (editorSize, design, largestWidth);
+    canvas.setTransform (juce::AffineTransform::scale (placed.scale)
+                             .translated ((float) placed.origin.x, (float) placed.origin.y));
 }
 
 juce::StringArray whenParameters (const juce::var& theme)

@@ -1,6 +1,7 @@
 #include "effects/tremolo/TremoloEngine.h"
 
 #include "dsp/modulation/RaisedCosine.h"
+#include "dsp/modulation/SplitMix.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -21,21 +22,11 @@ double fraction (double value) noexcept
     return value - std::floor (value);
 }
 
-/** SplitMix64 (Steele, Lea and Flood), one step from `state`, as a double in 0 .. below 1. */
-double splitMix (std::uint64_t state) noexcept
-{
-    std::uint64_t z = state + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    z ^= z >> 31;
-    return (double) (z >> 11) * 0x1.0p-53;
-}
-
 /** shapeValue of a cycle fraction f in 0 .. below 1 that the bias has already bent. */
 double shapeOfBent (double f, std::uint64_t seed, int shape) noexcept
 {
     if (shape == 4)
-        return splitMix (seed); // one value a cycle: the bend has nothing to move
+        return dsp::splitMixUnit (seed); // one value a cycle: the bend has nothing to move
     switch (shape)
     {
         case 1:

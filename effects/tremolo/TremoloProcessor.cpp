@@ -161,11 +161,6 @@ bool Processor::hasEditor() const
 
 Processor::Presets Processor::buildPresets()
 {
-    int size = 0;
-    const char* main = findResource ("presets_json", size);
-    auto result = presets::makeProductPresets (*this, parameterState(), "Tremolo",
-                                               juce::String::fromUTF8 (main, size), &findResource);
-    result.library->select (0);
-    return result;
+    return presets::makeEmbeddedProductPresets (*this, parameterState(), "Tremolo", &findResource);
 }
 } // namespace corvane::tremolo

@@ -96,19 +96,30 @@ void BackdropCache::paintPixelAligned (juce::Graphics& g, juce::Component& compo
                         juce::String (py, 2);
     if (wanted != alignedKey || !alignedImage.isValid())
     {
-        alignedImage = juce::Image (juce::Image::ARGB, (int) std::ceil (s * area.getWidth() + px) + 1,
+        alignedImage = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB,
+                                    (int) std::ceil (s * area.getWidth() + px) + 1,
                                     (int) std::ceil (s * area.getHeight() + py) + 1, true);
         juce::Graphics ig (alignedImage);
         ig.addTransform (
             juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (s).translated (px, py));
         painter (ig);
         alignedKey = wanted;
+        alignedScale = s;
+        alignedOffset = { px, py };
         ++renders;
     }
+    drawAligned (g, area.getTopLeft());
+}
 
+void BackdropCache::drawAligned (juce::Graphics& g, juce::Point<float> origin) const
+{
+    if (!alignedImage.isValid())
+        return;
+    const auto s = alignedScale;
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (alignedImage, juce::AffineTransform::scale (1.0f / s).translated (
-                                              area.getX() - px / s, area.getY() - py / s));
+    g.drawImageTransformed (
+        alignedImage, juce::AffineTransform::scale (1.0f / s).translated (origin.x - alignedOffset.x / s,
+                                                                          origin.y - alignedOffset.y / s));
 }
 } // namespace corvane::drawing

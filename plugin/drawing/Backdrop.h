@@ -18,10 +18,20 @@ public:
                             juce::Rectangle<float> area, const std::function<void (juce::Graphics&)>& painter,
                             const juce::AffineTransform& transform);
 
+    /** Draws the last aligned image with its area's top-left corner at origin, as
+        paintPixelAligned does; nothing before the first. */
+    void drawAligned (juce::Graphics& g, juce::Point<float> origin) const;
+
+    /** The painter covers its whole area with opaque paint, so the aligned image can be RGB and
+        drawn without blending. */
+    bool opaque = false;
+
     juce::Image image;
     juce::String key;
     juce::Image alignedImage;
     juce::String alignedKey;
-    int renders = 0; ///< images rendered so far, either form
+    float alignedScale = 1.0f;
+    juce::Point<float> alignedOffset; ///< the device-pixel fraction the image was shifted by
+    int renders = 0;                  ///< images rendered so far, either form
 };
 } // namespace corvane::drawing

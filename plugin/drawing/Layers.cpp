@@ -60,12 +60,17 @@ juce::Point<float> positionFractions (const juce::String& position)
     return { fraction (tokens[0]), fraction (tokens[1]) };
 }
 
+std::unique_ptr<juce::Drawable> drawableOf (const Resource& data)
+{
+    if (data.empty())
+        return nullptr;
+    const auto xml = juce::parseXML (data.text());
+    return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
+}
+
 void paintSvgArt (juce::Graphics& g, const Scene& scene, const juce::var& layer, const Resource& data)
 {
-    const auto xml = juce::parseXML (data.text());
-    if (xml == nullptr)
-        return;
-    const auto drawable = juce::Drawable::createFromSVG (*xml);
+    const auto drawable = drawableOf (data);
     if (drawable == nullptr)
         return;
 
@@ -210,6 +215,11 @@ void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& laye
         paintSvgArt (g, scene, layer, data);
     else
         paintBitmapArt (g, layer, data);
+}
+
+std::unique_ptr<juce::Drawable> loadSvg (const Scene& scene, const juce::String& fileName)
+{
+    return drawableOf (resourceData (scene, fileName));
 }
 
 juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fileName)

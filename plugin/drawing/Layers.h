@@ -13,6 +13,9 @@ void paintLayers (juce::Graphics& g, const Scene& scene, const juce::var& theme,
 /** Draws an embedded bitmap (clip, fit, position, mask) or SVG art layer. */
 void paintArtLayer (juce::Graphics& g, const Scene& scene, const juce::var& layer);
 
+/** An embedded SVG file as a drawable; null when it is missing or no valid SVG. */
+std::unique_ptr<juce::Drawable> loadSvg (const Scene& scene, const juce::String& fileName);
+
 /** The "viewBox" of an embedded SVG file, or (0, 0, 1, 1). */
 juce::Rectangle<float> parseViewBox (const Scene& scene, const juce::String& fileName);
 

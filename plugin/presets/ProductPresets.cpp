@@ -23,4 +23,14 @@ ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioP
     return buildProductPresets (state, plugin::parametersWithoutBypass (processor), product,
                                 mainList.toRawUTF8(), lookup);
 }
+ProductPresets makeEmbeddedProductPresets (juce::AudioProcessor& processor,
+                                           juce::AudioProcessorValueTreeState& state,
+                                           const juce::String& product, const ResourceLookup& lookup)
+{
+    int size = 0;
+    const char* main = lookup ("presets_json", size);
+    auto result = makeProductPresets (processor, state, product, juce::String::fromUTF8 (main, size), lookup);
+    result.library->select (0);
+    return result;
+}
 } // namespace corvane::presets

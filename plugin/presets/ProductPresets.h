@@ -25,4 +25,9 @@ ProductPresets buildProductPresets (juce::AudioProcessorValueTreeState& state, s
 ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
                                    const juce::String& product, const juce::String& mainList,
                                    const ResourceLookup& lookup);
+/** makeProductPresets with the main list the product embeds as "presets_json", its first preset
+    selected (not applied). Message thread. */
+ProductPresets makeEmbeddedProductPresets (juce::AudioProcessor& processor,
+                                           juce::AudioProcessorValueTreeState& state,
+                                           const juce::String& product, const ResourceLookup& lookup);
 } // namespace corvane::presets

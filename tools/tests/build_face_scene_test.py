@@ -92,7 +92,8 @@ class DisplayDescription(unittest.TestCase):
                     "box\tswing.thumb\t1153.875\t545\t12\t16\n"
                     "box\tswing.thumb\t1153.875\t546\t14\t14\tthemes=dorvik,dorvik-dark\n"
                     "boxes\tdots.boxes\t597\t543\t29\t38\nboxes\tdots.boxes\t626\t543\t29\t38\n"
-                    "ink\tbar\t--value-arc\nstyle\truler\t16\t500\t--text\t0\nnumber\tswing.grooveRadius\t999\n")
+                    "ink\tbar\t--value-arc\nstyle\truler\t16\t500\t--text\t0\nnumber\tswing.grooveRadius\t999\n"
+                    "string\tmark\tassets/mark-dark.svg\nstring\tmark\tassets/mark-light.svg\tthemes=dorvik\n")
         run(self.table, self.output)
         with open(os.path.join(self.output, "displays.json"), encoding="utf-8") as f:
             displays = json.load(f)
@@ -104,6 +105,18 @@ class DisplayDescription(unittest.TestCase):
         self.assertEqual(displays["dark"]["ruler"], {"size": 16.0, "weight": 500, "fill": [230, 233, 236, 255],
                                                      "spacing": 0.0})
         self.assertEqual(displays["dark"]["swing"]["grooveRadius"], 999)
+        self.assertEqual(displays["dark"]["mark"], "assets/mark-dark.svg")
+        self.assertEqual(displays["dorvik"]["mark"], "assets/mark-light.svg")
+
+    def test_a_display_keeps_its_selector(self):
+        shutil.copy(TABLE, self.table)
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("display\tmeters\t1124\t843\t104\t162\t0,0,104,162\tselector=.ph-meters\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "scene.json"), encoding="utf-8") as f:
+            scene = json.load(f)
+        for theme in THEMES:
+            self.assertEqual(scene["themes"][theme]["displays"][-1]["selector"], ".ph-meters")
 
     def test_a_table_without_display_rows_writes_no_description(self):
         run(TABLE, self.output)
@@ -189,11 +202,73 @@ class LibraryFormat(unittest.TestCase):
         self.assertEqual((surface["sliderStyle"]["thumb"], surface["sliderStyle"]["height"]), (30.0, 14.0))
         self.assertEqual([item["bounds"] for item in surface["bars"]["items"]], [[10, 20, 5, 30], [20, 20, 5, 30]])
 
+    def library_face(self, rows):
+        table = os.path.join(self.folder, "rows.tsv")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("format\tlibrary\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--text\t9\t8\t7\n" + rows)
+        run(table, self.output)
+        with open(os.path.join(self.output, "paint.json"), encoding="utf-8") as paint, \
+                open(os.path.join(self.output, "scene.json"), encoding="utf-8") as texts:
+            return json.load(paint)["dark"], json.load(texts)["dark"]
+
+    def test_slots_styles_and_state_variants_of_a_product_painted_face(self):
+        paint, texts = self.library_face(
+            "surface\t0\t0\t0\t10\t10\t--panel\t0\n"
+            "slot\t1\t5\t6\t70\t80\tgraph\n"
+            "surface\t0\t0\t0\t10\t10\t--text\t0\treplaces=lowcut:1:0\n"
+            "graph\t1,0,0,1,5,6\n"
+            "graphstyle\tgrid\t-\t--text\t1.5\t0.8\t1\t0.5\tnone\tsize=12\n"
+            "spherestops\tleft\t--text:0\t--panel:1:0.25\n"
+            "sliderstyle\t--text\t--panel\t--text\t--panel\t22\t3\t8\n"
+            "slider\te.parameter.mix.control\t0\t0\t24\t100\t0.5\t--text\tvertical\n"
+            "text\t2\t0\t0\t10\t10\tHall\t--panel\t12\t400\trecolour=algorithm:0:--text\n"
+            "target\te.parameter.mix.control\tMix\t0\t0\t24\t100\ttype=range\n")
+        self.assertEqual((paint["layers"][1]["kind"], paint["layers"][1]["name"], paint["layers"][1]["bounds"]), ("slot", "graph", [5, 6, 70, 80]))
+        self.assertEqual(len(paint["layers"]), 2)  # the replacement is no layer of its own
+        self.assertEqual(paint["variants"]["lowcut"]["1"]["0"]["background"]["role"], "--text")
+        self.assertEqual(paint["graph"]["transform"], [1, 0, 0, 1, 5, 6])
+        grid = paint["graph"]["styles"]["grid"]
+        self.assertEqual((grid["fill"], grid["stroke"]["role"], grid["strokeWidth"], grid["size"]),
+                         (None, "--text", 1.5, 12))
+        self.assertEqual([(s["offset"], s["ink"].get("alpha")) for s in paint["graph"]["styles"]["spheres"]["left"]],
+                         [(0, None), (1, 0.25)])
+        self.assertEqual((paint["sliderStyle"]["thumb"], paint["sliderStyle"]["height"]), (22, 8))
+        self.assertTrue(paint["sliders"][0]["vertical"])
+        self.assertEqual(texts["textVariants"], {"algorithm": {"0": {"0": "rgb(9, 8, 7)"}}})
+        self.assertEqual(texts["targets"][0]["type"], "range")
+    def test_one_picture_for_every_theme_and_texts_naming_a_parameter_and_font(self):
+        table = os.path.join(self.folder, "indexed.tsv")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("format\tlibrary\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--lit\t200\t100\t50\n"
+                    "surface\t0\t0\t0\t10\t10\t--panel\t0\n"
+                    "surface\t1\t20\t0\t10\t10\t--panel\t0\n"
+                    "surface\t1\t20\t0\t10\t10\t--lit\t0\treplaces=shape:2:1\n"
+                    "picture\t2\t0\t0\t40\t40\tfield\t--panel\t--lit\tfile=indexedfield.png\n"
+                    "text\t3\t0\t0\t10\t10\tSine\t--panel\t12\t400\tparameter=p.parameter.shape.control"
+                    "\tfamily=Noto Serif\n"
+                    "text\t3\t0\t0\t10\t10\tSine\t--lit\t12\t400\trecolour=byp:1:0\n")
+        run(table, self.output)
+        with open(os.path.join(self.output, "paint.json"), encoding="utf-8") as paint, \
+                open(os.path.join(self.output, "scene.json"), encoding="utf-8") as texts:
+            paint, texts = json.load(paint), json.load(texts)
+        self.assertEqual(sorted(os.listdir(self.output)),
+                         ["indexedfield.png", "logodark.svg", "logolight.svg",
+                          "paint.json", "scene.json"])
+        for theme in THEMES:
+            self.assertEqual(len(paint[theme]["layers"]), 3, theme)
+            self.assertEqual(paint[theme]["variants"]["shape"]["2"]["1"]["background"]["role"], "--lit", theme)
+            self.assertEqual(paint[theme]["layers"][2]["file"], "indexedfield.png", theme)
+            self.assertEqual(texts[theme]["textVariants"], {"byp": {"1": {"0": "rgb(200, 100, 50)"}}}, theme)
+            self.assertEqual([t["parameter"] for t in texts[theme]["texts"]], ["p.parameter.shape.control"])
+            self.assertEqual(texts[theme]["texts"][0]["font"], "Noto Serif", theme)
+
     def test_malformed_library_rows_are_refused_by_line(self):
         for rows, reason in [("format\tother\n", "unknown format other"),
                              ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:0\n", "broken.tsv:3: variant cat:0"),
                              ("variant\tcat\t0\t0\t10\t10\nsurface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:-1\n",
                               "broken.tsv:4: variant cat:-1"),
+                             ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:1:2:3\n",
+                              "broken.tsv:3: variant cat:1:2:3 needs KEY:N"),
                              ("meter\t0\t0\t10\n", "meter row needs 6 fields")]:
             result = self.refusal(rows)
             self.assertEqual(result.returncode, 1, rows)

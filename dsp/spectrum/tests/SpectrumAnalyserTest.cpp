@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <thread>
 #include <vector>
@@ -136,7 +137,10 @@ TEST (SpectrumAnalyser, TheWindowHoldsTheNewestSamplesWhereverBlocksWrapTheRing)
     // only its newest part.
     std::mt19937 random (5);
     std::uniform_real_distribution<float> amplitude (-1.0f, 1.0f);
-    std::vector<float> left (3 * 64 + 200), right (left.size());
+    const std::initializer_list<std::size_t> blocks { 7u, 30u, 64u, 1u, 33u, 100u, 165u };
+    // As long as all the blocks together, so no block reads past the end.
+    std::vector<float> left (std::accumulate (blocks.begin(), blocks.end(), std::size_t { 0 })),
+        right (left.size());
     for (std::size_t i = 0; i < left.size(); ++i)
     {
         left[i] = amplitude (random);
@@ -154,7 +158,7 @@ TEST (SpectrumAnalyser, TheWindowHoldsTheNewestSamplesWhereverBlocksWrapTheRing)
         analyser.prepare (48000.0);
         std::vector<float> averaged;
         std::size_t at = 0;
-        for (const std::size_t block : { 7u, 30u, 64u, 1u, 33u, 100u, 165u })
+        for (const std::size_t block : blocks)
         {
             const float* channels[] = { c.rightOnly ? nullptr : left.data() + at, right.data() + at };
             analyser.pushSamples (channels, c.stereo ? 2 : 1, (int) block);
@@ -213,29 +217,30 @@ TEST (SpectrumAnalyser, NarrowLowBandsInterpolateAndWideHighBandsTakeTheirLoudes
     EXPECT_GT (std::abs (centreOf (bandCount - 1) - 1670.0), 10.0);
 }
 
-TEST (SpectrumAnalyser, BandsFallAtMostThirtyTwoDecibelsPerSecondOfElapsedTime)
+TEST (SpectrumAnalyser, BandsFallAtMostTheFallRateTimesTheElapsedTime)
 {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
     {
-        double elapsed;
+        double elapsed, fallRate; // a fall rate of 0 leaves the default, 32 dB per second
         float expectedDb;
     };
-    const Case cases[] = { { 0.5, -16.0f },
-                           { 0.0, 0.0f },
-                           { -1.0, 0.0f },
-                           { 10.0, -120.0f },
-                           { std::numeric_limits<double>::quiet_NaN(), 0.0f } };
+    const Case cases[] = { { 0.5, 0.0, -16.0f },   { 0.0, 0.0, 0.0f },  { -1.0, 0.0, 0.0f },
+                           { 10.0, 0.0, -120.0f }, { nan, 0.0, 0.0f },  { 0.5, 120.0, -60.0f },
+                           { 0.5, 8.0, -4.0f },    { 0.5, -5.0, 0.0f }, { 0.5, nan, 0.0f } };
     const double f = binCentre (48000.0, 4096, 300);
     for (const auto& c : cases)
     {
         SpectrumAnalyser analyser (4096);
+        if (c.fallRate != 0.0)
+            analyser.setFallRate (c.fallRate);
         analyser.prepare (48000.0);
         pushMono (analyser, sine (f, 48000.0, 4096));
         float band = 0.0f;
         ASSERT_TRUE (analyser.computeMagnitudes (&band, 1, { f / 1.01, f * 1.01 }, 0.0));
         pushMono (analyser, std::vector<float> (4096, 0.0f));
         ASSERT_TRUE (analyser.computeMagnitudes (&band, 1, { f / 1.01, f * 1.01 }, c.elapsed));
-        EXPECT_NEAR (band, c.expectedDb, 0.05) << c.elapsed;
+        EXPECT_NEAR (band, c.expectedDb, 0.05) << c.elapsed << " s at " << c.fallRate;
     }
 }
 

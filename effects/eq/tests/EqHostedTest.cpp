@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace corvane::eq::testing
 {
@@ -17,6 +19,33 @@ using corvane::testing::expectRefusedStatesChangeNothing;
 using corvane::testing::expectSameParameters;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+
+TEST (EqHosted, TheFaceOpensAtItsSizeAndClosesWhileAudioRuns)
+{
+    auto eq = loadEq (sampleRate, blockSize);
+    ASSERT_NE (eq, nullptr);
+    ASSERT_TRUE (eq->hasEditor());
+    std::atomic<bool> stop { false };
+    std::thread audio (
+        [&]
+        {
+            std::vector<float> left (blockSize, 0.25f), right (blockSize, -0.25f);
+            while (!stop)
+                render (*eq, left, right, blockSize);
+        });
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (eq->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+        juce::Image image (juce::Image::ARGB, 1050, 700, true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+    stop = true;
+    audio.join();
+}
 
 TEST (EqHosted, ParametersAsTheHostSeesThem)
 {

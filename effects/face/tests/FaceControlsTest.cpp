@@ -122,6 +122,23 @@ TEST_F (FaceControlsTest, DoubleClickAndAltClickReturnToTheDefault)
     }
 }
 
+TEST (FaceControlIds, ASecondControlOfAParameterNamesTheSameParameter)
+{
+    const struct
+    {
+        const char* control;
+        const char* parameter;
+    } cases[] = {
+        { "chorus.parameter.mix.control", "mix" },
+        { "chorus.parameter.mix.master.control", "mix" },
+        { "chorus.parameter.master.control", "master" },
+        { "chorus.parameter.mix", "mix" },
+        { "chorus.region.hero", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (drawing::faceParameterId (c.control), c.parameter) << c.control;
+}
+
 TEST_F (FaceControlsTest, DisabledTargetsKeepTextLabelsAndStillClick)
 {
     DrawingTarget text (

@@ -89,6 +89,34 @@ TEST (FaceLibraryScenes, TheFaceReadsEveryMemberOfBothGeneratedScenesInEveryThem
     }
 }
 
+TEST (FaceLibraryScenes, ADescriptionReadAloneKeepsTheKeysTheMergedFaceTakesFromTheOther)
+{
+    ThemeGuard guard;
+    installGeneratedFace();
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        tokens::setTheme (theme);
+        // Both scenes hold "knobs": merged, the surfaces' records with the pointer's ink win.
+        EXPECT_TRUE (at (faceValue()["knobs"], 0)["pointer"].hasProperty ("role"));
+        const auto texts = descriptionValue ("scene_json");
+        EXPECT_TRUE (at (texts["knobs"], 0)["pointer"].hasProperty ("width"));
+        EXPECT_FALSE (texts.hasProperty ("layers"));
+        EXPECT_EQ (texts["texts"].size(), faceValue()["texts"].size());
+        EXPECT_TRUE (descriptionValue ("missing_json").isVoid());
+    }
+    // A new source forgets what the old one read.
+    setFaceSource (faceLibraryResource, {});
+    EXPECT_TRUE (descriptionValue ("scene_json").isObject());
+    setFaceSource (
+        [] (const char*, int& size) -> const char*
+        {
+            size = 0;
+            return nullptr;
+        },
+        {});
+    EXPECT_TRUE (descriptionValue ("scene_json").isVoid());
+}
+
 TEST (FaceLibraryScenes, TheKnobPainterDrawsAGeneratedKnobRecord)
 {
     ThemeGuard guard;

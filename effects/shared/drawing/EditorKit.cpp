@@ -2,6 +2,7 @@
 
 #include "design/kit/StyleContext.h"
 #include "design/tokens/TokenLookup.h"
+#include "effects/face/FaceConstruction.h"
 #include "effects/face/FaceValue.h"
 #include "plugin/Base.h"
 #include "plugin/drawing/ParameterRoutines.h"
@@ -34,11 +35,7 @@ juce::Rectangle<int> kitBounds (const juce::var& rect)
 
 std::unique_ptr<juce::Component> makeRegion (const juce::var& regionEntry)
 {
-    auto region = std::make_unique<juce::Component>();
-    region->setComponentID (regionEntry["id"].toString());
-    region->setInterceptsMouseClicks (false, false);
-    region->setBounds (kitBounds (regionEntry["bounds"]));
-    return region;
+    return makeRegionMarker (regionEntry);
 }
 
 std::unique_ptr<juce::TextEditor> makeSearchField (const juce::var& targetEntry, const juce::String& prefix,

@@ -1,19 +1,10 @@
 #pragma once
 
 #include "effects/tremolo/TremoloProcessor.h"
+#include "testing/ProcessorBlocks.h"
 
 namespace corvane::tremolo::testvalues
 {
-/** A parameter's value in its own units. */
-inline float plainValue (Processor& processor, const juce::String& id)
-{
-    return processor.parameterState().getRawParameterValue (id)->load();
-}
-
-/** Sets a parameter in its own units, as a host would, without a gesture. */
-inline void setPlain (Processor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using corvane::testing::plainValue;
+using corvane::testing::setPlain;
 } // namespace corvane::tremolo::testvalues

@@ -90,9 +90,16 @@ juce::Colour over (juce::Colour base, juce::Colour top, float alpha)
     return base.interpolatedWith (top.withAlpha (1.0f), alpha);
 }
 
+/** The displays' palette, installed here so a test that opens no editor reads it too. */
+juce::var palette()
+{
+    drawing::setFaceSource (&imagerResource, { "displays_json" });
+    return drawing::faceValue();
+}
+
 juce::Colour paletteInk (const char* key)
 {
-    const auto v = drawing::faceValue()[key];
+    const auto v = palette()[key];
     return juce::Colour ((juce::uint8) (int) v[0], (juce::uint8) (int) v[1], (juce::uint8) (int) v[2]);
 }
 
@@ -103,7 +110,7 @@ juce::Image paintDisplay (Paint paint, const DisplayState& state)
     juce::Image image (juce::Image::ARGB, 1536, 1024, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colours::black);
-    paint (g, drawing::faceValue(), state);
+    paint (g, palette(), state);
     return image;
 }
 

@@ -1,0 +1,31 @@
+#include "effects/chorus/ChorusResources.h"
+
+#include <cstring>
+
+namespace corvane::chorus
+{
+namespace resources
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+namespace lists
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+namespace face
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
+const char* findResource (const char* name, int& size)
+{
+    if (const auto* data = resources::getNamedResource (name, size))
+        return data;
+    return face::getNamedResource (name, size);
+}
+
+const char* presetListResource (const char* name, int& size)
+{
+    return lists::getNamedResource (name, size);
+}
+} // namespace corvane::chorus

@@ -1,0 +1,395 @@
+#include "effects/flanger/FlangerEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::flanger
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+constexpr double pi = 3.141592653589793;
+
+void clampFinite (double& value, double fallback, double low, double high) noexcept
+{
+    if (!std::isfinite (value))
+        value = fallback;
+    value = std::clamp (value, low, high);
+}
+
+/** The fraction of a phase in 0 .. 2, as x - floor(x) but without the call. */
+double wrap (double x) noexcept
+{
+    return x >= 1.0 ? x - 1.0 : x;
+}
+
+void step (double& value, double target, double coefficient) noexcept
+{
+    value += (target - value) * coefficient;
+}
+
+std::uint32_t xorshift (std::uint32_t x) noexcept
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+} // namespace
+
+void sanitise (Settings& s) noexcept
+{
+    const Settings d;
+    clampFinite (s.rate, d.rate, 0.02, 10.0);
+    clampFinite (s.depth, d.depth, 0.0, 1.0);
+    clampFinite (s.manual, d.manual, 0.1, 10.0);
+    clampFinite (s.feedback, d.feedback, -0.95, 0.95);
+    clampFinite (s.mix, d.mix, 0.0, 1.0);
+    clampFinite (s.output, d.output, -18.0, 6.0);
+    clampFinite (s.phase, d.phase, 0.0, 360.0);
+    clampFinite (s.width, d.width, 0.0, 2.0);
+    clampFinite (s.lowCut, d.lowCut, 0.0, 1000.0);
+    clampFinite (s.highCut, d.highCut, 500.0, 20000.0);
+    clampFinite (s.tempo, d.tempo, 30.0, 300.0);
+    clampFinite (s.stereoOffset, d.stereoOffset, -1.0, 1.0);
+    clampFinite (s.spread, d.spread, 0.0, 1.0);
+    s.division = std::clamp (s.division, 0, 4);
+    s.shape = std::clamp (s.shape, 0, 1);
+    s.variant = std::clamp (s.variant, 0, 2);
+    s.voicing = std::clamp (s.voicing, 0, 2);
+    s.stages = std::clamp (s.stages, 2, 8);
+    s.stereoMode = std::clamp (s.stereoMode, 0, 2);
+    s.waveExtra = std::clamp (s.waveExtra, 0, 3);
+}
+
+Voicing voicingOf (int voicing) noexcept
+{
+    if (voicing == 0)
+        return { 0.5, 0.5 };
+    if (voicing == 2)
+        return { 1.25, 1.4 };
+    return { 1.0, 1.0 };
+}
+
+double syncedRate (double tempo, int division) noexcept
+{
+    static constexpr double beats[] = { 0.5, 1.0, 2.0, 4.0, 8.0 };
+    return tempo / (60.0 * beats[std::clamp (division, 0, 4)]);
+}
+
+double sanitisedRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+}
+
+int dryDelayOf (double sampleRate) noexcept
+{
+    return (int) std::lround (sampleRate * 0.005);
+}
+
+double modulatedDelay (double baseMs, double depth, double lfo, double sampleRate) noexcept
+{
+    return std::max (
+        (std::max (baseMs - 1000.0 / sampleRate, 0.0) * depth * lfo + baseMs) * sampleRate / 1000.0, 1.0);
+}
+
+double cornerCoefficient (double corner, double sampleRate) noexcept
+{
+    const double t = std::tan (pi * std::min (0.45 * sampleRate, corner) / sampleRate);
+    return (1.0 - t) / (1.0 + t);
+}
+
+Engine::Engine() noexcept = default;
+
+void Engine::setParameters (Settings& settings) noexcept
+{
+    sanitise (settings);
+    settled = settled && tieSettings (settings) == tieSettings (target);
+    target = settings;
+    goal = blendTargets();
+    goalRate = target.sync ? syncedRate (target.tempo, target.division) : target.rate;
+}
+
+void Engine::prepare (double sampleRate, int)
+{
+    rate = sanitisedRate (sampleRate);
+    dryDelaySamples = dryDelayOf (rate);
+    smoother = 1.0 - std::exp (-1.0 / (rate * 0.02));
+    extraSmoother = 1.0 - std::exp (-1.0 / (rate * 0.004));
+    tapeCoefficient = 1.0 - std::exp (-twoPi * 6000.0 / rate);
+    const auto length = (size_t) std::ceil (rate * 0.021) + 4;
+    for (auto& line : lines)
+        line.assign (length, 0.0);
+    for (auto& line : dryLines)
+        line.assign ((size_t) dryDelaySamples + 1, 0.0);
+    reset();
+}
+
+Engine::Blends Engine::blendTargets() const noexcept
+{
+    const auto voicing = voicingOf (target.voicing);
+    Blends b;
+    b.throughZero = target.throughZero ? 1.0 : 0.0;
+    b.polarity = target.invert ? -1.0 : 1.0;
+    b.shape = (double) target.shape;
+    b.depth = voicing.depth;
+    b.feedback = voicing.feedback;
+    b.mono = target.stereoMode == 0 ? 1.0 : 0.0;
+    b.cross = target.stereoMode == 2 ? 1.0 : 0.0;
+    b.extra = target.waveExtra > 0 ? 1.0 : 0.0;
+    b.tape = target.variant == 1 ? 1.0 : 0.0;
+    b.multi = target.variant == 2 ? 1.0 : 0.0;
+    return b;
+}
+
+void Engine::reset() noexcept
+{
+    for (auto* group : { &lines, &dryLines })
+        for (auto& line : *group)
+            std::fill (line.begin(), line.end(), 0.0);
+    writeIndex = dryIndex = 0;
+    for (auto& c : channels)
+    {
+        const double extra = c.extra;
+        c = {};
+        c.extra = extra;
+    }
+    channels[0].random = 2463534242u;
+    channels[1].random = 1013904223u;
+    peaks = {};
+    lfoPhase = tapeClock = 0.0;
+    smoothed = target;
+    smoothed.rate = goalRate;
+    blends = goal;
+    blends.compensation = 1.0;
+    settled = false;
+}
+
+void Engine::smooth (Settings& s, Blends& b) const noexcept
+{
+    const double k = smoother;
+    step (s.rate, goalRate, k);
+    step (s.depth, target.depth, k);
+    step (s.manual, target.manual, k);
+    step (s.feedback, target.feedback, k);
+    step (s.mix, target.mix, k);
+    step (s.output, target.output, k);
+    step (s.phase, target.phase, k);
+    step (s.width, target.width, k);
+    step (s.lowCut, target.lowCut, k);
+    step (s.highCut, target.highCut, k);
+    step (s.stereoOffset, target.stereoOffset, k);
+    step (s.spread, target.spread, k);
+
+    step (b.throughZero, goal.throughZero, k);
+    step (b.polarity, goal.polarity, k);
+    step (b.shape, goal.shape, k);
+    step (b.depth, goal.depth, k);
+    step (b.feedback, goal.feedback, k);
+    step (b.mono, goal.mono, k);
+    step (b.cross, goal.cross, k);
+    step (b.extra, goal.extra, k);
+    step (b.tape, goal.tape, k);
+    step (b.multi, goal.multi, k);
+
+    const double fbEff = std::clamp (s.feedback * b.feedback, -0.95, 0.95);
+    const double compensationTarget =
+        target.autoGain ? 1.0 / std::sqrt (s.mix / (1.0 - fbEff * fbEff) + (1.0 - s.mix)) : 1.0;
+    step (b.compensation, compensationTarget, k);
+}
+
+bool Engine::smoothingHasSettled() const noexcept
+{
+    auto s = smoothed;
+    auto b = blends;
+    smooth (s, b);
+    return tieSmoothed (s) == tieSmoothed (smoothed) && tieBlends (b) == tieBlends (blends);
+}
+
+void Engine::updateFilters() noexcept
+{
+    if (smoothed.lowCut != filteredLowCut)
+    {
+        filteredLowCut = smoothed.lowCut;
+        aHigh = cornerCoefficient (filteredLowCut, rate);
+    }
+    if (smoothed.highCut != filteredHighCut)
+    {
+        filteredHighCut = smoothed.highCut;
+        aLow = cornerCoefficient (filteredHighCut, rate);
+    }
+}
+
+double Engine::lfoAt (double p) const noexcept
+{
+    const double s = std::sin (twoPi * p);
+    const double t = 1.0 - 4.0 * std::abs (p - 0.5);
+    return s + (t - s) * blends.shape;
+}
+
+double Engine::readTap (int channel, double delay) const noexcept
+{
+    const auto& line = lines[(size_t) (channel & 1)];
+    const int length = (int) line.size();
+    if (length == 0)
+        return 0.0;
+    double q = (double) writeIndex - delay;
+    if (q < 0.0)
+        q += length;
+    const int i = (int) q;
+    const int next = i + 1 == length ? 0 : i + 1;
+    const double a = line[(size_t) i];
+    return a + (line[(size_t) next] - a) * (q - i);
+}
+
+void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
+{
+    if (left == nullptr || lines[0].empty())
+        return;
+    peaks = {};
+    const int length = (int) lines[0].size();
+    const int dryLength = (int) dryLines[0].size();
+    const double maxDelay = (double) (length - 3);
+    double gainDb = smoothed.output, gain = std::pow (10.0, gainDb / 20.0);
+
+    for (int n = 0; n < count; ++n)
+    {
+        if (!settled)
+            smooth (smoothed, blends);
+        if (target.waveExtra > 0)
+            rememberedExtra = target.waveExtra;
+        const double fbEff = std::clamp (smoothed.feedback * blends.feedback, -0.95, 0.95);
+        const double depthEff = std::min (smoothed.depth * blends.depth, 1.0);
+        const double mix = smoothed.mix;
+
+        const bool tape = blends.tape > 0.0 || target.variant == 1;
+        const bool multi = blends.multi > 0.0 || target.variant == 2;
+        const bool extra = blends.extra > 0.0 || target.waveExtra > 0;
+
+        double wow = 0.0;
+        if (tape)
+        {
+            tapeClock += 1.0 / rate;
+            if (tapeClock >= 10.0)
+                tapeClock -= 10.0;
+            wow = (0.03 * std::sin (twoPi * 6.5 * tapeClock + 1.3) +
+                   0.15 * std::sin (twoPi * 0.6 * tapeClock)) *
+                  blends.tape;
+        }
+
+        const float inL = left[n];
+        const double xL = std::isfinite (inL) ? (double) inL : 0.0;
+        double xR = xL;
+        if (right != nullptr)
+        {
+            const float inR = right[n];
+            xR = std::isfinite (inR) ? (double) inR : 0.0;
+        }
+        updateFilters();
+
+        const double x[2] = { xL, xR };
+        double dry[2], wet[2], fb[2], in[2];
+        const int dryRead = dryIndex + 1 == dryLength ? 0 : dryIndex + 1;
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& ch = channels[(size_t) c];
+            auto& dryLine = dryLines[(size_t) c];
+            dryLine[(size_t) dryIndex] = x[c];
+            dry[c] = dryLine[(size_t) dryRead];
+
+            const double p = wrap (lfoPhase + (c == 0 ? 0.0 : smoothed.phase / 360.0));
+            double lfo = lfoAt (p);
+            if (extra)
+            {
+                if (p < ch.previousPhase)
+                {
+                    ch.random = xorshift (ch.random);
+                    ch.held = (double) ch.random * 4.656612873077393e-10 - 1.0; // 2^-31
+                }
+                const double e = rememberedExtra == 1   ? (p < 0.5 ? 1.0 : -1.0)
+                                 : rememberedExtra == 2 ? 2.0 * p - 1.0
+                                                        : ch.held;
+                step (ch.extra, e, extraSmoother);
+                lfo += (ch.extra - lfo) * blends.extra;
+            }
+            ch.previousPhase = p;
+
+            const double base =
+                (c == 0 ? 1.0 - 0.5 * smoothed.stereoOffset : 1.0 + 0.5 * smoothed.stereoOffset) *
+                smoothed.manual;
+            double d = modulatedDelay (base, depthEff, lfo, rate);
+            if (tape)
+                d = std::max (d + rate * wow / 1000.0, 1.0);
+            d = std::min (d, maxDelay);
+            const double tap = readTap (c, d);
+
+            double w = tap;
+            if (multi)
+            {
+                double sum = tap;
+                const int stages = target.stages;
+                for (int k = 1; k < stages; ++k)
+                {
+                    const double pk = wrap ((double) k / stages + p);
+                    const double bk = (k * 0.35 * smoothed.spread + 1.0) * base;
+                    const double dk = std::min (maxDelay, modulatedDelay (bk, depthEff, lfoAt (pk), rate));
+                    sum += readTap (c, dk);
+                }
+                w = tap + (sum / stages - tap) * blends.multi;
+            }
+            wet[c] = w;
+
+            const double y = (1.0 + aHigh) / 2.0 * (tap - ch.hpIn) + aHigh * ch.hpOut;
+            ch.hpIn = tap;
+            ch.hpOut = y;
+            const double f = smoothed.lowCut < 1e-8 ? tap : y;
+            double v = (1.0 - aLow) / 2.0 * (f + ch.lpIn) + aLow * ch.lpOut;
+            ch.lpIn = f;
+            ch.lpOut = v;
+            if (tape)
+            {
+                const double u = v + (std::tanh (1.6 * v) / 1.6 - v) * blends.tape;
+                ch.tape += (u - ch.tape) * tapeCoefficient;
+                v = u + (ch.tape - u) * blends.tape;
+            }
+            fb[c] = v;
+            in[c] = dry[c] + (x[c] - dry[c]) * blends.throughZero;
+        }
+
+        lines[0][(size_t) writeIndex] =
+            std::clamp ((fb[0] + (fb[1] - fb[0]) * blends.cross) * fbEff + in[0], -4.0, 4.0);
+        lines[1][(size_t) writeIndex] =
+            std::clamp ((fb[1] + (fb[0] - fb[1]) * blends.cross) * fbEff + in[1], -4.0, 4.0);
+
+        const double mid = (wet[0] + wet[1]) / 2.0;
+        const double side = (wet[0] - wet[1]) / 2.0 * smoothed.width * (1.0 - blends.mono);
+        double outL = dry[0], outR = dry[1];
+        if (!bypassed)
+        {
+            if (smoothed.output != gainDb)
+            {
+                gainDb = smoothed.output;
+                gain = std::pow (10.0, gainDb / 20.0);
+            }
+            const double g = gain * blends.compensation;
+            const double wetShare = mix * blends.polarity;
+            outL = (wetShare * (mid + side) + (1.0 - mix) * dry[0]) * g;
+            outR = (wetShare * (mid - side) + (1.0 - mix) * dry[1]) * g;
+        }
+        peaks[0] = std::max (peaks[0], std::abs (outL));
+        peaks[1] = std::max (peaks[1], std::abs (outR));
+        left[n] = (float) outL;
+        if (right != nullptr)
+            right[n] = (float) outR;
+
+        if (++writeIndex == length)
+            writeIndex = 0;
+        if (++dryIndex == dryLength)
+            dryIndex = 0;
+        lfoPhase = wrap (lfoPhase + smoothed.rate / rate);
+    }
+    // Once a step moves nothing, none will until the targets change: skipping them is exact.
+    if (!settled)
+        settled = smoothingHasSettled();
+}
+} // namespace corvane::flanger

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace corvane::flanger
+{
+/** The module's embedded files by name: "presets_json" and the logos "corvanelogo_svg" and
+    "corvanelogodark_svg"; any other name gives null and size 0. */
+const char* findResource (const char* name, int& size);
+} // namespace corvane::flanger

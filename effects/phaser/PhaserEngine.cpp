@@ -1,0 +1,292 @@
+#include "effects/phaser/PhaserEngine.h"
+
+#include "dsp/modulation/SplitMix.h"
+#include "dsp/simd/WideKernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::phaser
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int tapStages[] = { 4, 6, 8, 12 };
+
+double finiteIn (double value, double fallback, double low, double high) noexcept
+{
+    return std::clamp (std::isfinite (value) ? value : fallback, low, high);
+}
+
+/** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²). */
+double tanQuarter (double x) noexcept
+{
+    const double z = x * x;
+    const double p =
+        (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
+    const double q =
+        (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
+        5.38695755929454629881e7;
+    return x + x * z * p / q;
+}
+} // namespace
+
+void sanitise (Settings& s) noexcept
+{
+    const Settings d;
+    s.rate = finiteIn (s.rate, d.rate, 0.02, 10.0);
+    s.depth = finiteIn (s.depth, d.depth, 0.0, 1.0);
+    s.feedback = finiteIn (s.feedback, d.feedback, -0.95, 0.95);
+    s.centre = finiteIn (s.centre, d.centre, 80.0, 6000.0);
+    s.spread = finiteIn (s.spread, d.spread, 0.0, 1.0);
+    s.mix = finiteIn (s.mix, d.mix, 0.0, 1.0);
+    s.output = finiteIn (s.output, d.output, -18.0, 6.0);
+    s.tempo = finiteIn (s.tempo, d.tempo, 30.0, 300.0);
+    s.stages = std::clamp (s.stages, 0, 3);
+    s.mode = std::clamp (s.mode, 0, 3);
+    s.shape = std::clamp (s.shape, 0, 3);
+    s.division = std::clamp (s.division, 0, 4);
+}
+
+double beatsPerCycle (int division) noexcept
+{
+    constexpr double beats[] = { 0.5, 1.0, 2.0, 4.0, 8.0 };
+    return beats[std::clamp (division, 0, 4)];
+}
+
+double effectiveRate (const Settings& s) noexcept
+{
+    return s.sync ? s.tempo / (beatsPerCycle (s.division) * 60.0) : s.rate;
+}
+
+double allPassCoefficient (double frequency, double sampleRate) noexcept
+{
+    // (tan θ - 1) / (tan θ + 1) is tan (θ - π/4), which stays on the quarter turn the rational
+    // term covers for every frequency up to half the rate, and needs no division of its own.
+    return tanQuarter (pi * frequency / sampleRate - pi / 4.0);
+}
+
+Engine::Engine() noexcept
+{
+    sanitise (targets);
+    prepare (sampleRate);
+}
+
+void Engine::setParameters (const Settings& settings) noexcept
+{
+    targets = settings;
+    sanitise (targets);
+}
+
+void Engine::prepare (double rate) noexcept
+{
+    sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    smoothing = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
+    memories.fill (0.0);
+    lfo.fill (0.0);
+    feedbackMemory.fill (0.0);
+    phase = 0.0;
+    cycles = 0;
+    peakIn = peakOut = 0.0;
+    smoothed = { effectiveRate (targets), targets.depth, targets.feedback, targets.centre,
+                 targets.spread,          targets.mix,   targets.output };
+    stageWeights.fill (0.0);
+    modeWeights.fill (0.0);
+    stageWeights[(size_t) targets.stages] = 1.0;
+    modeWeights[(size_t) targets.mode] = 1.0;
+}
+
+void Engine::glide() noexcept
+{
+    const double c = smoothing;
+    smoothed.rate += (effectiveRate (targets) - smoothed.rate) * c;
+    smoothed.depth += (targets.depth - smoothed.depth) * c;
+    smoothed.feedback += (targets.feedback - smoothed.feedback) * c;
+    smoothed.centre += (targets.centre - smoothed.centre) * c;
+    smoothed.spread += (targets.spread - smoothed.spread) * c;
+    smoothed.mix += (targets.mix - smoothed.mix) * c;
+    smoothed.output += (targets.output - smoothed.output) * c;
+    for (int m = 0; m < 4; ++m)
+    {
+        stageWeights[(size_t) m] += ((targets.stages == m ? 1.0 : 0.0) - stageWeights[(size_t) m]) * c;
+        modeWeights[(size_t) m] += ((targets.mode == m ? 1.0 : 0.0) - modeWeights[(size_t) m]) * c;
+    }
+}
+
+double Engine::lfoValue (double offset, int chain) const noexcept
+{
+    const double p = offset + phase + 0.5 * chain;
+    const double whole = std::floor (p);
+    const double frac = p - whole;
+    switch (targets.shape)
+    {
+        case 1:
+            return 1.0 - 4.0 * std::abs (frac - 0.5);
+        case 2:
+            return frac < 0.5 ? 1.0 : -1.0;
+        case 3:
+            // Held for a cycle of the chain's own shifted phase.
+            return dsp::splitMixUnit (cycles + (std::uint64_t) (std::int64_t) whole) * 2.0 - 1.0;
+        default:
+            return std::sin (2.0 * pi * frac);
+    }
+}
+
+namespace
+{
+/** The twelve coefficients of a sweep frequency, each stage's frequency clamped to 20 .. top. */
+CORVANE_DSP_INLINE void coefficientsOf (double frequency, const double* ratios, double sampleRate,
+                                        double* out) noexcept
+{
+    const double top = 0.45 * sampleRate, scale = pi / sampleRate;
+    for (int j = 0; j < maximumStages; ++j)
+    {
+        const double fj = std::min (std::max (frequency * ratios[j], 20.0), top);
+        out[j] = tanQuarter (scale * fj - pi / 4.0);
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2_FMA void wideCoefficientsOf (double frequency, const double* ratios,
+                                                     double sampleRate, double* out) noexcept
+{
+    coefficientsOf (frequency, ratios, sampleRate, out);
+}
+#endif
+} // namespace
+
+void Engine::computeCoefficients (double frequency, double* out) const noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        wideCoefficientsOf (frequency, ratios.data(), sampleRate, out);
+        return;
+    }
+#endif
+    coefficientsOf (frequency, ratios.data(), sampleRate, out);
+}
+
+void Engine::runChains (const double* inputs, const double* const* a, double* sums) noexcept
+{
+    // The four chains are independent within a sample; running them stage by stage side by side
+    // lets their multiply-adds overlap instead of waiting on one chain at a time.
+    double z[4] = { inputs[0], inputs[1], inputs[2], inputs[3] };
+    for (int c = 0; c < 4; ++c)
+        sums[c] = 0.0;
+    int tap = 0;
+    for (int j = 0; j < maximumStages; ++j)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            double& m = memories[(std::size_t) (c * maximumStages + j)];
+            const double y = std::clamp (a[c][j] * z[c] + m, -16.0, 16.0);
+            m = std::clamp (z[c] - a[c][j] * y, -32.0, 32.0);
+            z[c] = y;
+        }
+        if (j + 1 == tapStages[tap])
+        {
+            for (int c = 0; c < 4; ++c)
+                sums[c] += z[c] * stageWeights[(std::size_t) tap];
+            ++tap;
+        }
+    }
+}
+
+void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
+{
+    if (left == nullptr)
+        return;
+    peakIn = peakOut = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        glide();
+        const double wModern = modeWeights[1], wBiPhase = modeWeights[2], wWide = modeWeights[3];
+        double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
+        for (auto& v : x)
+            if (!std::isfinite (v))
+                v = 0.0;
+
+        // The pairs sit at -/+ k/6 of the spread's reach around the sweep; r^k is one power a pair.
+        // Once the glides settle the reach stops moving, and so do the ratios.
+        const double reach = 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
+        if (reach != ratioReach)
+        {
+            ratioReach = reach;
+            const double r = std::exp2 (reach);
+            double power = 1.0;
+            for (int k = 0; k < maximumStages / 2; ++k)
+            {
+                power *= r;
+                ratios[(size_t) (2 * k)] = 1.0 / power;
+                ratios[(size_t) (2 * k + 1)] = power;
+            }
+        }
+
+        // Chains in the order left A, left B, right A, right B.
+        double inputs[4], sums[4], wet[2];
+        const double* a[4];
+        double raw[2] = {}, sweep[2] = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            peakIn = std::max (peakIn, std::abs (x[k]));
+            const double u = std::clamp (x[k] + smoothed.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
+            inputs[2 * k] = inputs[2 * k + 1] = u;
+            const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
+            for (int l = 0; l < 2; ++l)
+            {
+                const int c = 2 * k + l;
+                // Without an offset the right channel's phase, and so its raw value, is the left's.
+                if (k == 0 || offset != 0.0)
+                    raw[l] = lfoValue (offset, l);
+                auto& value = lfo[(size_t) c];
+                value += (raw[l] - value) * smoothing;
+                const double f = k == 1 && value == lfo[(size_t) l]
+                                     ? sweep[l]
+                                     : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
+                double* own = coefficients.data() + c * maximumStages;
+                a[c] = own;
+                if (k == 1 && f == leftSweep[(size_t) l])
+                    a[c] = coefficients.data() + l * maximumStages; // the left channel's own, unchanged
+                else
+                    computeCoefficients (f, own);
+                if (k == 0)
+                    leftSweep[(size_t) l] = sweep[l] = f;
+            }
+        }
+        runChains (inputs, a, sums);
+        for (int k = 0; k < 2; ++k)
+        {
+            wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * wBiPhase;
+            feedbackMemory[(size_t) k] = wet[k];
+        }
+
+        const double mid = (wet[0] + wet[1]) * 0.5;
+        const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * wWide);
+        const double wetL = mid + side, wetR = mid - side;
+
+        if (smoothed.output != gainLevel)
+        {
+            gainLevel = smoothed.output;
+            gain = std::pow (10.0, gainLevel / 20.0);
+        }
+        double outL = x[0], outR = x[1];
+        if (!bypassed)
+        {
+            outL = (x[0] * (1.0 - smoothed.mix) + wetL * smoothed.mix) * gain;
+            outR = (x[1] * (1.0 - smoothed.mix) + wetR * smoothed.mix) * gain;
+        }
+        peakOut = std::max ({ peakOut, std::abs (outL), std::abs (outR) });
+        left[i] = (float) outL;
+        if (right != nullptr)
+            right[i] = (float) outR;
+
+        phase += smoothed.rate / sampleRate;
+        if (phase >= 1.0)
+        {
+            ++cycles;
+            phase -= 1.0;
+        }
+    }
+}
+} // namespace corvane::phaser

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace corvane::phaser
+{
+inline constexpr int maximumStages = 12;
+
+/** One block's targets in engine units (fractions rather than percent). */
+struct Settings
+{
+    double rate = 0.35;     ///< Hz, 0.02 .. 10, free-running only
+    double depth = 0.75;    ///< 0 .. 1: up to two octaves each way
+    double feedback = 0.45; ///< -0.95 .. 0.95
+    double centre = 1200.0; ///< Hz, 80 .. 6000
+    double spread = 0.6;    ///< 0 .. 1
+    double mix = 0.5;       ///< 0 .. 1
+    double output = 0.0;    ///< dB, -18 .. 6
+    double tempo = 120.0;   ///< BPM, 30 .. 300, used when synced
+    int stages = 2;         ///< 0 = 4, 1 = 6, 2 = 8, 3 = 12 stages
+    int mode = 0;           ///< 0 Classic, 1 Modern, 2 Bi-Phase, 3 Wide
+    int shape = 0;          ///< 0 Sine, 1 Triangle, 2 Square, 3 Random
+    int division = 1;       ///< 0 "1/8" .. 4 "2/1"
+    bool sync = false;
+};
+
+/** Non-finite fields become the defaults, then every field is clamped into its range. */
+void sanitise (Settings& settings) noexcept;
+
+/** Beats per LFO cycle of a division index, clamped into 0 .. 4. */
+double beatsPerCycle (int division) noexcept;
+
+/** The oscillator rate the settings ask for: the tempo's when synced, else the free rate. */
+double effectiveRate (const Settings& settings) noexcept;
+
+/** The first-order all-pass coefficient (t - 1) / (t + 1), t = tan (pi f / rate), for f in
+    0 .. rate / 2, as tan (pi f / rate - pi / 4) on a quarter turn, where one rational term is
+    exact to a few units in the last place. */
+double allPassCoefficient (double frequency, double sampleRate) noexcept;
+
+/** Twelve first-order all-pass stages in two chains a channel, swept by one LFO of four shapes,
+    with feedback, four modes that cross-fade, the stage count cross-faded likewise, and a mix with
+    output gain. prepare is the reset. Audio thread; allocates nothing. */
+class Engine
+{
+public:
+    Engine() noexcept;
+
+    /** Sanitised and kept as the target; smoothed values glide towards it. */
+    void setParameters (const Settings& settings) noexcept;
+    /** The sample rate (non-finite 48000, else 8000 .. 384000) and a reset onto the targets. */
+    void prepare (double sampleRate) noexcept;
+    /** In place; right may be null (mono). A bypassed block is the sanitised dry input while the
+        filters and the LFO run on. A null left leaves everything alone. */
+    void process (float* left, float* right, int count, bool bypassed) noexcept;
+
+    double inputPeak() const noexcept { return peakIn; }
+    double outputPeak() const noexcept { return peakOut; }
+    double lfoPhase() const noexcept { return phase; }
+    std::uint64_t lfoCycles() const noexcept { return cycles; }
+    const Settings& target() const noexcept { return targets; }
+    /** The left channel's all-pass coefficient of a chain (0 A, 1 B) and stage, last sample. */
+    double leftCoefficient (int chain, int stage) const noexcept
+    {
+        return coefficients[(std::size_t) (chain * maximumStages + stage)];
+    }
+
+private:
+    struct Smoothed
+    {
+        double rate, depth, feedback, centre, spread, mix, output;
+    };
+
+    void glide() noexcept;
+    double lfoValue (double offset, int chain) const noexcept;
+    void computeCoefficients (double frequency, double* out) const noexcept;
+    void runChains (const double* inputs, const double* const* coefficients, double* sums) noexcept;
+
+    Settings targets;
+    Smoothed smoothed {};
+    std::array<double, 4> stageWeights {}, modeWeights {};
+    std::array<double, 2 * 2 * maximumStages> memories {}, coefficients {};
+    std::array<double, 4> lfo {};
+    std::array<double, 2> feedbackMemory {};
+    std::array<double, maximumStages> ratios {};
+    double ratioReach = -1.0; ///< the reach the ratios were made for; none yet
+    std::array<double, 2> leftSweep { -1.0, -1.0 };
+    double sampleRate = 48000.0, smoothing = 0.0, phase = 0.0;
+    std::uint64_t cycles = 0;
+    double peakIn = 0.0, peakOut = 0.0;
+    double gainLevel = 1e300, gain = 1.0;
+};
+} // namespace corvane::phaser

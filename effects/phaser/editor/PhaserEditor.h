@@ -1,0 +1,98 @@
+#pragma once
+
+#include "effects/face/SceneControls.h"
+#include "effects/phaser/PhaserProcessor.h"
+#include "plugin/controls/TooltipWindow.h"
+#include "plugin/drawing/Backdrop.h"
+#include "plugin/drawing/Canvas.h"
+#include "plugin/drawing/Knob.h"
+#include "plugin/drawing/Target.h"
+#include "plugin/editor/EditorMenus.h"
+#include "plugin/editor/EditorSize.h"
+#include "plugin/editor/LookAndFeelScope.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace corvane::phaser
+{
+/** The face "scene_json", parsed on first use; any thread after that. */
+const drawing::Scene& phaserScene();
+
+/** The Phaser face: the scene "phaser.face" on a canvas scaled into the editor, its knobs, click
+    targets and regions, with the orbit, the meters and the readouts painted live. A 30 Hz timer
+    follows the meters, repainting their box alone unless a parameter, a condition, the snapshot
+    or the preset name moved. Message thread. */
+class Editor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    static constexpr int defaultWidth = 933, defaultHeight = 700;
+    static constexpr int minimumWidth = 600, minimumHeight = 450;
+    static constexpr float designWidth = 1448.0f, designHeight = 1086.0f;
+
+    explicit Editor (Processor& processor);
+    ~Editor() override;
+
+    void lookAndFeelChanged() override;
+    void resized() override;
+
+    /** Binds a face target to what its label and id say it does. */
+    void wire (drawing::Target& target, const juce::String& id, const juce::String& label,
+               juce::Rectangle<float> bounds);
+    /** Keeps the current values in the current snapshot and applies the other's; the current one
+        does nothing. Bypass is no part of a snapshot. */
+    void selectSnapshot (int slot);
+    int currentSnapshot() const;
+
+    /** The five divisions (item = index + 1, the current ticked), then "Bypass" (10). */
+    plugin::MenuWithAnswer moreControlsMenu();
+    void showMoreMenu();
+    /** 10 toggles bypass; any other item n sets division n - 1. One gesture; repaints. */
+    void onToggle (int item);
+
+    /** "ab" the current snapshot, else the parameter's raw value to the nearest integer. */
+    int valueOf (const juce::String& name) const;
+    float faceScale() const;
+
+    drawing::Canvas& face() { return canvas; }
+    drawing::Target* findTarget (const juce::String& label) const;
+    const juce::StringArray& conditionNames() const { return conditions; }
+    float meter (int which) const { return which == 0 ? inputMeter : outputMeter; }
+    presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
+    juce::Rectangle<float> tempoArea() const { return tempoBounds; }
+
+    /** One tick of the timer; tests drive it instead of waiting for it. */
+    void tick() { timerCallback(); }
+    /** Told of every canvas area a tick repaints, design units. */
+    std::function<void (juce::Rectangle<int>)> repaintWatch;
+
+private:
+    void timerCallback() override;
+    void buildKnobs (const juce::var& theme);
+    void buildTargets (const juce::var& theme);
+    void buildRegions (const juce::var& theme);
+    void repaintArea (juce::Rectangle<int> area);
+    void setFromFace (const juce::String& id, float value);
+    void toggle (const juce::String& id);
+    juce::String conditionText() const;
+
+    Processor& processor;
+    std::optional<plugin::LookAndFeelScope> lookScope;
+    std::optional<kit::TooltipWindow> tooltips;
+    drawing::Canvas canvas;
+    drawing::BackdropCache backdrop;
+    Processor::Presets presetSet;
+    juce::StringArray conditions;
+    drawing::SceneControls controls;
+    juce::Rectangle<float> tempoBounds;
+    float inputMeter = 0.0f, outputMeter = 0.0f;
+    bool fingerprintsValid = false;
+    std::uint64_t stateFingerprint = 0, meterFingerprint = 0;
+    std::optional<plugin::EditorSize> size;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+} // namespace corvane::phaser

@@ -1,0 +1,281 @@
+#include "effects/phaser/PhaserEngine.h"
+#include "dsp/simd/WideKernels.h"
+#include "effects/phaser/tests/PhaserSweep.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace corvane::phaser
+{
+namespace
+{
+constexpr double rate = 48000.0;
+
+Engine preparedWith (Settings settings, double sampleRate = rate)
+{
+    Engine engine;
+    engine.setParameters (settings);
+    engine.prepare (sampleRate);
+    return engine;
+}
+
+/** The signal through the engine, as left and right outputs. */
+std::pair<std::vector<float>, std::vector<float>> through (Engine& engine, std::vector<float> left,
+                                                           std::vector<float> right, bool bypassed = false)
+{
+    engine.process (left.data(), right.data(), (int) left.size(), bypassed);
+    return { left, right };
+}
+
+std::vector<float> toneThrough (Settings settings, double seconds)
+{
+    auto engine = preparedWith (settings);
+    auto signal = sweep::tone (rate, (int) (seconds * rate));
+    engine.process (signal.data(), nullptr, (int) signal.size(), false);
+    return signal;
+}
+
+TEST (PhaserCoefficient, MatchesTheTangentFormOverTheWholeBand)
+{
+    for (const double sampleRate : { 8000.0, 44100.0, 48000.0, 192000.0, 384000.0 })
+        for (double f = 20.0; f <= 0.45 * sampleRate; f *= 1.037)
+        {
+            const double t = std::tan (3.141592653589793 * f / sampleRate);
+            EXPECT_NEAR (allPassCoefficient (f, sampleRate), (t - 1.0) / (t + 1.0), 1e-14)
+                << f << " Hz at " << sampleRate;
+        }
+}
+
+TEST (PhaserEngine, TheSweepRunsAtTheFreeOrSyncedRate)
+{
+    struct Case
+    {
+        const char* what;
+        bool sync;
+        double tempo, freeRate;
+        int division;
+        double seconds, expected;
+    };
+    const Case cases[] = {
+        { "120 BPM, 1/4", true, 120.0, 0.35, 1, 1.6, 2.0 },
+        { "300 BPM, 1/8", true, 300.0, 0.35, 0, 0.5, 10.0 },
+        { "90 BPM, 1/2: the free rate is ignored", true, 90.0, 7.0, 2, 3.0, 0.75 },
+        { "free 3 Hz: the tempo is ignored", false, 240.0, 3.0, 0, 1.2, 3.0 },
+    };
+    for (const auto& c : cases)
+    {
+        Settings settings;
+        settings.sync = c.sync;
+        settings.tempo = c.tempo;
+        settings.rate = c.freeRate;
+        settings.division = c.division;
+        EXPECT_NEAR (sweep::rateOf (toneThrough (settings, c.seconds), rate), c.expected, c.expected * 0.03)
+            << c.what;
+    }
+}
+
+TEST (PhaserEngine, SettingsThatAreNotNumbersRenderLikeTheDefaults)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Settings broken;
+    for (double* field : { &broken.rate, &broken.depth, &broken.feedback, &broken.centre, &broken.spread,
+                           &broken.mix, &broken.output, &broken.tempo })
+        *field = nan;
+    const auto noise = [] (int seed)
+    {
+        juce::Random random (seed);
+        std::vector<float> samples (4096);
+        for (auto& x : samples)
+            x = random.nextFloat() - 0.5f;
+        return samples;
+    };
+    auto expected = preparedWith (Settings {});
+    auto actual = preparedWith (broken);
+    EXPECT_EQ (through (actual, noise (1), noise (2)), through (expected, noise (1), noise (2)));
+}
+
+TEST (PhaserEngine, OutOfRangeSettingsAreClamped)
+{
+    Settings wild;
+    wild.rate = 90.0;
+    wild.feedback = -3.0;
+    wild.centre = 1.0;
+    wild.output = 40.0;
+    wild.tempo = 20.0;
+    wild.stages = 9;
+    wild.mode = -4;
+    wild.shape = 7;
+    wild.division = 12;
+    Engine engine;
+    engine.setParameters (wild);
+    const auto& s = engine.target();
+    EXPECT_EQ (s.rate, 10.0);
+    EXPECT_EQ (s.feedback, -0.95);
+    EXPECT_EQ (s.centre, 80.0);
+    EXPECT_EQ (s.output, 6.0);
+    EXPECT_EQ (s.tempo, 30.0); // a host at 20 BPM acts as 30
+    EXPECT_EQ (s.stages, 3);
+    EXPECT_EQ (s.mode, 0);
+    EXPECT_EQ (s.shape, 3);
+    EXPECT_EQ (s.division, 4);
+}
+
+TEST (PhaserEngine, MoreStagesCrossFadeOverTwentyMilliseconds)
+{
+    // Without feedback every stage hears the same signal whatever the weights, so the output after
+    // the change is the 8- and the 12-stage outputs in the weights' proportion.
+    Settings eight;
+    eight.feedback = 0.0;
+    auto twelve = eight;
+    twelve.stages = 3;
+    const int before = 4800, after = 9600;
+    const auto input = sweep::tone (rate, before + after);
+    std::vector<float> switched = input, only8 = input, only12 = input;
+    auto a = preparedWith (eight), b = preparedWith (eight), c = preparedWith (twelve);
+    a.process (switched.data(), nullptr, before, false);
+    a.setParameters (twelve);
+    a.process (switched.data() + before, nullptr, after, false);
+    b.process (only8.data(), nullptr, before + after, false);
+    c.process (only12.data(), nullptr, before + after, false);
+
+    // The share of the 12-stage output over a millisecond around each time after the change.
+    const auto share = [&] (int at)
+    {
+        double num = 0.0, den = 0.0;
+        for (int i = before + at - 24; i < before + at + 24; ++i)
+        {
+            const double gap = only12[(size_t) i] - only8[(size_t) i];
+            num += (switched[(size_t) i] - only8[(size_t) i]) * gap;
+            den += gap * gap;
+        }
+        return num / den;
+    };
+    EXPECT_LT (share (24), 0.06);                           // no jump at the change
+    EXPECT_NEAR (share (960), 1.0 - std::exp (-1.0), 0.05); // one time constant at 20 ms
+    EXPECT_GT (share (6000), 0.99);
+    double largestStep = 0.0;
+    for (int i = before - 200; i < before + 2000; ++i)
+        largestStep =
+            std::max (largestStep, (double) std::abs (switched[(size_t) i + 1] - switched[(size_t) i]));
+    double steadyStep = 0.0;
+    for (int i = 100; i < before - 200; ++i)
+        steadyStep = std::max (steadyStep, (double) std::abs (only8[(size_t) i + 1] - only8[(size_t) i]));
+    EXPECT_LT (largestStep, steadyStep * 1.2);
+}
+
+TEST (PhaserEngine, NoMixAtUnityPassesTheInputFromTheFirstSample)
+{
+    Settings dry;
+    dry.mix = 0.0;
+    auto engine = preparedWith (dry);
+    const auto input = sweep::tone (rate, 512);
+    EXPECT_EQ (through (engine, input, input), std::make_pair (input, input));
+}
+
+TEST (PhaserEngine, BypassPassesTheCleanedInputWhileTheLfoRunsOn)
+{
+    std::vector<float> input = sweep::tone (rate, 2048);
+    input[10] = std::numeric_limits<float>::quiet_NaN();
+    input[700] = std::numeric_limits<float>::infinity();
+    auto expected = input;
+    expected[10] = expected[700] = 0.0f;
+    auto bypassed = preparedWith ({}), running = preparedWith ({});
+    EXPECT_EQ (through (bypassed, input, input, true), std::make_pair (expected, expected));
+    through (running, input, input);
+    EXPECT_GT (bypassed.lfoPhase(), 0.0);
+    EXPECT_EQ (bypassed.lfoPhase(), running.lfoPhase());
+    EXPECT_FLOAT_EQ ((float) bypassed.inputPeak(), 0.5f);
+    EXPECT_FLOAT_EQ ((float) bypassed.outputPeak(), 0.5f);
+}
+
+TEST (PhaserEngine, ANullLeftChannelLeavesEverythingAlone)
+{
+    auto engine = preparedWith ({});
+    through (engine, sweep::tone (rate, 256), sweep::tone (rate, 256));
+    const double in = engine.inputPeak(), out = engine.outputPeak(), phase = engine.lfoPhase();
+    auto right = sweep::tone (rate, 256);
+    const auto kept = right;
+    engine.process (nullptr, right.data(), 256, false);
+    EXPECT_EQ (right, kept);
+    EXPECT_EQ (engine.inputPeak(), in);
+    EXPECT_EQ (engine.outputPeak(), out);
+    EXPECT_EQ (engine.lfoPhase(), phase);
+}
+
+TEST (PhaserEngine, StageFrequenciesStayBetweenTwentyHertzAndTheTopOfTheBand)
+{
+    // A square LFO held for half of a 50 s cycle puts chain A at the top of its sweep and chain B,
+    // half a cycle on, at the bottom.
+    struct Case
+    {
+        double centre;
+        int chain;
+        double pinned;
+        bool highest;
+    };
+    const Case cases[] = { { 6000.0, 0, 0.45 * 44100.0, true }, { 80.0, 1, 20.0, false } };
+    for (const auto& c : cases)
+    {
+        Settings settings;
+        settings.centre = c.centre;
+        settings.depth = 1.0;
+        settings.spread = 1.0;
+        settings.shape = 2;
+        settings.rate = 0.02;
+        auto engine = preparedWith (settings, 44100.0);
+        std::vector<float> signal (22050, 0.1f);
+        engine.process (signal.data(), signal.data(), (int) signal.size(), false);
+        double low = 1.0, high = -1.0;
+        for (int j = 0; j < maximumStages; ++j)
+        {
+            low = std::min (low, engine.leftCoefficient (c.chain, j));
+            high = std::max (high, engine.leftCoefficient (c.chain, j));
+        }
+        // The coefficient rises with the frequency, so the extreme stage shows the pin.
+        EXPECT_DOUBLE_EQ (c.highest ? high : low, allPassCoefficient (c.pinned, 44100.0)) << c.centre;
+    }
+}
+
+TEST (PhaserEngine, InMonoTheWideRightChannelStillShapesTheLeft)
+{
+    Settings wide;
+    wide.mode = 3;
+    auto classic = wide;
+    classic.mode = 0;
+    const auto input = sweep::tone (rate, 4096);
+    auto mono = preparedWith (wide), stereo = preparedWith (wide), plain = preparedWith (classic);
+    auto monoLeft = input;
+    mono.process (monoLeft.data(), nullptr, (int) monoLeft.size(), false);
+    EXPECT_EQ (monoLeft, through (stereo, input, input).first);
+    auto classicLeft = input;
+    plain.process (classicLeft.data(), nullptr, (int) classicLeft.size(), false);
+    EXPECT_NE (monoLeft, classicLeft);
+}
+
+TEST (PhaserEngine, TheWideKernelsRenderLikeTheBaseline)
+{
+    Settings settings;
+    settings.mode = 1;
+    settings.stages = 3;
+    const auto render = [&settings]
+    {
+        auto engine = preparedWith (settings);
+        auto left = sweep::tone (rate, 4096), right = left;
+        std::reverse (right.begin(), right.end());
+        return through (engine, left, right);
+    };
+    const auto wide = render();
+    const dsp::simd::ScopedBaselineKernels baseline;
+    const auto plain = render();
+    for (size_t i = 0; i < wide.first.size(); ++i)
+    {
+        ASSERT_NEAR (wide.first[i], plain.first[i], 1e-6f) << i;
+        ASSERT_NEAR (wide.second[i], plain.second[i], 1e-6f) << i;
+    }
+}
+} // namespace
+} // namespace corvane::phaser
