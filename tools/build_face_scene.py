@@ -32,6 +32,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
                                                 "{n}" in TEXT counts 1 to N)
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
+                                                body=SIZE (a centred SIZE x SIZE face, else half the ring)
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT
   target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
                                                 none in the library format
@@ -91,7 +92,8 @@ MAX_VARIANTS = 64
 RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLeft", "thumbWidth")
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
-           "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family"}
+           "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
+           "body"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -268,9 +270,10 @@ def build_text(face, theme, f, options, n, dx, dy):
     return text
 
 
-def knob_record(face, theme, f, ring):
+def knob_record(face, theme, f, ring, body_size=None):
     x, y, w, h = ring
-    body = [x + w / 4, y + h / 4, w / 2, h / 2]
+    bw, bh = (body_size, body_size) if body_size is not None else (w / 2, h / 2)
+    body = [x + (w - bw) / 2, y + (h - bh) / 2, bw, bh]
     return {"id": f[0], "bounds": list(ring), "ringBounds": list(ring), "knobBounds": body, "trackWidth": 6,
             "track": face.ink(theme, f[5]), "arc": {"width": 6, "ink": face.ink(theme, f[6])}, "ticks": [],
             "body": {"background": face.ink(theme, f[7]), "radius": 0, "borders": borders(face, theme, {}),
@@ -288,11 +291,12 @@ def build_panel(face, theme, panel):
         elif kind == "text":
             out["texts"].extend(build_texts(face, theme, f, options))
         elif kind == "knob":
-            record = knob_record(face, theme, f, numbers(f[1:5]))
+            body_size = numbers([options["body"]])[0] if "body" in options else None
+            record = knob_record(face, theme, f, numbers(f[1:5]), body_size)
             if "state" in options:
                 param, value, ring = options["state"].split(":")
                 record["states"] = [{"param": param, "value": int(value),
-                                     "record": knob_record(face, theme, f, rect(ring))}]
+                                     "record": knob_record(face, theme, f, rect(ring), body_size)}]
             if "name" in options:
                 record["parameter"] = options["name"]
             if options.get("disabled"):

@@ -53,6 +53,19 @@ class Generator(unittest.TestCase):
         changed = [name for name, stamp in stamps(self.output).items() if stamp != first[name]]
         self.assertEqual(changed, ["scene.json"])
 
+    def test_a_knob_body_size_centres_its_face_in_the_ring(self):
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("knob\tsized.parameter.gain.control\t72\t413\t174\t174\t--edge\t--value-arc"
+                    "\t--panel\t--text\tbody=134\tstate=bypass:1:10,20,100,100\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "scene.json"), encoding="utf-8") as f:
+            scene = json.load(f)
+        for theme in THEMES:
+            knobs = [k for k in scene["themes"][theme]["knobs"] if k["id"] == "sized.parameter.gain.control"]
+            self.assertEqual(knobs[0]["ringBounds"], [72, 413, 174, 174])
+            self.assertEqual(knobs[0]["knobBounds"], [92, 433, 134, 134])
+            self.assertEqual(knobs[0]["states"][0]["record"]["knobBounds"], [-7, 3, 134, 134])
+
     def test_a_missing_role_is_refused_with_its_name(self):
         with open(self.table, "a", encoding="utf-8") as f:
             f.write("surface\t9\t0\t0\t10\t10\t--nowhere\t0\n")

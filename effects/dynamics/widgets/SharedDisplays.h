@@ -11,26 +11,6 @@ namespace corvane::CORVANE_DYNAMICS_NAMESPACE
 {
 namespace
 {
-/** A display placed at a scene node's "bounds"; it takes no clicks and paints what the processor
-    publishes afresh each time. */
-class Display : public juce::Component
-{
-public:
-    Display (Processor& owner, const juce::var& node)
-        : processor (owner)
-        , design (drawing::readRect (node["bounds"]))
-    {
-        setInterceptsMouseClicks (false, false);
-        setOpaque (false);
-    }
-
-    /** Whether the display follows the processor's history ring. */
-    virtual bool followsHistory() const { return true; }
-
-    Processor& processor;
-    const juce::Rectangle<float> design;
-};
-
 /** The vertical gain-reduction meter: a 272-unit bar, full at 24 dB of reduction, and its scale. */
 class MeterDisplay : public Display
 {

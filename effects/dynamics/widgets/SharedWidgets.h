@@ -159,6 +159,26 @@ public:
     kit::PolledSliderAttachmentPtr attachment;
 };
 
+/** A display placed at a scene node's "bounds"; it takes no clicks and paints what the processor
+    publishes afresh each time. */
+class Display : public juce::Component
+{
+public:
+    Display (Processor& owner, const juce::var& node)
+        : processor (owner)
+        , design (drawing::readRect (node["bounds"]))
+    {
+        setInterceptsMouseClicks (false, false);
+        setOpaque (false);
+    }
+
+    /** Whether the display follows the processor's history ring. */
+    virtual bool followsHistory() const { return true; }
+
+    Processor& processor;
+    const juce::Rectangle<float> design;
+};
+
 /** The editor's A/B snapshots, its choice and appearance menus and the bodies of its preset,
     audition and chooser actions; the editor derives from it, passes itself, gives it its preset
     library and repaints its face when asked. */
