@@ -23,10 +23,8 @@ const HostedProduct& spaceProduct()
                                 float defaultValue, float skew = 1.0f)
         { return P::number (id, name, minimum, maximum, 0.001f, defaultValue, {}, skew); };
         // The frequencies put their geometric mean at the middle of the travel.
-        const auto centred = [] (float minimum, float maximum) {
-            return std::log (0.5f) /
-                   std::log ((std::sqrt (minimum * maximum) - minimum) / (maximum - minimum));
-        };
+        const auto centred = [] (float minimum, float maximum)
+        { return P::skewForCentre (minimum, maximum, std::sqrt (minimum * maximum)); };
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Space";
