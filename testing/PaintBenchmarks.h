@@ -1,13 +1,34 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
 namespace corvane::testing
 {
+/** Blocks of 512 samples of a sine and cosine pair (0.5 peak) through the processor, after
+    running after each: the live displays of an editor filled as a host's audio would fill them. */
+template <typename After>
+void playSinePair (juce::AudioProcessor& processor, int blocks, After&& after)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, 0.5f * std::sin ((float) (block * 512 + i) * 0.03f));
+            buffer.setSample (1, i, 0.5f * std::cos ((float) (block * 512 + i) * 0.021f));
+        }
+        processor.processBlock (buffer, midi);
+        after();
+    }
+}
+
 /** The component painted whole into the image, once a benchmark iteration. */
 inline void paintWhole (benchmark::State& state, juce::Component& component, juce::Image& image)
 {

@@ -108,16 +108,25 @@ public:
     }
 };
 
-/** The linear sliders' look: the canvas draws them. */
+/** The linear sliders' look: the canvas draws them. The thumb radius sets where along the
+    slider a press lands, so it is the drawn thumb's. */
 class SliderLook : public juce::LookAndFeel_V4
 {
 public:
+    explicit SliderLook (int radius = 19)
+        : thumbRadius (radius)
+    {
+    }
+
     void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
                            juce::Slider::SliderStyle, juce::Slider&) override
     {
     }
 
-    int getSliderThumbRadius (juce::Slider&) override { return 19; }
+    int getSliderThumbRadius (juce::Slider&) override { return thumbRadius; }
+
+private:
+    int thumbRadius;
 };
 
 /** The editor's look for its tooltips and menus. */

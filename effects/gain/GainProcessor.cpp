@@ -378,12 +378,3 @@ void GainProcessor::processMono (float* samples, int numSamples, bool fullPath, 
     }
     output = corvane::gain::measure (samples, numSamples);
 }
-
-juce::AudioProcessorEditor* GainProcessor::createEditor()
-{
-    return nullptr;
-}
-bool GainProcessor::hasEditor() const
-{
-    return false;
-}

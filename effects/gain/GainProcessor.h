@@ -30,7 +30,7 @@ public:
     /** Processes the first two channels in place. Allocates nothing and takes no lock. Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    /** No editor of its own yet: hosts show their generic parameter view. */
+    /** The Gain face (effects/gain/editor). */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

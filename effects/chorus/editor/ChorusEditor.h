@@ -98,7 +98,7 @@ private:
     DrawingCanvas canvas;
     DrawingLook look;
     juce::TooltipWindow tooltips;
-    SliderLook sliderLook;
+    SliderLook sliderLook { 8 };
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<plugin::EditorSize> size;
     std::vector<std::unique_ptr<DrawingKnob>> knobs;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace corvane::gain::testing
 {
@@ -187,6 +189,35 @@ TEST (GainHosted, TheAllocationCounterSeesWhatTheModuleAllocates)
     juce::MemoryBlock state;
     gain->getStateInformation (state);
     EXPECT_GT (scope.counts().allocations, 0);
+}
+TEST (GainHosted, TheFaceOpensAtItsSizeAndClosesWhileAudioRuns)
+{
+    auto gain = loadGain (sampleRate, blockSize);
+    ASSERT_NE (gain, nullptr);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            auto signal = noise (blockSize, 3);
+            while (running.load())
+            {
+                render (*gain, signal, blockSize);
+                ++blocks;
+            }
+        });
+    for (int i = 0; i < 3; ++i)
+    {
+        const int before = blocks.load();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (gain->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 933);
+        EXPECT_EQ (editor->getHeight(), 700);
+        // Closed only once audio went through it while it was open.
+        EXPECT_TRUE (corvane::testing::pumpMessagesUntil ([&] { return blocks.load() > before + 2; }));
+    }
+    running = false;
+    audio.join();
 }
 } // namespace
 } // namespace corvane::gain::testing

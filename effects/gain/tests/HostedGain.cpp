@@ -14,7 +14,7 @@ const corvane::testing::HostedProduct& gainProduct()
         corvane::testing::HostedProduct p;
         p.bundle = CORVANE_GAIN_BUNDLE;
         p.name = "Corvane Gain";
-        p.hasEditor = false;
+        p.hasEditor = true;
         p.bypassId = {}; // the product's "bypass" is a switch of its own beside the host's
         p.passesNonFiniteInput = true;
         p.parameters = {

@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 
 namespace
@@ -29,18 +28,7 @@ struct Bench
         }
         processor.prepareToPlay (48000.0, 512);
         editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (int tick = 0; tick < 8; ++tick)
-        {
-            for (int i = 0; i < 512; ++i)
-            {
-                buffer.setSample (0, i, 0.5f * std::sin ((float) (tick * 512 + i) * 0.03f));
-                buffer.setSample (1, i, 0.5f * std::cos ((float) (tick * 512 + i) * 0.021f));
-            }
-            processor.processBlock (buffer, midi);
-            editor->tick();
-        }
+        corvane::testing::playSinePair (processor, 8, [this] { editor->tick(); });
     }
 
     Processor processor;

@@ -99,14 +99,15 @@ TEST (PluginEditorWindow, OnlyALoadedInstanceGetsAWindow)
     EXPECT_EQ (window->getWindowKey(), "insert:i1");
 }
 
-TEST (PluginEditorWindow, TheHostedGainGetsTheGenericEditor)
+TEST (PluginEditorWindow, TheHostedGainShowsItsOwnEditor)
 {
     auto instance = corvane::gain::testing::loadGain (48000.0, 512);
     ASSERT_NE (instance, nullptr);
     auto device = std::make_shared<HostedDevice> (std::move (instance), 1);
     auto window = PluginEditorWindow::create (device, {}, "insert:gain");
     ASSERT_NE (window, nullptr);
-    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (window->getContentComponent()), nullptr);
+    ASSERT_NE (window->getContentComponent(), nullptr);
+    EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (window->getContentComponent()), nullptr);
     EXPECT_TRUE (window->isAlwaysOnTop());
     EXPECT_TRUE (window->isVisible());
     EXPECT_EQ (window->getDevice(), device);

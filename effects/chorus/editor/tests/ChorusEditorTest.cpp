@@ -455,6 +455,25 @@ TEST (ChorusEditor, AHostChangeRepaintsTheWholeFaceAndSilentMetersFallByTheTick)
     EXPECT_EQ (areas.size(), 1u);
 }
 
+TEST (ChorusEditor, APressOnTheColourTrackSetsTheValueUnderIt)
+{
+    // The slider maps a press between its ends less the thumb's radius of 8 on each side.
+    Fixture f;
+    auto* colour = f.editor->findSlider ("chorus.parameter.colour.control");
+    ASSERT_NE (colour, nullptr);
+    const float travel = (float) colour->getWidth() - 16.0f;
+    const float y = (float) colour->getHeight() / 2.0f;
+    for (const float fraction : { 0.25f, 0.75f })
+    {
+        const juce::Point<float> at (8.0f + travel * fraction, y);
+        testing::mouseDown (*colour, at);
+        testing::mouseUp (*colour, at, at);
+        testing::runMessagesUntil (
+            [&] { return std::abs (plainValue (f.processor, ids::colour) - 100.0f * fraction) < 1.0f; });
+        EXPECT_NEAR (plainValue (f.processor, ids::colour), 100.0f * fraction, 1.0f) << fraction;
+    }
+}
+
 TEST (ChorusEditor, AKnobDragIsOneGesture)
 {
     Fixture f;
