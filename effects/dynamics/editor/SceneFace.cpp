@@ -68,13 +68,7 @@ std::vector<std::unique_ptr<juce::Component>> addRegions (drawing::Canvas& canva
 
 juce::StringArray conditionNames (const juce::var& theme)
 {
-    juce::StringArray names;
-    for (const auto* group : { "layers", "texts" })
-        if (const auto* list = theme[group].getArray())
-            for (const auto& item : *list)
-                if (item["when"].isObject())
-                    names.addIfNotAlreadyThere (item["when"]["param"].toString());
-    return names;
+    return drawing::whenParameters (theme);
 }
 
 void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,
