@@ -14,7 +14,6 @@ using corvane::testing::HostedParameter;
 using corvane::testing::HostedProduct;
 using corvane::testing::HostedProductTest;
 using corvane::testing::HostedSettings;
-constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 const HostedProduct& gateProduct()
