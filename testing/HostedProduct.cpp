@@ -22,6 +22,13 @@ HostedParameter HostedParameter::onOff (juce::String id, juce::String name, bool
     return choice (std::move (id), std::move (name), { "Off", "On" }, on ? 1 : 0);
 }
 
+float HostedParameter::skewForCentre (float minimum, float maximum, float centre)
+{
+    juce::NormalisableRange<float> range { minimum, maximum };
+    range.setSkewForCentre (centre);
+    return range.skew;
+}
+
 const HostedParameter& HostedProduct::parameter (const juce::String& id) const
 {
     return specWithId (parameters, id);

@@ -31,6 +31,9 @@ struct HostedParameter
     static HostedParameter choice (juce::String id, juce::String name, juce::StringArray choices,
                                    int defaultIndex);
     static HostedParameter onOff (juce::String id, juce::String name, bool on);
+
+    /** The skew that puts centre at the middle of the travel from minimum to maximum. */
+    static float skewForCentre (float minimum, float maximum, float centre);
 };
 
 /** What the shared hosted checks need to know of a product. */

@@ -1,5 +1,7 @@
 #include "effects/chorus/ChorusResources.h"
 
+#include "plugin/ResourceSets.h"
+
 #include <cstring>
 
 namespace corvane::chorus
@@ -19,9 +21,7 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 
 const char* findResource (const char* name, int& size)
 {
-    if (const auto* data = resources::getNamedResource (name, size))
-        return data;
-    return face::getNamedResource (name, size);
+    return plugin::findInResourceSets ({ resources::getNamedResource, face::getNamedResource }, name, size);
 }
 
 const char* presetListResource (const char* name, int& size)

@@ -6,17 +6,22 @@
 
 namespace corvane::drawing
 {
-void hook (juce::Component& target, std::function<void (int)> choice)
+juce::var menuChoiceObject (std::function<void (int)> choose)
 {
     auto object = std::make_unique<juce::DynamicObject>();
     object->setMethod ("choose",
-                       [choice = std::move (choice)] (const juce::var::NativeFunctionArgs& call)
+                       [choose = std::move (choose)] (const juce::var::NativeFunctionArgs& call)
                        {
-                           if (call.numArguments >= 1 && choice)
-                               choice ((int) call.arguments[0]);
+                           if (call.numArguments >= 1 && choose)
+                               choose ((int) call.arguments[0]);
                            return juce::var();
                        });
-    target.getProperties().set ("menuChoice", juce::var (object.release()));
+    return juce::var (object.release());
+}
+
+void hook (juce::Component& target, std::function<void (int)> choice)
+{
+    target.getProperties().set ("menuChoice", menuChoiceObject (std::move (choice)));
 }
 
 std::optional<float> typedTempo (const juce::String& text)

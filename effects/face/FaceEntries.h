@@ -7,6 +7,10 @@
 
 namespace corvane::drawing
 {
+/** A target's "menuChoice" property: an object whose "choose" hands its first argument, as an
+    integer, to choose (nothing without an argument) and returns void. */
+juce::var menuChoiceObject (std::function<void (int)> choose);
+
 /** Sets the target's "menuChoice" property to an object whose "choose" method, called with at
     least one argument, hands the first to choice as an integer: a menu item chosen through the
     target's properties without the pop-up. Message thread. */

@@ -61,6 +61,12 @@ std::uint64_t faceStateHash (const juce::String& conditions, const juce::AudioPr
 void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::var& texts,
                          const ReadoutText& readout, const juce::String& presetName)
 {
+    paintSceneReadouts (g, canvas.values, texts, readout, presetName);
+}
+
+void paintSceneReadouts (juce::Graphics& g, const ValueSource& values, const juce::var& texts,
+                         const ReadoutText& readout, const juce::String& presetName)
+{
     juce::StringArray drawnKnobs;
     bool presetDrawn = false;
     if (const auto* items = texts.getArray())
@@ -75,11 +81,11 @@ void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::va
                     continue;
                 drawnKnobs.add (knob);
                 if (textNeedsPainting (g, text))
-                    paintSceneText (g, text, readout (parameterIdOf (knob + ".")), true,
+                    paintSceneText (g, text, readout (parameterIdOf (knob)), true,
                                     juce::Justification::centred);
                 continue;
             }
-            if (!canvas.holds (text) || !textNeedsPainting (g, text))
+            if (!conditionHolds (text, values) || !textNeedsPainting (g, text))
                 continue;
             if (text["class"].toString() == "preset-name")
             {

@@ -52,4 +52,8 @@ using ReadoutText = std::function<juce::String (const juce::String& parameterId)
     needed. */
 void paintSceneReadouts (juce::Graphics& g, const Canvas& canvas, const juce::var& texts,
                          const ReadoutText& readout, const juce::String& presetName);
+
+/** The same, with the "when" conditions answered by values rather than a canvas's. */
+void paintSceneReadouts (juce::Graphics& g, const ValueSource& values, const juce::var& texts,
+                         const ReadoutText& readout, const juce::String& presetName);
 } // namespace corvane::drawing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/face/FaceScene.h"
+
 #include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/PaintMask.h"
 
@@ -35,10 +37,6 @@ struct FaceTexts
     of the preset-name nodes whose "when" holds only the first draws, once per paint; other
     readout nodes draw their own text. */
 void paintFaceTexts (juce::Graphics& g, const juce::var& texts, const FaceTexts& view);
-
-/** The whole-face repaint key: the "when" text, every parameter's value and the preset name. */
-std::uint64_t faceStateHash (const juce::AudioProcessor& processor, const juce::String& conditionText,
-                             const juce::String& presetName);
 
 /** Sets "mode" to the choice index in one gesture and repaints the canvas. */
 void selectMode (juce::AudioProcessor& processor, juce::Component& canvas, int index);

@@ -15,12 +15,6 @@ struct FloatSpec
     const char* label;
     float skew;
 };
-
-void addSwitch (plugin::Base::ParameterList& list, const char* id, const char* name, bool defaultValue)
-{
-    list.push_back (
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
-}
 } // namespace
 
 juce::String stepId (int pattern, int step)
@@ -63,9 +57,9 @@ plugin::Base::ParameterList layout()
     plugin::addChoice (list, ids::mode, "Mode", { "Mono", "Stereo", "Ping Pong" }, 1);
     plugin::addChoice (list, ids::view, "View", { "Wave", "Pattern", "Stereo" }, 1);
     plugin::addChoice (list, ids::pattern, "Pattern", { "1", "2", "3" }, 0);
-    addSwitch (list, ids::sync, "Sync", false);
-    addSwitch (list, ids::run, "Play", true);
-    addSwitch (list, ids::bypass, "Bypass", false);
+    plugin::addSwitch (list, ids::sync, "Sync", false);
+    plugin::addSwitch (list, ids::run, "Play", true);
+    plugin::addSwitch (list, ids::bypass, "Bypass", false);
     for (int pattern = 0; pattern < patternCount; ++pattern)
         for (int step = 0; step < stepCount; ++step)
             plugin::addFloatParameter (list, stepId (pattern, step),

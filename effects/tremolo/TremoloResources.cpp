@@ -1,5 +1,7 @@
 #include "effects/tremolo/TremoloResources.h"
 
+#include "plugin/ResourceSets.h"
+
 namespace corvane::tremolo
 {
 namespace resources
@@ -13,8 +15,6 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 
 const char* findResource (const char* name, int& size)
 {
-    if (const auto* data = resources::getNamedResource (name, size))
-        return data;
-    return face::getNamedResource (name, size);
+    return plugin::findInResourceSets ({ resources::getNamedResource, face::getNamedResource }, name, size);
 }
 } // namespace corvane::tremolo

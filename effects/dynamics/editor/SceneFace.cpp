@@ -1,8 +1,7 @@
 #include "effects/dynamics/editor/SceneFace.h"
 
+#include "effects/face/SceneControls.h"
 #include "plugin/drawing/TextCulling.h"
-
-#include <cmath>
 
 namespace corvane::dynamics
 {
@@ -69,22 +68,12 @@ std::vector<std::unique_ptr<juce::Component>> addRegions (drawing::Canvas& canva
 
 juce::StringArray conditionNames (const juce::var& theme)
 {
-    juce::StringArray names;
-    for (const auto* group : { "layers", "texts" })
-        if (const auto* list = theme[group].getArray())
-            for (const auto& item : *list)
-                if (item["when"].isObject())
-                    names.addIfNotAlreadyThere (item["when"]["param"].toString());
-    return names;
+    return drawing::whenParameters (theme);
 }
 
 void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,
                 float largest)
 {
-    const auto width = (float) editorSize.x, height = (float) editorSize.y;
-    const float s = juce::jmin (width / design.x, height / design.y, largest);
-    const float x = std::round ((width - design.x * s) / 2.0f);
-    const float y = std::round ((height - design.y * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated (x, y));
+    drawing::fitFace (canvas, editorSize, design, largest * design.x);
 }
 } // namespace corvane::dynamics

@@ -1,7 +1,7 @@
 #include "effects/eq/tests/HostedEq.h"
 #include "testing/AllocationCounter.h"
 #include "testing/HostedPlugin.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,64 @@ namespace corvane::eq::testing
 namespace
 {
 using corvane::testing::CountingScope;
-using corvane::testing::expectRefusedStatesChangeNothing;
-using corvane::testing::expectSameParameters;
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+
+const HostedProduct& eqProduct()
+{
+    static const HostedProduct product = []
+    {
+        HostedProduct p;
+        p.bundle = CORVANE_EQ_BUNDLE;
+        p.name = "Corvane EQ";
+        for (const auto& spec : parameterSpecs())
+            p.parameters.push_back (
+                spec.choices.isEmpty()
+                    // The host sees a default on the parameter's step (Q 0.707 for 1/sqrt 2).
+                    ? HostedParameter::number (spec.id, spec.name, spec.minimum, spec.maximum, spec.interval,
+                                               spec.range().snapToLegalValue (spec.defaultValue), spec.label,
+                                               spec.skew)
+                    : HostedParameter::choice (spec.id, spec.name, spec.choices, (int) spec.defaultValue));
+        // Away from every default but bypass, so a state that resets anything shows.
+        p.changed = {
+            { "output", -3.5f },     { "band1_type", 0.0f },    { "band1_gain", 4.0f },
+            { "band2_on", 0.0f },    { "band3_freq", 1234.5f }, { "band3_gain", -7.25f },
+            { "band3_q", 3.3f },     { "band4_channel", 2.0f }, { "band4_gain", 5.0f },
+            { "band5_type", 5.0f },  { "band6_channel", 1.0f }, { "band6_gain", 2.0f },
+            { "saturation", 25.0f }, { "width", 140.0f },       { "autoGain", 1.0f },
+            { "analog", 1.0f },
+        };
+        // A block that brings a NaN or infinity comes out as the filters made it; they start afresh
+        // after it (NonFiniteInputDoesNotPoisonWhatFollows).
+        p.passesNonFiniteInput = true;
+        p.donor = { { "output", -12.0f }, { "band3_gain", 9.0f } };
+        p.foreignId = "output";
+        p.foreignValue = -30.0f;
+        Settings gliding { { "autoGain", 1.0f }, { "saturation", 40.0f }, { "width", 160.0f } };
+        for (int band = 1; band <= 6; ++band)
+        {
+            const auto id = "band" + juce::String (band) + "_";
+            gliding[id + "gain"] = band % 2 == 0 ? 9.0f : -9.0f;
+            gliding[id + "freq"] = 150.0f * (float) band;
+            gliding[id + "q"] = 2.0f;
+            gliding[id + "channel"] = (float) (band % 3);
+        }
+        p.phases = {
+            {},
+            gliding,
+            { { "analog", 1.0f }, { "monitor", 1.0f }, { "band2_type", 3.0f } },
+            { { "monitor", 2.0f }, { "band2_on", 0.0f } },
+            { { "monitor", 0.0f }, { "autoGain", 0.0f } },
+        };
+        return p;
+    }();
+    return product;
+}
+
+INSTANTIATE_TEST_SUITE_P (Eq, HostedProductTest, ::testing::Values (eqProduct()));
 
 TEST (EqHosted, TheFaceOpensAtItsSizeAndClosesWhileAudioRuns)
 {
@@ -47,37 +101,11 @@ TEST (EqHosted, TheFaceOpensAtItsSizeAndClosesWhileAudioRuns)
     audio.join();
 }
 
-TEST (EqHosted, ParametersAsTheHostSeesThem)
+TEST (EqHosted, ItsCategoryIsFxAlone)
 {
     auto eq = loadEq (sampleRate, blockSize);
     ASSERT_NE (eq, nullptr);
-    EXPECT_EQ (eq->getName(), "Corvane EQ");
-    EXPECT_TRUE (eq->hasEditor());
-    EXPECT_FALSE (eq->acceptsMidi());
-    EXPECT_EQ (eq->getLatencySamples(), 0);
     EXPECT_EQ (eq->getPluginDescription().category, "Fx");
-    ASSERT_EQ (parameterSpecs().size(), 43u);
-    EXPECT_EQ (eq->getParameters().size(), 43);
-    ASSERT_NE (eq->getBypassParameter(), nullptr);
-    EXPECT_EQ (eq->getBypassParameter(), findParameter (*eq, "bypass"));
-
-    int previousIndex = -1;
-    for (const auto& spec : parameterSpecs())
-    {
-        SCOPED_TRACE (spec.id);
-        auto* parameter =
-            corvane::testing::expectListedParameter (*eq, spec.id, spec.name, spec.label, previousIndex);
-        ASSERT_NE (parameter, nullptr);
-        const auto range = spec.range();
-        EXPECT_NEAR (range.convertFrom0to1 (parameter->getDefaultValue()), spec.defaultValue,
-                     std::max (range.interval / 2, 1e-6f));
-        if (!spec.choices.isEmpty())
-        {
-            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
-            for (int i = 0; i < spec.choices.size(); ++i)
-                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
-        }
-    }
 }
 
 TEST (EqHosted, AnImpulseComesOutAtOnce)
@@ -191,98 +219,11 @@ TEST (EqHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
     }
 }
 
-/** Settings away from every default but bypass, so a state that resets anything shows. */
-const Settings& changedSettings()
+TEST (EqHosted, TheAllocationCounterSeesWhatTheModuleAllocates)
 {
-    static const Settings settings {
-        { "output", -3.5f },     { "band1_type", 0.0f },    { "band1_gain", 4.0f },
-        { "band2_on", 0.0f },    { "band3_freq", 1234.5f }, { "band3_gain", -7.25f },
-        { "band3_q", 3.3f },     { "band4_channel", 2.0f }, { "band4_gain", 5.0f },
-        { "band5_type", 5.0f },  { "band6_channel", 1.0f }, { "band6_gain", 2.0f },
-        { "saturation", 25.0f }, { "width", 140.0f },       { "autoGain", 1.0f },
-        { "analog", 1.0f },
-    };
-    return settings;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadChangedEq()
-{
-    auto eq = loadEq (sampleRate, blockSize);
-    if (eq != nullptr)
-        apply (*eq, changedSettings());
-    return eq;
-}
-
-/** Both from a fresh preparation, so every glide starts alike, give the same samples, and the
-    settings change the noise, so that the sameness says something. */
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    juce::Random random (7);
-    std::vector<std::vector<float>> input (2, std::vector<float> (10 * blockSize));
-    for (auto& channel : input)
-        for (auto& x : channel)
-            x = random.nextFloat() - 0.5f;
-    const auto output =
-        corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize, input);
-    EXPECT_NE (output[0], input[0]);
-}
-
-TEST (EqHosted, RestoredStateGivesIdenticalOutput)
-{
-    auto original = loadChangedEq();
-    ASSERT_NE (original, nullptr);
-    const auto state = corvane::testing::saveState (*original);
-
-    auto restored = loadEq (sampleRate, blockSize);
-    ASSERT_NE (restored, nullptr);
-    corvane::testing::restoreState (*restored, state);
-    expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
-}
-
-TEST (EqHosted, DamagedOrForeignStateLeavesTheParametersAlone)
-{
-    auto donor = loadEq (sampleRate, blockSize);
-    ASSERT_NE (donor, nullptr);
-    apply (*donor, { { "output", -12.0f }, { "band3_gain", 9.0f } });
-    expectRefusedStatesChangeNothing (*donor, "output", -30.0f, loadChangedEq, expectIdenticalOutput);
-}
-
-TEST (EqHosted, ProcessingAllocatesNothing)
-{
+    // Else the suite's allocation-free phases would prove nothing.
     auto eq = loadEq (sampleRate, blockSize);
     ASSERT_NE (eq, nullptr);
-    Settings gliding { { "autoGain", 1.0f }, { "saturation", 40.0f }, { "width", 160.0f } };
-    for (int band = 1; band <= 6; ++band)
-    {
-        const auto id = "band" + juce::String (band) + "_";
-        gliding[id + "gain"] = band % 2 == 0 ? 9.0f : -9.0f;
-        gliding[id + "freq"] = 150.0f * (float) band;
-        gliding[id + "q"] = 2.0f;
-        gliding[id + "channel"] = (float) (band % 3);
-    }
-    const std::vector<Settings> phases {
-        {},
-        gliding,
-        { { "analog", 1.0f }, { "monitor", 1.0f }, { "band2_type", 3.0f } },
-        { { "monitor", 2.0f }, { "band2_on", 0.0f } },
-        { { "bypass", 1.0f } },
-        { { "bypass", 0.0f }, { "monitor", 0.0f }, { "autoGain", 0.0f } },
-    };
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    auto processBlocks = [&] (int count)
-    { corvane::testing::processFilledBlocks (*eq, buffer, count, 0.25f); };
-    processBlocks (2); // the host's first blocks may set up its own buffers
-    for (size_t phase = 0; phase < phases.size(); ++phase)
-    {
-        apply (*eq, phases[phase]);
-        CountingScope scope;
-        processBlocks (4);
-        EXPECT_EQ (scope.counts().allocations, 0) << "phase " << phase;
-    }
-
-    // The counter does see what the module allocates: saving state builds XML inside it.
     CountingScope scope;
     corvane::testing::saveState (*eq);
     EXPECT_GT (scope.counts().allocations, 0);

@@ -1,5 +1,4 @@
-#include "testing/HostedChecks.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -10,111 +9,78 @@ namespace corvane::exciter
 namespace
 {
 using corvane::testing::HostedLayout;
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
 using corvane::testing::HostedSettings;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int latency = 32;
 
-/** One parameter of Corvane Exciter as its users know it. */
-struct ParameterSpec
+const HostedProduct& exciterProduct()
 {
-    juce::String id, name;
-    float minimum, maximum, defaultValue, step;
-    juce::String label;
-    juce::StringArray choices; ///< a choice's texts; {"Off", "On"} for a switch
-    float middle = 0.0f;       ///< the value at mid travel, for a float
-
-    juce::NormalisableRange<float> range() const
+    static const HostedProduct product = []
     {
-        if (!choices.isEmpty())
-            return { 0.0f, (float) choices.size() - 1.0f, 1.0f };
-        juce::NormalisableRange<float> r { minimum, maximum, step };
-        r.setSkewForCentre (middle);
-        return r;
-    }
-};
-
-const std::vector<ParameterSpec>& parameterSpecs()
-{
-    static const juce::StringArray onOff { "Off", "On" };
-    static const std::vector<ParameterSpec> specs {
-        { "mode", "Mode", 0, 4, 0, 1, "", { "Harmonic", "Tape", "Tube", "Transients", "Air" } },
-        { "target", "Target", 0, 5, 2, 1, "", { "Full Mix", "Drums", "Vocals", "Guitar", "Keys", "Custom" } },
-        { "character", "Character", 0, 3, 0, 1, "", { "Clean", "Warm", "Bright", "Smooth" } },
-        { "bodyHz", "Body Frequency", 40, 1000, 120, 1, "Hz", {}, 200.0f },
-        { "airHz", "Air Frequency", 1000, 16000, 8000, 1, "Hz", {}, 4000.0f },
-        { "low", "Low Emphasis", 0, 100, 20, 0.1f, "%", {}, 50.0f },
-        { "high", "High Emphasis", 0, 100, 65, 0.1f, "%", {}, 50.0f },
-        { "excitement", "Excitement", 0, 100, 48, 0.1f, "%", {}, 50.0f },
-        { "harmonics", "Harmonics", 0, 100, 62, 0.1f, "%", {}, 50.0f },
-        { "mix", "Mix", 0, 100, 100, 0.1f, "%", {}, 50.0f },
-        { "autoGain", "Auto Gain", 0, 1, 1, 1, "", onOff },
-        { "bypass", "Bypass", 0, 1, 0, 1, "", onOff },
-    };
-    return specs;
+        using P = HostedParameter;
+        // Each number has the value at the middle of its travel.
+        const auto number = [] (juce::String id, juce::String name, float minimum, float maximum,
+                                float defaultValue, float step, juce::String label, float middle)
+        {
+            return P::number (id, name, minimum, maximum, step, defaultValue, label,
+                              P::skewForCentre (minimum, maximum, middle));
+        };
+        HostedProduct p;
+        p.bundle = CORVANE_VST3_BUNDLE;
+        p.name = "Corvane Exciter";
+        p.latencySamples = latency;
+        p.parameters = {
+            P::choice ("mode", "Mode", { "Harmonic", "Tape", "Tube", "Transients", "Air" }, 0),
+            P::choice ("target", "Target", { "Full Mix", "Drums", "Vocals", "Guitar", "Keys", "Custom" }, 2),
+            P::choice ("character", "Character", { "Clean", "Warm", "Bright", "Smooth" }, 0),
+            number ("bodyHz", "Body Frequency", 40, 1000, 120, 1, "Hz", 200.0f),
+            number ("airHz", "Air Frequency", 1000, 16000, 8000, 1, "Hz", 4000.0f),
+            number ("low", "Low Emphasis", 0, 100, 20, 0.1f, "%", 50.0f),
+            number ("high", "High Emphasis", 0, 100, 65, 0.1f, "%", 50.0f),
+            number ("excitement", "Excitement", 0, 100, 48, 0.1f, "%", 50.0f),
+            number ("harmonics", "Harmonics", 0, 100, 62, 0.1f, "%", 50.0f),
+            number ("mix", "Mix", 0, 100, 100, 0.1f, "%", 50.0f),
+            P::onOff ("autoGain", "Auto Gain", true),
+            P::onOff ("bypass", "Bypass", false),
+        };
+        p.changed = { { "mode", 2.0f },     { "target", 1.0f }, { "character", 1.0f }, { "bodyHz", 300.0f },
+                      { "airHz", 5000.0f }, { "low", 70.0f },   { "mix", 80.0f },      { "autoGain", 0.0f } };
+        p.foreignId = "low";
+        p.foreignValue = 5.0f;
+        p.finiteRates = { 22050.0, 96000.0 };
+        p.phases = { {} };
+        for (float mode = 0.0f; mode <= 4.0f; mode += 1.0f)
+            p.phases.push_back (
+                { { "mode", mode }, { "character", std::fmod (mode, 4.0f) }, { "target", mode } });
+        p.phases.push_back ({ { "autoGain", 0.0f } });
+        p.phases.push_back ({ { "airHz", 16000.0f }, { "bodyHz", 40.0f } });
+        return p;
+    }();
+    return product;
 }
+
+INSTANTIATE_TEST_SUITE_P (Exciter, HostedProductTest, ::testing::Values (exciterProduct()));
 
 std::unique_ptr<juce::AudioPluginInstance> loadExciter (HostedLayout layout = {})
 {
-    return corvane::testing::loadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize, layout);
+    return exciterProduct().load (layout);
 }
 
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id, float value)
 {
-    corvane::testing::setPlain (instance, id, corvane::testing::specWithId (parameterSpecs(), id).range(),
-                                value);
+    exciterProduct().setPlain (instance, id, value);
 }
 
-const HostedSettings changedSettings { { "mode", 2.0f },     { "target", 1.0f },   { "character", 1.0f },
-                                       { "bodyHz", 300.0f }, { "airHz", 5000.0f }, { "low", 70.0f },
-                                       { "mix", 80.0f },     { "autoGain", 0.0f } };
-
-std::unique_ptr<juce::AudioPluginInstance> loadChangedExciter()
-{
-    auto exciter = loadExciter();
-    if (exciter != nullptr)
-        for (const auto& [id, value] : changedSettings)
-            setPlain (*exciter, id, value);
-    return exciter;
-}
-
-TEST (ExciterHosted, ParametersAsTheHostSeesThem)
+TEST (ExciterHosted, ItsCategoryIsFxAndItsTailHalfASecond)
 {
     auto exciter = loadExciter();
     ASSERT_NE (exciter, nullptr);
-    EXPECT_EQ (exciter->getName(), "Corvane Exciter");
     EXPECT_EQ (exciter->getPluginDescription().category, "Fx");
-    EXPECT_TRUE (exciter->hasEditor());
-    EXPECT_EQ (exciter->getLatencySamples(), latency);
     EXPECT_DOUBLE_EQ (exciter->getTailLengthSeconds(), 0.5);
-    EXPECT_EQ (exciter->getParameters().size(), (int) parameterSpecs().size());
-
-    int previousIndex = -1;
-    for (const auto& spec : parameterSpecs())
-    {
-        SCOPED_TRACE (spec.id);
-        auto* parameter =
-            corvane::testing::expectListedParameter (*exciter, spec.id, spec.name, spec.label, previousIndex);
-        ASSERT_NE (parameter, nullptr);
-        const auto range = spec.range();
-        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
-        if (!spec.choices.isEmpty())
-        {
-            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
-            for (int i = 0; i < spec.choices.size(); ++i)
-                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
-            continue;
-        }
-        // The ends and the middle of the travel, the geometric mean where skewed.
-        for (const auto& [normalised, plain] :
-             { std::pair { 0.0f, spec.minimum }, std::pair { 0.5f, spec.middle },
-               std::pair { 1.0f, spec.maximum } })
-            EXPECT_NEAR (
-                range.convertFrom0to1 (parameter->getValueForText (parameter->getText (normalised, 32))),
-                plain, spec.step * 0.5f)
-                << normalised;
-    }
-    EXPECT_EQ (exciter->getBypassParameter(), corvane::testing::findParameter (*exciter, "bypass"));
 }
 
 TEST (ExciterHosted, TheFaceOpensAtItsSizeAndClosesAgain)
@@ -145,15 +111,15 @@ TEST (ExciterHosted, TextsBothWays)
     for (const auto& row : shown)
     {
         auto* parameter = corvane::testing::findParameter (*exciter, row.id);
-        const auto range = corvane::testing::specWithId (parameterSpecs(), row.id).range();
+        const auto range = exciterProduct().parameter (row.id).range();
         EXPECT_EQ (parameter->getText (range.convertTo0to1 (row.value), 32), row.text);
     }
     auto* air = corvane::testing::findParameter (*exciter, "airHz");
-    const auto airRange = corvane::testing::specWithId (parameterSpecs(), "airHz").range();
+    const auto airRange = exciterProduct().parameter ("airHz").range();
     for (const char* text : { "8k", "8K", "8 kHz", "8000" })
         EXPECT_NEAR (airRange.convertFrom0to1 (air->getValueForText (text)), 8000.0f, 0.5f) << text;
 
-    for (const auto& spec : parameterSpecs())
+    for (const auto& spec : exciterProduct().parameters)
     {
         auto* parameter = corvane::testing::findParameter (*exciter, spec.id);
         for (float normalised : { 0.0f, 0.013f, 0.37f, 0.5f, 0.61f, 0.999f, 1.0f })
@@ -239,44 +205,5 @@ TEST (ExciterHosted, AMonoBusFeedsBothInputsWithItsOneChannel)
     EXPECT_NE (monoSignal, input.left);
 }
 
-TEST (ExciterHosted, AnyBlockSizeAndNaNGiveFiniteOutput)
-{
-    for (const double rate : { 22050.0, 96000.0 })
-    {
-        auto exciter = loadExciter();
-        ASSERT_NE (exciter, nullptr);
-        corvane::testing::expectFiniteForAnyBlock (*exciter, rate, true);
-    }
-}
-
-TEST (ExciterHosted, RestoredStateGivesIdenticalOutput)
-{
-    corvane::testing::expectStateRoundTrip ([] { return loadExciter(); }, loadChangedExciter, sampleRate,
-                                            blockSize);
-}
-
-TEST (ExciterHosted, DamagedOrForeignStateLeavesTheParametersAlone)
-{
-    corvane::testing::expectDamagedStatesRefused ([] { return loadExciter(); }, loadChangedExciter, "low",
-                                                  5.0f, sampleRate, blockSize);
-}
-
-TEST (ExciterHosted, ProcessingAllocatesNothing)
-{
-    auto exciter = loadExciter();
-    ASSERT_NE (exciter, nullptr);
-    std::vector<HostedSettings> phases { {} };
-    for (float mode = 0.0f; mode <= 4.0f; mode += 1.0f)
-        phases.push_back ({ { "mode", mode }, { "character", std::fmod (mode, 4.0f) }, { "target", mode } });
-    phases.push_back ({ { "bypass", 1.0f }, { "autoGain", 0.0f } });
-    phases.push_back ({ { "bypass", 0.0f }, { "airHz", 16000.0f }, { "bodyHz", 40.0f } });
-    corvane::testing::expectPhasesAllocateNothing (*exciter, blockSize, phases, 3, &setPlain);
-
-    // A restore between blocks asks for a reset, carried out on the audio thread.
-    const auto state = corvane::testing::saveState (*exciter);
-    corvane::testing::restoreState (*exciter, state);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    EXPECT_EQ (corvane::testing::allocationsOverBlocks (*exciter, buffer, 2), 0);
-}
 } // namespace
 } // namespace corvane::exciter

@@ -4,6 +4,7 @@
 #include "effects/face/FaceHash.h"
 #include "effects/face/FaceValue.h"
 #include "effects/imager/ImagerParameters.h"
+#include "plugin/ResourceSets.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/editor/BypassMenu.h"
@@ -40,9 +41,7 @@ float wholeAway (double v)
 
 const char* imagerResource (const char* name, int& size)
 {
-    if (const auto* data = resources::getNamedResource (name, size))
-        return data;
-    return face::getNamedResource (name, size);
+    return plugin::findInResourceSets ({ resources::getNamedResource, face::getNamedResource }, name, size);
 }
 
 const drawing::Scene& imagerScene()
@@ -398,7 +397,7 @@ void Editor::buildScopeTrace()
 
 std::uint64_t Editor::stateHash() const
 {
-    return drawing::faceStateHash (processor, conditionText(), presetSet.library->currentName());
+    return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
 }
 
 std::uint64_t Editor::meterHash() const

@@ -1,133 +1,86 @@
-#include "testing/HostedChecks.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace corvane::imager
 {
 namespace
 {
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
 using corvane::testing::HostedSettings;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** One parameter of Corvane Imager as its users know it. */
-struct ParameterSpec
+const HostedProduct& imagerProduct()
 {
-    juce::String id, name;
-    float minimum, maximum, defaultValue, skew;
-    juce::String label;
-    juce::StringArray choices; ///< a choice's texts; {"Off", "On"} for a switch
-
-    juce::NormalisableRange<float> range() const
+    static const HostedProduct product = []
     {
-        if (choices.isEmpty())
-            return { minimum, maximum, 0.001f, skew };
-        return { 0.0f, (float) choices.size() - 1.0f, 1.0f };
-    }
-};
-
-const std::vector<ParameterSpec>& parameterSpecs()
-{
-    static const std::vector<ParameterSpec> specs = []
-    {
-        const juce::StringArray onOff { "Off", "On" };
+        using P = HostedParameter;
+        const auto number = [] (juce::String id, juce::String name, float minimum, float maximum,
+                                float defaultValue, juce::String label, float skew = 1.0f)
+        { return P::number (id, name, minimum, maximum, 0.001f, defaultValue, label, skew); };
         const juce::StringArray bands { "Low", "Low-Mid", "High-Mid", "High" };
-        std::vector<ParameterSpec> list {
-            { "mode", "Mode", 0, 3, 0, 1, "", { "Multi-Band", "Tilt", "Mid / Side", "Pan Law" } }
-        };
+        HostedProduct p;
+        p.bundle = CORVANE_VST3_BUNDLE;
+        p.name = "Corvane Imager";
+        p.parameters = { P::choice ("mode", "Mode", { "Multi-Band", "Tilt", "Mid / Side", "Pan Law" }, 0) };
         for (int b = 0; b < 4; ++b)
-            list.push_back (
-                { "width" + juce::String (b + 1), bands[b] + " width", -200, 200, 100, 1, "%", {} });
+            p.parameters.push_back (
+                number ("width" + juce::String (b + 1), bands[b] + " width", -200, 200, 100, "%"));
         for (const char* stem : { "solo", "link" })
             for (int b = 0; b < 4; ++b)
-                list.push_back (
-                    { stem + juce::String (b + 1), bands[b] + " " + stem, 0, 1, 0, 1, "", onOff });
-        list.push_back ({ "xover1", "Low crossover", 40, 400, 120, 0.5f, "Hz", {} });
-        list.push_back ({ "xover2", "Mid crossover", 300, 4000, 1200, 0.5f, "Hz", {} });
-        list.push_back ({ "xover3", "High crossover", 2000, 16000, 8000, 0.5f, "Hz", {} });
-        list.push_back ({ "output", "Output", -24, 12, 0, 1, "dB", {} });
-        list.push_back ({ "monoCheck", "Mono check", 0, 1, 0, 1, "", onOff });
-        list.push_back ({ "scope", "Scope view", 0, 2, 0, 1, "", { "Lissajous", "Polar", "L / R" } });
-        list.push_back ({ "bypass", "Bypass", 0, 1, 0, 1, "", onOff });
-        return list;
+                p.parameters.push_back (P::onOff (stem + juce::String (b + 1), bands[b] + " " + stem, false));
+        p.parameters.push_back (number ("xover1", "Low crossover", 40, 400, 120, "Hz", 0.5f));
+        p.parameters.push_back (number ("xover2", "Mid crossover", 300, 4000, 1200, "Hz", 0.5f));
+        p.parameters.push_back (number ("xover3", "High crossover", 2000, 16000, 8000, "Hz", 0.5f));
+        p.parameters.push_back (number ("output", "Output", -24, 12, 0, "dB"));
+        p.parameters.push_back (P::onOff ("monoCheck", "Mono check", false));
+        p.parameters.push_back (P::choice ("scope", "Scope view", { "Lissajous", "Polar", "L / R" }, 0));
+        p.parameters.push_back (P::onOff ("bypass", "Bypass", false));
+        p.changed = { { "mode", 3.0f },    { "width1", 20.0f },   { "width3", 170.0f },
+                      { "solo2", 0.0f },   { "xover1", 200.0f },  { "xover3", 5000.0f },
+                      { "output", -4.5f }, { "monoCheck", 0.0f }, { "scope", 1.0f },
+                      { "link2", 1.0f } };
+        p.foreignId = "width2";
+        p.foreignValue = 150.0f;
+        p.finiteRates = { 22050.0, 44100.0, 96000.0, 192000.0 };
+        p.phases = {
+            {},
+            { { "width1", 0.0f }, { "width3", 180.0f }, { "mode", 2.0f } },
+            { { "solo2", 1.0f }, { "monoCheck", 1.0f }, { "xover2", 3000.0f } },
+            { { "output", 6.0f }, { "mode", 1.0f } },
+        };
+        return p;
     }();
-    return specs;
+    return product;
 }
+
+INSTANTIATE_TEST_SUITE_P (Imager, HostedProductTest, ::testing::Values (imagerProduct()));
 
 std::unique_ptr<juce::AudioPluginInstance> loadImager()
 {
-    return corvane::testing::loadBundle (CORVANE_VST3_BUNDLE, sampleRate, blockSize);
+    return imagerProduct().load();
 }
 
 void setPlain (juce::AudioPluginInstance& instance, const juce::String& id, float value)
 {
-    corvane::testing::setPlain (instance, id, corvane::testing::specWithId (parameterSpecs(), id).range(),
-                                value);
+    imagerProduct().setPlain (instance, id, value);
 }
 
 void apply (juce::AudioPluginInstance& instance, const HostedSettings& settings)
 {
-    for (const auto& [id, value] : settings)
-        setPlain (instance, id, value);
-}
-
-const HostedSettings& changedSettings()
-{
-    static const HostedSettings settings { { "mode", 3.0f },    { "width1", 20.0f },   { "width3", 170.0f },
-                                           { "solo2", 0.0f },   { "xover1", 200.0f },  { "xover3", 5000.0f },
-                                           { "output", -4.5f }, { "monoCheck", 0.0f }, { "scope", 1.0f },
-                                           { "link2", 1.0f } };
-    return settings;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadChangedImager()
-{
-    auto imager = loadImager();
-    if (imager != nullptr)
-        apply (*imager, changedSettings());
-    return imager;
-}
-
-TEST (ImagerHosted, ParametersAsTheHostSeesThem)
-{
-    auto imager = loadImager();
-    ASSERT_NE (imager, nullptr);
-    EXPECT_EQ (imager->getName(), "Corvane Imager");
-    EXPECT_FALSE (imager->acceptsMidi());
-    EXPECT_TRUE (imager->hasEditor());
-    EXPECT_EQ (imager->getLatencySamples(), 0);
-    ASSERT_EQ (parameterSpecs().size(), 20u);
-    EXPECT_EQ (imager->getParameters().size(), 20);
-    int previousIndex = -1;
-    for (const auto& spec : parameterSpecs())
-    {
-        SCOPED_TRACE (spec.id);
-        auto* parameter =
-            corvane::testing::expectListedParameter (*imager, spec.id, spec.name, spec.label, previousIndex);
-        ASSERT_NE (parameter, nullptr);
-        const auto range = spec.range();
-        EXPECT_NEAR (parameter->getDefaultValue(), range.convertTo0to1 (spec.defaultValue), 1e-6);
-        if (!spec.choices.isEmpty())
-        {
-            EXPECT_EQ (parameter->getNumSteps(), spec.choices.size());
-            for (int i = 0; i < spec.choices.size(); ++i)
-                EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
-            continue;
-        }
-        for (const float normalised : { 0.0f, 0.5f, 1.0f })
-            EXPECT_NEAR (parameter->getText (normalised, 32).getFloatValue(),
-                         range.snapToLegalValue (range.convertFrom0to1 (normalised)), 0.0006f)
-                << "at " << normalised;
-    }
-    EXPECT_EQ (imager->getBypassParameter(), corvane::testing::findParameter (*imager, "bypass"));
+    imagerProduct().apply (instance, settings);
 }
 
 TEST (ImagerHosted, EveryTextTheHostShowsReadsBack)
 {
     auto imager = loadImager();
     ASSERT_NE (imager, nullptr);
-    for (const auto& spec : parameterSpecs())
+    for (const auto& spec : imagerProduct().parameters)
     {
         auto* parameter = corvane::testing::findParameter (*imager, spec.id);
         for (float normalised : { 0.0f, 0.013f, 0.37f, 0.5f, 0.61f, 0.999f, 1.0f })
@@ -166,16 +119,6 @@ TEST (ImagerHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
         });
 }
 
-TEST (ImagerHosted, AnyBlockSizeRateAndNaNInputGiveFiniteOutput)
-{
-    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
-    {
-        auto imager = loadImager();
-        ASSERT_NE (imager, nullptr);
-        corvane::testing::expectFiniteForAnyBlock (*imager, rate, rate == 44100.0);
-    }
-}
-
 TEST (ImagerHosted, BypassPassesTheAudio)
 {
     auto imager = loadImager();
@@ -191,27 +134,5 @@ TEST (ImagerHosted, BypassPassesTheAudio)
     EXPECT_EQ (passed.right, input.right);
 }
 
-TEST (ImagerHosted, StateRoundTripsAndDamagedStatesAreRefused)
-{
-    corvane::testing::expectStateRoundTrip (loadImager, loadChangedImager, sampleRate, blockSize);
-    corvane::testing::expectDamagedStatesRefused (loadImager, loadChangedImager, "width2", 150.0f, sampleRate,
-                                                  blockSize);
-}
-
-TEST (ImagerHosted, ProcessingAllocatesNothing)
-{
-    auto imager = loadImager();
-    ASSERT_NE (imager, nullptr);
-    const std::vector<HostedSettings> phases {
-        {},
-        { { "width1", 0.0f }, { "width3", 180.0f }, { "mode", 2.0f } },
-        { { "solo2", 1.0f }, { "monoCheck", 1.0f }, { "xover2", 3000.0f } },
-        { { "bypass", 1.0f } },
-        { { "bypass", 0.0f }, { "output", 6.0f }, { "mode", 1.0f } },
-    };
-    corvane::testing::expectPhasesAllocateNothing (*imager, blockSize, phases, 8,
-                                                   [] (auto& instance, const juce::String& id, float value)
-                                                   { setPlain (instance, id, value); });
-}
 } // namespace
 } // namespace corvane::imager

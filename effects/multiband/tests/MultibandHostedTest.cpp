@@ -1,6 +1,6 @@
 #include "testing/AllocationCounter.h"
 #include "testing/HostedPlugin.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,127 @@ namespace corvane::multiband::testing
 namespace
 {
 using corvane::testing::HostedLayout;
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
 using Values = std::map<juce::String, float>;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+
+const HostedProduct& multibandProduct()
+{
+    static const HostedProduct product = []
+    {
+        using P = HostedParameter;
+        struct Row
+        {
+            const char* id;
+            const char* name;
+            float minimum, maximum, defaultValue;
+            const char* label;
+            float skew;
+        };
+        const auto number = [] (const Row& row, juce::String id, juce::String name) {
+            return P::number (id, name, row.minimum, row.maximum, 0.001f, row.defaultValue, row.label,
+                              row.skew);
+        };
+        const Row globals[] = {
+            { "cross1", "Low split", 20, 500, 120, "Hz", 0.5f },
+            { "cross2", "Mid split", 501, 3000, 1200, "Hz", 0.5f },
+            { "cross3", "High split", 3001, 18000, 5000, "Hz", 0.5f },
+            { "mix", "Mix", 0, 100, 100, "%", 1 },
+            { "lookahead", "Lookahead", 0, 20, 3, "ms", 1 },
+            { "output", "Output trim", -24, 24, 0, "dB", 1 },
+        };
+        const Row bandRows[] = {
+            { "threshold", "Threshold", -80, 0, -24, "dBFS", 1 },
+            { "ratio", "Ratio", 1, 20, 2.5f, ":1", 0.5f },
+            { "attack", "Attack", 0.01f, 200, 20, "ms", 0.35f },
+            { "release", "Release", 5, 2000, 120, "ms", 0.35f },
+            { "gain", "Gain", -24, 24, 0, "dB", 1 },
+            { "knee", "Knee", 0, 24, 6, "dB", 1 },
+            { "range", "Max change", 0, 60, 60, "dB", 1 },
+            { "frequency", "Frequency", 20, 20000, 60, "Hz", 0.25f },
+            { "q", "Q", 0.1f, 10, 0.707f, "", 0.5f },
+            { "keyGain", "Key gain", -24, 24, 0, "dB", 1 },
+        };
+        const auto band = [] (int b, const char* suffix)
+        { return "band" + juce::String (b + 1) + "_" + suffix; };
+        const auto bandName = [] (int b, const juce::String& what)
+        { return "Band " + juce::String (b + 1) + " " + what; };
+        HostedProduct p;
+        p.bundle = CORVANE_MULTIBAND_BUNDLE;
+        p.name = "Corvane Multiband";
+        p.latencySamples = 144; // the 3 ms lookahead at 48 kHz
+        // The framework's base puts "sidechainSource" before the product's own parameters.
+        p.parameters = { P::choice ("sidechainSource", "Sidechain source", { "Internal", "External" }, 0) };
+        for (const auto& row : globals)
+            p.parameters.push_back (number (row, row.id, row.name));
+        for (int b = 0; b < 4; ++b)
+        {
+            for (const auto& row : bandRows)
+                p.parameters.push_back (number (row, band (b, row.id), bandName (b, row.name)));
+            p.parameters.push_back (
+                P::choice (band (b, "detector"), bandName (b, "detector"), { "Peak", "RMS" }, 1));
+            p.parameters.push_back (P::choice (band (b, "filter"), bandName (b, "key filter"),
+                                               { "Off", "LPF", "HPF", "Bell" }, 0));
+            p.parameters.push_back (P::onOff (band (b, "bypass"), bandName (b, "bypass"), false));
+            p.parameters.push_back (P::onOff (band (b, "solo"), bandName (b, "solo"), false));
+        }
+        p.parameters.push_back (P::onOff ("link", "link", false));
+        p.parameters.push_back (P::onOff ("autoMakeup", "autoMakeup", false));
+        p.parameters.push_back (P::onOff ("bypass", "bypass", false));
+        p.parameters.push_back (
+            P::choice ("processing", "Processing", { "Downward", "Upward expansion" }, 0));
+        p.parameters.push_back (
+            P::choice ("detection", "Detection override", { "Per band", "Peak", "RMS" }, 0));
+        for (int b = 0; b < 4; ++b)
+            p.parameters.push_back (
+                P::onOff (band (b, "sidechain"), bandName (b, "sidechain enabled"), true));
+        for (int b = 0; b < 4; ++b)
+            p.parameters.push_back (P::choice (band (b, "character"), bandName (b, "character"),
+                                               { "Clean", "Smooth", "Warm", "Punch" }, 0));
+        // Away from every default, with every band squeezed so that what the key hears shows.
+        p.changed = {
+            { "band1_threshold", -64.0f },
+            { "band2_threshold", -64.0f },
+            { "band3_threshold", -64.0f },
+            { "band4_threshold", -64.0f },
+            { "band1_ratio", 20.0f },
+            { "band2_ratio", 20.0f },
+            { "band3_ratio", 20.0f },
+            { "band4_ratio", 20.0f },
+            { "cross2", 800.0f },
+            { "mix", 80.0f },
+            { "output", 4.8f },
+            { "band1_attack", 18.0f },
+            { "band2_release", 980.0f },
+            { "band3_knee", 2.4f },
+            { "band4_frequency", 2000.0f },
+            { "band4_filter", 1.0f },
+            { "band2_character", 1.0f },
+            { "link", 1.0f },
+            { "autoMakeup", 1.0f },
+            { "detection", 1.0f },
+        };
+        p.donor = { { "band2_ratio", 16.0f } };
+        p.foreignId = "band2_ratio";
+        p.foreignValue = 0.05f;
+        p.phases = {
+            {},
+            p.changed,
+            { { "processing", 1.0f },
+              { "band1_solo", 1.0f },
+              { "sidechainSource", 1.0f },
+              { "lookahead", 20.0f } },
+            { { "band3_bypass", 1.0f }, { "detection", 2.0f } },
+        };
+        return p;
+    }();
+    return product;
+}
+
+INSTANTIATE_TEST_SUITE_P (Multiband, HostedProductTest, ::testing::Values (multibandProduct()));
 
 std::unique_ptr<juce::AudioPluginInstance> loadMultiband (HostedLayout layout = HostedLayout::stereo(),
                                                           double rate = sampleRate, int size = blockSize)
@@ -63,30 +181,11 @@ std::vector<float> noise (int length, int seed, float height = 1.0f)
     return signal;
 }
 
-TEST (MultibandHosted, TheSidechainSourceAndTheSeventyFiveParametersInOrder)
+TEST (MultibandHosted, TheTailAndTheDefaultsTextsAndEveryNumberReadsBackToTheLetter)
 {
     auto multiband = loadMultiband();
     ASSERT_NE (multiband, nullptr);
-    EXPECT_EQ (multiband->getName(), "Corvane Multiband");
-    EXPECT_FALSE (multiband->acceptsMidi());
-    EXPECT_TRUE (multiband->getPluginDescription().category.contains ("Fx"));
     EXPECT_DOUBLE_EQ (multiband->getTailLengthSeconds(), 0.5);
-
-    EXPECT_EQ (multiband->getParameters().size(), 76);
-    // The framework's base puts "sidechainSource" before the product's own parameters.
-    const std::pair<const char*, int> order[] = {
-        { "sidechainSource", 0 },  { "cross1", 1 },           { "output", 6 },
-        { "band1_threshold", 7 },  { "band1_keyGain", 16 },   { "band1_solo", 20 },
-        { "band2_threshold", 21 }, { "band4_solo", 62 },      { "link", 63 },
-        { "detection", 67 },       { "band1_sidechain", 68 }, { "band1_character", 72 },
-        { "band4_character", 75 },
-    };
-    for (const auto& [id, index] : order)
-    {
-        auto* parameter = corvane::testing::findParameter (*multiband, id);
-        ASSERT_NE (parameter, nullptr) << id;
-        EXPECT_EQ (parameter->getParameterIndex(), index) << id;
-    }
 
     const struct
     {
@@ -279,51 +378,8 @@ Values changedSettings()
     return values;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadChanged()
-{
-    auto multiband = loadMultiband();
-    if (multiband != nullptr)
-    {
-        setNormalised (*multiband, changedSettings());
-        render (*multiband, noise (blockSize, 3)); // the plug-in takes the values in with a block
-        // The host then holds the values as the plug-in keeps them, on their steps.
-        corvane::testing::restoreState (*multiband, corvane::testing::saveState (*multiband));
-    }
-    return multiband;
-}
-
-void expectIdenticalOutput (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second)
-{
-    const auto left = noise (10 * blockSize, 7), right = noise (10 * blockSize, 8);
-    corvane::testing::expectSameOutputAfresh (first, second, sampleRate, blockSize, { left, right });
-}
-
-TEST (MultibandHosted, RestoredStateGivesIdenticalOutput)
-{
-    auto original = loadChanged();
-    ASSERT_NE (original, nullptr);
-    auto restored = loadMultiband();
-    ASSERT_NE (restored, nullptr);
-    corvane::testing::restoreState (*restored, corvane::testing::saveState (*original));
-    corvane::testing::expectSameParameters (*restored, *original);
-    expectIdenticalOutput (*original, *restored);
-
-    auto fresh = loadMultiband();
-    ASSERT_NE (fresh, nullptr);
-    const auto input = noise (4 * blockSize, 9);
-    EXPECT_NE (render (*original, input), render (*fresh, input)); // the changed settings are heard
-}
-
-TEST (MultibandHosted, DamagedOrForeignStateLeavesTheParametersAlone)
-{
-    auto donor = loadMultiband();
-    ASSERT_NE (donor, nullptr);
-    setNormalised (*donor, { { "band2_ratio", 0.9f } });
-    corvane::testing::expectRefusedStatesChangeNothing (*donor, "band2_ratio", 0.05f, loadChanged,
-                                                        expectIdenticalOutput);
-}
-
-TEST (MultibandHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
+// The suite's instance is stereo; these two also drive the sidechain bus.
+TEST (MultibandHosted, WithTheSidechainAnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
 {
     for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
     {
@@ -357,7 +413,7 @@ TEST (MultibandHosted, AnyBlockSizeRateAndParameterMovesGiveFiniteOutput)
     }
 }
 
-TEST (MultibandHosted, ProcessingAllocatesNothing)
+TEST (MultibandHosted, WithTheSidechainProcessingAllocatesNothing)
 {
     auto multiband = loadMultiband (HostedLayout::withSidechain (2));
     ASSERT_NE (multiband, nullptr);

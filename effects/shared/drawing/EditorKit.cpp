@@ -110,17 +110,4 @@ void showKitMenu (plugin::MenuWithAnswer menu, juce::Component& target, juce::Lo
     menu.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withMinimumWidth (180),
                              [answer = std::move (menu.answer)] (int itemId) { answer (itemId); });
 }
-
-juce::var menuChoiceObject (std::function<void (int)> choose)
-{
-    auto* object = new juce::DynamicObject();
-    object->setMethod ("choose",
-                       [choose = std::move (choose)] (const juce::var::NativeFunctionArgs& call)
-                       {
-                           if (call.numArguments >= 1 && choose)
-                               choose ((int) call.arguments[0]);
-                           return juce::var();
-                       });
-    return juce::var (object);
-}
 } // namespace corvane::drawing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/face/FaceEntries.h"
 #include "plugin/drawing/FaceSupport.h"
 #include "plugin/editor/EditorMenus.h"
 
@@ -48,8 +49,4 @@ plugin::MenuWithAnswer kitChoiceMenu (juce::Component& editor, plugin::Base& pro
 
 /** Shows the menu asynchronously at the target in look, at least 180 pixels wide. */
 void showKitMenu (plugin::MenuWithAnswer menu, juce::Component& target, juce::LookAndFeel& look);
-
-/** A target's "menuChoice" property: an object whose "choose" hands its first argument, as an
-    integer, to choose (nothing without an argument) and returns void. */
-juce::var menuChoiceObject (std::function<void (int)> choose);
 } // namespace corvane::drawing

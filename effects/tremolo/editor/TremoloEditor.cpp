@@ -1,7 +1,7 @@
 #include "effects/tremolo/editor/TremoloEditor.h"
 
 #include "effects/face/FaceEntries.h"
-#include "effects/face/FaceHash.h"
+#include "effects/face/FaceScene.h"
 #include "effects/face/FaceValue.h"
 #include "effects/tremolo/TremoloParameters.h"
 #include "effects/tremolo/TremoloResources.h"
@@ -10,8 +10,6 @@
 #include "effects/tremolo/steps/StepOperations.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/editor/BypassMenu.h"
-#include "plugin/editor/ThemeMenu.h"
-#include "plugin/presets/PresetMenu.h"
 
 namespace corvane::tremolo
 {
@@ -156,10 +154,7 @@ void Editor::paint (juce::Graphics& g)
 
 int Editor::valueOf (const juce::String& name) const
 {
-    if (name == "ab")
-        return currentSnapshot();
-    const auto* value = processor.parameterState().getRawParameterValue (name);
-    return value != nullptr && std::isfinite (value->load()) ? juce::roundToInt (value->load()) : 0;
+    return drawing::sceneValueOf (processor.parameterState(), name, currentSnapshot());
 }
 
 int Editor::currentSnapshot() const
@@ -180,27 +175,19 @@ void Editor::setFromFace (const juce::String& id, float value)
 void Editor::wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                    juce::Rectangle<float> bounds)
 {
-    const presets::PresetControls controls { presetSet.library.get(), presetSet.compare.get(), nullptr,
-                                             [this] { canvas.repaint(); } };
-    if (target.bindPresetAction (label, *this, controls))
+    const drawing::SharedTargets shared { *this,
+                                          processor.parameterState(),
+                                          presetSet,
+                                          [this] { canvas.repaint(); },
+                                          [this] (int slot) { selectSnapshot (slot); },
+                                          [this] (const juce::String& parameterId, float value)
+                                          { setFromFace (parameterId, value); },
+                                          tempoBounds };
+    if (drawing::wireSharedTarget (target, id, label, bounds, shared))
         return;
     const auto parameter = drawing::parameterIdOf (id);
     auto* t = &target;
-    if (label == "Snapshot A" || label == "Snapshot B")
-        target.action = [this, slot = label == "Snapshot A" ? 0 : 1] { selectSnapshot (slot); };
-    else if (label == "Appearance settings")
-        target.action = [this, t] { plugin::addThemeMenu (*t, *this); };
-    else if (parameter == ids::tempo)
-    {
-        tempoBounds = bounds;
-        target.action = [this, t]
-        {
-            drawing::enterTempo (*this, *t,
-                                 processor.parameterState().getRawParameterValue (ids::tempo)->load(),
-                                 [this] (float bpm) { setFromFace (ids::tempo, bpm); });
-        };
-    }
-    else if (parameter == ids::run || parameter == ids::sync)
+    if (parameter == ids::run || parameter == ids::sync)
         target.action = [this, parameter]
         {
             setFromFace (parameter, processor.parameterState().getRawParameterValue (parameter)->load() > 0.5f
@@ -270,12 +257,7 @@ juce::String Editor::conditionText() const
 
 std::uint64_t Editor::fullHash() const
 {
-    drawing::FaceHash hash;
-    hash.addText (conditionText());
-    for (const auto* parameter : processor.getParameters())
-        hash.addBits (parameter->getValue());
-    hash.addText (presetSet.library->currentName());
-    return hash.value();
+    return drawing::faceStateHash (conditionText(), processor, presetSet.library->currentName());
 }
 
 void Editor::repaintArea (juce::Rectangle<int> area)

@@ -388,7 +388,7 @@ void Editor::paintOutput (juce::Graphics& g, const juce::var& palette) const
 
 std::uint64_t Editor::stateHash() const
 {
-    return drawing::faceStateHash (processor, plugin::describeParameters (conditions, canvas.values),
+    return drawing::faceStateHash (plugin::describeParameters (conditions, canvas.values), processor,
                                    presetSet.library->currentName());
 }
 

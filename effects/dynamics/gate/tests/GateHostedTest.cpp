@@ -1,7 +1,5 @@
 // Corvane Gate as a host sees it: the built bundle through JUCE's VST3 hosting.
-#include "testing/HostedChecks.h"
-#include "testing/HostedPlugin.h"
-#include "testing/HostedStates.h"
+#include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,103 +10,88 @@ namespace corvane::gate
 namespace
 {
 using corvane::testing::HostedLayout;
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
 using corvane::testing::HostedSettings;
-constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-struct Spec
+const HostedProduct& gateProduct()
 {
-    const char* id;
-    const char* name;
-    const char* label;
-    float minimum, maximum, defaultValue, skew;
-    juce::StringArray choices;
-
-    juce::NormalisableRange<float> range() const
+    static const HostedProduct product = []
     {
-        return choices.isEmpty() ? juce::NormalisableRange<float> (minimum, maximum, 0.01f, skew)
-                                 : juce::NormalisableRange<float> (0.0f, (float) (choices.size() - 1), 1.0f);
-    }
-};
-
-/** Host order. */
-const std::vector<Spec>& specs()
-{
-    const juce::StringArray offOn { "Off", "On" };
-    static const std::vector<Spec> list {
-        { "threshold", "Threshold", "dB", -100, 0, -24, 1, {} },
-        { "hysteresis", "Hysteresis", "dB", 0, 24, 6, 1, {} },
-        { "attack", "Attack", "ms", 0, 200, 5, 0.3f, {} },
-        { "hold", "Hold", "ms", 0, 2000, 50, 0.3f, {} },
-        { "release", "Release", "ms", 0, 2000, 150, 0.3f, {} },
-        { "range", "Range", "dB", 0, 96, 60, 1, {} },
-        { "keyHighpass", "Key high-pass", "Hz", 0, 20000, 80, 0.3f, {} },
-        { "keyLowpass", "Key low-pass", "Hz", 20, 20000, 8000, 0.3f, {} },
-        { "bypass", "Bypass", "", 0, 1, 0, 1, offOn },
-        { "sidechainSource", "Sidechain source", "", 0, 1, 0, 1, { "Internal", "External" } },
-        { "keyFilterEnabled", "Sidechain filter", "", 0, 1, 1, 1, offOn },
-        { "lookaheadEnabled", "Lookahead", "", 0, 1, 0, 1, offOn },
-        { "lookahead", "Lookahead time", "", 0, 20, 1, 1, {} },
-        { "ratio", "Expander ratio", "", 1, 20, 2, 1, {} },
-        { "mode", "Mode", "", 0, 1, 0, 1, { "Gate", "Expander" } },
-        { "detector", "Detection", "", 0, 1, 1, 1, { "RMS", "Peak" } },
-        { "channel", "Detector channel", "", 0, 2, 0, 1, { "L+R", "L", "R" } },
-    };
-    return list;
+        using P = HostedParameter;
+        const auto number = [] (juce::String id, juce::String name, juce::String label, float minimum,
+                                float maximum, float defaultValue, float skew = 1.0f)
+        { return P::number (id, name, minimum, maximum, 0.01f, defaultValue, label, skew); };
+        HostedProduct p;
+        p.bundle = CORVANE_GATE_BUNDLE;
+        p.name = "Corvane Gate";
+        p.parameters = {
+            number ("threshold", "Threshold", "dB", -100, 0, -24),
+            number ("hysteresis", "Hysteresis", "dB", 0, 24, 6),
+            number ("attack", "Attack", "ms", 0, 200, 5, 0.3f),
+            number ("hold", "Hold", "ms", 0, 2000, 50, 0.3f),
+            number ("release", "Release", "ms", 0, 2000, 150, 0.3f),
+            number ("range", "Range", "dB", 0, 96, 60),
+            number ("keyHighpass", "Key high-pass", "Hz", 0, 20000, 80, 0.3f),
+            number ("keyLowpass", "Key low-pass", "Hz", 20, 20000, 8000, 0.3f),
+            P::onOff ("bypass", "Bypass", false),
+            P::choice ("sidechainSource", "Sidechain source", { "Internal", "External" }, 0),
+            P::onOff ("keyFilterEnabled", "Sidechain filter", true),
+            P::onOff ("lookaheadEnabled", "Lookahead", false),
+            number ("lookahead", "Lookahead time", {}, 0, 20, 1),
+            number ("ratio", "Expander ratio", {}, 1, 20, 2),
+            P::choice ("mode", "Mode", { "Gate", "Expander" }, 0),
+            P::choice ("detector", "Detection", { "RMS", "Peak" }, 1),
+            P::choice ("channel", "Detector channel", { "L+R", "L", "R" }, 0),
+        };
+        p.changed = {
+            { "threshold", -30.0f },   { "hysteresis", 3.0f },    { "attack", 1.5f },
+            { "hold", 20.0f },         { "release", 60.0f },      { "range", 40.0f },
+            { "keyHighpass", 200.0f }, { "keyLowpass", 6000.0f }, { "ratio", 3.0f },
+            { "mode", 1.0f },          { "detector", 0.0f },      { "channel", 1.0f },
+        };
+        p.donor = { { "threshold", -50.0f }, { "mode", 1.0f } };
+        p.foreignId = "threshold";
+        p.foreignValue = -70.0f;
+        p.finiteRates = { 22050.0, 192000.0 };
+        p.phases = {
+            {},
+            p.changed,
+            { { "lookaheadEnabled", 1.0f }, { "lookahead", 12.0f } },
+            { { "sidechainSource", 1.0f }, { "channel", 2.0f }, { "detector", 1.0f } },
+            { { "lookahead", 3.0f } },
+            { { "mode", 0.0f }, { "keyFilterEnabled", 0.0f } },
+        };
+        return p;
+    }();
+    return product;
 }
+
+INSTANTIATE_TEST_SUITE_P (Gate, HostedProductTest, ::testing::Values (gateProduct()));
 
 std::unique_ptr<juce::AudioPluginInstance> loadGate (HostedLayout layout = {})
 {
-    return corvane::testing::loadBundle (CORVANE_GATE_BUNDLE, sampleRate, blockSize, layout);
+    return gateProduct().load (layout);
 }
 
 void apply (juce::AudioPluginInstance& instance, const HostedSettings& settings)
 {
-    for (const auto& [id, value] : settings)
-        corvane::testing::setPlain (instance, id, corvane::testing::specWithId (specs(), id).range(), value);
+    gateProduct().apply (instance, settings);
 }
 
-const HostedSettings& changedSettings()
-{
-    static const HostedSettings settings {
-        { "threshold", -30.0f }, { "hysteresis", 3.0f }, { "attack", 1.5f },        { "hold", 20.0f },
-        { "release", 60.0f },    { "range", 40.0f },     { "keyHighpass", 200.0f }, { "keyLowpass", 6000.0f },
-        { "ratio", 3.0f },       { "mode", 1.0f },       { "detector", 0.0f },      { "channel", 1.0f },
-    };
-    return settings;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadChanged()
-{
-    auto gate = loadGate();
-    if (gate != nullptr)
-        apply (*gate, changedSettings());
-    return gate;
-}
-
-TEST (GateHosted, ParametersAsTheHostSeesThem)
+TEST (GateHosted, ItsCategoryIsFxAndItsNumbersReadBackToTheLetter)
 {
     auto gate = loadGate();
     ASSERT_NE (gate, nullptr);
-    EXPECT_EQ (gate->getName(), "Corvane Gate");
     EXPECT_EQ (gate->getPluginDescription().category, "Fx");
-    EXPECT_TRUE (gate->hasEditor());
-    EXPECT_EQ (gate->getLatencySamples(), 0);
-    EXPECT_EQ (gate->getParameters().size(), (int) specs().size());
-    EXPECT_EQ (gate->getBypassParameter(), corvane::testing::findParameter (*gate, "bypass"));
-
-    int previousIndex = -1;
-    for (const auto& spec : specs())
+    for (const auto& spec : gateProduct().parameters)
     {
         SCOPED_TRACE (spec.id);
-        auto* parameter =
-            corvane::testing::expectListedParameter (*gate, spec.id, spec.name, spec.label, previousIndex);
+        auto* parameter = corvane::testing::findParameter (*gate, spec.id);
         ASSERT_NE (parameter, nullptr);
-        const auto range = spec.range();
-        EXPECT_NEAR (range.convertFrom0to1 (parameter->getDefaultValue()), spec.defaultValue, 1e-3f);
-        for (int i = 0; i < spec.choices.size(); ++i)
-            EXPECT_EQ (parameter->getText (range.convertTo0to1 ((float) i), 32), spec.choices[i]);
-        if (spec.choices.isEmpty())
+        if (!spec.isChoice())
             for (const float normalised : { 0.0f, 0.3f, 1.0f })
             {
                 const auto text = parameter->getText (normalised, 64);
@@ -167,47 +150,5 @@ TEST (GateHosted, ReportedLatencyIsTheDelayAnImpulseTakesBypassedOrNot)
     }
 }
 
-TEST (GateHosted, StateRestoresTheSameSoundAndDamagedStatesAreRefused)
-{
-    corvane::testing::expectStateRoundTrip ([] { return loadGate(); }, loadChanged, sampleRate, blockSize);
-    corvane::testing::expectDamagedStatesRefused (
-        []
-        {
-            auto donor = loadGate();
-            if (donor != nullptr)
-                apply (*donor, { { "threshold", -50.0f }, { "mode", 1.0f } });
-            return donor;
-        },
-        loadChanged, "threshold", -70.0f, sampleRate, blockSize);
-}
-
-TEST (GateHosted, ProcessingAllocatesNothingInAnyMode)
-{
-    auto gate = loadGate();
-    ASSERT_NE (gate, nullptr);
-    const std::vector<HostedSettings> phases {
-        {},
-        changedSettings(),
-        { { "lookaheadEnabled", 1.0f }, { "lookahead", 12.0f } },
-        { { "sidechainSource", 1.0f }, { "channel", 2.0f }, { "detector", 1.0f } },
-        { { "bypass", 1.0f }, { "lookahead", 3.0f } },
-        { { "bypass", 0.0f }, { "mode", 0.0f }, { "keyFilterEnabled", 0.0f } },
-    };
-    corvane::testing::expectPhasesAllocateNothing (
-        *gate, blockSize, phases, 4,
-        [] (juce::AudioPluginInstance& instance, const juce::String& id, float value) {
-            apply (instance, { { id, value } });
-        });
-}
-
-TEST (GateHosted, AnyBlockSizeAndNaNInputGiveFiniteOutput)
-{
-    for (const double rate : { 22050.0, 192000.0 })
-    {
-        auto gate = loadGate();
-        ASSERT_NE (gate, nullptr);
-        corvane::testing::expectFiniteForAnyBlock (*gate, rate, true);
-    }
-}
 } // namespace
 } // namespace corvane::gate
