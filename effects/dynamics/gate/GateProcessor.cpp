@@ -10,9 +10,11 @@ namespace corvane::gate
 {
 namespace
 {
-void publish (std::atomic<float>& meter, float value) noexcept
+// A plain store: an exchange is a locked instruction, and nothing reads the old value.
+template <typename Value>
+void publish (std::atomic<Value>& meter, Value value) noexcept
 {
-    meter.exchange (value, std::memory_order_relaxed);
+    meter.store (value, std::memory_order_relaxed);
 }
 
 float magnitude (float sample) noexcept
@@ -175,9 +177,9 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     publish (published.outputPeakLeft, outLeft);
     publish (published.outputPeakRight, outRight);
     publish (published.keyPeak, keyPeak);
-    keyLevel.exchange (keyPeak);
+    publish (keyLevel, keyPeak);
     publish (published.gateGain, appliedGain);
-    published.gateOpen.exchange (open, std::memory_order_relaxed);
+    publish (published.gateOpen, open);
 }
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
