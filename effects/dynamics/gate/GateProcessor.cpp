@@ -17,6 +17,9 @@ void publish (std::atomic<Value>& meter, Value value) noexcept
     meter.store (value, std::memory_order_relaxed);
 }
 
+// The key of a bus without channels; zeroed once, not every block.
+const std::array<float, 64> silence {};
+
 float magnitude (float sample) noexcept
 {
     return std::isfinite (sample) ? std::abs (sample) : 0.0f;
@@ -108,10 +111,9 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
 
     // Runs of frames: the engine's own loops keep its state in registers, and a run's key is read
     // before the main channels are written, since an internal key shares them.
-    constexpr int run = 64;
-    std::array<GateEngine::Step, run> steps;
+    constexpr int run = (int) std::tuple_size_v<decltype (steps)>;
+    static_assert (run == (int) std::tuple_size_v<decltype (silence)>);
     std::array<float, run> left, right, dry, wet;
-    const std::array<float, run> silence {};
     for (int start = 0; start < samples && mainLeft != nullptr; start += run)
     {
         const int n = juce::jmin (run, samples - start);
