@@ -103,6 +103,21 @@ void readTapsWide (const float* lines, std::size_t size, std::size_t write, cons
                                          dsp::simd::unfused (_mm256_mul_pd (b, f))));
     }
 }
+
+/** The four sums of weighTaps as the lanes of one vector, each added in the same order. */
+std::pair<double, double> weighTapsWide (const double* taps, const double* gainsBySum) noexcept
+{
+    __m256d sums = _mm256_setzero_pd();
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        const __m256d x = _mm256_setr_m128d (_mm_set1_pd (taps[k]), _mm_set1_pd (taps[k + 6]));
+        sums = _mm256_add_pd (sums,
+                              dsp::simd::unfused (_mm256_mul_pd (_mm256_loadu_pd (gainsBySum + 4 * k), x)));
+    }
+    const __m128d left = _mm256_castpd256_pd128 (sums), right = _mm256_extractf128_pd (sums, 1);
+    const __m128d early = _mm_add_pd (left, right);
+    return { _mm_cvtsd_f64 (early), _mm_cvtsd_f64 (_mm_unpackhi_pd (early, early)) };
+}
 CORVANE_DSP_END_AVX2_FMA
 #endif
 } // namespace
@@ -219,6 +234,12 @@ void RoomEngine::computeReflections() noexcept
         }
     }
 
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        const double bySum[] = { tapGainL[k], tapGainR[k], tapGainL[k + 6], tapGainR[k + 6] };
+        std::copy (std::begin (bySum), std::end (bySum), gainsBySum.begin() + (std::ptrdiff_t) (4 * k));
+    }
+
     const auto& shape = algorithms[target.algorithm];
     dsp::FdnReverb::Settings record;
     record.decay = shape.decaySeconds;
@@ -284,6 +305,10 @@ std::pair<double, double> RoomEngine::earlyReflections (std::size_t write,
 #endif
         readTapsPlain (lines.data(), lineSize, write, tapDelay.data(), taps.data());
 
+#if CORVANE_DSP_WIDE
+    if (wide)
+        return weighTapsWide (taps.data(), gainsBySum.data());
+#endif
     // Each source's six taps into sums of their own, in tap order.
     double leftL = 0.0, leftR = 0.0, rightL = 0.0, rightR = 0.0;
     for (std::size_t k = 0; k < 6; ++k)

@@ -101,6 +101,9 @@ private:
     std::array<double, reflectionCount> tapDelay {};
     // Per reflection, from computeReflections: its delay in samples and its gain into each side.
     std::array<double, reflectionCount> tapTarget {}, tapGainL {}, tapGainR {};
+    // The same gains as the four sums take them: per tap of the left source, its gain into the left
+    // and right sums, then the right source's tap's.
+    std::array<double, 4 * 6> gainsBySum {};
     struct FilterStates
     {
         double split = 0.0, low = 0.0, high = 0.0;
