@@ -1,5 +1,7 @@
 #include "dsp/reverb/FdnReverb.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -162,9 +164,10 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     }
 }
 
-// Inline: a library built position-independent would call it per sample otherwise.
-inline FdnReverb::Frame FdnReverb::processFrame (double dryLeft, double dryRight, bool mono,
-                                                 FeedbackHook feedbackHook, void* feedbackContext)
+// Inline, and forced: a library built position-independent would call it per sample otherwise, and
+// left to itself the compiler calls it anyway.
+CORVANE_DSP_INLINE FdnReverb::Frame FdnReverb::processFrame (double dryLeft, double dryRight, bool mono,
+                                                             FeedbackHook feedbackHook, void* feedbackContext)
 {
     mix += (current.mix - mix) * smoothing;
     width += (current.width - width) * smoothing;

@@ -1,5 +1,7 @@
 #include "effects/space/RoomEngine.h"
 
+#include "dsp/simd/WideTaps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,6 +54,72 @@ double onePole (double hz, double rate) noexcept
     return 1.0 - std::exp (-2.0 * pi * hz / rate);
 }
 
+constexpr std::size_t tapCount = RoomEngine::reflectionCount;
+
+/** Reads the taps of `delays` samples behind `write`, linearly interpolated; the first six from the
+    left line, the others from the right one `size` further on. */
+void readTapsPlain (const float* lines, std::size_t size, std::size_t write, const double* delays,
+                    double* taps) noexcept
+{
+    const double lineEnd = (double) size - 2.0;
+    for (std::size_t k = 0; k < tapCount; ++k)
+    {
+        const float* line = lines + (k < 6 ? 0 : size);
+        const double d = std::clamp (delays[k], 1.0, lineEnd);
+        double position = (double) write - d;
+        if (position < 0.0)
+            position += (double) size;
+        const auto i = (std::size_t) (std::int64_t) position;
+        const double f = position - (double) i;
+        taps[k] = line[i] * (1.0 - f) + line[i + 1 < size ? i + 1 : 0] * f;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+/** readTapsPlain four taps at a time, with its roundings: nothing is fused. */
+void readTapsWide (const float* lines, std::size_t size, std::size_t write, const double* delays,
+                   double* taps) noexcept
+{
+    static_assert (tapCount == 12, "three vectors of four taps, the middle one from both lines");
+    const auto length = (int) size;
+    const __m256d writeAt = _mm256_set1_pd ((double) write);
+    const __m256d lineStart = _mm256_set1_pd (1.0), lineEnd = _mm256_set1_pd ((double) size - 2.0);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m128i offsets[] = { _mm_setzero_si128(), _mm_setr_epi32 (0, 0, length, length),
+                                _mm_set1_epi32 (length) };
+    for (std::size_t group = 0; group < 3; ++group)
+    {
+        const __m256d d =
+            _mm256_min_pd (_mm256_max_pd (_mm256_loadu_pd (delays + 4 * group), lineStart), lineEnd);
+        const auto tap = dsp::simd::wrappedTaps (_mm256_sub_pd (writeAt, d), length);
+        const __m256d f = tap.fraction;
+        const __m256d a =
+            _mm256_cvtps_pd (_mm_i32gather_ps (lines, _mm_add_epi32 (tap.whole, offsets[group]), 4));
+        const __m256d b =
+            _mm256_cvtps_pd (_mm_i32gather_ps (lines, _mm_add_epi32 (tap.next, offsets[group]), 4));
+        _mm256_storeu_pd (taps + 4 * group,
+                          _mm256_add_pd (dsp::simd::unfused (_mm256_mul_pd (a, _mm256_sub_pd (one, f))),
+                                         dsp::simd::unfused (_mm256_mul_pd (b, f))));
+    }
+}
+
+/** The four sums of weighTaps as the lanes of one vector, each added in the same order. */
+std::pair<double, double> weighTapsWide (const double* taps, const double* gainsBySum) noexcept
+{
+    __m256d sums = _mm256_setzero_pd();
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        const __m256d x = _mm256_setr_m128d (_mm_set1_pd (taps[k]), _mm_set1_pd (taps[k + 6]));
+        sums = _mm256_add_pd (sums,
+                              dsp::simd::unfused (_mm256_mul_pd (_mm256_loadu_pd (gainsBySum + 4 * k), x)));
+    }
+    const __m128d left = _mm256_castpd256_pd128 (sums), right = _mm256_extractf128_pd (sums, 1);
+    const __m128d early = _mm_add_pd (left, right);
+    return { _mm_cvtsd_f64 (early), _mm_cvtsd_f64 (_mm_unpackhi_pd (early, early)) };
+}
+CORVANE_DSP_END_AVX2_FMA
+#endif
 } // namespace
 
 double RoomEngine::CachedGain::of (double db) noexcept
@@ -106,9 +174,8 @@ void RoomEngine::prepare (double rateToUse)
 {
     sampleRate = std::isfinite (rateToUse) ? std::clamp (rateToUse, 8000.0, 384000.0) : 48000.0;
     glideCoef = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
-    const auto length = (std::size_t) std::ceil (0.7 * sampleRate) + 4;
-    lineL.assign (length, 0.0f);
-    lineR.assign (length, 0.0f);
+    lineSize = (std::size_t) std::ceil (0.7 * sampleRate) + 4;
+    lines.assign (2 * lineSize, 0.0f);
     tail.prepare (sampleRate);
     prepared = true;
     reset();
@@ -123,8 +190,7 @@ void RoomEngine::reset()
     frameCounter = 0;
     lowCutAmount = target.lowCut ? 1.0 : 0.0;
     highCutAmount = target.highCut ? 1.0 : 0.0;
-    std::fill (lineL.begin(), lineL.end(), 0.0f);
-    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    std::fill (lines.begin(), lines.end(), 0.0f);
     computeReflections();
     tail.setParameters (tailRecord);
     tail.reset();
@@ -168,6 +234,12 @@ void RoomEngine::computeReflections() noexcept
         }
     }
 
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        const double bySum[] = { tapGainL[k], tapGainR[k], tapGainL[k + 6], tapGainR[k + 6] };
+        std::copy (std::begin (bySum), std::end (bySum), gainsBySum.begin() + (std::ptrdiff_t) (4 * k));
+    }
+
     const auto& shape = algorithms[target.algorithm];
     dsp::FdnReverb::Settings record;
     record.decay = shape.decaySeconds;
@@ -193,12 +265,8 @@ void RoomEngine::computeReflections() noexcept
     highCoef = onePole (std::min (fMax, current.highHz), sampleRate);
 }
 
-std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed) noexcept
+void RoomEngine::advanceFrame() noexcept
 {
-    if (!prepared)
-        return { inL, inR };
-    const float dryL = finiteOrZero (inL), dryR = finiteOrZero (inR);
-
     if (!settled)
     {
         for (const auto& f : numericFields)
@@ -221,69 +289,132 @@ std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed
         }
     }
     ++frameCounter;
+}
 
-    const auto n = lineL.size();
-    const auto write = (std::size_t) writeIndex;
-    lineL[write] = std::clamp (dryL, -2.0f, 2.0f);
-    lineR[write] = std::clamp (dryR, -2.0f, 2.0f);
+std::pair<double, double> RoomEngine::earlyReflections (std::size_t write,
+                                                        [[maybe_unused]] bool wide) noexcept
+{
+    if (!settled)
+        for (std::size_t k = 0; k < reflectionCount; ++k)
+            tapDelay[k] += (tapTarget[k] - tapDelay[k]) * glideCoef;
+    std::array<double, reflectionCount> taps;
+#if CORVANE_DSP_WIDE
+    if (wide)
+        readTapsWide (lines.data(), lineSize, write, tapDelay.data(), taps.data());
+    else
+#endif
+        readTapsPlain (lines.data(), lineSize, write, tapDelay.data(), taps.data());
 
-    // Each source's six taps into sums of their own, kept in registers.
-    const double lineEnd = (double) n - 2.0;
-    const auto sourceTaps = [&] (const float* line, std::size_t first, double& sumL, double& sumR)
-    {
-        for (std::size_t k = first; k < first + 6; ++k)
-        {
-            double& tap = tapDelay[k];
-            if (!settled)
-                tap += (tapTarget[k] - tap) * glideCoef;
-            const double d = std::clamp (tap, 1.0, lineEnd);
-            double position = (double) write - d;
-            if (position < 0.0)
-                position += (double) n;
-            const auto i = (std::size_t) (std::int64_t) position;
-            const double f = position - (double) i;
-            const double x = line[i] * (1.0 - f) + line[i + 1 < n ? i + 1 : 0] * f;
-            sumL += tapGainL[k] * x;
-            sumR += tapGainR[k] * x;
-        }
-    };
+#if CORVANE_DSP_WIDE
+    if (wide)
+        return weighTapsWide (taps.data(), gainsBySum.data());
+#endif
+    // Each source's six taps into sums of their own, in tap order.
     double leftL = 0.0, leftR = 0.0, rightL = 0.0, rightR = 0.0;
-    sourceTaps (lineL.data(), 0, leftL, leftR);
-    sourceTaps (lineR.data(), 6, rightL, rightR);
-    const double earlyL = leftL + rightL, earlyR = leftR + rightR;
-
-    float tailL = lineL[write], tailR = lineR[write];
-    float* frame[] = { &tailL, &tailR };
-    tail.process (frame, 2, 1);
-    writeIndex = write + 1 < n ? write + 1 : 0;
-
-    // A settled glide stops moving, so the gains are recomputed only while it runs.
-    const double gE = gains.early.of (current.early), gT = gains.late.of (current.late);
-    const double gB = gains.brightness.of (current.brightness * 12.0 - 6.0),
-                 gO = gains.output.of (current.output);
-    earlyPower = (earlyL * earlyL + earlyR * earlyR) * 0.5 * gE * gE;
-    latePower = ((double) tailL * tailL + (double) tailR * tailR) * 0.5 * gT * gT;
-
-    const double early[] = { earlyL, earlyR };
-    const double late[] = { tailL, tailR };
-    double wet[2];
-    for (int c = 0; c < 2; ++c)
+    for (std::size_t k = 0; k < 6; ++k)
     {
-        auto& state = filters[(std::size_t) c];
-        double s = early[c] * gE + late[c] * gT;
-        state.split += (s - state.split) * shelfCoef;
-        s = state.split + (s - state.split) * gB;
-        state.low += (s - state.low) * lowCoef;
-        s -= state.low * lowCutAmount;
-        state.high += (s - state.high) * highCoef;
-        wet[c] = s + (state.high - s) * highCutAmount;
+        leftL += tapGainL[k] * taps[k];
+        leftR += tapGainR[k] * taps[k];
     }
+    for (std::size_t k = 6; k < reflectionCount; ++k)
+    {
+        rightL += tapGainL[k] * taps[k];
+        rightR += tapGainR[k] * taps[k];
+    }
+    return { leftL + rightL, leftR + rightR };
+}
 
-    if (bypassed)
-        return { dryL, dryR };
-    const double mid = (wet[0] + wet[1]) * 0.5, side = (wet[0] - wet[1]) * 0.5 * current.width;
-    const double mix = current.mix;
-    return { (float) (((1.0 - mix) * dryL + mix * (mid + side)) * gO),
-             (float) (((1.0 - mix) * dryR + mix * (mid - side)) * gO) };
+std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed) noexcept
+{
+    float frame[] = { inL, inR };
+    process (&frame[0], &frame[1], 1, bypassed);
+    return { frame[0], frame[1] };
+}
+
+RoomEngine::Energies RoomEngine::process (float* left, float* right, int count, bool bypassed) noexcept
+{
+    Energies sums;
+    if (!prepared || left == nullptr)
+        return sums;
+    const float* inputR = right != nullptr ? right : left;
+    const auto n = lineSize;
+#if CORVANE_DSP_WIDE
+    const bool wide = dsp::simd::hasAvx2Fma();
+#else
+    const bool wide = false;
+#endif
+    for (int start = 0; start < count;)
+    {
+        // Between two geometry recomputes the tail's settings hold, so it takes the stretch in one call.
+        const int length = std::min (
+            count - start, recomputeInterval - (int) (frameCounter % (std::uint64_t) recomputeInterval));
+        std::array<float, recomputeInterval> dryL, dryR, clippedL, clippedR, tailL, tailR;
+        for (int i = 0; i < length; ++i)
+        {
+            const auto k = (std::size_t) i;
+            dryL[k] = finiteOrZero (left[start + i]);
+            dryR[k] = finiteOrZero (inputR[start + i]);
+            clippedL[k] = tailL[k] = std::clamp (dryL[k], -2.0f, 2.0f);
+            clippedR[k] = tailR[k] = std::clamp (dryR[k], -2.0f, 2.0f);
+        }
+        // The stretch's first frame may recompute the tail's record, so it steps before the tail runs.
+        advanceFrame();
+        float* tailChannels[] = { tailL.data(), tailR.data() };
+        tail.process (tailChannels, 2, length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto k = (std::size_t) i;
+            if (i > 0)
+                advanceFrame();
+            const auto write = (std::size_t) writeIndex;
+            lines[write] = clippedL[k];
+            lines[n + write] = clippedR[k];
+            const auto [earlyL, earlyR] = earlyReflections (write, wide);
+            writeIndex = write + 1 < n ? write + 1 : 0;
+
+            // A settled glide stops moving, so the gains are recomputed only while it runs.
+            const double gE = gains.early.of (current.early), gT = gains.late.of (current.late);
+            const double gB = gains.brightness.of (current.brightness * 12.0 - 6.0),
+                         gO = gains.output.of (current.output);
+            earlyPower = (earlyL * earlyL + earlyR * earlyR) * 0.5 * gE * gE;
+            latePower = ((double) tailL[k] * tailL[k] + (double) tailR[k] * tailR[k]) * 0.5 * gT * gT;
+            sums.early += earlyPower;
+            sums.late += latePower;
+
+            const double early[] = { earlyL, earlyR };
+            const double late[] = { tailL[k], tailR[k] };
+            double wet[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& state = filters[(std::size_t) c];
+                double s = early[c] * gE + late[c] * gT;
+                state.split += (s - state.split) * shelfCoef;
+                s = state.split + (s - state.split) * gB;
+                state.low += (s - state.low) * lowCoef;
+                s -= state.low * lowCutAmount;
+                state.high += (s - state.high) * highCoef;
+                wet[c] = s + (state.high - s) * highCutAmount;
+            }
+
+            float outL = dryL[k], outR = dryR[k];
+            if (!bypassed)
+            {
+                const double mid = (wet[0] + wet[1]) * 0.5, side = (wet[0] - wet[1]) * 0.5 * current.width;
+                const double mix = current.mix;
+                outL = (float) (((1.0 - mix) * dryL[k] + mix * (mid + side)) * gO);
+                outR = (float) (((1.0 - mix) * dryR[k] + mix * (mid - side)) * gO);
+            }
+            if (right != nullptr)
+            {
+                left[start + i] = outL;
+                right[start + i] = outR;
+            }
+            else
+                left[start + i] = (outL + outR) * 0.5f;
+        }
+        start += length;
+    }
+    return sums;
 }
 } // namespace corvane::space

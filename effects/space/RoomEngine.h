@@ -54,8 +54,17 @@ public:
     void prepare (double sampleRate);
     void reset();
 
+    /** The sums of the frames' early and late energies over a block. */
+    struct Energies
+    {
+        double early = 0.0, late = 0.0;
+    };
+
     /** One stereo frame; when bypassed the dry pair comes back while the room runs on. */
     std::pair<float, float> process (float inL, float inR, bool bypassed) noexcept;
+    /** A block in place, frame for frame as the one-frame call would give it. Without `right` the
+        left channel feeds both inputs and takes the average of the outputs. */
+    Energies process (float* left, float* right, int count, bool bypassed) noexcept;
 
     const RoomSettings& targetSettings() const noexcept { return target; }
     const RoomSettings& currentSettings() const noexcept { return current; }
@@ -66,7 +75,7 @@ public:
     double earlyEnergy() const noexcept { return earlyPower; }
     double lateEnergy() const noexcept { return latePower; }
     double rate() const noexcept { return sampleRate; }
-    int lineLength() const noexcept { return (int) lineL.size(); }
+    int lineLength() const noexcept { return (int) lineSize; }
 
     /** The room's width and length in metres for a size fraction. */
     static std::pair<double, double> roomDimensions (double size) noexcept;
@@ -74,17 +83,27 @@ public:
 private:
     void computeReflections() noexcept;
     bool glideHasArrived() const noexcept;
+    /** The glide's step for one frame and, on every recomputeInterval-th frame, the geometry. */
+    void advanceFrame() noexcept;
+    /** The early reflections into both sides for the frame last written to the lines; `wide`
+        reads the twelve taps four at a time. */
+    std::pair<double, double> earlyReflections (std::size_t write, bool wide) noexcept;
 
     dsp::FdnReverb tail;
     dsp::FdnReverb::Settings tailRecord;
     RoomSettings target, current;
     double lowCutAmount = 0.0, highCutAmount = 0.0;
-    std::vector<float> lineL, lineR;
+    // The left input's line, then the right one's, so that one gather reads taps of both.
+    std::vector<float> lines;
+    std::size_t lineSize = 0;
     std::uint64_t writeIndex = 0;
     std::array<Reflection, reflectionCount> reflections {};
     std::array<double, reflectionCount> tapDelay {};
     // Per reflection, from computeReflections: its delay in samples and its gain into each side.
     std::array<double, reflectionCount> tapTarget {}, tapGainL {}, tapGainR {};
+    // The same gains as the four sums take them: per tap of the left source, its gain into the left
+    // and right sums, then the right source's tap's.
+    std::array<double, 4 * 6> gainsBySum {};
     struct FilterStates
     {
         double split = 0.0, low = 0.0, high = 0.0;

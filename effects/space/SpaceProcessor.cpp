@@ -108,19 +108,11 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     {
         float* left = buffer.getWritePointer (0);
         float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+        const auto energies = engine.process (left, right, n, bypassed);
+        earlySum = energies.early;
+        lateSum = energies.late;
         for (int i = 0; i < n; ++i)
         {
-            const auto [outL, outR] =
-                engine.process (left[i], right != nullptr ? right[i] : left[i], bypassed);
-            if (right != nullptr)
-            {
-                left[i] = outL;
-                right[i] = outR;
-            }
-            else
-                left[i] = (outL + outR) * 0.5f;
-            earlySum += engine.earlyEnergy();
-            lateSum += engine.lateEnergy();
             const double c0 = left[i], cX = right != nullptr ? right[i] : left[i];
             outSum += (c0 * c0 + cX * cX) * 0.5;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -31,8 +32,23 @@ public:
     /** add for each of n samples. */
     void addRun (const float* __restrict input, const float* __restrict output, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            add (input[i], output[i]);
+        // Up to the next point the peaks are plain maxima, kept in registers.
+        for (int i = 0; i < n;)
+        {
+            const int stretch = std::min (n - i, perPoint - inPoint);
+            float in = inputPeak, out = outputPeak;
+            for (int k = i; k < i + stretch; ++k)
+            {
+                in = input[k] > in ? input[k] : in;
+                out = output[k] > out ? output[k] : out;
+            }
+            inputPeak = in;
+            outputPeak = out;
+            inPoint += stretch;
+            i += stretch;
+            if (inPoint >= perPoint)
+                writePoint();
+        }
     }
 
     /** The code of a level: the bits 0-15 of an entry hold the input's, 16-31 the output's. */

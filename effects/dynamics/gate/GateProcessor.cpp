@@ -10,10 +10,15 @@ namespace corvane::gate
 {
 namespace
 {
-void publish (std::atomic<float>& meter, float value) noexcept
+// A plain store: an exchange is a locked instruction, and nothing reads the old value.
+template <typename Value>
+void publish (std::atomic<Value>& meter, Value value) noexcept
 {
-    meter.exchange (value, std::memory_order_relaxed);
+    meter.store (value, std::memory_order_relaxed);
 }
+
+// The key of a bus without channels; zeroed once, not every block.
+const std::array<float, 64> silence {};
 
 float magnitude (float sample) noexcept
 {
@@ -106,10 +111,9 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
 
     // Runs of frames: the engine's own loops keep its state in registers, and a run's key is read
     // before the main channels are written, since an internal key shares them.
-    constexpr int run = 64;
-    std::array<GateEngine::Step, run> steps;
+    constexpr int run = (int) std::tuple_size_v<decltype (steps)>;
+    static_assert (run == (int) std::tuple_size_v<decltype (silence)>);
     std::array<float, run> left, right, dry, wet;
-    const std::array<float, run> silence {};
     for (int start = 0; start < samples && mainLeft != nullptr; start += run)
     {
         const int n = juce::jmin (run, samples - start);
@@ -175,9 +179,9 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     publish (published.outputPeakLeft, outLeft);
     publish (published.outputPeakRight, outRight);
     publish (published.keyPeak, keyPeak);
-    keyLevel.exchange (keyPeak);
+    publish (keyLevel, keyPeak);
     publish (published.gateGain, appliedGain);
-    published.gateOpen.exchange (open, std::memory_order_relaxed);
+    publish (published.gateOpen, open);
 }
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)

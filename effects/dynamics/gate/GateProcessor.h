@@ -6,6 +6,7 @@
 #include "effects/dynamics/latency/LatencyHandOver.h"
 #include "plugin/Base.h"
 
+#include <array>
 #include <atomic>
 
 namespace corvane::gate
@@ -72,6 +73,8 @@ private:
     dynamics::LatencyHandOver handOver; // the wanted and applied lookahead, and the timer's lock
     Meters published;
     GateHistory levels;
+    /** The detector steps of one run of frames; a member, so that no block clears them. Audio thread. */
+    std::array<GateEngine::Step, 64> steps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -1,10 +1,12 @@
 #include "effects/space/RoomEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace corvane::space
@@ -290,6 +292,103 @@ namespace corvane::space
 {
 namespace
 {
+/** A room whose settings move while it plays, heard in blocks of `blockSize`, each block through
+    one block call or, `frameByFrame`, through the one-frame call: the outputs of both channels,
+    then each block's energies. */
+struct MovingRoomRender
+{
+    std::vector<float> left, right;
+    std::vector<RoomEngine::Energies> energies;
+};
+
+MovingRoomRender renderMovingRoom (int blockSize, bool frameByFrame, bool mono = false)
+{
+    const int length = 4000;
+    RoomSettings initial;
+    initial.predelay = 0.0; // the tail sounds from the first frame
+    auto engine = preparedEngine (initial);
+    MovingRoomRender out;
+    out.left.resize ((std::size_t) length);
+    out.right.resize ((std::size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto x = (float) (std::sin (i * 0.031) * (i % 97 == 0 ? 3.0 : 0.3));
+        out.left[(std::size_t) i] = i == 1234 ? std::numeric_limits<float>::quiet_NaN() : x;
+        out.right[(std::size_t) i] = mono ? out.left[(std::size_t) i] : (float) std::cos (i * 0.017) * 0.2f;
+    }
+    for (int start = 0; start < length; start += blockSize)
+    {
+        if (start <= 1000 && 1000 < start + blockSize)
+        {
+            RoomSettings moved;
+            moved.size = 0.3;
+            moved.predelay = 20.0;
+            moved.listenerX = 0.15;
+            moved.brightness = 0.9;
+            moved.width = 0.4;
+            moved.lowCut = true;
+            moved.algorithm = 4;
+            engine.setSettings (moved);
+        }
+        const int count = std::min (blockSize, length - start);
+        const bool bypassed = start >= 3000 && start < 3300;
+        if (!frameByFrame)
+        {
+            out.energies.push_back (engine.process (
+                out.left.data() + start, mono ? nullptr : out.right.data() + start, count, bypassed));
+            continue;
+        }
+        RoomEngine::Energies sums;
+        for (auto i = (std::size_t) start; i < (std::size_t) (start + count); ++i)
+        {
+            std::tie (out.left[i], out.right[i]) = engine.process (out.left[i], out.right[i], bypassed);
+            sums.early += engine.earlyEnergy();
+            sums.late += engine.lateEnergy();
+        }
+        out.energies.push_back (sums);
+    }
+    return out;
+}
+
+TEST (RoomEngine, BlocksSoundAsSingleFramesDo)
+{
+    for (const int blockSize : { 7, 32, 45, 512 })
+    {
+        const auto frames = renderMovingRoom (blockSize, true);
+        const auto blocks = renderMovingRoom (blockSize, false);
+        for (std::size_t i = 0; i < frames.left.size(); ++i)
+        {
+            ASSERT_EQ (blocks.left[i], frames.left[i]) << blockSize << " at " << i;
+            ASSERT_EQ (blocks.right[i], frames.right[i]) << blockSize << " at " << i;
+        }
+        for (std::size_t b = 0; b < frames.energies.size(); ++b)
+        {
+            ASSERT_EQ (blocks.energies[b].early, frames.energies[b].early) << blockSize << " block " << b;
+            ASSERT_EQ (blocks.energies[b].late, frames.energies[b].late) << blockSize << " block " << b;
+        }
+    }
+}
+
+TEST (RoomEngine, AMonoBlockTakesTheAverageOfBothOutputs)
+{
+    const auto stereo = renderMovingRoom (64, true, true);
+    const auto mono = renderMovingRoom (64, false, true);
+    for (std::size_t i = 0; i < stereo.left.size(); ++i)
+        ASSERT_EQ (mono.left[i], (stereo.left[i] + stereo.right[i]) * 0.5f) << i;
+}
+
+TEST (RoomEngine, WideTapsSoundAsThePlainOnes)
+{
+    const auto wide = renderMovingRoom (64, false);
+    const dsp::simd::ScopedBaselineKernels baseline;
+    const auto plain = renderMovingRoom (64, false);
+    for (std::size_t i = 0; i < plain.left.size(); ++i)
+    {
+        ASSERT_EQ (wide.left[i], plain.left[i]) << i;
+        ASSERT_EQ (wide.right[i], plain.right[i]) << i;
+    }
+}
+
 TEST (RoomEngine, AnArrivedGlideStartsAgainForANewTarget)
 {
     auto engine = preparedEngine ({});

@@ -48,7 +48,7 @@ void GateEngine::prepare (double sampleRate)
     previousDelay = std::min (previousDelay, (int) line.size() - 1);
 }
 
-void GateEngine::setSettings (const GateSettings& s) noexcept
+void GateEngine::workOutLevels (const GateSettings& s) noexcept
 {
     const double threshold = sanitised (s.threshold, -40.0, -100.0, 0.0);
     openLevel = decibelsToGain (threshold);
@@ -57,14 +57,6 @@ void GateEngine::setSettings (const GateSettings& s) noexcept
     attackCoefficient = timeCoefficient (sanitised (s.attack, 1.0, 0.0, 200.0), rate);
     releaseCoefficient = timeCoefficient (sanitised (s.release, 100.0, 0.0, 2000.0), rate);
     holdSamples = (std::uint64_t) std::llrint (rate * sanitised (s.hold, 30.0, 0.0, 2000.0) * 0.001);
-    holdCounter = std::min (holdCounter, holdSamples);
-
-    if (filter.type != 0)
-    {
-        filter.type = 0;
-        filter.left = {};
-        filter.right = {};
-    }
     // Both clamps come before the 0.45 x rate limit, so the key filter never runs above 20 kHz.
     const double highPass = sanitised (s.keyHighpass, 0.0, 0.0, 20000.0);
     const double lowPass = sanitised (s.keyLowpass, 20000.0, 20.0, 20000.0);
@@ -72,6 +64,23 @@ void GateEngine::setSettings (const GateSettings& s) noexcept
         s.keyFilterEnabled && highPass > 0.0 ? onePoleCoefficient (highPass, filter.sampleRate) : 0.0;
     filter.lowPassCoefficient =
         s.keyFilterEnabled && lowPass < 20000.0 ? onePoleCoefficient (lowPass, filter.sampleRate) : 0.0;
+}
+
+void GateEngine::setSettings (const GateSettings& s) noexcept
+{
+    if (s != worked || rate != workedRate)
+    {
+        worked = s;
+        workedRate = rate;
+        workOutLevels (s);
+    }
+    holdCounter = std::min (holdCounter, holdSamples);
+    if (filter.type != 0)
+    {
+        filter.type = 0;
+        filter.left = {};
+        filter.right = {};
+    }
 
     expander = s.expander;
     rms = s.rms;

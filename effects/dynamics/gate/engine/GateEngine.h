@@ -81,6 +81,8 @@ public:
     const deesser::Detector& keyFilter() const noexcept { return filter; }
 
 private:
+    /** The thresholds, floor, times, hold length and key filter coefficients of s at the rate. */
+    void workOutLevels (const GateSettings& s) noexcept;
     static float finiteOrZero (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
     double rate = 48000.0;
@@ -101,6 +103,11 @@ private:
     int delaySamples = 0, target = 0;
     bool lookaheadFromOutside = false;
     int previousDelay = 0, crossfadeCountdown = 0;
+
+    /** What the levels and coefficients were last worked out from: nearly every block brings the
+        same settings again, and working them out takes five powers and four exponentials. */
+    GateSettings worked;
+    double workedRate = 0.0;
 };
 // Inline: the processor runs both for every frame.
 inline GateEngine::Step GateEngine::processSample (float keyLeft, float keyRight) noexcept

@@ -21,5 +21,15 @@ struct GateSettings
     int expander = 0;       ///< 1: downward expander instead of the gate
     int rms = 0;            ///< 1: RMS detection, else peak
     int channel = 0;        ///< 0 L+R (the louder), 1 L, 2 R
+
+    bool operator== (const GateSettings& o) const noexcept
+    {
+        return threshold == o.threshold && hysteresis == o.hysteresis && attack == o.attack &&
+               hold == o.hold && release == o.release && range == o.range && keyHighpass == o.keyHighpass &&
+               keyLowpass == o.keyLowpass && keyFilterEnabled == o.keyFilterEnabled &&
+               lookaheadEnabled == o.lookaheadEnabled && lookahead == o.lookahead && ratio == o.ratio &&
+               expander == o.expander && rms == o.rms && channel == o.channel;
+    }
+    bool operator!= (const GateSettings& o) const noexcept { return !(*this == o); }
 };
 } // namespace corvane::gate

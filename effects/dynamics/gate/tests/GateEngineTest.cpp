@@ -269,5 +269,25 @@ TEST (GateEngine, PrepareClosesTheGateAndClampsTheRate)
     engine.prepare (48000.0);
     EXPECT_FLOAT_EQ (gainAfter (engine, 0.0f), (float) engine.floorGain());
 }
+TEST (GateEngine, TheSameSettingsAtANewRateAreWorkedOutAgain)
+{
+    GateSettings s;
+    s.hold = 50.0;
+    s.keyHighpass = 500.0;
+    auto engine = preparedEngine (s);
+    ASSERT_EQ (engine.holdLength(), 2400u);
+    engine.prepare (96000.0);
+    engine.setSettings (s);
+    const auto fresh = preparedEngine (s, 96000.0);
+    EXPECT_EQ (engine.holdLength(), 4800u);
+    EXPECT_EQ (engine.keyFilter().highPassCoefficient, fresh.keyFilter().highPassCoefficient);
+    EXPECT_EQ (engine.keyFilter().lowPassCoefficient, fresh.keyFilter().lowPassCoefficient);
+
+    // And a changed setting after repeated ones takes effect.
+    engine.setSettings (s);
+    s.threshold = -12.0;
+    engine.setSettings (s);
+    EXPECT_DOUBLE_EQ (engine.openThreshold(), std::pow (10.0, -12.0 / 20.0));
+}
 } // namespace
 } // namespace corvane::gate

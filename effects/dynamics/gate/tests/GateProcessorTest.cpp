@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -102,6 +104,37 @@ void feedPoints (Processor& processor, int first, int last)
             buffer.setSample (c, 3, level);
         process (processor, buffer);
     }
+}
+
+TEST (GateProcessor, HistoryRunsStraddlingPointsGiveWhatSingleSamplesGive)
+{
+    GateHistory single, runs;
+    single.reset (1000.0); // 16 samples a point
+    runs.reset (1000.0);
+    std::array<float, 100> input {}, output {};
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        input[i] = (float) ((i * 37) % 23) / 23.0f;
+        output[i] = (float) ((i * 11) % 19) / 38.0f;
+        single.add (input[i], output[i]);
+    }
+    for (std::size_t start = 0; start < input.size(); start += 7)
+        runs.addRun (input.data() + start, output.data() + start,
+                     (int) std::min<std::size_t> (7, 100 - start));
+    GateHistory::Snapshot expected, got;
+    single.snapshot (expected);
+    runs.snapshot (got);
+    EXPECT_EQ (runs.writeCount(), 6u);
+    EXPECT_EQ (got, expected);
+    // The four samples after the last point are still held: twelve more complete it.
+    const std::array<float, 12> quiet {};
+    for (const float q : quiet)
+        single.add (q, q);
+    runs.addRun (quiet.data(), quiet.data(), 12);
+    single.snapshot (expected);
+    runs.snapshot (got);
+    EXPECT_EQ (runs.writeCount(), 7u);
+    EXPECT_EQ (got, expected);
 }
 
 TEST (GateProcessor, SnapshotIsTheNewestPointsRightAligned)
