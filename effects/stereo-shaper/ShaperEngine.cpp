@@ -11,11 +11,6 @@ constexpr double pi = 3.14159265358979323846;
 constexpr std::array<double, 3> breaksA { 180.0, 1100.0, 6500.0 };
 constexpr std::array<double, 3> breaksB { 430.0, 2700.0, 12000.0 };
 
-float sanitise (float x) noexcept
-{
-    return std::isfinite (x) ? std::clamp (x, -1.0e12f, 1.0e12f) : 0.0f;
-}
-
 float finiteOr (float x, float fallback, float low, float high) noexcept
 {
     return std::isfinite (x) ? std::clamp (x, low, high) : fallback;
@@ -84,86 +79,12 @@ double Engine::allpassCoefficient (double hz, double sampleRate) noexcept
     return (t - 1.0) / (t + 1.0);
 }
 
-double Engine::runChain (Chain& chain, double x) noexcept
-{
-    for (auto& section : chain)
-        x = section.process (x);
-    return x;
-}
-
-BandSplit::Pair Engine::process (float inLeft, float inRight) noexcept
-{
-    const float l = sanitise (inLeft), r = sanitise (inRight);
-    auto bands = splitter.split (l, r);
-    const float mid = (l + r) * 0.5f;
-    const double a = runChain (chainA, mid), b = runChain (chainB, mid);
-    double d = (a - b) * 0.5;
-
-    const float k = smoothing;
-    width += (current.width - width) * k;
-    leftGain += (leftTarget - leftGain) * k;
-    rightGain += (rightTarget - rightGain) * k;
-    outputGain += (outputTarget - outputGain) * k;
-    stereoiseLow += (d - stereoiseLow) * stereoiseCoefficient;
-
-    if (!current.lowEnd)
-        bands = { mid, (l - r) * 0.5f, 0.0f, 0.0f };
-    float midGain = 1.0f;
-    if (current.mode == 0)
-        midGain = std::min (2.0f - width, 1.0f);
-    else if (current.mode == 2)
-    {
-        midGain = 0.0f;
-        bands.lowMid = 0.0f;
-    }
-    auto out = bands.combine (midGain, width, 0.0f);
-    if (current.mode == 3)
-    {
-        if (current.lowEnd)
-            d -= stereoiseLow;
-        const float h = ((float) d + bands.side) * width;
-        out = { mid + h, mid - h };
-    }
-    out.left *= outputGain * leftGain;
-    out.right *= outputGain * rightGain;
-    if (current.monoCheck)
-        out.left = out.right = (out.left + out.right) * 0.5f;
-    if (!current.active)
-        return { l, r };
-    return out;
-}
-
 void StereoMeter::prepare (double sampleRate)
 {
     const double fs = validRate (sampleRate);
     window.assign ((size_t) std::max (1.0, std::round (0.4 * fs)), Entry {});
     decay = std::pow (10.0, -24.0 / (20.0 * fs));
     reset();
-}
-
-void StereoMeter::push (float left, float right) noexcept
-{
-    if (window.empty())
-        return;
-    const double l = std::isfinite (left) ? left : 0.0;
-    const double r = std::isfinite (right) ? right : 0.0;
-    const Entry entry { l * l, r * r, l * r };
-    auto& old = window[(size_t) writeIndex];
-    sumLeft += entry.left - old.left;
-    sumRight += entry.right - old.right;
-    sumProduct += entry.product - old.product;
-    nonzeroLeft += (entry.left > 0.0 ? 1 : 0) - (old.left > 0.0 ? 1 : 0);
-    nonzeroRight += (entry.right > 0.0 ? 1 : 0) - (old.right > 0.0 ? 1 : 0);
-    // Silence wipes what rounding left in the running sums.
-    if (nonzeroLeft == 0)
-        sumLeft = sumProduct = 0.0;
-    if (nonzeroRight == 0)
-        sumRight = sumProduct = 0.0;
-    old = entry;
-    writeIndex = (writeIndex + 1) % window.size();
-    fill = std::min<std::uint64_t> (window.size(), fill + 1);
-    peakLeft = std::max (decay * peakLeft, std::abs (l));
-    peakRight = std::max (decay * peakRight, std::abs (r));
 }
 
 MeterSnapshot StereoMeter::read() const noexcept

@@ -3,7 +3,9 @@
 #include "dsp/stereo/BandSplitter.h"
 #include "effects/stereo-shaper/ShaperSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,7 +48,12 @@ private:
         }
     };
     using Chain = std::array<Allpass, 3>;
-    static double runChain (Chain& chain, double x) noexcept;
+    static double runChain (Chain& chain, double x) noexcept
+    {
+        for (auto& section : chain)
+            x = section.process (x);
+        return x;
+    }
 
     double rate = 48000.0;
     Chain chainA, chainB;
@@ -81,4 +88,79 @@ private:
     std::int64_t nonzeroLeft = 0, nonzeroRight = 0;
     double peakLeft = 0.0, peakRight = 0.0, decay = 1.0;
 };
+/** Non-finite becomes 0, the rest is held within ±1e12. */
+inline float sanitiseSample (float x) noexcept
+{
+    return std::isfinite (x) ? std::clamp (x, -1.0e12f, 1.0e12f) : 0.0f;
+}
+
+// Defined here so the processor's sample loop inlines them.
+inline BandSplit::Pair Engine::process (float inLeft, float inRight) noexcept
+{
+    const float l = sanitiseSample (inLeft), r = sanitiseSample (inRight);
+    auto bands = splitter.split (l, r);
+    const float mid = (l + r) * 0.5f;
+    const double a = runChain (chainA, mid), b = runChain (chainB, mid);
+    double d = (a - b) * 0.5;
+
+    const float k = smoothing;
+    width += (current.width - width) * k;
+    leftGain += (leftTarget - leftGain) * k;
+    rightGain += (rightTarget - rightGain) * k;
+    outputGain += (outputTarget - outputGain) * k;
+    stereoiseLow += (d - stereoiseLow) * stereoiseCoefficient;
+
+    if (!current.lowEnd)
+        bands = { mid, (l - r) * 0.5f, 0.0f, 0.0f };
+    float midGain = 1.0f;
+    if (current.mode == 0)
+        midGain = std::min (2.0f - width, 1.0f);
+    else if (current.mode == 2)
+    {
+        midGain = 0.0f;
+        bands.lowMid = 0.0f;
+    }
+    auto out = bands.combine (midGain, width, 0.0f);
+    if (current.mode == 3)
+    {
+        if (current.lowEnd)
+            d -= stereoiseLow;
+        const float h = ((float) d + bands.side) * width;
+        out = { mid + h, mid - h };
+    }
+    out.left *= outputGain * leftGain;
+    out.right *= outputGain * rightGain;
+    if (current.monoCheck)
+        out.left = out.right = (out.left + out.right) * 0.5f;
+    if (!current.active)
+        return { l, r };
+    return out;
+}
+
+inline void StereoMeter::push (float left, float right) noexcept
+{
+    if (window.empty())
+        return;
+    const double l = std::isfinite (left) ? left : 0.0;
+    const double r = std::isfinite (right) ? right : 0.0;
+    const Entry entry { l * l, r * r, l * r };
+    auto& old = window[(size_t) writeIndex];
+    sumLeft += entry.left - old.left;
+    sumRight += entry.right - old.right;
+    sumProduct += entry.product - old.product;
+    nonzeroLeft += (entry.left > 0.0 ? 1 : 0) - (old.left > 0.0 ? 1 : 0);
+    nonzeroRight += (entry.right > 0.0 ? 1 : 0) - (old.right > 0.0 ? 1 : 0);
+    // Silence wipes what rounding left in the running sums.
+    if (nonzeroLeft == 0)
+        sumLeft = sumProduct = 0.0;
+    if (nonzeroRight == 0)
+        sumRight = sumProduct = 0.0;
+    old = entry;
+    if (++writeIndex == window.size())
+        writeIndex = 0;
+    fill = std::min<std::uint64_t> (window.size(), fill + 1);
+    peakLeft = std::max (decay * peakLeft, std::abs (l));
+    peakRight = std::max (decay * peakRight, std::abs (r));
+}
+
 } // namespace corvane::shaper
