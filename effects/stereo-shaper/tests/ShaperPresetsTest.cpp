@@ -10,7 +10,7 @@ namespace
 using testing::plainValue;
 using testing::setPlain;
 
-TEST (ShaperPresets, TheFirstFactoryPresetLoadsAPlainOutput)
+TEST (ShaperPresets, FactoryPresetsAndTheResetToTheFirst)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     Processor processor;
@@ -42,10 +42,17 @@ TEST (ShaperPresets, TheFirstFactoryPresetLoadsAPlainOutput)
         EXPECT_EQ (plainValue (processor, "lowEnd"), e.lowEnd);
         EXPECT_EQ (plainValue (processor, "balance"), 0.0f);
     }
+    // Presets leave the switches alone; the reset to the first one puts them back.
     setPlain (processor, "active", 0.0f);
     setPlain (processor, "monoCheck", 1.0f);
     setPlain (processor, "stereoise", 1.0f);
-    ASSERT_TRUE (library.load (0));
+    ASSERT_TRUE (library.load (2));
+    EXPECT_EQ (plainValue (processor, "stereoise"), 1.0f);
+    applyPresetChoice (processor, library, 1);
+    EXPECT_EQ (library.selectedName(), "Sides Only - Air");
+    applyPresetChoice (processor, library, 2);
+    EXPECT_EQ (library.selectedName(), "Vocals - Wide Presence");
+    EXPECT_FLOAT_EQ (plainValue (processor, "width"), 120.0f);
     EXPECT_EQ (plainValue (processor, "active"), 1.0f);
     EXPECT_EQ (plainValue (processor, "monoCheck"), 0.0f);
     EXPECT_EQ (plainValue (processor, "stereoise"), 0.0f);
