@@ -301,7 +301,7 @@ def build_panel(face, theme, panel):
                 record["position"], record["minimum"], record["maximum"] = numbers(options["range"].split(":"))
             out["knobs"].append(record)
         elif kind == "display":
-            display = {"id": f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}
+            display = {"id": "" if f[0] == "-" else f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}
             if "font" in options:
                 display["fontSize"] = numbers([options["font"]])[0]
             if "selector" in options:

@@ -1,5 +1,7 @@
 #include "effects/stereo-shaper/ShaperProcessor.h"
 
+#include "effects/stereo-shaper/editor/ShaperEditor.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -164,6 +166,6 @@ MeterSnapshot Processor::meterSnapshot() const noexcept
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 } // namespace corvane::shaper
