@@ -32,7 +32,8 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
                                                 "{n}" in TEXT counts 1 to N)
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
-  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT
+  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT; ID "-" is
+                                                none (a display known by its selector)
   target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
                                                 none in the library format
   region   ID X Y W H
