@@ -319,9 +319,14 @@ void Editor::lookAndFeelChanged()
     backdrop.image = {};
     backdrop.alignedKey = {};
     backdrop.alignedImage = {};
+    forgetPictures();
+    canvas.repaint();
+}
+
+void Editor::forgetPictures()
+{
     domeCache.image = cloudCache.image = {};
     domeCache.key = cloudCache.key = {};
-    canvas.repaint();
 }
 
 juce::String Editor::conditionText() const

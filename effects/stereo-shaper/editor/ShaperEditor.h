@@ -75,6 +75,8 @@ public:
         return controls.knobs.empty() ? nullptr : controls.knobs.front().get();
     }
     presets::PresetLibrary& presetLibrary() { return *presetSet.library; }
+    /** Drops the dome and idle-cloud images, so the next paint draws them again. */
+    void forgetPictures();
     /** How often the dome and the idle cloud were drawn into their images. */
     int domeRenders() const noexcept { return domeCache.renders; }
     int cloudRenders() const noexcept { return cloudCache.renders; }
