@@ -53,6 +53,25 @@ const HostedProduct& shaperProduct()
 
 INSTANTIATE_TEST_SUITE_P (StereoShaper, HostedProductTest, ::testing::Values (shaperProduct()));
 
+TEST (StereoShaperHosted, TheFaceOpensAtItsSizeWhileAudioRuns)
+{
+    auto shaper = shaperProduct().load();
+    ASSERT_NE (shaper, nullptr);
+    auto signal = corvane::testing::noise (4 * blockSize, 2);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (shaper->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+        corvane::testing::render (*shaper, signal, blockSize);
+        juce::Image image (juce::Image::ARGB, 1050, 700, true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+        EXPECT_EQ (image.getPixelAt (8, 400).getAlpha(), 255);
+    }
+}
+
 TEST (StereoShaperHosted, TypedTextIsReadAsItsLeadingNumber)
 {
     auto shaper = shaperProduct().load();
