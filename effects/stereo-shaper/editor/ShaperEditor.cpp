@@ -264,10 +264,7 @@ float Editor::meterLevelDb (int channel) const
 {
     // Each channel's own peak, valid or not: a hard-panned signal still shows its level.
     const auto snapshot = processor.meterSnapshot();
-    const float peak = channel == 0 ? snapshot.peakLeft : snapshot.peakRight;
-    if (!(peak > 0.0f))
-        return -120.0f;
-    return juce::jmax (20.0f * std::log10 (peak), -120.0f);
+    return (float) drawing::meterDecibels (channel == 0 ? snapshot.peakLeft : snapshot.peakRight);
 }
 
 std::vector<juce::Rectangle<int>> Editor::displayDirtyRects() const
@@ -337,10 +334,7 @@ juce::String Editor::conditionText() const
 std::uint64_t Editor::stateHash() const
 {
     drawing::FaceHash hash;
-    hash.addText (conditionText());
-    for (const auto* parameter : processor.getParameters())
-        hash.addBits (parameter->getValue());
-    hash.addText (presetSet.library->currentName());
+    hash.addFaceState (conditionText(), processor, presetSet.library->currentName());
     hash.add ((std::uint64_t) currentView);
     // The painted focus ring follows the invisible slider that holds the focus.
     for (size_t i = 0; i < sliders.size(); ++i)
@@ -357,8 +351,7 @@ std::uint64_t Editor::displayHash() const
     if (snapshot.valid)
     {
         for (const float peak : { snapshot.peakLeft, snapshot.peakRight })
-            hash.addRounded ((peak > 0.0f ? juce::jmax (20.0 * std::log10 ((double) peak), -120.0) : -120.0) *
-                             4.0);
+            hash.addRounded (drawing::meterDecibels (peak) * 4.0);
         hash.addRounded (snapshot.correlation / 0.01);
     }
     Processor::ScopePoints copy;

@@ -271,10 +271,7 @@ juce::String Editor::conditionText() const
 std::uint64_t Editor::fullHash() const
 {
     drawing::FaceHash hash;
-    hash.addText (conditionText());
-    for (const auto* parameter : processor.getParameters())
-        hash.addBits (parameter->getValue());
-    hash.addText (presetSet.library->currentName());
+    hash.addFaceState (conditionText(), processor, presetSet.library->currentName());
     return hash.value();
 }
 
