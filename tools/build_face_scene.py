@@ -33,7 +33,8 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
                                                 body=SIZE (a centred SIZE x SIZE face, else half the ring)
-  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT
+  display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT; ID "-" is
+                                                none (a display known by its selector)
   target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
                                                 none in the library format
   region   ID X Y W H
@@ -305,7 +306,7 @@ def build_panel(face, theme, panel):
                 record["position"], record["minimum"], record["maximum"] = numbers(options["range"].split(":"))
             out["knobs"].append(record)
         elif kind == "display":
-            display = {"id": f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}
+            display = {"id": "" if f[0] == "-" else f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}
             if "font" in options:
                 display["fontSize"] = numbers([options["font"]])[0]
             if "selector" in options:

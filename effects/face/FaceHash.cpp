@@ -1,5 +1,7 @@
 #include "effects/face/FaceHash.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -28,5 +30,14 @@ void FaceHash::addText (const juce::String& text) noexcept
 double meterDecibels (double level) noexcept
 {
     return level > 0.0 ? std::max (-120.0, 20.0 * std::log10 (level)) : -120.0;
+}
+
+void FaceHash::addFaceState (const juce::String& conditions, const juce::AudioProcessor& processor,
+                             const juce::String& presetName)
+{
+    addText (conditions);
+    for (const auto* parameter : processor.getParameters())
+        addBits (parameter->getValue());
+    addText (presetName);
 }
 } // namespace corvane::drawing

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+namespace juce
+{
+class AudioProcessor;
+}
+
 namespace corvane::drawing
 {
 /** The repaint key of a face: an FNV-1a style hash, h = (h xor v) × 1099511628211, over what the
@@ -27,6 +32,10 @@ public:
     void addBits (float v) noexcept;
     /** The text's own hash, over its UTF-8 bytes. */
     void addText (const juce::String& text) noexcept;
+    /** What a scene face's whole repaint follows: the description of its conditions' values, every
+        parameter's normalised value in the processor's order, then the preset name. */
+    void addFaceState (const juce::String& conditions, const juce::AudioProcessor& processor,
+                       const juce::String& presetName);
 
     std::uint64_t value() const noexcept { return h; }
 

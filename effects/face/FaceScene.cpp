@@ -51,10 +51,7 @@ std::uint64_t faceStateHash (const juce::String& conditions, const juce::AudioPr
                              const juce::String& presetName)
 {
     FaceHash hash;
-    hash.addText (conditions);
-    for (const auto* parameter : processor.getParameters())
-        hash.addBits (parameter->getValue());
-    hash.addText (presetName);
+    hash.addFaceState (conditions, processor, presetName);
     return hash.value();
 }
 

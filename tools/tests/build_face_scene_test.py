@@ -111,12 +111,16 @@ class DisplayDescription(unittest.TestCase):
     def test_a_display_keeps_its_selector(self):
         shutil.copy(TABLE, self.table)
         with open(self.table, "a", encoding="utf-8") as f:
-            f.write("display\tmeters\t1124\t843\t104\t162\t0,0,104,162\tselector=.ph-meters\n")
+            f.write("display\tmeters\t1124\t843\t104\t162\t0,0,104,162\tselector=.ph-meters\n"
+                    "display\t-\t10\t20\t30\t40\t0,0,30,40\tselector=.field\n")
         run(self.table, self.output)
         with open(os.path.join(self.output, "scene.json"), encoding="utf-8") as f:
             scene = json.load(f)
         for theme in THEMES:
-            self.assertEqual(scene["themes"][theme]["displays"][-1]["selector"], ".ph-meters")
+            displays = scene["themes"][theme]["displays"]
+            self.assertEqual(displays[-2]["selector"], ".ph-meters")
+            self.assertEqual(displays[-2]["id"], "meters")
+            self.assertEqual(displays[-1]["id"], "")  # "-": a display known by its selector alone
 
     def test_a_table_without_display_rows_writes_no_description(self):
         run(TABLE, self.output)

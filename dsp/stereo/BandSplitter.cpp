@@ -1,0 +1,45 @@
+#include "dsp/stereo/BandSplitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::shaper
+{
+void BandSplitter::prepare (double sampleRate) noexcept
+{
+    rate = (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : 48000.0;
+    setFrequency (frequency);
+    reset();
+}
+
+void BandSplitter::setFrequency (float hz) noexcept
+{
+    frequency = hz;
+    // Written so that a NaN frequency also leaves the split off.
+    if (!(hz > 0.0f && rate > 0.0))
+    {
+        coeff = 0.0;
+        return;
+    }
+    const double f = std::clamp ((double) hz, 1.0, 0.49 * rate);
+    coeff = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * f / rate);
+}
+
+BandSplit BandSplitter::split (float left, float right) noexcept
+{
+    BandSplit out;
+    double l = left, r = right;
+    if (coeff > 0.0)
+    {
+        lowLeft += (l - lowLeft) * coeff;
+        lowRight += (r - lowRight) * coeff;
+        l -= lowLeft;
+        r -= lowRight;
+        out.lowMid = (float) ((lowLeft + lowRight) * 0.5);
+        out.lowSide = (float) ((lowLeft - lowRight) * 0.5);
+    }
+    out.mid = (float) ((l + r) * 0.5);
+    out.side = (float) ((l - r) * 0.5);
+    return out;
+}
+} // namespace corvane::shaper
