@@ -2,6 +2,7 @@
 
 #include "design/tokens/Theme.h"
 #include "plugin/drawing/Layers.h"
+#include "plugin/drawing/OpaqueBlit.h"
 #include "plugin/drawing/RepaintCellMask.h"
 
 #include <cmath>
@@ -108,6 +109,11 @@ void BackdropCache::paintPixelAligned (juce::Graphics& g, juce::Component& compo
         alignedOffset = { px, py };
         ++renders;
     }
+    // In the target's own format the image is copied rather than converted pixel by pixel.
+    const auto format = targetFormatOf (g).value_or (alignedImage.getFormat());
+    if (opaque && format != alignedImage.getFormat() &&
+        (format == juce::Image::RGB || format == juce::Image::ARGB))
+        alignedImage = alignedImage.convertedToFormat (format);
     drawAligned (g, area.getTopLeft());
 }
 
@@ -118,8 +124,9 @@ void BackdropCache::drawAligned (juce::Graphics& g, juce::Point<float> origin) c
     const auto s = alignedScale;
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (
-        alignedImage, juce::AffineTransform::scale (1.0f / s).translated (origin.x - alignedOffset.x / s,
-                                                                          origin.y - alignedOffset.y / s));
+    const auto placed = juce::AffineTransform::scale (1.0f / s).translated (origin.x - alignedOffset.x / s,
+                                                                            origin.y - alignedOffset.y / s);
+    if (!opaque || !blitOpaque (g, alignedImage, placed))
+        g.drawImageTransformed (alignedImage, placed);
 }
 } // namespace corvane::drawing

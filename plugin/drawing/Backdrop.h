@@ -22,8 +22,8 @@ public:
         paintPixelAligned does; nothing before the first. */
     void drawAligned (juce::Graphics& g, juce::Point<float> origin) const;
 
-    /** The painter covers its whole area with opaque paint, so the aligned image can be RGB and
-        drawn without blending. */
+    /** The painter covers its whole area with opaque paint, so the aligned image can be RGB (or
+        the format of the image painted into) and copied into a software target row by row. */
     bool opaque = false;
 
     juce::Image image;

@@ -241,6 +241,12 @@ Editor::Editor (Processor& owner)
     }
 
     buildPresets();
+    // The face draws the text buttons; their look adds only a focus ring inside their bounds, so
+    // the paint can skip narrowing the clip to each of them.
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr &&
+            dynamic_cast<perk::PerkLook*> (&child->getLookAndFeel()) != nullptr)
+            child->setPaintingIsUnclipped (true);
 
     selectedBand = 0;
     curveView.setSelectedBand (0);

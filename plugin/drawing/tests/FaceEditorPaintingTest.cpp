@@ -102,6 +102,37 @@ TEST_F (BackdropFixture, PixelAlignedFormKeysTheAreaAndPhase)
     EXPECT_EQ (cache.renders, 2);
 }
 
+TEST_F (BackdropFixture, AnOpaqueImageTakesTheTargetsFormatWithoutRenderingAgain)
+{
+    juce::Component face;
+    face.setBounds (0, 0, 40, 30);
+    cache.opaque = true;
+    const auto painter = [] (juce::Graphics& g)
+    {
+        g.setGradientFill ({ juce::Colours::gold, 0, 0, juce::Colours::teal, 40, 30, false });
+        g.fillRect (0, 0, 40, 30);
+        g.setColour (juce::Colours::white.withAlpha (0.4f));
+        g.fillEllipse (5.5f, 4.5f, 20.0f, 12.0f);
+    };
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB, juce::Image::ARGB })
+    {
+        juce::Image direct (format, 40, 30, true), cached (format, 40, 30, true);
+        {
+            juce::Graphics g (direct);
+            painter (g);
+        }
+        {
+            juce::Graphics g (cached);
+            cache.paintPixelAligned (g, face, "k", { 0, 0, 40, 30 }, painter, {});
+        }
+        EXPECT_EQ (cache.alignedImage.getFormat(), format);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ (cached.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << "," << y;
+    }
+    EXPECT_EQ (cache.renders, 1);
+}
+
 /** The synthetic face with a highlight painted over it, in the given theme. */
 template <typename Highlight>
 juce::Image faceWith (Highlight&& highlight)
