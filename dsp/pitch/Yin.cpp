@@ -104,9 +104,12 @@ void Yin::analyse (const float* x)
     runningSums (
         frame, [x] (std::size_t j) { return (double) x[j] * (double) x[j]; }, energy.data() + 1);
     const std::size_t* reversed = fft.reversedIndices();
-    for (std::size_t j = 0; j < window; ++j)
+    double* const packedValues = reinterpret_cast<double*> (packed.data());
+    for (std::size_t j = wide ? wide::spreadPairs (x, reversed, packedValues, true, 0, window) : 0;
+         j < window; ++j)
         packed[reversed[j]] = { (double) x[j], (double) x[j] };
-    for (std::size_t j = window; j < frame; ++j)
+    for (std::size_t j = wide ? wide::spreadPairs (x, reversed, packedValues, false, window, frame) : window;
+         j < frame; ++j)
         packed[reversed[j]] = { 0.0, (double) x[j] };
     for (std::size_t j = frame; j < points; ++j)
         packed[reversed[j]] = {};
@@ -161,7 +164,8 @@ void Yin::analyse (const float* x)
     double* d = differences.data();
     const double windowEnergy = e[window];
     const int lags = (int) longestLag;
-    for (int tau = 0; tau <= lags; ++tau)
+    const int differencesFrom = wide ? (int) wide::differences (e, r, window, d, 0, longestLag + 1) : 0;
+    for (int tau = differencesFrom; tau <= lags; ++tau)
         d[tau] = std::max (0.0, e[window + (std::size_t) tau] - e[tau] + windowEnergy - 2.0 * r[tau]);
 
     // The running sums first, so that the divisions are a loop of their own that vectorises.
