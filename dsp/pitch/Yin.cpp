@@ -14,13 +14,14 @@ namespace
 /** out[i] = term (0) + ... + term (i) for i below count. One running sum is a chain of additions
     as long as the count; four quarters summed side by side, each then offset by the total before
     it, wait on a quarter of that. */
-template <typename Term>
-void runningSums (std::size_t count, Term&& term, double* out)
+template <typename Term, typename WideSums>
+void runningSums (std::size_t count, Term&& term, double* out, WideSums&& wideSums)
 {
     constexpr std::size_t chains = 4;
     const std::size_t span = count / chains;
     double sums[chains] = {};
-    for (std::size_t j = 0; j < span; ++j)
+    // The wide kernel takes the quarters as far as it can; it returns where it stopped.
+    for (std::size_t j = wideSums (span, sums, out); j < span; ++j)
         for (std::size_t c = 0; c < chains; ++c)
         {
             sums[c] += term (c * span + j);
@@ -102,7 +103,9 @@ void Yin::analyse (const float* x)
     // straight to its bit-reversed place, which saves the transform its permutation.
     energy[0] = 0.0;
     runningSums (
-        frame, [x] (std::size_t j) { return (double) x[j] * (double) x[j]; }, energy.data() + 1);
+        frame, [x] (std::size_t j) { return (double) x[j] * (double) x[j]; }, energy.data() + 1,
+        [this, x] (std::size_t span, double* sums, double* out)
+        { return wide ? wide::squareQuarterSums (x, span, sums, out, 0) : 0; });
     const std::size_t* reversed = fft.reversedIndices();
     double* const packedValues = reinterpret_cast<double*> (packed.data());
     for (std::size_t j = wide ? wide::spreadPairs (x, reversed, packedValues, true, 0, window) : 0;
@@ -172,7 +175,9 @@ void Yin::analyse (const float* x)
     double* n = normalisedDifferences.data();
     n[0] = 1.0;
     runningSums (
-        longestLag, [d] (std::size_t tau) { return d[tau + 1]; }, n + 1);
+        longestLag, [d] (std::size_t tau) { return d[tau + 1]; }, n + 1,
+        [this, d] (std::size_t span, double* sums, double* out)
+        { return wide ? wide::quarterSums (d + 1, span, sums, out, 0) : 0; });
     const std::size_t normaliseFrom = wide ? wide::normalise (d, n, 1, longestLag + 1) : 1;
     for (std::size_t tau = normaliseFrom; tau <= longestLag; ++tau)
         n[tau] = n[tau] > 0.0 ? (double) tau * d[tau] / n[tau] : 1.0;
