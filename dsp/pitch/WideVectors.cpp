@@ -259,6 +259,98 @@ CORVANE_WIDE std::size_t nextDip (const double* n, double threshold, std::size_t
     return i;
 }
 
+/** rows[c] = (m[c][0], ..., m[c][3]) becomes columns: rows[k] = (m[0][k], ..., m[3][k]). */
+CORVANE_WIDE inline void transpose (__m256d (&rows)[4])
+{
+    const __m256d t0 = _mm256_unpacklo_pd (rows[0], rows[1]), t1 = _mm256_unpackhi_pd (rows[0], rows[1]);
+    const __m256d t2 = _mm256_unpacklo_pd (rows[2], rows[3]), t3 = _mm256_unpackhi_pd (rows[2], rows[3]);
+    rows[0] = _mm256_permute2f128_pd (t0, t2, 0x20);
+    rows[1] = _mm256_permute2f128_pd (t1, t3, 0x20);
+    rows[2] = _mm256_permute2f128_pd (t0, t2, 0x31);
+    rows[3] = _mm256_permute2f128_pd (t1, t3, 0x31);
+}
+
+/** Four quarters' terms j ... j + 3 are loaded as rows and turned so that each addition advances
+    all four sums by one term, in the scalar order. */
+template <typename LoadTerms>
+CORVANE_WIDE inline std::size_t sumQuarters (LoadTerms&& loadTerms, std::size_t span, double* sums,
+                                             double* out, std::size_t first)
+{
+    __m256d running = load (sums);
+    std::size_t j = first;
+    for (; j + 4 <= span; j += 4)
+    {
+        __m256d block[4];
+        for (std::size_t c = 0; c < 4; ++c)
+            block[c] = loadTerms (c * span + j);
+        transpose (block);
+        for (auto& step : block)
+        {
+            running = _mm256_add_pd (running, step);
+            step = running;
+        }
+        transpose (block);
+        for (std::size_t c = 0; c < 4; ++c)
+            store (out + c * span + j, block[c]);
+    }
+    store (sums, running);
+    return j;
+}
+
+CORVANE_WIDE std::size_t squareQuarterSums (const float* x, std::size_t span, double* sums, double* out,
+                                            std::size_t first)
+{
+    // A float's square is exact in a double, so a fused multiply-add rounds as the scalar sum does.
+    return sumQuarters (
+        [x] (std::size_t at) CORVANE_WIDE
+        {
+            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + at));
+            return _mm256_mul_pd (v, v);
+        },
+        span, sums, out, first);
+}
+
+CORVANE_WIDE std::size_t quarterSums (const double* t, std::size_t span, double* sums, double* out,
+                                      std::size_t first)
+{
+    return sumQuarters ([t] (std::size_t at) CORVANE_WIDE { return load (t + at); }, span, sums, out, first);
+}
+
+CORVANE_WIDE std::size_t spreadPairs (const float* x, const std::size_t* reversed, double* packed,
+                                      bool realToo, std::size_t first, std::size_t last)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    std::size_t j = first;
+    for (; j + 4 <= last; j += 4)
+    {
+        const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + j));
+        const __m256d real = realToo ? v : zero;
+        // (x0, x0, x2, x2) and (x1, x1, x3, x3), or with zeros in the real places.
+        const __m256d even = _mm256_unpacklo_pd (real, v), odd = _mm256_unpackhi_pd (real, v);
+        _mm_storeu_pd (packed + 2 * reversed[j], _mm256_castpd256_pd128 (even));
+        _mm_storeu_pd (packed + 2 * reversed[j + 1], _mm256_castpd256_pd128 (odd));
+        _mm_storeu_pd (packed + 2 * reversed[j + 2], _mm256_extractf128_pd (even, 1));
+        _mm_storeu_pd (packed + 2 * reversed[j + 3], _mm256_extractf128_pd (odd, 1));
+    }
+    return j;
+}
+
+CORVANE_WIDE std::size_t differences (const double* e, const double* r, std::size_t window, double* d,
+                                      std::size_t first, std::size_t last)
+{
+    const __m256d windowEnergy = _mm256_set1_pd (e[window]), two = _mm256_set1_pd (2.0);
+    const __m256d zero = _mm256_setzero_pd();
+    std::size_t tau = first;
+    for (; tau + 4 <= last; tau += 4)
+    {
+        const __m256d sum =
+            _mm256_add_pd (_mm256_sub_pd (load (e + window + tau), load (e + tau)), windowEnergy);
+        // max_pd gives its second operand for NaN and for two zeros, as std::max (0.0, v) does.
+        store (d + tau, _mm256_max_pd (_mm256_sub_pd (sum, _mm256_mul_pd (two, load (r + tau))), zero));
+    }
+    return tau;
+}
+
 CORVANE_WIDE std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last)
 {
     const __m256d one = _mm256_set1_pd (1.0), zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0);
@@ -323,6 +415,26 @@ std::size_t nextDip (const double*, double, std::size_t first, std::size_t)
 }
 
 std::size_t normalise (const double*, double*, std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t spreadPairs (const float*, const std::size_t*, double*, bool, std::size_t first, std::size_t)
+{
+    return first;
+}
+
+std::size_t squareQuarterSums (const float*, std::size_t, double*, double*, std::size_t first)
+{
+    return first;
+}
+
+std::size_t quarterSums (const double*, std::size_t, double*, double*, std::size_t first)
+{
+    return first;
+}
+
+std::size_t differences (const double*, const double*, std::size_t, double*, std::size_t first, std::size_t)
 {
     return first;
 }

@@ -45,6 +45,24 @@ std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::s
 std::size_t foldSpectrum (const double* cross, std::size_t half, const double* twiddles,
                           const std::size_t* reversed, double* folded, std::size_t first, std::size_t last);
 
+/** packed[reversed[j]] = (x[j], x[j]) where `realToo`, else (0, x[j]), for j = first ... last - 1,
+    the complex values interleaved. Returns the first j it leaves to the caller. */
+std::size_t spreadPairs (const float* x, const std::size_t* reversed, double* packed, bool realToo,
+                         std::size_t first, std::size_t last);
+
+/** d[tau] = max (0, e[window + tau] - e[tau] + e[window] - 2 r[tau]) for tau = first ... last - 1,
+    summed in that order. Returns the first tau it leaves to the caller. */
+std::size_t differences (const double* e, const double* r, std::size_t window, double* d, std::size_t first,
+                         std::size_t last);
+
+/** The four running sums of `Yin`'s quarters side by side: for j = first ... while j + 4 <= span
+    and each quarter c below 4, sums[c] += term (c * span + j), then out[c * span + j] = sums[c],
+    in that order, where term (i) is x[i] squared for the first and t[i] for the second. Returns the
+    first j it leaves to the caller. */
+std::size_t squareQuarterSums (const float* x, std::size_t span, double* sums, double* out,
+                               std::size_t first);
+std::size_t quarterSums (const double* t, std::size_t span, double* sums, double* out, std::size_t first);
+
 /** n[tau] = tau * d[tau] / n[tau] where n[tau], a running sum, is positive, else 1, for tau =
     first ... last - 1. Returns the first tau it leaves to the caller. */
 std::size_t normalise (const double* d, double* n, std::size_t first, std::size_t last);

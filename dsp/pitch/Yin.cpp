@@ -14,13 +14,14 @@ namespace
 /** out[i] = term (0) + ... + term (i) for i below count. One running sum is a chain of additions
     as long as the count; four quarters summed side by side, each then offset by the total before
     it, wait on a quarter of that. */
-template <typename Term>
-void runningSums (std::size_t count, Term&& term, double* out)
+template <typename Term, typename WideSums>
+void runningSums (std::size_t count, Term&& term, double* out, WideSums&& wideSums)
 {
     constexpr std::size_t chains = 4;
     const std::size_t span = count / chains;
     double sums[chains] = {};
-    for (std::size_t j = 0; j < span; ++j)
+    // The wide kernel takes the quarters as far as it can; it returns where it stopped.
+    for (std::size_t j = wideSums (span, sums, out); j < span; ++j)
         for (std::size_t c = 0; c < chains; ++c)
         {
             sums[c] += term (c * span + j);
@@ -102,11 +103,16 @@ void Yin::analyse (const float* x)
     // straight to its bit-reversed place, which saves the transform its permutation.
     energy[0] = 0.0;
     runningSums (
-        frame, [x] (std::size_t j) { return (double) x[j] * (double) x[j]; }, energy.data() + 1);
+        frame, [x] (std::size_t j) { return (double) x[j] * (double) x[j]; }, energy.data() + 1,
+        [this, x] (std::size_t span, double* sums, double* out)
+        { return wide ? wide::squareQuarterSums (x, span, sums, out, 0) : 0; });
     const std::size_t* reversed = fft.reversedIndices();
-    for (std::size_t j = 0; j < window; ++j)
+    double* const packedValues = reinterpret_cast<double*> (packed.data());
+    for (std::size_t j = wide ? wide::spreadPairs (x, reversed, packedValues, true, 0, window) : 0;
+         j < window; ++j)
         packed[reversed[j]] = { (double) x[j], (double) x[j] };
-    for (std::size_t j = window; j < frame; ++j)
+    for (std::size_t j = wide ? wide::spreadPairs (x, reversed, packedValues, false, window, frame) : window;
+         j < frame; ++j)
         packed[reversed[j]] = { 0.0, (double) x[j] };
     for (std::size_t j = frame; j < points; ++j)
         packed[reversed[j]] = {};
@@ -161,14 +167,17 @@ void Yin::analyse (const float* x)
     double* d = differences.data();
     const double windowEnergy = e[window];
     const int lags = (int) longestLag;
-    for (int tau = 0; tau <= lags; ++tau)
+    const int differencesFrom = wide ? (int) wide::differences (e, r, window, d, 0, longestLag + 1) : 0;
+    for (int tau = differencesFrom; tau <= lags; ++tau)
         d[tau] = std::max (0.0, e[window + (std::size_t) tau] - e[tau] + windowEnergy - 2.0 * r[tau]);
 
     // The running sums first, so that the divisions are a loop of their own that vectorises.
     double* n = normalisedDifferences.data();
     n[0] = 1.0;
     runningSums (
-        longestLag, [d] (std::size_t tau) { return d[tau + 1]; }, n + 1);
+        longestLag, [d] (std::size_t tau) { return d[tau + 1]; }, n + 1,
+        [this, d] (std::size_t span, double* sums, double* out)
+        { return wide ? wide::quarterSums (d + 1, span, sums, out, 0) : 0; });
     const std::size_t normaliseFrom = wide ? wide::normalise (d, n, 1, longestLag + 1) : 1;
     for (std::size_t tau = normaliseFrom; tau <= longestLag; ++tau)
         n[tau] = n[tau] > 0.0 ? (double) tau * d[tau] / n[tau] : 1.0;
