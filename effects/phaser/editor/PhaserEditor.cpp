@@ -72,8 +72,7 @@ void Editor::buildKnobs (const juce::var& theme)
 void Editor::buildTargets (const juce::var& theme)
 {
     controls.addTargets (canvas, &phaserScene, theme,
-                         [this] (drawing::Target& target, const juce::var& entry)
-                         {
+                         [this] (drawing::Target& target, const juce::var& entry) {
                              wire (target, entry["id"].toString(), entry["label"].toString(),
                                    drawing::readRect (entry["bounds"]));
                          });
