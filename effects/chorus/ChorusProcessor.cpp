@@ -1,4 +1,5 @@
 #include "effects/chorus/ChorusProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/chorus/ChorusParameters.h"
 #include "effects/chorus/ChorusResources.h"
@@ -12,34 +13,26 @@ namespace
 {
 constexpr float meterFloor = -120.0f;
 
-bool isOn (float value)
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 } // namespace
 
 Processor::Processor()
     : Base ("Corvane Chorus", createParameterLayout(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &rate, ids::rate },         { &depth, ids::depth },
-        { &delay, ids::delay },       { &spread, ids::spread },
-        { &mix, ids::mix },           { &voices, ids::voices },
-        { &feedback, ids::feedback }, { &stereoWidth, ids::stereoWidth },
-        { &tone, ids::tone },         { &input, ids::input },
-        { &output, ids::output },     { &phase, ids::phase },
-        { &eqLow, ids::eqLow },       { &eqMid, ids::eqMid },
-        { &eqHigh, ids::eqHigh },     { &colour, ids::colour },
-        { &shape, ids::shape },       { &character, ids::character },
-        { &sync, ids::sync },         { &division, ids::division },
-        { &bypass, ids::bypass },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &rate, ids::rate },         { &depth, ids::depth },
+                                          { &delay, ids::delay },       { &spread, ids::spread },
+                                          { &mix, ids::mix },           { &voices, ids::voices },
+                                          { &feedback, ids::feedback }, { &stereoWidth, ids::stereoWidth },
+                                          { &tone, ids::tone },         { &input, ids::input },
+                                          { &output, ids::output },     { &phase, ids::phase },
+                                          { &eqLow, ids::eqLow },       { &eqMid, ids::eqMid },
+                                          { &eqHigh, ids::eqHigh },     { &colour, ids::colour },
+                                          { &shape, ids::shape },       { &character, ids::character },
+                                          { &sync, ids::sync },         { &division, ids::division },
+                                          { &bypass, ids::bypass },
+                                      });
     for (auto& meter : meters)
         meter.store (meterFloor, std::memory_order_relaxed);
 }

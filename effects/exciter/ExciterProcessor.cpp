@@ -1,4 +1,5 @@
 #include "effects/exciter/ExciterProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/exciter/ExciterParameters.h"
 #include "effects/exciter/editor/ExciterEditor.h"
@@ -27,17 +28,20 @@ Processor::Processor()
     : Base ("Corvane Exciter", makeParameters(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &mode, ids::mode },     { &target, ids::target },         { &character, ids::character },
-        { &bodyHz, ids::bodyHz }, { &airHz, ids::airHz },           { &low, ids::low },
-        { &high, ids::high },     { &excitement, ids::excitement }, { &harmonics, ids::harmonics },
-        { &mix, ids::mix },       { &autoGain, ids::autoGain },     { &bypass, ids::bypass },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &mode, ids::mode },
+                                          { &target, ids::target },
+                                          { &character, ids::character },
+                                          { &bodyHz, ids::bodyHz },
+                                          { &airHz, ids::airHz },
+                                          { &low, ids::low },
+                                          { &high, ids::high },
+                                          { &excitement, ids::excitement },
+                                          { &harmonics, ids::harmonics },
+                                          { &mix, ids::mix },
+                                          { &autoGain, ids::autoGain },
+                                          { &bypass, ids::bypass },
+                                      });
     state.state.setProperty ("product", "Corvane Exciter", nullptr);
     setLatencySamples (Engine::latencySamples);
 }

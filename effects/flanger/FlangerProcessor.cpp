@@ -1,4 +1,5 @@
 #include "effects/flanger/FlangerProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/flanger/FlangerParameters.h"
 #include "effects/flanger/FlangerResources.h"
@@ -7,48 +8,40 @@ namespace corvane::flanger
 {
 namespace
 {
-bool isOn (float value)
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 } // namespace
 
 Processor::Processor()
     : Base ("Corvane Flanger", layout(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &rate, ids::rate },
-        { &depth, ids::depth },
-        { &manual, ids::manual },
-        { &feedback, ids::feedback },
-        { &phase, ids::phase },
-        { &width, ids::width },
-        { &lowCut, ids::lowCut },
-        { &highCut, ids::highCut },
-        { &mix, ids::mix },
-        { &output, ids::output },
-        { &tempo, ids::tempo },
-        { &bypass, ids::bypass },
-        { &throughZero, ids::throughZero },
-        { &invert, ids::invert },
-        { &sync, ids::sync },
-        { &shape, ids::shape },
-        { &division, ids::division },
-        { &variant, ids::variant },
-        { &voicing, ids::voicing },
-        { &stages, ids::stages },
-        { &stereoMode, ids::stereoMode },
-        { &stereoOffset, ids::stereoOffset },
-        { &waveExtra, ids::waveExtra },
-        { &spread, ids::spread },
-        { &autoGain, ids::autoGain },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &rate, ids::rate },
+                                          { &depth, ids::depth },
+                                          { &manual, ids::manual },
+                                          { &feedback, ids::feedback },
+                                          { &phase, ids::phase },
+                                          { &width, ids::width },
+                                          { &lowCut, ids::lowCut },
+                                          { &highCut, ids::highCut },
+                                          { &mix, ids::mix },
+                                          { &output, ids::output },
+                                          { &tempo, ids::tempo },
+                                          { &bypass, ids::bypass },
+                                          { &throughZero, ids::throughZero },
+                                          { &invert, ids::invert },
+                                          { &sync, ids::sync },
+                                          { &shape, ids::shape },
+                                          { &division, ids::division },
+                                          { &variant, ids::variant },
+                                          { &voicing, ids::voicing },
+                                          { &stages, ids::stages },
+                                          { &stereoMode, ids::stereoMode },
+                                          { &stereoOffset, ids::stereoOffset },
+                                          { &waveExtra, ids::waveExtra },
+                                          { &spread, ids::spread },
+                                          { &autoGain, ids::autoGain },
+                                      });
     setLatencySamples (engine.dryDelay());
 }
 

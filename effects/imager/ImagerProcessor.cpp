@@ -1,4 +1,5 @@
 #include "effects/imager/ImagerProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/imager/ImagerParameters.h"
 #include "effects/imager/editor/ImagerEditor.h"
@@ -9,10 +10,7 @@ namespace corvane::imager
 {
 namespace
 {
-bool isOn (float value)
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 } // namespace
 
 Processor::Processor()

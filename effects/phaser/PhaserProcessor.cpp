@@ -1,4 +1,5 @@
 #include "effects/phaser/PhaserProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/phaser/PhaserParameters.h"
 #include "effects/phaser/PhaserResources.h"
@@ -8,28 +9,29 @@ namespace corvane::phaser
 {
 namespace
 {
-bool isOn (float value)
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 } // namespace
 
 Processor::Processor()
     : Base ("Corvane Phaser", layout(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &rate, ids::rate },     { &depth, ids::depth },   { &feedback, ids::feedback },
-        { &centre, ids::centre }, { &spread, ids::spread }, { &mix, ids::mix },
-        { &output, ids::output }, { &tempo, ids::tempo },   { &stages, ids::stages },
-        { &mode, ids::mode },     { &shape, ids::shape },   { &division, ids::division },
-        { &sync, ids::sync },     { &bypass, ids::bypass },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &rate, ids::rate },
+                                          { &depth, ids::depth },
+                                          { &feedback, ids::feedback },
+                                          { &centre, ids::centre },
+                                          { &spread, ids::spread },
+                                          { &mix, ids::mix },
+                                          { &output, ids::output },
+                                          { &tempo, ids::tempo },
+                                          { &stages, ids::stages },
+                                          { &mode, ids::mode },
+                                          { &shape, ids::shape },
+                                          { &division, ids::division },
+                                          { &sync, ids::sync },
+                                          { &bypass, ids::bypass },
+                                      });
 }
 
 Processor::~Processor() = default;

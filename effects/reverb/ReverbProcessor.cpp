@@ -1,4 +1,5 @@
 #include "effects/reverb/ReverbProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "dsp/meters/FinitePeak.h"
 #include "dsp/meters/HeldPeak.h"
@@ -13,10 +14,7 @@ namespace corvane::reverb
 {
 namespace
 {
-bool isOn (float value)
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 
 } // namespace
 
@@ -24,42 +22,37 @@ Processor::Processor()
     : Base ("Corvane Reverb", layout(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &decay, ids::decay },
-        { &size, ids::size },
-        { &damping, ids::damping },
-        { &predelay, ids::predelay },
-        { &mix, ids::mix },
-        { &width, ids::width },
-        { &bypass, ids::bypass },
-        { &output, ids::output },
-        { &diffusion, ids::diffusion },
-        { &brightness, ids::brightness },
-        { &hpf, ids::hpf },
-        { &lpf, ids::lpf },
-        { &air, ids::air },
-        { &earlyLevel, ids::earlyLevel },
-        { &earlySize, ids::earlySize },
-        { &earlySpread, ids::earlySpread },
-        { &modDepth, ids::modDepth },
-        { &modRate, ids::modRate },
-        { &modStereo, ids::modStereo },
-        { &duck, ids::duck },
-        { &duckAttack, ids::duckAttack },
-        { &duckRelease, ids::duckRelease },
-        { &freeze, ids::freeze },
-        { &outputPre, ids::outputPre },
-        { &toneOn, ids::toneOn },
-        { &earlyOn, ids::earlyOn },
-        { &modOn, ids::modOn },
-        { &earlyRoom, ids::earlyRoom },
-        { &modMode, ids::modMode },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &decay, ids::decay },
+                                          { &size, ids::size },
+                                          { &damping, ids::damping },
+                                          { &predelay, ids::predelay },
+                                          { &mix, ids::mix },
+                                          { &width, ids::width },
+                                          { &bypass, ids::bypass },
+                                          { &output, ids::output },
+                                          { &diffusion, ids::diffusion },
+                                          { &brightness, ids::brightness },
+                                          { &hpf, ids::hpf },
+                                          { &lpf, ids::lpf },
+                                          { &air, ids::air },
+                                          { &earlyLevel, ids::earlyLevel },
+                                          { &earlySize, ids::earlySize },
+                                          { &earlySpread, ids::earlySpread },
+                                          { &modDepth, ids::modDepth },
+                                          { &modRate, ids::modRate },
+                                          { &modStereo, ids::modStereo },
+                                          { &duck, ids::duck },
+                                          { &duckAttack, ids::duckAttack },
+                                          { &duckRelease, ids::duckRelease },
+                                          { &freeze, ids::freeze },
+                                          { &outputPre, ids::outputPre },
+                                          { &toneOn, ids::toneOn },
+                                          { &earlyOn, ids::earlyOn },
+                                          { &modOn, ids::modOn },
+                                          { &earlyRoom, ids::earlyRoom },
+                                          { &modMode, ids::modMode },
+                                      });
 }
 
 Processor::~Processor() = default;

@@ -1,4 +1,5 @@
 #include "effects/shimmer/ShimmerProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/shimmer/ShimmerParameters.h"
 #include "effects/shimmer/ShimmerResources.h"
@@ -9,28 +10,29 @@ namespace corvane::shimmer
 {
 namespace
 {
-bool isOn (float value)
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 } // namespace
 
 Processor::Processor()
     : Base ("Corvane Shimmer", layout(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &interval, ids::interval },     { &feedback, ids::feedback }, { &mix, ids::mix },
-        { &decay, ids::decay },           { &lowCut, ids::lowCut },     { &highCut, ids::highCut },
-        { &damping, ids::damping },       { &rate, ids::rate },         { &depth, ids::depth },
-        { &diffusion, ids::diffusion },   { &output, ids::output },     { &algorithm, ids::algorithm },
-        { &modulation, ids::modulation }, { &bypass, ids::bypass },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &interval, ids::interval },
+                                          { &feedback, ids::feedback },
+                                          { &mix, ids::mix },
+                                          { &decay, ids::decay },
+                                          { &lowCut, ids::lowCut },
+                                          { &highCut, ids::highCut },
+                                          { &damping, ids::damping },
+                                          { &rate, ids::rate },
+                                          { &depth, ids::depth },
+                                          { &diffusion, ids::diffusion },
+                                          { &output, ids::output },
+                                          { &algorithm, ids::algorithm },
+                                          { &modulation, ids::modulation },
+                                          { &bypass, ids::bypass },
+                                      });
     auto settings = makeSettings();
     shimmer.setParameters (settings);
     clearMeters();

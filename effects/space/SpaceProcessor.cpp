@@ -1,4 +1,5 @@
 #include "effects/space/SpaceProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/space/SpaceParameters.h"
 #include "effects/space/editor/SpaceEditor.h"
@@ -9,41 +10,33 @@ namespace corvane::space
 {
 namespace
 {
-bool isOn (float value)
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 } // namespace
 
 Processor::Processor()
     : Base ("Corvane Space", layout(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &size, ids::size },
-        { &predelay, ids::predelay },
-        { &width, ids::width },
-        { &damping, ids::damping },
-        { &brightness, ids::brightness },
-        { &diffusion, ids::diffusion },
-        { &early, ids::early },
-        { &late, ids::late },
-        { &mix, ids::mix },
-        { &output, ids::output },
-        { &lowHz, ids::lowHz },
-        { &highHz, ids::highHz },
-        { &listenerX, ids::listenerX },
-        { &listenerY, ids::listenerY },
-        { &algorithm, ids::algorithm },
-        { &lowCut, ids::lowCut },
-        { &highCut, ids::highCut },
-        { &bypass, ids::bypass },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &size, ids::size },
+                                          { &predelay, ids::predelay },
+                                          { &width, ids::width },
+                                          { &damping, ids::damping },
+                                          { &brightness, ids::brightness },
+                                          { &diffusion, ids::diffusion },
+                                          { &early, ids::early },
+                                          { &late, ids::late },
+                                          { &mix, ids::mix },
+                                          { &output, ids::output },
+                                          { &lowHz, ids::lowHz },
+                                          { &highHz, ids::highHz },
+                                          { &listenerX, ids::listenerX },
+                                          { &listenerY, ids::listenerY },
+                                          { &algorithm, ids::algorithm },
+                                          { &lowCut, ids::lowCut },
+                                          { &highCut, ids::highCut },
+                                          { &bypass, ids::bypass },
+                                      });
 }
 
 Processor::~Processor() = default;

@@ -1,4 +1,5 @@
 #include "effects/tremolo/TremoloProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/tremolo/TremoloParameters.h"
 #include "effects/tremolo/TremoloResources.h"
@@ -10,29 +11,32 @@ namespace corvane::tremolo
 {
 namespace
 {
-bool isOn (float value)
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 } // namespace
 
 Processor::Processor()
     : Base ("Corvane Tremolo", layout(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &rate, ids::rate },   { &depth, ids::depth },     { &smooth, ids::smooth },
-        { &phase, ids::phase }, { &width, ids::width },     { &bias, ids::bias },
-        { &mix, ids::mix },     { &output, ids::output },   { &swing, ids::swing },
-        { &tempo, ids::tempo }, { &shape, ids::shape },     { &division, ids::division },
-        { &mode, ids::mode },   { &pattern, ids::pattern }, { &sync, ids::sync },
-        { &run, ids::run },     { &bypass, ids::bypass },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &rate, ids::rate },
+                                          { &depth, ids::depth },
+                                          { &smooth, ids::smooth },
+                                          { &phase, ids::phase },
+                                          { &width, ids::width },
+                                          { &bias, ids::bias },
+                                          { &mix, ids::mix },
+                                          { &output, ids::output },
+                                          { &swing, ids::swing },
+                                          { &tempo, ids::tempo },
+                                          { &shape, ids::shape },
+                                          { &division, ids::division },
+                                          { &mode, ids::mode },
+                                          { &pattern, ids::pattern },
+                                          { &sync, ids::sync },
+                                          { &run, ids::run },
+                                          { &bypass, ids::bypass },
+                                      });
     for (int p = 0; p < patternCount; ++p)
         for (int k = 0; k < stepCount; ++k)
         {

@@ -4,6 +4,15 @@
 
 namespace corvane::plugin
 {
+void bindRawParameters (juce::AudioProcessorValueTreeState& state, std::initializer_list<RawHandle> handles)
+{
+    for (const auto& [handle, id] : handles)
+    {
+        *handle = state.getRawParameterValue (id);
+        jassert (*handle != nullptr);
+    }
+}
+
 std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor)
 {
     auto* bypass = processor.getBypassParameter();

@@ -2,12 +2,28 @@
 
 #include "plugin/Base.h"
 
+#include <atomic>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace corvane::plugin
 {
 /** The ids that presets, compare slots and parameter resets cover: every parameter with an id,
     in the processor's order, without "bypass" or the processor's own bypass parameter. */
+/** A switch's raw value read as on: above one half. */
+constexpr bool isOn (float value) noexcept
+{
+    return value > 0.5f;
+}
+
+/** A handle to a parameter's raw value and the parameter's id. */
+using RawHandle = std::pair<const std::atomic<float>**, const char*>;
+
+/** Points each handle at its parameter's raw value, looked up once so the audio thread reads an
+    atomic without a search; every id names a parameter of the state. */
+void bindRawParameters (juce::AudioProcessorValueTreeState& state, std::initializer_list<RawHandle> handles);
+
 std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor);
 
 /** Appends a float parameter (id version 1) over minimum .. maximum with that interval and skew,

@@ -1,4 +1,5 @@
 #include "effects/dynamics/limiter/LimiterProcessor.h"
+#include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/dynamics/limiter/LimiterParameters.h"
 #include "effects/dynamics/limiter/editor/LimiterEditor.h"
@@ -10,10 +11,7 @@ namespace corvane::limiter
 {
 namespace
 {
-bool isOn (float value) noexcept
-{
-    return value > 0.5f;
-}
+using plugin::isOn;
 
 float decibels (double linear) noexcept
 {
@@ -25,17 +23,19 @@ Processor::Processor()
     : Base ("Corvane Limiter", makeParameters(), false, noSidechain, nullptr, false)
 {
     auto& state = parameterState();
-    const std::pair<const std::atomic<float>**, const char*> handles[] = {
-        { &drive, ids::drive },       { &ceiling, ids::ceiling },     { &release, ids::release },
-        { &bypass, ids::bypass },     { &threshold, ids::threshold }, { &outputTrim, ids::outputTrim },
-        { &knee, ids::knee },         { &truePeak, ids::truePeak },   { &autoRelease, ids::autoRelease },
-        { &softClip, ids::softClip }, { &delta, ids::delta },
-    };
-    for (const auto& [handle, id] : handles)
-    {
-        *handle = state.getRawParameterValue (id);
-        jassert (*handle != nullptr);
-    }
+    plugin::bindRawParameters (state, {
+                                          { &drive, ids::drive },
+                                          { &ceiling, ids::ceiling },
+                                          { &release, ids::release },
+                                          { &bypass, ids::bypass },
+                                          { &threshold, ids::threshold },
+                                          { &outputTrim, ids::outputTrim },
+                                          { &knee, ids::knee },
+                                          { &truePeak, ids::truePeak },
+                                          { &autoRelease, ids::autoRelease },
+                                          { &softClip, ids::softClip },
+                                          { &delta, ids::delta },
+                                      });
     setLatencySamples (limiter.lookaheadSamples());
 }
 
