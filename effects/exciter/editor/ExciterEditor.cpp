@@ -257,7 +257,12 @@ void Editor::wire (DrawingTarget& target, const juce::String& label)
     }
     auto* t = &target;
     if (label == "Auto Gain")
-        target.onClick = [this] { setParameter (ids::autoGain, raw (ids::autoGain) > 0.5f ? 0.0f : 1.0f); };
+    {
+        // The switch follows automation through the polled hub; a click writes the flipped value.
+        target.setClickingTogglesState (true);
+        autoGainAttachment =
+            kit::PolledButtonAttachment::attach (processor.parameterState(), ids::autoGain, target);
+    }
     else if (label == "Body Frequency" || label == "Air Frequency")
     {
         const juce::String id = label == "Body Frequency" ? ids::bodyHz : ids::airHz;

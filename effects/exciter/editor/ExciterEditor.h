@@ -3,6 +3,7 @@
 #include "effects/exciter/ExciterProcessor.h"
 #include "effects/exciter/editor/ExciterFace.h"
 #include "effects/face/FrequencyHandle.h"
+#include "plugin/controls/PolledButtonAttachment.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/StaticLayerCache.h"
@@ -116,6 +117,7 @@ private:
     std::vector<std::unique_ptr<DrawingTarget>> targets;
     std::array<std::unique_ptr<kit::ControlSlider>, 2> sliders;
     std::array<kit::PolledSliderAttachmentPtr, 2> sliderAttachments;
+    std::unique_ptr<kit::PolledButtonAttachment> autoGainAttachment;
     std::vector<std::unique_ptr<juce::Component>> regions;
     std::array<drawing::FrequencyHandle, 2> handles;
     RingOverlay ringOverlay;

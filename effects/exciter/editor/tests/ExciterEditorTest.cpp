@@ -1,6 +1,7 @@
 #include "effects/exciter/editor/ExciterEditor.h"
 #include "effects/exciter/ExciterParameters.h"
 #include "effects/face/FaceTextHelpers.h"
+#include "plugin/controls/PolledAttachmentHub.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 
@@ -13,7 +14,7 @@ namespace corvane::exciter
 namespace
 {
 constexpr corvane::tokens::Theme dorvik = 0, dark = 1, dorvikDark = 2;
-constexpr int bodyIndex = 3, airIndex = 4, mixIndex = 9;
+constexpr int bodyIndex = 3, airIndex = 4, mixIndex = 9, autoGainIndex = 10;
 
 float plain (Processor& processor, const char* id)
 {
@@ -315,6 +316,23 @@ TEST (ExciterEditor, TargetsDoWhatTheirLabelsSay)
     EXPECT_EQ (plain (f.processor, ids::bypass), 1.0f);
     f.choose ("More options", "menuChoice", 7);
     EXPECT_EQ (plain (f.processor, ids::bypass), 1.0f);
+}
+
+TEST (ExciterEditor, TheAutoGainSwitchFollowsAutomationAndAClickIsOneGesture)
+{
+    Fixture f;
+    auto& autoGain = f.target ("Auto Gain");
+    EXPECT_TRUE (autoGain.getToggleState());
+    setPlain (f.processor, ids::autoGain, 0.0f);
+    kit::PolledAttachmentHub::instance()->timerCallback();
+    EXPECT_FALSE (autoGain.getToggleState());
+
+    testing::ParameterGestures gestures (f.processor);
+    f.press ("Auto Gain");
+    EXPECT_EQ (plain (f.processor, ids::autoGain), 1.0f);
+    EXPECT_TRUE (autoGain.getToggleState());
+    EXPECT_EQ (gestures.begun, std::vector<int> { autoGainIndex });
+    EXPECT_EQ (gestures.ended, std::vector<int> { autoGainIndex });
 }
 
 TEST (ExciterEditor, CompareSlotsKeepAnEditAcrossASwitch)
