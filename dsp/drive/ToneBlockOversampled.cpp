@@ -1,5 +1,6 @@
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
 
 #include <cmath>
 
@@ -70,8 +71,6 @@ CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, cons
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-extern "C" __m256d _ZGVdN4v_tanh (__m256d);
-
 CORVANE_DSP_INLINE __m256d sumOfFour (const __m256d* partial)
 {
     return _mm256_add_pd (_mm256_add_pd (partial[0], partial[1]), _mm256_add_pd (partial[2], partial[3]));
@@ -93,8 +92,8 @@ inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, cons
                                           _mm256_set1_pd (oldestFirst[m + c]), partial[c]);
     const __m256d v = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 128), _mm256_set1_pd (oldestFirst[32]),
                                        sumOfFour (partial));
-    _mm256_storeu_pd (values, _mm256_div_pd (_ZGVdN4v_tanh (_mm256_mul_pd (v, _mm256_set1_pd (driveGain))),
-                                             _mm256_set1_pd (normaliser)));
+    _mm256_storeu_pd (values, simd::tanhFourOver (_mm256_mul_pd (v, _mm256_set1_pd (driveGain)),
+                                                  _mm256_set1_pd (normaliser)));
 }
 
 template <>
