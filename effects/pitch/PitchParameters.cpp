@@ -61,7 +61,8 @@ const juce::StringArray& rangeNames()
     {
         juce::StringArray list;
         for (const auto& range : voiceRanges)
-            list.add (juce::String (range.name) + " (" + juce::String (juce::roundToInt (range.lowHz)) + " Hz)");
+            list.add (juce::String (range.name) + " (" + juce::String (juce::roundToInt (range.lowHz)) +
+                      " Hz)");
         return list;
     }();
     return names;
@@ -91,7 +92,8 @@ plugin::Base::ParameterList makeParameters()
     plugin::addFloatParameter (layout, ids::reference, "Reference", 415.0f, 465.0f, 440.0f, "Hz", 1.0f, 0.1f);
     plugin::addFloatParameter (layout, ids::mix, "Mix", 0.0f, 100.0f, 100.0f, "%", 1.0f, 0.1f);
     plugin::addSwitch (layout, ids::assist, "Assist", true);
-    plugin::addFloatParameter (layout, ids::masterGain, "Master Gain", -24.0f, 24.0f, 0.0f, "dB", 1.0f, 0.25f);
+    plugin::addFloatParameter (layout, ids::masterGain, "Master Gain", -24.0f, 24.0f, 0.0f, "dB", 1.0f,
+                               0.25f);
     return layout;
 }
 } // namespace corvane::pitch

@@ -159,7 +159,8 @@ void PitchProcessor::correct (juce::AudioBuffer<float>& buffer, int channels)
     const double fullMix = settings.mix;
     for (int start = 0; start < samples; start += fadePiece)
     {
-        assistGain = target > assistGain ? juce::jmin (target, assistGain + step) : juce::jmax (target, assistGain - step);
+        assistGain = target > assistGain ? juce::jmin (target, assistGain + step)
+                                         : juce::jmax (target, assistGain - step);
         settings.mix = fullMix * assistGain;
         corrector.setParameters (settings);
         std::array<float*, 2> piece { data[0] + start, channels > 1 ? data[1] + start : nullptr };

@@ -28,7 +28,8 @@ public:
             phase += 210.0 / sampleRate;
             phase -= std::floor (phase);
             const double angle = juce::MathConstants<double>::twoPi * phase;
-            const auto value = (float) (0.3 * std::sin (angle) + 0.1 * std::sin (2.0 * angle) + 0.05 * std::sin (3.0 * angle));
+            const auto value = (float) (0.3 * std::sin (angle) + 0.1 * std::sin (2.0 * angle) +
+                                        0.05 * std::sin (3.0 * angle));
             buffer.setSample (0, i, value);
             buffer.setSample (1, i, value);
         }
@@ -58,7 +59,8 @@ void BM_PlainLatencyDelay (benchmark::State& state)
                                                   float* line = lines.data() + channel * (bassLatency + 1);
                                                   float* data = buffer.getWritePointer (channel);
                                                   line[position] = data[i];
-                                                  const int read = position + 1 > bassLatency ? 0 : position + 1;
+                                                  const int read =
+                                                      position + 1 > bassLatency ? 0 : position + 1;
                                                   data[i] = line[read];
                                               }
                                               position = position + 1 > bassLatency ? 0 : position + 1;

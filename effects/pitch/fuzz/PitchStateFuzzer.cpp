@@ -9,7 +9,8 @@ namespace corvane::testing
 {
 void writeFuzzSeeds (const juce::File& folder)
 {
-    writePluginStateSeeds<PitchProcessor> (folder, { pitch::ids::range, pitch::ids::scale, pitch::ids::assist });
+    writePluginStateSeeds<PitchProcessor> (folder,
+                                           { pitch::ids::range, pitch::ids::scale, pitch::ids::assist });
 }
 } // namespace corvane::testing
 

@@ -214,7 +214,8 @@ TEST (PitchCorrector, NonFiniteInputLeavesNoTrace)
     corrector.prepare (processorSettings (3));
     auto input = sawtooth (48000.0 / 450.0, 48000);
     for (std::size_t i = 10000; i < 10512; ++i)
-        input[i] = (i % 2) != 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        input[i] =
+            (i % 2) != 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
     const auto output = correct (corrector, input, 512);
     for (const auto sample : output)
         ASSERT_TRUE (std::isfinite (sample));
@@ -268,11 +269,8 @@ TEST (RetuneSmoother, ZeroRetuneAppliesTheWholeCorrectionScaledByAmount)
         double retuneMs, amount, expectedHz;
     };
     const Case cases[] = {
-        { 0.0, 1.0, 220.0 },
-        { -5.0, 1.0, 220.0 },
-        { 0.0, 0.5, 440.0 * std::exp2 (-0.5) },
-        { 0.0, 2.0, 220.0 },
-        { 0.0, -1.0, 440.0 },
+        { 0.0, 1.0, 220.0 }, { -5.0, 1.0, 220.0 }, { 0.0, 0.5, 440.0 * std::exp2 (-0.5) },
+        { 0.0, 2.0, 220.0 }, { 0.0, -1.0, 440.0 },
     };
     for (const auto& c : cases)
     {
@@ -286,9 +284,15 @@ TEST (RetuneSmoother, ZeroRetuneAppliesTheWholeCorrectionScaledByAmount)
 TEST (RetuneSmoother, RefusesARateOrHopItCannotUse)
 {
     RetuneSmoother smoother;
-    EXPECT_EQ (refusal ([&] { smoother.prepare ({ 0.0, 128, 20.0, 1.0 }); }),
+    EXPECT_EQ (refusal (
+                   [&] {
+                       smoother.prepare ({ 0.0, 128, 20.0, 1.0 });
+                   }),
                "RetuneSmoother::prepare: sample rate must be positive");
-    EXPECT_EQ (refusal ([&] { smoother.prepare ({ rate, 0, 20.0, 1.0 }); }),
+    EXPECT_EQ (refusal (
+                   [&] {
+                       smoother.prepare ({ rate, 0, 20.0, 1.0 });
+                   }),
                "RetuneSmoother::prepare: hop size must be positive");
 }
 } // namespace
