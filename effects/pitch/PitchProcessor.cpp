@@ -1,6 +1,7 @@
 #include "effects/pitch/PitchProcessor.h"
 
 #include "effects/pitch/PitchParameters.h"
+#include "effects/pitch/PitchResources.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
 #include <cmath>
@@ -233,6 +234,17 @@ void PitchProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juc
     processBypassDelay (buffer, channels, (int) corrector.latency(), true);
     if (channels > 0 && samples > 0)
         publish (buffer, channels);
+}
+
+corvane::presets::ProductPresets PitchProcessor::buildPresets()
+{
+    int size = 0;
+    const char* main = corvane::pitch::findResource ("presets_json", size);
+    auto result = corvane::presets::makeProductPresets (*this, parameterState(), "Pitch",
+                                                        juce::String::fromUTF8 (main, size),
+                                                        &corvane::pitch::presetListResource);
+    result.library->select (0);
+    return result;
 }
 
 juce::AudioProcessorEditor* PitchProcessor::createEditor()

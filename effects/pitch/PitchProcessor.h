@@ -3,6 +3,7 @@
 #include "dsp/delay/LatencyDelay.h"
 #include "effects/pitch/PitchCorrector.h"
 #include "plugin/Base.h"
+#include "plugin/presets/ProductPresets.h"
 
 #include <array>
 #include <atomic>
@@ -34,6 +35,10 @@ public:
 
     /** The rate a host's rate is run at: 48000 when it is not finite, else within 8000 ... 384000. */
     static double usableRate (double hostRate) noexcept;
+
+    /** The library "Pitch": the main and extra factory lists and the user presets, the first
+        selected. Message thread. */
+    corvane::presets::ProductPresets buildPresets();
 
     const corvane::pitch::PitchCorrector& engine() const noexcept { return corrector; }
     double preparedRate() const noexcept { return sampleRate; }
