@@ -2,6 +2,7 @@
 
 #include "effects/pitch/PitchParameters.h"
 #include "effects/pitch/PitchResources.h"
+#include "effects/pitch/editor/PitchEditor.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
 #include <cmath>
@@ -249,10 +250,10 @@ corvane::presets::ProductPresets PitchProcessor::buildPresets()
 
 juce::AudioProcessorEditor* PitchProcessor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool PitchProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "effects/pitch/PitchResources.h"
 
+#include "plugin/ResourceSets.h"
+
 namespace corvane::pitch
 {
 namespace resources
@@ -10,10 +12,14 @@ namespace lists
 {
 const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
 }
+namespace face
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
 
 const char* findResource (const char* name, int& size)
 {
-    return resources::getNamedResource (name, size);
+    return plugin::findInResourceSets ({ resources::getNamedResource, face::getNamedResource }, name, size);
 }
 
 const char* presetListResource (const char* name, int& size)

@@ -19,7 +19,6 @@ const HostedProduct& pitchProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Pitch";
-        p.hasEditor = false;
         p.latencySamples = 1456;
         p.bypassId = {};
         p.parameters = {
