@@ -311,6 +311,23 @@ TEST (PitchEditor, ADragOnRetuneIsOneGesture)
     EXPECT_GT (plainValue (f.processor, ids::retune), 20.0f);
 }
 
+TEST (PitchEditor, AnIdleEditorRepaintsNothing)
+{
+    Fixture f;
+    int repaints = 0;
+    f.editor->repaintWatch = [&] (juce::Rectangle<int>) { ++repaints; };
+    f.tick();
+    EXPECT_EQ (repaints, 1);
+    for (int tick = 0; tick < 10; ++tick)
+        f.tick();
+    EXPECT_EQ (repaints, 1);
+    f.editor->search().setText ("bass", true);
+    f.press ("Preset category Bass");
+    f.press ("Next preset");
+    f.tick();
+    EXPECT_EQ (repaints, 2) << "a preset change is a change of state";
+}
+
 TEST (PitchEditor, MetersFallAndRepaintOnlyTheirArea)
 {
     Fixture f;
