@@ -17,6 +17,12 @@ float load (const std::atomic<float>* value) noexcept
 }
 
 constexpr int fadePiece = 32;
+
+/** Master Gain as a factor; silence below -100 dB. */
+float gainOf (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+}
 } // namespace
 
 PitchProcessor::PitchProcessor()
@@ -55,8 +61,7 @@ void PitchProcessor::prepareToPlay (double hostRate, int maximumExpectedSamplesP
     sampleRate = usableRate (hostRate);
     blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
     assistGain = corvane::plugin::isOn (load (assist)) ? 1.0 : 0.0;
-    const float gainDb = load (masterGain);
-    outputGain = gainDb > -100.0f ? juce::Decibels::decibelsToGain (gainDb, -1000.0f) : 0.0f;
+    outputGain = gainOf (load (masterGain));
     prepareEngine();
 }
 
@@ -121,8 +126,6 @@ corvane::pitch::PitchCorrector::Parameters PitchProcessor::readParameters() cons
 void PitchProcessor::processBypassDelay (juce::AudioBuffer<float>& buffer, int inputChannels, int latency,
                                          bool bypassed)
 {
-    if (bypassed && buffer.hasBeenCleared())
-        bypassed = false;
     bypassDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                          inputChannels, latency, bypassed);
 }
@@ -173,8 +176,7 @@ void PitchProcessor::correct (juce::AudioBuffer<float>& buffer, int channels)
 
 void PitchProcessor::applyGain (juce::AudioBuffer<float>& buffer, int channels)
 {
-    const float gainDb = load (masterGain);
-    const float gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
+    const float gain = gainOf (load (masterGain));
     const int samples = buffer.getNumSamples();
     if (!(std::abs (gain - 1.0f) <= 1.0e-9f && std::abs (outputGain - 1.0f) <= 1.0e-9f))
     {

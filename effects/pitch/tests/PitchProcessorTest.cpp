@@ -152,6 +152,23 @@ TEST (PitchProcessor, LeavingBypassReplaysNothingFromBeforeIt)
     EXPECT_EQ (silence.getMagnitude (1, 0, silence.getNumSamples()), 0.0f);
 }
 
+TEST (PitchProcessor, ABypassedSilentBlockStillPlaysTheDelayedTail)
+{
+    PitchProcessor pitch;
+    pitch.prepareToPlay (rate, 512);
+    auto tone = toneBuffer (450.0, 4096.0 / rate);
+    const auto input = tone;
+    renderInBlocks (pitch, tone, 512, true);
+    // A host hands over a block it marked silent: the last 1456 samples of the tone are still due.
+    juce::AudioBuffer<float> silent (2, 2048);
+    silent.clear();
+    juce::MidiBuffer midi;
+    pitch.processBlockBypassed (silent, midi);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 1456; ++i)
+            ASSERT_EQ (silent.getSample (channel, i), input.getSample (channel, 4096 - 1456 + i)) << i;
+}
+
 TEST (PitchProcessor, AnyBlockLengthGivesTheOutputOfOneLongBlock)
 {
     auto input = toneBuffer (450.0, 0.25);
