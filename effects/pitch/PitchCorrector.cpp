@@ -178,10 +178,12 @@ void PitchCorrector::processPiece (const float* const* in, float* const* out, st
 
 void PitchCorrector::analyse()
 {
+    // The newest frame of the ring, in at most two straight runs.
     const auto length = frame.size();
-    const auto start = analysisWrite + analysisRing.size() - length;
-    for (std::size_t i = 0; i < length; ++i)
-        frame[i] = analysisRing[(start + i) & analysisMask];
+    const auto start = (analysisWrite + analysisRing.size() - length) & analysisMask;
+    const auto first = std::min (length, analysisRing.size() - start);
+    std::copy_n (analysisRing.begin() + (std::ptrdiff_t) start, first, frame.begin());
+    std::copy_n (analysisRing.begin(), length - first, frame.begin() + (std::ptrdiff_t) first);
     const auto estimate = pitchTracker.process (frame.data());
 
     voicedProbability = estimate.voicedProbability;
