@@ -311,6 +311,21 @@ TEST (PitchEditor, ADragOnRetuneIsOneGesture)
     EXPECT_GT (plainValue (f.processor, ids::retune), 20.0f);
 }
 
+TEST (PitchEditor, OpensAndClosesAgainOnOneProcessor)
+{
+    PitchProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_NE (dynamic_cast<Editor*> (editor.get()), nullptr);
+        EXPECT_EQ (editor->getWidth(), Editor::defaultWidth);
+        EXPECT_EQ (editor->getHeight(), Editor::defaultHeight);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_EQ (image.getWidth(), Editor::defaultWidth);
+    }
+}
+
 TEST (PitchEditor, AnIdleEditorRepaintsNothing)
 {
     Fixture f;
