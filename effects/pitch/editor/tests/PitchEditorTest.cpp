@@ -186,6 +186,18 @@ TEST (PitchEditor, TheMoreMenuSetsModeAndRange)
 {
     Fixture f;
     auto menu = f.editor->moreMenu (f.target ("More native settings"));
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu.menu); it.next();)
+        if (!it.getItem().isSeparator)
+            items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+    EXPECT_EQ (items.joinIntoString ("|"),
+               "0 Mode: Scale|1 Target Note: C4 (60)|0 Voice Range: Baritone (95 Hz)|"
+               "2 Reference: 440.0 Hz|3 Mix: 100.0 %|4 Save preset...");
+    juce::StringArray ranges;
+    for (juce::PopupMenu::MenuItemIterator it (menu.menu, true); it.next();)
+        if (it.getItem().itemID >= Editor::rangeBase)
+            ranges.add (juce::String (it.getItem().itemID) + (it.getItem().isTicked ? "*" : ""));
+    EXPECT_EQ (ranges.joinIntoString (" "), "200 201 202 203* 204");
     menu.answer (204);
     EXPECT_EQ (plainValue (f.processor, ids::range), 4.0f);
     menu.answer (101);
