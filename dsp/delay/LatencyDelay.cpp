@@ -42,6 +42,12 @@ void LatencyDelay::prepare (int channels, int maximumDelay)
     position = 0;
 }
 
+void LatencyDelay::reset()
+{
+    std::fill (storage.begin(), storage.end(), 0.0f);
+    position = 0;
+}
+
 void LatencyDelay::process (float* const* channels, int bufferChannels, int samples, int inputChannels,
                             int delay, bool replace)
 {

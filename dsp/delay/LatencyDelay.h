@@ -12,6 +12,8 @@ class LatencyDelay
 public:
     /** One zeroed line of max (maximumDelay, 0) + 1 samples per channel; the shared write position 0. */
     void prepare (int channels, int maximumDelay);
+    /** Audio thread. Silent lines, write position 0; allocates nothing. */
+    void reset();
 
     /** Audio thread. Writes every sample of the first min (bufferChannels, inputChannels, lines)
         channels into the lines. With replace set, each such channel is replaced by its samples

@@ -10,6 +10,8 @@
 #include "plugin/drawing/Scene.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #ifndef CORVANE_FACE_NAMESPACE
 #error "Define CORVANE_FACE_NAMESPACE to the effect's namespace before including FaceControls.h"
@@ -149,4 +151,21 @@ public:
     std::function<void (juce::Graphics&)> paintCallback;
     const drawing::PaintMask* mask = nullptr;
 };
+
+/** A knob for each of the scene's "knobs" that is not disabled, on the canvas at the bounds its
+    "ringBounds" round to; disabled knobs are only painted. */
+inline void addLiveKnobs (juce::Component& canvas, plugin::Base& processor, const juce::var& scene,
+                          std::vector<std::unique_ptr<DrawingKnob>>& knobs,
+                          const std::function<juce::Rectangle<int> (const juce::var&)>& rounded)
+{
+    if (const auto* entries = scene["knobs"].getArray())
+        for (const auto& entry : *entries)
+        {
+            if ((bool) entry["disabled"])
+                continue;
+            auto& knob = *knobs.emplace_back (std::make_unique<DrawingKnob> (processor, entry));
+            canvas.addAndMakeVisible (knob);
+            knob.setBounds (rounded (entry["ringBounds"]));
+        }
+}
 } // namespace corvane::CORVANE_FACE_NAMESPACE

@@ -92,6 +92,22 @@ void paintSceneMeter (juce::Graphics& g, int index, float level)
     g.fillRect (bounds.withTop (top));
 }
 
+void paintCappedMeter (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb, float cornerRadius,
+                       juce::Colour bodyColour)
+{
+    const float t = juce::jlimit (0.0f, 1.0f, (levelDb + 48.0f) / 48.0f);
+    const juce::Graphics::ScopedSaveState saved (g);
+    juce::Path shape;
+    shape.addRoundedRectangle (bounds, cornerRadius);
+    g.reduceClipRegion (shape);
+    const float body = bounds.getHeight() * juce::jmax (t - 0.1f, 0.0f);
+    const float cap = bounds.getHeight() * juce::jmin (t, 0.1f);
+    g.setColour (bodyColour);
+    g.fillRect (bounds.withTop (bounds.getBottom() - body));
+    g.setColour (juce::Colour (145, 115, 46));
+    g.fillRect (bounds.withTop (bounds.getBottom() - body - cap).withHeight (cap));
+}
+
 juce::Rectangle<int> meterBounds()
 {
     juce::Array<juce::Rectangle<float>> areas;

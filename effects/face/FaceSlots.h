@@ -16,6 +16,11 @@ void paintSceneSlider (juce::Graphics& g, int index, juce::AudioProcessorValueTr
     from the bottom up, −60 dB empty and 0 dB full. */
 void paintSceneMeter (juce::Graphics& g, int index, float level);
 
+/** A level bar in dB clipped to a rounded box: body from the bottom in bodyColour up to a tenth
+    below the level (−48 dB empty, 0 dB full), then a cap of at most a tenth in a darker gold. */
+void paintCappedMeter (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb, float cornerRadius,
+                       juce::Colour bodyColour);
+
 /** The meter level's share of the bar: (dB + 60) / 60 clamped to 0 .. 1, dB floored at −120. */
 float meterFraction (float level);
 

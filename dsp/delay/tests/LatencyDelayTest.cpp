@@ -162,5 +162,23 @@ TEST (LatencyDelay, ProcessAllocatesNothing)
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);
 }
+TEST (LatencyDelay, ResetForgetsTheHistoryWithoutAllocating)
+{
+    LatencyDelay delay;
+    delay.prepare (2, 300);
+    Counting before (1000);
+    run (delay, before, 128, 300);
+    {
+        const testing::CountingScope scope;
+        delay.reset();
+        EXPECT_EQ (scope.counts().allocations, 0);
+    }
+    // Replayed as if freshly prepared: silence for the delay, then the new input from its start.
+    Counting after (1000);
+    run (delay, after, 128, 300);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (after.left[(std::size_t) i], expectedAt (i, 300)) << i;
+}
+
 } // namespace
 } // namespace corvane::dsp

@@ -77,15 +77,7 @@ Editor::~Editor()
 void Editor::build()
 {
     const auto scene = drawing::descriptionValue ("scene_json");
-    if (const auto* entries = scene["knobs"].getArray())
-        for (const auto& entry : *entries)
-        {
-            if ((bool) entry["disabled"])
-                continue;
-            auto& knob = *knobs.emplace_back (std::make_unique<DrawingKnob> (processor, entry));
-            canvas.addAndMakeVisible (knob);
-            knob.setBounds (roundedBounds (entry["ringBounds"]));
-        }
+    addLiveKnobs (canvas, processor, scene, knobs, &roundedBounds);
     if (const auto* entries = scene["targets"].getArray())
         for (const auto& entry : *entries)
         {

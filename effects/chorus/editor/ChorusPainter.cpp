@@ -4,6 +4,7 @@
 #include "effects/chorus/editor/ChorusEditor.h"
 #include "effects/face/FaceControlParts.h"
 #include "effects/face/FacePainting.h"
+#include "effects/face/FaceSlots.h"
 #include "effects/face/FaceText.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/FaceValue.h"
@@ -142,17 +143,8 @@ void Editor::paintTexts (juce::Graphics& g, const std::vector<drawing::VariantKe
 
 void Editor::paintMeterBar (juce::Graphics& g, juce::Rectangle<float> bounds, float level)
 {
-    const float t = juce::jlimit (0.0f, 1.0f, (level + 48.0f) / 48.0f);
-    const juce::Graphics::ScopedSaveState saved (g);
-    juce::Path shape;
-    shape.addRoundedRectangle (bounds, 3.0f);
-    g.reduceClipRegion (shape);
-    const float body = bounds.getHeight() * juce::jmax (t - 0.1f, 0.0f);
-    const float cap = bounds.getHeight() * juce::jmin (t, 0.1f);
-    g.setColour (tokens::colour ("--selected-olive-bg", kit::themeIsDorvik()));
-    g.fillRect (bounds.withTop (bounds.getBottom() - body));
-    g.setColour (juce::Colour (145, 115, 46));
-    g.fillRect (bounds.withTop (bounds.getBottom() - body - cap).withHeight (cap));
+    drawing::paintCappedMeter (g, bounds, level, 3.0f,
+                               tokens::colour ("--selected-olive-bg", kit::themeIsDorvik()));
 }
 
 void Editor::paintMeters (juce::Graphics& g)

@@ -1,0 +1,261 @@
+#include "effects/pitch/PitchProcessor.h"
+
+#include "effects/pitch/PitchParameters.h"
+#include "effects/pitch/PitchResources.h"
+#include "effects/pitch/editor/PitchEditor.h"
+#include "plugin/parameters/ParameterBuilders.h"
+
+#include <cmath>
+
+namespace ids = corvane::pitch::ids;
+
+namespace
+{
+float load (const std::atomic<float>* value) noexcept
+{
+    return value->load (std::memory_order_relaxed);
+}
+
+constexpr int fadePiece = 32;
+
+/** Master Gain as a factor; silence below -100 dB. */
+float gainOf (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+}
+} // namespace
+
+PitchProcessor::PitchProcessor()
+    : Base ("Corvane Pitch", corvane::pitch::makeParameters(), false, noSidechain, nullptr, false)
+{
+    auto& state = parameterState();
+    corvane::plugin::bindRawParameters (state, {
+                                                   { &mode, ids::mode },
+                                                   { &key, ids::key },
+                                                   { &scale, ids::scale },
+                                                   { &note, ids::note },
+                                                   { &range, ids::range },
+                                                   { &amount, ids::amount },
+                                                   { &retune, ids::retune },
+                                                   { &reference, ids::reference },
+                                                   { &mix, ids::mix },
+                                                   { &assist, ids::assist },
+                                                   { &masterGain, ids::masterGain },
+                                               });
+    state.state.setProperty ("product", "Corvane Pitch", nullptr);
+    startTimerHz (30);
+}
+
+PitchProcessor::~PitchProcessor()
+{
+    stopTimer();
+}
+
+double PitchProcessor::usableRate (double hostRate) noexcept
+{
+    return std::isfinite (hostRate) ? juce::jlimit (8000.0, 384000.0, hostRate) : 48000.0;
+}
+
+void PitchProcessor::prepareToPlay (double hostRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRate = usableRate (hostRate);
+    blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    assistGain = corvane::plugin::isOn (load (assist)) ? 1.0 : 0.0;
+    outputGain = gainOf (load (masterGain));
+    prepareEngine();
+}
+
+void PitchProcessor::prepareEngine()
+{
+    rangeIndex = juce::jlimit (0, corvane::pitch::rangeCount - 1, (int) load (range));
+    corvane::pitch::PitchCorrector::Settings settings;
+    settings.sampleRate = sampleRate;
+    settings.rangeLowHz = corvane::pitch::rangeLowHz (rangeIndex);
+    settings.detectorMinHz = 55.0;
+    settings.maxHz = 1200.0;
+    settings.windowSize = 1024;
+    settings.hopSize = 128;
+    settings.lookBack = 4;
+    settings.blockSize = (std::size_t) blockSize;
+    settings.channels = 2;
+    try
+    {
+        corrector.prepare (settings);
+        bypassScratch.assign ((std::size_t) blockSize * 2, 0.0f);
+    }
+    catch (const std::exception&)
+    {
+        // The host would go down with an exception; an unprepared corrector writes silence instead.
+    }
+    const int latency = (int) corrector.latency();
+    bypassDelay.prepare (2, latency);
+    setLatencySamples (latency);
+}
+
+void PitchProcessor::timerCallback()
+{
+    if (!rangeChanged.exchange (false))
+        return;
+    suspendProcessing (true);
+    prepareEngine();
+    suspendProcessing (false);
+}
+
+void PitchProcessor::reset()
+{
+    corrector.reset();
+    bypassDelay.reset();
+}
+
+corvane::pitch::PitchCorrector::Parameters PitchProcessor::readParameters() const noexcept
+{
+    corvane::pitch::PitchCorrector::Parameters p;
+    p.mode = juce::roundToInt (load (mode)) != 0 ? 1 : 0;
+    p.key = juce::roundToInt (load (key));
+    p.scale = juce::jlimit (0, corvane::pitch::scaleCount - 1, juce::roundToInt (load (scale)));
+    p.customMask = 0x0FFF;
+    p.note = juce::roundToInt (load (note));
+    p.referenceHz = load (reference);
+    p.amount = load (amount) * 0.01;
+    p.retuneMs = load (retune);
+    p.hysteresisCents = 25.0;
+    p.mix = load (mix) * 0.01;
+    return p;
+}
+
+void PitchProcessor::processBypassDelay (juce::AudioBuffer<float>& buffer, int inputChannels, int latency,
+                                         bool bypassed)
+{
+    bypassDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                         inputChannels, latency, bypassed);
+}
+
+void PitchProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int inputs = getTotalNumInputChannels();
+    for (int channel = inputs; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+    const int channels = juce::jmin (inputs, buffer.getNumChannels(), 2);
+    if (channels == 0 || buffer.getNumSamples() == 0)
+        return;
+    if ((int) load (range) != rangeIndex)
+        rangeChanged.store (true);
+
+    processBypassDelay (buffer, channels, (int) corrector.latency(), false);
+    correct (buffer, channels);
+    applyGain (buffer, channels);
+    publish (buffer, channels);
+}
+
+void PitchProcessor::correct (juce::AudioBuffer<float>& buffer, int channels)
+{
+    auto settings = readParameters();
+    const double target = corvane::plugin::isOn (load (assist)) ? 1.0 : 0.0;
+    float* const* data = buffer.getArrayOfWritePointers();
+    const int samples = buffer.getNumSamples();
+    if (assistGain >= 1.0 && target >= 1.0)
+    {
+        corrector.setParameters (settings);
+        corrector.process (data, data, (std::size_t) channels, (std::size_t) samples);
+        return;
+    }
+    const double step = fadePiece / (0.01 * sampleRate);
+    const double fullMix = settings.mix;
+    for (int start = 0; start < samples; start += fadePiece)
+    {
+        assistGain = target > assistGain ? juce::jmin (target, assistGain + step)
+                                         : juce::jmax (target, assistGain - step);
+        settings.mix = fullMix * assistGain;
+        corrector.setParameters (settings);
+        std::array<float*, 2> piece { data[0] + start, channels > 1 ? data[1] + start : nullptr };
+        corrector.process (piece.data(), piece.data(), (std::size_t) channels,
+                           (std::size_t) juce::jmin (fadePiece, samples - start));
+    }
+}
+
+void PitchProcessor::applyGain (juce::AudioBuffer<float>& buffer, int channels)
+{
+    const float gain = gainOf (load (masterGain));
+    const int samples = buffer.getNumSamples();
+    if (!(std::abs (gain - 1.0f) <= 1.0e-9f && std::abs (outputGain - 1.0f) <= 1.0e-9f))
+    {
+        const float from = outputGain, change = gain - outputGain;
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            float* data = buffer.getWritePointer (channel);
+            for (int i = 0; i < samples; ++i)
+                data[i] *= from + change * (float) (i + 1) / (float) samples;
+        }
+    }
+    outputGain = gain;
+}
+
+void PitchProcessor::publish (const juce::AudioBuffer<float>& buffer, int channels)
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    voiced.store (corrector.voiced, relaxed);
+    belowRange.store (corrector.belowRange, relaxed);
+    targetNote.store (corrector.targetNote, relaxed);
+    detectedHz.store ((float) corrector.detectedHz, relaxed);
+    correctionCents.store ((float) corrector.correctionCents, relaxed);
+    for (int meter = 0; meter < 2; ++meter)
+    {
+        float level = -120.0f;
+        if (!buffer.hasBeenCleared())
+        {
+            const float peak = buffer.getMagnitude (channels > 1 ? meter : 0, 0, buffer.getNumSamples());
+            if (peak > 0.0f)
+                level = juce::jmax (20.0f * std::log10 (peak), -120.0f);
+        }
+        outputLevelDb[(std::size_t) meter].store (level, relaxed);
+    }
+}
+
+void PitchProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int inputs = getTotalNumInputChannels();
+    const int channels = juce::jmin (inputs, buffer.getNumChannels(), 2);
+    const int samples = buffer.getNumSamples();
+    if (channels > 0 && corrector.isPrepared() && !bypassScratch.empty())
+    {
+        // The corrector keeps listening, its output discarded, so its rings hold the present.
+        auto settings = readParameters();
+        settings.mix *= assistGain;
+        corrector.setParameters (settings);
+        const int length = (int) bypassScratch.size() / 2;
+        std::array<float*, 2> scratch { bypassScratch.data(), bypassScratch.data() + length };
+        for (int start = 0; start < samples; start += length)
+        {
+            const int count = juce::jmin (length, samples - start);
+            for (int channel = 0; channel < channels; ++channel)
+                std::copy_n (buffer.getReadPointer (channel, start), count, scratch[(std::size_t) channel]);
+            corrector.process (scratch.data(), scratch.data(), (std::size_t) channels, (std::size_t) count);
+        }
+    }
+    processBypassDelay (buffer, channels, (int) corrector.latency(), true);
+    if (channels > 0 && samples > 0)
+        publish (buffer, channels);
+}
+
+corvane::presets::ProductPresets PitchProcessor::buildPresets()
+{
+    int size = 0;
+    const char* main = corvane::pitch::findResource ("presets_json", size);
+    auto result = corvane::presets::makeProductPresets (*this, parameterState(), "Pitch",
+                                                        juce::String::fromUTF8 (main, size),
+                                                        &corvane::pitch::presetListResource);
+    result.library->select (0);
+    return result;
+}
+
+juce::AudioProcessorEditor* PitchProcessor::createEditor()
+{
+    return new Editor (*this);
+}
+
+bool PitchProcessor::hasEditor() const
+{
+    return true;
+}

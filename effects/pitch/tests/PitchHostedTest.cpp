@@ -1,0 +1,127 @@
+#include "testing/HostedProductSuite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using corvane::testing::HostedLayout;
+using corvane::testing::HostedParameter;
+using corvane::testing::HostedProduct;
+using corvane::testing::HostedProductTest;
+
+const HostedProduct& pitchProduct()
+{
+    static const HostedProduct product = []
+    {
+        using P = HostedParameter;
+        HostedProduct p;
+        p.bundle = CORVANE_VST3_BUNDLE;
+        p.name = "Corvane Pitch";
+        p.latencySamples = 1456;
+        p.bypassId = {};
+        p.parameters = {
+            P::choice ("mode", "Mode", { "Scale", "Note" }, 0),
+            P::choice ("key", "Key", { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }, 0),
+            P::choice ("scale", "Scale",
+                       { "Chromatic", "Major", "Natural Minor", "Harmonic Minor", "Melodic Minor", "Dorian",
+                         "Phrygian", "Lydian", "Mixolydian", "Locrian", "Major Pentatonic",
+                         "Minor Pentatonic", "Blues", "Whole Tone" },
+                       0),
+            P::number ("note", "Target Note", 24.0f, 96.0f, 1.0f, 60.0f),
+            P::choice (
+                "range", "Voice Range",
+                { "Soprano (200 Hz)", "Alto (150 Hz)", "Tenor (120 Hz)", "Baritone (95 Hz)", "Bass (65 Hz)" },
+                3),
+            P::number ("amount", "Amount", 0.0f, 100.0f, 0.1f, 100.0f, "%"),
+            P::number ("retune", "Retune Speed", 0.0f, 500.0f, 0.1f, 20.0f, "ms", 0.35f),
+            P::number ("reference", "Reference", 415.0f, 465.0f, 0.1f, 440.0f, "Hz"),
+            P::number ("mix", "Mix", 0.0f, 100.0f, 0.1f, 100.0f, "%"),
+            P::onOff ("assist", "Assist", true),
+            P::number ("masterGain", "Master Gain", -24.0f, 24.0f, 0.25f, 0.0f, "dB"),
+        };
+        // Notes show as names ("C4").
+        p.parameters[3].showsNumber = false;
+        p.changed = { { "mode", 1.0f },        { "key", 7.0f },     { "scale", 2.0f },
+                      { "note", 57.0f },       { "amount", 60.0f }, { "retune", 120.0f },
+                      { "reference", 442.0f }, { "mix", 70.0f },    { "masterGain", -3.0f } };
+        p.donor = { { "key", 4.0f }, { "mix", 40.0f } };
+        p.foreignId = "amount";
+        p.foreignValue = 35.0f;
+        p.phases = {
+            {},
+            { { "mode", 1.0f }, { "note", 72.0f }, { "retune", 0.0f } },
+            { { "assist", 0.0f }, { "masterGain", 12.0f } },
+            { { "assist", 1.0f }, { "scale", 12.0f }, { "mix", 50.0f } },
+        };
+        return p;
+    }();
+    return product;
+}
+
+INSTANTIATE_TEST_SUITE_P (Pitch, HostedProductTest, ::testing::Values (pitchProduct()));
+
+TEST (PitchHosted, ATextShowsTheNoteByName)
+{
+    auto pitch = pitchProduct().load();
+    ASSERT_NE (pitch, nullptr);
+    const auto& spec = pitchProduct().parameter ("note");
+    auto* note = corvane::testing::findParameter (*pitch, "note");
+    EXPECT_EQ (note->getText (spec.range().convertTo0to1 (60.0f), 8), "C4");
+    EXPECT_EQ (note->getText (spec.range().convertTo0to1 (57.0f), 8), "A3");
+    auto* retune = corvane::testing::findParameter (*pitch, "retune");
+    EXPECT_NEAR (retune->getText (0.5f, 16).getFloatValue(), 500.0f * std::pow (0.5f, 1.0f / 0.35f), 0.1f);
+}
+
+TEST (PitchHosted, SwitchingToBassWhilePlayingReportsItsLatency)
+{
+    const auto& p = pitchProduct();
+    auto pitch = p.load();
+    ASSERT_NE (pitch, nullptr);
+    ASSERT_TRUE (corvane::testing::pumpMessagesUntil ([&] { return pitch->getLatencySamples() == 1456; }));
+    p.setPlain (*pitch, "range", 4.0f);
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    pitch->processBlock (buffer, midi);
+    EXPECT_TRUE (corvane::testing::pumpMessagesUntil (
+        [&]
+        {
+            pitch->processBlock (buffer, midi);
+            return pitch->getLatencySamples() == 2097;
+        },
+        20000))
+        << pitch->getLatencySamples();
+}
+
+TEST (PitchHosted, TheBypassedBundleDelaysItsInputByTheLatency)
+{
+    const auto& p = pitchProduct();
+    auto pitch = p.load();
+    ASSERT_NE (pitch, nullptr);
+    ASSERT_TRUE (corvane::testing::pumpMessagesUntil ([&] { return pitch->getLatencySamples() == 1456; }));
+    pitch->getBypassParameter()->setValueNotifyingHost (1.0f);
+    const auto input = corvane::testing::noise (8192, 9);
+    auto output = input;
+    corvane::testing::render (*pitch, output, p.blockSize);
+    const int latency = 1456;
+    for (int i = latency; i < 8192; ++i)
+    {
+        ASSERT_EQ (output.left[(size_t) i], input.left[(size_t) (i - latency)]) << i;
+        ASSERT_EQ (output.right[(size_t) i], input.right[(size_t) (i - latency)]) << i;
+    }
+}
+
+TEST (PitchHosted, MonoAndStereoAreTheOnlyLayouts)
+{
+    corvane::testing::expectMonoAndStereoOnly (
+        pitchProduct().bundle, 48000.0, 512, [] (juce::AudioPluginInstance&) {},
+        [] (const std::vector<std::vector<float>>& channels)
+        {
+            // Half-scale impulse at 50 comes out 1456 samples later on every channel.
+            for (const auto& channel : channels)
+                EXPECT_NEAR (channel[50 + 1456], 0.5f, 1.0e-6f);
+        });
+}
+} // namespace
