@@ -25,7 +25,7 @@ const HostedProduct& tapeProduct()
         HostedProduct p;
         p.bundle = CORVANE_TAPE_BUNDLE;
         p.name = "Corvane Tape";
-        p.hasEditor = false;
+        p.hasEditor = true;
         p.latencySamples = 608;
         p.bypassId = {};
         p.parameters = {

@@ -1,0 +1,358 @@
+#include "effects/tape/editor/TapeEditor.h"
+
+#include "effects/face/FaceEntries.h"
+#include "effects/face/FaceHash.h"
+#include "effects/face/FaceValue.h"
+#include "effects/tape/TapeNames.h"
+#include "effects/tape/TapeParameters.h"
+#include "effects/tape/TapeResources.h"
+#include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/editor/ChoiceMenus.h"
+#include "plugin/editor/ThemeMenu.h"
+#include "plugin/parameters/ParameterBuilders.h"
+#include "plugin/presets/PresetButtons.h"
+
+#include <cmath>
+
+namespace corvane::tape
+{
+namespace
+{
+juce::Rectangle<int> roundedBounds (juce::Rectangle<float> r)
+{
+    const auto n = [] (float v) { return std::isfinite (v) ? (int) std::nearbyint (v) : 0; };
+    return { n (r.getX()), n (r.getY()), n (r.getWidth()), n (r.getHeight()) };
+}
+
+juce::Rectangle<int> roundedBounds (const juce::var& rect)
+{
+    return roundedBounds (drawing::readRect (rect));
+}
+
+/** Labels that set one choice to their place in the list. */
+struct ChoiceRow
+{
+    const char* id;
+    juce::StringArray labels;
+};
+
+const std::array<ChoiceRow, 3>& choiceRows()
+{
+    static const std::array<ChoiceRow, 3> rows { { { ids::saturationMode, { "Soft", "Medium", "Hard" } },
+                                                   { ids::biasMode, { "Under", "Normal", "Over" } },
+                                                   { ids::noiseType, { "Off", "Tape", "Hiss" } } } };
+    return rows;
+}
+
+int rounded (float value)
+{
+    return std::isfinite (value) ? (int) std::lrint (value) : 0;
+}
+} // namespace
+
+Editor::Editor (Processor& processorToUse)
+    : EffectEditor (processorToUse)
+    , processor (processorToUse)
+    , tooltips (this, 500)
+{
+    drawing::setFaceSource (&findResource, { "paint_json", "scene_json" });
+    lookScope.emplace (*this);
+    // Restored sizes are clamped here, before anything is laid out on the canvas.
+    size.emplace (*this, processor.parameterState(),
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, minimumWidth, minimumHeight,
+                                               defaultWidth, defaultHeight, false });
+    tooltips.setLookAndFeel (&look);
+    setLookAndFeel (&look);
+    buildPresets();
+
+    addAndMakeVisible (canvas);
+    canvas.setComponentID ("tape.face");
+    canvas.setBounds (0, 0, (int) faceWidth, (int) faceHeight);
+    canvas.mask = &mask;
+    canvas.paintCallback = [this] (juce::Graphics& g) { paintFace (g); };
+    buildControls();
+    levels.fill (-120.0f);
+    resized();
+    startTimerHz (30);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    // Looks come off every control before any control or look goes.
+    for (auto& slider : sliders)
+        slider->setLookAndFeel (nullptr);
+    tooltips.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+    size.reset();
+    lookScope.reset();
+    undoHistory.reset();
+    presets.compare.reset();
+    presets.library.reset();
+    attachments.clear();
+    sliders.clear();
+    regions.clear();
+    targets.clear();
+    knobs.clear();
+    canvas.paintCallback = nullptr;
+}
+
+void Editor::buildPresets()
+{
+    int mainSize = 0;
+    const char* main = findResource ("presets_json", mainSize);
+    presets = presets::makeProductPresets (processor, processor.parameterState(), "Tape",
+                                           juce::String::fromUTF8 (main, mainSize), &presetListResource);
+    presets.library->select (0);
+    undoHistory = std::make_unique<presets::History> (
+        presets::ParameterSet (processor.parameterState(), plugin::parametersWithoutBypass (processor)), 100,
+        300.0);
+}
+
+void Editor::buildControls()
+{
+    const auto scene = drawing::descriptionValue ("scene_json");
+    if (const auto* entries = scene["knobs"].getArray())
+        for (const auto& entry : *entries)
+        {
+            if ((bool) entry["disabled"])
+                continue;
+            auto& knob = *knobs.emplace_back (std::make_unique<DrawingKnob> (processor, entry));
+            canvas.addAndMakeVisible (knob);
+            knob.setBounds (roundedBounds (entry["ringBounds"]));
+        }
+    if (const auto* entries = scene["targets"].getArray())
+        for (const auto& entry : *entries)
+        {
+            const auto label = entry["label"].toString();
+            // The quality strip is the slider's.
+            if (entry["type"].toString() == "range" || label == "Tape quality")
+                continue;
+            auto& target = *targets.emplace_back (std::make_unique<DrawingTarget> (entry));
+            if ((bool) entry["disabled"])
+            {
+                target.setEnabled (false);
+                target.setWantsKeyboardFocus (false);
+            }
+            wire (target, label);
+            canvas.addAndMakeVisible (target);
+            target.setBounds (roundedBounds (entry["bounds"]));
+        }
+    if (const auto* entries = drawing::descriptionValue ("paint_json")["sliders"].getArray())
+        for (const auto& entry : *entries)
+            addSlider (entry);
+    if (const auto* entries = scene["regions"].getArray())
+        for (const auto& entry : *entries)
+        {
+            auto& region = *regions.emplace_back (std::make_unique<juce::Component>());
+            region.setComponentID (entry["id"].toString());
+            region.setInterceptsMouseClicks (false, false);
+            canvas.addAndMakeVisible (region);
+            region.setBounds (roundedBounds (entry["bounds"]));
+        }
+}
+
+void Editor::addSlider (const juce::var& entry)
+{
+    auto& tree = processor.parameterState();
+    auto* parameter = tree.getParameter (drawing::faceParameterId (entry["id"].toString()));
+    // The shipped face's slider names a parameter.
+    jassert (parameter != nullptr);
+    if (parameter == nullptr)
+        return;
+    auto& slider = *sliders.emplace_back (std::make_unique<kit::ControlSlider>());
+    slider.setComponentID (entry["id"].toString());
+    slider.setName (parameter->getName (100));
+    slider.setTooltip (parameter->getName (100));
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setLookAndFeel (&sliderLook);
+    slider.setWantsKeyboardFocus (true);
+    canvas.addAndMakeVisible (slider);
+    const auto r = roundedBounds (entry["bounds"]);
+    slider.setBounds (r.getX(), r.getY() + r.getHeight() / 2 - 15, r.getWidth(), 30);
+    attachments.emplace_back (new kit::PolledSliderAttachment (*parameter, slider, tree.undoManager));
+    slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                                      juce::ModifierKeys::altModifier);
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    mask.setUp (g, getWidth(), getHeight(), origin, scale);
+}
+
+void Editor::resized()
+{
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    scale = juce::jmin (width / faceWidth, height / faceHeight, largestScale);
+    origin = { (int) std::lrint ((width - faceWidth * scale) / 2.0f),
+               (int) std::lrint ((height - faceHeight * scale) / 2.0f) };
+    canvas.setTransform (
+        juce::AffineTransform::scale (scale).translated ((float) origin.x, (float) origin.y));
+}
+
+void Editor::lookAndFeelChanged()
+{
+    canvas.repaint();
+}
+
+float Editor::rawValue (const juce::String& id) const
+{
+    const auto* value = processor.parameterState().getRawParameterValue (id);
+    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+}
+
+void Editor::setParameter (const juce::String& id, float value)
+{
+    drawing::setParameterFromUi (processor, id, value, [this] { canvas.repaint(); });
+}
+
+plugin::MenuWithAnswer Editor::listMenu (const juce::String& id, const juce::StringArray& items)
+{
+    return plugin::choiceMenu (
+        *this, processor.parameterState(), id, items,
+        forwardMenuResult ([this, id] (int item) { setParameter (id, (float) (item - 1)); }));
+}
+
+void Editor::exposeChoice (juce::Component& target, const juce::String& id, const juce::String& property)
+{
+    target.getProperties().set (property,
+                                drawing::menuChoiceObject (
+                                    [editor = juce::Component::SafePointer<Editor> (this), id] (int index)
+                                    {
+                                        if (editor != nullptr)
+                                            editor->setParameter (id, (float) index);
+                                    }));
+}
+
+void Editor::wire (DrawingTarget& target, const juce::String& label)
+{
+    const auto enable = [&target, &label]
+    {
+        target.setEnabled (true);
+        target.setWantsKeyboardFocus (true);
+        target.setTooltip (label);
+    };
+    const auto sets = [this, &target, &enable] (const char* id, float value)
+    {
+        enable();
+        target.onClick = [this, id, value] { setParameter (id, value); };
+    };
+    auto* anchor = &target;
+
+    if (label == "Appearance settings")
+        target.onClick = [this, anchor] { plugin::addThemeMenu (*anchor, *this); };
+    else if (label == "Wet" || label == "Dry")
+        sets (ids::mix, label == "Wet" ? 100.0f : 0.0f);
+    else if (presets::wirePresetButton (target, label, *this,
+                                        { presets.library.get(), presets.compare.get(), undoHistory.get(),
+                                          [this] { canvas.repaint(); } }))
+        return;
+    else if (label == "Clean" || label == "Hot")
+        sets (ids::inputCharacter, label == "Hot" ? 1.0f : 0.0f);
+    else if (label == "Auto Gain")
+    {
+        enable();
+        target.onClick = [this]
+        { setParameter (ids::autoGain, rawValue (ids::autoGain) > 0.5f ? 0.0f : 1.0f); };
+    }
+    else if (label == "1x" || label == "4x")
+        // The engine has a plain and an oversampled path; "2x" and "8x" stay unconnected.
+        sets (ids::oversampling, label == "4x" ? 2.0f : 0.0f);
+    else if (label == "Tape type" || label == "Head bump frequency")
+    {
+        const bool type = label == "Tape type";
+        const char* id = type ? ids::tapeType : ids::bumpHz;
+        exposeChoice (target, id, "menuChoice");
+        target.onClick = [this, anchor, id, type] {
+            plugin::showMenuAsync (listMenu (id, type ? tapeTypeNames() : bumpFrequencyNames()), *anchor,
+                                   &look);
+        };
+    }
+    else if (label == "More options")
+    {
+        enable();
+        target.getProperties().set ("menuChoice",
+                                    drawing::menuChoiceObject (
+                                        [editor = juce::Component::SafePointer<Editor> (this)] (int item)
+                                        {
+                                            if (editor != nullptr)
+                                                editor->applyMenuChoice (item);
+                                        }));
+        target.onClick = [this, anchor] { showPresetStepMenu (*anchor); };
+    }
+    else
+        for (const auto& row : choiceRows())
+            if (const int index = row.labels.indexOf (label); index >= 0)
+                sets (row.id, (float) index);
+}
+
+void Editor::applyMenuChoice (int itemId)
+{
+    if (itemId == 1)
+        presets.library->next ({});
+    else if (itemId == 2)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            parameter->endChangeGesture();
+        }
+        presets.library->select (0);
+    }
+    canvas.repaint();
+}
+
+FaceModes Editor::faceModes() const
+{
+    return { rounded (rawValue (ids::inputCharacter)),
+             rounded (rawValue (ids::saturationMode)),
+             rounded (rawValue (ids::biasMode)),
+             rounded (rawValue (ids::noiseType)),
+             rounded (rawValue (ids::oversampling)) != 0 ? 1 : 0,
+             rawValue (ids::autoGain) > 0.5f ? 1 : 0 };
+}
+
+int Editor::mixState() const
+{
+    const auto mix = rawValue (ids::mix);
+    if (std::abs (mix - 100.0f) < 0.001f)
+        return 1;
+    return std::abs (mix) < 0.001f ? -1 : 0;
+}
+
+void Editor::paintFace (juce::Graphics& g)
+{
+    auto* quality = processor.parameterState().getParameter (ids::quality);
+    paintFaceLayers (g, mixState(), faceModes(), quality != nullptr ? quality->getValue() : 0.0f);
+}
+
+DrawingTarget* Editor::findTarget (const juce::String& label) const
+{
+    for (const auto& target : targets)
+        if (target->getName() == label)
+            return target.get();
+    return nullptr;
+}
+
+std::uint64_t Editor::stateHash() const
+{
+    drawing::FaceHash hash;
+    for (auto* parameter : processor.getParameters())
+        hash.addBits (parameter->getValue());
+    hash.add ((std::uint64_t) presets.library->currentName().hashCode64());
+    return hash.value();
+}
+
+void Editor::timerCallback()
+{
+    undoHistory->tick (juce::Time::getMillisecondCounterHiRes());
+    const auto state = stateHash();
+    if (stateShown && state == shownState)
+        return;
+    shownState = state;
+    stateShown = true;
+    canvas.repaint();
+}
+} // namespace corvane::tape

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "effects/tape/TapeProcessor.h"
+#include "effects/tape/editor/TapeFaceLayers.h"
+#include "plugin/controls/TooltipWindow.h"
+#include "plugin/drawing/PaintMask.h"
+#include "plugin/editor/EditorSize.h"
+#include "plugin/editor/LookAndFeelScope.h"
+#include "plugin/presets/History.h"
+#include "plugin/presets/ProductPresets.h"
+
+#define CORVANE_FACE_NAMESPACE tape
+#include "effects/face/FaceControls.h"
+#include "effects/shared/editor/EffectEditor.h"
+#undef CORVANE_FACE_NAMESPACE
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace corvane::tape
+{
+/** The Tape face: "paint_json" and "scene_json" painted on one canvas of 1536 × 1024 units,
+    scaled into the editor and never drawn larger than at 1050 × 700, with the face's knobs, click
+    targets, regions and the quality slider over it. A 30 Hz timer repaints the face when a
+    parameter or the preset name moved. Message thread. */
+class Editor : public EffectEditor, private juce::Timer
+{
+public:
+    static constexpr float faceWidth = 1536.0f, faceHeight = 1024.0f;
+    static constexpr int defaultWidth = 1050, defaultHeight = 700, minimumWidth = 600, minimumHeight = 400;
+    /** The face's scale at the default size, 1050 / 1536: it is never drawn larger. */
+    static constexpr float largestScale = 0.68359375f;
+
+    explicit Editor (Processor& processor);
+    ~Editor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void lookAndFeelChanged() override;
+
+    juce::Component& faceCanvas() override { return canvas; }
+    presets::PresetLibrary& mainPresetLibrary() override { return *presets.library; }
+    /** The "More options" menu's items go to applyMenuChoice. */
+    void applyPresetStep (int itemId) override { applyMenuChoice (itemId); }
+
+    /** The preset library "Tape" (main, extra and retired lists, "Init" selected), the compare
+        slots and the undo history over every parameter but bypass. */
+    void buildPresets();
+    /** Gives a target its action by its label; a label no rule knows leaves it as the face made it. */
+    void wire (DrawingTarget& target, const juce::String& label);
+    /** 1 steps to the next preset, 2 sets every parameter to its default and selects "Init"; then,
+        for any item, the face repaints. */
+    void applyMenuChoice (int itemId);
+    /** The choice menu of parameter id listing items, the current one ticked: an answer r > 0
+        sets the choice r - 1 in one gesture while the editor is open. */
+    plugin::MenuWithAnswer listMenu (const juce::String& id, const juce::StringArray& items);
+    /** The canvas's paint: the layers in the parameters' modes. */
+    void paintFace (juce::Graphics& g);
+
+    /** The modes the face shows for the current parameter values. */
+    FaceModes faceModes() const;
+    /** 1 while the mix is fully wet, -1 while fully dry, else 0. */
+    int mixState() const;
+
+    /** The face's scale in the editor and the canvas's top-left. */
+    float faceScale() const { return scale; }
+    juce::Point<int> faceOrigin() const { return origin; }
+
+    DrawingCanvas& face() { return canvas; }
+    const std::vector<std::unique_ptr<DrawingKnob>>& knobControls() const { return knobs; }
+    const std::vector<std::unique_ptr<DrawingTarget>>& targetControls() const { return targets; }
+    const std::vector<std::unique_ptr<juce::Component>>& regionControls() const { return regions; }
+    const std::vector<std::unique_ptr<kit::ControlSlider>>& sliderControls() const { return sliders; }
+    /** The target of that label, or null. */
+    DrawingTarget* findTarget (const juce::String& label) const;
+    presets::PresetLibrary& presetLibrary() { return *presets.library; }
+    presets::History& history() { return *undoHistory; }
+    const std::array<float, 4>& meters() const { return levels; }
+    const drawing::PaintMask& paintMask() const { return mask; }
+
+    /** One tick of the timer; tests drive it instead of waiting for it. */
+    void tick() { timerCallback(); }
+
+private:
+    void timerCallback() override;
+    void buildControls();
+    void addSlider (const juce::var& entry);
+    void setParameter (const juce::String& id, float value);
+    float rawValue (const juce::String& id) const;
+    void exposeChoice (juce::Component& target, const juce::String& id, const juce::String& property);
+    std::uint64_t stateHash() const;
+
+    Processor& processor;
+    DrawingCanvas canvas;
+    DrawingLook look;
+    kit::TooltipWindow tooltips;
+    drawing::PaintMask mask;
+    SliderLook sliderLook { 9 };
+    std::optional<plugin::LookAndFeelScope> lookScope;
+    std::optional<plugin::EditorSize> size;
+    std::vector<std::unique_ptr<DrawingKnob>> knobs;
+    std::vector<std::unique_ptr<DrawingTarget>> targets;
+    std::vector<std::unique_ptr<juce::Component>> regions;
+    std::vector<std::unique_ptr<kit::ControlSlider>> sliders;
+    std::vector<kit::PolledSliderAttachmentPtr> attachments;
+    presets::ProductPresets presets;
+    std::unique_ptr<presets::History> undoHistory;
+    std::array<float, 4> levels;
+    float scale = largestScale;
+    juce::Point<int> origin;
+    std::uint64_t shownState = 0;
+    bool stateShown = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+} // namespace corvane::tape
