@@ -191,5 +191,17 @@ TEST (TapeHosted, TheLatencyFollowsTheSampleRate)
         EXPECT_EQ (reportedLatency (*tape, latency), latency);
     }
 }
+TEST (TapeHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto tape = tapeProduct().load();
+    ASSERT_NE (tape, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (tape->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
+}
 } // namespace
 } // namespace corvane::tape::testing
