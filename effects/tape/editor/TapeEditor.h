@@ -23,10 +23,23 @@
 
 namespace corvane::tape
 {
+/** A text style's font: the interface font below weight 700 (medium from 500), the bold
+    application font from 700, the embedded display face for "Tape Display", at "size" with
+    "spacing" as kerning. */
+juce::Font fontFromSpec (const juce::var& style);
+
+/** A readout of a parameter's plain value: "0.0 dB" (output, inputGain), "-60 dB" (noise), "0.0"
+    (bias), "100 %" (mix), else the value × 100 rounded and " %". */
+juce::String readoutText (const juce::String& parameterId, float value);
+
+/** A meter readout: "-inf dB" below -99 dB, else one decimal and " dB". */
+juce::String levelText (float levelDb);
+
 /** The Tape face: "paint_json" and "scene_json" painted on one canvas of 1536 × 1024 units,
     scaled into the editor and never drawn larger than at 1050 × 700, with the face's knobs, click
-    targets, regions and the quality slider over it. A 30 Hz timer repaints the face when a
-    parameter or the preset name moved. Message thread. */
+    targets, regions and the quality slider over it. A 30 Hz timer repaints the whole face when a
+    parameter or the preset name moved, and only the meters, at most every third tick, when they
+    alone moved by a quarter decibel. Message thread. */
 class Editor : public EffectEditor, private juce::Timer
 {
 public:
@@ -58,8 +71,20 @@ public:
     /** The choice menu of parameter id listing items, the current one ticked: an answer r > 0
         sets the choice r - 1 in one gesture while the editor is open. */
     plugin::MenuWithAnswer listMenu (const juce::String& id, const juce::StringArray& items);
-    /** The canvas's paint: the layers in the parameters' modes. */
+    /** The canvas's paint: the layers in the parameters' modes, the disabled knobs, the texts
+        and the meter bars. */
     void paintFace (juce::Graphics& g);
+    /** What a face text shows: the preset name, tape type or bump frequency with " ⌄", a readout's
+        value, a meter readout's level, else its own text. */
+    juce::String faceText (const juce::var& textEntry) const;
+    /** Text index's colour: its variant's under the current modes, Wet's other colour while the
+        mix is not fully wet and Dry's while it is fully dry, else its own. */
+    juce::Colour textColour (int index) const;
+    /** The meters' repaint areas: each bar and each meter readout's box grown by 4. */
+    std::vector<juce::Rectangle<int>> meterRegions() const;
+    /** A bar filled from the bottom at a level in dB: empty at -60, full at +6. */
+    static void paintMeterBar (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb,
+                               juce::Colour colour);
 
     /** The modes the face shows for the current parameter values. */
     FaceModes faceModes() const;
@@ -84,6 +109,10 @@ public:
 
     /** One tick of the timer; tests drive it instead of waiting for it. */
     void tick() { timerCallback(); }
+    /** Told of every canvas area a tick repaints, face units. */
+    std::function<void (juce::Rectangle<int>)> repaintWatch;
+    /** How many type notes the last paint drew. */
+    int notesPainted() const { return notesDrawn; }
 
 private:
     void timerCallback() override;
@@ -93,6 +122,12 @@ private:
     float rawValue (const juce::String& id) const;
     void exposeChoice (juce::Component& target, const juce::String& id, const juce::String& property);
     std::uint64_t stateHash() const;
+    std::uint64_t meterHash() const;
+    void repaintFaceArea (juce::Rectangle<int> area);
+    void paintDisabledKnobs (juce::Graphics& g);
+    void paintTexts (juce::Graphics& g);
+    void paintNote (juce::Graphics& g, const juce::var& entry, juce::Colour colour);
+    void paintMeters (juce::Graphics& g);
 
     Processor& processor;
     DrawingCanvas canvas;
@@ -112,8 +147,10 @@ private:
     std::array<float, 4> levels;
     float scale = largestScale;
     juce::Point<int> origin;
-    std::uint64_t shownState = 0;
+    std::uint64_t shownState = 0, shownMeters = 0;
     bool stateShown = false;
+    std::uint64_t ticks = 0;
+    int notesDrawn = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

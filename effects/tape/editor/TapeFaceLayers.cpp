@@ -25,6 +25,12 @@ juce::var mixLayer (const juce::var& mixAlt, const juce::var& layer, int index, 
 }
 } // namespace
 
+std::vector<drawing::VariantKey> modeKeys (const FaceModes& modes)
+{
+    return { { "char", modes.character }, { "sat", modes.saturation },   { "bias", modes.bias },
+             { "noise", modes.noise },    { "ovs", modes.oversampling }, { "auto", modes.autoGain } };
+}
+
 int paintFaceLayers (juce::Graphics& g, int mixState, const FaceModes& modes, float sliderFraction)
 {
     const auto face = drawing::faceValue();

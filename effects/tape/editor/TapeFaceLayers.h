@@ -1,6 +1,10 @@
 #pragma once
 
+#include "effects/face/FaceLayers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 namespace corvane::tape
 {
@@ -11,6 +15,10 @@ struct FaceModes
 {
     int character = 0, saturation = 0, bias = 1, noise = 0, oversampling = 1, autoGain = 0;
 };
+
+/** The modes as the face's variant keys "char", "sat", "bias", "noise", "ovs" and "auto", in that
+    order. */
+std::vector<drawing::VariantKey> modeKeys (const FaceModes& modes);
 
 /** Paints the current face's "layers" in face units: each layer with bounds only where they, grown
     by 80, touch the paint mask, clipped to that margin; "mixAlt" gives layers their other mix look
