@@ -1,6 +1,7 @@
-// The Tape face at 1050 × 700: a full paint, and the layers painted with only the meters' area in
-// the paint mask, beside a plain fill of the 49 layer rectangles. Each reports ms per paint; the
-// masked paint counts the layers it drew and fails when one lies beyond the mask's reach.
+// The Tape face at 1050 × 700: a full paint, a repaint of the meters' regions alone as the timer
+// asks for it, and the layers painted with only the meters' area in the paint mask, beside a plain
+// fill of the editor and one of the 49 layer rectangles. Each reports ms per paint; the masked
+// paint counts the layers it drew and fails when one lies beyond the mask's reach.
 
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceValue.h"
@@ -27,6 +28,16 @@ struct Bench
         editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
         editor->setSize (Editor::defaultWidth, Editor::defaultHeight);
         editor->tick();
+    }
+
+    /** The meters' regions in editor pixels. */
+    juce::RectangleList<int> meterRegions() const
+    {
+        juce::RectangleList<int> regions;
+        for (const auto& area : editor->meterRegions())
+            regions.add (
+                area.toFloat().transformedBy (editor->face().getTransform()).getSmallestIntegerContainer());
+        return regions;
     }
 
     /** The meters' area in editor pixels. */
@@ -83,6 +94,18 @@ void maskedLayers (benchmark::State& state, Bench& b)
         state.SkipWithError ("a layer beyond the mask's reach was drawn");
 }
 
+void meterRepaint (benchmark::State& state, Bench& b)
+{
+    juce::Graphics g (b.image);
+    const auto regions = b.meterRegions();
+    for (auto _ : state)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (regions);
+        b.editor->paintEntireComponent (g, false);
+    }
+}
+
 void layerRectangles (benchmark::State& state, Bench& b)
 {
     juce::Graphics g (b.image);
@@ -114,8 +137,14 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("FullPaint", [&] (benchmark::State& state)
                                   { corvane::testing::paintWhole (state, *bench().editor, bench().image); })
         ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("MetersRepaint",
+                                  [&] (benchmark::State& state) { meterRepaint (state, bench()); })
+        ->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("MetersMaskedLayers",
                                   [&] (benchmark::State& state) { maskedLayers (state, bench()); })
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("PlainFill", [&] (benchmark::State& state)
+                                  { corvane::testing::plainFill (state, *bench().editor, bench().image); })
         ->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("LayerRectanglesFill",
                                   [&] (benchmark::State& state) { layerRectangles (state, bench()); })

@@ -274,6 +274,9 @@ TEST (TapeEditor, TheChoiceMenusListTheirNamesTickTheCurrentOneAndSetTheChosen)
     EXPECT_EQ (f.value (ids::tapeType), 2.0f);
     choose (f.target ("Tape type"), { 3 });
     EXPECT_EQ (f.value (ids::tapeType), 3.0f);
+    setPlain (f.processor, ids::tapeType, 0.0f);
+    f.editor->listMenu (ids::tapeType, tapeTypeNames()).answer (4);
+    EXPECT_EQ (f.value (ids::tapeType), 3.0f) << "item 4 is Cassette too";
     choose (f.target ("Head bump frequency"), { 1 });
     EXPECT_EQ (f.value (ids::bumpHz), 1.0f);
 }
