@@ -103,12 +103,14 @@ juce::String levelText (float levelDb)
     return juce::String (levelDb, 1) + " dB";
 }
 
-Editor::Editor (Processor& processorToUse)
+Editor::Editor (Processor& processorToUse, drawing::Scene::ResourceLookup faceSource)
     : EffectEditor (processorToUse)
     , processor (processorToUse)
     , tooltips (this, 500)
 {
-    drawing::setFaceSource (&findResource, { "paint_json", "scene_json" });
+    if (!faceSource)
+        faceSource = &findResource;
+    drawing::setFaceSource (std::move (faceSource), { "paint_json", "scene_json" });
     lookScope.emplace (*this);
     // Restored sizes are clamped here, before anything is laid out on the canvas.
     size.emplace (*this, processor.parameterState(),

@@ -48,7 +48,8 @@ public:
     /** The face's scale at the default size, 1050 / 1536: it is never drawn larger. */
     static constexpr float largestScale = 0.68359375f;
 
-    explicit Editor (Processor& processor);
+    /** The editor over the module's face, or over the face that faceSource serves. */
+    explicit Editor (Processor& processor, drawing::Scene::ResourceLookup faceSource = {});
     ~Editor() override;
 
     void paint (juce::Graphics& g) override;

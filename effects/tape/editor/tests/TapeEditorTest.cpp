@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace corvane::tape
 {
@@ -166,6 +167,75 @@ TEST (TapeEditor, TheFaceBuildsNineKnobsItsTargetsTheQualitySliderAndRegions)
     }
     // A click on the input character button reaches it through the region over its panel.
     EXPECT_EQ (f.editor->face().getComponentAt (juce::Point<int> (420, 420)), f.editor->findTarget ("Clean"));
+}
+
+/** The module's face with its first knob disabled in both descriptions and a "range" target
+    added. */
+const char* faceWithADisabledKnobAndARange (const char* name, int& size)
+{
+    const auto changed = [] (const char* description, bool addRange)
+    {
+        int length = 0;
+        const char* data = findResource (description, length);
+        auto face = juce::JSON::parse (juce::String::fromUTF8 (data, length));
+        for (const auto* theme : { "dark", "dorvik", "dorvik-dark" })
+        {
+            const auto section = face[theme];
+            section["knobs"][0].getDynamicObject()->setProperty ("disabled", true);
+            if (!addRange)
+                continue;
+            auto* range = new juce::DynamicObject();
+            range->setProperty ("label", "Colour range");
+            range->setProperty ("id", "tape.range");
+            range->setProperty ("type", "range");
+            range->setProperty ("bounds", juce::Array<juce::var> { 10, 10, 40, 40 });
+            section["targets"].getArray()->add (juce::var (range));
+        }
+        return juce::JSON::toString (face, true).toStdString();
+    };
+    static const std::string scene = changed ("scene_json", true), paint = changed ("paint_json", false);
+    const auto* served = juce::String (name) == "scene_json"   ? &scene
+                         : juce::String (name) == "paint_json" ? &paint
+                                                               : nullptr;
+    if (served == nullptr)
+        return findResource (name, size);
+    size = (int) served->size();
+    return served->data();
+}
+
+TEST (TapeEditor, ADisabledKnobIsPaintedNotBuiltAndARangeTargetGetsNoComponent)
+{
+    Processor processor;
+    {
+        Editor editor (processor, &faceWithADisabledKnobAndARange);
+        const auto disabled = drawing::descriptionValue ("scene_json")["knobs"][0];
+        ASSERT_TRUE ((bool) disabled["disabled"]);
+        EXPECT_EQ (editor.knobControls().size(), 8u);
+        for (const auto& knob : editor.knobControls())
+            EXPECT_NE (knob->slider.getComponentID(), disabled["id"].toString());
+        EXPECT_EQ (editor.findTarget ("Colour range"), nullptr);
+        EXPECT_EQ (editor.targetControls().size(), 27u);
+
+        // The face draws the disabled knob where the component would have been.
+        juce::Image image (juce::Image::ARGB, 1536, 1024, true),
+            reference (juce::Image::ARGB, 1536, 1024, true);
+        {
+            juce::Graphics g (image);
+            editor.paintFace (g);
+        }
+        const auto ring = drawing::readRect (disabled["ringBounds"]).toNearestInt();
+        int differing = 0;
+        {
+            Editor plain (processor);
+            juce::Graphics g (reference);
+            plain.paintFace (g);
+        }
+        for (int y = ring.getY(); y < ring.getBottom(); ++y)
+            for (int x = ring.getX(); x < ring.getRight(); ++x)
+                differing += image.getPixelAt (x, y) != reference.getPixelAt (x, y);
+        EXPECT_GT (differing, 100);
+    }
+    drawing::setFaceSource (&findResource, { "paint_json", "scene_json" });
 }
 
 TEST (TapeEditor, TheQualitySliderResetsOnADoubleClickAndDragsInOneGesture)
