@@ -137,8 +137,9 @@ TEST_P (TapeFace, TheQualityThumbTravelsItsStripAtTheFraction)
 
 INSTANTIATE_TEST_SUITE_P (Themes, TapeFace, ::testing::ValuesIn (testing::allThemes));
 
-/** A face of three layers: 0 with a mix look and a "sat" replacement of its own, 1 far from the
-    painted area with a replacement inside it, 2 without bounds. */
+/** A face of four layers: 0 with a mix look and a "sat" replacement of its own, 1 far from the
+    painted area with a replacement inside it, 2 without bounds, 3 a bar reaching far beyond its
+    bounds. */
 const char* fixtureFace (const char* name, int& size)
 {
     static const std::string face = []
@@ -151,7 +152,8 @@ const char* fixtureFace (const char* name, int& size)
         const auto theme =
             "{\"layers\": [" + surface ("[0, 0, 100, 100]", "[255, 0, 0, 255]") + ", " +
             surface ("[1000, 800, 10, 10]", "[0, 0, 255, 255]") + ", " +
-            R"({"kind": "vector", "tag": "rect", "attributes": {"x": "0", "y": "150", "width": "40", "height": "40"}, "fill": {"role": "", "rgba": [255, 255, 0, 255]}})" +
+            R"({"kind": "vector", "tag": "rect", "attributes": {"x": "0", "y": "150", "width": "40", "height": "40"}, "fill": {"role": "", "rgba": [255, 255, 0, 255]}}, )" +
+            R"({"kind": "vector", "bounds": [300, 300, 40, 40], "tag": "rect", "attributes": {"x": "300", "y": "300", "width": "400", "height": "40"}, "fill": {"role": "", "rgba": [255, 128, 0, 255]}})" +
             "], \"mixAlt\": {\"0\": " + surface ("[0, 0, 100, 100]", "[0, 255, 0, 255]") +
             "}, \"variants\": {\"sat\": {\"1\": {\"0\": " +
             surface ("[0, 0, 100, 100]", "[255, 0, 255, 255]") +
@@ -206,6 +208,20 @@ TEST_F (FixtureFace, AVariantWinsOverTheMixLookAndCullingGoesByTheListedBounds)
         EXPECT_EQ (image.getPixelAt (50, 50), c.first) << c.name;
         EXPECT_EQ (image.getPixelAt (20, 170), juce::Colour (255, 255, 0)) << c.name;
     }
+}
+
+TEST_F (FixtureFace, ALayerIsClippedToItsBoundsGrownBy80)
+{
+    juce::Image image (juce::Image::ARGB, 1100, 900, true);
+    {
+        juce::Graphics g (image);
+        paintFaceLayers (g, 0, {}, 0.0f);
+    }
+    const juce::Colour orange (255, 128, 0);
+    EXPECT_EQ (image.getPixelAt (310, 320), orange);
+    EXPECT_EQ (image.getPixelAt (419, 320), orange) << "inside the margin";
+    EXPECT_EQ (image.getPixelAt (421, 320), juce::Colours::transparentBlack) << "beyond it";
+    EXPECT_EQ (image.getPixelAt (690, 320), juce::Colours::transparentBlack);
 }
 
 TEST_F (FixtureFace, AMaskWithoutTheLayersGrownBoundsSkipsIt)
