@@ -22,17 +22,6 @@ namespace corvane::tape
 {
 namespace
 {
-juce::Rectangle<int> roundedBounds (juce::Rectangle<float> r)
-{
-    const auto n = [] (float v) { return std::isfinite (v) ? (int) std::nearbyint (v) : 0; };
-    return { n (r.getX()), n (r.getY()), n (r.getWidth()), n (r.getHeight()) };
-}
-
-juce::Rectangle<int> roundedBounds (const juce::var& rect)
-{
-    return roundedBounds (drawing::readRect (rect));
-}
-
 /** Labels that set one choice to their place in the list. */
 struct ChoiceRow
 {
@@ -125,7 +114,15 @@ Editor::Editor (Processor& processorToUse, drawing::Scene::ResourceLookup faceSo
     canvas.setBounds (0, 0, (int) faceWidth, (int) faceHeight);
     canvas.mask = &mask;
     canvas.paintCallback = [this] (juce::Graphics& g) { paintFace (g); };
-    buildControls();
+    // The quality strip is the slider's.
+    controls.build (
+        canvas, processor, drawing::descriptionValue ("scene_json"),
+        [] (const juce::var& entry)
+        { return entry["type"].toString() == "range" || entry["label"].toString() == "Tape quality"; },
+        [this] (DrawingTarget& target, const juce::String& label) { wire (target, label); });
+    if (const auto* entries = drawing::descriptionValue ("paint_json")["sliders"].getArray())
+        for (const auto& entry : *entries)
+            controls.addSlider (canvas, processor, entry, sliderLook);
     levels.fill (-120.0f);
     resized();
     startTimerHz (30);
@@ -135,8 +132,7 @@ Editor::~Editor()
 {
     stopTimer();
     // Looks come off every control before any control or look goes.
-    for (auto& slider : sliders)
-        slider->setLookAndFeel (nullptr);
+    controls.releaseLooks();
     tooltips.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
     size.reset();
@@ -144,11 +140,7 @@ Editor::~Editor()
     undoHistory.reset();
     presets.compare.reset();
     presets.library.reset();
-    attachments.clear();
-    sliders.clear();
-    regions.clear();
-    targets.clear();
-    knobs.clear();
+    controls.clear();
     canvas.paintCallback = nullptr;
 }
 
@@ -162,73 +154,6 @@ void Editor::buildPresets()
     undoHistory = std::make_unique<presets::History> (
         presets::ParameterSet (processor.parameterState(), plugin::parametersWithoutBypass (processor)), 100,
         300.0);
-}
-
-void Editor::buildControls()
-{
-    const auto scene = drawing::descriptionValue ("scene_json");
-    if (const auto* entries = scene["knobs"].getArray())
-        for (const auto& entry : *entries)
-        {
-            if ((bool) entry["disabled"])
-                continue;
-            auto& knob = *knobs.emplace_back (std::make_unique<DrawingKnob> (processor, entry));
-            canvas.addAndMakeVisible (knob);
-            knob.setBounds (roundedBounds (entry["ringBounds"]));
-        }
-    if (const auto* entries = scene["targets"].getArray())
-        for (const auto& entry : *entries)
-        {
-            const auto label = entry["label"].toString();
-            // The quality strip is the slider's.
-            if (entry["type"].toString() == "range" || label == "Tape quality")
-                continue;
-            auto& target = *targets.emplace_back (std::make_unique<DrawingTarget> (entry));
-            if ((bool) entry["disabled"])
-            {
-                target.setEnabled (false);
-                target.setWantsKeyboardFocus (false);
-            }
-            wire (target, label);
-            canvas.addAndMakeVisible (target);
-            target.setBounds (roundedBounds (entry["bounds"]));
-        }
-    if (const auto* entries = drawing::descriptionValue ("paint_json")["sliders"].getArray())
-        for (const auto& entry : *entries)
-            addSlider (entry);
-    if (const auto* entries = scene["regions"].getArray())
-        for (const auto& entry : *entries)
-        {
-            auto& region = *regions.emplace_back (std::make_unique<juce::Component>());
-            region.setComponentID (entry["id"].toString());
-            region.setInterceptsMouseClicks (false, false);
-            canvas.addAndMakeVisible (region);
-            region.setBounds (roundedBounds (entry["bounds"]));
-        }
-}
-
-void Editor::addSlider (const juce::var& entry)
-{
-    auto& tree = processor.parameterState();
-    auto* parameter = tree.getParameter (drawing::faceParameterId (entry["id"].toString()));
-    // The shipped face's slider names a parameter.
-    jassert (parameter != nullptr);
-    if (parameter == nullptr)
-        return;
-    auto& slider = *sliders.emplace_back (std::make_unique<kit::ControlSlider>());
-    slider.setComponentID (entry["id"].toString());
-    slider.setName (parameter->getName (100));
-    slider.setTooltip (parameter->getName (100));
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setLookAndFeel (&sliderLook);
-    slider.setWantsKeyboardFocus (true);
-    canvas.addAndMakeVisible (slider);
-    const auto r = roundedBounds (entry["bounds"]);
-    slider.setBounds (r.getX(), r.getY() + r.getHeight() / 2 - 15, r.getWidth(), 30);
-    attachments.emplace_back (new kit::PolledSliderAttachment (*parameter, slider, tree.undoManager));
-    slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
-                                      juce::ModifierKeys::altModifier);
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -536,14 +461,6 @@ std::vector<juce::Rectangle<int>> Editor::meterRegions() const
                 areas.push_back (
                     drawing::readRect (text["box"]).expanded (4.0f).getSmallestIntegerContainer());
     return areas;
-}
-
-DrawingTarget* Editor::findTarget (const juce::String& label) const
-{
-    for (const auto& target : targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
 }
 
 std::uint64_t Editor::stateHash() const

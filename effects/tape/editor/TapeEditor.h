@@ -97,12 +97,15 @@ public:
     juce::Point<int> faceOrigin() const { return origin; }
 
     DrawingCanvas& face() { return canvas; }
-    const std::vector<std::unique_ptr<DrawingKnob>>& knobControls() const { return knobs; }
-    const std::vector<std::unique_ptr<DrawingTarget>>& targetControls() const { return targets; }
-    const std::vector<std::unique_ptr<juce::Component>>& regionControls() const { return regions; }
-    const std::vector<std::unique_ptr<kit::ControlSlider>>& sliderControls() const { return sliders; }
+    const std::vector<std::unique_ptr<DrawingKnob>>& knobControls() const { return controls.knobs; }
+    const std::vector<std::unique_ptr<DrawingTarget>>& targetControls() const { return controls.targets; }
+    const std::vector<std::unique_ptr<juce::Component>>& regionControls() const { return controls.regions; }
+    const std::vector<std::unique_ptr<kit::ControlSlider>>& sliderControls() const
+    {
+        return controls.sliders;
+    }
     /** The target of that label, or null. */
-    DrawingTarget* findTarget (const juce::String& label) const;
+    DrawingTarget* findTarget (const juce::String& label) const { return controls.findTarget (label); }
     presets::PresetLibrary& presetLibrary() { return *presets.library; }
     presets::History& history() { return *undoHistory; }
     const std::array<float, 4>& meters() const { return levels; }
@@ -117,8 +120,6 @@ public:
 
 private:
     void timerCallback() override;
-    void buildControls();
-    void addSlider (const juce::var& entry);
     void setParameter (const juce::String& id, float value);
     float rawValue (const juce::String& id) const;
     void exposeChoice (juce::Component& target, const juce::String& id, const juce::String& property);
@@ -138,11 +139,7 @@ private:
     SliderLook sliderLook { 9 };
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<plugin::EditorSize> size;
-    std::vector<std::unique_ptr<DrawingKnob>> knobs;
-    std::vector<std::unique_ptr<DrawingTarget>> targets;
-    std::vector<std::unique_ptr<juce::Component>> regions;
-    std::vector<std::unique_ptr<kit::ControlSlider>> sliders;
-    std::vector<kit::PolledSliderAttachmentPtr> attachments;
+    FaceControlSet controls;
     presets::ProductPresets presets;
     std::unique_ptr<presets::History> undoHistory;
     std::array<float, 4> levels;
