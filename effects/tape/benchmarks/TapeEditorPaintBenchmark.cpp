@@ -1,9 +1,8 @@
-// The Tape face at 1050 × 700: a full paint, a repaint of the meters' regions alone as the timer
-// asks for it, and the layers painted with only the meters' area in the paint mask, beside a plain
-// fill of the editor and one of the 49 layer rectangles. Each reports ms per paint; the masked
+// The Tape face at 1050 × 700: a full paint, a repaint of the meters' area alone as the timer asks
+// for it, and the layers painted with only that area in the paint mask, beside a plain fill of the
+// editor and one of the 49 layer rectangles. Each reports ms per paint; the masked
 // paint counts the layers it drew and fails when one lies beyond the mask's reach.
 
-#include "effects/face/FaceSlots.h"
 #include "effects/face/FaceValue.h"
 #include "effects/tape/TapeProcessor.h"
 #include "effects/tape/editor/TapeEditor.h"
@@ -12,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,23 +30,13 @@ struct Bench
         editor->tick();
     }
 
-    /** The meters' regions in editor pixels. */
-    juce::RectangleList<int> meterRegions() const
-    {
-        juce::RectangleList<int> regions;
-        for (const auto& area : editor->meterRegions())
-            regions.add (
-                area.toFloat().transformedBy (editor->face().getTransform()).getSmallestIntegerContainer());
-        return regions;
-    }
-
-    /** The meters' area in editor pixels. */
+    /** The meters' area in editor pixels: their bars and readouts. */
     juce::Rectangle<int> meterArea() const
     {
-        return corvane::drawing::meterBounds()
-            .toFloat()
-            .transformedBy (editor->face().getTransform())
-            .getSmallestIntegerContainer();
+        juce::Rectangle<int> area;
+        for (const auto& region : editor->meterRegions())
+            area = area.isEmpty() ? region : area.getUnion (region);
+        return area.toFloat().transformedBy (editor->face().getTransform()).getSmallestIntegerContainer();
     }
 
     Processor processor;
@@ -94,18 +84,6 @@ void maskedLayers (benchmark::State& state, Bench& b)
         state.SkipWithError ("a layer beyond the mask's reach was drawn");
 }
 
-void meterRepaint (benchmark::State& state, Bench& b)
-{
-    juce::Graphics g (b.image);
-    const auto regions = b.meterRegions();
-    for (auto _ : state)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (regions);
-        b.editor->paintEntireComponent (g, false);
-    }
-}
-
 void layerRectangles (benchmark::State& state, Bench& b)
 {
     juce::Graphics g (b.image);
@@ -126,32 +104,15 @@ void layerRectangles (benchmark::State& state, Bench& b)
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<Bench> made;
-    auto bench = [&made]() -> Bench&
-    {
-        if (made == nullptr)
-            made = std::make_unique<Bench>();
-        return *made;
-    };
-    benchmark::RegisterBenchmark ("FullPaint", [&] (benchmark::State& state)
-                                  { corvane::testing::paintWhole (state, *bench().editor, bench().image); })
-        ->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("MetersRepaint",
-                                  [&] (benchmark::State& state) { meterRepaint (state, bench()); })
-        ->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("MetersMaskedLayers",
-                                  [&] (benchmark::State& state) { maskedLayers (state, bench()); })
-        ->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("PlainFill", [&] (benchmark::State& state)
-                                  { corvane::testing::plainFill (state, *bench().editor, bench().image); })
-        ->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("LayerRectanglesFill",
-                                  [&] (benchmark::State& state) { layerRectangles (state, bench()); })
-        ->Unit (benchmark::kMillisecond);
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    made.reset();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::testing::runPaintBenchmarks<Bench> (
+        argc, argv, "MetersRepaint", [] (Bench& b) { return b.meterArea(); },
+        [] (const std::function<Bench&()>& bench)
+        {
+            benchmark::RegisterBenchmark ("MetersMaskedLayers", [bench] (benchmark::State& state)
+                                          { maskedLayers (state, bench()); })
+                ->Unit (benchmark::kMillisecond);
+            benchmark::RegisterBenchmark ("LayerRectanglesFill", [bench] (benchmark::State& state)
+                                          { layerRectangles (state, bench()); })
+                ->Unit (benchmark::kMillisecond);
+        });
 }

@@ -1,4 +1,5 @@
 #include "effects/tape/editor/TapeEditor.h"
+#include "effects/tape/editor/tests/TapeEditorFixture.h"
 
 #include "effects/face/FaceValue.h"
 #include "effects/shared/drawing/FaceRoutines.h"
@@ -23,39 +24,7 @@ namespace
 using corvane::testing::plainValue;
 using corvane::testing::setPlain;
 
-struct Fixture
-{
-    Processor processor;
-    std::unique_ptr<Editor> editor;
-
-    Fixture()
-    {
-        processor.prepareToPlay (48000.0, 512);
-        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
-    }
-    ~Fixture() { editor.reset(); }
-
-    /** Bypassed blocks of a steady level, enough for the output to carry it as well. */
-    void play (float level)
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 3; ++block)
-        {
-            for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, 512);
-            processor.processBlockBypassed (buffer, midi);
-        }
-    }
-
-    juce::Image paintFace()
-    {
-        juce::Image image (juce::Image::ARGB, 1536, 1024, true);
-        juce::Graphics g (image);
-        editor->paintFace (g);
-        return image;
-    }
-};
+using editortest::Fixture;
 
 juce::var sceneTexts()
 {

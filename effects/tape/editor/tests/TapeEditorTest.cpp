@@ -1,4 +1,5 @@
 #include "effects/tape/editor/TapeEditor.h"
+#include "effects/tape/editor/tests/TapeEditorFixture.h"
 
 #include "design/kit/StyleContext.h"
 #include "design/tokens/TokenLookup.h"
@@ -26,36 +27,7 @@ namespace
 using corvane::testing::plainValue;
 using corvane::testing::setPlain;
 
-/** The real processor with its editor, opened at the size its state holds. */
-struct Fixture
-{
-    Processor processor;
-    std::unique_ptr<Editor> editor;
-
-    Fixture()
-    {
-        processor.prepareToPlay (48000.0, 512);
-        open();
-    }
-    ~Fixture() { editor.reset(); }
-
-    void open() { editor.reset (dynamic_cast<Editor*> (processor.createEditor())); }
-
-    DrawingTarget& target (const juce::String& label)
-    {
-        auto* found = editor->findTarget (label);
-        EXPECT_NE (found, nullptr) << label;
-        return *found;
-    }
-
-    void press (const juce::String& label)
-    {
-        auto& t = target (label);
-        testing::click (t, t.getLocalBounds().getCentre().toFloat());
-    }
-
-    float value (const char* id) { return plainValue (processor, id); }
-};
+using editortest::Fixture;
 
 juce::var choose (juce::Component& target, const juce::Array<juce::var>& arguments)
 {
