@@ -123,7 +123,6 @@ Editor::Editor (Processor& processorToUse, drawing::Scene::ResourceLookup faceSo
     if (const auto* entries = drawing::descriptionValue ("paint_json")["sliders"].getArray())
         for (const auto& entry : *entries)
             controls.addSlider (canvas, processor, entry, sliderLook);
-    levels.fill (-120.0f);
     resized();
     startTimerHz (30);
 }

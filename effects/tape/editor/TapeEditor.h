@@ -142,7 +142,7 @@ private:
     FaceControlSet controls;
     presets::ProductPresets presets;
     std::unique_ptr<presets::History> undoHistory;
-    std::array<float, 4> levels;
+    std::array<float, 4> levels { -120.0f, -120.0f, -120.0f, -120.0f };
     float scale = largestScale;
     juce::Point<int> origin;
     std::uint64_t shownState = 0, shownMeters = 0;

@@ -94,6 +94,8 @@ TEST (TapeEditor, ARestoredSizeIsClampedToTheLimitsBeforeTheFaceIsLaidOut)
 TEST (TapeEditor, TheFaceBuildsNineKnobsItsTargetsTheQualitySliderAndRegions)
 {
     Fixture f;
+    for (const float level : f.editor->meters())
+        EXPECT_EQ (level, -120.0f) << "the meters start silent";
     const auto scene = drawing::descriptionValue ("scene_json");
     const auto& knobs = f.editor->knobControls();
     ASSERT_EQ (knobs.size(), 9u);
