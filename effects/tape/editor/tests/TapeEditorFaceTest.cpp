@@ -138,6 +138,26 @@ TEST (TapeFace, TheDefaultsReadAsTheyShould)
     EXPECT_EQ (readoutText (ids::bias, -0.27f), "-0.3");
 }
 
+TEST (TapeFace, TheDisplayFamilyIsTheEmbeddedBoldFaceAtItsSizeAndSpacing)
+{
+    const auto style = [] (const char* family, const char* weight)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("font", family);
+        object->setProperty ("size", 44.0);
+        object->setProperty ("weight", weight);
+        object->setProperty ("spacing", 2.2);
+        return juce::var (object);
+    };
+    const auto display = fontFromSpec (style ("Tape Display", "700"));
+    EXPECT_TRUE (display.getTypefaceName().startsWith ("Inter")) << display.getTypefaceName();
+    EXPECT_FLOAT_EQ (display.getHeight(), 44.0f);
+    EXPECT_FLOAT_EQ (display.getExtraKerningFactor(), 0.05f);
+    const auto plain = fontFromSpec (style ("Noto Sans", "400"));
+    EXPECT_FALSE (plain.getTypefaceName().startsWith ("Inter")) << plain.getTypefaceName();
+    EXPECT_FLOAT_EQ (plain.getHeight(), 44.0f);
+}
+
 TEST (TapeFace, MeterLevelsReadMinusInfinityBelowMinus99)
 {
     const struct
