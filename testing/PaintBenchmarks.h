@@ -64,11 +64,12 @@ inline void plainFill (benchmark::State& state, juce::Component& component, juce
 
 /** The main of an editor's paint benchmarks: under a GUI initialiser, one Fixture (with members
     editor and image) made on first use, benchmarks "FullPaint", partialName (the clip reduced to
-    partialArea of the fixture) and the baseline "PlainFill", each in ms per paint; the fixture is
-    freed before the framework shuts down. */
+    partialArea of the fixture) and the baseline "PlainFill", each in ms per paint, then what more
+    registers over the same fixture; the fixture is freed before the framework shuts down. */
 template <typename Fixture>
 int runPaintBenchmarks (int argc, char** argv, const char* partialName,
-                        std::function<juce::Rectangle<int> (Fixture&)> partialArea)
+                        std::function<juce::Rectangle<int> (Fixture&)> partialArea,
+                        std::function<void (const std::function<Fixture&()>&)> more = {})
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<Fixture> made;
@@ -88,6 +89,8 @@ int runPaintBenchmarks (int argc, char** argv, const char* partialName,
     benchmark::RegisterBenchmark ("PlainFill", [&] (benchmark::State& state)
                                   { plainFill (state, *fixture().editor, fixture().image); })
         ->Unit (benchmark::kMillisecond);
+    if (more)
+        more (fixture);
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     made.reset();

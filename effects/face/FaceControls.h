@@ -9,6 +9,7 @@
 #include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/Scene.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -168,4 +169,127 @@ inline void addLiveKnobs (juce::Component& canvas, plugin::Base& processor, cons
             knob.setBounds (rounded (entry["ringBounds"]));
         }
 }
+
+/** The live controls laid over a face: a knob on every knob entry but the disabled ones, a target
+    on every target entry that skip does not leave out (disabled ones neither click nor take the
+    focus) given its action by wire, a region passing clicks through on every region entry, and
+    the linear sliders that addSlider puts on their parameters. Each sits at its entry's bounds
+    rounded to whole units. Message thread. */
+class FaceControlSet
+{
+public:
+    using Wire = std::function<void (DrawingTarget&, const juce::String& label)>;
+    using Skip = std::function<bool (const juce::var& targetEntry)>;
+
+    /** The knobs, targets and regions of a texts description, added to canvas. */
+    void build (juce::Component& canvas, plugin::Base& processor, const juce::var& description,
+                const Skip& skip, const Wire& wire)
+    {
+        addLiveKnobs (canvas, processor, description, knobs, &rounded);
+        if (const auto* entries = description["targets"].getArray())
+            for (const auto& entry : *entries)
+            {
+                if (skip && skip (entry))
+                    continue;
+                auto& target = *targets.emplace_back (std::make_unique<DrawingTarget> (entry));
+                if ((bool) entry["disabled"])
+                {
+                    target.setEnabled (false);
+                    target.setWantsKeyboardFocus (false);
+                }
+                if (wire)
+                    wire (target, entry["label"].toString());
+                canvas.addAndMakeVisible (target);
+                target.setBounds (rounded (entry["bounds"]));
+            }
+        if (const auto* entries = description["regions"].getArray())
+            for (const auto& entry : *entries)
+            {
+                auto& region = *regions.emplace_back (std::make_unique<juce::Component>());
+                region.setComponentID (entry["id"].toString());
+                region.setInterceptsMouseClicks (false, false);
+                canvas.addAndMakeVisible (region);
+                region.setBounds (rounded (entry["bounds"]));
+            }
+    }
+
+    /** A horizontal slider without a text box on the parameter of the entry's "id", 30 units tall
+        and centred on its "bounds", drawn by look, reset by a double click or an Alt-click; null
+        for an id that names no parameter. */
+    kit::ControlSlider* addSlider (juce::Component& canvas, plugin::Base& processor, const juce::var& entry,
+                                   juce::LookAndFeel& look)
+    {
+        auto& tree = processor.parameterState();
+        auto* parameter = tree.getParameter (drawing::faceParameterId (entry["id"].toString()));
+        // Every slider of a shipped face names a parameter.
+        jassert (parameter != nullptr);
+        if (parameter == nullptr)
+            return nullptr;
+        auto& slider = *sliders.emplace_back (std::make_unique<kit::ControlSlider>());
+        slider.setComponentID (entry["id"].toString());
+        slider.setName (parameter->getName (100));
+        slider.setTooltip (parameter->getName (100));
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setLookAndFeel (&look);
+        slider.setWantsKeyboardFocus (true);
+        canvas.addAndMakeVisible (slider);
+        const auto r = drawing::readRect (entry["bounds"]);
+        slider.setBounds (rounded (juce::Array<juce::var> { r.getX(), r.getY() + r.getHeight() / 2.0f - 15.0f,
+                                                            r.getWidth(), 30.0f }));
+        attachments.emplace_back (new kit::PolledSliderAttachment (*parameter, slider, tree.undoManager));
+        slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                                          juce::ModifierKeys::altModifier);
+        return &slider;
+    }
+
+    /** The sliders give up their look: the first step of an editor's tear-down. */
+    void releaseLooks()
+    {
+        for (auto& slider : sliders)
+            slider->setLookAndFeel (nullptr);
+    }
+
+    /** Attachments first, then the sliders, regions, targets and knobs. */
+    void clear()
+    {
+        attachments.clear();
+        sliders.clear();
+        regions.clear();
+        targets.clear();
+        knobs.clear();
+    }
+
+    /** The target of that label, or null. */
+    DrawingTarget* findTarget (const juce::String& label) const
+    {
+        for (const auto& target : targets)
+            if (target->getName() == label)
+                return target.get();
+        return nullptr;
+    }
+
+    /** The slider of that component id, or null. */
+    kit::ControlSlider* findSlider (const juce::String& componentId) const
+    {
+        for (const auto& slider : sliders)
+            if (slider->getComponentID() == componentId)
+                return slider.get();
+        return nullptr;
+    }
+
+    std::vector<std::unique_ptr<DrawingKnob>> knobs;
+    std::vector<std::unique_ptr<DrawingTarget>> targets;
+    std::vector<std::unique_ptr<juce::Component>> regions;
+    std::vector<std::unique_ptr<kit::ControlSlider>> sliders;
+    std::vector<kit::PolledSliderAttachmentPtr> attachments;
+
+private:
+    static juce::Rectangle<int> rounded (const juce::var& rect)
+    {
+        const auto r = drawing::readRect (rect);
+        const auto n = [] (float v) { return std::isfinite (v) ? (int) std::nearbyint (v) : 0; };
+        return { n (r.getX()), n (r.getY()), n (r.getWidth()), n (r.getHeight()) };
+    }
+};
 } // namespace corvane::CORVANE_FACE_NAMESPACE

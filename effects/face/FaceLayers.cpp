@@ -8,6 +8,8 @@
 #include "plugin/drawing/StaticLayerCache.h"
 #include "plugin/drawing/VectorElement.h"
 
+#include <optional>
+
 namespace corvane::drawing
 {
 namespace
@@ -55,12 +57,20 @@ int paintFaceLayers (juce::Graphics& g, const FaceLayerPass& pass)
         const bool slot = base["kind"].toString() == "slot";
         if (slot ? !pass.slots : !pass.statics)
             continue;
-        if (base.hasProperty ("bounds") && !clipIntersects (g, readRect (base["bounds"]).expanded (80.0f)))
+        const bool bounded = base.hasProperty ("bounds");
+        const auto grown = readRect (base["bounds"]).expanded (80.0f);
+        if (bounded && !clipIntersects (g, grown))
             continue;
 
         const auto layer =
             pass.variantLookup ? pass.variantLookup (base, i) : variantLayer (variants, base, i, pass.keys);
         ++painted;
+        std::optional<juce::Graphics::ScopedSaveState> saved;
+        if (bounded && pass.clipToMargin)
+        {
+            saved.emplace (g);
+            g.reduceClipRegion (grown.getSmallestIntegerContainer());
+        }
         if (layer["kind"].toString() == "slot")
         {
             // A slot pass without a painter is the caller's mistake; a static pass draws no slot.

@@ -36,6 +36,9 @@ struct FaceLayerPass
     /** Vector layers by paintSvgElement (role colours, opacity 1 when absent) rather than the
         framework's vector painter. */
     bool svgVectors = false;
+    /** Clips each layer with bounds to them grown by 80, so no spill reaches past the margin that
+        the culling allows for. */
+    bool clipToMargin = false;
 };
 
 /** The layer that the variants under keys give for index, or layer itself. */

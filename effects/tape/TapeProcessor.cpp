@@ -1,6 +1,7 @@
 #include "effects/tape/TapeProcessor.h"
 
 #include "effects/tape/TapeParameters.h"
+#include "effects/tape/editor/TapeEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,11 +150,11 @@ void Processor::measureLevels (const juce::AudioBuffer<float>& buffer, int first
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 } // namespace corvane::tape

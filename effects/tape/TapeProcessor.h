@@ -34,7 +34,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    /** No editor of its own yet: hosts show their generic parameter view. */
+    /** The Tape face. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

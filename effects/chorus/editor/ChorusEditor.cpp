@@ -20,13 +20,6 @@ int roundToEven (float value)
     return std::isfinite (value) ? (int) std::nearbyint (value) : 0;
 }
 
-juce::Rectangle<int> roundedBounds (const juce::var& rect)
-{
-    const auto r = drawing::readRect (rect);
-    return { roundToEven (r.getX()), roundToEven (r.getY()), roundToEven (r.getWidth()),
-             roundToEven (r.getHeight()) };
-}
-
 /** The six character preset buttons of the sidebar, top to bottom. */
 const juce::StringArray& characterPresetNames()
 {
@@ -61,75 +54,26 @@ Editor::Editor (Processor& processorToUse)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& slider : sliders)
-        slider->setLookAndFeel (nullptr);
+    faceControls.releaseLooks();
     tooltips.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
     size.reset();
     lookScope.reset();
     presets.compare.reset();
     presets.library.reset();
-    attachments.clear();
-    sliders.clear();
+    faceControls.clear();
     canvas.paintCallback = nullptr;
 }
 
 void Editor::build()
 {
-    const auto scene = drawing::descriptionValue ("scene_json");
-    addLiveKnobs (canvas, processor, scene, knobs, &roundedBounds);
-    if (const auto* entries = scene["targets"].getArray())
-        for (const auto& entry : *entries)
-        {
-            if (entry["type"].toString() == "range")
-                continue;
-            auto& target = *targets.emplace_back (std::make_unique<DrawingTarget> (entry));
-            if ((bool) entry["disabled"])
-            {
-                target.setEnabled (false);
-                target.setWantsKeyboardFocus (false);
-            }
-            wire (target, entry["label"].toString());
-            canvas.addAndMakeVisible (target);
-            target.setBounds (roundedBounds (entry["bounds"]));
-        }
+    faceControls.build (
+        canvas, processor, drawing::descriptionValue ("scene_json"),
+        [] (const juce::var& entry) { return entry["type"].toString() == "range"; },
+        [this] (DrawingTarget& target, const juce::String& label) { wire (target, label); });
     if (const auto* entries = drawing::faceValue()["ranges"].getArray())
         for (const auto& entry : *entries)
-            addRangeSlider (entry);
-    if (const auto* entries = scene["regions"].getArray())
-        for (const auto& entry : *entries)
-        {
-            auto& region = *regions.emplace_back (std::make_unique<juce::Component>());
-            region.setComponentID (entry["id"].toString());
-            region.setInterceptsMouseClicks (false, false);
-            canvas.addAndMakeVisible (region);
-            region.setBounds (roundedBounds (entry["bounds"]));
-        }
-}
-
-void Editor::addRangeSlider (const juce::var& entry)
-{
-    auto& tree = processor.parameterState();
-    auto* parameter = tree.getParameter (drawing::faceParameterId (entry["id"].toString()));
-    // Every range of the shipped face names a parameter.
-    jassert (parameter != nullptr);
-    if (parameter == nullptr)
-        return;
-    auto& slider = *sliders.emplace_back (std::make_unique<kit::ControlSlider>());
-    slider.setComponentID (entry["id"].toString());
-    slider.setName (parameter->getName (100));
-    slider.setTooltip (parameter->getName (100));
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setLookAndFeel (&sliderLook);
-    slider.setWantsKeyboardFocus (true);
-    const auto r = drawing::readRect (entry["bounds"]);
-    canvas.addAndMakeVisible (slider);
-    slider.setBounds (roundedBounds (
-        juce::Array<juce::var> { r.getX(), r.getY() + r.getHeight() / 2.0f - 15.0f, r.getWidth(), 30.0f }));
-    attachments.emplace_back (new kit::PolledSliderAttachment (*parameter, slider, tree.undoManager));
-    slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
-                                      juce::ModifierKeys::altModifier);
+            faceControls.addSlider (canvas, processor, entry, sliderLook);
 }
 
 void Editor::resized()
@@ -300,22 +244,6 @@ plugin::MenuWithAnswer Editor::divisionMenu()
 void Editor::showDivisionMenu (juce::Component& anchor)
 {
     plugin::showMenuAsync (divisionMenu(), anchor, &look);
-}
-
-DrawingTarget* Editor::findTarget (const juce::String& label) const
-{
-    for (const auto& target : targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
-}
-
-kit::ControlSlider* Editor::findSlider (const juce::String& componentId) const
-{
-    for (const auto& slider : sliders)
-        if (slider->getComponentID() == componentId)
-            return slider.get();
-    return nullptr;
 }
 
 std::vector<drawing::VariantKey> Editor::variantState() const

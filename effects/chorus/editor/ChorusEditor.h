@@ -68,8 +68,11 @@ public:
 
     DrawingCanvas& face() { return canvas; }
     /** The target of that label, or null. */
-    DrawingTarget* findTarget (const juce::String& label) const;
-    kit::ControlSlider* findSlider (const juce::String& componentId) const;
+    DrawingTarget* findTarget (const juce::String& label) const { return faceControls.findTarget (label); }
+    kit::ControlSlider* findSlider (const juce::String& componentId) const
+    {
+        return faceControls.findSlider (componentId);
+    }
     presets::PresetLibrary& presetLibrary() { return *presets.library; }
     presets::CompareSlots& compareSlots() { return *presets.compare; }
     const std::array<float, 3>& meters() const { return meterLevels; }
@@ -84,7 +87,6 @@ public:
 private:
     void timerCallback() override;
     void build();
-    void addRangeSlider (const juce::var& entry);
     void setFromUi (const juce::String& id, float value);
     void repaintFace();
     void loadCharacterPreset (const juce::String& name);
@@ -101,11 +103,7 @@ private:
     SliderLook sliderLook { 8 };
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<plugin::EditorSize> size;
-    std::vector<std::unique_ptr<DrawingKnob>> knobs;
-    std::vector<std::unique_ptr<DrawingTarget>> targets;
-    std::vector<std::unique_ptr<juce::Component>> regions;
-    std::vector<std::unique_ptr<kit::ControlSlider>> sliders;
-    std::vector<kit::PolledSliderAttachmentPtr> attachments;
+    FaceControlSet faceControls;
     presets::ProductPresets presets;
     std::function<void()> savePreset;
     std::array<float, 3> meterLevels { -120.0f, -120.0f, -120.0f };

@@ -25,7 +25,7 @@ const HostedProduct& tapeProduct()
         HostedProduct p;
         p.bundle = CORVANE_TAPE_BUNDLE;
         p.name = "Corvane Tape";
-        p.hasEditor = false;
+        p.hasEditor = true;
         p.latencySamples = 608;
         p.bypassId = {};
         p.parameters = {
@@ -189,6 +189,18 @@ TEST (TapeHosted, TheLatencyFollowsTheSampleRate)
         ASSERT_NE (tape, nullptr);
         const int latency = (int) std::lrint (0.012 * rate) + 32;
         EXPECT_EQ (reportedLatency (*tape, latency), latency);
+    }
+}
+TEST (TapeHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto tape = tapeProduct().load();
+    ASSERT_NE (tape, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (tape->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
     }
 }
 } // namespace

@@ -1,0 +1,29 @@
+#include "effects/tape/TapeResources.h"
+
+#include "plugin/ResourceSets.h"
+
+namespace corvane::tape
+{
+namespace resources
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+namespace lists
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+namespace face
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
+const char* findResource (const char* name, int& size)
+{
+    return plugin::findInResourceSets ({ resources::getNamedResource, face::getNamedResource }, name, size);
+}
+
+const char* presetListResource (const char* name, int& size)
+{
+    return plugin::findInResourceSets ({ lists::getNamedResource }, name, size);
+}
+} // namespace corvane::tape
