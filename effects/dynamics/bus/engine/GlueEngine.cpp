@@ -32,9 +32,12 @@ double coefficient (double milliseconds, double rate) noexcept
     return std::exp (-1.0 / (milliseconds * rate * 0.001));
 }
 
+constexpr double gainPerDb = 0.11512925464970229; // ln 10 / 20
+constexpr double dbPerNeper = 4.3429448190325175; // 10 / ln 10
+
 double decibelsToGain (double db) noexcept
 {
-    return std::pow (10.0, db / 20.0);
+    return std::exp (db * gainPerDb);
 }
 
 float limitToFloat (double value) noexcept
@@ -84,7 +87,26 @@ void GlueEngine::setParameters (const GlueSettings& settings) noexcept
     fastRelease = coefficient (times.fastRelease, sampleRate);
     slowAttack = coefficient (times.slowAttack, sampleRate);
     slowRelease = coefficient (times.slowRelease, sampleRate);
+    if (toneDormant && times.saturationMix > 0.0)
+        wakeTone();
     tone.setParameters (0.18, times.saturationMix, 0.0);
+}
+
+void GlueEngine::wakeTone() noexcept
+{
+    // The tone block's state is a function of its last 65 inputs alone, so running them through a
+    // cleared block restores exactly what it would hold had it run all along.
+    constexpr int frames = toneHistory - 1;
+    float primeLeft[frames], primeRight[frames];
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto at = (toneIndex + 1 + (std::size_t) i) % toneHistory;
+        primeLeft[i] = toneInputs[0][at];
+        primeRight[i] = toneInputs[1][at];
+    }
+    tone.reset();
+    tone.processOversampled (primeLeft, primeRight, frames, false);
+    toneDormant = false;
 }
 
 void GlueEngine::reset() noexcept
@@ -95,6 +117,11 @@ void GlueEngine::reset() noexcept
     output = current.output;
     meanSquare = fast = slow = reduction = 0.0;
     tone.reset();
+    for (auto& channel : toneInputs)
+        channel.fill (0.0f);
+    toneIndex = 0;
+    toneDormant = current.style != 1;
+    gainDb = std::numeric_limits<double>::quiet_NaN();
     inputPeaks.fill (0.0);
     outputPeaks.fill (0.0);
     ring.fill ({});
@@ -121,6 +148,10 @@ void GlueEngine::process (float* const* channels, int channelCount, int sampleCo
     float dryLeft[chunkFrames], dryRight[chunkFrames];
     double frameReduction[chunkFrames], outputDb[chunkFrames];
 
+    // A blend that has settled at nothing leaves the tone block's output its input 32 samples late.
+    if (!toneDormant && current.style != 1 && tone.smoothedMix() * tone.smoothedDrive() < 1e-12)
+        toneDormant = true;
+
     for (int start = 0; start < sampleCount; start += chunkFrames)
     {
         const int frames = std::min (chunkFrames, sampleCount - start);
@@ -136,7 +167,7 @@ void GlueEngine::process (float* const* channels, int channelCount, int sampleCo
             glue = (glue - current.glue) * smoothing + current.glue;
             output = (output - current.output) * smoothing + current.output;
 
-            const double over = 10.0 * std::log10 (std::max (meanSquare, 1e-24)) - threshold;
+            const double over = dbPerNeper * std::log (std::max (meanSquare, 1e-24)) - threshold;
             const double gainSlope = 1.0 - 1.0 / ratio;
             double r = 0.0;
             if (over >= 3.0)
@@ -148,16 +179,26 @@ void GlueEngine::process (float* const* channels, int channelCount, int sampleCo
             slow = (slow - r) * (r > slow ? slowAttack : slowRelease) + r;
             reduction = std::max (slow * glue, fast);
 
-            const double g = std::pow (10.0, -reduction / 20.0);
+            const double g = reduction == 0.0 ? 1.0 : decibelsToGain (-reduction);
             toneLeft[i] = limitToFloat (xl * g);
             toneRight[i] = limitToFloat (xr * g);
+            toneInputs[0][toneIndex] = toneLeft[i];
+            toneInputs[1][toneIndex] = toneRight[i];
+            if (toneDormant)
+            {
+                const auto delayed = (toneIndex + toneHistory - latencySamples) % toneHistory;
+                toneLeft[i] = toneInputs[0][delayed];
+                toneRight[i] = toneInputs[1][delayed];
+            }
+            toneIndex = (toneIndex + 1) % toneHistory;
             dryLeft[i] = (float) xl;
             dryRight[i] = (float) xr;
             frameReduction[i] = reduction;
             outputDb[i] = output;
         }
 
-        tone.processOversampled (toneLeft, stereo ? toneRight : nullptr, frames, false);
+        if (!toneDormant)
+            tone.processOversampled (toneLeft, stereo ? toneRight : nullptr, frames, false);
 
         const int c = stereo ? 2 : 1;
         for (int i = 0; i < frames; ++i)
@@ -166,7 +207,12 @@ void GlueEngine::process (float* const* channels, int channelCount, int sampleCo
             const auto next = (ringIndex + 1) % ring.size();
             const auto& delayed = ring[(size_t) next];
 
-            const double gain = decibelsToGain (outputDb[i]);
+            if (outputDb[i] != gainDb)
+            {
+                gainDb = outputDb[i];
+                outputGain = decibelsToGain (gainDb);
+            }
+            const double gain = outputGain;
             const double outL =
                 current.bypass ? (double) delayed.left : (double) limitToFloat (toneLeft[i] * gain);
             const double outR =

@@ -58,6 +58,11 @@ private:
         double reductionDb = 0.0;
     };
 
+    void wakeTone() noexcept;
+
+    // The tone block's inputs of the last 66 frames, to restore its state after it was skipped.
+    static constexpr std::size_t toneHistory = 2 * latencySamples + 2;
+
     GlueSettings current;
     double sampleRate = 48000.0;
     double smoothing = 0.0, detector = 0.0;
@@ -66,6 +71,10 @@ private:
     double threshold = -12.0, ratio = 2.0, glue = 0.5, output = 0.0;
     double meanSquare = 0.0, fast = 0.0, slow = 0.0, reduction = 0.0;
     dsp::ToneBlock tone;
+    std::array<std::array<float, toneHistory>, 2> toneInputs {};
+    std::size_t toneIndex = 0;
+    bool toneDormant = false;              // skipped while its blend has settled at nothing
+    double gainDb = 0.0, outputGain = 1.0; // the output gain, recomputed only on change
     std::array<double, 2> inputPeaks {}, outputPeaks {};
     std::array<AlignedFrame, latencySamples + 1> ring {};
     std::uint64_t ringIndex = 0;

@@ -163,6 +163,37 @@ TEST (GlueEngine, WarmAddsTheToneBlocksColourThirtyTwoSamplesLate)
     EXPECT_NEAR (std::sqrt (out / in), 1.0 + 0.063 * 0.96, 0.005);
 }
 
+TEST (GlueEngine, StyleChangesKeepTheToneBlocksStateAsIfItHadRunThroughout)
+{
+    // Clean long enough for the blend to settle, then Warm, then Punch and Warm again; beside a tone
+    // block fed the same gain-reduced input frame by frame.
+    const int styles[] = { 0, 0, 0, 1, 1, 2, 2, 2, 2, 2, 2, 1 };
+    const int blockFrames = 4800;
+    auto engine = prepared ({ -24.0, 3.0, 0.5, 0.0, 0, false });
+    dsp::ToneBlock reference;
+    reference.setParameters (0.18, 0.0, 0.0);
+    reference.prepare (rate);
+    auto input = Signal::noise (blockFrames * (int) std::size (styles), 13);
+    double largest = 0.0;
+    for (size_t b = 0; b < std::size (styles); ++b)
+    {
+        engine.setParameters ({ -24.0, 3.0, 0.5, 0.0, styles[b], false });
+        reference.setParameters (0.18, styles[b] == 1 ? 0.35 : 0.0, 0.0);
+        for (int i = 0; i < blockFrames; ++i)
+        {
+            const auto at = b * blockFrames + (size_t) i;
+            float l = input.left[at], r = input.right[at];
+            float* pointers[] = { &l, &r };
+            engine.process (pointers, 2, 1);
+            const double g = std::pow (10.0, -engine.gainReductionDb() / 20.0);
+            float el = (float) (input.left[at] * g), er = (float) (input.right[at] * g);
+            reference.processOversampled (&el, &er, 1, false);
+            largest = std::max ({ largest, (double) std::abs (l - el), (double) std::abs (r - er) });
+        }
+    }
+    EXPECT_LT (largest, 1e-6);
+}
+
 TEST (GlueEngine, BypassIsTheInputExactlyThirtyTwoSamplesLate)
 {
     auto engine = prepared ({ -30.0, 4.0, 0.5, 12.0, 1, true });
