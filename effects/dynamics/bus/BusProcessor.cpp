@@ -1,5 +1,7 @@
 #include "effects/dynamics/bus/BusProcessor.h"
 
+#include "effects/dynamics/bus/editor/BusEditor.h"
+
 #include <cmath>
 
 namespace corvane::bus
@@ -90,6 +92,11 @@ void Processor::publish() noexcept
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
     return parameterState().getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
 }
 
 Snapshot Processor::currentSnapshot() const noexcept

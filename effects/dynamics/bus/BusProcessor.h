@@ -54,8 +54,8 @@ public:
 
     double getTailLengthSeconds() const override { return 0.02; }
     juce::AudioProcessorParameter* getBypassParameter() const override;
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     /** Sets the five values, each in its own change gesture. Message thread. */
     void applySnapshot (const Snapshot& snapshot);

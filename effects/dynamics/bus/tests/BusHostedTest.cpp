@@ -18,7 +18,6 @@ const HostedProduct& busProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Bus";
-        p.hasEditor = false;
         p.latencySamples = 32;
         auto glue = P::number ("glue", "Glue", 0.0f, 1.0f, 0.001f, 0.5f, "%");
         glue.showsNumber = false; // shown in hundredths
@@ -69,6 +68,18 @@ TEST (BusHosted, TheBypassParameterDelaysTheAudioByItsLatency)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < p.blockSize; ++i)
             ASSERT_EQ (buffer.getSample (c, i), i < 32 ? 0.0f : dry.getSample (c, i - 32)) << c << " " << i;
+}
+TEST (BusHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto instance = busProduct().load();
+    ASSERT_NE (instance, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
 }
 } // namespace
 } // namespace corvane::bus
