@@ -51,16 +51,6 @@ DrawingHistory::DrawingHistory (const Processor& p)
     setPaintingIsUnclipped (true);
 }
 
-bool DrawingHistory::needsPainting (juce::Rectangle<float> area) const
-{
-    const auto* mask = drawing::PaintMask::current();
-    if (mask == nullptr)
-        return true;
-    // The mask is in the face's design units; the display sits at its position there.
-    const auto onFace = area.transformedBy (historyTransform()).translated ((float) getX(), (float) getY());
-    return mask->intersectsTransformed (onFace);
-}
-
 void DrawingHistory::paint (juce::Graphics& g)
 {
     paintBackground (g);
@@ -83,7 +73,7 @@ void DrawingHistory::paintBackground (juce::Graphics& g)
     const auto ink = tokenColour ("--plugin-display-ink");
     const auto band = tokenColour ("--plugin-band-low");
     g.setFont (kit::pluginUiFont (16.5f, false));
-    if (needsPainting ({ 0, 0, 936, 82 }))
+    if (drawing::needsPainting (g, { 0, 0, 936, 82 }))
     {
         g.setColour (ink);
         drawLabel (g, "GAIN REDUCTION", { 34, 31, 245, 28 }, juce::Justification::centredLeft);
@@ -101,7 +91,7 @@ void DrawingHistory::paintBackground (juce::Graphics& g)
     const auto grid = tokenColour ("--plugin-display-grid");
     g.setColour (grid);
     g.drawRect (juce::Rectangle<float> { plotLeft, plotTop, plotWidth, plotHeight }, 1.0f);
-    const bool timeLabels = needsPainting ({ 0, 320, 936, 65 });
+    const bool timeLabels = drawing::needsPainting (g, { 0, 320, 936, 65 });
     for (int j = 0; j <= 20; ++j)
     {
         const float x = plotLeft + plotWidth * (float) j / 20.0f;
@@ -118,7 +108,7 @@ void DrawingHistory::paintBackground (juce::Graphics& g)
         else
             drawLabel (g, text, { x - 25.0f, 327, 50, 28 }, juce::Justification::centred);
     }
-    const bool levelLabels = needsPainting ({ 0, 60, 72, 280 });
+    const bool levelLabels = drawing::needsPainting (g, { 0, 60, 72, 280 });
     for (int j = 0; j <= 4; ++j)
     {
         const float y = plotTop + plotHeight * (float) j / 4.0f;

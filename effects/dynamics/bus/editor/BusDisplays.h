@@ -31,8 +31,6 @@ public:
 private:
     void paintBackground (juce::Graphics& g);
     void paintTraces (juce::Graphics& g);
-    /** True when the area of the drawing space needs painting in this pass. */
-    bool needsPainting (juce::Rectangle<float> area) const;
 
     const Processor& processor;
 };

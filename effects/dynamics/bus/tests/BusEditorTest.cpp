@@ -3,6 +3,8 @@
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 
+#include "effects/dynamics/bus/tests/BusTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,17 +14,8 @@ namespace corvane::bus
 namespace
 {
 using corvane::testing::allThemes;
-
-float plain (Processor& p, const char* id)
-{
-    return p.parameterState().getRawParameterValue (id)->load();
-}
-
-void set (Processor& p, const char* id, float value)
-{
-    auto* parameter = p.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using testing::plain;
+using testing::setPlain;
 
 int indexOf (Processor& p, const char* id)
 {
@@ -114,25 +107,27 @@ TEST_F (BusEditor, KnobArcsAndValueTexts)
         // The knob's slider follows its parameter on the attachment's own timer.
         const auto reach = [&] (float value)
         {
-            set (processor, "threshold", value);
-            testing::runMessagesUntil ([&] { return threshold.control().getValue() == (double) value; });
+            setPlain (processor, "threshold", value);
+            corvane::testing::runMessagesUntil ([&]
+                                                { return threshold.control().getValue() == (double) value; });
         };
         reach (-36.0f);
-        const auto atMinimum = testing::paintInTheme (threshold, theme);
+        const auto atMinimum = corvane::testing::paintInTheme (threshold, theme);
         reach (0.0f);
-        const auto atMaximum = testing::paintInTheme (threshold, theme);
-        const testing::ScopedTheme scoped (theme);
-        EXPECT_TRUE (testing::pixelMatches (atMinimum, x, y, tokenColour ("--knob-dark-track"), 8))
+        const auto atMaximum = corvane::testing::paintInTheme (threshold, theme);
+        const corvane::testing::ScopedTheme scoped (theme);
+        EXPECT_TRUE (corvane::testing::pixelMatches (atMinimum, x, y, tokenColour ("--knob-dark-track"), 8))
             << atMinimum.getPixelAt (x, y).toDisplayString (true) << " "
             << tokenColour ("--knob-dark-track").toDisplayString (true);
-        EXPECT_TRUE (testing::pixelMatches (atMaximum, x, y, tokenColour ("--value-arc-dark"), 8));
+        EXPECT_TRUE (corvane::testing::pixelMatches (atMaximum, x, y, tokenColour ("--value-arc-dark"), 8));
         // The arc's far end, at the bottom right, is lit only at the maximum.
         const float end = juce::MathConstants<float>::pi * 2.75f;
         const int ex = (int) std::lround (134 + 66.710625 * std::sin (end) - 2);
         const int ey = (int) std::lround (113.96875 - 66.710625 * std::cos (end) - 2);
-        EXPECT_TRUE (testing::pixelMatches (atMaximum, ex, ey, tokenColour ("--value-arc-dark"), 12))
+        EXPECT_TRUE (corvane::testing::pixelMatches (atMaximum, ex, ey, tokenColour ("--value-arc-dark"), 12))
             << atMaximum.getPixelAt (ex, ey).toDisplayString (true) << " " << ex << "," << ey;
-        EXPECT_FALSE (testing::pixelMatches (atMinimum, ex, ey, tokenColour ("--value-arc-dark"), 12));
+        EXPECT_FALSE (
+            corvane::testing::pixelMatches (atMinimum, ex, ey, tokenColour ("--value-arc-dark"), 12));
     }
     EXPECT_EQ (DrawingKnob::valueText (floatRows[2], 0.5), "50 %");
     EXPECT_EQ (DrawingKnob::valueText (floatRows[0], -12.0), "-12.0 dB");
@@ -143,7 +138,7 @@ TEST (BusDrawing, HoveringBrightensTheDomeByTheThemesFactor)
 {
     for (const auto theme : allThemes)
     {
-        const testing::ScopedTheme scoped (theme);
+        const corvane::testing::ScopedTheme scoped (theme);
         const auto dome = [] (bool hovered)
         {
             juce::Image image (juce::Image::ARGB, 102, 102, true);
@@ -207,10 +202,10 @@ TEST_F (BusEditor, TheHistoryDrawsTheNewestPointAtTheRightEdge)
         fresh.prepareToPlay (8000.0, 400);
         DrawingHistory display (fresh);
         display.setBounds (0, 0, 936, 385);
-        const auto empty = testing::paintInTheme (display, theme);
+        const auto empty = corvane::testing::paintInTheme (display, theme);
         // An input level of -12 dB fills the plot from half way down to the bottom.
         renderPoints (fresh, 20, std::pow (10.0f, -12.0f / 20.0f));
-        const auto drawn = testing::paintInTheme (display, theme);
+        const auto drawn = corvane::testing::paintInTheme (display, theme);
         const auto inside = plotPixel (880.0f, 300.0f);
         const auto left = plotPixel (200.0f, 300.0f);
         EXPECT_NE (drawn.getPixelAt (inside.x, inside.y), empty.getPixelAt (inside.x, inside.y))
@@ -224,10 +219,10 @@ TEST_F (BusEditor, ThePresetBoxFollowsTheValues)
 {
     EXPECT_EQ (boxText(), "Mix Bus Glue");
     EXPECT_FALSE (editor->presetBox().isItemEnabled (customPresetId));
-    set (processor, "glue", 0.503f);
+    setPlain (processor, "glue", 0.503f);
     editor->tick();
     EXPECT_EQ (boxText(), "Custom");
-    set (processor, "glue", 0.501f);
+    setPlain (processor, "glue", 0.501f);
     editor->tick();
     EXPECT_EQ (boxText(), "Mix Bus Glue");
 
@@ -236,16 +231,16 @@ TEST_F (BusEditor, ThePresetBoxFollowsTheValues)
     for (const char* name : expected)
     {
         previous.triggerClick();
-        testing::runMessagesUntil ([&] { return boxText() == name; }, 5000);
+        corvane::testing::runMessagesUntil ([&] { return boxText() == name; }, 5000);
         editor->tick();
         EXPECT_EQ (boxText(), name);
     }
     EXPECT_NEAR (plain (processor, "threshold"), -12.0f, 1e-3f);
-    set (processor, "output", 4.0f);
+    setPlain (processor, "output", 4.0f);
     editor->tick();
     previous.triggerClick();
-    testing::runMessagesUntil ([&] { return std::abs (plain (processor, "threshold") + 9.0f) < 1e-3f; },
-                               5000);
+    corvane::testing::runMessagesUntil (
+        [&] { return std::abs (plain (processor, "threshold") + 9.0f) < 1e-3f; }, 5000);
     editor->tick();
     EXPECT_EQ (boxText(), "Gentle Clean");
 
@@ -258,18 +253,18 @@ TEST_F (BusEditor, ThePresetBoxFollowsTheValues)
 
 TEST_F (BusEditor, CompareSlotsRestoreFiveValuesButNotBypass)
 {
-    testing::ParameterGestures gestures (processor);
+    corvane::testing::ParameterGestures gestures (processor);
     editor->selectSlot (0);
     EXPECT_TRUE (gestures.begun.empty()) << "the active slot does nothing";
-    set (processor, "threshold", -20.0f);
-    set (processor, "style", 2.0f);
+    setPlain (processor, "threshold", -20.0f);
+    setPlain (processor, "style", 2.0f);
     editor->selectSlot (1);
     EXPECT_NEAR (plain (processor, "threshold"), -12.0f, 1e-3f)
         << "B holds the values the editor opened with";
     EXPECT_EQ (plain (processor, "style"), 1.0f);
-    set (processor, "threshold", -30.0f);
-    set (processor, "ratio", 4.0f);
-    set (processor, "bypass", 1.0f);
+    setPlain (processor, "threshold", -30.0f);
+    setPlain (processor, "ratio", 4.0f);
+    setPlain (processor, "bypass", 1.0f);
     editor->selectSlot (0);
     EXPECT_NEAR (plain (processor, "threshold"), -20.0f, 1e-3f);
     EXPECT_NEAR (plain (processor, "ratio"), 2.0f, 1e-3f);
@@ -282,13 +277,13 @@ TEST_F (BusEditor, CompareSlotsRestoreFiveValuesButNotBypass)
 
 TEST_F (BusEditor, ClicksWheelsAndMenuItemsWriteThroughGestures)
 {
-    testing::ParameterGestures gestures (processor);
+    corvane::testing::ParameterGestures gestures (processor);
     editor->styleButton (2).triggerClick();
-    testing::runMessagesUntil ([&] { return plain (processor, "style") == 2.0f; }, 5000);
+    corvane::testing::runMessagesUntil ([&] { return plain (processor, "style") == 2.0f; }, 5000);
     EXPECT_EQ (plain (processor, "style"), 2.0f);
 
     auto& ratio = editor->knob (1);
-    testing::wheel (ratio, { 134.0f, 200.0f }, 1.0f);
+    corvane::testing::wheel (ratio, { 134.0f, 200.0f }, 1.0f);
     EXPECT_NEAR (plain (processor, "ratio"), 2.001f, 1e-4f);
 
     auto menu = editor->moreMenu();
@@ -331,7 +326,7 @@ TEST_F (BusEditor, RepaintsFollowTheHashes)
         editor->tick();
     EXPECT_EQ (editor->repaints().meters, metersBefore) << "meters that did not move";
 
-    set (processor, "glue", 0.2f);
+    setPlain (processor, "glue", 0.2f);
     editor->tick();
     EXPECT_EQ (editor->repaints().history, before.history + 1);
     EXPECT_EQ (editor->repaints().knobs, before.knobs + 1);
@@ -349,16 +344,16 @@ TEST_F (BusEditor, PresetFilesThroughTheDialogs)
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Mine.qbus");
 
-    set (processor, "threshold", -25.0f);
-    set (processor, "style", 0.0f);
+    setPlain (processor, "threshold", -25.0f);
+    setPlain (processor, "style", 0.0f);
     dialogs.answer = file;
     editor->choosePresetFile (true);
     EXPECT_TRUE (dialogs.lastWasSave);
     EXPECT_EQ (dialogs.lastInitial.getFileName(), "Bus.qbus");
     EXPECT_TRUE (dialogs.alerts.isEmpty());
 
-    set (processor, "threshold", -5.0f);
-    set (processor, "style", 1.0f);
+    setPlain (processor, "threshold", -5.0f);
+    setPlain (processor, "style", 1.0f);
     dialogs.answer = juce::File();
     editor->choosePresetFile (false);
     EXPECT_NEAR (plain (processor, "threshold"), -5.0f, 1e-3f) << "cancelled";

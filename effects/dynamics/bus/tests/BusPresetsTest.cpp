@@ -1,29 +1,16 @@
 #include "effects/dynamics/bus/presets/BusPresets.h"
 
+#include "effects/dynamics/bus/tests/BusTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane::bus
 {
 namespace
 {
-void setPlain (Processor& p, const char* id, float value)
-{
-    auto* parameter = p.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float plain (const Processor& p, const char* id)
-{
-    return p.parameterState().getRawParameterValue (id)->load();
-}
-
-juce::MemoryBlock stateOf (Processor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
+using testing::plain;
+using testing::setPlain;
+using testing::stateOf;
 /** A folder of its own under the temporary folder, removed afterwards. */
 struct Sandbox
 {

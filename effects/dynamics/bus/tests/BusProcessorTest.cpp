@@ -1,6 +1,8 @@
 #include "effects/dynamics/bus/BusProcessor.h"
 #include "testing/AllocationCounter.h"
 
+#include "effects/dynamics/bus/tests/BusTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,17 +14,9 @@ namespace corvane::bus
 {
 namespace
 {
-void setPlain (Processor& p, const char* id, float value)
-{
-    auto* parameter = p.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float plain (const Processor& p, const char* id)
-{
-    return p.parameterState().getRawParameterValue (id)->load();
-}
-
+using testing::plain;
+using testing::setPlain;
+using testing::stateOf;
 juce::AudioBuffer<float> sine (int channels, int frames, float amplitude, double rate)
 {
     juce::AudioBuffer<float> buffer (channels, frames);
@@ -194,7 +188,7 @@ TEST (BusProcessor, BlocksAllocateAndLockNothing)
     for (const float style : { 0.0f, 1.0f, 2.0f })
     {
         setPlain (p, "style", style);
-        testing::CountingScope scope;
+        corvane::testing::CountingScope scope;
         for (int n = 0; n < 20; ++n)
         {
             p.processBlock (signal, midi);
@@ -203,13 +197,6 @@ TEST (BusProcessor, BlocksAllocateAndLockNothing)
         EXPECT_EQ (scope.counts().allocations, 0) << style;
         EXPECT_EQ (scope.counts().locks, 0) << style;
     }
-}
-
-juce::MemoryBlock stateOf (Processor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
 }
 
 /** A state whose text is padded to make the whole block exactly that many bytes. */
