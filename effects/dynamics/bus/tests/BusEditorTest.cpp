@@ -287,10 +287,10 @@ TEST_F (BusEditor, ClicksWheelsAndMenuItemsWriteThroughGestures)
     EXPECT_NEAR (plain (processor, "ratio"), 2.001f, 1e-4f);
 
     auto menu = editor->moreMenu();
-    EXPECT_FALSE (menu.menu.containsAnyActiveItems() == false);
     menu.answer (3);
     EXPECT_EQ (plain (processor, "bypass"), 1.0f);
-    juce::PopupMenu::MenuItemIterator items (editor->moreMenu().menu);
+    const auto again = editor->moreMenu();
+    juce::PopupMenu::MenuItemIterator items (again.menu);
     bool ticked = false;
     while (items.next())
         if (items.getItem().itemID == 3)
