@@ -215,6 +215,47 @@ TEST_F (BusEditor, TheHistoryDrawsTheNewestPointAtTheRightEdge)
     }
 }
 
+TEST_F (BusEditor, ReductionsAndLevelsBeyondTheScaleStayOnThePlotsEdge)
+{
+    // Full scale at -36 dBFS and 4:1 reduces by about 24.75 dB, leaving the output near -28 dB.
+    setPlain (processor, "threshold", -36.0f);
+    setPlain (processor, "ratio", 4.0f);
+    processor.prepareToPlay (8000.0, 400);
+    DrawingHistory display (processor);
+    display.setBounds (0, 0, 936, 385);
+    const auto empty = corvane::testing::paintInTheme (display, 1);
+    renderPoints (processor, 60, 1.0f);
+    ASSERT_GT (processor.historyEntry (processor.publishedPoints() - 1).reductionDb.load(), 24.0f);
+    ASSERT_LT (processor.historyEntry (processor.publishedPoints() - 1).outputDb.load(), -24.0f);
+    const auto drawn = corvane::testing::paintInTheme (display, 1);
+    const auto pixel = [] (float x, float y)
+    { return juce::Point<float> (x, y).transformedBy (historyTransform()).roundToInt(); };
+    const auto onEdge = pixel (860.0f, plotTop + plotHeight - 0.5f);
+    EXPECT_NE (drawn.getPixelAt (onEdge.x, onEdge.y), empty.getPixelAt (onEdge.x, onEdge.y));
+    for (float y = plotTop + plotHeight + 3.0f; y < plotTop + plotHeight + 9.0f; y += 1.0f)
+    {
+        const auto below = pixel (860.0f, y);
+        EXPECT_EQ (drawn.getPixelAt (below.x, below.y), empty.getPixelAt (below.x, below.y)) << y;
+    }
+}
+
+TEST_F (BusEditor, KnobDragsAndAltClicksAreOneGestureEach)
+{
+    auto& slider = editor->knob (0).control();
+    corvane::testing::ParameterGestures gestures (processor);
+    const juce::Point<float> centre { 51.0f, 51.0f };
+    corvane::testing::mouseDown (slider, centre);
+    corvane::testing::mouseDrag (slider, centre, centre.translated (0.0f, -40.0f));
+    corvane::testing::mouseUp (slider, centre, centre.translated (0.0f, -40.0f));
+    EXPECT_GT (plain (processor, "threshold"), -12.0f);
+    corvane::testing::click (slider, centre,
+                             juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    EXPECT_NEAR (plain (processor, "threshold"), -12.0f, 1e-3f);
+    const std::vector<int> expected (2, indexOf (processor, "threshold"));
+    EXPECT_EQ (gestures.begun, expected);
+    EXPECT_EQ (gestures.ended, expected);
+}
+
 TEST_F (BusEditor, ThePresetBoxFollowsTheValues)
 {
     EXPECT_EQ (boxText(), "Mix Bus Glue");
