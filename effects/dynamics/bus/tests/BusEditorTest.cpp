@@ -96,6 +96,25 @@ TEST_F (BusEditor, TheCanvasShowsWholeCentredAndNeverAboveItsLargestScale)
     EXPECT_LE (editor->canvasScale(), Editor::largestScale);
 }
 
+TEST_F (BusEditor, ScreenshotsInEveryTheme)
+{
+    renderPoints (processor, 120, 0.4f);
+    editor->setSize (1050, 700);
+    editor->tick();
+    const juce::File folder (CORVANE_BUS_ARTIFACTS);
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto theme : allThemes)
+    {
+        // As a theme change re-themes an open editor.
+        const corvane::testing::ScopedTheme scoped (theme);
+        editor->sendLookAndFeelChange();
+        editor->tick();
+        const auto image = corvane::testing::paintInTheme (*editor, theme);
+        EXPECT_TRUE (corvane::testing::writePng (
+            image, folder.getChildFile ("bus-" + juce::String (tokens::themeId (theme)) + ".png")));
+    }
+}
+
 TEST_F (BusEditor, KnobArcsAndValueTexts)
 {
     auto& threshold = editor->knob (0);
