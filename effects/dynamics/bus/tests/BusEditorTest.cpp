@@ -115,6 +115,18 @@ TEST_F (BusEditor, ScreenshotsInEveryTheme)
     }
 }
 
+TEST_F (BusEditor, AThemeChangeRecoloursTheTexts)
+{
+    for (const auto theme : allThemes)
+    {
+        const corvane::testing::ScopedTheme scoped (theme);
+        editor->sendLookAndFeelChange();
+        const auto text = tokenColour ("--text");
+        EXPECT_EQ (editor->styleDescription().findColour (juce::Label::textColourId), text) << (int) theme;
+        EXPECT_EQ (editor->presetBox().findColour (juce::ComboBox::textColourId), text) << (int) theme;
+    }
+}
+
 TEST_F (BusEditor, KnobArcsAndValueTexts)
 {
     auto& threshold = editor->knob (0);
