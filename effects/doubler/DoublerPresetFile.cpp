@@ -2,6 +2,7 @@
 
 #include "effects/doubler/DoublerProcessor.h"
 #include "platform/BoundedFileRead.h"
+#include "platform/ReplaceFile.h"
 
 namespace corvane::doubler::presetfile
 {
@@ -26,15 +27,8 @@ juce::String save (Processor& processor, const juce::File& file)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (state.isEmpty() || !stream.openedOk() || !stream.write (state.getData(), state.getSize()))
-            return unusable;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return unusable;
-    }
-    return temporary.overwriteTargetFileWithTemporary() ? saved : unusable;
+    if (state.isEmpty())
+        return unusable;
+    return platform::replaceFileWith (file, state.getData(), state.getSize()).wasOk() ? saved : unusable;
 }
 } // namespace corvane::doubler::presetfile

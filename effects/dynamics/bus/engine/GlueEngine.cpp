@@ -1,0 +1,251 @@
+#include "effects/dynamics/bus/engine/GlueEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace corvane::bus
+{
+namespace
+{
+constexpr double floatLimit = (double) std::numeric_limits<float>::max();
+constexpr int chunkFrames = 64;
+
+struct StyleTimes
+{
+    double fastAttack, fastRelease, slowAttack, slowRelease, saturationMix;
+};
+
+constexpr StyleTimes styles[] = {
+    { 10.0, 80.0, 350.0, 700.0, 0.0 },   // Clean
+    { 15.0, 120.0, 300.0, 900.0, 0.35 }, // Warm
+    { 30.0, 60.0, 450.0, 500.0, 0.0 },   // Punch
+};
+
+double settingOr (double value, double fallback, double low, double high) noexcept
+{
+    return std::clamp (std::isfinite (value) ? value : fallback, low, high);
+}
+
+double coefficient (double milliseconds, double rate) noexcept
+{
+    return std::exp (-1.0 / (milliseconds * rate * 0.001));
+}
+
+constexpr double gainPerDb = 0.11512925464970229; // ln 10 / 20
+constexpr double dbPerNeper = 4.3429448190325175; // 10 / ln 10
+
+double decibelsToGain (double db) noexcept
+{
+    return std::exp (db * gainPerDb);
+}
+
+float limitToFloat (double value) noexcept
+{
+    return (float) std::clamp (value, -floatLimit, floatLimit);
+}
+
+double finiteOrSilence (float x) noexcept
+{
+    return std::isfinite (x) ? (double) x : 0.0;
+}
+
+double powerDb (double power) noexcept
+{
+    return 10.0 * std::log10 (std::max (power, 1e-12));
+}
+} // namespace
+
+GlueEngine::GlueEngine()
+{
+    prepare (sampleRate);
+}
+
+void GlueEngine::prepare (double rate)
+{
+    sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    smoothing = std::exp (-1.0 / (sampleRate * 0.02));
+    detector = std::exp (-1.0 / (sampleRate * 0.01));
+    meterDecay = std::pow (10.0, -24.0 / (sampleRate * 20.0));
+    window = std::max (1, (int) std::lround (sampleRate * 0.05));
+    setParameters (current);
+    tone.prepare (sampleRate);
+    reset();
+}
+
+void GlueEngine::setParameters (const GlueSettings& settings) noexcept
+{
+    current = settings;
+    current.threshold = settingOr (settings.threshold, -12.0, -36.0, 0.0);
+    current.ratio = settingOr (settings.ratio, 2.0, 1.5, 4.0);
+    current.glue = settingOr (settings.glue, 0.5, 0.0, 1.0);
+    current.output = settingOr (settings.output, 0.0, -18.0, 18.0);
+    current.style = std::clamp (settings.style, 0, 2);
+
+    const auto& times = styles[current.style];
+    fastAttack = coefficient (times.fastAttack, sampleRate);
+    fastRelease = coefficient (times.fastRelease, sampleRate);
+    slowAttack = coefficient (times.slowAttack, sampleRate);
+    slowRelease = coefficient (times.slowRelease, sampleRate);
+    if (toneDormant && times.saturationMix > 0.0)
+        wakeTone();
+    tone.setParameters (0.18, times.saturationMix, 0.0);
+}
+
+void GlueEngine::wakeTone() noexcept
+{
+    // The tone block's state is a function of its last 65 inputs alone, so running them through a
+    // cleared block restores exactly what it would hold had it run all along.
+    constexpr int frames = toneHistory - 1;
+    float primeLeft[frames], primeRight[frames];
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto at = (toneIndex + 1 + (std::size_t) i) % toneHistory;
+        primeLeft[i] = toneInputs[0][at];
+        primeRight[i] = toneInputs[1][at];
+    }
+    tone.reset();
+    tone.processOversampled (primeLeft, primeRight, frames, false);
+    toneDormant = false;
+}
+
+void GlueEngine::reset() noexcept
+{
+    threshold = current.threshold;
+    ratio = current.ratio;
+    glue = current.glue;
+    output = current.output;
+    meanSquare = fast = slow = reduction = 0.0;
+    tone.reset();
+    for (auto& channel : toneInputs)
+        channel.fill (0.0f);
+    toneIndex = 0;
+    toneDormant = current.style != 1;
+    gainDb = std::numeric_limits<double>::quiet_NaN();
+    inputPeaks.fill (0.0);
+    outputPeaks.fill (0.0);
+    ring.fill ({});
+    ringIndex = 0;
+    history.fill ({});
+    points = 0;
+    inputPower = outputPower = reductionSum = 0.0;
+    windowCounter = 0;
+}
+
+void GlueEngine::process (float* const* channels, int channelCount, int sampleCount) noexcept
+{
+    if (channels == nullptr || channelCount <= 0 || sampleCount <= 0)
+        return;
+    const bool stereo = channelCount >= 2;
+    float* left = channels[0];
+    float* right = stereo ? channels[1] : nullptr;
+    if (left == nullptr || (stereo && right == nullptr))
+        return;
+
+    // The tone block runs over whole chunks so its filters stay in their vector loops; nothing it
+    // does depends on what follows it, so this is the same as one frame at a time.
+    float toneLeft[chunkFrames], toneRight[chunkFrames];
+    float dryLeft[chunkFrames], dryRight[chunkFrames];
+    double frameReduction[chunkFrames], outputDb[chunkFrames];
+
+    // A blend that has settled at nothing leaves the tone block's output its input 32 samples late.
+    if (!toneDormant && current.style != 1 && tone.smoothedMix() * tone.smoothedDrive() < 1e-12)
+        toneDormant = true;
+
+    for (int start = 0; start < sampleCount; start += chunkFrames)
+    {
+        const int frames = std::min (chunkFrames, sampleCount - start);
+        for (int i = 0; i < frames; ++i)
+        {
+            const double xl = finiteOrSilence (left[start + i]);
+            const double xr = stereo ? finiteOrSilence (right[start + i]) : 0.0;
+            const double peak = std::max (std::abs (xl), std::abs (xr));
+            meanSquare = (meanSquare - peak * peak) * detector + peak * peak;
+
+            threshold = (threshold - current.threshold) * smoothing + current.threshold;
+            ratio = (ratio - current.ratio) * smoothing + current.ratio;
+            glue = (glue - current.glue) * smoothing + current.glue;
+            output = (output - current.output) * smoothing + current.output;
+
+            const double over = dbPerNeper * std::log (std::max (meanSquare, 1e-24)) - threshold;
+            const double gainSlope = 1.0 - 1.0 / ratio;
+            double r = 0.0;
+            if (over >= 3.0)
+                r = gainSlope * over;
+            else if (over > -3.0)
+                r = gainSlope * (over + 3.0) * (over + 3.0) / 12.0;
+
+            fast = (fast - r) * (r > fast ? fastAttack : fastRelease) + r;
+            slow = (slow - r) * (r > slow ? slowAttack : slowRelease) + r;
+            reduction = std::max (slow * glue, fast);
+
+            const double g = reduction == 0.0 ? 1.0 : decibelsToGain (-reduction);
+            toneLeft[i] = limitToFloat (xl * g);
+            toneRight[i] = limitToFloat (xr * g);
+            toneInputs[0][toneIndex] = toneLeft[i];
+            toneInputs[1][toneIndex] = toneRight[i];
+            if (toneDormant)
+            {
+                const auto delayed = (toneIndex + toneHistory - latencySamples) % toneHistory;
+                toneLeft[i] = toneInputs[0][delayed];
+                toneRight[i] = toneInputs[1][delayed];
+            }
+            toneIndex = (toneIndex + 1) % toneHistory;
+            dryLeft[i] = (float) xl;
+            dryRight[i] = (float) xr;
+            frameReduction[i] = reduction;
+            outputDb[i] = output;
+        }
+
+        if (!toneDormant)
+            tone.processOversampled (toneLeft, stereo ? toneRight : nullptr, frames, false);
+
+        const int c = stereo ? 2 : 1;
+        for (int i = 0; i < frames; ++i)
+        {
+            ring[(size_t) ringIndex] = { dryLeft[i], dryRight[i], frameReduction[i] };
+            const auto next = (ringIndex + 1) % ring.size();
+            const auto& delayed = ring[(size_t) next];
+
+            if (outputDb[i] != gainDb)
+            {
+                gainDb = outputDb[i];
+                outputGain = decibelsToGain (gainDb);
+            }
+            const double gain = outputGain;
+            const double outL =
+                current.bypass ? (double) delayed.left : (double) limitToFloat (toneLeft[i] * gain);
+            const double outR =
+                current.bypass ? (double) delayed.right : (double) limitToFloat (toneRight[i] * gain);
+            left[start + i] = (float) outL;
+            if (stereo)
+                right[start + i] = (float) outR;
+
+            inputPeaks[0] = std::max (inputPeaks[0] * meterDecay, (double) std::abs (dryLeft[i]));
+            outputPeaks[0] = std::max (outputPeaks[0] * meterDecay, std::abs (outL));
+            double inSquares = (double) delayed.left * delayed.left;
+            double outSquares = outL * outL;
+            if (stereo)
+            {
+                inputPeaks[1] = std::max (inputPeaks[1] * meterDecay, (double) std::abs (dryRight[i]));
+                outputPeaks[1] = std::max (outputPeaks[1] * meterDecay, std::abs (outR));
+                inSquares += (double) delayed.right * delayed.right;
+                outSquares += outR * outR;
+            }
+            inputPower += inSquares / c;
+            outputPower += outSquares / c;
+            reductionSum += current.bypass ? 0.0 : delayed.reductionDb;
+            if (++windowCounter >= window)
+            {
+                history[(size_t) (points % historySize)] = { (float) powerDb (inputPower / windowCounter),
+                                                             (float) powerDb (outputPower / windowCounter),
+                                                             (float) (reductionSum / windowCounter) };
+                ++points;
+                inputPower = outputPower = reductionSum = 0.0;
+                windowCounter = 0;
+            }
+            ringIndex = next;
+        }
+    }
+}
+} // namespace corvane::bus
