@@ -39,10 +39,8 @@ void interpolateAndSaturate (const double* oldestFirst, const ToneBlock::Filter&
 template <Width width>
 double decimate (const double* history, const ToneBlock::Filter& filter);
 
-template <>
-CORVANE_DSP_INLINE void
-interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBlock::Filter& filter,
-                                         double driveGain, double normaliser, double* values)
+CORVANE_DSP_INLINE void interpolatePhases (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                           double* values)
 {
     // The phases side by side, in four partial sums to keep the adds apart.
     double partial[4][4] = {};
@@ -53,6 +51,14 @@ interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBl
     for (int p = 0; p < 4; ++p)
         values[p] = (partial[0][p] + partial[1][p]) + (partial[2][p] + partial[3][p]) +
                     filter.phases[(std::size_t) (128 + p)] * oldestFirst[32];
+}
+
+template <>
+CORVANE_DSP_INLINE void
+interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                         double driveGain, double normaliser, double* values)
+{
+    interpolatePhases (oldestFirst, filter, values);
     saturateFour (values, driveGain, normaliser);
 }
 
@@ -143,6 +149,13 @@ struct ChannelStep
     template <Width width>
     CORVANE_DSP_INLINE ToneBlock::Oversampler::Output finish (const ToneBlock::Filter& filter)
     {
+        return { dry, storeAndDecimate<width> (state, values, filter) };
+    }
+
+    template <Width width>
+    static CORVANE_DSP_INLINE double storeAndDecimate (ToneBlock::Oversampler& state, const double* values,
+                                                       const ToneBlock::Filter& filter)
+    {
         constexpr auto ring = (std::uint64_t) ToneBlock::inputLength;
         constexpr auto taps = (std::uint64_t) ToneBlock::taps;
         auto w = state.saturatedIndex;
@@ -157,7 +170,7 @@ struct ChannelStep
         }
         state.saturatedIndex = w;
         state.inputIndex = state.inputIndex + 1 == ring ? 0 : state.inputIndex + 1;
-        return { dry, wet };
+        return wet;
     }
 };
 
@@ -221,6 +234,18 @@ ToneBlock::Oversampler::Output ToneBlock::Oversampler::step (double x, const Fil
                                                              double tanhNormaliser)
 {
     return stepChannel<Width::baseline> (*this, x, filter, driveGain, tanhNormaliser);
+}
+
+double ToneBlock::Oversampler::interpolate (double x, const Filter& filter, double* fourValues)
+{
+    const ChannelStep step (*this, x);
+    interpolatePhases (step.oldestFirst, filter, fourValues);
+    return step.dry;
+}
+
+double ToneBlock::Oversampler::decimate (const double* fourValues, const Filter& filter)
+{
+    return ChannelStep::storeAndDecimate<Width::baseline> (*this, fourValues, filter);
 }
 
 void ToneBlock::Oversampler::saturate (double* values, double driveGain, double tanhNormaliser)

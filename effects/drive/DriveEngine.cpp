@@ -1,0 +1,367 @@
+#include "effects/drive/DriveEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::drive
+{
+namespace
+{
+double clampedOr (double value, double fallback, double low, double high)
+{
+    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
+}
+
+double toward (double value, double goal, double step)
+{
+    return goal > value ? std::min (goal, value + step) : std::max (goal, value - step);
+}
+
+double onOff (bool on)
+{
+    return on ? 1.0 : 0.0;
+}
+
+double decibelsToGain (double db)
+{
+    return std::pow (10.0, db / 20.0);
+}
+
+double softClip (double b)
+{
+    const double magnitude = std::abs (b);
+    if (magnitude <= 0.7)
+        return b;
+    return std::copysign (0.7 + 0.3 * std::tanh ((magnitude - 0.7) / 0.3), b);
+}
+
+// The 3:1 gain above -18 dBFS, with a 6 dB soft knee.
+double compressorGain (double envelope)
+{
+    double over = 20.0 * std::log10 (std::max (envelope, 1e-9)) + 18.0;
+    if (over < 3.0)
+        over = over > -3.0 ? (over + 3.0) * (over + 3.0) / 12.0 : 0.0;
+    return std::pow (10.0, -(2.0 / 3.0) * over / 20.0);
+}
+} // namespace
+
+double DriveEngine::shapeSample (int curve, double x)
+{
+    switch (curve)
+    {
+        case 1:
+            return std::atan (M_PI / 2.0 * x);
+        case 2:
+        {
+            const double limited = std::clamp (x, -1.0, 1.0);
+            return 1.5 * (limited - limited * limited * limited / 3.0);
+        }
+        case 3:
+            return x >= 0.0 ? 1.0 - std::exp (-x) : -(1.0 - std::exp (x));
+        case 4:
+            return std::tanh (x + 0.5 * x * x * x);
+        default:
+            return std::tanh (x);
+    }
+}
+
+double DriveEngine::characterFactor (int characterIndex)
+{
+    switch (characterIndex)
+    {
+        case 0:
+            return 0.6;
+        case 2:
+            return 1.35;
+        default:
+            return 1.0;
+    }
+}
+
+DriveEngine::Coefficients DriveEngine::designFilter (int filterType, double frequency, double sampleRate)
+{
+    const double f = std::max (std::min (frequency, 0.45 * sampleRate), 10.0);
+    const double w = 2.0 * M_PI * f / sampleRate, c = std::cos (w), s = std::sin (w);
+    double alpha = s / 1.41421356;
+    double b0, b1, b2;
+    switch (filterType)
+    {
+        case 0:
+            b0 = (1.0 + c) / 2.0;
+            b1 = -(1.0 + c);
+            b2 = b0;
+            break;
+        case 2:
+            alpha = s / 2.0;
+            b0 = alpha;
+            b1 = 0.0;
+            b2 = -alpha;
+            break;
+        default:
+            b0 = (1.0 - c) / 2.0;
+            b1 = 1.0 - c;
+            b2 = b0;
+            break;
+    }
+    const double a0 = 1.0 + alpha;
+    return { b0 / a0, b1 / a0, b2 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+}
+
+DriveEngine::Coefficients DriveEngine::designShelf (bool highShelf, double frequency, double gainDb,
+                                                    double sampleRate)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double w = 2.0 * M_PI * frequency / sampleRate, c = std::cos (w);
+    const double r = std::sin (w) * std::sqrt (2.0 * a);
+    const double sign = highShelf ? -1.0 : 1.0;
+    // The high shelf mirrors the low one: sign turns its (A - 1) cos terms and its b1 and a1.
+    const double b0 = a * ((a + 1.0) - sign * (a - 1.0) * c + r);
+    const double b1 = sign * 2.0 * a * ((a - 1.0) - sign * (a + 1.0) * c);
+    const double b2 = a * ((a + 1.0) - sign * (a - 1.0) * c - r);
+    const double a0 = (a + 1.0) + sign * (a - 1.0) * c + r;
+    const double a1 = -sign * 2.0 * ((a - 1.0) + sign * (a + 1.0) * c);
+    const double a2 = (a + 1.0) + sign * (a - 1.0) * c - r;
+    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+}
+
+DriveEngine::Coefficients DriveEngine::designPeak (double frequency, double gainDb, double sampleRate)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double w = 2.0 * M_PI * frequency / sampleRate, alpha = std::sin (w) / 1.6;
+    const double a0 = 1.0 + alpha / a;
+    return { (1.0 + alpha * a) / a0, -2.0 * std::cos (w) / a0, (1.0 - alpha * a) / a0,
+             -2.0 * std::cos (w) / a0, (1.0 - alpha / a) / a0 };
+}
+
+void DriveEngine::setSettings (const DriveSettings& s)
+{
+    const DriveSettings defaults;
+    target = s;
+    target.drive = clampedOr (s.drive, defaults.drive, 0.0, 1.0);
+    target.mix = clampedOr (s.mix, defaults.mix, 0.0, 1.0);
+    target.output = clampedOr (s.output, defaults.output, -18.0, 6.0);
+    target.input = clampedOr (s.input, defaults.input, -24.0, 24.0);
+    target.low = clampedOr (s.low, defaults.low, -12.0, 12.0);
+    target.mid = clampedOr (s.mid, defaults.mid, -12.0, 12.0);
+    target.high = clampedOr (s.high, defaults.high, -12.0, 12.0);
+    target.mixDynamics = clampedOr (s.mixDynamics, defaults.mixDynamics, 0.0, 1.0);
+    target.preFilterFrequency = clampedOr (s.preFilterFrequency, defaults.preFilterFrequency, 20.0, 20000.0);
+    target.postFilterFrequency =
+        clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
+}
+
+void DriveEngine::prepare (double sampleRate)
+{
+    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    c20 = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    r10 = 1.0 / (0.01 * rate);
+    c5 = 1.0 - std::exp (-1.0 / (0.005 * rate));
+    c80 = 1.0 - std::exp (-1.0 / (0.08 * rate));
+    lowPass.design();
+    reset();
+}
+
+void DriveEngine::reset()
+{
+    channels.fill (Channel {});
+    drive = target.drive;
+    mix = target.mix;
+    outputDb = target.output;
+    inputGain = decibelsToGain (target.input);
+    low = target.low;
+    mid = target.mid;
+    high = target.high;
+    mixDynamics = target.mixDynamics;
+    preFrequency = target.preFilterFrequency;
+    postFrequency = target.postFilterFrequency;
+    preRamp = onOff (target.preFilterOn);
+    postRamp = onOff (target.postFilterOn);
+    clipRamp = onOff (target.softClip);
+    oversampleRamp = onOff (target.oversample4x);
+    positionRamp = onOff (target.outputPre);
+    bypassRamp = 0.0;
+    bypassSnaps = true;
+    type = previousType = target.driveType;
+    character = target.character;
+    factor = previousFactor = characterFactor (character);
+    morph = 1.0;
+    counter = 0;
+    current = previous = Curve {};
+    cachedOutputDb = std::numeric_limits<double>::quiet_NaN();
+    updateFilters();
+}
+
+void DriveEngine::updateFilters()
+{
+    coefficients[pre] = designFilter (target.preFilterType, preFrequency, rate);
+    coefficients[post] = designFilter (target.postFilterType, postFrequency, rate);
+    coefficients[lowShelf] = designShelf (false, 200.0, low, rate);
+    coefficients[highShelf] = designShelf (true, 4000.0, high, rate);
+    coefficients[midPeak] = designPeak (1000.0, mid, rate);
+}
+
+void DriveEngine::stepControls()
+{
+    drive += (target.drive - drive) * c20;
+    mix += (target.mix - mix) * c20;
+    outputDb += (target.output - outputDb) * c20;
+
+    if (target.driveType != type || target.character != character)
+    {
+        previousFactor = factor;
+        previousType = type;
+        type = target.driveType;
+        character = target.character;
+        factor = characterFactor (character);
+        morph = 0.0;
+    }
+    if (morph < 1.0)
+        morph = std::min (1.0, morph + r10);
+
+    inputGain += (decibelsToGain (target.input) - inputGain) * c20;
+    low += (target.low - low) * c20;
+    mid += (target.mid - mid) * c20;
+    high += (target.high - high) * c20;
+    mixDynamics += (target.mixDynamics - mixDynamics) * c20;
+    preFrequency += (target.preFilterFrequency - preFrequency) * c20;
+    postFrequency += (target.postFilterFrequency - postFrequency) * c20;
+    preRamp = toward (preRamp, onOff (target.preFilterOn), r10);
+    postRamp = toward (postRamp, onOff (target.postFilterOn), r10);
+    clipRamp = toward (clipRamp, onOff (target.softClip), r10);
+    oversampleRamp = toward (oversampleRamp, onOff (target.oversample4x), r10);
+    positionRamp = toward (positionRamp, onOff (target.outputPre), r10);
+}
+
+void DriveEngine::updateCurves()
+{
+    const auto follow = [this] (Curve& curve, int curveType, double k)
+    {
+        const double gain = std::exp (k * std::log (32.0) * drive);
+        // Exact comparison on purpose: the cache only skips the work for the very same gain.
+        if (curve.type == curveType && curve.gain == gain)
+            return;
+        curve.type = curveType;
+        curve.gain = gain;
+        curve.normaliser = shapeSample (curveType, gain);
+    };
+    follow (current, type, factor);
+    if (morph < 1.0)
+        follow (previous, previousType, previousFactor);
+}
+
+double DriveEngine::driveStage (double v) const
+{
+    const double y = current.shape (v);
+    if (morph >= 1.0)
+        return y;
+    const double before = previous.shape (v);
+    return before + (y - before) * morph;
+}
+
+void DriveEngine::shapeFour (double* values) const
+{
+    for (int p = 0; p < 4; ++p)
+        values[p] = driveStage (values[p]);
+}
+
+void DriveEngine::process (float* left, float* right, int numSamples, bool bypassed)
+{
+    if (left == nullptr || numSamples <= 0)
+        return;
+    if (bypassSnaps)
+    {
+        bypassRamp = onOff (bypassed);
+        bypassSnaps = false;
+    }
+    float* io[2] = { left, right };
+    const int channelCount = right != nullptr ? 2 : 1;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        stepControls();
+        bypassRamp = toward (bypassRamp, onOff (bypassed), r10);
+        const bool toneActive =
+            std::abs (low) > 0.0001 || std::abs (mid) > 0.0001 || std::abs (high) > 0.0001;
+        if (++counter > 31)
+        {
+            counter = 0;
+            updateFilters();
+        }
+        updateCurves();
+        if (!(outputDb == cachedOutputDb))
+        {
+            cachedOutputDb = outputDb;
+            outputGain = decibelsToGain (outputDb);
+        }
+        const double amount = drive * mix;
+        const double preClipGain = positionRamp >= 1.0 ? outputGain : std::pow (outputGain, positionRamp);
+        const double postClipGain =
+            positionRamp <= 0.0 ? outputGain : std::pow (outputGain, 1.0 - positionRamp);
+
+        double mixed[2] = {}, untouched[2] = {};
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = channels[(size_t) c];
+            const double in = io[c][n];
+            const double raw = std::isfinite (in) ? in : 0.0;
+            double x = raw;
+            if (std::abs (inputGain - 1.0) > 1e-12)
+                x *= inputGain;
+            const double filtered = channel.filters[pre].run (coefficients[pre], x);
+            const double a = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
+            untouched[c] = channel.untouched.push (raw);
+            const double dry = channel.dry.push (x);
+
+            double four[4];
+            const double delayed = channel.oversampler.interpolate (a, lowPass, four);
+            shapeFour (four);
+            const double wet4 = channel.oversampler.decimate (four, lowPass);
+            const double wet = oversampleRamp < 1.0
+                                   ? (1.0 - oversampleRamp) * driveStage (delayed) + oversampleRamp * wet4
+                                   : wet4;
+            mixed[c] = dry + (wet - dry) * amount;
+        }
+
+        if (bypassRamp >= 1.0)
+        {
+            // Fully bypassed, the stages after the mix rest.
+            for (int c = 0; c < channelCount; ++c)
+                io[c][n] = (float) untouched[c];
+            continue;
+        }
+
+        const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = channels[(size_t) c];
+            double b = mixed[c];
+            if (toneActive)
+            {
+                b = channel.filters[lowShelf].run (coefficients[lowShelf], b);
+                b = channel.filters[midPeak].run (coefficients[midPeak], b);
+                b = channel.filters[highShelf].run (coefficients[highShelf], b);
+            }
+            const double filtered = channel.filters[post].run (coefficients[post], b);
+            if (postRamp > 0.0)
+                b += (filtered - b) * postRamp;
+            if (mixDynamics > 1e-6)
+            {
+                const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
+                channel.envelope += (detector - channel.envelope) * (detector > channel.envelope ? c5 : c80);
+                b += (compressorGain (channel.envelope) * b - b) * mixDynamics;
+            }
+            else
+            {
+                channel.envelope = 0.0;
+            }
+            if (positionRamp > 0.0)
+                b *= preClipGain;
+            if (clipRamp > 0.0)
+                b += (softClip (b) - b) * clipRamp;
+            b *= postClipGain;
+            if (bypassRamp > 0.0)
+                b += (untouched[c] - b) * bypassRamp;
+            io[c][n] = (float) b;
+        }
+    }
+}
+} // namespace corvane::drive
