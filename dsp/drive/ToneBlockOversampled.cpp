@@ -82,12 +82,9 @@ CORVANE_DSP_INLINE __m256d sumOfFour (const __m256d* partial)
     return _mm256_add_pd (_mm256_add_pd (partial[0], partial[1]), _mm256_add_pd (partial[2], partial[3]));
 }
 
-// The four phases as one vector, four partial sums and the four hyperbolic tangents as one call.
-// Not forced inline: the step around it is compiled for the baseline first, and flattened into the
-// wide run below.
-template <>
-inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
-                                                 double driveGain, double normaliser, double* values)
+// The four phases as one vector, in four partial sums. Not forced inline: the step around it is
+// compiled for the baseline first, and flattened into the wide run below.
+inline __m256d interpolateWide (const double* oldestFirst, const ToneBlock::Filter& filter)
 {
     const double* phases = filter.phases.data();
     __m256d partial[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
@@ -96,8 +93,15 @@ inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, cons
         for (int c = 0; c < 4; ++c)
             partial[c] = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 4 * (m + c)),
                                           _mm256_set1_pd (oldestFirst[m + c]), partial[c]);
-    const __m256d v = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 128), _mm256_set1_pd (oldestFirst[32]),
-                                       sumOfFour (partial));
+    return _mm256_fmadd_pd (_mm256_loadu_pd (phases + 128), _mm256_set1_pd (oldestFirst[32]),
+                            sumOfFour (partial));
+}
+
+template <>
+inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                                 double driveGain, double normaliser, double* values)
+{
+    const __m256d v = interpolateWide (oldestFirst, filter);
     _mm256_storeu_pd (values, simd::tanhFourOver (_mm256_mul_pd (v, _mm256_set1_pd (driveGain)),
                                                   _mm256_set1_pd (normaliser)));
 }
@@ -114,6 +118,11 @@ inline double decimate<Width::wide> (const double* history, const ToneBlock::Fil
     const __m256d all = sumOfFour (sums);
     const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
     return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair))) + h[128] * history[128];
+}
+// The halves of a step for callers with their own curve, each a call of its own.
+void interpolatePhasesWide (const double* oldestFirst, const ToneBlock::Filter& filter, double* values)
+{
+    _mm256_storeu_pd (values, interpolateWide (oldestFirst, filter));
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif
@@ -239,12 +248,31 @@ ToneBlock::Oversampler::Output ToneBlock::Oversampler::step (double x, const Fil
 double ToneBlock::Oversampler::interpolate (double x, const Filter& filter, double* fourValues)
 {
     const ChannelStep step (*this, x);
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma())
+    {
+        interpolatePhasesWide (step.oldestFirst, filter, fourValues);
+        return step.dry;
+    }
+#endif
     interpolatePhases (step.oldestFirst, filter, fourValues);
     return step.dry;
 }
 
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2_FMA static double
+decimateWide (ToneBlock::Oversampler& state, const double* fourValues, const ToneBlock::Filter& filter)
+{
+    return ChannelStep::storeAndDecimate<Width::wide> (state, fourValues, filter);
+}
+#endif
+
 double ToneBlock::Oversampler::decimate (const double* fourValues, const Filter& filter)
 {
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma())
+        return decimateWide (*this, fourValues, filter);
+#endif
     return ChannelStep::storeAndDecimate<Width::baseline> (*this, fourValues, filter);
 }
 

@@ -1,4 +1,5 @@
 #include "effects/drive/DriveEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,14 +36,75 @@ double softClip (double b)
     return std::copysign (0.7 + 0.3 * std::tanh ((magnitude - 0.7) / 0.3), b);
 }
 
-// The 3:1 gain above -18 dBFS, with a 6 dB soft knee.
-double compressorGain (double envelope)
+// The 3:1 gain above -18 dBFS, with a 6 dB soft knee, from the envelope's natural logarithm.
+double compressorGain (double logEnvelope)
 {
-    double over = 20.0 * std::log10 (std::max (envelope, 1e-9)) + 18.0;
+    double over = 20.0 / M_LN10 * logEnvelope + 18.0;
     if (over < 3.0)
         over = over > -3.0 ? (over + 3.0) * (over + 3.0) / 12.0 : 0.0;
-    return std::pow (10.0, -(2.0 / 3.0) * over / 20.0);
+    return over * (-(2.0 / 3.0) * M_LN10 / 20.0);
 }
+
+/** The compressor gains of both envelopes: two logarithms and two exponentials as one call each. */
+void compressorGains (const double* envelopes, double* gains)
+{
+    double logs[2];
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (logs, _ZGVbN2v_log (_mm_max_pd (_mm_loadu_pd (envelopes), _mm_set1_pd (1e-9))));
+#else
+    for (int c = 0; c < 2; ++c)
+        logs[c] = std::log (std::max (envelopes[c], 1e-9));
+#endif
+    for (int c = 0; c < 2; ++c)
+        gains[c] = compressorGain (logs[c]);
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (gains, _ZGVbN2v_exp (_mm_loadu_pd (gains)));
+#else
+    for (int c = 0; c < 2; ++c)
+        gains[c] = std::exp (gains[c]);
+#endif
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+extern "C" __m256d _ZGVdN4v_tanh (__m256d);
+extern "C" __m256d _ZGVdN4v_atan (__m256d);
+extern "C" __m256d _ZGVdN4v_exp (__m256d);
+
+/** A curve on four values as one vector; false for the one without a vector form. */
+bool shapeFourWide (int type, double gain, double reciprocal, const double* in, double* out)
+{
+    const __m256d x = _mm256_mul_pd (_mm256_loadu_pd (in), _mm256_set1_pd (gain));
+    __m256d y;
+    switch (type)
+    {
+        case 1:
+            y = _ZGVdN4v_atan (_mm256_mul_pd (x, _mm256_set1_pd (M_PI / 2.0)));
+            break;
+        case 2:
+            return false;
+        case 3:
+        {
+            const __m256d signBit = _mm256_set1_pd (-0.0);
+            const __m256d magnitude = _mm256_andnot_pd (signBit, x);
+            const __m256d rise = _mm256_sub_pd (
+                _mm256_set1_pd (1.0), _ZGVdN4v_exp (_mm256_sub_pd (_mm256_setzero_pd(), magnitude)));
+            y = _mm256_or_pd (rise, _mm256_and_pd (x, signBit));
+            break;
+        }
+        case 4:
+            y = _ZGVdN4v_tanh (
+                _mm256_fmadd_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), _mm256_set1_pd (0.5), x));
+            break;
+        default:
+            y = _ZGVdN4v_tanh (x);
+            break;
+    }
+    _mm256_storeu_pd (out, _mm256_mul_pd (y, _mm256_set1_pd (reciprocal)));
+    return true;
+}
+CORVANE_DSP_END_AVX2_FMA
+#endif
 } // namespace
 
 double DriveEngine::shapeSample (int curve, double x)
@@ -148,6 +210,7 @@ void DriveEngine::setSettings (const DriveSettings& s)
     target.preFilterFrequency = clampedOr (s.preFilterFrequency, defaults.preFilterFrequency, 20.0, 20000.0);
     target.postFilterFrequency =
         clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
+    targetInputGain = decibelsToGain (target.input);
 }
 
 void DriveEngine::prepare (double sampleRate)
@@ -167,7 +230,7 @@ void DriveEngine::reset()
     drive = target.drive;
     mix = target.mix;
     outputDb = target.output;
-    inputGain = decibelsToGain (target.input);
+    inputGain = targetInputGain;
     low = target.low;
     mid = target.mid;
     high = target.high;
@@ -218,7 +281,7 @@ void DriveEngine::stepControls()
     if (morph < 1.0)
         morph = std::min (1.0, morph + r10);
 
-    inputGain += (decibelsToGain (target.input) - inputGain) * c20;
+    inputGain += (targetInputGain - inputGain) * c20;
     low += (target.low - low) * c20;
     mid += (target.mid - mid) * c20;
     high += (target.high - high) * c20;
@@ -236,13 +299,15 @@ void DriveEngine::updateCurves()
 {
     const auto follow = [this] (Curve& curve, int curveType, double k)
     {
-        const double gain = std::exp (k * std::log (32.0) * drive);
-        // Exact comparison on purpose: the cache only skips the work for the very same gain.
-        if (curve.type == curveType && curve.gain == gain)
+        // Exact comparison on purpose: the cache only skips the work for the very same settings.
+        if (curve.type == curveType && curve.drive == drive && curve.factor == k)
             return;
         curve.type = curveType;
-        curve.gain = gain;
-        curve.normaliser = shapeSample (curveType, gain);
+        curve.drive = drive;
+        curve.factor = k;
+        curve.gain = std::exp (k * std::log (32.0) * drive);
+        curve.normaliser = shapeSample (curveType, curve.gain);
+        curve.reciprocal = 1.0 / curve.normaliser;
     };
     follow (current, type, factor);
     if (morph < 1.0)
@@ -258,10 +323,29 @@ double DriveEngine::driveStage (double v) const
     return before + (y - before) * morph;
 }
 
+void DriveEngine::Curve::shapeFour (const double* in, double* out) const
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma() && shapeFourWide (type, gain, reciprocal, in, out))
+        return;
+#endif
+    for (int p = 0; p < 4; ++p)
+        out[p] = shapeSample (type, gain * in[p]) * reciprocal;
+}
+
 void DriveEngine::shapeFour (double* values) const
 {
+    double shaped[4];
+    current.shapeFour (values, shaped);
+    if (morph < 1.0)
+    {
+        double before[4];
+        previous.shapeFour (values, before);
+        for (int p = 0; p < 4; ++p)
+            shaped[p] = before[p] + (shaped[p] - before[p]) * morph;
+    }
     for (int p = 0; p < 4; ++p)
-        values[p] = driveStage (values[p]);
+        values[p] = shaped[p];
 }
 
 void DriveEngine::process (float* left, float* right, int numSamples, bool bypassed)
@@ -330,6 +414,17 @@ void DriveEngine::process (float* left, float* right, int numSamples, bool bypas
         }
 
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
+        const bool dynamicsOn = mixDynamics > 1e-6;
+        double envelopes[2] = {}, dynamicsGain[2] = { 1.0, 1.0 };
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& envelope = channels[(size_t) c].envelope;
+            const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
+            envelope = dynamicsOn ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80) : 0.0;
+            envelopes[c] = envelope;
+        }
+        if (dynamicsOn)
+            compressorGains (envelopes, dynamicsGain);
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = channels[(size_t) c];
@@ -343,16 +438,8 @@ void DriveEngine::process (float* left, float* right, int numSamples, bool bypas
             const double filtered = channel.filters[post].run (coefficients[post], b);
             if (postRamp > 0.0)
                 b += (filtered - b) * postRamp;
-            if (mixDynamics > 1e-6)
-            {
-                const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
-                channel.envelope += (detector - channel.envelope) * (detector > channel.envelope ? c5 : c80);
-                b += (compressorGain (channel.envelope) * b - b) * mixDynamics;
-            }
-            else
-            {
-                channel.envelope = 0.0;
-            }
+            if (dynamicsOn)
+                b += (dynamicsGain[c] * b - b) * mixDynamics;
             if (positionRamp > 0.0)
                 b *= preClipGain;
             if (clipRamp > 0.0)

@@ -118,8 +118,12 @@ private:
     struct Curve
     {
         int type = 0;
-        double gain = std::numeric_limits<double>::quiet_NaN(), normaliser = 1.0;
+        // What the gain was made for; NaN marks it empty.
+        double drive = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
+        double gain = 1.0, normaliser = 1.0, reciprocal = 1.0;
         double shape (double v) const { return shapeSample (type, gain * v) / normaliser; }
+        /** shape on four values at once. */
+        void shapeFour (const double* in, double* out) const;
     };
 
     void updateFilters();
@@ -133,7 +137,7 @@ private:
     double c20 = 0.0, r10 = 0.0, c5 = 0.0, c80 = 0.0;
     dsp::ToneBlock::Filter lowPass;
 
-    double drive = 0.25, mix = 1.0, outputDb = 0.0, inputGain = 1.0;
+    double drive = 0.25, mix = 1.0, outputDb = 0.0, inputGain = 1.0, targetInputGain = 1.0;
     double low = 0.0, mid = 0.0, high = 0.0, mixDynamics = 0.0;
     double preFrequency = 80.0, postFrequency = 12000.0;
     double preRamp = 0.0, postRamp = 0.0, clipRamp = 0.0, oversampleRamp = 1.0, positionRamp = 0.0;
