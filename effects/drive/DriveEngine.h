@@ -45,6 +45,9 @@ public:
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     };
 
+    /** Prepared at 48 kHz, so that a host that processes before preparing hears the defaults. */
+    DriveEngine() { prepare (48000.0); }
+
     /** Sanitises and stores the targets; smoothing moves towards them while processing. */
     void setSettings (const DriveSettings& settings);
     const DriveSettings& settings() const { return target; }

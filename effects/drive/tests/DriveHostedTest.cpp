@@ -113,6 +113,28 @@ TEST (DriveHosted, TheDryImpulseLandsOnSample32InBothOversamplingModes)
     }
 }
 
+TEST (DriveHosted, MonoAndStereoAreTheOnlyLayouts)
+{
+    using corvane::testing::HostedLayout;
+    auto mono = driveProduct().load (HostedLayout::mono());
+    ASSERT_NE (mono, nullptr);
+    driveProduct().setPlain (*mono, "drive", 0.0f);
+    mono->releaseResources();
+    mono->prepareToPlay (48000.0, 512);
+    std::vector<float> signal (512, 0.0f);
+    signal[100] = 1.0f;
+    float* channels[] = { signal.data() };
+    corvane::testing::render (*mono, channels, 1, 512, 512);
+    EXPECT_NEAR (signal[132], 1.0f, 1e-6f);
+    for (const auto& layout : { HostedLayout::withSidechain (2), HostedLayout { 3, false } })
+    {
+        juce::String error;
+        EXPECT_EQ (corvane::testing::tryLoadBundle (CORVANE_VST3_BUNDLE, 48000.0, 512, layout, error),
+                   nullptr)
+            << layout.channels;
+    }
+}
+
 TEST (DriveHosted, TheHostBypassPassesTheUntouchedInputLate)
 {
     auto drive = driveProduct().load();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvane::drive
 {
 namespace
@@ -45,6 +47,29 @@ TEST (DrivePresets, ThirteenFactoryPresetsInListOrderAndSevenRetiredInitSelected
     }
     EXPECT_EQ (presets.library->current, 0);
     EXPECT_NE (presets.compare, nullptr);
+}
+
+TEST (DrivePresets, EveryFactoryPresetSoundsFinite)
+{
+    Processor processor;
+    auto presets = processor.buildPresets();
+    juce::MidiBuffer midi;
+    for (int i = 0; i < (int) presets.library->entries.size(); ++i)
+    {
+        ASSERT_TRUE (presets.library->load (i));
+        processor.prepareToPlay (48000.0, 512);
+        auto buffer = testing::noiseBuffer (2, 2048, i + 1);
+        for (int at = 0; at < 2048; at += 512)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, at, 512);
+            processor.processBlock (block, midi);
+        }
+        const auto name = presets.library->entries[(size_t) i].name;
+        EXPECT_GT (buffer.getMagnitude (1024, 1024), 0.01f) << name;
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 2048; ++n)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, n))) << name;
+    }
 }
 
 TEST (DrivePresets, ARetiredNameStillLoadsTheLivePreset)
