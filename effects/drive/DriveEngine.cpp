@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvane::drive
 {
@@ -348,15 +349,8 @@ void DriveEngine::shapeFour (double* values) const
         values[p] = shaped[p];
 }
 
-void DriveEngine::process (float* left, float* right, int numSamples, bool bypassed)
+CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, int numSamples, bool bypassed)
 {
-    if (left == nullptr || numSamples <= 0)
-        return;
-    if (bypassSnaps)
-    {
-        bypassRamp = onOff (bypassed);
-        bypassSnaps = false;
-    }
     float* io[2] = { left, right };
     const int channelCount = right != nullptr ? 2 : 1;
     for (int n = 0; n < numSamples; ++n)
@@ -377,9 +371,15 @@ void DriveEngine::process (float* left, float* right, int numSamples, bool bypas
             outputGain = decibelsToGain (outputDb);
         }
         const double amount = drive * mix;
-        const double preClipGain = positionRamp >= 1.0 ? outputGain : std::pow (outputGain, positionRamp);
-        const double postClipGain =
-            positionRamp <= 0.0 ? outputGain : std::pow (outputGain, 1.0 - positionRamp);
+        // G^P before the clipper and G^(1 - P) after it; only a moving ramp needs the powers.
+        double preClipGain = 1.0, postClipGain = outputGain;
+        if (positionRamp >= 1.0)
+            std::swap (preClipGain, postClipGain);
+        else if (positionRamp > 0.0)
+        {
+            preClipGain = std::pow (outputGain, positionRamp);
+            postClipGain = std::pow (outputGain, 1.0 - positionRamp);
+        }
 
         double mixed[2] = {}, untouched[2] = {};
         for (int c = 0; c < channelCount; ++c)
@@ -451,4 +451,32 @@ void DriveEngine::process (float* left, float* right, int numSamples, bool bypas
         }
     }
 }
+void DriveEngine::process (float* left, float* right, int numSamples, bool bypassed)
+{
+    if (left == nullptr || numSamples <= 0)
+        return;
+    if (bypassSnaps)
+    {
+        bypassRamp = onOff (bypassed);
+        bypassSnaps = false;
+    }
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        processWide (left, right, numSamples, bypassed);
+        return;
+    }
+#endif
+    processFrames (left, right, numSamples, bypassed);
+}
+
+#if CORVANE_DSP_WIDE
+// The same loop compiled for AVX2 with everything it calls here folded in.
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA void
+DriveEngine::processWide (float* left, float* right, int numSamples, bool bypassed)
+{
+    processFrames (left, right, numSamples, bypassed);
+}
+#endif
+
 } // namespace corvane::drive

@@ -129,6 +129,8 @@ private:
         void shapeFour (const double* in, double* out) const;
     };
 
+    void processFrames (float* left, float* right, int numSamples, bool bypassed);
+    void processWide (float* left, float* right, int numSamples, bool bypassed);
     void updateFilters();
     void stepControls();
     void updateCurves();
