@@ -29,12 +29,24 @@ double decibelsToGain (double db)
     return std::pow (10.0, db / 20.0);
 }
 
-double softClip (double b)
+/** The soft clipper on both channels: untouched up to 0.7, then a tanh knee towards 1; both
+    tangents, when needed, as one call. */
+void softClipPair (double* b)
 {
-    const double magnitude = std::abs (b);
-    if (magnitude <= 0.7)
-        return b;
-    return std::copysign (0.7 + 0.3 * std::tanh ((magnitude - 0.7) / 0.3), b);
+    const double m0 = std::abs (b[0]), m1 = std::abs (b[1]);
+    if (m0 <= 0.7 && m1 <= 0.7)
+        return;
+    double t[2] = { (m0 - 0.7) / 0.3, (m1 - 0.7) / 0.3 };
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (t, _ZGVbN2v_tanh (_mm_loadu_pd (t)));
+#else
+    for (auto& v : t)
+        v = std::tanh (v);
+#endif
+    if (m0 > 0.7)
+        b[0] = std::copysign (0.7 + 0.3 * t[0], b[0]);
+    if (m1 > 0.7)
+        b[1] = std::copysign (0.7 + 0.3 * t[1], b[1]);
 }
 
 // The 3:1 gain above -18 dBFS, with a 6 dB soft knee, from the envelope's natural logarithm.
@@ -425,29 +437,39 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
         }
         if (dynamicsOn)
             compressorGains (envelopes, dynamicsGain);
+        double b[2] = {};
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = channels[(size_t) c];
-            double b = mixed[c];
+            auto& value = b[c];
+            value = mixed[c];
             if (toneActive)
             {
-                b = channel.filters[lowShelf].run (coefficients[lowShelf], b);
-                b = channel.filters[midPeak].run (coefficients[midPeak], b);
-                b = channel.filters[highShelf].run (coefficients[highShelf], b);
+                value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
+                value = channel.filters[midPeak].run (coefficients[midPeak], value);
+                value = channel.filters[highShelf].run (coefficients[highShelf], value);
             }
-            const double filtered = channel.filters[post].run (coefficients[post], b);
+            const double filtered = channel.filters[post].run (coefficients[post], value);
             if (postRamp > 0.0)
-                b += (filtered - b) * postRamp;
+                value += (filtered - value) * postRamp;
             if (dynamicsOn)
-                b += (dynamicsGain[c] * b - b) * mixDynamics;
+                value += (dynamicsGain[c] * value - value) * mixDynamics;
             if (positionRamp > 0.0)
-                b *= preClipGain;
-            if (clipRamp > 0.0)
-                b += (softClip (b) - b) * clipRamp;
-            b *= postClipGain;
+                value *= preClipGain;
+        }
+        if (clipRamp > 0.0)
+        {
+            double clipped[2] = { b[0], b[1] };
+            softClipPair (clipped);
+            for (int c = 0; c < 2; ++c)
+                b[c] += (clipped[c] - b[c]) * clipRamp;
+        }
+        for (int c = 0; c < channelCount; ++c)
+        {
+            double value = b[c] * postClipGain;
             if (bypassRamp > 0.0)
-                b += (untouched[c] - b) * bypassRamp;
-            io[c][n] = (float) b;
+                value += (untouched[c] - value) * bypassRamp;
+            io[c][n] = (float) value;
         }
     }
 }
