@@ -1,5 +1,6 @@
 #include "effects/drive/DriveEngine.h"
 #include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,6 @@ void compressorGains (const double* envelopes, double* gains)
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-extern "C" __m256d _ZGVdN4v_tanh (__m256d);
 extern "C" __m256d _ZGVdN4v_atan (__m256d);
 extern "C" __m256d _ZGVdN4v_exp (__m256d);
 
@@ -106,11 +106,11 @@ bool shapeFourWide (int type, double gain, double reciprocal, const double* in, 
             break;
         }
         case 4:
-            y = _ZGVdN4v_tanh (
+            y = dsp::simd::tanhFour (
                 _mm256_fmadd_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), _mm256_set1_pd (0.5), x));
             break;
         default:
-            y = _ZGVdN4v_tanh (x);
+            y = dsp::simd::tanhFour (x);
             break;
     }
     _mm256_storeu_pd (out, _mm256_mul_pd (y, _mm256_set1_pd (reciprocal)));

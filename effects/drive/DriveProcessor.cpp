@@ -19,9 +19,11 @@ float raw (const std::atomic<float>* value) noexcept
     return value->load (std::memory_order_relaxed);
 }
 
+// A choice's index; a value no float-to-int conversion can take counts as the first choice.
 int index (const std::atomic<float>* value) noexcept
 {
-    return (int) raw (value);
+    const float v = raw (value);
+    return std::isfinite (v) ? (int) juce::jlimit (-1000.0f, 1000.0f, v) : 0;
 }
 
 float peakDb (const juce::AudioBuffer<float>& buffer, int channel)
