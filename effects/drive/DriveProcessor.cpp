@@ -19,11 +19,11 @@ float raw (const std::atomic<float>* value) noexcept
     return value->load (std::memory_order_relaxed);
 }
 
-// A choice's index; a value no float-to-int conversion can take counts as the first choice.
-int index (const std::atomic<float>* value) noexcept
+// A choice's index; a value no float-to-int conversion can take gives the default.
+int index (const std::atomic<float>* value, int fallback) noexcept
 {
     const float v = raw (value);
-    return std::isfinite (v) ? (int) juce::jlimit (-1000.0f, 1000.0f, v) : 0;
+    return std::isfinite (v) ? (int) juce::jlimit (-1000.0f, 1000.0f, v) : fallback;
 }
 
 float peakDb (const juce::AudioBuffer<float>& buffer, int channel)
@@ -69,26 +69,27 @@ Processor::~Processor() = default;
 
 DriveSettings Processor::readSettings() const noexcept
 {
+    const DriveSettings defaults;
     DriveSettings s;
     s.drive = raw (drive);
     s.mix = raw (mix) / 100.0;
     s.output = raw (output);
     s.input = raw (input);
-    s.driveType = index (driveType);
-    s.character = index (character);
-    s.outputPre = index (outputPosition) == 0;
+    s.driveType = index (driveType, defaults.driveType);
+    s.character = index (character, defaults.character);
+    s.outputPre = index (outputPosition, 1) == 0;
     s.low = raw (low);
     s.mid = raw (mid);
     s.high = raw (high);
     s.mixDynamics = raw (mixDynamics) / 100.0;
     s.softClip = isOn (raw (softClip));
     s.preFilterOn = isOn (raw (preFilterOn));
-    s.preFilterType = index (preFilterType);
+    s.preFilterType = index (preFilterType, defaults.preFilterType);
     s.preFilterFrequency = raw (preFilterFrequency);
     s.postFilterOn = isOn (raw (postFilterOn));
-    s.postFilterType = index (postFilterType);
+    s.postFilterType = index (postFilterType, defaults.postFilterType);
     s.postFilterFrequency = raw (postFilterFrequency);
-    s.oversample4x = index (oversampling) == 1;
+    s.oversample4x = index (oversampling, 1) == 1;
     s.stereoLink = isOn (raw (stereoLink));
     return s;
 }

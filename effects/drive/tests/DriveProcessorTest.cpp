@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace corvane::drive
 {
 namespace
@@ -56,6 +58,21 @@ TEST (DriveProcessor, SettingsFollowTheParametersFieldByField)
     EXPECT_NEAR (s.postFilterFrequency, 3000.0, 0.5);
     EXPECT_FALSE (s.oversample4x);
     EXPECT_FALSE (s.stereoLink);
+}
+
+TEST (DriveProcessor, AChoiceThatIsNoNumberReadsAsItsDefault)
+{
+    Processor processor;
+    for (const char* id : { ids::driveType, ids::character, ids::outputPosition, ids::preFilterType,
+                            ids::postFilterType, ids::oversampling })
+        processor.parameterState().getRawParameterValue (id)->store (std::numeric_limits<float>::quiet_NaN());
+    const auto s = processor.readSettings();
+    EXPECT_EQ (s.driveType, 0);
+    EXPECT_EQ (s.character, 1);
+    EXPECT_FALSE (s.outputPre);
+    EXPECT_EQ (s.preFilterType, 0);
+    EXPECT_EQ (s.postFilterType, 1);
+    EXPECT_TRUE (s.oversample4x);
 }
 
 TEST (DriveProcessor, LatencyIs32InBothModesAndTheTail64Samples)
