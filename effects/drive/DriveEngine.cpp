@@ -393,7 +393,7 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             postClipGain = std::pow (outputGain, 1.0 - positionRamp);
         }
 
-        double mixed[2] = {}, untouched[2] = {};
+        double mixed[2] = {}, untouched[2] = {}, dry[2] = {}, delayed[2] = {}, four[2][4];
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = channels[(size_t) c];
@@ -405,16 +405,19 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             const double filtered = channel.filters[pre].run (coefficients[pre], x);
             const double a = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
             untouched[c] = channel.untouched.push (raw);
-            const double dry = channel.dry.push (x);
-
-            double four[4];
-            const double delayed = channel.oversampler.interpolate (a, lowPass, four);
-            shapeFour (four);
-            const double wet4 = channel.oversampler.decimate (four, lowPass);
+            dry[c] = channel.dry.push (x);
+            delayed[c] = channel.oversampler.interpolate (a, lowPass, four[c]);
+        }
+        // The channels side by side, stage by stage, so one's curve runs while the other's filter waits.
+        for (int c = 0; c < channelCount; ++c)
+            shapeFour (four[c]);
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const double wet4 = channels[(size_t) c].oversampler.decimate (four[c], lowPass);
             const double wet = oversampleRamp < 1.0
-                                   ? (1.0 - oversampleRamp) * driveStage (delayed) + oversampleRamp * wet4
+                                   ? (1.0 - oversampleRamp) * driveStage (delayed[c]) + oversampleRamp * wet4
                                    : wet4;
-            mixed[c] = dry + (wet - dry) * amount;
+            mixed[c] = dry[c] + (wet - dry[c]) * amount;
         }
 
         if (bypassRamp >= 1.0)
