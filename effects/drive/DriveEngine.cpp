@@ -327,15 +327,6 @@ void DriveEngine::updateCurves()
         follow (previous, previousType, previousFactor);
 }
 
-double DriveEngine::driveStage (double v) const
-{
-    const double y = current.shape (v);
-    if (morph >= 1.0)
-        return y;
-    const double before = previous.shape (v);
-    return before + (y - before) * morph;
-}
-
 void DriveEngine::Curve::shapeFour (const double* in, double* out) const
 {
 #if CORVANE_DSP_WIDE
@@ -411,12 +402,15 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
         // The channels side by side, stage by stage, so one's curve runs while the other's filter waits.
         for (int c = 0; c < channelCount; ++c)
             shapeFour (four[c]);
+        // The base-rate curve of both channels, as one vector, while it is heard.
+        double baseRate[4] = { delayed[0], delayed[1], 0.0, 0.0 };
+        if (oversampleRamp < 1.0)
+            shapeFour (baseRate);
         for (int c = 0; c < channelCount; ++c)
         {
             const double wet4 = channels[(size_t) c].oversampler.decimate (four[c], lowPass);
-            const double wet = oversampleRamp < 1.0
-                                   ? (1.0 - oversampleRamp) * driveStage (delayed[c]) + oversampleRamp * wet4
-                                   : wet4;
+            const double wet =
+                oversampleRamp < 1.0 ? (1.0 - oversampleRamp) * baseRate[c] + oversampleRamp * wet4 : wet4;
             mixed[c] = dry[c] + (wet - dry[c]) * amount;
         }
 

@@ -124,8 +124,7 @@ private:
         // What the gain was made for; NaN marks it empty.
         double drive = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
         double gain = 1.0, normaliser = 1.0, reciprocal = 1.0;
-        double shape (double v) const { return shapeSample (type, gain * v) / normaliser; }
-        /** shape on four values at once. */
+        /** shapeSample (type, gain v) / normaliser on four values. */
         void shapeFour (const double* in, double* out) const;
     };
 
@@ -134,7 +133,8 @@ private:
     void updateFilters();
     void stepControls();
     void updateCurves();
-    double driveStage (double v) const;
+    /** The drive stage on four values in place: the current curve, blended from the previous one
+        while they morph. */
     void shapeFour (double* values) const;
 
     DriveSettings target;
