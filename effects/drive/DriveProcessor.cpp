@@ -2,6 +2,7 @@
 
 #include "effects/drive/DriveParameters.h"
 #include "effects/drive/DriveResources.h"
+#include "effects/drive/editor/DriveEditor.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
 #include <cmath>
@@ -137,12 +138,12 @@ double Processor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 Processor::Presets Processor::buildPresets()

@@ -29,7 +29,6 @@ public:
 
     double getTailLengthSeconds() const override;
 
-    /** No face yet: hosts show their generic view. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

@@ -21,7 +21,6 @@ const HostedProduct& driveProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Drive";
-        p.hasEditor = false;
         p.latencySamples = 32;
         p.bypassId = {}; // the host's bypass
         p.parameters = {
