@@ -176,6 +176,8 @@ Editor::Editor (Processor& processorToUse)
     lookScope.emplace (*this);
     setLookAndFeel (&kit.look);
     presetSet = processor.buildPresets();
+    showMenu = [this] (plugin::MenuWithAnswer menu, juce::Component& target)
+    { drawing::showKitMenu (std::move (menu), target, kit.look); };
     kit.canvas.setComponentID ("drive.face");
     kit.paintFaceWith (paintMask, [this] (juce::Graphics& g) { paintFace (g); });
     kit.build ([this] (DrawingTarget& target, const juce::String& label, const juce::String& id)
@@ -341,7 +343,7 @@ void Editor::more (juce::Component& target)
         else if (result == 2 && safe->saveAction)
             safe->saveAction();
     };
-    drawing::showKitMenu (std::move (menu), target, kit.look);
+    showMenu (std::move (menu), target);
 }
 
 drawing::VariantState Editor::variantState() const

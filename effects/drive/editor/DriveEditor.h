@@ -49,6 +49,8 @@ public:
     int category() const noexcept { return categoryIndex; }
     /** The timer's work, for tests that tick it by hand. */
     void tick() { timerCallback(); }
+    /** Shows the editor's own menus; tests answer them in its place. */
+    std::function<void (plugin::MenuWithAnswer, juce::Component&)> showMenu;
     /** Told of each repaint the editor asks for itself (canvas units); for tests. */
     std::function<void (juce::Rectangle<int>)> repaintWatch;
 

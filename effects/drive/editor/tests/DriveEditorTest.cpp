@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace corvane::drive
 {
 namespace
@@ -220,6 +222,45 @@ TEST (DriveEditor, TargetsDoWhatTheirLabelsSay)
 
     EXPECT_EQ (f.target ("Browse").getTooltip(), "Not connected yet");
     EXPECT_FALSE (f.target ("Browse").isEnabled());
+}
+
+TEST (DriveEditor, MoreOptionsResetsEveryControlOrOpensTheSaveDialog)
+{
+    Fixture f;
+    std::optional<plugin::MenuWithAnswer> shown;
+    f.editor->showMenu = [&shown] (plugin::MenuWithAnswer menu, juce::Component&)
+    { shown = std::move (menu); };
+    f.editor->library().load (1);
+    setPlain (f.processor, ids::drive, 0.9f);
+    setPlain (f.processor, ids::oversampling, 0.0f);
+    f.press ("More options");
+    ASSERT_TRUE (shown.has_value());
+    EXPECT_EQ (shown->menu.getNumItems(), 2);
+
+    shown->answer (0);
+    EXPECT_FLOAT_EQ (plain (f.processor, ids::drive), 0.9f) << "a dismissed menu does nothing";
+    testing::ParameterGestures gestures (f.processor);
+    shown->answer (1);
+    for (auto* parameter : f.processor.getParameters())
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (40);
+    EXPECT_EQ (gestures.begun.size(), f.processor.getParameters().size());
+    EXPECT_EQ (f.editor->library().currentName(), "Init");
+
+    const auto windows = juce::TopLevelWindow::getNumTopLevelWindows();
+    shown->answer (2);
+    juce::AlertWindow* dialog = nullptr;
+    ASSERT_TRUE (testing::runMessagesUntil (
+        [&]
+        {
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (auto* alert =
+                        dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                    dialog = alert;
+            return dialog != nullptr;
+        }))
+        << "the Save dialog opens (" << windows << " windows before)";
+    dialog->exitModalState (0);
+    testing::runMessagesUntil ([&] { return juce::TopLevelWindow::getNumTopLevelWindows() == windows; });
 }
 
 TEST (DriveEditor, AClickOnAChoiceAndAKnobDragAreOneGestureEach)
