@@ -149,5 +149,17 @@ TEST (DriveHosted, TheHostBypassPassesTheUntouchedInputLate)
     for (size_t n = 32; n < input.size(); ++n)
         ASSERT_EQ (out[n], input[n - 32]) << n;
 }
+TEST (DriveHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto drive = driveProduct().load();
+    ASSERT_NE (drive, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (drive->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
+}
 } // namespace
 } // namespace corvane::drive
