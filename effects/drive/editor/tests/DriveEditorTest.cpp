@@ -141,6 +141,36 @@ TEST_P (DriveFace, MetersAreFullAtZeroDecibelsAndEmptyAtMinusThirtySix)
         EXPECT_TRUE (testing::pixelMatches (image, point.x, point.y, full, 3)) << point.toString();
 }
 
+TEST_P (DriveFace, ALongerPresetNameMovesTheCaretRightByTheWidthDifference)
+{
+    Fixture f;
+    // The rightmost ink inside the preset field is the caret's right edge.
+    auto caretRight = [&] (const juce::Image& image)
+    {
+        const auto field = role ("--inset");
+        const auto from = Fixture::at (566, 32), to = Fixture::at (854, 56);
+        for (int x = to.x; x >= from.x; --x)
+            for (int y = from.y; y <= to.y; ++y)
+                if (!testing::pixelMatches (image, x, y, field, 40))
+                    return x;
+        return -1;
+    };
+    const auto nameEntry = drawing::descriptionValue ("scene_json")["texts"][0];
+    ASSERT_EQ (nameEntry["owner"].toString(), "drive.preset");
+    const auto font = fontFromSpec (nameEntry);
+    const auto before = caretRight (paint (f));
+    const juce::String longer = "Bass Grit Parallel";
+    for (int i = 0; i < (int) f.editor->library().entries.size(); ++i)
+        if (f.editor->library().entries[(size_t) i].name == longer)
+            f.editor->library().load (i);
+    ASSERT_EQ (f.editor->library().currentName(), longer);
+    const auto after = caretRight (paint (f));
+    const auto expected =
+        (font.getStringWidthFloat (longer + " ") - font.getStringWidthFloat ("Init ")) * defaultScale;
+    ASSERT_GT (before, 0);
+    EXPECT_NEAR ((float) (after - before), expected, 2.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P (Themes, DriveFace, ::testing::Values (0, 1, 2));
 
 TEST (DriveEditor, TheFaceScalesToFitAndNeverGrowsPastItsDefault)
