@@ -23,11 +23,7 @@ struct Bench
     Bench()
     {
         processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 512);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
+        corvane::testing::playSinePair (processor, 1, [] {});
         editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
         editor->setSize (1050, 700);
         editor->tick();

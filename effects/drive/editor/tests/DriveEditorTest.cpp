@@ -7,6 +7,7 @@
 #include "effects/face/FaceValue.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
+#include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,11 @@ namespace
 {
 constexpr float defaultScale = 0.68359375f;
 
+using testing::setPlain;
+
 float plain (Processor& processor, const char* id)
 {
-    return processor.parameterState().getRawParameterValue (id)->load();
-}
-
-void setPlain (Processor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    return testing::plainValue (processor, id);
 }
 
 /** The real processor with its editor at the default size. */
