@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace corvane::drive
 {
@@ -168,7 +170,51 @@ TEST_P (DriveFace, ALongerPresetNameMovesTheCaretRightByTheWidthDifference)
     EXPECT_NEAR ((float) (after - before), expected, 2.0f);
 }
 
+TEST_P (DriveFace, EachThemesScreenshotLandsInTheArtifacts)
+{
+    Fixture f;
+    const juce::File folder (CORVANE_DRIVE_ARTIFACTS);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("drive-" + juce::String (tokens::themeId (GetParam())) + ".png");
+    ASSERT_TRUE (testing::writePng (paint (f), file));
+    EXPECT_GT (file.getSize(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P (Themes, DriveFace, ::testing::Values (0, 1, 2));
+
+TEST (DriveEditor, OpensAndClosesWhileAudioRuns)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 512);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            while (running.load())
+            {
+                buffer.clear();
+                buffer.setSample (0, 0, 0.5f);
+                processor.processBlock (buffer, midi);
+                blocks.fetch_add (1);
+            }
+        });
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setSize (1050, 700);
+        const auto before = blocks.load();
+        ASSERT_TRUE (testing::runMessagesUntil ([&] { return blocks.load() > before + 2; }));
+        dynamic_cast<Editor&> (*editor).tick();
+        juce::Image image (juce::Image::ARGB, 1050, 700, true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+    running = false;
+    audio.join();
+}
 
 TEST (DriveEditor, TheFaceScalesToFitAndNeverGrowsPastItsDefault)
 {
