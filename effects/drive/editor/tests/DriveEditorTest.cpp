@@ -89,11 +89,12 @@ class DriveFace : public ::testing::TestWithParam<int>
 protected:
     void TearDown() override { tokens::setTheme (1); }
 
+    /** The editor after a change to this theme, as the suite's theme setting makes one. */
     juce::Image paint (Fixture& f)
     {
-        const auto image = testing::paintInTheme (*f.editor, GetParam());
         tokens::setTheme (GetParam());
-        return image;
+        f.editor->sendLookAndFeelChange();
+        return testing::paintInTheme (*f.editor, GetParam());
     }
 };
 
@@ -178,6 +179,9 @@ TEST_P (DriveFace, EachThemesScreenshotLandsInTheArtifacts)
     const auto file = folder.getChildFile ("drive-" + juce::String (tokens::themeId (GetParam())) + ".png");
     ASSERT_TRUE (testing::writePng (paint (f), file));
     EXPECT_GT (file.getSize(), 0);
+    EXPECT_EQ (f.editor->drawingKit().search->findColour (juce::TextEditor::textColourId),
+               tokens::colour ("--text", kit::themeIsDorvik()))
+        << "the search field takes the theme's text colour";
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, DriveFace, ::testing::Values (0, 1, 2));
