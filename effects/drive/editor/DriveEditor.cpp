@@ -7,6 +7,7 @@
 #include "effects/drive/DriveResources.h"
 #include "effects/drive/presets/DrivePresets.h"
 #include "effects/face/FacePainting.h"
+#include "effects/face/FaceSlots.h"
 #include "effects/face/FaceValue.h"
 #include "plugin/drawing/Knob.h"
 #include "plugin/presets/PresetMenu.h"
@@ -488,16 +489,6 @@ void Editor::paintFace (juce::Graphics& g)
         }
 }
 
-juce::Rectangle<int> Editor::meterArea() const
-{
-    juce::Rectangle<float> area;
-    if (const auto* meters = layoutDescription()["meters"].getArray())
-        for (const auto& meter : *meters)
-            area = area.isEmpty() ? drawing::readRect (meter["bounds"])
-                                  : area.getUnion (drawing::readRect (meter["bounds"]));
-    return area.expanded (4.0f).getSmallestIntegerContainer();
-}
-
 void Editor::lookAndFeelChanged()
 {
     kit.refreshSearchColours();
@@ -545,7 +536,7 @@ void Editor::timerCallback()
     else if (ticks % 3 == 0 && meters != meterHash)
     {
         meterHash = meters;
-        repaintFace (meterArea());
+        repaintFace (drawing::meterBounds());
     }
 }
 

@@ -60,7 +60,6 @@ private:
     void setChoice (const juce::String& parameterId, int index);
     juce::String searchText() const;
     std::vector<int> visible() const;
-    juce::Rectangle<int> meterArea() const;
     void repaintFace (juce::Rectangle<int> area);
 
     Processor& processor;
