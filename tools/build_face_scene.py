@@ -57,7 +57,8 @@ Rows and options of the library format (which needs no design row):
                                                 variant=KEY:N (a layer of variant N of group KEY)
   text rows                                     variant=KEY:N (a recoloured text of that variant)
                                                 parameter=ID family=FONT
-  knob rows                                     position=P:MIN:MAX disabled
+  knob rows                                     position=P:MIN:MAX disabled ring=WIDTH (drawn by
+                                                the framework's knob look: track and arc WIDTH per 100)
   slider   ID X Y W H FRACTION INK              thumb=W:H vertical
   meter    X Y W H FILL TRACK
   range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
@@ -94,7 +95,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body"}
+           "body", "ring"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -330,11 +331,18 @@ def library_knob(face, theme, f, options, index):
     x, y, w, h = numbers(f[1:5])
     position, minimum, maximum = (rect(options["position"].replace(":", ","))
                                   if "position" in options else (0, 0, 1))
-    return {"index": index, "id": f[0], "disabled": bool(options.get("disabled")), "bounds": [x, y, w, h],
+    knob = {"index": index, "id": f[0], "disabled": bool(options.get("disabled")), "bounds": [x, y, w, h],
             "ringBounds": [x, y, w, h], "knobBounds": [x + w / 4, y + h / 4, w / 2, h / 2],
             "position": position, "minimum": minimum, "maximum": maximum,
             "track": face.ink(theme, f[5]), "arc": face.ink(theme, f[6]), "ticks": [],
             "body": {"radius": w / 4, "background": face.ink(theme, f[7])}, "pointer": face.ink(theme, f[8])}
+    if "ring" in options:
+        # Drawn by the framework's knob look, which reads widths beside the inks.
+        width = numbers([options["ring"]])[0]
+        knob.update({"trackWidth": width, "arc": {"width": width, "ink": knob["arc"]},
+                     "body": dict(knob["body"], borders=borders(face, theme, {}), shadows=[]),
+                     "pointer": {"left": 0, "top": w / 20, "width": w / 25, "height": w / 8, "ink": knob["pointer"]}})
+    return knob
 
 
 def toggle_style(face, theme, x, y, w, h, track_role, thumb_role, on):
@@ -406,7 +414,8 @@ def library_scenes(face, theme):
             paint["knobs"].append(knob)
             # The controls' entry: the pointer's size where the paint record holds its ink.
             ring = knob["ringBounds"]
-            texts["knobs"].append(dict(knob, pointer={"width": ring[2] / 25, "height": ring[3] / 8}))
+            texts["knobs"].append(knob if "ring" in options else
+                                  dict(knob, pointer={"width": ring[2] / 25, "height": ring[3] / 8}))
         elif kind == "slider":
             x, y, w, h = numbers(f[1:5])
             tw, th = rect(options["thumb"].replace(":", ",")) if "thumb" in options else (h, h)

@@ -29,25 +29,30 @@ void ToneBlock::prepare (double sampleRate)
     const double rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
     k = 1.0 - std::exp (-1.0 / (0.02 * rate));
 
+    lowPass.design();
+    reset();
+}
+
+void ToneBlock::Filter::design()
+{
     // Windowed-sinc low-pass at 0.45 of the base rate, designed at the fourfold rate.
     double sum = 0.0;
     for (int i = 0; i < taps; ++i)
     {
         const double x = (double) (i - 64);
-        lowPass.h[(std::size_t) i] =
+        h[(std::size_t) i] =
             (i == 64 ? 0.225 : std::sin (0.7068583470577035 * x) / (M_PI * x)) * blackman (i);
-        sum += lowPass.h[(std::size_t) i];
+        sum += h[(std::size_t) i];
     }
-    for (auto& tap : lowPass.h)
+    for (auto& tap : h)
         tap /= sum;
     // The factor 4 restores the level lost by inserting three zeros per input sample.
     for (int m = 0; m < inputLength; ++m)
         for (int p = 0; p < 4; ++p)
         {
             const int tap = 4 * (32 - m) + p;
-            lowPass.phases[(std::size_t) (4 * m + p)] = tap < taps ? 4.0 * lowPass.h[(std::size_t) tap] : 0.0;
+            phases[(std::size_t) (4 * m + p)] = tap < taps ? 4.0 * h[(std::size_t) tap] : 0.0;
         }
-    reset();
 }
 
 void ToneBlock::setParameters (double newDrive, double newMix, double trimDb)

@@ -24,6 +24,9 @@ public:
         std::array<double, taps> h {};
         /** 4 h[4 (32 - m) + p] at 4 m + p: the phase-p interpolator over the input ring, oldest first. */
         std::array<double, 4 * inputLength> phases {};
+
+        /** Fills both tap arrays; h sums to 1. */
+        void design();
     };
 
     /** One channel of the oversampled run: the newest 33 inputs and 129 saturated fourfold-rate
@@ -42,6 +45,12 @@ public:
         /** Audio thread. One base-rate step: dry is the input 32 steps ago, wet the saturated signal
             decimated back, aligned with it. A non-finite input counts as 0. */
         Output step (double x, const Filter& filter, double driveGain, double tanhNormaliser);
+
+        /** Audio thread. The first half of a step, for callers with their own curve: stores x (0 when
+            not finite), writes the four fourfold-rate values at it and returns the input 32 steps ago. */
+        double interpolate (double x, const Filter& filter, double* fourValues);
+        /** Audio thread. The second half: stores the four shaped values and returns the decimated one. */
+        double decimate (const double* fourValues, const Filter& filter);
 
         /** tanh (v x driveGain) / normaliser on four values in place. */
         static void saturate (double* values, double driveGain, double tanhNormaliser);

@@ -39,10 +39,8 @@ void interpolateAndSaturate (const double* oldestFirst, const ToneBlock::Filter&
 template <Width width>
 double decimate (const double* history, const ToneBlock::Filter& filter);
 
-template <>
-CORVANE_DSP_INLINE void
-interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBlock::Filter& filter,
-                                         double driveGain, double normaliser, double* values)
+CORVANE_DSP_INLINE void interpolatePhases (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                           double* values)
 {
     // The phases side by side, in four partial sums to keep the adds apart.
     double partial[4][4] = {};
@@ -53,6 +51,14 @@ interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBl
     for (int p = 0; p < 4; ++p)
         values[p] = (partial[0][p] + partial[1][p]) + (partial[2][p] + partial[3][p]) +
                     filter.phases[(std::size_t) (128 + p)] * oldestFirst[32];
+}
+
+template <>
+CORVANE_DSP_INLINE void
+interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                         double driveGain, double normaliser, double* values)
+{
+    interpolatePhases (oldestFirst, filter, values);
     saturateFour (values, driveGain, normaliser);
 }
 
@@ -76,12 +82,9 @@ CORVANE_DSP_INLINE __m256d sumOfFour (const __m256d* partial)
     return _mm256_add_pd (_mm256_add_pd (partial[0], partial[1]), _mm256_add_pd (partial[2], partial[3]));
 }
 
-// The four phases as one vector, four partial sums and the four hyperbolic tangents as one call.
-// Not forced inline: the step around it is compiled for the baseline first, and flattened into the
-// wide run below.
-template <>
-inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
-                                                 double driveGain, double normaliser, double* values)
+// The four phases as one vector, in four partial sums. Not forced inline: the step around it is
+// compiled for the baseline first, and flattened into the wide run below.
+inline __m256d interpolateWide (const double* oldestFirst, const ToneBlock::Filter& filter)
 {
     const double* phases = filter.phases.data();
     __m256d partial[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
@@ -90,8 +93,15 @@ inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, cons
         for (int c = 0; c < 4; ++c)
             partial[c] = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 4 * (m + c)),
                                           _mm256_set1_pd (oldestFirst[m + c]), partial[c]);
-    const __m256d v = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 128), _mm256_set1_pd (oldestFirst[32]),
-                                       sumOfFour (partial));
+    return _mm256_fmadd_pd (_mm256_loadu_pd (phases + 128), _mm256_set1_pd (oldestFirst[32]),
+                            sumOfFour (partial));
+}
+
+template <>
+inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                                 double driveGain, double normaliser, double* values)
+{
+    const __m256d v = interpolateWide (oldestFirst, filter);
     _mm256_storeu_pd (values, simd::tanhFourOver (_mm256_mul_pd (v, _mm256_set1_pd (driveGain)),
                                                   _mm256_set1_pd (normaliser)));
 }
@@ -108,6 +118,11 @@ inline double decimate<Width::wide> (const double* history, const ToneBlock::Fil
     const __m256d all = sumOfFour (sums);
     const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
     return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair))) + h[128] * history[128];
+}
+// The halves of a step for callers with their own curve, each a call of its own.
+void interpolatePhasesWide (const double* oldestFirst, const ToneBlock::Filter& filter, double* values)
+{
+    _mm256_storeu_pd (values, interpolateWide (oldestFirst, filter));
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif
@@ -143,6 +158,13 @@ struct ChannelStep
     template <Width width>
     CORVANE_DSP_INLINE ToneBlock::Oversampler::Output finish (const ToneBlock::Filter& filter)
     {
+        return { dry, storeAndDecimate<width> (state, values, filter) };
+    }
+
+    template <Width width>
+    static CORVANE_DSP_INLINE double storeAndDecimate (ToneBlock::Oversampler& state, const double* values,
+                                                       const ToneBlock::Filter& filter)
+    {
         constexpr auto ring = (std::uint64_t) ToneBlock::inputLength;
         constexpr auto taps = (std::uint64_t) ToneBlock::taps;
         auto w = state.saturatedIndex;
@@ -157,7 +179,7 @@ struct ChannelStep
         }
         state.saturatedIndex = w;
         state.inputIndex = state.inputIndex + 1 == ring ? 0 : state.inputIndex + 1;
-        return { dry, wet };
+        return wet;
     }
 };
 
@@ -221,6 +243,37 @@ ToneBlock::Oversampler::Output ToneBlock::Oversampler::step (double x, const Fil
                                                              double tanhNormaliser)
 {
     return stepChannel<Width::baseline> (*this, x, filter, driveGain, tanhNormaliser);
+}
+
+double ToneBlock::Oversampler::interpolate (double x, const Filter& filter, double* fourValues)
+{
+    const ChannelStep step (*this, x);
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma())
+    {
+        interpolatePhasesWide (step.oldestFirst, filter, fourValues);
+        return step.dry;
+    }
+#endif
+    interpolatePhases (step.oldestFirst, filter, fourValues);
+    return step.dry;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2_FMA static double
+decimateWide (ToneBlock::Oversampler& state, const double* fourValues, const ToneBlock::Filter& filter)
+{
+    return ChannelStep::storeAndDecimate<Width::wide> (state, fourValues, filter);
+}
+#endif
+
+double ToneBlock::Oversampler::decimate (const double* fourValues, const Filter& filter)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma())
+        return decimateWide (*this, fourValues, filter);
+#endif
+    return ChannelStep::storeAndDecimate<Width::baseline> (*this, fourValues, filter);
 }
 
 void ToneBlock::Oversampler::saturate (double* values, double driveGain, double tanhNormaliser)

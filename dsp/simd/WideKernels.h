@@ -28,9 +28,10 @@
 #if CORVANE_DSP_WIDE
 #include <immintrin.h>
 
-// glibc's vector maths library, which libm pulls in: two hyperbolic tangents, exponentials or
-// natural logarithms per call (within 4 units in the last place), on the baseline's SSE2.
+// glibc's vector maths library, which libm pulls in: two hyperbolic tangents, exponentials, natural
+// logarithms or arc tangents per call (within 4 units in the last place), on the baseline's SSE2.
 extern "C" __m128d _ZGVbN2v_tanh (__m128d);
+extern "C" __m128d _ZGVbN2v_atan (__m128d);
 extern "C" __m128d _ZGVbN2v_exp (__m128d);
 extern "C" __m128d _ZGVbN2v_log (__m128d);
 #endif

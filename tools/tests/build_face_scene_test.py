@@ -176,6 +176,25 @@ class LibraryFormat(unittest.TestCase):
             self.assertEqual([t["text"] for t in text["texts"]], ["All", "Wet", "Dry"])
         self.assertNotEqual(paint["dark"]["roles"]["--surface"], paint["dorvik"]["roles"]["--surface"])
 
+    def test_a_ring_knob_carries_the_widths_the_framework_knob_look_reads(self):
+        table = os.path.join(self.folder, "ring.tsv")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("format\tlibrary\town-colours\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--text\t200\t201\t202\n"
+                    "knob\tr.parameter.gain.control\t100\t200\t80\t80\t--panel\t--text\t--panel\t--text\tring=6\n"
+                    "knob\tr.parameter.tone.control\t300\t200\t80\t80\t--panel\t--text\t--panel\t--text\n")
+        run(table, self.output)
+        with open(os.path.join(self.output, "paint.json"), encoding="utf-8") as paint, \
+                open(os.path.join(self.output, "scene.json"), encoding="utf-8") as texts:
+            surface, text = json.load(paint)["dark"], json.load(texts)["dark"]
+        ink = {"rgba": [200, 201, 202, 255], "role": ""}
+        for ring in (surface["knobs"][0], text["knobs"][0]):
+            self.assertEqual(ring["trackWidth"], 6)
+            self.assertEqual(ring["arc"], {"width": 6, "ink": ink})
+            self.assertEqual(ring["pointer"], {"left": 0, "top": 4, "width": 3.2, "height": 10, "ink": ink})
+            self.assertEqual(ring["body"]["radius"], 20)
+        self.assertEqual(surface["knobs"][1]["arc"], ink, "a knob without ring keeps the library's form")
+        self.assertNotIn("trackWidth", text["knobs"][1])
+
     def test_slots_index_variants_and_graph_rows(self):
         table = os.path.join(self.folder, "graphs.tsv")
         with open(table, "w", encoding="utf-8") as f:

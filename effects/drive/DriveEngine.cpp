@@ -1,0 +1,501 @@
+#include "effects/drive/DriveEngine.h"
+#include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace corvane::drive
+{
+namespace
+{
+double clampedOr (double value, double fallback, double low, double high)
+{
+    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
+}
+
+double toward (double value, double goal, double step)
+{
+    return goal > value ? std::min (goal, value + step) : std::max (goal, value - step);
+}
+
+double onOff (bool on)
+{
+    return on ? 1.0 : 0.0;
+}
+
+double decibelsToGain (double db)
+{
+    return std::pow (10.0, db / 20.0);
+}
+
+/** The soft clipper on both channels: untouched up to 0.7, then a tanh knee towards 1; both
+    tangents, when needed, as one call. */
+void softClipPair (double* b)
+{
+    const double m0 = std::abs (b[0]), m1 = std::abs (b[1]);
+    if (m0 <= 0.7 && m1 <= 0.7)
+        return;
+    double t[2] = { (m0 - 0.7) / 0.3, (m1 - 0.7) / 0.3 };
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (t, _ZGVbN2v_tanh (_mm_loadu_pd (t)));
+#else
+    for (auto& v : t)
+        v = std::tanh (v);
+#endif
+    if (m0 > 0.7)
+        b[0] = std::copysign (0.7 + 0.3 * t[0], b[0]);
+    if (m1 > 0.7)
+        b[1] = std::copysign (0.7 + 0.3 * t[1], b[1]);
+}
+
+// The 3:1 gain above -18 dBFS, with a 6 dB soft knee, from the envelope's natural logarithm.
+double compressorGain (double logEnvelope)
+{
+    double over = 20.0 / M_LN10 * logEnvelope + 18.0;
+    if (over < 3.0)
+        over = over > -3.0 ? (over + 3.0) * (over + 3.0) / 12.0 : 0.0;
+    return over * (-(2.0 / 3.0) * M_LN10 / 20.0);
+}
+
+/** The compressor gains of both envelopes: two logarithms and two exponentials as one call each. */
+void compressorGains (const double* envelopes, double* gains)
+{
+    double logs[2];
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (logs, _ZGVbN2v_log (_mm_max_pd (_mm_loadu_pd (envelopes), _mm_set1_pd (1e-9))));
+#else
+    for (int c = 0; c < 2; ++c)
+        logs[c] = std::log (std::max (envelopes[c], 1e-9));
+#endif
+    for (int c = 0; c < 2; ++c)
+        gains[c] = compressorGain (logs[c]);
+#if CORVANE_DSP_WIDE
+    _mm_storeu_pd (gains, _ZGVbN2v_exp (_mm_loadu_pd (gains)));
+#else
+    for (int c = 0; c < 2; ++c)
+        gains[c] = std::exp (gains[c]);
+#endif
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+extern "C" __m256d _ZGVdN4v_atan (__m256d);
+extern "C" __m256d _ZGVdN4v_exp (__m256d);
+
+/** A curve on four values as one vector; false for the one without a vector form. */
+bool shapeFourWide (int type, double gain, double reciprocal, const double* in, double* out)
+{
+    const __m256d x = _mm256_mul_pd (_mm256_loadu_pd (in), _mm256_set1_pd (gain));
+    __m256d y;
+    switch (type)
+    {
+        case 1:
+            y = _ZGVdN4v_atan (_mm256_mul_pd (x, _mm256_set1_pd (M_PI / 2.0)));
+            break;
+        case 2:
+            return false;
+        case 3:
+        {
+            const __m256d signBit = _mm256_set1_pd (-0.0);
+            const __m256d magnitude = _mm256_andnot_pd (signBit, x);
+            const __m256d rise = _mm256_sub_pd (
+                _mm256_set1_pd (1.0), _ZGVdN4v_exp (_mm256_sub_pd (_mm256_setzero_pd(), magnitude)));
+            y = _mm256_or_pd (rise, _mm256_and_pd (x, signBit));
+            break;
+        }
+        case 4:
+            y = dsp::simd::tanhFour (
+                _mm256_fmadd_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), _mm256_set1_pd (0.5), x));
+            break;
+        default:
+            y = dsp::simd::tanhFour (x);
+            break;
+    }
+    _mm256_storeu_pd (out, _mm256_mul_pd (y, _mm256_set1_pd (reciprocal)));
+    return true;
+}
+CORVANE_DSP_END_AVX2_FMA
+#endif
+} // namespace
+
+double DriveEngine::shapeSample (int curve, double x)
+{
+    switch (curve)
+    {
+        case 1:
+            return std::atan (M_PI / 2.0 * x);
+        case 2:
+        {
+            const double limited = std::clamp (x, -1.0, 1.0);
+            return 1.5 * (limited - limited * limited * limited / 3.0);
+        }
+        case 3:
+            return x >= 0.0 ? 1.0 - std::exp (-x) : -(1.0 - std::exp (x));
+        case 4:
+            return std::tanh (x + 0.5 * x * x * x);
+        default:
+            return std::tanh (x);
+    }
+}
+
+double DriveEngine::characterFactor (int characterIndex)
+{
+    switch (characterIndex)
+    {
+        case 0:
+            return 0.6;
+        case 2:
+            return 1.35;
+        default:
+            return 1.0;
+    }
+}
+
+DriveEngine::Coefficients DriveEngine::designFilter (int filterType, double frequency, double sampleRate)
+{
+    const double f = std::max (std::min (frequency, 0.45 * sampleRate), 10.0);
+    const double w = 2.0 * M_PI * f / sampleRate, c = std::cos (w), s = std::sin (w);
+    double alpha = s / 1.41421356;
+    double b0, b1, b2;
+    switch (filterType)
+    {
+        case 0:
+            b0 = (1.0 + c) / 2.0;
+            b1 = -(1.0 + c);
+            b2 = b0;
+            break;
+        case 2:
+            alpha = s / 2.0;
+            b0 = alpha;
+            b1 = 0.0;
+            b2 = -alpha;
+            break;
+        default:
+            b0 = (1.0 - c) / 2.0;
+            b1 = 1.0 - c;
+            b2 = b0;
+            break;
+    }
+    const double a0 = 1.0 + alpha;
+    return { b0 / a0, b1 / a0, b2 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+}
+
+DriveEngine::Coefficients DriveEngine::designShelf (bool highShelf, double frequency, double gainDb,
+                                                    double sampleRate)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double w = 2.0 * M_PI * frequency / sampleRate, c = std::cos (w);
+    const double r = std::sin (w) * std::sqrt (2.0 * a);
+    const double sign = highShelf ? -1.0 : 1.0;
+    // The high shelf mirrors the low one: sign turns its (A - 1) cos terms and its b1 and a1.
+    const double b0 = a * ((a + 1.0) - sign * (a - 1.0) * c + r);
+    const double b1 = sign * 2.0 * a * ((a - 1.0) - sign * (a + 1.0) * c);
+    const double b2 = a * ((a + 1.0) - sign * (a - 1.0) * c - r);
+    const double a0 = (a + 1.0) + sign * (a - 1.0) * c + r;
+    const double a1 = -sign * 2.0 * ((a - 1.0) + sign * (a + 1.0) * c);
+    const double a2 = (a + 1.0) + sign * (a - 1.0) * c - r;
+    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+}
+
+DriveEngine::Coefficients DriveEngine::designPeak (double frequency, double gainDb, double sampleRate)
+{
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double w = 2.0 * M_PI * frequency / sampleRate, alpha = std::sin (w) / 1.6;
+    const double a0 = 1.0 + alpha / a;
+    return { (1.0 + alpha * a) / a0, -2.0 * std::cos (w) / a0, (1.0 - alpha * a) / a0,
+             -2.0 * std::cos (w) / a0, (1.0 - alpha / a) / a0 };
+}
+
+void DriveEngine::setSettings (const DriveSettings& s)
+{
+    const DriveSettings defaults;
+    target = s;
+    target.drive = clampedOr (s.drive, defaults.drive, 0.0, 1.0);
+    target.mix = clampedOr (s.mix, defaults.mix, 0.0, 1.0);
+    target.output = clampedOr (s.output, defaults.output, -18.0, 6.0);
+    target.input = clampedOr (s.input, defaults.input, -24.0, 24.0);
+    target.low = clampedOr (s.low, defaults.low, -12.0, 12.0);
+    target.mid = clampedOr (s.mid, defaults.mid, -12.0, 12.0);
+    target.high = clampedOr (s.high, defaults.high, -12.0, 12.0);
+    target.mixDynamics = clampedOr (s.mixDynamics, defaults.mixDynamics, 0.0, 1.0);
+    target.preFilterFrequency = clampedOr (s.preFilterFrequency, defaults.preFilterFrequency, 20.0, 20000.0);
+    target.postFilterFrequency =
+        clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
+    targetInputGain = decibelsToGain (target.input);
+}
+
+void DriveEngine::prepare (double sampleRate)
+{
+    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    c20 = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    r10 = 1.0 / (0.01 * rate);
+    c5 = 1.0 - std::exp (-1.0 / (0.005 * rate));
+    c80 = 1.0 - std::exp (-1.0 / (0.08 * rate));
+    lowPass.design();
+    reset();
+}
+
+void DriveEngine::reset()
+{
+    channels.fill (Channel {});
+    drive = target.drive;
+    mix = target.mix;
+    outputDb = target.output;
+    inputGain = targetInputGain;
+    low = target.low;
+    mid = target.mid;
+    high = target.high;
+    mixDynamics = target.mixDynamics;
+    preFrequency = target.preFilterFrequency;
+    postFrequency = target.postFilterFrequency;
+    preRamp = onOff (target.preFilterOn);
+    postRamp = onOff (target.postFilterOn);
+    clipRamp = onOff (target.softClip);
+    oversampleRamp = onOff (target.oversample4x);
+    positionRamp = onOff (target.outputPre);
+    bypassRamp = 0.0;
+    bypassSnaps = true;
+    type = previousType = target.driveType;
+    character = target.character;
+    factor = previousFactor = characterFactor (character);
+    morph = 1.0;
+    counter = 0;
+    current = previous = Curve {};
+    cachedOutputDb = std::numeric_limits<double>::quiet_NaN();
+    updateFilters();
+}
+
+void DriveEngine::updateFilters()
+{
+    coefficients[pre] = designFilter (target.preFilterType, preFrequency, rate);
+    coefficients[post] = designFilter (target.postFilterType, postFrequency, rate);
+    coefficients[lowShelf] = designShelf (false, 200.0, low, rate);
+    coefficients[highShelf] = designShelf (true, 4000.0, high, rate);
+    coefficients[midPeak] = designPeak (1000.0, mid, rate);
+}
+
+void DriveEngine::stepControls()
+{
+    drive += (target.drive - drive) * c20;
+    mix += (target.mix - mix) * c20;
+    outputDb += (target.output - outputDb) * c20;
+
+    if (target.driveType != type || target.character != character)
+    {
+        previousFactor = factor;
+        previousType = type;
+        type = target.driveType;
+        character = target.character;
+        factor = characterFactor (character);
+        morph = 0.0;
+    }
+    if (morph < 1.0)
+        morph = std::min (1.0, morph + r10);
+
+    inputGain += (targetInputGain - inputGain) * c20;
+    low += (target.low - low) * c20;
+    mid += (target.mid - mid) * c20;
+    high += (target.high - high) * c20;
+    mixDynamics += (target.mixDynamics - mixDynamics) * c20;
+    preFrequency += (target.preFilterFrequency - preFrequency) * c20;
+    postFrequency += (target.postFilterFrequency - postFrequency) * c20;
+    preRamp = toward (preRamp, onOff (target.preFilterOn), r10);
+    postRamp = toward (postRamp, onOff (target.postFilterOn), r10);
+    clipRamp = toward (clipRamp, onOff (target.softClip), r10);
+    oversampleRamp = toward (oversampleRamp, onOff (target.oversample4x), r10);
+    positionRamp = toward (positionRamp, onOff (target.outputPre), r10);
+}
+
+void DriveEngine::updateCurves()
+{
+    const auto follow = [this] (Curve& curve, int curveType, double k)
+    {
+        // Exact comparison on purpose: the cache only skips the work for the very same settings.
+        if (curve.type == curveType && curve.drive == drive && curve.factor == k)
+            return;
+        curve.type = curveType;
+        curve.drive = drive;
+        curve.factor = k;
+        curve.gain = std::exp (k * std::log (32.0) * drive);
+        curve.normaliser = shapeSample (curveType, curve.gain);
+        curve.reciprocal = 1.0 / curve.normaliser;
+    };
+    follow (current, type, factor);
+    if (morph < 1.0)
+        follow (previous, previousType, previousFactor);
+}
+
+void DriveEngine::Curve::shapeFour (const double* in, double* out) const
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma() && shapeFourWide (type, gain, reciprocal, in, out))
+        return;
+#endif
+    for (int p = 0; p < 4; ++p)
+        out[p] = shapeSample (type, gain * in[p]) * reciprocal;
+}
+
+void DriveEngine::shapeFour (double* values) const
+{
+    double shaped[4];
+    current.shapeFour (values, shaped);
+    if (morph < 1.0)
+    {
+        double before[4];
+        previous.shapeFour (values, before);
+        for (int p = 0; p < 4; ++p)
+            shaped[p] = before[p] + (shaped[p] - before[p]) * morph;
+    }
+    for (int p = 0; p < 4; ++p)
+        values[p] = shaped[p];
+}
+
+CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, int numSamples, bool bypassed)
+{
+    float* io[2] = { left, right };
+    const int channelCount = right != nullptr ? 2 : 1;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        stepControls();
+        bypassRamp = toward (bypassRamp, onOff (bypassed), r10);
+        const bool toneActive =
+            std::abs (low) > 0.0001 || std::abs (mid) > 0.0001 || std::abs (high) > 0.0001;
+        if (++counter > 31)
+        {
+            counter = 0;
+            updateFilters();
+        }
+        updateCurves();
+        if (!(outputDb == cachedOutputDb))
+        {
+            cachedOutputDb = outputDb;
+            outputGain = decibelsToGain (outputDb);
+        }
+        const double amount = drive * mix;
+        // G^P before the clipper and G^(1 - P) after it; only a moving ramp needs the powers.
+        double preClipGain = 1.0, postClipGain = outputGain;
+        if (positionRamp >= 1.0)
+            std::swap (preClipGain, postClipGain);
+        else if (positionRamp > 0.0)
+        {
+            preClipGain = std::pow (outputGain, positionRamp);
+            postClipGain = std::pow (outputGain, 1.0 - positionRamp);
+        }
+
+        double mixed[2] = {}, untouched[2] = {}, dry[2] = {}, delayed[2] = {}, four[2][4];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = channels[(size_t) c];
+            const double in = io[c][n];
+            const double raw = std::isfinite (in) ? in : 0.0;
+            double x = raw;
+            if (std::abs (inputGain - 1.0) > 1e-12)
+                x *= inputGain;
+            const double filtered = channel.filters[pre].run (coefficients[pre], x);
+            const double a = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
+            untouched[c] = channel.untouched.push (raw);
+            dry[c] = channel.dry.push (x);
+            delayed[c] = channel.oversampler.interpolate (a, lowPass, four[c]);
+        }
+        // The channels side by side, stage by stage, so one's curve runs while the other's filter waits.
+        for (int c = 0; c < channelCount; ++c)
+            shapeFour (four[c]);
+        // The base-rate curve of both channels, as one vector, while it is heard.
+        double baseRate[4] = { delayed[0], delayed[1], 0.0, 0.0 };
+        if (oversampleRamp < 1.0)
+            shapeFour (baseRate);
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const double wet4 = channels[(size_t) c].oversampler.decimate (four[c], lowPass);
+            const double wet =
+                oversampleRamp < 1.0 ? (1.0 - oversampleRamp) * baseRate[c] + oversampleRamp * wet4 : wet4;
+            mixed[c] = dry[c] + (wet - dry[c]) * amount;
+        }
+
+        if (bypassRamp >= 1.0)
+        {
+            // Fully bypassed, the stages after the mix rest.
+            for (int c = 0; c < channelCount; ++c)
+                io[c][n] = (float) untouched[c];
+            continue;
+        }
+
+        const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
+        const bool dynamicsOn = mixDynamics > 1e-6;
+        double envelopes[2] = {}, dynamicsGain[2] = { 1.0, 1.0 };
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& envelope = channels[(size_t) c].envelope;
+            const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
+            envelope = dynamicsOn ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80) : 0.0;
+            envelopes[c] = envelope;
+        }
+        if (dynamicsOn)
+            compressorGains (envelopes, dynamicsGain);
+        double b[2] = {};
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = channels[(size_t) c];
+            auto& value = b[c];
+            value = mixed[c];
+            if (toneActive)
+            {
+                value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
+                value = channel.filters[midPeak].run (coefficients[midPeak], value);
+                value = channel.filters[highShelf].run (coefficients[highShelf], value);
+            }
+            const double filtered = channel.filters[post].run (coefficients[post], value);
+            if (postRamp > 0.0)
+                value += (filtered - value) * postRamp;
+            if (dynamicsOn)
+                value += (dynamicsGain[c] * value - value) * mixDynamics;
+            if (positionRamp > 0.0)
+                value *= preClipGain;
+        }
+        if (clipRamp > 0.0)
+        {
+            double clipped[2] = { b[0], b[1] };
+            softClipPair (clipped);
+            for (int c = 0; c < 2; ++c)
+                b[c] += (clipped[c] - b[c]) * clipRamp;
+        }
+        for (int c = 0; c < channelCount; ++c)
+        {
+            double value = b[c] * postClipGain;
+            if (bypassRamp > 0.0)
+                value += (untouched[c] - value) * bypassRamp;
+            io[c][n] = (float) value;
+        }
+    }
+}
+void DriveEngine::process (float* left, float* right, int numSamples, bool bypassed)
+{
+    if (left == nullptr || numSamples <= 0)
+        return;
+    if (bypassSnaps)
+    {
+        bypassRamp = onOff (bypassed);
+        bypassSnaps = false;
+    }
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        processWide (left, right, numSamples, bypassed);
+        return;
+    }
+#endif
+    processFrames (left, right, numSamples, bypassed);
+}
+
+#if CORVANE_DSP_WIDE
+// The same loop compiled for AVX2 with everything it calls here folded in.
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA void
+DriveEngine::processWide (float* left, float* right, int numSamples, bool bypassed)
+{
+    processFrames (left, right, numSamples, bypassed);
+}
+#endif
+
+} // namespace corvane::drive

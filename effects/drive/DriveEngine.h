@@ -1,0 +1,162 @@
+#pragma once
+
+#include "dsp/drive/ToneBlock.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+
+namespace corvane::drive
+{
+/** The engine's targets; these defaults also replace values that are not finite. */
+struct DriveSettings
+{
+    double drive = 0.25;
+    double mix = 1.0;
+    double output = 0.0; ///< dB
+    double input = 0.0;  ///< dB
+    int driveType = 0;   ///< "Tube", "Tape", "Transistor", "Diode", "Fuzz"
+    int character = 1;   ///< "Clean Boost", "Warm", "Aggressive"
+    bool outputPre = false;
+    double low = 0.0, mid = 0.0, high = 0.0; ///< dB
+    double mixDynamics = 0.0;
+    bool softClip = false;
+    bool preFilterOn = false;
+    int preFilterType = 0; ///< high pass, low pass, band pass
+    double preFilterFrequency = 80.0;
+    bool postFilterOn = false;
+    int postFilterType = 1;
+    double postFilterFrequency = 12000.0;
+    bool oversample4x = true;
+    bool stereoLink = true;
+};
+
+/** Input gain, pre filter, one of five curves (four times oversampled or not), mix, three-band tone,
+    post filter, a parallel 3:1 compressor and output gain around a soft clipper, on one or two
+    channels, 32 samples late in every mode. Every control glides; allocates nothing. */
+class DriveEngine
+{
+public:
+    static constexpr int latencySamples = dsp::ToneBlock::latencySamples;
+
+    /** b0, b1, b2, a1, a2 divided by a0; the default passes the signal. */
+    struct Coefficients
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    /** Prepared at 48 kHz, so that a host that processes before preparing hears the defaults. */
+    DriveEngine() { prepare (48000.0); }
+
+    /** Sanitises and stores the targets; smoothing moves towards them while processing. */
+    void setSettings (const DriveSettings& settings);
+    const DriveSettings& settings() const { return target; }
+
+    /** Clamps the rate to 8 to 384 kHz (48 kHz when not finite), then resets. */
+    void prepare (double sampleRate);
+    /** Clears every ring and filter state and snaps the smoothed values to their targets. */
+    void reset();
+
+    /** Audio thread. In place; right may be null (mono). Bypassed, the output glides over 10 ms to
+        the untouched input, delayed like the processed signal. */
+    void process (float* left, float* right, int numSamples, bool bypassed);
+
+    /** The curve of a type, 1 at 1 only once divided by its value at the drive gain. */
+    static double shapeSample (int type, double x);
+    static double characterFactor (int character);
+    /** A high pass (0), low pass (1) or band pass (2) with f kept to 10 Hz .. 0.45 fs. */
+    static Coefficients designFilter (int type, double frequency, double sampleRate);
+    static Coefficients designShelf (bool high, double frequency, double gainDb, double sampleRate);
+    static Coefficients designPeak (double frequency, double gainDb, double sampleRate);
+
+    double sampleRate() const { return rate; }
+    const Coefficients& preFilter() const { return coefficients[pre]; }
+    const dsp::ToneBlock::Filter& oversamplingFilter() const { return lowPass; }
+
+private:
+    enum Stage
+    {
+        pre,
+        post,
+        lowShelf,
+        midPeak,
+        highShelf,
+        stageCount
+    };
+
+    struct BiquadState
+    {
+        double z1 = 0.0, z2 = 0.0;
+        double run (const Coefficients& c, double x)
+        {
+            const double y = c.b0 * x + z1;
+            z1 = c.b1 * x - c.a1 * y + z2;
+            z2 = c.b2 * x - c.a2 * y;
+            return y;
+        }
+    };
+
+    /** The last 33 values, so that the newest and the one 32 steps before are both at hand. */
+    struct DelayRing
+    {
+        std::array<double, latencySamples + 1> values {};
+        int index = 0;
+        double push (double x)
+        {
+            values[(std::size_t) index] = x;
+            index = index == latencySamples ? 0 : index + 1;
+            return values[(std::size_t) index];
+        }
+    };
+
+    struct Channel
+    {
+        dsp::ToneBlock::Oversampler oversampler;
+        std::array<BiquadState, stageCount> filters {};
+        double envelope = 0.0;
+        DelayRing dry, untouched;
+    };
+
+    /** A curve at one drive gain, with the value that brings 1 back to 1. */
+    struct Curve
+    {
+        int type = 0;
+        // What the gain was made for; NaN marks it empty.
+        double drive = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
+        double gain = 1.0, normaliser = 1.0, reciprocal = 1.0;
+        /** shapeSample (type, gain v) / normaliser on four values. */
+        void shapeFour (const double* in, double* out) const;
+    };
+
+    void processFrames (float* left, float* right, int numSamples, bool bypassed);
+    void processWide (float* left, float* right, int numSamples, bool bypassed);
+    void updateFilters();
+    void stepControls();
+    void updateCurves();
+    /** The drive stage on four values in place: the current curve, blended from the previous one
+        while they morph. */
+    void shapeFour (double* values) const;
+
+    DriveSettings target;
+    double rate = 48000.0;
+    double c20 = 0.0, r10 = 0.0, c5 = 0.0, c80 = 0.0;
+    dsp::ToneBlock::Filter lowPass;
+
+    double drive = 0.25, mix = 1.0, outputDb = 0.0, inputGain = 1.0, targetInputGain = 1.0;
+    double low = 0.0, mid = 0.0, high = 0.0, mixDynamics = 0.0;
+    double preFrequency = 80.0, postFrequency = 12000.0;
+    double preRamp = 0.0, postRamp = 0.0, clipRamp = 0.0, oversampleRamp = 1.0, positionRamp = 0.0;
+    double bypassRamp = 0.0;
+    bool bypassSnaps = true; // the first block after a reset has no earlier output to blend from
+    int type = 0, previousType = 0, character = 1;
+    double factor = 1.0, previousFactor = 1.0, morph = 1.0;
+    int counter = 0;
+
+    // Derived once per sample; each cache is valid for the value it was made for, NaN marks it empty.
+    Curve current, previous;
+    double cachedOutputDb = std::numeric_limits<double>::quiet_NaN(), outputGain = 1.0;
+
+    std::array<Coefficients, stageCount> coefficients {};
+    std::array<Channel, 2> channels {};
+};
+} // namespace corvane::drive

@@ -1,0 +1,330 @@
+#include "effects/drive/DriveEngine.h"
+#include "testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+namespace corvane::drive
+{
+namespace
+{
+constexpr int late = DriveEngine::latencySamples;
+constexpr double rate = 48000.0;
+constexpr int fadeSamples = 480; // 10 ms at 48 kHz
+
+std::vector<float> sine (int count, double frequency, double amplitude)
+{
+    std::vector<float> samples ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        samples[(size_t) i] = (float) (amplitude * std::sin (2.0 * M_PI * frequency * i / rate));
+    return samples;
+}
+
+DriveEngine preparedEngine (const DriveSettings& settings, double sampleRate = rate)
+{
+    DriveEngine engine;
+    engine.setSettings (settings);
+    engine.prepare (sampleRate);
+    return engine;
+}
+
+/** Runs a mono signal in blocks of 64, calling between before each block with its first sample. */
+template <typename Between>
+std::vector<float> render (DriveEngine& engine, std::vector<float> signal, Between between,
+                           bool bypassed = false)
+{
+    for (int at = 0; at < (int) signal.size(); at += 64)
+    {
+        between (at, bypassed);
+        engine.process (signal.data() + at, nullptr, std::min (64, (int) signal.size() - at), bypassed);
+    }
+    return signal;
+}
+
+std::vector<float> render (DriveEngine& engine, std::vector<float> signal)
+{
+    return render (engine, std::move (signal), [] (int, bool&) {});
+}
+
+TEST (DriveEngine, WithoutDriveTheOutputIsTheGainedInputLateBy32WhateverTheCurveAndOversampling)
+{
+    struct Case
+    {
+        int type, character;
+        double mix;
+        bool oversample4x, toggleOversampling;
+    };
+    const Case cases[] = {
+        { 0, 1, 1.0, true, false }, { 1, 0, 0.5, false, false }, { 2, 2, 1.0, true, true },
+        { 3, 1, 0.0, false, true }, { 4, 2, 0.3, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        DriveSettings s;
+        s.drive = 0.0;
+        s.input = 6.0;
+        s.driveType = c.type;
+        s.character = c.character;
+        s.mix = c.mix;
+        s.oversample4x = c.oversample4x;
+        auto engine = preparedEngine (s);
+        auto input = sine (1200, 441.0, 0.4);
+        input[100] = 0.9f; // an impulse on top shows the alignment
+        const auto output = render (engine, input,
+                                    [&] (int at, bool&)
+                                    {
+                                        if (c.toggleOversampling && at % 256 == 0)
+                                        {
+                                            s.oversample4x = !s.oversample4x;
+                                            engine.setSettings (s);
+                                        }
+                                    });
+        const double gain = std::pow (10.0, 6.0 / 20.0);
+        for (int n = 0; n < late; ++n)
+            ASSERT_EQ (output[(size_t) n], 0.0f) << c.type << " at " << n;
+        for (int n = late; n < (int) input.size(); ++n)
+            ASSERT_NEAR (output[(size_t) n], input[(size_t) (n - late)] * gain, 1e-6)
+                << c.type << " " << c.character << " at " << n;
+    }
+}
+
+TEST (DriveEngine, AFullDriveShapesOneToOneForEveryCurveAndCharacter)
+{
+    for (int type = 0; type < 5; ++type)
+        for (int character = 0; character < 3; ++character)
+            for (const bool fourTimes : { false, true })
+            {
+                DriveSettings s;
+                s.drive = 1.0;
+                s.mix = 1.0;
+                s.driveType = type;
+                s.character = character;
+                s.oversample4x = fourTimes;
+                auto engine = preparedEngine (s);
+                const auto output = render (engine, std::vector<float> (800, 1.0f));
+                // The oversampling filters ripple a little on a step; well after it the value is 1.
+                EXPECT_NEAR (output.back(), 1.0f, fourTimes ? 1e-4 : 1e-6)
+                    << type << " " << character << " " << fourTimes;
+            }
+}
+
+TEST (DriveEngine, TransistorIsFlatBeyondOneOverTheDriveGain)
+{
+    DriveSettings s;
+    s.drive = 1.0;
+    s.driveType = 2;
+    s.oversample4x = false;
+    // Warm at full drive multiplies by 32.
+    for (const double level : { 1.0 / 32.0, 0.1, 0.5, 1.0, 3.0 })
+    {
+        auto engine = preparedEngine (s);
+        const auto output = render (engine, std::vector<float> (200, (float) level));
+        EXPECT_NEAR (output.back(), 1.0f, 1e-6) << level;
+    }
+    auto engine = preparedEngine (s);
+    EXPECT_LT (render (engine, std::vector<float> (200, 0.5f / 32.0f)).back(), 0.99f);
+}
+
+TEST (DriveEngine, ChangingTheCurveBlendsTheTwoCurvesOverTenMilliseconds)
+{
+    DriveSettings tube;
+    tube.drive = 0.6;
+    tube.oversample4x = false;
+    auto fuzz = tube;
+    fuzz.driveType = 4;
+    const auto input = sine (2400, 220.0, 0.5);
+    auto tubeEngine = preparedEngine (tube), fuzzEngine = preparedEngine (fuzz),
+         switching = preparedEngine (tube);
+    const auto tubeOut = render (tubeEngine, input), fuzzOut = render (fuzzEngine, input);
+    constexpr int switchAt = 640;
+    const auto output = render (switching, input,
+                                [&] (int at, bool&)
+                                {
+                                    if (at == switchAt)
+                                        switching.setSettings (fuzz);
+                                });
+    int blended = 0;
+    for (int n = 0; n < (int) input.size(); ++n)
+    {
+        const double expected = std::clamp ((double) (n - switchAt + 1) / fadeSamples, 0.0, 1.0);
+        const double difference = fuzzOut[(size_t) n] - tubeOut[(size_t) n];
+        if (std::abs (difference) < 0.02)
+        {
+            ASSERT_NEAR (output[(size_t) n], tubeOut[(size_t) n] + difference * expected, 1e-5) << n;
+            continue;
+        }
+        const double share = (output[(size_t) n] - tubeOut[(size_t) n]) / difference;
+        ASSERT_NEAR (share, expected, 1e-3) << n;
+        blended += expected > 0.0 && expected < 1.0;
+    }
+    EXPECT_GT (blended, fadeSamples / 4);
+}
+
+TEST (DriveEngine, MixDynamicsBringsAConstantHalfAboutEightDecibelsDown)
+{
+    // 0.5 sits 12 dB above -18 dBFS: 3:1 takes two thirds of it away.
+    const double reduced = 0.5 * std::pow (10.0, -7.9588 / 20.0);
+    const struct
+    {
+        double amount, expected;
+    } cases[] = { { 1.0, reduced }, { 0.5, 0.5 * (0.5 + reduced) }, { 0.0, 0.5 } };
+    for (const auto& c : cases)
+    {
+        DriveSettings s;
+        s.drive = 0.0;
+        s.mixDynamics = c.amount;
+        auto engine = preparedEngine (s);
+        const auto output = render (engine, std::vector<float> (24000, 0.5f));
+        EXPECT_NEAR (output.back(), c.expected, 1e-3) << c.amount;
+    }
+}
+
+TEST (DriveEngine, TheSoftClipperLeavesLowLevelsAloneAndNeverPassesOne)
+{
+    DriveSettings s;
+    s.drive = 0.0;
+    s.softClip = true;
+    auto quiet = preparedEngine (s);
+    const auto input = sine (1200, 300.0, 0.7);
+    const auto untouched = render (quiet, input);
+    for (int n = late; n < (int) input.size(); ++n)
+        ASSERT_NEAR (untouched[(size_t) n], input[(size_t) (n - late)], 1e-6) << n;
+
+    s.input = 24.0;
+    for (const bool pre : { false, true })
+    {
+        s.outputPre = pre;
+        s.output = pre ? 6.0 : 0.0; // before the clipper the output gain is clipped too
+        auto loud = preparedEngine (s);
+        float largest = 0.0f;
+        for (const float x : render (loud, sine (1200, 300.0, 1.0)))
+            largest = std::max (largest, std::abs (x));
+        EXPECT_LE (largest, 1.0f) << pre;
+        EXPECT_GT (largest, 0.99f) << pre;
+    }
+}
+
+TEST (DriveEngine, FilterFrequenciesAreKeptBelowFortyFivePercentOfTheRate)
+{
+    DriveSettings s;
+    s.preFilterOn = true;
+    s.preFilterFrequency = 20000.0;
+    auto engine = preparedEngine (s, 44100.0);
+    // A Butterworth high pass is 3 dB down at its own frequency.
+    const auto& c = engine.preFilter();
+    const auto magnitude = [&] (double frequency)
+    {
+        const auto z = std::polar (1.0, -2.0 * M_PI * frequency / 44100.0);
+        return std::abs ((c.b0 + c.b1 * z + c.b2 * z * z) / (1.0 + c.a1 * z + c.a2 * z * z));
+    };
+    EXPECT_NEAR (magnitude (19845.0), std::sqrt (0.5), 1e-6);
+}
+
+TEST (DriveEngine, SettingsAreSanitised)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    DriveSettings s;
+    s.drive = nan;
+    s.mix = 3.0;
+    s.output = -inf;
+    s.input = 99.0;
+    s.low = -40.0;
+    s.mixDynamics = inf;
+    s.preFilterFrequency = 5.0;
+    s.postFilterFrequency = nan;
+    DriveEngine engine;
+    engine.setSettings (s);
+    const auto& t = engine.settings();
+    EXPECT_EQ (t.drive, 0.25);
+    EXPECT_EQ (t.mix, 1.0);
+    EXPECT_EQ (t.output, 0.0);
+    EXPECT_EQ (t.input, 24.0);
+    EXPECT_EQ (t.low, -12.0);
+    EXPECT_EQ (t.mixDynamics, 0.0);
+    EXPECT_EQ (t.preFilterFrequency, 20.0);
+    EXPECT_EQ (t.postFilterFrequency, 12000.0);
+
+    engine.prepare (nan);
+    EXPECT_EQ (engine.sampleRate(), 48000.0);
+    engine.prepare (1.0e7);
+    EXPECT_EQ (engine.sampleRate(), 384000.0);
+}
+
+TEST (DriveEngine, NonFiniteInputIsSilenceAndLeavesNoTrace)
+{
+    DriveSettings s;
+    s.low = 6.0;
+    s.mixDynamics = 0.5;
+    s.postFilterOn = true;
+    auto engine = preparedEngine (s);
+    std::vector<float> input (600, 0.25f);
+    input[50] = std::numeric_limits<float>::quiet_NaN();
+    input[51] = std::numeric_limits<float>::infinity();
+    for (const float x : render (engine, input))
+        ASSERT_TRUE (std::isfinite (x));
+}
+
+TEST (DriveEngine, HostBypassIsTheUntouchedInputLateBy32)
+{
+    DriveSettings s;
+    s.input = 24.0;
+    s.low = 6.0;
+    s.softClip = true;
+    auto engine = preparedEngine (s);
+    const auto input = sine (1500, 500.0, 0.5);
+    const auto output = render (
+        engine, input, [] (int, bool&) {}, true);
+    for (int n = 0; n < (int) input.size(); ++n)
+        ASSERT_EQ (output[(size_t) n], n < late ? 0.0f : input[(size_t) (n - late)]) << n;
+}
+
+TEST (DriveEngine, BypassBlendsLinearlyOverTenMillisecondsBothWays)
+{
+    DriveSettings s;
+    s.input = 24.0;
+    const auto input = sine (4096, 700.0, 0.5);
+    auto reference = preparedEngine (s), switching = preparedEngine (s);
+    const auto processed = render (reference, input);
+    constexpr int onAt = 1024, offAt = 2560;
+    // Stereo, so both channels share the blend.
+    auto left = input, right = input;
+    for (int at = 0; at < (int) input.size(); at += 64)
+        switching.process (left.data() + at, right.data() + at, 64, at >= onAt && at < offAt);
+    for (int n = late; n < (int) input.size(); ++n)
+    {
+        const double bypassed = n < offAt
+                                    ? std::clamp ((double) (n - onAt + 1) / fadeSamples, 0.0, 1.0)
+                                    : std::clamp (1.0 - (double) (n - offAt + 1) / fadeSamples, 0.0, 1.0);
+        const double dry = input[(size_t) (n - late)];
+        const double expected = processed[(size_t) n] + (dry - processed[(size_t) n]) * bypassed;
+        ASSERT_NEAR (left[(size_t) n], expected, 1e-5) << n;
+        ASSERT_EQ (left[(size_t) n], right[(size_t) n]) << n;
+    }
+}
+
+TEST (DriveEngine, ProcessingAllocatesNothing)
+{
+    DriveSettings s;
+    s.low = 3.0;
+    s.mixDynamics = 0.7;
+    s.preFilterOn = s.postFilterOn = s.softClip = true;
+    auto engine = preparedEngine (s);
+    auto left = sine (512, 300.0, 0.5), right = left;
+    const testing::CountingScope scope;
+    for (int block = 0; block < 8; ++block)
+    {
+        s.driveType = block % 5;
+        s.oversample4x = block % 2 == 0;
+        engine.setSettings (s);
+        engine.process (left.data(), block % 3 == 0 ? nullptr : right.data(), 512, block == 5);
+    }
+    EXPECT_EQ (scope.counts().allocations, 0);
+    EXPECT_EQ (scope.counts().locks, 0);
+}
+} // namespace
+} // namespace corvane::drive
