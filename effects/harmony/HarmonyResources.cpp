@@ -1,0 +1,16 @@
+#include "effects/harmony/HarmonyResources.h"
+
+#include "plugin/ResourceSets.h"
+
+namespace corvane::harmony
+{
+namespace resources
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
+const char* findResource (const char* name, int& size)
+{
+    return plugin::findInResourceSets ({ resources::getNamedResource }, name, size);
+}
+} // namespace corvane::harmony
