@@ -13,35 +13,6 @@ namespace
 using namespace test;
 namespace signals = dsp::pitch_test;
 
-double cents (double a, double b)
-{
-    return 1200.0 * std::log2 (a / b);
-}
-
-/** The strongest frequency within a semitone of `near`: a shifted voice keeps the input's formant,
-    so its fundamental need not be its strongest partial. */
-double peakNear (const std::vector<float>& samples, double near)
-{
-    constexpr std::size_t points = 32768;
-    const std::size_t start = samples.size() - points;
-    dsp::FastFft fft;
-    fft.prepare (points);
-    std::vector<dsp::FastFft::Complex> spectrum (points);
-    for (std::size_t i = 0; i < points; ++i)
-        spectrum[i] =
-            samples[start + i] * (0.5 - 0.5 * std::cos (signals::twoPi * (double) i / (double) points));
-    fft.transform (spectrum.data(), points, false);
-    const auto low = (std::size_t) (near * std::pow (2.0, -1.0 / 12.0) / rate * points);
-    const auto high = (std::size_t) (near * std::pow (2.0, 1.0 / 12.0) / rate * points);
-    std::size_t peak = low;
-    for (std::size_t k = low; k <= high; ++k)
-        if (std::abs (spectrum[k]) > std::abs (spectrum[peak]))
-            peak = k;
-    const double a = std::abs (spectrum[peak - 1]), b = std::abs (spectrum[peak]),
-                 c = std::abs (spectrum[peak + 1]);
-    return ((double) peak + 0.5 * (a - c) / (a - 2.0 * b + c)) * rate / (double) points;
-}
-
 double noteHz (double note)
 {
     return 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
