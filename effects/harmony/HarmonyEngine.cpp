@@ -1,5 +1,6 @@
 #include "effects/harmony/HarmonyEngine.h"
 
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/spectrum/Fft.h"
 #include "effects/harmony/HarmonyScales.h"
 
@@ -11,16 +12,6 @@ namespace corvane::harmony
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
-
-double finiteOr (double value, double fallback)
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
-double bounded (double value, double fallback, double low, double high)
-{
-    return std::clamp (finiteOr (value, fallback), low, high);
-}
 
 std::size_t ringSize (std::uint64_t n)
 {
@@ -101,22 +92,22 @@ void Engine::sanitise (Settings& s)
     s.style = std::clamp (s.style, 0, 3);
     s.chord = std::clamp (s.chord, 0, 6);
     s.space = std::clamp (s.space, 0, 3);
-    s.humanize = bounded (s.humanize, 0.0, 0.0, 1.0);
-    s.timing = bounded (s.timing, 12.0, 0.0, 50.0);
-    s.drift = bounded (s.drift, 8.0, 0.0, 50.0);
+    s.humanize = dsp::dynamics::sanitise (s.humanize, 0.0, 1.0, 0.0);
+    s.timing = dsp::dynamics::sanitise (s.timing, 0.0, 50.0, 12.0);
+    s.drift = dsp::dynamics::sanitise (s.drift, 0.0, 50.0, 8.0);
     for (size_t j = 0; j < voiceCount; ++j)
     {
-        s.interval[j] = std::round (bounded (s.interval[j], 0.0, -12.0, 12.0));
-        s.level[j] = bounded (s.level[j], -6.0, -24.0, 6.0);
-        s.pan[j] = bounded (s.pan[j], 0.0, -100.0, 100.0);
+        s.interval[j] = std::round (dsp::dynamics::sanitise (s.interval[j], -12.0, 12.0, 0.0));
+        s.level[j] = dsp::dynamics::sanitise (s.level[j], -24.0, 6.0, -6.0);
+        s.pan[j] = dsp::dynamics::sanitise (s.pan[j], -100.0, 100.0, 0.0);
     }
-    s.width = bounded (s.width, 100.0, 0.0, 200.0);
-    s.output = bounded (s.output, 0.0, -18.0, 6.0);
+    s.width = dsp::dynamics::sanitise (s.width, 0.0, 200.0, 100.0);
+    s.output = dsp::dynamics::sanitise (s.output, -18.0, 6.0, 0.0);
 }
 
 void Engine::prepare (double sampleRate, unsigned maxBlock)
 {
-    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    rate = dsp::dynamics::sanitiseSampleRate (sampleRate);
     largestBlock = std::max (maxBlock, 1u);
 
     dsp::PitchTracker::Settings t;
