@@ -1,6 +1,7 @@
 #include "effects/harmony/editor/IntervalPlot.h"
 
 #include "design/tokens/FontRoles.h"
+#include "effects/harmony/HarmonyScales.h"
 #include "effects/harmony/editor/DisplayTexts.h"
 #include "effects/harmony/editor/PlotEditor.h"
 
@@ -113,5 +114,118 @@ void paintIntervalPlot (juce::Graphics& g, const juce::var& theme, const PlotSta
         g.setColour (ring.withMultipliedAlpha (a));
         g.drawEllipse (v - 12.25f, m - 12.25f, 24.5f, 24.5f, 3.5f);
     }
+}
+} // namespace corvane::harmony
+
+namespace corvane::harmony
+{
+juce::Rectangle<float> displayBox (const juce::var& box)
+{
+    if (box.size() < 4)
+        return {};
+    return { (float) (double) box[0], (float) (double) box[1], (float) (double) box[2],
+             (float) (double) box[3] };
+}
+
+void paintChordStrip (juce::Graphics& g, const juce::var& theme, int key, int scale, int chord)
+{
+    const auto& table = theme["chords"];
+    g.setColour (colourOf (table["background"]));
+    g.fillRoundedRectangle (displayBox (table["box"]), (float) (double) table["radius"]);
+
+    const int selected = juce::jlimit (0, 6, chord);
+    const auto romanFont = tokens::font ("app-ui-font", styleSize (table, "roman"));
+    const auto nameFont = tokens::font ("app-ui-font", styleSize (table, "name"));
+    const auto& cells = table["cells"];
+    for (int i = 0; i < juce::jmin (7, cells.size()); ++i)
+    {
+        const auto cell = displayBox (cells[i]);
+        const auto label = chordLabel (key, scale, i);
+        const bool chosen = i == selected;
+        if (chosen)
+        {
+            g.setColour (displayColour (theme, "selectedBg"));
+            g.fillRoundedRectangle (cell, 8.0f);
+            g.setColour (displayColour (theme, "arc"));
+            g.fillRect (cell.getX() + 4.0f, cell.getBottom() - 3.0f, cell.getWidth() - 8.0f, 3.0f);
+        }
+        const float h = cell.getHeight();
+        g.setColour (displayColour (theme, chosen ? "selectedInk" : "text"));
+        g.setFont (romanFont);
+        g.drawText (juce::String::fromUTF8 (label.numeral.c_str()),
+                    juce::Rectangle<float> (cell.getX(), cell.getY() + 4.0f, cell.getWidth(), h / 2.0f),
+                    juce::Justification::centred, false);
+        g.setColour (displayColour (theme, chosen ? "selectedInk" : "muted"));
+        g.setFont (nameFont);
+        g.drawText (juce::String::fromUTF8 (label.name.c_str()),
+                    juce::Rectangle<float> (cell.getX(), cell.getY() + h / 2.0f - 2.0f, cell.getWidth(),
+                                            h / 2.0f + 2.0f),
+                    juce::Justification::centred, false);
+    }
+
+    g.setColour (displayColour (theme, "text"));
+    const auto& arrows = table["arrows"];
+    for (int j = 0; j < juce::jmin (2, arrows.size()); ++j)
+    {
+        const auto centre = displayBox (arrows[j]).getCentre();
+        const float d = j == 0 ? 1.0f : -1.0f;
+        juce::Path arrow;
+        arrow.startNewSubPath (centre.x + 3.0f * d, centre.y - 7.7f);
+        arrow.lineTo (centre.x - 3.3f * d, centre.y);
+        arrow.lineTo (centre.x + 3.0f * d, centre.y + 7.7f);
+        g.strokePath (
+            arrow, juce::PathStrokeType (1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+}
+
+void paintSlider (juce::Graphics& g, const juce::var& entry, float n, const juce::String& valueText,
+                  juce::Colour filled, bool faint)
+{
+    if (faint)
+        g.beginTransparencyLayer (0.4f);
+
+    if (const auto& name = entry["name"]; name.isObject())
+    {
+        const auto box = displayBox (name["box"]);
+        g.setColour (styleFill (entry, "nameStyle"));
+        g.setFont (tokens::font ("app-ui-font", styleSize (entry, "nameStyle")));
+        g.drawText (name["text"].toString(),
+                    juce::Rectangle<float> (box.getX(), box.getY(), 200.0f, box.getHeight()),
+                    juce::Justification::centredLeft, false);
+    }
+
+    const auto groove = displayBox (entry["groove"]);
+    const float r = juce::jmin ((float) (double) entry["grooveRadius"], groove.getHeight() / 2.0f);
+    g.setColour (colourOf (entry["grooveFill"]));
+    g.fillRoundedRectangle (groove, r);
+    g.setColour (colourOf (entry["grooveBorder"]));
+    g.drawRoundedRectangle (groove.reduced (0.5f), r, 1.0f);
+
+    const auto slider = displayBox (entry["slider"]);
+    const auto& thumb = entry["thumb"];
+    const float thumbY = (float) (double) thumb[0], thumbW = (float) (double) thumb[1],
+                thumbH = (float) (double) thumb[2];
+    const float at = juce::jlimit (0.0f, 1.0f, n);
+    const float x = slider.getX() + (slider.getWidth() - thumbW) * at;
+    if (at > 0.0f)
+    {
+        g.setColour (filled);
+        g.fillRoundedRectangle (groove.getX(), groove.getY() + 1.0f, x + thumbW / 2.0f - groove.getX(),
+                                juce::jmax (0.0f, groove.getHeight() - 2.0f), r);
+    }
+    g.setColour (colourOf (entry["thumbColour"]));
+    g.fillEllipse (x, thumbY, thumbW, thumbH);
+    g.setColour (colourOf (entry["thumbBorder"]).withMultipliedAlpha (0.9f));
+    g.drawEllipse (juce::Rectangle<float> (x, thumbY, thumbW, thumbH).reduced (0.5f), 1.0f);
+
+    const auto value = displayBox (entry["value"]);
+    g.setColour (styleFill (entry, "valueStyle"));
+    g.setFont (tokens::font ("app-ui-font", styleSize (entry, "valueStyle")));
+    g.drawText (valueText,
+                juce::Rectangle<float> (value.getRight() - 80.0f, value.getY(), 80.0f, value.getHeight()),
+                juce::Justification::centredRight, false);
+
+    if (faint)
+        g.endTransparencyLayer();
 }
 } // namespace corvane::harmony

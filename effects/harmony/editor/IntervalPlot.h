@@ -17,8 +17,25 @@ struct PlotState
 /** A colour of a theme's display table: [r, g, b, a]. */
 juce::Colour displayColour (const juce::var& theme, const char* key);
 
+/** Elements 0 .. 3 of a box [x, y, w, h]. */
+juce::Rectangle<float> displayBox (const juce::var& box);
+
 /** Draws the interval plot in plot-local units from the theme's display table: the well, grid,
     interval lines with their labels, keyboard strip, "now" line and each voice's bar and handle,
     voices that do not sound at 30 %. */
 void paintIntervalPlot (juce::Graphics& g, const juce::var& theme, const PlotState& state);
+} // namespace corvane::harmony
+
+namespace corvane::harmony
+{
+/** Draws the chord strip of the theme's table "chords" in scene units: the seven cells with the
+    numeral and name of the chord each degree gives in the key and scale, the chosen one marked,
+    and the two arrows. */
+void paintChordStrip (juce::Graphics& g, const juce::var& theme, int key, int scale, int chord);
+
+/** Draws one slider entry of the theme's table "sliders" in scene units at normalised value `n`
+    (0 .. 1) with its value text; `filled` colours the part left of the thumb. A faint slider is
+    drawn at 40 % opacity. */
+void paintSlider (juce::Graphics& g, const juce::var& entry, float n, const juce::String& valueText,
+                  juce::Colour filled, bool faint);
 } // namespace corvane::harmony
