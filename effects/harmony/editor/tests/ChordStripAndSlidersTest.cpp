@@ -1,4 +1,4 @@
-#include "effects/harmony/editor/IntervalPlot.h"
+#include "effects/harmony/editor/DisplayPainters.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>

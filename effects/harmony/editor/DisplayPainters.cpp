@@ -1,4 +1,4 @@
-#include "effects/harmony/editor/IntervalPlot.h"
+#include "effects/harmony/editor/DisplayPainters.h"
 
 #include "design/tokens/FontRoles.h"
 #include "effects/harmony/HarmonyScales.h"
@@ -115,10 +115,7 @@ void paintIntervalPlot (juce::Graphics& g, const juce::var& theme, const PlotSta
         g.drawEllipse (v - 12.25f, m - 12.25f, 24.5f, 24.5f, 3.5f);
     }
 }
-} // namespace corvane::harmony
 
-namespace corvane::harmony
-{
 juce::Rectangle<float> displayBox (const juce::var& box)
 {
     if (box.size() < 4)

@@ -24,10 +24,7 @@ juce::Rectangle<float> displayBox (const juce::var& box);
     interval lines with their labels, keyboard strip, "now" line and each voice's bar and handle,
     voices that do not sound at 30 %. */
 void paintIntervalPlot (juce::Graphics& g, const juce::var& theme, const PlotState& state);
-} // namespace corvane::harmony
 
-namespace corvane::harmony
-{
 /** Draws the chord strip of the theme's table "chords" in scene units: the seven cells with the
     numeral and name of the chord each degree gives in the key and scale, the chosen one marked,
     and the two arrows. */
