@@ -7,7 +7,8 @@ Writes OUTPUT_DIR/scene.json in the scene format the plug-in framework reads, th
 logolight.svg and logodark.svg (the suite's wordmarks, 614 x 164) and one PNG per picture and
 theme, drawn here so the face looks finished without any art files of its own. A table with
 display rows also writes displays.json, the description its painter reads: one object per theme
-whose members the rows name, a "." in NAME nesting objects. A table with the row "format library" is a face of the effect face library instead: two scenes, each one object
+whose members the rows name, a "." in NAME nesting objects and "[N]" naming element N of a list
+of objects ("sliders[0].box"). A table with the row "format library" is a face of the effect face library instead: two scenes, each one object
 keyed by theme id, paint.json (the surfaces: "layers", "knobs", "roles", "sliders", "meterFill",
 "ranges", "mixAlt", "toggles", "variants") and scene.json (the texts: "texts", "knobs",
 "targets", "regions", "meters", "mixAltText"). A file whose content is unchanged is not
@@ -82,6 +83,7 @@ colour there.
 import json
 import os
 import random
+import re
 import struct
 import sys
 import zlib
@@ -562,7 +564,13 @@ def displays_of(face, theme):
         *path, name = f[0].split(".")
         node = out
         for key in path:
-            node = node.setdefault(key, {})
+            element = re.fullmatch(r"(\w+)\[(\d+)\]", key)
+            if element:
+                entries = node.setdefault(element.group(1), [])
+                entries.extend({} for _ in range(int(element.group(2)) + 1 - len(entries)))
+                node = entries[int(element.group(2))]
+            else:
+                node = node.setdefault(key, {})
         if kind == "box":
             node[name] = numbers(f[1:5])
         elif kind == "boxes":

@@ -8,9 +8,13 @@ namespace resources
 {
 const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
 }
+namespace face
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
 
 const char* findResource (const char* name, int& size)
 {
-    return plugin::findInResourceSets ({ resources::getNamedResource }, name, size);
+    return plugin::findInResourceSets ({ resources::getNamedResource, face::getNamedResource }, name, size);
 }
 } // namespace corvane::harmony

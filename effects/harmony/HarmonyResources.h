@@ -2,7 +2,7 @@
 
 namespace corvane::harmony
 {
-/** The module's embedded files by name: "presets_json" and "factorypresetsextra_json"; any other
-    name gives null and size 0. */
+/** The module's embedded files by name: "presets_json", "factorypresetsextra_json" and the
+    display layout table "displays_json"; any other name gives null and size 0. */
 const char* findResource (const char* name, int& size);
 } // namespace corvane::harmony

@@ -108,6 +108,17 @@ class DisplayDescription(unittest.TestCase):
         self.assertEqual(displays["dark"]["mark"], "assets/mark-dark.svg")
         self.assertEqual(displays["dorvik"]["mark"], "assets/mark-light.svg")
 
+    def test_an_index_in_a_name_makes_a_list_of_objects(self):
+        shutil.copy(TABLE, self.table)
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("string\tsliders[1].id\tlevel\nbox\tsliders[0].box\t1\t2\t3\t4\n"
+                    "number\tsliders[1].thumb.y\t685\nstring\tsliders[0].id\tgain\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "displays.json"), encoding="utf-8") as f:
+            displays = json.load(f)
+        self.assertEqual(displays["dark"]["sliders"], [{"box": [1, 2, 3, 4], "id": "gain"},
+                                                       {"id": "level", "thumb": {"y": 685}}])
+
     def test_a_display_keeps_its_selector(self):
         shutil.copy(TABLE, self.table)
         with open(self.table, "a", encoding="utf-8") as f:

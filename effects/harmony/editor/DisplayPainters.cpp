@@ -200,8 +200,8 @@ void paintSlider (juce::Graphics& g, const juce::var& entry, float n, const juce
 
     const auto slider = displayBox (entry["slider"]);
     const auto& thumb = entry["thumb"];
-    const float thumbY = (float) (double) thumb[0], thumbW = (float) (double) thumb[1],
-                thumbH = (float) (double) thumb[2];
+    const float thumbY = (float) (double) thumb["y"], thumbW = (float) (double) thumb["w"],
+                thumbH = (float) (double) thumb["h"];
     const float at = juce::jlimit (0.0f, 1.0f, n);
     const float x = slider.getX() + (slider.getWidth() - thumbW) * at;
     if (at > 0.0f)

@@ -1,33 +1,18 @@
 #include "effects/harmony/editor/DisplayPainters.h"
+#include "effects/harmony/editor/tests/DisplayTable.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace corvane::harmony
 {
 namespace
 {
-/** The dark theme's chord strip, selection colours and the humanize slider entry of the table. */
 juce::var darkTheme()
 {
-    return juce::JSON::parse (R"({
-        "text": [212, 220, 229, 255], "muted": [146, 157, 169, 255], "arc": [71, 219, 203, 255],
-        "selectedBg": [26, 51, 75, 255], "selectedInk": [233, 240, 245, 255],
-        "chords": { "box": [460, 763, 606, 91], "background": [27, 37, 45, 255], "radius": 12,
-            "cells": [[496, 773.5, 75.421875, 70], [571.421875, 773.5, 76.4375, 70],
-                      [647.859375, 773.5, 76.421875, 70], [724.28125, 773.5, 76.4375, 70],
-                      [800.71875, 773.5, 76.421875, 70], [877.140625, 773.5, 76.4375, 70],
-                      [953.578125, 773.5, 76.421875, 70]],
-            "arrows": [[466, 773.5, 30, 70], [1030, 773.5, 30, 70]],
-            "roman": { "size": 22 }, "name": { "size": 18 } },
-        "humanize": { "box": [46, 655, 351, 66], "slider": [46, 690, 281, 18], "groove": [46, 696.5, 281, 5],
-            "thumb": [685, 28, 28], "value": [327, 687, 70, 24],
-            "name": { "box": [46, 655, 351, 24], "text": "Humanize" },
-            "nameStyle": { "size": 18, "fill": [212, 220, 229, 255] },
-            "valueStyle": { "size": 18, "fill": [212, 220, 229, 255] },
-            "grooveFill": [21, 31, 39, 255], "grooveBorder": [11, 18, 24, 255], "grooveRadius": 999,
-            "filledFill": [71, 219, 203, 255], "thumbBorder": [8, 14, 19, 255],
-            "thumbColour": [233, 240, 245, 255] } })");
+    return displayTheme ("dark");
 }
 
 TEST (HarmonyChordStrip, TheChosenCellIsMarked)
@@ -49,7 +34,7 @@ TEST (HarmonyChordStrip, TheChosenCellIsMarked)
 
 TEST (HarmonySliders, TheThumbStandsAtTheValueOverTheFilledGroove)
 {
-    const auto entry = darkTheme()["humanize"];
+    const auto entry = darkTheme()["sliders"][0];
     auto paint = [&] (bool faint)
     {
         juce::Image image (juce::Image::ARGB, 420, 740, true);
@@ -66,6 +51,49 @@ TEST (HarmonySliders, TheThumbStandsAtTheValueOverTheFilledGroove)
     const auto faint = paint (true).getPixelAt (186, 699);
     EXPECT_NEAR (faint.getAlpha(), 102, 3);
     EXPECT_NEAR (faint.getRed(), 233, 3);
+}
+juce::Colour colourOfChordStrip (const char* theme)
+{
+    return displayColour (displayTheme (theme)["chords"], "background");
+}
+
+TEST (HarmonyDisplayTable, EachThemeHasItsColoursAndTheSharedGeometry)
+{
+    struct Case
+    {
+        const char *theme, *key;
+        std::array<int, 4> rgba;
+    };
+    const Case colours[] = {
+        { "dark", "v1", { 237, 72, 91, 255 } },
+        { "dorvik", "v1", { 145, 66, 47, 255 } },
+        { "dorvik-dark", "v2", { 161, 213, 200, 255 } },
+        { "dorvik", "now", { 38, 57, 60, 153 } },
+        { "dorvik-dark", "keyBlack", { 10, 28, 32, 255 } },
+        { "dorvik", "selectedInk", { 32, 77, 77, 255 } },
+    };
+    for (const auto& c : colours)
+        EXPECT_EQ (displayColour (displayTheme (c.theme), c.key),
+                   juce::Colour ((juce::uint8) c.rgba[0], (juce::uint8) c.rgba[1], (juce::uint8) c.rgba[2],
+                                 (juce::uint8) c.rgba[3]))
+            << c.theme << " " << c.key;
+    for (const char* theme : { "dark", "dorvik", "dorvik-dark" })
+    {
+        SCOPED_TRACE (theme);
+        const auto table = displayTheme (theme);
+        EXPECT_EQ (displayBox (table["plot"]), juce::Rectangle<float> (460, 242, 606, 497));
+        EXPECT_EQ (table["chords"]["cells"].size(), 7);
+        EXPECT_EQ (displayBox (table["chords"]["cells"][6]),
+                   juce::Rectangle<float> (953.578125f, 773.5f, 76.421875f, 70));
+        EXPECT_EQ (displayBox (table["chords"]["arrows"][1]), juce::Rectangle<float> (1030, 773.5f, 30, 70));
+        ASSERT_EQ (table["sliders"].size(), 6);
+        EXPECT_EQ (table["sliders"][5]["id"].toString(), "harmony.parameter.level3");
+        EXPECT_EQ (displayBox (table["sliders"][2]["groove"]), juce::Rectangle<float> (46, 843.5f, 281, 5));
+        EXPECT_EQ ((int) table["sliders"][4]["thumb"]["y"], 394);
+        EXPECT_EQ (table["sliders"][1]["name"]["text"].toString(), "Timing");
+        EXPECT_FALSE (table["sliders"][3]["name"].isObject());
+    }
+    EXPECT_EQ (colourOfChordStrip ("dorvik-dark"), juce::Colour (48, 58, 59));
 }
 } // namespace
 } // namespace corvane::harmony

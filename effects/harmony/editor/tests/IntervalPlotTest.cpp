@@ -1,5 +1,6 @@
 #include "effects/harmony/editor/DisplayPainters.h"
 #include "effects/harmony/editor/PlotEditor.h"
+#include "effects/harmony/editor/tests/DisplayTable.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,9 @@ namespace corvane::harmony
 {
 namespace
 {
-/** The dark theme's entries of the display table that the plot reads. */
 juce::var darkTheme()
 {
-    return juce::JSON::parse (R"({
-        "well": [26, 35, 42, 255], "v1": [237, 72, 91, 255], "v2": [71, 219, 203, 255],
-        "v3": [99, 143, 208, 255], "keyWhite": [233, 240, 245, 255], "keyBlack": [13, 24, 35, 255],
-        "keyEdge": [145, 154, 161, 255], "now": [212, 220, 228, 153], "ring": [233, 240, 245, 255],
-        "edge": [50, 64, 75, 255], "text": [212, 220, 229, 255],
-        "axis": { "size": 18, "fill": [212, 220, 229, 255] },
-        "barText": { "size": 18, "fill": [233, 240, 245, 255] } })");
+    return displayTheme ("dark");
 }
 
 juce::Image paintPlot (const PlotState& state)
