@@ -2,6 +2,7 @@
 
 #include "effects/harmony/HarmonyParameters.h"
 #include "effects/harmony/HarmonyResources.h"
+#include "effects/harmony/editor/HarmonyEditor.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
 namespace corvane::harmony
@@ -138,12 +139,12 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 Processor::Presets Processor::buildPresets()

@@ -24,7 +24,6 @@ const HostedProduct& harmonyProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Harmony";
-        p.hasEditor = false;
         p.latencySamples = latency;
         p.parameters = {
             P::choice ("key", "Key", { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }, 0),
