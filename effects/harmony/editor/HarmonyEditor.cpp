@@ -289,14 +289,12 @@ void Editor::lookAndFeelChanged()
 
 float Editor::faceScale() const
 {
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
+    return frame.scale (*this);
 }
 
 void Editor::resized()
 {
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
+    frame.fit (*this, canvas);
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -392,13 +390,6 @@ std::uint64_t Editor::motionHash() const
     return hash.value();
 }
 
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
-}
-
 void Editor::timerCallback()
 {
     const auto state = stateHash();
@@ -409,7 +400,7 @@ void Editor::timerCallback()
         shownState = state;
         shownMotion = motionHash();
         updateVoiceRows();
-        repaintArea ({ 0, 0, (int) designWidth, (int) designHeight });
+        drawing::repaintWatched (canvas, { 0, 0, (int) designWidth, (int) designHeight }, repaintWatch);
         return;
     }
     if (ticks % 3 != 0)
@@ -417,7 +408,7 @@ void Editor::timerCallback()
     if (const auto motion = motionHash(); motion != shownMotion)
     {
         shownMotion = motion;
-        repaintArea (plotBox().toNearestInt());
+        drawing::repaintWatched (canvas, plotBox().toNearestInt(), repaintWatch);
     }
 }
 } // namespace corvane::harmony

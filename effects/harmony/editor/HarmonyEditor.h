@@ -99,7 +99,6 @@ private:
     float handleX (int voice) const;
     void paintFace (juce::Graphics& g);
     void paintIntervals (juce::Graphics& g, const juce::var& texts);
-    void repaintArea (juce::Rectangle<int> area);
     juce::String conditionText() const;
     std::uint64_t stateHash() const;
     std::uint64_t motionHash() const;
@@ -108,6 +107,7 @@ private:
     std::optional<plugin::LookAndFeelScope> lookScope;
     std::optional<kit::TooltipWindow> tooltips;
     drawing::Canvas canvas;
+    const drawing::FaceFrame frame { { designWidth, designHeight }, (float) defaultWidth };
     drawing::BackdropCache backdrop;
     Processor::Presets presetSet;
     juce::StringArray conditions;

@@ -8,10 +8,12 @@
 #include "plugin/drawing/Knob.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
+#include "testing/PlainValues.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace corvane::harmony
@@ -22,13 +24,12 @@ constexpr corvane::tokens::Theme dorvik = 0, dark = 1, dorvikDark = 2;
 
 float plainValue (Processor& p, const juce::String& id)
 {
-    return p.parameterState().getRawParameterValue (id)->load();
+    return testing::plainValue (p.parameterState(), id);
 }
 
 void setPlain (Processor& p, const juce::String& id, float value)
 {
-    auto* parameter = p.parameterState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    testing::setPlain (p.parameterState(), id, value);
 }
 
 /** The real processor with its editor at the default size. */
@@ -132,17 +133,8 @@ TEST (HarmonyFace, TheSceneHoldsTheFaceInEveryTheme)
     {
         SCOPED_TRACE (theme);
         const auto node = root["themes"][theme];
-        int surfaces = 0, vectors = 0, art = 0;
-        for (const auto& layer : *node["layers"].getArray())
-        {
-            const auto kind = layer["kind"].toString();
-            surfaces += kind == "surface";
-            vectors += kind == "vector";
-            art += kind == "art";
-        }
-        EXPECT_EQ (surfaces, 51);
-        EXPECT_EQ (vectors, 5);
-        EXPECT_EQ (art, 2);
+        const auto kinds = testing::layerKinds (node);
+        EXPECT_EQ (kinds, (std::map<juce::String, int> { { "surface", 51 }, { "vector", 5 }, { "art", 2 } }));
         EXPECT_EQ (node["texts"].size(), 90);
         EXPECT_EQ (node["displays"].size(), 8);
         EXPECT_EQ (node["regions"].size(), 7);
