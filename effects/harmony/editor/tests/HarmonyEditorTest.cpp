@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace corvane::harmony
 {
@@ -229,6 +231,9 @@ TEST (HarmonyFace, EachThemePaintsItsBackdropPlotAndChordStrip)
         SCOPED_TRACE (theme);
         testing::ScopedTheme scoped (theme);
         const auto image = testing::paintInTheme (*f.editor, theme);
+        const juce::File artifacts (CORVANE_HARMONY_ARTIFACTS);
+        artifacts.createDirectory();
+        testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
         const auto d = drawing::faceValue();
         // The backdrop between panels, the plot's well right of the keyboard, the strip's ground.
         const auto gap = f.at (426, 500), well = f.at (460 + 150, 242 + 460), strip = f.at (470, 760 + 88);
@@ -414,6 +419,10 @@ TEST (HarmonyFace, StateChangesRepaintTheFaceAndMovingOnsetsOnlyThePlot)
     ASSERT_EQ (areas.size(), 1u);
     EXPECT_EQ (areas[0], juce::Rectangle<int> (0, 0, 1536, 1024));
     areas.clear();
+    // Idle, nothing is repainted.
+    for (int i = 0; i < 9; ++i)
+        f.editor->tick();
+    EXPECT_TRUE (areas.empty());
     // The onset delays glide towards each new draw, so they move from block to block. The ticks
     // are driven here, without the message loop, so the editor's own timer stays out of it.
     while (ticksOfPlot.size() < 2 && tick < 200)
@@ -432,6 +441,37 @@ TEST (HarmonyFace, StateChangesRepaintTheFaceAndMovingOnsetsOnlyThePlot)
     f.editor->tick();
     ASSERT_EQ (areas.size(), 1u);
     EXPECT_EQ (areas[0], juce::Rectangle<int> (0, 0, 1536, 1024));
+}
+TEST (HarmonyFace, OpensAndClosesRepeatedlyWhileAudioRuns)
+{
+    Processor processor;
+    processor.prepareToPlay (test::rate, 256);
+    testing::setPlain (processor.parameterState(), ids::enabled, 1.0f);
+    std::atomic<bool> running { true };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (3);
+            while (running)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        buffer.setSample (c, i, random.nextFloat() - 0.5f);
+                processor.processBlock (buffer, midi);
+            }
+        });
+    for (int i = 0; i < 4; ++i)
+    {
+        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor.createEditor()));
+        ASSERT_NE (editor, nullptr);
+        for (int tick = 0; tick < 3; ++tick)
+            editor->tick();
+        testing::paintInTheme (*editor, dark);
+    }
+    running = false;
+    audio.join();
 }
 } // namespace
 } // namespace corvane::harmony
