@@ -34,6 +34,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
                                                 body=SIZE (a centred SIZE x SIZE face, else half the ring)
+                                                bounds=X,Y,W,H (the knob with its caption; else the ring)
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT; ID "-" is
                                                 none (a display known by its selector)
   target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
@@ -306,6 +307,8 @@ def build_panel(face, theme, panel):
                 record["disabled"] = True
             if "range" in options:
                 record["position"], record["minimum"], record["maximum"] = numbers(options["range"].split(":"))
+            if "bounds" in options:
+                record["bounds"] = rect(options["bounds"])
             out["knobs"].append(record)
         elif kind == "display":
             display = {"id": "" if f[0] == "-" else f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}

@@ -66,6 +66,17 @@ class Generator(unittest.TestCase):
             self.assertEqual(knobs[0]["knobBounds"], [92, 433, 134, 134])
             self.assertEqual(knobs[0]["states"][0]["record"]["knobBounds"], [-7, 3, 134, 134])
 
+    def test_a_knob_with_its_caption_keeps_its_ring_apart(self):
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("knob\tboxed.parameter.width.control\t1170\t655\t104\t96\t--edge\t--value-arc"
+                    "\t--panel\t--text\tbounds=1170,655,104,150\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "scene.json"), encoding="utf-8") as f:
+            scene = json.load(f)
+        knob = [k for k in scene["themes"]["dark"]["knobs"] if k["id"] == "boxed.parameter.width.control"][0]
+        self.assertEqual(knob["bounds"], [1170, 655, 104, 150])
+        self.assertEqual(knob["ringBounds"], [1170, 655, 104, 96])
+
     def test_a_missing_role_is_refused_with_its_name(self):
         with open(self.table, "a", encoding="utf-8") as f:
             f.write("surface\t9\t0\t0\t10\t10\t--nowhere\t0\n")

@@ -152,6 +152,10 @@ TEST (HarmonyFace, TheSceneHoldsTheFaceInEveryTheme)
                        "harmony.parameter." + juce::String (knobs[i].first) + ".control");
             EXPECT_EQ (drawing::readRect (node["knobs"][i]["ringBounds"]), knobs[i].second);
         }
+        EXPECT_EQ (drawing::readRect (node["knobs"][3]["bounds"]),
+                   juce::Rectangle<float> (1170, 655, 104, 150));
+        EXPECT_EQ (drawing::readRect (node["knobs"][4]["bounds"]),
+                   juce::Rectangle<float> (1352, 655, 104, 150));
         int intervals = 0;
         for (const auto& text : *node["texts"].getArray())
             intervals += text["class"].toString() == "hm-interval";
