@@ -6,17 +6,16 @@
 #include "effects/harmony/editor/DisplayPainters.h"
 #include "effects/harmony/tests/HarmonyTestSignals.h"
 #include "plugin/drawing/Knob.h"
+#include "testing/AudioThreadChecks.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 #include "testing/PlainValues.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace corvane::harmony
 {
@@ -451,21 +450,7 @@ TEST (HarmonyFace, OpensAndClosesRepeatedlyWhileAudioRuns)
     Processor processor;
     processor.prepareToPlay (test::rate, 256);
     testing::setPlain (processor.parameterState(), ids::enabled, 1.0f);
-    std::atomic<bool> running { true };
-    std::thread audio (
-        [&]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            juce::Random random (3);
-            while (running)
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        buffer.setSample (c, i, random.nextFloat() - 0.5f);
-                processor.processBlock (buffer, midi);
-            }
-        });
+    const testing::BackgroundAudio audio (processor);
     for (int i = 0; i < 4; ++i)
     {
         std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor.createEditor()));
@@ -474,8 +459,6 @@ TEST (HarmonyFace, OpensAndClosesRepeatedlyWhileAudioRuns)
             editor->tick();
         testing::paintInTheme (*editor, dark);
     }
-    running = false;
-    audio.join();
 }
 } // namespace
 } // namespace corvane::harmony
