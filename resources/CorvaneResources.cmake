@@ -21,12 +21,14 @@ function(corvane_add_resource_set name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# corvane_add_face_scene(name TABLE table NAMESPACE ns FUNCTION fn)
+# corvane_add_face_scene(name TABLE table NAMESPACE ns FUNCTION fn [ONLY file ...])
 # A product's face from its face table (tools/build_face_scene.py): "scene_json" (with
 # "paint_json" for a face of the effect face library), the logos "logolight_svg" and
 # "logodark_svg" and the pictures drawn for it, embedded as the resource set `name`. The generator leaves unchanged files alone, so an unchanged table rebuilds nothing.
+# ONLY embeds just the generated files of those names ("displays.json" for a product whose face
+# rows are still to come).
 function(corvane_add_face_scene name)
-  cmake_parse_arguments(ARG "" "TABLE;NAMESPACE;FUNCTION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TABLE;NAMESPACE;FUNCTION" "ONLY" ${ARGN})
   set(script "${PROJECT_SOURCE_DIR}/tools/build_face_scene.py")
   set(brand "${PROJECT_SOURCE_DIR}/resources/brand")
   set(output "${PROJECT_BINARY_DIR}/generated/faces/${name}")
@@ -44,7 +46,17 @@ function(corvane_add_face_scene name)
     COMMAND "${CORVANE_SYSTEM_PYTHON}" "${script}" "${ARG_TABLE}" "${brand}" "${output}"
     DEPENDS "${ARG_TABLE}" "${script}" "${brand}/corvane-logo.svg" "${brand}/corvane-logo-dark.svg"
     COMMENT "Building the face scene ${name}")
-  corvane_add_resource_set(${name} NAMESPACE ${ARG_NAMESPACE} FUNCTION ${ARG_FUNCTION} FILES ${files})
+  set(embedded ${files})
+  if(ARG_ONLY)
+    set(embedded "")
+    foreach(file IN LISTS files)
+      get_filename_component(file_name "${file}" NAME)
+      if(file_name IN_LIST ARG_ONLY)
+        list(APPEND embedded "${file}")
+      endif()
+    endforeach()
+  endif()
+  corvane_add_resource_set(${name} NAMESPACE ${ARG_NAMESPACE} FUNCTION ${ARG_FUNCTION} FILES ${embedded})
 endfunction()
 
 # corvane_build_factory_presets(folder TABLE table COMMENT text)

@@ -5,13 +5,48 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 /** Checks every product's processor passes on the audio thread. */
 namespace corvane::testing
 {
+/** Stereo noise through the processor in blocks on a thread of its own, from construction until
+    destruction, as a host's audio thread beside an editor that opens and closes. */
+class BackgroundAudio
+{
+public:
+    explicit BackgroundAudio (juce::AudioProcessor& processor, int blockSize = 256)
+        : audio (
+              [this, &processor, blockSize]
+              {
+                  juce::AudioBuffer<float> buffer (2, blockSize);
+                  juce::MidiBuffer midi;
+                  juce::Random random (3);
+                  while (running)
+                  {
+                      for (int c = 0; c < 2; ++c)
+                          for (int i = 0; i < blockSize; ++i)
+                              buffer.setSample (c, i, random.nextFloat() - 0.5f);
+                      processor.processBlock (buffer, midi);
+                  }
+              })
+    {
+    }
+    ~BackgroundAudio()
+    {
+        running = false;
+        audio.join();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::thread audio;
+};
+
 /** Whether the calling thread's arithmetic currently flushes denormals to zero. */
 inline bool flushesDenormals()
 {

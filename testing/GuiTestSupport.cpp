@@ -95,6 +95,17 @@ void click (juce::Component& component, juce::Point<float> position, juce::Modif
     mouseUp (component, position, position, modifiers);
 }
 
+bool chooseMenuItem (juce::Component& target, int itemId)
+{
+    auto choice = target.getProperties()["menuChoice"];
+    auto* object = choice.getDynamicObject();
+    if (object == nullptr)
+        return false;
+    const juce::var argument (itemId);
+    object->invokeMethod ("choose", juce::var::NativeFunctionArgs (choice, &argument, 1));
+    return true;
+}
+
 void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX,
             juce::ModifierKeys modifiers)
 {

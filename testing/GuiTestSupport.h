@@ -50,6 +50,10 @@ void doubleClick (juce::Component& component, juce::Point<float> position);
 void click (juce::Component& component, juce::Point<float> position,
             juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
+/** Answers the pop-up menu of a face target with the item, through the target's "menuChoice"
+    object as the menu would; false when the target has none. */
+bool chooseMenuItem (juce::Component& target, int itemId);
+
 /** A wheel move at the position; deltaY positive scrolls up. */
 void wheel (juce::Component& component, juce::Point<float> position, float deltaY, float deltaX = 0.0f,
             juce::ModifierKeys modifiers = {});

@@ -7,7 +7,8 @@ Writes OUTPUT_DIR/scene.json in the scene format the plug-in framework reads, th
 logolight.svg and logodark.svg (the suite's wordmarks, 614 x 164) and one PNG per picture and
 theme, drawn here so the face looks finished without any art files of its own. A table with
 display rows also writes displays.json, the description its painter reads: one object per theme
-whose members the rows name, a "." in NAME nesting objects. A table with the row "format library" is a face of the effect face library instead: two scenes, each one object
+whose members the rows name, a "." in NAME nesting objects and "[N]" naming element N of a list
+of objects ("sliders[0].box"). A table with the row "format library" is a face of the effect face library instead: two scenes, each one object
 keyed by theme id, paint.json (the surfaces: "layers", "knobs", "roles", "sliders", "meterFill",
 "ranges", "mixAlt", "toggles", "variants") and scene.json (the texts: "texts", "knobs",
 "targets", "regions", "meters", "mixAltText"). A file whose content is unchanged is not
@@ -33,6 +34,7 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
                                                 body=SIZE (a centred SIZE x SIZE face, else half the ring)
+                                                bounds=X,Y,W,H (the knob with its caption; else the ring)
   display  ID X Y W H VIEWBOX                   VIEWBOX "x,y,w,h"; font=SIZE selector=TEXT; ID "-" is
                                                 none (a display known by its selector)
   target   ID LABEL X Y W H                     disabled input (the "input" role) type=TYPE; ID "-" is
@@ -83,6 +85,7 @@ colour there.
 import json
 import os
 import random
+import re
 import struct
 import sys
 import zlib
@@ -305,6 +308,8 @@ def build_panel(face, theme, panel):
                 record["disabled"] = True
             if "range" in options:
                 record["position"], record["minimum"], record["maximum"] = numbers(options["range"].split(":"))
+            if "bounds" in options:
+                record["bounds"] = rect(options["bounds"])
             out["knobs"].append(record)
         elif kind == "display":
             display = {"id": "" if f[0] == "-" else f[0], "bounds": numbers(f[1:5]), "viewBox": rect(f[5])}
@@ -571,7 +576,13 @@ def displays_of(face, theme):
         *path, name = f[0].split(".")
         node = out
         for key in path:
-            node = node.setdefault(key, {})
+            element = re.fullmatch(r"(\w+)\[(\d+)\]", key)
+            if element:
+                entries = node.setdefault(element.group(1), [])
+                entries.extend({} for _ in range(int(element.group(2)) + 1 - len(entries)))
+                node = entries[int(element.group(2))]
+            else:
+                node = node.setdefault(key, {})
         if kind == "box":
             node[name] = numbers(f[1:5])
         elif kind == "boxes":

@@ -67,6 +67,24 @@ void fitFace (juce::Component& canvas, juce::Point<int> editorSize, juce::Point<
                              .translated ((float) placed.origin.x, (float) placed.origin.y));
 }
 
+float FaceFrame::scale (const juce::Component& editor) const
+{
+    return faceScale ({ editor.getWidth(), editor.getHeight() }, design, largestWidth);
+}
+
+void FaceFrame::fit (const juce::Component& editor, juce::Component& canvas) const
+{
+    fitFace (canvas, { editor.getWidth(), editor.getHeight() }, design, largestWidth);
+}
+
+void repaintWatched (juce::Component& canvas, juce::Rectangle<int> area,
+                     const std::function<void (juce::Rectangle<int>)>& watch)
+{
+    canvas.repaint (area);
+    if (watch)
+        watch (area);
+}
+
 juce::StringArray whenParameters (const juce::var& theme)
 {
     juce::StringArray names;

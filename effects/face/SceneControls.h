@@ -39,6 +39,21 @@ float faceScale (juce::Point<int> editorSize, juce::Point<float> design, float l
 void fitFace (juce::Component& canvas, juce::Point<int> editorSize, juce::Point<float> design,
               float largestWidth);
 
+/** Where a scene editor's design face sits in its window. */
+struct FaceFrame
+{
+    juce::Point<float> design;
+    float largestWidth = 0.0f;
+
+    float scale (const juce::Component& editor) const;
+    /** fitFace for the editor's current size. */
+    void fit (const juce::Component& editor, juce::Component& canvas) const;
+};
+
+/** Repaints the area of the canvas and tells the watch, when there is one, of it. */
+void repaintWatched (juce::Component& canvas, juce::Rectangle<int> area,
+                     const std::function<void (juce::Rectangle<int>)>& watch);
+
 /** The parameters that the "when" conditions of the theme's layers and texts name, each once, in
     the order they first appear. */
 juce::StringArray whenParameters (const juce::var& theme);

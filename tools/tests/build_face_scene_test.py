@@ -66,6 +66,17 @@ class Generator(unittest.TestCase):
             self.assertEqual(knobs[0]["knobBounds"], [92, 433, 134, 134])
             self.assertEqual(knobs[0]["states"][0]["record"]["knobBounds"], [-7, 3, 134, 134])
 
+    def test_a_knob_with_its_caption_keeps_its_ring_apart(self):
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("knob\tboxed.parameter.width.control\t1170\t655\t104\t96\t--edge\t--value-arc"
+                    "\t--panel\t--text\tbounds=1170,655,104,150\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "scene.json"), encoding="utf-8") as f:
+            scene = json.load(f)
+        knob = [k for k in scene["themes"]["dark"]["knobs"] if k["id"] == "boxed.parameter.width.control"][0]
+        self.assertEqual(knob["bounds"], [1170, 655, 104, 150])
+        self.assertEqual(knob["ringBounds"], [1170, 655, 104, 96])
+
     def test_a_missing_role_is_refused_with_its_name(self):
         with open(self.table, "a", encoding="utf-8") as f:
             f.write("surface\t9\t0\t0\t10\t10\t--nowhere\t0\n")
@@ -107,6 +118,17 @@ class DisplayDescription(unittest.TestCase):
         self.assertEqual(displays["dark"]["swing"]["grooveRadius"], 999)
         self.assertEqual(displays["dark"]["mark"], "assets/mark-dark.svg")
         self.assertEqual(displays["dorvik"]["mark"], "assets/mark-light.svg")
+
+    def test_an_index_in_a_name_makes_a_list_of_objects(self):
+        shutil.copy(TABLE, self.table)
+        with open(self.table, "a", encoding="utf-8") as f:
+            f.write("string\tsliders[1].id\tlevel\nbox\tsliders[0].box\t1\t2\t3\t4\n"
+                    "number\tsliders[1].thumb.y\t685\nstring\tsliders[0].id\tgain\n")
+        run(self.table, self.output)
+        with open(os.path.join(self.output, "displays.json"), encoding="utf-8") as f:
+            displays = json.load(f)
+        self.assertEqual(displays["dark"]["sliders"], [{"box": [1, 2, 3, 4], "id": "gain"},
+                                                       {"id": "level", "thumb": {"y": 685}}])
 
     def test_a_display_keeps_its_selector(self):
         shutil.copy(TABLE, self.table)

@@ -1,0 +1,20 @@
+#include "effects/harmony/HarmonyResources.h"
+
+#include "plugin/ResourceSets.h"
+
+namespace corvane::harmony
+{
+namespace resources
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+namespace face
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
+const char* findResource (const char* name, int& size)
+{
+    return plugin::findInResourceSets ({ resources::getNamedResource, face::getNamedResource }, name, size);
+}
+} // namespace corvane::harmony
