@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace corvane::deesser
@@ -105,6 +107,24 @@ TEST_F (DeEsserPresets, TheRetiredAiryMixIsKnownButTheLiveOneLoads)
     ASSERT_TRUE (made.library->restoreSelection ("Airy Mix"));
     EXPECT_EQ (made.library->currentRetired, 0);
     EXPECT_EQ (made.library->current, -1);
+}
+TEST_F (DeEsserPresets, EveryPresetDeEssesNoiseAndStaysFinite)
+{
+    for (int i = 0; i < (int) made.library->entries.size(); ++i)
+    {
+        const auto name = made.library->entries[(size_t) i].name;
+        ASSERT_TRUE (made.library->load (i));
+        processor->prepareToPlay (48000.0, 256);
+        auto buffer = corvane::testing::noiseBuffer (2, 4096, i);
+        corvane::testing::renderInBlocks (*processor, buffer, 256);
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* samples = buffer.getReadPointer (c);
+            EXPECT_TRUE (std::all_of (samples, samples + 4096, [] (float x) { return std::isfinite (x); })) << name;
+            EXPECT_GT (buffer.getMagnitude (c, 2048, 2048), 0.1f) << name;
+        }
+        EXPECT_LT (processor->meters().smallestGain.load(), 1.0f) << name << ": loud noise is sibilant enough";
+    }
 }
 } // namespace
 } // namespace corvane::deesser
