@@ -120,10 +120,12 @@ TEST_F (DeEsserPresets, EveryPresetDeEssesNoiseAndStaysFinite)
         for (int c = 0; c < 2; ++c)
         {
             const float* samples = buffer.getReadPointer (c);
-            EXPECT_TRUE (std::all_of (samples, samples + 4096, [] (float x) { return std::isfinite (x); })) << name;
+            EXPECT_TRUE (std::all_of (samples, samples + 4096, [] (float x) { return std::isfinite (x); }))
+                << name;
             EXPECT_GT (buffer.getMagnitude (c, 2048, 2048), 0.1f) << name;
         }
-        EXPECT_LT (processor->meters().smallestGain.load(), 1.0f) << name << ": loud noise is sibilant enough";
+        EXPECT_LT (processor->meters().smallestGain.load(), 1.0f)
+            << name << ": loud noise is sibilant enough";
     }
 }
 } // namespace
