@@ -1,18 +1,13 @@
 #include "effects/dynamics/deesser/DeEsserParameters.h"
 
 #include "plugin/parameters/ParameterBuilders.h"
+#include "plugin/parameters/ParameterRows.h"
 
 namespace corvane::deesser
 {
 namespace
 {
-struct Row
-{
-    const char* id;
-    const char* name;
-    float minimum, maximum, defaultValue, skew;
-    const char* unit;
-};
+using Row = plugin::FloatRow;
 
 constexpr Row rows[] = {
     { "frequency", "Frequency", 1000.0f, 16000.0f, 6200.0f, 0.4f, "Hz" },
@@ -26,10 +21,7 @@ constexpr Row rows[] = {
     { "trim", "Output Trim", -24.0f, 24.0f, 0.0f, 1.0f, "dB" },
 };
 
-float load (const std::atomic<float>* value) noexcept
-{
-    return value->load (std::memory_order_relaxed);
-}
+using plugin::rawValue;
 } // namespace
 
 juce::String deesserValueText (const juce::String& id, float value, const juce::String& unit)
@@ -91,18 +83,18 @@ ParameterValues::ParameterValues (juce::AudioProcessorValueTreeState& tree)
 Settings ParameterValues::read() const noexcept
 {
     Settings s;
-    s.frequency = load (frequency);
-    s.q = load (q);
-    s.attack = load (attack);
-    s.release = load (release);
-    s.threshold = load (threshold);
-    s.range = load (range);
-    s.intensity = load (intensity) * 0.01;
-    s.mix = load (mix) * 0.01;
-    s.trim = load (trim);
-    s.wideBand = plugin::isOn (load (mode));
-    s.sibilantDetector = load (detector) < 0.5f;
-    s.highPassFilter = plugin::isOn (load (filter));
+    s.frequency = rawValue (frequency);
+    s.q = rawValue (q);
+    s.attack = rawValue (attack);
+    s.release = rawValue (release);
+    s.threshold = rawValue (threshold);
+    s.range = rawValue (range);
+    s.intensity = rawValue (intensity) * 0.01;
+    s.mix = rawValue (mix) * 0.01;
+    s.trim = rawValue (trim);
+    s.wideBand = plugin::isOn (rawValue (mode));
+    s.sibilantDetector = rawValue (detector) < 0.5f;
+    s.highPassFilter = plugin::isOn (rawValue (filter));
     return s;
 }
 } // namespace corvane::deesser

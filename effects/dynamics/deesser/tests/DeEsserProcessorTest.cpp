@@ -47,13 +47,10 @@ juce::AudioBuffer<float> sibilantBlock (Processor& processor, int samples)
     return buffer;
 }
 
+/** The buffer as one block. */
 void process (Processor& processor, juce::AudioBuffer<float>& buffer, bool hostBypass = false)
 {
-    juce::MidiBuffer midi;
-    if (hostBypass)
-        processor.processBlockBypassed (buffer, midi);
-    else
-        processor.processBlock (buffer, midi);
+    corvane::testing::renderInBlocks (processor, buffer, juce::jmax (1, buffer.getNumSamples()), hostBypass);
 }
 
 /** The engine alone on the same settings, main input and key: what the processor should make. */
