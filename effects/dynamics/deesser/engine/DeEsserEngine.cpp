@@ -1,5 +1,7 @@
 #include "effects/dynamics/deesser/engine/DeEsserEngine.h"
 
+#include <limits>
+
 namespace corvane::deesser
 {
 namespace
@@ -31,7 +33,8 @@ void Engine::prepare (double sampleRate)
     }
     follower = timeCoefficient (10.0, rate);
     bandSquareLeft = bandSquareRight = keySquareLeft = keySquareRight = 0.0;
-    reduction = 0.0;
+    reduction = gainReduction = 0.0;
+    reducedGain = 1.0;
     setParameters (current);
 }
 
@@ -55,5 +58,9 @@ void Engine::setParameters (const Settings& settings)
     attackCoefficient = timeCoefficient (current.attack, rate);
     releaseCoefficient = timeCoefficient (current.release, rate);
     trimGain = std::pow (10.0, current.trim / 20.0);
+    thresholdLinear = std::pow (10.0, current.threshold / 20.0);
+    rangeReachedLinear = current.intensity > 0.0
+                             ? std::pow (10.0, (current.threshold + current.range / current.intensity) / 20.0)
+                             : std::numeric_limits<double>::infinity();
 }
 } // namespace corvane::deesser

@@ -76,14 +76,31 @@ public:
             weightRight = std::clamp ((ratioRight - 0.1) / 0.1, 0.0, 1.0);
         }
         const double level = std::max ({ bandLeft * weightLeft, bandRight * weightRight, 0.0 });
-        // The float exp and log of the maths library are several times quicker than pow and log10 in
-        // double, and a float is all the gain and the decibels need.
-        const double levelDb = decibelsPerNeper * std::log (std::max ((float) level, 1e-9f));
-        const double target =
-            -std::min (std::max (levelDb - current.threshold, 0.0) * current.intensity, current.range);
+        // One dB of reduction per dB over the threshold, scaled by intensity, at most the range: the
+        // logarithm is needed only between the threshold and where the range is reached.
+        double target = 0.0;
+        if (level > thresholdLinear)
+        {
+            if (level >= rangeReachedLinear)
+                target = -current.range;
+            else
+            {
+                // The float log and exp are several times quicker than log10 and pow in double, and
+                // a float is all the decibels and the gain need.
+                const double levelDb = decibelsPerNeper * std::log ((float) level);
+                target = -std::min (std::max (levelDb - current.threshold, 0.0) * current.intensity,
+                                    current.range);
+            }
+        }
         reduction =
             target + (reduction - target) * (reduction > target ? attackCoefficient : releaseCoefficient);
-        const double gain = bypassed ? 1.0 : (double) std::exp ((float) (reduction / decibelsPerNeper));
+        // A steady target is reached exactly once the difference falls under the last bit.
+        if (reduction != gainReduction)
+        {
+            gainReduction = reduction;
+            reducedGain = (double) std::exp ((float) (reduction / decibelsPerNeper));
+        }
+        const double gain = bypassed ? 1.0 : reducedGain;
 
         const double cut = 1.0 - gain;
         const double removedLeft = cut * (current.wideBand ? xL : bL);
@@ -118,7 +135,10 @@ private:
     double bandSquareLeft = 0.0, bandSquareRight = 0.0, keySquareLeft = 0.0, keySquareRight = 0.0;
     double follower = 0.0; // the 10 ms one-pole coefficient of the four mean squares
     double attackCoefficient = 0.0, releaseCoefficient = 0.0;
-    double reduction = 0.0; // dB
+    double reduction = 0.0;                        // dB
+    double gainReduction = 0.0, reducedGain = 1.0; // the last reduction turned into a gain, and that gain
+    double thresholdLinear = 0.0,
+           rangeReachedLinear = 0.0; // the levels where reduction starts and reaches the range
     double trimGain = 1.0;
 };
 } // namespace corvane::deesser
