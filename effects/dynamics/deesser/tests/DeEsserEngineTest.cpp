@@ -83,6 +83,36 @@ TEST (DeEsserEngine, SplitBandLowersTheBandByTheRangeAndLeavesTheLowToneAlone)
     EXPECT_NEAR (run.smallestGain, 0.5f, 0.01f);
 }
 
+TEST (DeEsserEngine, TheReductionIsTheDecibelsOverTheThresholdTimesIntensityUpToTheRange)
+{
+    // A 7 kHz sine of amplitude 0.5 fills the 7 kHz band: its loudness is its RMS, -9.03 dB.
+    const double levelDb = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+    struct Case
+    {
+        double threshold, intensity, range, expectedDb;
+    } cases[] = {
+        { -12.0, 0.5, 24.0, -(levelDb + 12.0) * 0.5 },
+        { -20.0, 0.25, 24.0, -(levelDb + 20.0) * 0.25 },
+        { -12.0, 1.0, 2.0, -2.0 },
+        { -5.0, 1.0, 24.0, 0.0 },
+        { -9.5, 1.0, 24.0, -(levelDb + 9.5) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "threshold " << c.threshold << ", intensity " << c.intensity
+                                           << ", range " << c.range);
+        Settings s;
+        s.frequency = 7000.0;
+        s.threshold = c.threshold;
+        s.intensity = c.intensity;
+        s.range = c.range;
+        auto engine = prepared (s);
+        const auto run = render (engine, [] (int i) { return 0.5 * sine (7000.0, i); });
+        EXPECT_NEAR (engine.reductionDb(), c.expectedDb, 0.05);
+        EXPECT_NEAR (20.0 * std::log10 (run.smallestGain), c.expectedDb, 0.06);
+    }
+}
+
 TEST (DeEsserEngine, WideBandLowersEverythingAlike)
 {
     Settings wide;
