@@ -1,5 +1,7 @@
 #include "effects/dynamics/deesser/DeEsserProcessor.h"
 
+#include "effects/dynamics/deesser/editor/DeEsserEditor.h"
+
 #include "effects/dynamics/listen/ListenRouting.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
@@ -138,5 +140,10 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
     return parameterState().getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return createDeEsserEditor (*this);
 }
 } // namespace corvane::deesser

@@ -33,7 +33,6 @@ const HostedProduct& deesserProduct()
         HostedProduct p;
         p.bundle = CORVANE_DEESSER_BUNDLE;
         p.name = "Corvane DeEsser";
-        p.hasEditor = false;
         // Without a layout extender the base's key source comes before the product's own list.
         p.parameters = {
             P::choice ("sidechainSource", "Sidechain source", { "Internal", "External" }, 0),
