@@ -1,6 +1,7 @@
 #include "effects/dynamics/editor/SceneFace.h"
 
 #include "effects/face/SceneControls.h"
+#include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
 
 namespace corvane::dynamics
@@ -69,6 +70,21 @@ std::vector<std::unique_ptr<juce::Component>> addRegions (drawing::Canvas& canva
 juce::StringArray conditionNames (const juce::var& theme)
 {
     return drawing::whenParameters (theme);
+}
+
+void FacePainting::paintEditor (juce::Graphics& g, juce::Component& editor, const drawing::Canvas& canvas,
+                                float scale)
+{
+    drawing::fillRepaintCellMask (g, editor);
+    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
+    mask.setUp (g, editor.getWidth(), editor.getHeight(), origin, scale);
+}
+
+void FacePainting::lookChanged (drawing::Canvas& canvas)
+{
+    backdrop.image = {};
+    backdrop.key = {};
+    canvas.repaint();
 }
 
 void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/Knob.h"
+#include "plugin/drawing/PaintMask.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,6 +37,18 @@ std::vector<std::unique_ptr<juce::Component>> addRegions (drawing::Canvas& canva
 
 /** The distinct "when" names of the theme's layers, then of its texts, in first-seen order. */
 juce::StringArray conditionNames (const juce::var& theme);
+
+/** A scene editor's cached backdrop and paint mask, and the editor's own parts of painting. */
+struct FacePainting
+{
+    /** The editor's paint: its repaint cell mask, then the mask set up for the canvas at scale. */
+    void paintEditor (juce::Graphics& g, juce::Component& editor, const drawing::Canvas& canvas, float scale);
+    /** A new look: the cached backdrop goes and the canvas repaints. */
+    void lookChanged (drawing::Canvas& canvas);
+
+    drawing::BackdropCache backdrop;
+    drawing::PaintMask mask;
+};
 
 /** Scales the canvas of a design size into the editor by min (width / design width, height /
     design height, largest), centred with its offset rounded. */

@@ -5,14 +5,12 @@
 #include "effects/dynamics/editor/SceneFace.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "plugin/controls/TooltipWindow.h"
-#include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/FaceSupport.h"
 #include "plugin/drawing/Knob.h"
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/ParameterRoutines.h"
-#include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/Target.h"
 #include "plugin/drawing/TextCulling.h"
 #include "plugin/editor/EditorSize.h"
@@ -457,12 +455,7 @@ public:
         size.reset();
     }
 
-    void paint (juce::Graphics& g) override
-    {
-        drawing::fillRepaintCellMask (g, *this);
-        const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-        mask.setUp (g, getWidth(), getHeight(), origin, scale());
-    }
+    void paint (juce::Graphics& g) override { painting.paintEditor (g, *this, canvas, scale()); }
 
     void resized() override
     {
@@ -470,12 +463,7 @@ public:
                              largestScale);
     }
 
-    void lookAndFeelChanged() override
-    {
-        backdrop.image = {};
-        backdrop.key = {};
-        canvas.repaint();
-    }
+    void lookAndFeelChanged() override { painting.lookChanged (canvas); }
 
     void timerCallback() override
     {
@@ -684,8 +672,8 @@ private:
 
     void paintFace (juce::Graphics& g)
     {
-        const drawing::PaintMask::Scope masked (&mask);
-        backdrop.paint (g, faceScene(), canvas.values, stateKey(), &canvas);
+        const drawing::PaintMask::Scope masked (&painting.mask);
+        painting.backdrop.paint (g, faceScene(), canvas.values, stateKey(), &canvas);
         const auto texts = theme()["texts"];
         for (int i = 0; i < texts.size(); ++i)
         {
@@ -718,8 +706,7 @@ private:
     plugin::LookAndFeelScope lookAndFeelScope;
     kit::TooltipWindow tooltips { this, 500 };
     drawing::Canvas canvas;
-    drawing::BackdropCache backdrop;
-    drawing::PaintMask mask;
+    dynamics::FacePainting painting;
     presets::ProductPresets presets;
     std::vector<std::unique_ptr<drawing::Knob>> knobs;
     std::vector<std::unique_ptr<SliderControl>> sliders;

@@ -21,28 +21,12 @@ const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes
 namespace
 {
 using corvane::testing::allThemes;
+using corvane::testing::plainValue;
 
 const drawing::Scene& scene()
 {
     static const drawing::Scene parsed = drawing::sceneFromResource (&face::getNamedResource, false);
     return parsed;
-}
-
-float plain (Processor& processor, const char* id)
-{
-    return processor.parameterState().getRawParameterValue (id)->load();
-}
-
-juce::Component* find (juce::Component& root, const juce::String& key)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getComponentID() == key || child->getName() == key || child->getTitle() == key)
-            return child;
-        if (auto* found = find (*child, key))
-            return found;
-    }
-    return nullptr;
 }
 
 int distance (juce::Colour a, juce::Colour b)
@@ -62,7 +46,7 @@ struct DeEsserEditor : ::testing::Test
 
     juce::Component& child (const juce::String& key)
     {
-        auto* found = find (*editor, key);
+        auto* found = corvane::testing::findComponent (*editor, key);
         EXPECT_NE (found, nullptr) << key;
         return found != nullptr ? *found : *editor;
     }
@@ -96,7 +80,7 @@ TEST (DeEsserTexts, ValueTextsMapAxisAndBand)
         { "attack", "1.0 ms" },      { "release", "80 ms" },     { "trim", "0.0 dB" },
     };
     for (const auto& [id, text] : defaults)
-        EXPECT_EQ (valueText (id, plain (processor, id)), text) << id;
+        EXPECT_EQ (valueText (id, plainValue (processor, id)), text) << id;
     EXPECT_EQ (valueText ("frequency", 12345.0f), "12.35 kHz");
     EXPECT_EQ (valueText ("mix", 37.5f), "37.5%");
     EXPECT_EQ (valueText ("detector", 1.0f), "1");
@@ -209,19 +193,19 @@ TEST_F (DeEsserEditor, ChoosersModeAndBypassWriteParameters)
     auto menu = editorMenu (*editor, "detector");
     ASSERT_EQ (menu.menu.getNumItems(), 2);
     menu.answer (0);
-    EXPECT_EQ (plain (processor, "detector"), 0.0f) << "dismissed";
+    EXPECT_EQ (plainValue (processor, "detector"), 0.0f) << "dismissed";
     menu.answer (2);
-    EXPECT_EQ (plain (processor, "detector"), 1.0f);
+    EXPECT_EQ (plainValue (processor, "detector"), 1.0f);
     EXPECT_EQ (editorMenu (*editor, "mix").menu.getNumItems(), 0);
 
     click ("Wide Band");
-    EXPECT_EQ (plain (processor, "mode"), 1.0f);
+    EXPECT_EQ (plainValue (processor, "mode"), 1.0f);
     click ("Split Band");
-    EXPECT_EQ (plain (processor, "mode"), 0.0f);
+    EXPECT_EQ (plainValue (processor, "mode"), 0.0f);
     click ("Bypass");
-    EXPECT_EQ (plain (processor, "bypass"), 1.0f);
+    EXPECT_EQ (plainValue (processor, "bypass"), 1.0f);
     click ("Bypass");
-    EXPECT_EQ (plain (processor, "bypass"), 0.0f);
+    EXPECT_EQ (plainValue (processor, "bypass"), 0.0f);
 }
 
 TEST_F (DeEsserEditor, SnapshotsBringBackTheirOwnValuesTouchingOnlyThoseThatDiffer)
@@ -229,10 +213,10 @@ TEST_F (DeEsserEditor, SnapshotsBringBackTheirOwnValuesTouchingOnlyThoseThatDiff
     click ("Snapshot B");
     corvane::testing::setPlain (processor, "q", 5.0f);
     click ("Snapshot A");
-    EXPECT_EQ (plain (processor, "q"), 3.0f);
+    EXPECT_EQ (plainValue (processor, "q"), 3.0f);
     corvane::testing::ParameterGestures gestures (processor);
     click ("Snapshot B");
-    EXPECT_NEAR (plain (processor, "q"), 5.0f, 1e-4f);
+    EXPECT_NEAR (plainValue (processor, "q"), 5.0f, 1e-4f);
     const int q = processor.parameterState().getParameter ("q")->getParameterIndex();
     EXPECT_EQ (gestures.begun, std::vector<int> { q }) << "only the parameter that differs";
     click ("Snapshot B");
@@ -277,7 +261,7 @@ TEST_F (DeEsserEditor, AuditionButtonsStoreTheirSourceAndOffOrANewKeyEndsListeni
     corvane::testing::mouseDown (held, { 5.0f, 5.0f });
     ASSERT_EQ (processor.listenRequest.load(), 2);
     editorMenu (*editor, "sidechainSource").answer (2);
-    EXPECT_EQ (plain (processor, "sidechainSource"), 1.0f);
+    EXPECT_EQ (plainValue (processor, "sidechainSource"), 1.0f);
     EXPECT_EQ (processor.listenRequest.load(), 0);
     corvane::testing::mouseUp (held, { 5.0f, 5.0f }, { 5.0f, 5.0f });
 }
@@ -292,7 +276,7 @@ TEST_F (DeEsserEditor, KnobDragIsOneGesture)
     corvane::testing::mouseDrag (knob, centre, centre.translated (0.0f, -40.0f));
     corvane::testing::mouseUp (knob, centre, centre.translated (0.0f, -40.0f));
     EXPECT_TRUE (
-        corvane::testing::runMessagesUntil ([&] { return plain (processor, "frequency") > 6200.0f; }));
+        corvane::testing::runMessagesUntil ([&] { return plainValue (processor, "frequency") > 6200.0f; }));
     EXPECT_EQ (gestures.begun.size(), 1u);
     EXPECT_EQ (gestures.ended, gestures.begun);
 }
