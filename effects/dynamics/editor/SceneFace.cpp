@@ -87,6 +87,20 @@ void FacePainting::lookChanged (drawing::Canvas& canvas)
     canvas.repaint();
 }
 
+bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const char* const* ids, float* cache,
+                 size_t count)
+{
+    bool moved = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto* value = parameters.getRawParameterValue (ids[i]);
+        const float now = value != nullptr ? value->load() : 0.0f;
+        moved = moved || !(now == cache[i]);
+        cache[i] = now;
+    }
+    return moved;
+}
+
 void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,
                 float largest)
 {

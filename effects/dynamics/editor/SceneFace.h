@@ -50,6 +50,11 @@ struct FacePainting
     drawing::PaintMask mask;
 };
 
+/** Reads the raw values of count ids into cache; true when any differs from what the cache held
+    (a not-a-number always does). */
+bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const char* const* ids, float* cache,
+                 size_t count);
+
 /** Scales the canvas of a design size into the editor by min (width / design width, height /
     design height, largest), centred with its offset rounded. */
 void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,

@@ -476,14 +476,7 @@ public:
             canvas.repaint();
         }
 
-        bool moved = false;
-        for (size_t i = 0; i < std::size (polledIds); ++i)
-        {
-            const float value = rawValue (deesser, polledIds[i]);
-            moved = moved || !(value == polled[i]);
-            polled[i] = value;
-        }
-        if (moved)
+        if (dynamics::pollValues (deesser.parameterState(), polledIds, polled.data(), polled.size()))
         {
             shownPresetName = presetLibrary->currentName();
             canvas.repaint();
@@ -647,16 +640,8 @@ private:
         else if (id.startsWith ("deesser.parameter.mode."))
             target.action = [this, index = id.fromFirstOccurrenceOf (".option.", false, false).getIntValue()]
             { onParameterValue ("mode", (float) index); };
-        else if (label == "Previous preset")
-            target.action = [this] { previousPreset(); };
-        else if (label == "Preset")
-            target.action = [this, &target] { showPresetMenuAt (target); };
-        else if (label == "Snapshot A" || label == "Snapshot B")
-            target.action = [this, slot = label == "Snapshot B" ? 1 : 0] { selectSnapshot (slot); };
-        else if (label == "Appearance settings")
-            target.action = [this, &target] { chooseAppearance (target); };
-        if (label == "Previous preset" || label == "Preset")
-            target.resetState();
+        else
+            wireFaceTarget (target, label);
     }
 
     /** The "when" parameters of layers and texts and the knobs' "states". */
