@@ -87,6 +87,17 @@ void FacePainting::lookChanged (drawing::Canvas& canvas)
     canvas.repaint();
 }
 
+juce::StringArray watchedParameters (const juce::var& theme)
+{
+    auto names = conditionNames (theme);
+    if (const auto* list = theme["knobs"].getArray())
+        for (const auto& knob : *list)
+            if (const auto* states = knob["states"].getArray())
+                for (const auto& state : *states)
+                    names.addIfNotAlreadyThere (state["param"].toString());
+    return names;
+}
+
 bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const char* const* ids, float* cache,
                  size_t count)
 {

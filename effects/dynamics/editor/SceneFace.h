@@ -38,6 +38,10 @@ std::vector<std::unique_ptr<juce::Component>> addRegions (drawing::Canvas& canva
 /** The distinct "when" names of the theme's layers, then of its texts, in first-seen order. */
 juce::StringArray conditionNames (const juce::var& theme);
 
+/** What a face's state key watches: the condition names, then the "param" of every knob's
+    "states" not among them. */
+juce::StringArray watchedParameters (const juce::var& theme);
+
 /** A scene editor's cached backdrop and paint mask, and the editor's own parts of painting. */
 struct FacePainting
 {

@@ -3,7 +3,9 @@
 #include "effects/dynamics/deesser/DeEsserPresets.h"
 #include "effects/dynamics/deesser/DeEsserProcessor.h"
 #include "effects/dynamics/editor/SceneFace.h"
+#include "effects/face/FaceScene.h"
 #include "effects/face/FaceTextHelpers.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/FaceSupport.h"
@@ -117,7 +119,7 @@ namespace corvane::deesser
 namespace
 {
 constexpr float designWidth = 1448.0f, designHeight = 1086.0f;
-constexpr float largestScale = 933.0f / designWidth;
+constexpr float largestWidth = 933.0f;
 
 /** The values whose change may move the shown preset name. */
 constexpr const char* polledIds[] = { "threshold", "range",   "intensity", "frequency", "q",
@@ -439,7 +441,7 @@ public:
         addDisplays (node);
         addTargets (node);
         regions = dynamics::addRegions (canvas, node);
-        watchParameters (node);
+        watched = dynamics::watchedParameters (node);
 
         size = std::make_unique<plugin::EditorSize> (
             *this, deesser.parameterState(),
@@ -460,7 +462,7 @@ public:
     void resized() override
     {
         dynamics::placeFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                             largestScale);
+                             largestWidth / designWidth);
     }
 
     void lookAndFeelChanged() override { painting.lookChanged (canvas); }
@@ -523,18 +525,15 @@ public:
 private:
     float scale() const
     {
-        return juce::jmin ((float) getWidth() / designWidth, (float) getHeight() / designHeight,
-                           largestScale);
+        return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight }, largestWidth);
     }
 
     int stateOf (const juce::String& name) const
     {
-        if (name == "snapshot")
-            return currentSnapshot();
         if (name == "audition")
             return deesser.auditionSource.load();
-        const auto* value = deesser.parameterState().getRawParameterValue (name);
-        return value != nullptr && std::isfinite (value->load()) ? (int) std::nearbyint (value->load()) : 0;
+        return drawing::sceneValueOf (deesser.parameterState(), name == "snapshot" ? "ab" : name,
+                                      currentSnapshot());
     }
 
     juce::String stateKey() const
@@ -642,17 +641,6 @@ private:
             { onParameterValue ("mode", (float) index); };
         else
             wireFaceTarget (target, label);
-    }
-
-    /** The "when" parameters of layers and texts and the knobs' "states". */
-    void watchParameters (const juce::var& node)
-    {
-        watched = dynamics::conditionNames (node);
-        if (const auto* list = node["knobs"].getArray())
-            for (const auto& knob : *list)
-                if (const auto* states = knob["states"].getArray())
-                    for (const auto& state : *states)
-                        watched.addIfNotAlreadyThere (state["param"].toString());
     }
 
     void paintFace (juce::Graphics& g)
