@@ -188,6 +188,39 @@ TEST_F (DeEsserEditor, MapAndHistoryStayEmptyUntilFramesThenLightTheSibilantRows
     }
 }
 
+TEST_F (DeEsserEditor, TheReductionMeterFollowsAGainThatDips)
+{
+    const float s = juce::jmin (933.0f / 1448.0f, 700.0f / 1086.0f);
+    const auto meter = [s] (float y)
+    { return juce::Point<float> ((1137.0f + 32.0f) * s, (205.0f + y) * s).toInt(); };
+    const auto reduced = meter (250.0f), above = meter (120.0f);
+    juce::AudioBuffer<float> sine (2, 4800);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (
+                c, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 7000.0f * (float) i / 48000.0f));
+    for (const auto theme : allThemes)
+    {
+        const corvane::testing::ScopedTheme scoped (theme);
+        const auto surface = drawing::Scene::themeRole (scene().root, "--surface");
+        const auto ink = drawing::Scene::themeRole (scene().root, "--kit-value-ink");
+        processor.prepareToPlay (48000.0, 512);
+        auto image = corvane::testing::paintInTheme (*editor, theme);
+        EXPECT_TRUE (corvane::testing::pixelMatches (image, reduced.x, reduced.y, surface, 3))
+            << "no reduction yet";
+
+        corvane::testing::setPlain (processor, "threshold", -60.0f);
+        auto block = sine;
+        corvane::testing::renderInBlocks (processor, block, 512);
+        ASSERT_EQ (reductionText (processor.meters().smallestGain.load()), "-6.0 dB") << "the whole range";
+        image = corvane::testing::paintInTheme (*editor, theme);
+        EXPECT_TRUE (corvane::testing::pixelMatches (image, reduced.x, reduced.y, ink, 3))
+            << "6 dB of 24 filled, theme " << (int) theme;
+        EXPECT_TRUE (corvane::testing::pixelMatches (image, above.x, above.y, surface, 3)) << "and no more";
+        corvane::testing::setPlain (processor, "threshold", -24.0f);
+    }
+}
+
 TEST_F (DeEsserEditor, ChoosersModeAndBypassWriteParameters)
 {
     auto menu = editorMenu (*editor, "detector");
