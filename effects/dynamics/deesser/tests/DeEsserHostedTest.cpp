@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::deesser
@@ -157,6 +158,24 @@ TEST (DeEsserHosted, ExternalWithoutTheSidechainKeysFromTheMainInput)
     deesserProduct().apply (*external, { { "sidechainSource", 1.0f }, { "threshold", -60.0f } });
     deesserProduct().apply (*internal, { { "threshold", -60.0f } });
     corvane::testing::expectIdenticalOutput (*external, *internal, 48000.0, blockSize, blockSize * 4);
+}
+
+TEST (DeEsserHosted, TheFaceOpensAtItsSizeAndClosesAgainWhileAudioRuns)
+{
+    auto deesser = deesserProduct().load();
+    ASSERT_NE (deesser, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (deesser->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 933);
+        EXPECT_EQ (editor->getHeight(), 700);
+        auto signal = corvane::testing::noise (4096, 5);
+        corvane::testing::render (*deesser, signal, 512);
+        EXPECT_TRUE (
+            std::all_of (signal.left.begin(), signal.left.end(), [] (float x) { return std::isfinite (x); }));
+        EXPECT_NE (signal.left[4000], 0.0f);
+    }
 }
 } // namespace
 } // namespace corvane::deesser
