@@ -297,6 +297,25 @@ TEST_F (DeEsserEditor, AuditionButtonsStoreTheirSourceAndOffOrANewKeyEndsListeni
     EXPECT_EQ (plainValue (processor, "sidechainSource"), 1.0f);
     EXPECT_EQ (processor.listenRequest.load(), 0);
     corvane::testing::mouseUp (held, { 5.0f, 5.0f }, { 5.0f, 5.0f });
+
+    // The face marks the last source heard.
+    const float scale = juce::jmin (933.0f / 1448.0f, 700.0f / 1086.0f);
+    const auto inside = [scale] (float buttonTop)
+    { return juce::Point<float> (945.0f * scale, (buttonTop + 22.0f) * scale).toInt(); };
+    for (const auto theme : allThemes)
+    {
+        const corvane::testing::ScopedTheme scoped (theme);
+        const auto on = drawing::Scene::themeRole (scene().root, "--button-on");
+        const auto off = drawing::Scene::themeRole (scene().root, "--button");
+        const auto image = corvane::testing::paintInTheme (*editor, theme);
+        const auto delta = inside (860.0f), sibilant = inside (808.0f);
+        EXPECT_LT (distance (image.getPixelAt (delta.x, delta.y), on),
+                   distance (image.getPixelAt (delta.x, delta.y), off))
+            << "theme " << (int) theme;
+        EXPECT_LT (distance (image.getPixelAt (sibilant.x, sibilant.y), off),
+                   distance (image.getPixelAt (sibilant.x, sibilant.y), on))
+            << "theme " << (int) theme;
+    }
 }
 
 TEST_F (DeEsserEditor, KnobDragIsOneGesture)
