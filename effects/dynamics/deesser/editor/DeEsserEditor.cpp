@@ -274,23 +274,26 @@ private:
     {
         const bool input = value == MapAnalyser::inputCentroid;
         juce::Path run;
+        int points = 0; // a path of one point still counts as empty
         float firstX = 0.0f, lastX = 0.0f;
         const auto finish = [&]
         {
-            if (run.isEmpty())
-                return;
-            if (input)
+            if (points > 1)
             {
-                juce::Path area (run);
-                area.lineTo (lastX, mapFrequencyY (1000.0f));
-                area.lineTo (firstX, mapFrequencyY (1000.0f));
-                area.closeSubPath();
-                g.setColour (colour.withMultipliedAlpha (0.18f));
-                g.fillPath (area);
+                if (input)
+                {
+                    juce::Path area (run);
+                    area.lineTo (lastX, mapFrequencyY (1000.0f));
+                    area.lineTo (firstX, mapFrequencyY (1000.0f));
+                    area.closeSubPath();
+                    g.setColour (colour.withMultipliedAlpha (0.18f));
+                    g.fillPath (area);
+                }
+                g.setColour (input ? colour.withMultipliedAlpha (0.65f) : colour);
+                g.strokePath (run, juce::PathStrokeType (input ? 1.2f : 2.0f));
             }
-            g.setColour (input ? colour.withMultipliedAlpha (0.65f) : colour);
-            g.strokePath (run, juce::PathStrokeType (input ? 1.2f : 2.0f));
             run.clear();
+            points = 0;
         };
         for (int j = MapAnalyser::frameCount - n; j < MapAnalyser::frameCount; ++j)
         {
@@ -301,7 +304,7 @@ private:
                 continue;
             }
             const float x = (float) j / 199.0f * 858.0f + 100.0f, y = mapFrequencyY (hz);
-            if (run.isEmpty())
+            if (points++ == 0)
             {
                 run.startNewSubPath (x, y);
                 firstX = x;
@@ -335,7 +338,7 @@ public:
                 const float y =
                     96.0f -
                     juce::jlimit (0.0f, 1.0f, std::isfinite (reduction) ? reduction / 24.0f : 0.0f) * 84.0f;
-                if (curve.isEmpty())
+                if (j == MapAnalyser::frameCount - n)
                     curve.startNewSubPath (x, y);
                 else
                     curve.lineTo (x, y);

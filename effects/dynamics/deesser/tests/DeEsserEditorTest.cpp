@@ -160,7 +160,9 @@ TEST_F (DeEsserEditor, MapAndHistoryStayEmptyUntilFramesThenLightTheSibilantRows
     const juce::File artifacts (CORVANE_DEESSER_ARTIFACTS);
     artifacts.createDirectory();
     const float s = juce::jmin (933.0f / 1448.0f, 700.0f / 1086.0f);
-    const auto historyFloor = juce::Point<float> ((1263.0f + 110.0f) * s, (257.0f + 94.0f) * s).toInt();
+    // Frame 176 of the 30, within a burst: 6 dB down, its curve at y 75.
+    const auto historyFloor =
+        juce::Point<float> ((1263.0f + 176.0f / 199.0f * 116.0f) * s, (257.0f + 88.0f) * s).toInt();
     for (size_t k = 0; k < std::size (allThemes); ++k)
     {
         const auto theme = allThemes[k];
@@ -179,6 +181,12 @@ TEST_F (DeEsserEditor, MapAndHistoryStayEmptyUntilFramesThenLightTheSibilantRows
         }
         EXPECT_GT (sibilant, 40) << "the 7 kHz cells light, theme " << (int) theme;
         EXPECT_GT (sibilant, 2 * low) << "more than the 15 kHz ones, theme " << (int) theme;
+        // Under the input centroid of a burst (frames 175 to 177, near 7 kHz) down to 1 kHz.
+        const auto underCentroid = mapPoint (176.0f / 199.0f * 858.0f + 100.0f, mapFrequencyY (1500.0f));
+        EXPECT_GT (distance (after.getPixelAt (underCentroid.x, underCentroid.y),
+                             before[k].getPixelAt (underCentroid.x, underCentroid.y)),
+                   12)
+            << "the centroid's area, theme " << (int) theme;
         EXPECT_LT (distance (after.getPixelAt (empty.x, 150), before[k].getPixelAt (empty.x, 150)), 4)
             << "older frames stay dark";
         EXPECT_GT (distance (after.getPixelAt (historyFloor.x, historyFloor.y),
