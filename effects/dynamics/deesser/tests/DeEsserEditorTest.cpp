@@ -135,6 +135,13 @@ TEST_F (DeEsserEditor, FacePlacesItsPartsAndScalesCentredUpToItsLargestSize)
         EXPECT_NEAR (transform.mat02, c.x, 0.5f) << c.width << "x" << c.height;
         EXPECT_NEAR (transform.mat12, c.y, 0.5f) << c.width << "x" << c.height;
     }
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 600);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 450);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 933);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 700);
 }
 
 TEST_F (DeEsserEditor, MapAndHistoryStayEmptyUntilFramesThenLightTheSibilantRows)
