@@ -160,8 +160,8 @@ public:
     kit::PolledSliderAttachmentPtr attachment;
 };
 
-/** A display placed at a scene node's "bounds"; it takes no clicks and paints what the processor
-    publishes afresh each time. */
+/** A display placed at a scene node's "bounds" under the node's id; it takes no clicks and paints
+    what the processor publishes afresh each time. */
 class Display : public juce::Component
 {
 public:
@@ -169,6 +169,8 @@ public:
         : processor (owner)
         , design (drawing::readRect (node["bounds"]))
     {
+        setComponentID (node["id"].toString());
+        setBounds (design.toNearestInt());
         setInterceptsMouseClicks (false, false);
         setOpaque (false);
     }

@@ -568,8 +568,6 @@ private:
                     display = std::make_unique<HistoryPlot> (deesser, displayNode);
                 else
                     continue;
-                display->setComponentID (displayNode["id"].toString());
-                display->setBounds (display->design.toNearestInt());
                 canvas.addAndMakeVisible (*display);
                 displays.push_back (std::move (display));
             }
