@@ -246,6 +246,17 @@ TEST_F (DeEsserEditor, ChoosersModeAndBypassWriteParameters)
     EXPECT_EQ (plainValue (processor, "detector"), 1.0f);
     EXPECT_EQ (editorMenu (*editor, "mix").menu.getNumItems(), 0);
 
+    // The high-pass shades the map from the frequency up to 16 kHz.
+    const auto high = mapPoint (500.0f, mapFrequencyY (14000.0f));
+    const auto well = drawing::Scene::themeRole (scene().root, "--plugin-display-well");
+    const auto theme = tokens::currentTheme();
+    EXPECT_TRUE (corvane::testing::pixelMatches (corvane::testing::paintInTheme (*editor, theme), high.x,
+                                                 high.y, well, 3));
+    editorMenu (*editor, "filter").answer (2);
+    EXPECT_EQ (plainValue (processor, "filter"), 1.0f);
+    EXPECT_GT (distance (corvane::testing::paintInTheme (*editor, theme).getPixelAt (high.x, high.y), well),
+               12);
+
     click ("Wide Band");
     EXPECT_EQ (plainValue (processor, "mode"), 1.0f);
     click ("Split Band");
