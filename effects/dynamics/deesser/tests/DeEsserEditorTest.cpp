@@ -282,6 +282,23 @@ TEST_F (DeEsserEditor, SnapshotsBringBackTheirOwnValuesTouchingOnlyThoseThatDiff
     EXPECT_EQ (gestures.begun.size(), 1u) << "the current slot again does nothing";
 }
 
+TEST_F (DeEsserEditor, PreviousPresetLoadsAFactoryPresetLeavingBypassAndTheKeyAlone)
+{
+    corvane::testing::setPlain (processor, "bypass", 1.0f);
+    corvane::testing::setPlain (processor, "sidechainSource", 1.0f);
+    const auto before = processor.getParameters();
+    std::vector<float> values;
+    for (auto* parameter : before)
+        values.push_back (parameter->getValue());
+    click ("Previous preset");
+    int changed = 0;
+    for (int i = 0; i < before.size(); ++i)
+        changed += std::abs (before[i]->getValue() - values[(size_t) i]) > 1.0e-6f ? 1 : 0;
+    EXPECT_GT (changed, 0);
+    EXPECT_EQ (plainValue (processor, "bypass"), 1.0f);
+    EXPECT_EQ (plainValue (processor, "sidechainSource"), 1.0f);
+}
+
 TEST_F (DeEsserEditor, AppearanceItemsWriteTheirThemes)
 {
     const auto options = platform::appearanceFileOptions();
