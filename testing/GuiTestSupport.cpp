@@ -169,4 +169,15 @@ juce::StringArray undoTransactionNames (juce::UndoManager& undoManager)
         oldestFirst.add (names[i]);
     return oldestFirst;
 }
+juce::Component* findComponent (juce::Component& root, const juce::String& key)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getComponentID() == key || child->getName() == key || child->getTitle() == key)
+            return child;
+        if (auto* found = findComponent (*child, key))
+            return found;
+    }
+    return nullptr;
+}
 } // namespace corvane::testing

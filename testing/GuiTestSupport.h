@@ -78,6 +78,9 @@ void runMessages (int milliseconds = 20);
     not after the timeout. */
 bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
+/** The first descendant, depth first, whose component id, name or title is key; null for none. */
+juce::Component* findComponent (juce::Component& root, const juce::String& key);
+
 /** The undo manager's transaction names, oldest first. */
 juce::StringArray undoTransactionNames (juce::UndoManager& undoManager);
 } // namespace corvane::testing

@@ -1,6 +1,7 @@
 #include "effects/dynamics/editor/SceneFace.h"
 
 #include "effects/face/SceneControls.h"
+#include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
 
 namespace corvane::dynamics
@@ -69,6 +70,46 @@ std::vector<std::unique_ptr<juce::Component>> addRegions (drawing::Canvas& canva
 juce::StringArray conditionNames (const juce::var& theme)
 {
     return drawing::whenParameters (theme);
+}
+
+void FacePainting::paintEditor (juce::Graphics& g, juce::Component& editor, const drawing::Canvas& canvas,
+                                float scale)
+{
+    drawing::fillRepaintCellMask (g, editor);
+    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
+    mask.setUp (g, editor.getWidth(), editor.getHeight(), origin, scale);
+}
+
+void FacePainting::lookChanged (drawing::Canvas& canvas)
+{
+    backdrop.image = {};
+    backdrop.key = {};
+    canvas.repaint();
+}
+
+juce::StringArray watchedParameters (const juce::var& theme)
+{
+    auto names = conditionNames (theme);
+    if (const auto* list = theme["knobs"].getArray())
+        for (const auto& knob : *list)
+            if (const auto* states = knob["states"].getArray())
+                for (const auto& state : *states)
+                    names.addIfNotAlreadyThere (state["param"].toString());
+    return names;
+}
+
+bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const char* const* ids, float* cache,
+                 size_t count)
+{
+    bool moved = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto* value = parameters.getRawParameterValue (ids[i]);
+        const float now = value != nullptr ? value->load() : 0.0f;
+        moved = moved || !(now == cache[i]);
+        cache[i] = now;
+    }
+    return moved;
 }
 
 void placeFace (drawing::Canvas& canvas, juce::Point<int> editorSize, juce::Point<float> design,

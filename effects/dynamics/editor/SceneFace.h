@@ -1,7 +1,9 @@
 #pragma once
 
+#include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/Knob.h"
+#include "plugin/drawing/PaintMask.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,6 +37,27 @@ std::vector<std::unique_ptr<juce::Component>> addRegions (drawing::Canvas& canva
 
 /** The distinct "when" names of the theme's layers, then of its texts, in first-seen order. */
 juce::StringArray conditionNames (const juce::var& theme);
+
+/** What a face's state key watches: the condition names, then the "param" of every knob's
+    "states" not among them. */
+juce::StringArray watchedParameters (const juce::var& theme);
+
+/** A scene editor's cached backdrop and paint mask, and the editor's own parts of painting. */
+struct FacePainting
+{
+    /** The editor's paint: its repaint cell mask, then the mask set up for the canvas at scale. */
+    void paintEditor (juce::Graphics& g, juce::Component& editor, const drawing::Canvas& canvas, float scale);
+    /** A new look: the cached backdrop goes and the canvas repaints. */
+    void lookChanged (drawing::Canvas& canvas);
+
+    drawing::BackdropCache backdrop;
+    drawing::PaintMask mask;
+};
+
+/** Reads the raw values of count ids into cache; true when any differs from what the cache held
+    (a not-a-number always does). */
+bool pollValues (const juce::AudioProcessorValueTreeState& parameters, const char* const* ids, float* cache,
+                 size_t count);
 
 /** Scales the canvas of a design size into the editor by min (width / design width, height /
     design height, largest), centred with its offset rounded. */

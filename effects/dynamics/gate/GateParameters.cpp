@@ -1,6 +1,7 @@
 #include "effects/dynamics/gate/GateParameters.h"
 
 #include "plugin/parameters/ParameterBuilders.h"
+#include "plugin/parameters/ParameterRows.h"
 
 #include <algorithm>
 
@@ -8,13 +9,7 @@ namespace corvane::gate
 {
 namespace
 {
-struct Row
-{
-    const char* id;
-    const char* name;
-    float minimum, maximum, defaultValue, skew;
-    const char* unit;
-};
+using Row = plugin::FloatRow;
 
 constexpr Row rows[] = {
     { "threshold", "Threshold", -100.0f, 0.0f, -24.0f, 1.0f, "dB" },
@@ -29,10 +24,7 @@ constexpr Row rows[] = {
 
 constexpr float step = 0.01f;
 
-float load (const std::atomic<float>* value) noexcept
-{
-    return value->load (std::memory_order_relaxed);
-}
+using plugin::rawValue;
 } // namespace
 
 plugin::Base::ParameterList makeGateParameters()
@@ -80,21 +72,21 @@ ParameterValues::ParameterValues (const juce::AudioProcessorValueTreeState& tree
 GateSettings ParameterValues::read() const noexcept
 {
     GateSettings s;
-    s.threshold = load (threshold);
-    s.hysteresis = load (hysteresis);
-    s.attack = load (attack);
-    s.hold = load (hold);
-    s.release = load (release);
-    s.range = load (range);
-    s.keyHighpass = load (keyHighpass);
-    s.keyLowpass = load (keyLowpass);
-    s.keyFilterEnabled = load (keyFilterEnabled) > 0.5f;
-    s.lookaheadEnabled = load (lookaheadEnabled) > 0.5f;
-    s.lookahead = load (lookahead);
-    s.ratio = load (ratio);
-    s.expander = load (mode) > 0.5f ? 1 : 0;
-    s.rms = load (detector) > 0.5f ? 0 : 1;
-    s.channel = std::clamp ((int) load (channel), 0, 2);
+    s.threshold = rawValue (threshold);
+    s.hysteresis = rawValue (hysteresis);
+    s.attack = rawValue (attack);
+    s.hold = rawValue (hold);
+    s.release = rawValue (release);
+    s.range = rawValue (range);
+    s.keyHighpass = rawValue (keyHighpass);
+    s.keyLowpass = rawValue (keyLowpass);
+    s.keyFilterEnabled = rawValue (keyFilterEnabled) > 0.5f;
+    s.lookaheadEnabled = rawValue (lookaheadEnabled) > 0.5f;
+    s.lookahead = rawValue (lookahead);
+    s.ratio = rawValue (ratio);
+    s.expander = rawValue (mode) > 0.5f ? 1 : 0;
+    s.rms = rawValue (detector) > 0.5f ? 0 : 1;
+    s.channel = std::clamp ((int) rawValue (channel), 0, 2);
     return s;
 }
 } // namespace corvane::gate

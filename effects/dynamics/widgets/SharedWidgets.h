@@ -12,6 +12,7 @@
 #include "plugin/controls/PolledSliderAttachment.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/drawing/Scene.h"
+#include "plugin/drawing/Target.h"
 #include "plugin/editor/ChoiceMenus.h"
 #include "plugin/editor/ThemeMenu.h"
 #include "plugin/presets/PresetLibrary.h"
@@ -159,8 +160,8 @@ public:
     kit::PolledSliderAttachmentPtr attachment;
 };
 
-/** A display placed at a scene node's "bounds"; it takes no clicks and paints what the processor
-    publishes afresh each time. */
+/** A display placed at a scene node's "bounds" under the node's id; it takes no clicks and paints
+    what the processor publishes afresh each time. */
 class Display : public juce::Component
 {
 public:
@@ -168,6 +169,8 @@ public:
         : processor (owner)
         , design (drawing::readRect (node["bounds"]))
     {
+        setComponentID (node["id"].toString());
+        setBounds (design.toNearestInt());
         setInterceptsMouseClicks (false, false);
         setOpaque (false);
     }
@@ -241,6 +244,26 @@ public:
                                          alive->presetShown();
                                  },
                                  {});
+    }
+
+    /** Gives the target of a preset, snapshot or appearance label ("Previous preset", "Preset",
+        "Snapshot A", "Snapshot B", "Appearance settings") its action; false for any other. */
+    bool wireFaceTarget (drawing::Target& target, const juce::String& label)
+    {
+        if (label == "Previous preset")
+            target.action = [this] { previousPreset(); };
+        else if (label == "Preset")
+            target.action = [this, &target] { showPresetMenuAt (target); };
+        else if (label == "Snapshot A" || label == "Snapshot B")
+            target.action = [this, slot = label == "Snapshot B" ? 1 : 0] { selectSnapshot (slot); };
+        else if (label == "Appearance settings")
+            target.action = [this, &target] { chooseAppearance (target); };
+        else
+            return false;
+        // The preset targets may come disabled from the face; they work all the same.
+        if (label == "Previous preset" || label == "Preset")
+            target.resetState();
+        return true;
     }
 
     /** The stop-audition action. */

@@ -137,12 +137,7 @@ public:
         size.reset();
     }
 
-    void paint (juce::Graphics& g) override
-    {
-        drawing::fillRepaintCellMask (g, *this);
-        const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-        mask.setUp (g, getWidth(), getHeight(), origin, scale());
-    }
+    void paint (juce::Graphics& g) override { painting.paintEditor (g, *this, canvas, scale()); }
 
     void resized() override
     {
@@ -150,12 +145,7 @@ public:
                              largestScale);
     }
 
-    void lookAndFeelChanged() override
-    {
-        backdrop.image = {};
-        backdrop.key = {};
-        canvas.repaint();
-    }
+    void lookAndFeelChanged() override { painting.lookChanged (canvas); }
 
     int sceneValue (const juce::String& name) const
     {
@@ -538,8 +528,8 @@ private:
 
     void paintFace (juce::Graphics& g)
     {
-        const drawing::PaintMask::Scope masked (&mask);
-        backdrop.paint (g, faceScene(), canvas.values, stateKey(), &canvas);
+        const drawing::PaintMask::Scope masked (&painting.mask);
+        painting.backdrop.paint (g, faceScene(), canvas.values, stateKey(), &canvas);
         meterReadouts = {};
         const auto texts = theme()["texts"];
         for (int i = 0; i < texts.size(); ++i)
@@ -575,8 +565,7 @@ private:
     plugin::LookAndFeelScope lookAndFeelScope;
     kit::TooltipWindow tooltips { this, 500 };
     drawing::Canvas canvas;
-    drawing::BackdropCache backdrop;
-    drawing::PaintMask mask;
+    dynamics::FacePainting painting;
     presets::ProductPresets presets;
     std::array<float, 8> presetValues {};
     juce::RangedAudioParameter* linkedParameter = nullptr;

@@ -1,0 +1,268 @@
+#include "effects/dynamics/deesser/engine/DeEsserEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace corvane::deesser
+{
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** The amplitude of the frequency in the signal, by correlation over whole cycles. */
+double amplitudeAt (const std::vector<float>& signal, double frequency)
+{
+    const int cycles = (int) std::floor (signal.size() * frequency / rate);
+    const int length = (int) std::lround (cycles * rate / frequency);
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        const double phase = 2.0 * M_PI * frequency * i / rate;
+        re += signal[(size_t) i] * std::cos (phase);
+        im += signal[(size_t) i] * std::sin (phase);
+    }
+    return 2.0 * std::hypot (re, im) / length;
+}
+
+double sine (double frequency, int i)
+{
+    return std::sin (2.0 * M_PI * frequency * i / rate);
+}
+
+struct Run
+{
+    std::vector<float> input, output;
+    float smallestGain = 1.0f, largestLevel = 0.0f;
+};
+
+/** One second of the signal as both input and key; the last quarter is kept. */
+template <typename Signal>
+Run render (Engine& engine, Signal signal, bool bypassed = false)
+{
+    Run run;
+    const int length = (int) rate, kept = length / 4;
+    for (int i = 0; i < length; ++i)
+    {
+        const float x = (float) signal (i);
+        const auto r = engine.processSample (x, x, x, x, bypassed);
+        if (i >= length - kept)
+        {
+            run.input.push_back (x);
+            run.output.push_back (r.outputLeft);
+            run.smallestGain = std::min (run.smallestGain, r.gain);
+            run.largestLevel = std::max (run.largestLevel, r.level);
+        }
+    }
+    return run;
+}
+
+double lossDb (const Run& run, double frequency)
+{
+    return 20.0 * std::log10 (amplitudeAt (run.input, frequency) / amplitudeAt (run.output, frequency));
+}
+
+Engine prepared (Settings settings)
+{
+    Engine engine;
+    engine.prepare (rate);
+    engine.setParameters (settings);
+    return engine;
+}
+
+TEST (DeEsserEngine, SplitBandLowersTheBandByTheRangeAndLeavesTheLowToneAlone)
+{
+    Settings bell;
+    bell.frequency = 7000.0;
+    auto engine = prepared (bell);
+    const auto run = render (engine, [] (int i) { return 0.5 * sine (7000.0, i) + 0.3 * sine (200.0, i); });
+    EXPECT_NEAR (lossDb (run, 7000.0), 6.0, 0.3) << "15 dB above the threshold, held at the 6 dB range";
+    EXPECT_NEAR (lossDb (run, 200.0), 0.0, 0.1);
+    EXPECT_NEAR (run.smallestGain, 0.5f, 0.01f);
+}
+
+TEST (DeEsserEngine, TheReductionIsTheDecibelsOverTheThresholdTimesIntensityUpToTheRange)
+{
+    // A 7 kHz sine of amplitude 0.5 fills the 7 kHz band: its loudness is its RMS, -9.03 dB.
+    const double levelDb = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+    struct Case
+    {
+        double threshold, intensity, range, expectedDb;
+    } cases[] = {
+        { -12.0, 0.5, 24.0, -(levelDb + 12.0) * 0.5 },
+        { -20.0, 0.25, 24.0, -(levelDb + 20.0) * 0.25 },
+        { -12.0, 1.0, 2.0, -2.0 },
+        { -5.0, 1.0, 24.0, 0.0 },
+        { -9.5, 1.0, 24.0, -(levelDb + 9.5) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "threshold " << c.threshold << ", intensity " << c.intensity
+                                           << ", range " << c.range);
+        Settings s;
+        s.frequency = 7000.0;
+        s.threshold = c.threshold;
+        s.intensity = c.intensity;
+        s.range = c.range;
+        auto engine = prepared (s);
+        const auto run = render (engine, [] (int i) { return 0.5 * sine (7000.0, i); });
+        EXPECT_NEAR (engine.reductionDb(), c.expectedDb, 0.05);
+        EXPECT_NEAR (20.0 * std::log10 (run.smallestGain), c.expectedDb, 0.06);
+    }
+}
+
+TEST (DeEsserEngine, WideBandLowersEverythingAlike)
+{
+    Settings wide;
+    wide.frequency = 7000.0;
+    wide.wideBand = true;
+    auto engine = prepared (wide);
+    const auto run = render (engine, [] (int i) { return 0.5 * sine (7000.0, i) + 0.3 * sine (200.0, i); });
+    EXPECT_NEAR (lossDb (run, 7000.0), 6.0, 0.3);
+    EXPECT_NEAR (lossDb (run, 200.0), 6.0, 0.3);
+}
+
+TEST (DeEsserEngine, NoIntensityOrNoRangeReducesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        double intensity, range;
+    } cases[] = { { "intensity 0", 0.0, 12.0 }, { "range 0", 1.0, 0.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Settings s;
+        s.frequency = 7000.0;
+        s.threshold = -80.0;
+        s.intensity = c.intensity;
+        s.range = c.range;
+        auto engine = prepared (s);
+        const auto run = render (engine, [] (int i) { return 0.9 * sine (7000.0, i); });
+        EXPECT_EQ (run.smallestGain, 1.0f);
+        EXPECT_EQ (run.output, run.input);
+    }
+}
+
+TEST (DeEsserEngine, TheSibilantDetectorIgnoresALoudKeyWithLittleInTheBand)
+{
+    // A loud low tone: its band share is about a hundredth, far under the tenth that counts.
+    const auto lowTone = [] (int i) { return 0.9 * sine (200.0, i) + 0.05 * sine (6200.0, i); };
+    for (const bool sibilant : { true, false })
+    {
+        SCOPED_TRACE (sibilant ? "Sibilant" : "Level");
+        Settings s;
+        s.threshold = -80.0;
+        s.sibilantDetector = sibilant;
+        auto engine = prepared (s);
+        const auto run = render (engine, lowTone);
+        if (sibilant)
+        {
+            EXPECT_EQ (run.largestLevel, 0.0f);
+            EXPECT_GT (run.smallestGain, 0.9999f) << "only the start's filter ringing is left to release";
+        }
+        else
+            EXPECT_NEAR (run.smallestGain, 0.5f, 0.01f);
+    }
+}
+
+TEST (DeEsserEngine, NoMixGivesTheInputTimesTheTrimWhateverTheReduction)
+{
+    Settings s;
+    s.threshold = -80.0;
+    s.mix = 0.0;
+    s.trim = 6.0;
+    auto engine = prepared (s);
+    const double trimGain = std::pow (10.0, 6.0 / 20.0);
+    for (int i = 0; i < 4800; ++i)
+    {
+        const float x = (float) (0.7 * sine (6200.0, i));
+        const auto r = engine.processSample (x, -x, x, -x, false);
+        ASSERT_NEAR (r.outputLeft, x * trimGain, 1e-6) << i;
+        ASSERT_NEAR (r.outputRight, -x * trimGain, 1e-6) << i;
+    }
+    EXPECT_LT (engine.reductionDb(), -5.9);
+}
+
+TEST (DeEsserEngine, BypassedPassesTheInputExactlyWhileDetectionFollowsTheKey)
+{
+    Settings s;
+    s.trim = -12.0;
+    s.threshold = -60.0;
+    auto bypassed = prepared (s), active = prepared (s);
+    for (int i = 0; i < 4800; ++i)
+    {
+        const float x = (float) (0.4 * sine (6200.0, i) + 0.3 * sine (300.0, i));
+        const float key = (float) (0.6 * sine (7000.0, i));
+        const auto b = bypassed.processSample (x, 0.5f * x, key, key, true);
+        const auto a = active.processSample (x, 0.5f * x, key, key, false);
+        ASSERT_EQ (b.outputLeft, x) << i;
+        ASSERT_EQ (b.outputRight, 0.5f * x) << i;
+        ASSERT_EQ (b.gain, 1.0f) << i;
+        ASSERT_EQ (b.level, a.level) << i;
+        ASSERT_EQ (b.ratio, a.ratio) << i;
+    }
+    EXPECT_EQ (bypassed.reductionDb(), active.reductionDb()) << "leaving bypass continues the reduction";
+    EXPECT_LT (bypassed.reductionDb(), -5.9);
+}
+
+TEST (DeEsserEngine, SettingsAreLimitedToTheirRangesAndNonNumbersTakeTheDefaults)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double sampleRate;
+        double Settings::*field;
+        double given, expected;
+    } cases[] = {
+        { 32000.0, &Settings::frequency, 16000.0, 14400.0 },
+        { 48000.0, &Settings::frequency, 20000.0, 16000.0 },
+        { 48000.0, &Settings::frequency, 10.0, 1000.0 },
+        { 48000.0, &Settings::frequency, nan, 6200.0 },
+        { 8000.0, &Settings::frequency, nan, 3600.0 },
+        { 48000.0, &Settings::q, 40.0, 10.0 },
+        { 48000.0, &Settings::q, nan, 3.0 },
+        { 48000.0, &Settings::attack, -1.0, 0.0 },
+        { 48000.0, &Settings::release, 5000.0, 1000.0 },
+        { 48000.0, &Settings::threshold, nan, -24.0 },
+        { 48000.0, &Settings::range, 30.0, 24.0 },
+        { 48000.0, &Settings::intensity, 2.0, 1.0 },
+        { 48000.0, &Settings::mix, nan, 1.0 },
+        { 48000.0, &Settings::trim, -40.0, -24.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.sampleRate << " Hz, given " << c.given);
+        Engine engine;
+        engine.prepare (c.sampleRate);
+        Settings s;
+        s.*(c.field) = c.given;
+        engine.setParameters (s);
+        EXPECT_EQ (engine.settings().*(c.field), c.expected);
+    }
+}
+
+TEST (DeEsserEngine, NonFiniteSamplesCountAsSilence)
+{
+    Settings s;
+    s.threshold = -60.0;
+    auto poisoned = prepared (s), clean = prepared (s);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 4800; ++i)
+    {
+        const float x = (float) (0.5 * sine (6200.0, i));
+        const bool bad = i % 97 == 0;
+        const auto p =
+            poisoned.processSample (bad ? nan : x, bad ? inf : x, bad ? -inf : x, bad ? nan : x, false);
+        const auto c =
+            clean.processSample (bad ? 0.0f : x, bad ? 0.0f : x, bad ? 0.0f : x, bad ? 0.0f : x, false);
+        ASSERT_EQ (p.outputLeft, c.outputLeft) << i;
+        ASSERT_EQ (p.outputRight, c.outputRight) << i;
+        ASSERT_EQ (p.gain, c.gain) << i;
+        ASSERT_TRUE (std::isfinite (p.outputLeft)) << i;
+    }
+}
+} // namespace
+} // namespace corvane::deesser
