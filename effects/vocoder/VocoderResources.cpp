@@ -1,0 +1,23 @@
+#include "effects/vocoder/VocoderResources.h"
+
+namespace corvane::vocoder
+{
+namespace resources
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+namespace lists
+{
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
+const char* findResource (const char* name, int& size)
+{
+    return resources::getNamedResource (name, size);
+}
+
+const char* presetListResource (const char* name, int& size)
+{
+    return lists::getNamedResource (name, size);
+}
+} // namespace corvane::vocoder
