@@ -1,5 +1,7 @@
 #include "effects/vocoder/engine/VocoderEngine.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,22 +26,32 @@ double decibelsToGain (double decibels) noexcept
     return std::pow (10.0, decibels / 20.0);
 }
 
-/** sin (2 pi turns) by an odd polynomial on a quarter turn: the oscillators need one per unison
-    oscillator and sample, where the library sine would dominate the whole carrier. */
-double sineOfTurns (double turns) noexcept
+/** sin (2 pi phase) for a phase in 0 .. 1 by an odd polynomial on a quarter turn: the oscillators
+    need one per unison oscillator and sample, where the library sine would dominate the carrier. */
+CORVANE_DSP_INLINE double sineOfPhase (double phase) noexcept
 {
-    double t = turns - std::floor (turns + 0.5);
-    if (t > 0.25)
-        t = 0.5 - t;
-    else if (t < -0.25)
-        t = -0.5 - t;
+    // sin (2 pi phase) = -sin (2 pi (phase - 1/2)), folded into -1/4 .. 1/4.
+    double t = phase - 0.5;
+    t = t > 0.25 ? 0.5 - t : (t < -0.25 ? -0.5 - t : t);
+    // Taylor's series to the 13th power: within 1e-9 on the quarter turn, and no division.
     const double x = t * twoPi, x2 = x * x;
-    return x *
-           (1.0 -
-            x2 / 6.0 *
-                (1.0 - x2 / 20.0 *
-                           (1.0 - x2 / 42.0 * (1.0 - x2 / 72.0 * (1.0 - x2 / 110.0 * (1.0 - x2 / 156.0))))));
+    return -x * (1.0 + x2 * (-1.0 / 6.0 +
+                             x2 * (1.0 / 120.0 +
+                                   x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 + x2 * (-1.0 / 39916800.0 +
+                                                                                      x2 / 6227020800.0))))));
 }
+
+/** The triangle's odd harmonics 1 ... 31: sign / k squared. */
+constexpr std::array<double, 16> triangleHarmonics = []
+{
+    std::array<double, 16> h {};
+    for (int i = 0; i < 16; ++i)
+    {
+        const int k = 2 * i + 1;
+        h[(std::size_t) i] = (k % 4 == 1 ? 1.0 : -1.0) / (double) (k * k);
+    }
+    return h;
+}();
 
 } // namespace
 
@@ -62,35 +74,14 @@ namespace
 {
 double waveform (int wave, double phase, double dt) noexcept
 {
-    switch (wave)
+    if (wave == 0)
+        return sineOfPhase (phase);
+    if (wave == 1)
     {
-        case 0:
-            return sineOfTurns (phase);
-        case 1:
-        {
-            const double shifted = phase + 0.5 - std::floor (phase + 0.5);
-            return (phase < 0.5 ? 1.0 : -1.0) + polyBlep (phase, dt) - polyBlep (shifted, dt);
-        }
-        case 2:
-        {
-            // The odd harmonics by the Chebyshev recurrence sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x),
-            // so the whole series costs one sine.
-            const double first = sineOfTurns (phase);
-            const double twiceCos = 2.0 * (1.0 - 2.0 * first * first);
-            double previous = -first, current = first, sum = first;
-            for (int k = 3; k <= 31 && (double) k * dt < 0.45; k += 2)
-            {
-                const double next = twiceCos * current - previous;
-                previous = current;
-                current = next;
-                const double term = current / (double) (k * k);
-                sum += (k % 4 == 1) ? term : -term;
-            }
-            return sum * 0.8105694691387022;
-        }
-        default:
-            return 2.0 * phase - 1.0 - polyBlep (phase, dt);
+        const double shifted = phase < 0.5 ? phase + 0.5 : phase - 0.5;
+        return (phase < 0.5 ? 1.0 : -1.0) + polyBlep (phase, dt) - polyBlep (shifted, dt);
     }
+    return 2.0 * phase - 1.0 - polyBlep (phase, dt);
 }
 } // namespace
 
@@ -134,11 +125,10 @@ void Engine::BandBank::build (double sampleRate, const Settings& settings)
 namespace
 {
 /** One band-pass sample of every band of one channel, in place of the input into y. */
-inline void filterBands (const std::array<double, Engine::maxBands>& b0,
-                         const std::array<double, Engine::maxBands>& a1,
-                         const std::array<double, Engine::maxBands>& a2,
-                         std::array<double, Engine::maxBands>& s1, std::array<double, Engine::maxBands>& s2,
-                         double x, std::array<double, Engine::maxBands>& y)
+CORVANE_DSP_INLINE void
+filterBands (const std::array<double, Engine::maxBands>& b0, const std::array<double, Engine::maxBands>& a1,
+             const std::array<double, Engine::maxBands>& a2, std::array<double, Engine::maxBands>& s1,
+             std::array<double, Engine::maxBands>& s2, double x, std::array<double, Engine::maxBands>& y)
 {
     for (std::size_t i = 0; i < (std::size_t) Engine::maxBands; ++i)
     {
@@ -150,9 +140,9 @@ inline void filterBands (const std::array<double, Engine::maxBands>& b0,
 }
 } // namespace
 
-void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
-                                const std::array<double, 2>& carrierPair, bool gateOpen, bool freeze,
-                                std::array<double, 2>& out) noexcept
+CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>& modulatorPair,
+                                                    const std::array<double, 2>& carrierPair, bool gateOpen,
+                                                    bool freeze, std::array<double, 2>& out) noexcept
 {
     // Every loop runs over all 32 bands: the unused ones have zero coefficients and stay silent,
     // and a fixed count lets the compiler run the bands side by side.
@@ -190,6 +180,24 @@ void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
         sumRight += right[i];
     }
     out = { sumLeft, sumRight };
+}
+
+CORVANE_DSP_TARGET_AVX2 void Engine::BandBank::runBandsWide (const std::array<double, 2>& modulatorPair,
+                                                             const std::array<double, 2>& carrierPair,
+                                                             bool gateOpen, bool freeze,
+                                                             std::array<double, 2>& out) noexcept
+{
+    runBands (modulatorPair, carrierPair, gateOpen, freeze, out);
+}
+
+void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
+                                const std::array<double, 2>& carrierPair, bool gateOpen, bool freeze,
+                                std::array<double, 2>& out) noexcept
+{
+    if (dsp::simd::hasAvx2())
+        runBandsWide (modulatorPair, carrierPair, gateOpen, freeze, out);
+    else
+        runBands (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
 
 Engine::Engine()
@@ -427,23 +435,93 @@ double Engine::voiceFrequency (Voice& v, double note) noexcept
     return frequency;
 }
 
-void Engine::renderVoice (Voice& v, double note, std::array<double, 2>& sum) noexcept
+void Engine::renderVoice (Voice& v, double note) noexcept
 {
     const double pitch = (stored.character == 1 ? 48.0 : note) + stored.transpose;
     const double step = voiceFrequency (v, pitch) / rate;
     const int n = oscillatorsPerSide;
     const double share = (double) v.level / n;
     for (int side = 0; side < 2; ++side)
-        for (int j = 0; j < n; ++j)
+        for (int j = 0; j < n && lanes.count < maxLanes; ++j)
         {
             const auto index = (std::size_t) (side * 3 + j);
             const double dt = std::clamp (step * unisonRatio[index], 1.0e-7, 0.4);
             double& phase = v.phases[index];
-            sum[(std::size_t) side] += share * waveform (stored.wave, phase, dt);
+            const auto lane = (std::size_t) lanes.count++;
+            lanes.phase[lane] = phase;
+            lanes.dt[lane] = dt;
+            lanes.weight[lane] = share;
+            lanes.side[lane] = side;
+            // dt is at most 0.4, so one subtraction wraps the phase.
             phase += dt;
-            phase -= std::floor (phase);
+            phase = phase >= 1.0 ? phase - 1.0 : phase;
         }
     ++renderedVoices;
+}
+
+namespace
+{
+using LaneValues = std::array<double, Engine::maxLanes>;
+
+/** The odd harmonics by the Chebyshev recurrence sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x), so
+    the series costs one sine; a lane stops adding once k dt reaches 0.45. */
+CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& value) noexcept
+{
+    const int count = lanes.count;
+    LaneValues previous, current, twiceCos;
+    for (int l = 0; l < count; ++l)
+    {
+        const auto i = (std::size_t) l;
+        const double first = sineOfPhase (lanes.phase[i]);
+        twiceCos[i] = 2.0 * (1.0 - 2.0 * first * first);
+        previous[i] = -first;
+        current[i] = first;
+        value[i] = first;
+    }
+    double smallest = 1.0;
+    for (int l = 0; l < count; ++l)
+        smallest = std::min (smallest, lanes.dt[(std::size_t) l]);
+    for (int k = 3; k <= 31 && (double) k * smallest < 0.45; k += 2)
+    {
+        const double harmonic = triangleHarmonics[(std::size_t) (k / 2)];
+        for (int l = 0; l < count; ++l)
+        {
+            const auto i = (std::size_t) l;
+            const double next = twiceCos[i] * current[i] - previous[i];
+            previous[i] = current[i];
+            current[i] = next;
+            value[i] += ((double) k * lanes.dt[i] < 0.45 ? harmonic : 0.0) * next;
+        }
+    }
+    for (int l = 0; l < count; ++l)
+        value[(std::size_t) l] *= 0.8105694691387022;
+}
+
+/** The same compiled for AVX2 without fused multiply-add, so it gives the baseline's results. */
+CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, LaneValues& value) noexcept
+{
+    triangleLanes (lanes, value);
+}
+} // namespace
+
+std::array<double, 2> Engine::sumLanes() noexcept
+{
+    const int count = lanes.count;
+    LaneValues value;
+    if (stored.wave != 2)
+        for (int l = 0; l < count; ++l)
+            value[(std::size_t) l] =
+                waveform (stored.wave, lanes.phase[(std::size_t) l], lanes.dt[(std::size_t) l]);
+    else if (dsp::simd::hasAvx2())
+        triangleLanesWide (lanes, value);
+    else
+        triangleLanes (lanes, value);
+
+    std::array<double, 2> sum {};
+    for (int l = 0; l < count; ++l)
+        sum[(std::size_t) lanes.side[(std::size_t) l]] +=
+            lanes.weight[(std::size_t) l] * value[(std::size_t) l];
+    return sum;
 }
 
 double Engine::noiseSample() noexcept
@@ -458,24 +536,25 @@ double Engine::noiseSample() noexcept
 
 std::array<double, 2> Engine::renderCarrier() noexcept
 {
-    std::array<double, 2> sum {};
     renderedVoices = 0;
+    lanes.count = 0;
     if (stored.scaleFollow)
         configureQuantizer();
     if (stored.midiFollow)
         for (auto& v : voices)
             if (v.level > 0.0f)
-                renderVoice (v, v.note, sum);
+                renderVoice (v, v.note);
     if (renderedVoices == 0)
     {
         if (stored.pitchTracking)
         {
             if (tracked > 0.0)
-                renderVoice (fixedVoice, 12.0 * std::log2 (tracked / 440.0) + 69.0, sum);
+                renderVoice (fixedVoice, 12.0 * std::log2 (tracked / 440.0) + 69.0);
         }
         else if (!stored.midiFollow)
-            renderVoice (fixedVoice, 48.0, sum);
+            renderVoice (fixedVoice, 48.0);
     }
+    const auto sum = sumLanes();
     const bool muteNoise = renderedVoices == 0 && !stored.pitchTracking && stored.midiFollow;
     const double norm = renderedVoices > 0 ? 1.0 / std::sqrt ((double) renderedVoices) : 0.0;
     std::array<double, 2> out {};

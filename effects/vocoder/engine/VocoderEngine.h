@@ -95,6 +95,24 @@ public:
         /** Audio thread. The summed band outputs into out; the band levels follow unless frozen. */
         void process (const std::array<double, 2>& modulatorPair, const std::array<double, 2>& carrierPair,
                       bool gateOpen, bool freeze, std::array<double, 2>& out) noexcept;
+
+    private:
+        void runBands (const std::array<double, 2>& modulatorPair, const std::array<double, 2>& carrierPair,
+                       bool gateOpen, bool freeze, std::array<double, 2>& out) noexcept;
+        /** runBands compiled for AVX2 without fused multiply-add, so it gives the baseline's results. */
+        void runBandsWide (const std::array<double, 2>& modulatorPair,
+                           const std::array<double, 2>& carrierPair, bool gateOpen, bool freeze,
+                           std::array<double, 2>& out) noexcept;
+    };
+
+    /** The unison oscillators of this sample's voices, rendered side by side: a dependent series
+        per oscillator would otherwise stall on each harmonic. */
+    static constexpr int maxLanes = (voiceCount + 1) * 6;
+    struct Lanes
+    {
+        std::array<double, maxLanes> phase {}, dt {}, weight {};
+        std::array<int, maxLanes> side {};
+        int count = 0;
     };
 
     Engine();
@@ -120,7 +138,9 @@ public:
 
 private:
     std::array<double, 2> renderCarrier() noexcept;
-    void renderVoice (Voice& voice, double note, std::array<double, 2>& sum) noexcept;
+    void renderVoice (Voice& voice, double note) noexcept;
+    /** The waveform of every lane gathered by renderVoice, summed per side. */
+    std::array<double, 2> sumLanes() noexcept;
     double voiceFrequency (Voice& voice, double note) noexcept;
     void configureQuantizer() noexcept;
     void resetVoices() noexcept;
@@ -140,6 +160,8 @@ private:
     sampler::VoicePool pool;
     std::uint64_t age = 0;
     int renderedVoices = 0;
+
+    Lanes lanes;
 
     // Derived on every setSettings.
     double noiseGain = 0.0, outputGain = 1.0, modulatorGain = 1.0, gateThreshold = 0.01;
