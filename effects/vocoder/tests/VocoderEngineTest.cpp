@@ -27,6 +27,13 @@ Design designOf (const Engine::BandBank::Filters& filters, int band, double rate
     return { w * rate / (2.0 * pi), std::sin (w) / (2.0 * alpha) };
 }
 
+/** Settings applied before prepare, as the processor does, at 48 kHz. */
+void prepareWith (Engine& engine, const Engine::Settings& settings)
+{
+    engine.setSettings (settings);
+    engine.prepare (48000.0);
+}
+
 Engine::Settings quietSine()
 {
     Engine::Settings s;
@@ -134,8 +141,7 @@ TEST (VocoderEngine, BandwidthScalesQAndFormantShiftsTheCarrierBands)
     s.bands = 16;
     s.bandwidth = 0.5;
     s.formant = 1.0;
-    engine.setSettings (s);
-    engine.prepare (48000.0);
+    prepareWith (engine, s);
     const auto& bank = engine.activeBank();
     EXPECT_NEAR (designOf (bank.modulator, 4, 48000.0).q, 4.60, 0.02);
     EXPECT_NEAR (designOf (bank.carrier, 4, 48000.0).centre,
@@ -149,8 +155,7 @@ TEST (VocoderEngine, ABandChangeCrossfadesOverTwentyMillisecondsWithoutAStep)
     s.bands = 8;
     s.externalCarrier = true;
     s.autoGain = false;
-    engine.setSettings (s);
-    engine.prepare (48000.0);
+    prepareWith (engine, s);
     const auto input = [] (int n)
     {
         const float x = (float) (0.5 * std::sin (2.0 * pi * 220.0 * n / 48000.0));
@@ -192,8 +197,7 @@ TEST (VocoderEngine, FreezeHoldsTheLevelsAndResamplesThemOntoANewCount)
     Engine engine;
     Engine::Settings s;
     s.bands = 16;
-    engine.setSettings (s);
-    engine.prepare (48000.0);
+    prepareWith (engine, s);
     // A rising chirp gives every band a different level.
     double phase = 0.0;
     Engine::SampleResult last;
@@ -238,8 +242,7 @@ TEST (VocoderEngine, RobotPlaysCThreePlusTheTranspositionWhateverKeyIsHeld)
         auto s = quietSine();
         s.character = 1;
         s.transpose = transpose;
-        engine.setSettings (s);
-        engine.prepare (48000.0);
+        prepareWith (engine, s);
         engine.noteOn (1, key, 1.0f);
         const double expected = 130.8127826502993 * std::exp2 (transpose / 12.0);
         EXPECT_NEAR (frequencyOf (carrierOf (engine, 48000), 48000.0), expected, expected * 0.002)
@@ -263,8 +266,7 @@ TEST (VocoderEngine, HeldKeysAreSnappedToTheScaleWhenScaleFollowIsOn)
         s.scaleFollow = true;
         s.scale = c.scale;
         s.transpose = c.transpose;
-        engine.setSettings (s);
-        engine.prepare (48000.0);
+        prepareWith (engine, s);
         engine.noteOn (1, 61, 1.0f);
         const double expected = 440.0 * std::exp2 ((c.expectedNote - 69.0) / 12.0);
         EXPECT_NEAR (frequencyOf (carrierOf (engine, 24000), 48000.0), expected, expected * 0.003)
@@ -278,8 +280,7 @@ TEST (VocoderEngine, WithoutAKeyMidiFollowIsSilentAndTrackingWithoutPitchIsNoise
         Engine engine;
         auto s = quietSine();
         s.noise = 0.0;
-        engine.setSettings (s);
-        engine.prepare (48000.0);
+        prepareWith (engine, s);
         for (float x : carrierOf (engine, 4800))
             ASSERT_EQ (x, 0.0f);
     }
@@ -288,8 +289,7 @@ TEST (VocoderEngine, WithoutAKeyMidiFollowIsSilentAndTrackingWithoutPitchIsNoise
         Engine::Settings s;
         s.pitchTracking = true;
         s.noise = -20.0;
-        engine.setSettings (s);
-        engine.prepare (48000.0);
+        prepareWith (engine, s);
         const auto carrier = carrierOf (engine, 4800);
         double energy = 0.0;
         for (float x : carrier)
@@ -306,8 +306,7 @@ TEST (VocoderEngine, ATrackedPitchEndsAFifthOfASecondAfterTheLastDetection)
     Engine engine;
     Engine::Settings s;
     s.midiFollow = false;
-    engine.setSettings (s);
-    engine.prepare (48000.0);
+    prepareWith (engine, s);
     const auto feed = [&engine] (int samples, double amplitude, int& n)
     {
         for (int i = 0; i < samples; ++i, ++n)
@@ -335,8 +334,7 @@ TEST (VocoderEngine, TheGateAtZeroDecibelsClosesTheBandsAndTheSibilance)
     s.externalCarrier = true;
     s.autoGain = false;
     s.sibilance = 1.0;
-    engine.setSettings (s);
-    engine.prepare (48000.0);
+    prepareWith (engine, s);
     Engine::SampleResult result;
     for (int n = 0; n < 4800; ++n)
     {
@@ -368,8 +366,7 @@ TEST (VocoderEngine, InvalidModulatorMixAndBypassDecideWhatIsHeard)
         Engine::Settings s;
         s.mix = c.mix;
         s.output = c.output;
-        engine.setSettings (s);
-        engine.prepare (48000.0);
+        prepareWith (engine, s);
         for (int n = 0; n < 2000; ++n)
         {
             const float x = 0.3f * (float) std::sin (0.05 * n);
@@ -420,8 +417,7 @@ TEST (VocoderEngine, MessagesOutsideTheChannelOrRangeAreIgnored)
     Engine engine;
     Engine::Settings s;
     s.midiChannel = 2;
-    engine.setSettings (s);
-    engine.prepare (48000.0);
+    prepareWith (engine, s);
     engine.noteOn (1, 60, 1.0f);
     engine.noteOn (0, 60, 1.0f);
     engine.noteOn (2, 128, 1.0f);
@@ -441,8 +437,7 @@ TEST (VocoderEngine, NonFiniteInputCountsAsSilence)
     Engine engine;
     Engine::Settings s;
     s.externalCarrier = true;
-    engine.setSettings (s);
-    engine.prepare (48000.0);
+    prepareWith (engine, s);
     const float nan = std::nanf (""), inf = std::numeric_limits<float>::infinity();
     for (int n = 0; n < 4800; ++n)
     {
