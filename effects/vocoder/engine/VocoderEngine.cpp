@@ -30,15 +30,14 @@ double decibelsToGain (double decibels) noexcept
     need one per unison oscillator and sample, where the library sine would dominate the carrier. */
 CORVANE_DSP_INLINE double sineOfPhase (double phase) noexcept
 {
-    // sin (2 pi phase) = -sin (2 pi (phase - 1/2)), folded into -1/4 .. 1/4.
-    double t = phase - 0.5;
-    t = t > 0.25 ? 0.5 - t : (t < -0.25 ? -0.5 - t : t);
-    // Taylor's series to the 13th power: within 1e-9 on the quarter turn, and no division.
-    const double x = t * twoPi, x2 = x * x;
-    return -x * (1.0 + x2 * (-1.0 / 6.0 +
-                             x2 * (1.0 / 120.0 +
-                                   x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 + x2 * (-1.0 / 39916800.0 +
-                                                                                      x2 / 6227020800.0))))));
+    // sin (2 pi phase) = -sin (2 pi t) with t = phase - 1/2, and sin (2 pi t) = sign (t) sin (2 pi u)
+    // for u = min (|t|, 1/2 - |t|) on the quarter turn; written without branches so lanes run side by side.
+    const double t = phase - 0.5, magnitude = std::abs (t);
+    const double x = std::copysign (std::min (magnitude, 0.5 - magnitude), t) * twoPi, x2 = x * x;
+    // Taylor's series to the 13th power: within 1e-9 on the quarter turn.
+    constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0,
+                     c11 = -1.0 / 39916800.0, c13 = 1.0 / 6227020800.0;
+    return -x * (1.0 + x2 * (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * c13))))));
 }
 
 /** The triangle's odd harmonics 1 ... 31: sign / k squared. */
