@@ -337,5 +337,29 @@ TEST (VocoderProcessor, ThirtyTwoBandsCrossfadingWithEightVoicesAllocateAndLockN
         sounding += processor.engine().voice (v).level > 0.0f ? 1 : 0;
     EXPECT_EQ (sounding, 8);
 }
+
+TEST (VocoderProcessor, BlocksBeforePrepareAndAfterARateChangeStayFinite)
+{
+    Processor processor;
+    useLayout (processor, 2, 0, 0);
+    setPlain (processor, "sidechainSource", 0.0f);
+    const auto expectFinite = [&processor] (int samples, int seed)
+    {
+        auto buffer = blockFor (processor, samples, seed);
+        juce::MidiBuffer midi;
+        midi.addEvent (noteOn (50 + seed), 0);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < samples; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << seed;
+    };
+    expectFinite (300, 1);
+    processor.prepareToPlay (44100.0, 64);
+    expectFinite (8192, 2);
+    processor.prepareToPlay (192000.0, 4096);
+    expectFinite (1, 3);
+    expectFinite (4097, 4);
+    EXPECT_EQ (processor.engine().sampleRate(), 192000.0);
+}
 } // namespace
 } // namespace corvane::vocoder
