@@ -1,3 +1,4 @@
+#include "testing/AllocationCounter.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -177,5 +178,46 @@ TEST (VocoderHosted, ANoteOffThroughTheHostSilencesTheCarrier)
     }
     EXPECT_LT (last, 1e-3f);
 }
+TEST (VocoderHosted, EightVoicesOverCrossfadingBandsAllocateNothing)
+{
+    const auto& p = vocoderProduct();
+    auto vocoder = p.load (HostedLayout::withSidechain (2));
+    ASSERT_NE (vocoder, nullptr);
+    p.apply (*vocoder, { { "character", 2.0f }, { "wave", 2.0f }, { "scaleFollow", 1.0f } });
+    const int channels =
+        juce::jmax (vocoder->getTotalNumInputChannels(), vocoder->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, 512);
+    const auto processNoise = [&] (juce::MidiBuffer& midi, int seed)
+    {
+        juce::Random random (seed);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, 0.4f * (random.nextFloat() * 2.0f - 1.0f));
+        vocoder->processBlock (buffer, midi);
+    };
+    // A few blocks with notes for the host to size its parameter and event queues before counting.
+    for (int block = 0; block < 4; ++block)
+    {
+        p.setPlain (*vocoder, "bands", block % 2 == 0 ? 8.0f : 24.0f);
+        juce::MidiBuffer notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 30 + block, (juce::uint8) 100), 5);
+        notes.addEvent (juce::MidiMessage::noteOn (2, 60 + block, (juce::uint8) 90), 200);
+        processNoise (notes, block);
+    }
+    long allocations = 0;
+    for (int block = 0; block < 16; ++block)
+    {
+        p.setPlain (*vocoder, "bands", block % 2 == 0 ? 32.0f : 16.0f);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (7 * block) % 40, (juce::uint8) 100), 5);
+        midi.addEvent (juce::MidiMessage::noteOn (2, 50 + (5 * block) % 30, (juce::uint8) 90), 200);
+        const corvane::testing::CountingScope scope;
+        processNoise (midi, 10 + block);
+        allocations += scope.counts().allocations;
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.0f);
+}
+
 } // namespace
 } // namespace corvane::vocoder
