@@ -98,5 +98,18 @@ TEST (VocoderPresets, EveryFactoryPresetSoundsWithTheMainInputAsModulator)
         EXPECT_GT (loudest, 0.01f);
     }
 }
+TEST (VocoderPresets, ASessionOnTheRetiredClassicVocoderKeepsItsNameAndStepsOnToTheFactoryList)
+{
+    Processor processor;
+    const auto presets = processor.buildPresets();
+    auto& library = *presets.library;
+    ASSERT_TRUE (library.restoreSelection ("Classic Vocoder"));
+    EXPECT_EQ (library.currentRetired, 0);
+    EXPECT_EQ (library.currentName(), "Classic Vocoder");
+    ASSERT_TRUE (library.next ({}));
+    EXPECT_EQ (library.currentRetired, -1);
+    EXPECT_GE (library.current, 0);
+}
+
 } // namespace
 } // namespace corvane::vocoder
