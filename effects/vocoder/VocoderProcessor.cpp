@@ -1,5 +1,7 @@
 #include "effects/vocoder/VocoderProcessor.h"
 
+#include "effects/vocoder/editor/VocoderEditor.h"
+
 #include "effects/dynamics/listen/ListenRouting.h"
 #include "effects/vocoder/VocoderResources.h"
 #include "plugin/parameters/ParameterBuilders.h"
@@ -190,12 +192,12 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 presets::ProductPresets Processor::buildPresets()

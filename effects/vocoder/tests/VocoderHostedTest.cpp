@@ -23,7 +23,6 @@ const HostedProduct& vocoderProduct()
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Vocoder";
         p.acceptsMidi = true;
-        p.hasEditor = false;
         juce::StringArray channels { "All Channels" };
         for (int c = 1; c <= 16; ++c)
             channels.add (juce::String (c));
