@@ -5,6 +5,7 @@
 #include "effects/face/FaceScene.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/FaceValue.h"
+#include "effects/face/SceneFit.h"
 #include "effects/vocoder/VocoderResources.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/presets/PresetMenu.h"
@@ -107,27 +108,23 @@ Editor::~Editor()
 
 void Editor::lookAndFeelChanged()
 {
-    backdrop.key = {};
-    backdrop.alignedKey = {};
+    drawing::forgetBackdrop (backdrop);
     canvas.repaint();
 }
 
 float Editor::faceScale() const
 {
-    return drawing::faceScale ({ getWidth(), getHeight() }, { designWidth, designHeight },
-                               (float) defaultWidth);
+    return fit.scale (*this);
 }
 
 void Editor::resized()
 {
-    drawing::fitFace (canvas, { getWidth(), getHeight() }, { designWidth, designHeight },
-                      (float) defaultWidth);
+    fit.place (canvas, *this);
 }
 
 void Editor::paint (juce::Graphics& g)
 {
-    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-    mask.setUp (g, getWidth(), getHeight(), origin, faceScale());
+    fit.setUpMask (mask, g, *this, canvas);
 }
 
 float Editor::raw (const juce::String& id) const
@@ -335,13 +332,6 @@ std::uint64_t Editor::meterHash() const
     return hash.value();
 }
 
-void Editor::repaintArea (juce::Rectangle<int> area)
-{
-    canvas.repaint (area);
-    if (repaintWatch)
-        repaintWatch (area);
-}
-
 void Editor::timerCallback()
 {
     const double level = processor.modulatorLevelMeter.load (std::memory_order_relaxed);
@@ -359,14 +349,16 @@ void Editor::timerCallback()
             {
                 const auto selector = display["selector"].toString();
                 if (selector == ".vo-bank" || selector == ".vo-input-meter")
-                    repaintArea (
-                        drawing::readRect (display["bounds"]).expanded (28.0f).getSmallestIntegerContainer());
+                    drawing::repaintWatched (
+                        canvas,
+                        drawing::readRect (display["bounds"]).expanded (28.0f).getSmallestIntegerContainer(),
+                        repaintWatch);
             }
         return;
     }
     hashesSet = true;
     shownStateHash = state;
     shownMeterHash = meters;
-    repaintArea ({ 0, 0, (int) designWidth, (int) designHeight });
+    drawing::repaintWatched (canvas, { 0, 0, (int) designWidth, (int) designHeight }, repaintWatch);
 }
 } // namespace corvane::vocoder

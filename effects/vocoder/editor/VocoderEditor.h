@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
+#include "effects/face/SceneFit.h"
 #include "effects/vocoder/VocoderProcessor.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/Backdrop.h"
@@ -98,7 +99,6 @@ private:
     juce::String stateKey() const;
     std::uint64_t stateHash() const;
     std::uint64_t meterHash() const;
-    void repaintArea (juce::Rectangle<int> area);
 
     Processor& processor;
     std::optional<plugin::LookAndFeelScope> lookScope;
@@ -106,6 +106,7 @@ private:
     drawing::Canvas canvas;
     drawing::BackdropCache backdrop;
     drawing::PaintMask mask;
+    drawing::SceneFit fit { { 1448.0f, 1086.0f }, (float) defaultWidth };
     drawing::SceneControls sceneControls;
     std::vector<std::unique_ptr<HoldListener>> holds;
     presets::ProductPresets mainPresets, carrierPresets;

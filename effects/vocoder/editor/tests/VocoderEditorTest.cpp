@@ -120,6 +120,8 @@ TEST (VocoderEditor, TheFaceScalesIntoTheEditorWithItsControls)
     EXPECT_EQ (f.target ("Sidechain Routing").getTooltip(), "Not connected yet");
     EXPECT_FALSE (f.target ("Modulator input device").isEnabled());
     EXPECT_TRUE (f.target ("Carrier audition").isEnabled());
+    EXPECT_TRUE (f.target ("Save preset").isEnabled()) << "the preset controls bind it";
+    EXPECT_TRUE (f.target ("Save preset").getProperties().contains ("saveName"));
 }
 
 TEST (VocoderEditor, StepsAndTypedEntriesStayInTheirRanges)
@@ -238,6 +240,9 @@ TEST (VocoderEditor, HoldingAnAuditionListensUntilReleaseSwitchOrClose)
     f.invoke ("Carrier audition", "holdToListen", "press");
     f.press ("Snapshot B");
     EXPECT_EQ (f.processor.listenRequest.load(), 0) << "a snapshot switch ends it";
+    f.invoke ("Carrier audition", "holdToListen", "press");
+    f.press ("Sidechain");
+    EXPECT_EQ (f.processor.listenRequest.load(), 0) << "a source click ends it";
 
     f.invoke ("Carrier audition", "holdToListen", "press");
     f.play();
