@@ -302,6 +302,14 @@ TEST (VocoderEditor, ViewSwitchesRepaintTheFaceAndMetersOnlyTheirDisplays)
     for (int i = 0; i < 6; ++i)
         f.editor->tick();
     EXPECT_TRUE (areas.empty()) << "the held level is unchanged";
+    f.processor.modulatorLevelMeter.store (0.505f);
+    for (int i = 0; i < 6; ++i)
+        f.editor->tick();
+    EXPECT_TRUE (areas.empty()) << "less than a quarter decibel";
+    f.processor.modulatorLevelMeter.store (0.6f);
+    for (int i = 0; i < 3; ++i)
+        f.editor->tick();
+    EXPECT_EQ (areas.size(), 2u);
 }
 
 TEST (VocoderEditor, TheIdleBankIsTallestAtTheLowBandsAndFormantsDrawsItsLine)
@@ -334,6 +342,26 @@ TEST (VocoderEditor, TheIdleBankIsTallestAtTheLowBandsAndFormantsDrawsItsLine)
     EXPECT_GT (line, 150);
     EXPECT_LT (line, 4 * 248 * 8 / 10) << "dashed, not solid";
     EXPECT_EQ (differing ({ 329, 299 + 30, x - 2 - 329, 248 }), 0);
+}
+
+TEST (VocoderEditor, EachViewDrawsItsOwnBank)
+{
+    Fixture f;
+    std::vector<juce::Image> views;
+    for (const auto* label : { "Bands", "Spectrum", "Formants", "Phonemes" })
+    {
+        f.press (label, "vocoder.region.analysis-band-bank");
+        views.push_back (f.paintFace().getClippedImage ({ 329, 299, 632, 296 }));
+    }
+    for (size_t a = 0; a < views.size(); ++a)
+        for (size_t b = a + 1; b < views.size(); ++b)
+        {
+            int differing = 0;
+            for (int y = 0; y < 296; ++y)
+                for (int x = 0; x < 632; ++x)
+                    differing += views[a].getPixelAt (x, y) != views[b].getPixelAt (x, y);
+            EXPECT_GT (differing, 100) << a << " and " << b;
+        }
 }
 
 TEST (VocoderEditor, ADragOnTheMixKnobIsOneGesture)
