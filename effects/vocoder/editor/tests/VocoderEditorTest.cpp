@@ -387,6 +387,8 @@ TEST (VocoderEditor, ADragOnTheMixKnobIsOneGesture)
 TEST (VocoderEditor, TheFacePaintsInEveryThemeAndSize)
 {
     Fixture f;
+    const juce::File artifacts (CORVANE_VOCODER_ARTIFACTS);
+    artifacts.createDirectory();
     std::vector<juce::Colour> backgrounds;
     for (const auto& [width, height] : { std::pair { 933, 700 }, std::pair { 600, 450 } })
     {
@@ -394,6 +396,8 @@ TEST (VocoderEditor, TheFacePaintsInEveryThemeAndSize)
         for (const auto theme : testing::allThemes)
         {
             const auto image = testing::paintInTheme (*f.editor, theme);
+            testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + "-" +
+                                                              juce::String (width) + ".png"));
             const testing::ScopedTheme scoped (theme);
             const auto face = drawing::Scene::themeRole (vocoderScene().root, "--face");
             EXPECT_TRUE (testing::pixelMatches (image, 3, height - 3, face, 6)) << theme << " " << width;
