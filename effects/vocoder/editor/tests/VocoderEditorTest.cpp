@@ -255,6 +255,55 @@ TEST (VocoderEditor, HoldingAnAuditionListensUntilReleaseSwitchOrClose)
     EXPECT_EQ (f.listenMode(), 0);
 }
 
+TEST (VocoderEditor, AHoldAsksForTheMonitorBusWhenItIsOnElseForTheMainOutput)
+{
+    Fixture f;
+    for (const auto& [status, request] : { std::pair { plugin::Base::monitorOutputBit, 1 },
+                                           std::pair { plugin::Base::sidechainInputBit, 2 } })
+    {
+        f.processor.routingStatus.store (status);
+        f.invoke ("Carrier audition", "holdToListen", "press");
+        EXPECT_EQ (f.processor.listenRequest.load(), request) << status;
+        f.invoke ("Carrier audition", "holdToListen", "release");
+        EXPECT_EQ (f.processor.listenRequest.load(), 0);
+        EXPECT_EQ (f.processor.routingStatus.load(), status) << "the bus bits stay";
+    }
+}
+
+TEST (VocoderEditor, TheBandsEntryOpensFilledAndReturnSetsTheClampedNumber)
+{
+    Fixture f;
+    f.editor->addToDesktop (0);
+    f.editor->setVisible (true);
+    f.press ("Bands", "vocoder.parameter.bands.control");
+    juce::TextEditor* entry = nullptr;
+    ASSERT_TRUE (testing::runMessagesUntil (
+        [&entry]
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* box =
+                        dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                    for (auto* child : box->getChildren())
+                        if ((entry = dynamic_cast<juce::TextEditor*> (child)) != nullptr)
+                            return true;
+            return false;
+        }));
+    EXPECT_EQ (entry->getText(), "24");
+    entry->setText ("40");
+    entry->onReturnKey();
+    EXPECT_EQ (plainValue (f.processor, ids::bands), 32.0f);
+    EXPECT_TRUE (testing::runMessagesUntil (
+        []
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)) !=
+                    nullptr)
+                    return false;
+            return true;
+        }))
+        << "Return closes the box";
+}
+
 TEST (VocoderEditor, BothPresetLibrariesAndThePresetOptions)
 {
     Fixture f;
