@@ -75,18 +75,13 @@ struct Fixture
     }
 };
 
-/** How many pixels of the area are within 24 of the colour on every channel. */
-int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+/** How many pixels of the area differ between the two images. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     int count = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            count += std::abs (p.getRed() - colour.getRed()) < 24 &&
-                     std::abs (p.getGreen() - colour.getGreen()) < 24 &&
-                     std::abs (p.getBlue() - colour.getBlue()) < 24;
-        }
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y);
     return count;
 }
 
@@ -370,7 +365,8 @@ TEST (VocoderEditor, TheIdleBankIsTallestAtTheLowBandsAndFormantsDrawsItsLine)
     const auto low = displayColour ("bandLow");
     // Bank origin 329, 299; chart x 52 .. 614; eight slots of 70.25.
     const auto slot = [] (int i) { return juce::Rectangle<int> (329 + 52 + 70 * i + 14, 299 + 30, 40, 248); };
-    EXPECT_GT (pixelsNear (image, slot (0), low), pixelsNear (image, slot (7), low) + 500);
+    EXPECT_GT (testing::pixelsNear (image, slot (0), low, 23),
+               testing::pixelsNear (image, slot (7), low, 23) + 500);
 
     // Formants is Spectrum with a dashed line at 316 + 2 × formant.
     setPlain (f.processor, ids::formant, 50.0f);
@@ -379,18 +375,10 @@ TEST (VocoderEditor, TheIdleBankIsTallestAtTheLowBandsAndFormantsDrawsItsLine)
     f.press ("Formants");
     const auto formants = f.paintFace();
     const int x = 329 + 316 + 100;
-    const auto differing = [&] (juce::Rectangle<int> area)
-    {
-        int count = 0;
-        for (int py = area.getY(); py < area.getBottom(); ++py)
-            for (int px = area.getX(); px < area.getRight(); ++px)
-                count += spectrum.getPixelAt (px, py) != formants.getPixelAt (px, py);
-        return count;
-    };
-    const int line = differing ({ x - 2, 299 + 30, 4, 248 });
+    const int line = differingPixels (spectrum, formants, { x - 2, 299 + 30, 4, 248 });
     EXPECT_GT (line, 150);
     EXPECT_LT (line, 4 * 248 * 8 / 10) << "dashed, not solid";
-    EXPECT_EQ (differing ({ 329, 299 + 30, x - 2 - 329, 248 }), 0);
+    EXPECT_EQ (differingPixels (spectrum, formants, { 329, 299 + 30, x - 2 - 329, 248 }), 0);
 }
 
 TEST (VocoderEditor, EachViewDrawsItsOwnBank)
@@ -404,13 +392,7 @@ TEST (VocoderEditor, EachViewDrawsItsOwnBank)
     }
     for (size_t a = 0; a < views.size(); ++a)
         for (size_t b = a + 1; b < views.size(); ++b)
-        {
-            int differing = 0;
-            for (int y = 0; y < 296; ++y)
-                for (int x = 0; x < 632; ++x)
-                    differing += views[a].getPixelAt (x, y) != views[b].getPixelAt (x, y);
-            EXPECT_GT (differing, 100) << a << " and " << b;
-        }
+            EXPECT_GT (differingPixels (views[a], views[b], { 0, 0, 632, 296 }), 100) << a << " and " << b;
 }
 
 TEST (VocoderEditor, ADragOnTheMixKnobIsOneGesture)
