@@ -218,5 +218,25 @@ TEST (VocoderHosted, EightVoicesOverCrossfadingBandsAllocateNothing)
     EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.0f);
 }
 
+TEST (VocoderHosted, TheEditorOpensAtItsDefaultSizeAgainAndAgainWhileAudioRuns)
+{
+    auto vocoder = vocoderProduct().load (HostedLayout { 2, true });
+    ASSERT_NE (vocoder, nullptr);
+    const int channels =
+        juce::jmax (vocoder->getTotalNumInputChannels(), vocoder->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, 512);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (vocoder->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 933);
+        EXPECT_EQ (editor->getHeight(), 700);
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, 512);
+        juce::MidiBuffer midi;
+        vocoder->processBlock (buffer, midi);
+        EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 0, 512)));
+    }
+}
 } // namespace
 } // namespace corvane::vocoder
