@@ -65,6 +65,16 @@ bool pixelMatches (const juce::Image& image, int x, int y, juce::Colour expected
            near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha());
 }
 
+int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count +=
+                pixelMatches (image, x, y, colour.withAlpha (image.getPixelAt (x, y).getAlpha()), tolerance);
+    return count;
+}
+
 void mouseDown (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     component.mouseDown (makeEvent (component, position, position, modifiers, false));

@@ -35,6 +35,9 @@ bool writePng (const juce::Image& image, const juce::File& file);
 /** True when the pixel is within tolerance of the colour on each channel, alpha included. */
 bool pixelMatches (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 2);
 
+/** How many pixels of the area are within tolerance of the colour on each colour channel. */
+int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance);
+
 /** Left-button press, drag steps and release at positions local to the component. */
 void mouseDown (juce::Component& component, juce::Point<float> position,
                 juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);

@@ -1,0 +1,679 @@
+#include "effects/vocoder/engine/VocoderEngine.h"
+
+#include "dsp/simd/WideKernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::vocoder
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+double sanitise (double value, double low, double high, double fallback) noexcept
+{
+    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
+}
+
+double boundedSample (float sample) noexcept
+{
+    return std::isfinite (sample) ? std::clamp ((double) sample, -1000000.0, 1000000.0) : 0.0;
+}
+
+double decibelsToGain (double decibels) noexcept
+{
+    return std::pow (10.0, decibels / 20.0);
+}
+
+/** sin (2 pi phase) for a phase in 0 .. 1 by an odd polynomial on a quarter turn: the oscillators
+    need one per unison oscillator and sample, where the library sine would dominate the carrier. */
+CORVANE_DSP_INLINE double sineOfPhase (double phase) noexcept
+{
+    // sin (2 pi phase) = -sin (2 pi t) with t = phase - 1/2, and sin (2 pi t) = sign (t) sin (2 pi u)
+    // for u = min (|t|, 1/2 - |t|) on the quarter turn; written without branches so lanes run side by side.
+    const double t = phase - 0.5, magnitude = std::abs (t);
+    const double x = std::copysign (std::min (magnitude, 0.5 - magnitude), t) * twoPi, x2 = x * x;
+    // Taylor's series to the 13th power: within 1e-9 on the quarter turn.
+    constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0,
+                     c11 = -1.0 / 39916800.0, c13 = 1.0 / 6227020800.0;
+    return -x * (1.0 + x2 * (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * c13))))));
+}
+
+/** The triangle's odd harmonics 1 ... 31: sign / k squared. */
+constexpr std::array<double, 16> triangleHarmonics = []
+{
+    std::array<double, 16> h {};
+    for (int i = 0; i < 16; ++i)
+    {
+        const int k = 2 * i + 1;
+        h[(std::size_t) i] = (k % 4 == 1 ? 1.0 : -1.0) / (double) (k * k);
+    }
+    return h;
+}();
+
+} // namespace
+
+double polyBlep (double t, double dt) noexcept
+{
+    if (t < dt)
+    {
+        const double u = t / dt;
+        return 2.0 * u - u * u - 1.0;
+    }
+    if (t > 1.0 - dt)
+    {
+        const double u = (t - 1.0) / dt;
+        return u * u + 2.0 * u + 1.0;
+    }
+    return 0.0;
+}
+
+namespace
+{
+double waveform (int wave, double phase, double dt) noexcept
+{
+    if (wave == 0)
+        return sineOfPhase (phase);
+    if (wave == 1)
+    {
+        const double shifted = phase < 0.5 ? phase + 0.5 : phase - 0.5;
+        return (phase < 0.5 ? 1.0 : -1.0) + polyBlep (phase, dt) - polyBlep (shifted, dt);
+    }
+    return 2.0 * phase - 1.0 - polyBlep (phase, dt);
+}
+} // namespace
+
+void Engine::BandBank::build (double sampleRate, const Settings& settings)
+{
+    const int n = std::clamp (settings.bands, 8, maxBands);
+    const double top = std::min (0.45 * sampleRate, 20000.0);
+    const double ratio = std::pow (top / 20.0, 1.0 / n);
+    double q = 1.0 / (2.0 * std::sinh (std::log (ratio) / 2.0) * settings.bandwidth);
+    q = std::isfinite (q) ? std::clamp (q, 0.5, 10.0) : 3.0;
+
+    modulator = {};
+    carrier = {};
+    meanSquareLeft = {};
+    meanSquareRight = {};
+    levels = {};
+    const double follow = std::exp (-1.0 / (0.01 * sampleRate));
+    coefficient.fill (follow);
+
+    // The key filter's constant-peak band-pass holds the design and its clamps.
+    deesser::Detector design;
+    design.sampleRate = sampleRate;
+    const auto store = [&design] (Filters& filters, int band, double frequency, double quality)
+    {
+        design.bandCoefficients (1, frequency, quality);
+        filters.b0[(std::size_t) band] = design.coefficients[0];
+        filters.a1[(std::size_t) band] = design.coefficients[3];
+        filters.a2[(std::size_t) band] = design.coefficients[4];
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const double centre = 20.0 * std::pow (top / 20.0, (i + 0.5) / n);
+        store (modulator, i, centre, q);
+        store (carrier, i, centre * std::exp2 (settings.formant), q);
+    }
+    count = n;
+    bandwidth = settings.bandwidth;
+    formant = settings.formant;
+}
+
+namespace
+{
+/** One band-pass sample of every band of one channel, in place of the input into y. */
+CORVANE_DSP_INLINE void
+filterBands (const std::array<double, Engine::maxBands>& b0, const std::array<double, Engine::maxBands>& a1,
+             const std::array<double, Engine::maxBands>& a2, std::array<double, Engine::maxBands>& s1,
+             std::array<double, Engine::maxBands>& s2, double x, std::array<double, Engine::maxBands>& y)
+{
+    for (std::size_t i = 0; i < (std::size_t) Engine::maxBands; ++i)
+    {
+        const double out = b0[i] * x + s1[i];
+        s1[i] = s2[i] - a1[i] * out;
+        s2[i] = -b0[i] * x - a2[i] * out;
+        y[i] = out;
+    }
+}
+} // namespace
+
+CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>& modulatorPair,
+                                                    const std::array<double, 2>& carrierPair, bool gateOpen,
+                                                    bool freeze, std::array<double, 2>& out) noexcept
+{
+    // Every loop runs over all 32 bands: the unused ones have zero coefficients and stay silent,
+    // and a fixed count lets the compiler run the bands side by side.
+    std::array<double, maxBands> left, right;
+    filterBands (modulator.b0, modulator.a1, modulator.a2, modulator.leftS1, modulator.leftS2,
+                 modulatorPair[0], left);
+    filterBands (modulator.b0, modulator.a1, modulator.a2, modulator.rightS1, modulator.rightS2,
+                 modulatorPair[1], right);
+    const double open = gateOpen ? 1.0 : 0.0;
+    for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
+    {
+        const double c = coefficient[i];
+        double l = c * meanSquareLeft[i] + (1.0 - c) * left[i] * left[i];
+        double r = c * meanSquareRight[i] + (1.0 - c) * right[i] * right[i];
+        // A NaN fails the comparison, so it counts as 0 as well.
+        l = l <= 1.0e300 ? l : 0.0;
+        r = r <= 1.0e300 ? r : 0.0;
+        meanSquareLeft[i] = l;
+        meanSquareRight[i] = r;
+        const float target = (float) (std::sqrt (std::max (l, r)) * open);
+        levels[i] = freeze ? levels[i] : target;
+    }
+    filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.leftS1, carrier.leftS2, carrierPair[0], left);
+    filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.rightS1, carrier.rightS2, carrierPair[1], right);
+    for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
+    {
+        const double gain = 4.0 * (double) levels[i];
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+    double sumLeft = 0.0, sumRight = 0.0;
+    for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
+    {
+        sumLeft += left[i];
+        sumRight += right[i];
+    }
+    out = { sumLeft, sumRight };
+}
+
+CORVANE_DSP_TARGET_AVX2 void Engine::BandBank::runBandsWide (const std::array<double, 2>& modulatorPair,
+                                                             const std::array<double, 2>& carrierPair,
+                                                             bool gateOpen, bool freeze,
+                                                             std::array<double, 2>& out) noexcept
+{
+    runBands (modulatorPair, carrierPair, gateOpen, freeze, out);
+}
+
+void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
+                                const std::array<double, 2>& carrierPair, bool gateOpen, bool freeze,
+                                std::array<double, 2>& out) noexcept
+{
+    if (dsp::simd::hasAvx2())
+        runBandsWide (modulatorPair, carrierPair, gateOpen, freeze, out);
+    else
+        runBands (modulatorPair, carrierPair, gateOpen, freeze, out);
+}
+
+Engine::Engine()
+{
+    banks[0].count = banks[1].count = 24;
+    fixedVoice.level = 1.0f;
+    setSettings (stored);
+}
+
+void Engine::prepare (double sampleRate)
+{
+    rate = std::isfinite (sampleRate) ? std::clamp (sampleRate, 8000.0, 384000.0) : 48000.0;
+    active = 0;
+    crossfadeCounter = 0;
+    crossfadeLength = std::max (1, (int) std::floor (0.02 * rate));
+    hopLength = crossfadeLength;
+    pool.resize (voiceCount);
+    age = 0;
+    resetVoices();
+    fixedVoice = Voice {};
+    fixedVoice.level = 1.0f;
+    autoGain = 1.0;
+    tracked = 0.0;
+    sinceDetection = 0.0;
+    noiseState = 73013289u;
+    brightness = {};
+    modulatorMeanSquare = {};
+    outputMeanSquare = {};
+    levelCoefficient = std::exp (-1.0 / (0.01 * rate));
+    sibilanceFilter = deesser::Detector {};
+    sibilanceFilter.sampleRate = rate;
+
+    dsp::Yin::Settings pitch;
+    pitch.sampleRate = rate;
+    pitch.minHz = 65.0;
+    pitch.maxHz = 1200.0;
+    pitch.windowSize = (std::size_t) std::ceil (0.02 * rate);
+    yin.prepare (pitch);
+    ring.assign (yin.frameLength(), 0.0f);
+    analysis.assign (yin.frameLength(), 0.0f);
+    ringWrite = ringPushed = 0;
+    hopCounter = 0;
+
+    quantizerConfig = dsp::ScaleQuantizer::Config {};
+    quantizer.prepare (quantizerConfig);
+    ++quantizerGeneration;
+
+    setSettings (stored);
+    banks[0].build (rate, stored);
+    banks[1].build (rate, stored);
+    crossfadeCounter = 0;
+}
+
+void Engine::setSettings (const Settings& incoming) noexcept
+{
+    Settings s = incoming;
+    s.bands = std::clamp ((std::clamp (s.bands, 8, maxBands) + 4) / 8 * 8, 8, maxBands);
+    s.wave = std::clamp (s.wave, 0, 3);
+    s.character = std::clamp (s.character, 0, 3);
+    s.midiChannel = std::clamp (s.midiChannel, 0, 16);
+    s.scale = std::clamp (s.scale, 0, 2);
+    s.bandwidth = sanitise (s.bandwidth, 0.5, 2.0, 1.0);
+    s.formant = sanitise (s.formant, -1.0, 1.0, 0.0);
+    s.modLevel = sanitise (s.modLevel, -24.0, 24.0, 0.0);
+    s.gate = sanitise (s.gate, -80.0, 0.0, -40.0);
+    s.sibilance = sanitise (s.sibilance, 0.0, 1.0, 0.3);
+    s.detune = sanitise (s.detune, 0.0, 1.0, 0.0);
+    s.stereo = sanitise (s.stereo, 0.0, 1.0, 0.8);
+    s.noise = sanitise (s.noise, -80.0, 0.0, -30.0);
+    s.brightness = sanitise (s.brightness, 0.0, 1.0, 0.7);
+    s.mix = sanitise (s.mix, 0.0, 1.0, 1.0);
+    s.output = sanitise (s.output, -24.0, 24.0, 0.0);
+    s.width = sanitise (s.width, 0.0, 2.0, 0.8);
+    s.transpose = sanitise (s.transpose, -24.0, 24.0, 0.0);
+
+    if (s.midiChannel != stored.midiChannel)
+        resetVoices();
+    stored = s;
+
+    noiseGain = decibelsToGain (s.noise);
+    outputGain = decibelsToGain (s.output);
+    modulatorGain = decibelsToGain (s.modLevel);
+    gateThreshold = decibelsToGain (s.gate);
+    autoGainCoefficient = 1.0 - std::exp (-1.0 / (0.2 * rate));
+    const double cutoff = std::min (800.0 * std::pow (22.5, s.brightness), 0.45 * rate);
+    brightnessCoefficient = 1.0 - std::exp (-twoPi * cutoff / rate);
+    sibilanceFilter.sampleRate = rate;
+    sibilanceFilter.bandCoefficients (2, std::min (0.4 * rate, 6000.0), 0.707);
+
+    const bool choir = s.character == 2;
+    oscillatorsPerSide = choir ? 3 : 2;
+    const double centre = choir ? 1.0 : 0.5;
+    const double spread = s.detune * 0.5 + (choir ? 0.12 : 0.0);
+    for (int side = 0; side < 2; ++side)
+        for (int j = 0; j < 3; ++j)
+        {
+            const double offset = (j - centre) * spread + (side == 0 ? -1.0 : 1.0) * s.stereo * 0.04;
+            unisonRatio[(std::size_t) (side * 3 + j)] = std::exp2 (offset / 12.0);
+        }
+
+    const auto& playing = banks[(std::size_t) active];
+    if (crossfadeCounter == 0 &&
+        (playing.count != s.bands || playing.bandwidth != s.bandwidth || playing.formant != s.formant))
+    {
+        auto& standby = banks[(std::size_t) (1 - active)];
+        standby.build (rate, s);
+        if (s.freeze)
+        {
+            const int oldCount = playing.count, newCount = standby.count;
+            for (int i = 0; i < newCount; ++i)
+            {
+                const double p =
+                    std::clamp ((i + 0.5) * oldCount / newCount - 0.5, 0.0, (double) (oldCount - 1));
+                const int low = (int) std::floor (p);
+                const int high = std::min (low + 1, oldCount - 1);
+                const double fraction = p - low;
+                standby.levels[(std::size_t) i] =
+                    (float) (playing.levels[(std::size_t) low] +
+                             (playing.levels[(std::size_t) high] - playing.levels[(std::size_t) low]) *
+                                 fraction);
+            }
+        }
+        crossfadeCounter = crossfadeLength;
+    }
+}
+
+void Engine::resetVoices() noexcept
+{
+    for (auto& v : voices)
+        v = Voice {};
+    pedal = {};
+    pool.clear();
+}
+
+void Engine::stopSilentSlots() noexcept
+{
+    const int slots = std::min ((int) pool.size(), voiceCount);
+    for (int i = 0; i < slots; ++i)
+        if (voices[(std::size_t) i].level <= 0.0f && pool.at (i).active)
+            pool.stop (i);
+}
+
+void Engine::noteOn (int channel, int note, float velocity) noexcept
+{
+    if (channel < 1 || channel > 16 || note < 0 || note > 127 ||
+        (stored.midiChannel != 0 && stored.midiChannel != channel) || !std::isfinite (velocity))
+        return;
+    if (velocity <= 0.0f)
+    {
+        noteOff (channel, note);
+        return;
+    }
+    const int slot = pool.allocate (note, channel, (int) std::lround (velocity * 127.0f), age, 0);
+    if (slot >= 0 && slot < voiceCount)
+    {
+        auto& v = voices[(std::size_t) slot];
+        v.phases = {};
+        v.channel = channel;
+        v.note = note;
+        v.level = std::clamp (velocity, 0.0f, 1.0f);
+        v.held = true;
+    }
+    stopSilentSlots();
+}
+
+void Engine::noteOff (int channel, int note) noexcept
+{
+    if (channel < 1 || channel > 16)
+        return;
+    pool.release (note, channel);
+    const bool sustained = pedal[(std::size_t) (channel - 1)];
+    for (auto& v : voices)
+        if (v.channel == channel && v.note == note)
+        {
+            v.held = false;
+            if (!sustained)
+                v.level = 0.0f;
+        }
+    stopSilentSlots();
+}
+
+void Engine::controller (int channel, int number, int value) noexcept
+{
+    if (channel < 1 || channel > 16)
+        return;
+    auto& down = pedal[(std::size_t) (channel - 1)];
+    if (number == 64)
+        down = value >= 64;
+    else if (number == 121)
+        down = false;
+    const bool silenceAll = number == 120 || number == 123;
+    for (auto& v : voices)
+        if (v.channel == channel && (silenceAll || (!down && !v.held)))
+            v.level = 0.0f;
+    stopSilentSlots();
+}
+
+void Engine::configureQuantizer() noexcept
+{
+    static constexpr int scaleIds[] = { 1, 2, 0 };
+    dsp::ScaleQuantizer::Config wanted;
+    wanted.scale = scaleIds[stored.scale];
+    if (stored.followHeldChord)
+    {
+        std::uint16_t mask = 0;
+        for (const auto& v : voices)
+            if (v.level > 0.0f)
+                mask = (std::uint16_t) (mask | (1u << (v.note % 12)));
+        if (mask != 0)
+        {
+            wanted.scale = dsp::ScaleQuantizer::customScale;
+            wanted.customMask = mask;
+        }
+    }
+    if (wanted.scale != quantizerConfig.scale || wanted.customMask != quantizerConfig.customMask)
+    {
+        quantizerConfig = wanted;
+        // Cannot throw: the reference is positive and every mask has a degree.
+        quantizer.configure (quantizerConfig);
+        ++quantizerGeneration;
+    }
+}
+
+double Engine::voiceFrequency (Voice& v, double note) noexcept
+{
+    const std::uint32_t generation = stored.scaleFollow ? quantizerGeneration : 0u;
+    if (v.cachedNote == note && v.cachedGeneration == generation)
+        return v.cachedFrequency;
+    double frequency = 440.0 * std::exp2 ((note - 69.0) / 12.0);
+    if (stored.scaleFollow)
+        frequency = quantizer.snap (frequency);
+    v.cachedNote = note;
+    v.cachedGeneration = generation;
+    v.cachedFrequency = frequency;
+    return frequency;
+}
+
+void Engine::renderVoice (Voice& v, double note) noexcept
+{
+    const double pitch = (stored.character == 1 ? 48.0 : note) + stored.transpose;
+    const double step = voiceFrequency (v, pitch) / rate;
+    const int n = oscillatorsPerSide;
+    const double share = (double) v.level / n;
+    for (int side = 0; side < 2; ++side)
+        for (int j = 0; j < n && lanes.count < maxLanes; ++j)
+        {
+            const auto index = (std::size_t) (side * 3 + j);
+            const double dt = std::clamp (step * unisonRatio[index], 1.0e-7, 0.4);
+            double& phase = v.phases[index];
+            const auto lane = (std::size_t) lanes.count++;
+            lanes.phase[lane] = phase;
+            lanes.dt[lane] = dt;
+            lanes.weight[lane] = share;
+            lanes.side[lane] = side;
+            // dt is at most 0.4, so one subtraction wraps the phase.
+            phase += dt;
+            phase = phase >= 1.0 ? phase - 1.0 : phase;
+        }
+    ++renderedVoices;
+}
+
+namespace
+{
+using LaneValues = std::array<double, Engine::maxLanes>;
+
+/** The odd harmonics by the Chebyshev recurrence sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x), so
+    the series costs one sine; a lane stops adding once k dt reaches 0.45. */
+CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& value) noexcept
+{
+    const int count = lanes.count;
+    LaneValues previous, current, twiceCos;
+    for (int l = 0; l < count; ++l)
+    {
+        const auto i = (std::size_t) l;
+        const double first = sineOfPhase (lanes.phase[i]);
+        twiceCos[i] = 2.0 * (1.0 - 2.0 * first * first);
+        previous[i] = -first;
+        current[i] = first;
+        value[i] = first;
+    }
+    double smallest = 1.0;
+    for (int l = 0; l < count; ++l)
+        smallest = std::min (smallest, lanes.dt[(std::size_t) l]);
+    for (int k = 3; k <= 31 && (double) k * smallest < 0.45; k += 2)
+    {
+        const double harmonic = triangleHarmonics[(std::size_t) (k / 2)];
+        for (int l = 0; l < count; ++l)
+        {
+            const auto i = (std::size_t) l;
+            const double next = twiceCos[i] * current[i] - previous[i];
+            previous[i] = current[i];
+            current[i] = next;
+            value[i] += ((double) k * lanes.dt[i] < 0.45 ? harmonic : 0.0) * next;
+        }
+    }
+    for (int l = 0; l < count; ++l)
+        value[(std::size_t) l] *= 0.8105694691387022;
+}
+
+/** The same compiled for AVX2 without fused multiply-add, so it gives the baseline's results. */
+CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, LaneValues& value) noexcept
+{
+    triangleLanes (lanes, value);
+}
+} // namespace
+
+std::array<double, 2> Engine::sumLanes() noexcept
+{
+    const int count = lanes.count;
+    LaneValues value;
+    if (stored.wave != 2)
+        for (int l = 0; l < count; ++l)
+            value[(std::size_t) l] =
+                waveform (stored.wave, lanes.phase[(std::size_t) l], lanes.dt[(std::size_t) l]);
+    else if (dsp::simd::hasAvx2())
+        triangleLanesWide (lanes, value);
+    else
+        triangleLanes (lanes, value);
+
+    std::array<double, 2> sum {};
+    for (int l = 0; l < count; ++l)
+        sum[(std::size_t) lanes.side[(std::size_t) l]] +=
+            lanes.weight[(std::size_t) l] * value[(std::size_t) l];
+    return sum;
+}
+
+double Engine::noiseSample() noexcept
+{
+    auto s = noiseState;
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    noiseState = s;
+    return ((double) s / 4294967295.0 * 2.0 - 1.0) * noiseGain;
+}
+
+std::array<double, 2> Engine::renderCarrier() noexcept
+{
+    renderedVoices = 0;
+    lanes.count = 0;
+    if (stored.scaleFollow)
+        configureQuantizer();
+    if (stored.midiFollow)
+        for (auto& v : voices)
+            if (v.level > 0.0f)
+                renderVoice (v, v.note);
+    if (renderedVoices == 0)
+    {
+        if (stored.pitchTracking)
+        {
+            if (tracked > 0.0)
+                renderVoice (fixedVoice, 12.0 * std::log2 (tracked / 440.0) + 69.0);
+        }
+        else if (!stored.midiFollow)
+            renderVoice (fixedVoice, 48.0);
+    }
+    const auto sum = sumLanes();
+    const bool muteNoise = renderedVoices == 0 && !stored.pitchTracking && stored.midiFollow;
+    const double norm = renderedVoices > 0 ? 1.0 / std::sqrt ((double) renderedVoices) : 0.0;
+    std::array<double, 2> out {};
+    for (std::size_t c = 0; c < 2; ++c)
+        out[c] = noiseSample() * (muteNoise ? 0.0 : 1.0) + sum[c] * norm;
+    return out;
+}
+
+void Engine::trackPitch (const std::array<double, 2>& modulatorPair) noexcept
+{
+    if (ring.empty())
+        return;
+    const double x =
+        std::abs (modulatorPair[0]) >= std::abs (modulatorPair[1]) ? modulatorPair[0] : modulatorPair[1];
+    ring[ringWrite] = (float) x;
+    ringWrite = (ringWrite + 1) % ring.size();
+    ringPushed = std::min (ringPushed + 1, ring.size());
+    sinceDetection += 1.0 / rate;
+    if (ringPushed < ring.size() || ++hopCounter < hopLength)
+        return;
+    hopCounter = 0;
+    const auto oldest = ring.begin() + (std::ptrdiff_t) ringWrite;
+    std::copy (oldest, ring.end(), analysis.begin());
+    std::copy (ring.begin(), oldest, analysis.begin() + (ring.end() - oldest));
+    yin.analyse (analysis.data());
+    const double lag = yin.findLag (0.15);
+    if (lag > 0.0 && yin.rms() > gateThreshold)
+    {
+        tracked = rate / lag;
+        sinceDetection = 0.0;
+    }
+    else if (sinceDetection > 0.2)
+        tracked = 0.0;
+}
+
+const Engine::SampleResult& Engine::processSample (std::array<float, 2> main,
+                                                   std::array<float, 2> modulatorPair, bool modulatorValid,
+                                                   bool bypass) noexcept
+{
+    ++age;
+    const std::array<double, 2> dry { boundedSample (main[0]), boundedSample (main[1]) };
+    std::array<double, 2> mod {};
+    if (modulatorValid)
+        mod = { boundedSample (modulatorPair[0]) * modulatorGain,
+                boundedSample (modulatorPair[1]) * modulatorGain };
+
+    if (stored.pitchTracking)
+        trackPitch (mod);
+
+    for (std::size_t c = 0; c < 2; ++c)
+        modulatorMeanSquare[c] =
+            levelCoefficient * modulatorMeanSquare[c] + (1.0 - levelCoefficient) * mod[c] * mod[c];
+    const double modulatorLevel = std::sqrt (std::max (modulatorMeanSquare[0], modulatorMeanSquare[1]));
+    const bool gateOpen = modulatorValid && modulatorLevel >= gateThreshold;
+
+    const auto source = stored.externalCarrier ? dry : renderCarrier();
+    for (std::size_t c = 0; c < 2; ++c)
+        brightness[c] += (source[c] - brightness[c]) * brightnessCoefficient;
+
+    result.carrier = { (float) brightness[0], (float) brightness[1] };
+    result.modulator = { (float) mod[0], (float) mod[1] };
+    result.modulatorLevel = (float) modulatorLevel;
+    result.freezeActive = stored.freeze && modulatorValid;
+
+    auto& playing = banks[(std::size_t) active];
+    std::array<double, 2> vocoded {};
+    playing.process (mod, brightness, gateOpen, stored.freeze, vocoded);
+    const BandBank* shown = &playing;
+    if (crossfadeCounter > 0)
+    {
+        auto& standby = banks[(std::size_t) (1 - active)];
+        std::array<double, 2> incoming {};
+        standby.process (mod, brightness, gateOpen, stored.freeze, incoming);
+        const double share = 1.0 - (double) crossfadeCounter / crossfadeLength;
+        for (std::size_t c = 0; c < 2; ++c)
+            vocoded[c] += (incoming[c] - vocoded[c]) * share;
+        if (--crossfadeCounter == 0)
+        {
+            active = 1 - active;
+            shown = &standby;
+        }
+    }
+    result.bandCount = shown->count;
+    for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
+        result.bandLevels[i] = (int) i < shown->count ? shown->levels[i] : 0.0f;
+
+    if (gateOpen)
+    {
+        const auto [highLeft, highRight] = sibilanceFilter.process ((float) mod[0], (float) mod[1]);
+        vocoded[0] += stored.sibilance * highLeft;
+        vocoded[1] += stored.sibilance * highRight;
+    }
+    else
+        sibilanceFilter.process ((float) mod[0], (float) mod[1]);
+
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        const double x = std::isfinite (vocoded[c]) ? vocoded[c] : 0.0;
+        outputMeanSquare[c] = levelCoefficient * outputMeanSquare[c] + (1.0 - levelCoefficient) * x * x;
+    }
+    const double outputLevel = std::sqrt (std::max (outputMeanSquare[0], outputMeanSquare[1]));
+    const double target = stored.autoGain && gateOpen
+                              ? std::clamp (modulatorLevel / std::max (outputLevel, 1.0e-5), 0.125, 8.0)
+                              : 1.0;
+    autoGain += (target - autoGain) * autoGainCoefficient;
+
+    const double mid = (vocoded[0] + vocoded[1]) * 0.5;
+    const double side = (vocoded[0] - vocoded[1]) * 0.5 * stored.width;
+    std::array<double, 2> wet { (mid + side) * autoGain, (mid - side) * autoGain };
+    if (stored.character == 3)
+        for (auto& w : wet)
+            w = std::round (w * 2048.0) / 2048.0;
+    if (!modulatorValid)
+        wet = {};
+
+    if (bypass)
+        result.out = main;
+    else
+        for (std::size_t c = 0; c < 2; ++c)
+            result.out[c] = (float) ((dry[c] * (1.0 - stored.mix) + wet[c] * stored.mix) * outputGain);
+    return result;
+}
+} // namespace corvane::vocoder
