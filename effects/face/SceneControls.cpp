@@ -77,6 +77,19 @@ void FaceFrame::fit (const juce::Component& editor, juce::Component& canvas) con
     fitFace (canvas, { editor.getWidth(), editor.getHeight() }, design, largestWidth);
 }
 
+void FaceFrame::setUpMask (PaintMask& mask, juce::Graphics& g, const juce::Component& editor,
+                           const juce::Component& canvas) const
+{
+    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
+    mask.setUp (g, editor.getWidth(), editor.getHeight(), origin, scale (editor));
+}
+
+void forgetBackdrop (BackdropCache& backdrop)
+{
+    backdrop.key = {};
+    backdrop.alignedKey = {};
+}
+
 void repaintWatched (juce::Component& canvas, juce::Rectangle<int> area,
                      const std::function<void (juce::Rectangle<int>)>& watch)
 {

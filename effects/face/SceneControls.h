@@ -1,7 +1,9 @@
 #pragma once
 
+#include "plugin/drawing/Backdrop.h"
 #include "plugin/drawing/Canvas.h"
 #include "plugin/drawing/Knob.h"
+#include "plugin/drawing/PaintMask.h"
 #include "plugin/drawing/Target.h"
 
 #include <functional>
@@ -48,7 +50,13 @@ struct FaceFrame
     float scale (const juce::Component& editor) const;
     /** fitFace for the editor's current size. */
     void fit (const juce::Component& editor, juce::Component& canvas) const;
+    /** The mask of an editor paint pass, over the canvas where fit put it. */
+    void setUpMask (PaintMask& mask, juce::Graphics& g, const juce::Component& editor,
+                    const juce::Component& canvas) const;
 };
+
+/** Drops the backdrop's pictures, so a changed look paints afresh. */
+void forgetBackdrop (BackdropCache& backdrop);
 
 /** Repaints the area of the canvas and tells the watch, when there is one, of it. */
 void repaintWatched (juce::Component& canvas, juce::Rectangle<int> area,

@@ -282,8 +282,7 @@ void Editor::updateVoiceRows()
 
 void Editor::lookAndFeelChanged()
 {
-    backdrop.key = {};
-    backdrop.alignedKey = {};
+    drawing::forgetBackdrop (backdrop);
     canvas.repaint();
 }
 

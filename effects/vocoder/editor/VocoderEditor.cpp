@@ -5,7 +5,7 @@
 #include "effects/face/FaceScene.h"
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/FaceValue.h"
-#include "effects/face/SceneFit.h"
+#include "effects/face/SceneControls.h"
 #include "effects/vocoder/VocoderResources.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/presets/PresetMenu.h"
@@ -114,17 +114,17 @@ void Editor::lookAndFeelChanged()
 
 float Editor::faceScale() const
 {
-    return fit.scale (*this);
+    return frame.scale (*this);
 }
 
 void Editor::resized()
 {
-    fit.place (canvas, *this);
+    frame.fit (*this, canvas);
 }
 
 void Editor::paint (juce::Graphics& g)
 {
-    fit.setUpMask (mask, g, *this, canvas);
+    frame.setUpMask (mask, g, *this, canvas);
 }
 
 float Editor::raw (const juce::String& id) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "effects/face/SceneControls.h"
-#include "effects/face/SceneFit.h"
 #include "effects/vocoder/VocoderProcessor.h"
 #include "plugin/controls/TooltipWindow.h"
 #include "plugin/drawing/Backdrop.h"
@@ -106,7 +105,7 @@ private:
     drawing::Canvas canvas;
     drawing::BackdropCache backdrop;
     drawing::PaintMask mask;
-    drawing::SceneFit fit { { 1448.0f, 1086.0f }, (float) defaultWidth };
+    const drawing::FaceFrame frame { { 1448.0f, 1086.0f }, (float) defaultWidth };
     drawing::SceneControls sceneControls;
     std::vector<std::unique_ptr<HoldListener>> holds;
     presets::ProductPresets mainPresets, carrierPresets;
