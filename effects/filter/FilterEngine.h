@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+
+namespace corvane::filter
+{
+/** One block's targets; setSettings replaces a non-finite number by its default and clamps. */
+struct FilterSettings
+{
+    double cutoff = 2400.0;
+    double resonance = 0.7;
+    double depth = 0.0;
+    double mix = 1.0;
+    double bpm = 120.0;
+    int type = 0;       ///< low pass, high pass, band pass, notch, peak, all pass
+    int slope = 1;      ///< 0 = 12 dB/oct, 1 = 24 dB/oct
+    int modulation = 0; ///< off, LFO, "Env", "Follow"
+    int division = 2;   ///< "1/16", "1/8", "1/4", "1/2", "1 bar"
+    bool bypass = false;
+    int routing = 0; ///< "Main" crossfades, "Parallel" adds
+};
+
+/** Two cascaded trapezoidal state-variable stages with every type and slope running on every
+    sample, so type, slope and modulation changes crossfade rather than click. Audio thread; never
+    allocates or locks. */
+class FilterEngine
+{
+public:
+    static constexpr int typeCount = 6;
+
+    /** Copies the settings and sanitises the copy against the current sample rate. */
+    void setSettings (const FilterSettings& settings) noexcept;
+    /** Clears every state and snaps every smoothed value to its target. */
+    void prepare (double sampleRate, const FilterSettings& settings) noexcept;
+    /** Filters in place; without a right channel the left one runs mono. */
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    const FilterSettings& settings() const noexcept { return current; }
+    double rate() const noexcept { return sampleRate; }
+    /** The effective cutoff of the last sample. */
+    double cutoffHz() const noexcept { return cutoff; }
+    double inputPeak() const noexcept { return inPeak; }
+    double outputPeak() const noexcept { return outPeak; }
+    const std::array<double, typeCount>& typeWeights() const noexcept { return typeWeight; }
+    /** The smoothed slope, 0 (12 dB/oct) to 1 (24 dB/oct). */
+    double smoothedSlope() const noexcept { return slope; }
+
+    /** The highest cutoff at a rate. */
+    static double cutoffLimit (double sampleRate) noexcept;
+
+private:
+    struct Stage
+    {
+        double s1 = 0.0, s2 = 0.0;
+    };
+    struct Channel
+    {
+        Stage first;
+        std::array<Stage, typeCount> second;
+    };
+
+    double runChannel (Channel& channel, double x, double g, double k, double a1) noexcept;
+    void clearStates() noexcept;
+
+    FilterSettings current;
+    double sampleRate = 48000.0;
+    std::array<Channel, 2> channels {};
+    std::array<double, typeCount> typeWeight {};
+    double smooth10 = 0.0, smooth5 = 0.0;
+    double logCutoffBase = 0.0, logCutoff = 0.0;
+    double resonance = 0.7, depth = 0.0, mix = 1.0, slope = 1.0, routing = 0.0, modulationSignal = 0.0;
+    double lfoPhase = 0.0, envelope = 0.0, trigger = 0.0;
+    bool armed = true;
+    double cutoff = 2400.0;
+    double inPeak = 0.0, outPeak = 0.0;
+    // The tangent and exponential repeat while the cutoff rests; these keep the last ones.
+    double lastLogCutoff = 0.0, lastCutoffHz = 0.0, lastG = 0.0;
+};
+} // namespace corvane::filter
