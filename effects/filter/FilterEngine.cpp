@@ -1,7 +1,13 @@
 #include "effects/filter/FilterEngine.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvane::filter
 {
@@ -17,9 +23,160 @@ double finiteOr (double value, double fallback) noexcept
     return std::isfinite (value) ? value : fallback;
 }
 
+constexpr double octave = 0.69314718055994530942;
+
 double onePole (double seconds, double sampleRate) noexcept
 {
     return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
+}
+
+/** sin x for |x| up to pi / 2 by its series, a few parts in 1e10 at worst: the library
+    calls cost more than the whole filter once the cutoff moves on every sample. */
+template <int First>
+constexpr std::array<double, First / 2> seriesSteps()
+{
+    std::array<double, First / 2> steps {};
+    for (int i = 0, n = First; n >= 2; n -= 2, ++i)
+        steps[(size_t) i] = 1.0 / (double) (n * (n - 1));
+    return steps;
+}
+
+double series (double x2, const double* steps, size_t count) noexcept
+{
+    double sum = 1.0;
+    for (size_t i = 0; i < count; ++i)
+        sum = 1.0 - x2 * steps[i] * sum;
+    return sum;
+}
+
+double sineSeries (double x) noexcept
+{
+    static constexpr auto steps = seriesSteps<15>();
+    return x * series (x * x, steps.data(), steps.size());
+}
+
+/** sin (2 pi turn) for a turn from 0 to 1, folded into a quarter either side of zero. */
+double sinOfTurn (double turn) noexcept
+{
+    constexpr double twoPi = 2.0 * pi;
+    if (turn < 0.25)
+        return sineSeries (twoPi * turn);
+    if (turn < 0.75)
+        return sineSeries (pi - twoPi * turn);
+    return sineSeries (twoPi * (turn - 1.0));
+}
+
+/** Two channels' samples in one register; the same roundings as two doubles apart. */
+#if defined(__SSE2__)
+struct Pair
+{
+    __m128d v;
+    Pair() noexcept
+        : v (_mm_setzero_pd())
+    {
+    }
+    explicit Pair (__m128d value) noexcept
+        : v (value)
+    {
+    }
+    Pair (double both) noexcept
+        : v (_mm_set1_pd (both))
+    {
+    }
+    Pair (double a, double b) noexcept
+        : v (_mm_set_pd (b, a))
+    {
+    }
+    double first() const noexcept { return _mm_cvtsd_f64 (v); }
+    double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+};
+inline Pair operator+ (Pair a, Pair b) noexcept
+{
+    return Pair (_mm_add_pd (a.v, b.v));
+}
+inline Pair operator- (Pair a, Pair b) noexcept
+{
+    return Pair (_mm_sub_pd (a.v, b.v));
+}
+inline Pair operator* (Pair a, Pair b) noexcept
+{
+    return Pair (_mm_mul_pd (a.v, b.v));
+}
+#else
+struct Pair
+{
+    double a = 0.0, b = 0.0;
+    Pair() noexcept = default;
+    Pair (double both) noexcept
+        : a (both)
+        , b (both)
+    {
+    }
+    Pair (double first, double second) noexcept
+        : a (first)
+        , b (second)
+    {
+    }
+    double first() const noexcept { return a; }
+    double second() const noexcept { return b; }
+};
+inline Pair operator+ (Pair x, Pair y) noexcept
+{
+    return { x.a + y.a, x.b + y.b };
+}
+inline Pair operator- (Pair x, Pair y) noexcept
+{
+    return { x.a - y.a, x.b - y.b };
+}
+inline Pair operator* (Pair x, Pair y) noexcept
+{
+    return { x.a * y.a, x.b * y.b };
+}
+#endif
+
+/** tan x for x from 0 to 0.45 pi, the prewarped cutoff's range: both series side by side. */
+double tangent (double x) noexcept
+{
+    static constexpr auto sineSteps = seriesSteps<17>();
+    static constexpr auto cosineSteps = seriesSteps<16>();
+    const Pair x2 (x * x);
+    Pair sum (1.0);
+    for (size_t i = 0; i < cosineSteps.size(); ++i)
+        sum = Pair (1.0) - x2 * Pair (sineSteps[i], cosineSteps[i]) * sum;
+    return x * sum.first() / sum.second();
+}
+
+struct PairStage
+{
+    Pair s1, s2;
+};
+struct PairChannel
+{
+    PairStage first;
+    std::array<PairStage, FilterEngine::typeCount> second;
+};
+
+template <typename Channels>
+PairChannel load (const Channels& c) noexcept
+{
+    PairChannel both;
+    both.first = { { c[0].first.s1, c[1].first.s1 }, { c[0].first.s2, c[1].first.s2 } };
+    for (size_t t = 0; t < both.second.size(); ++t)
+        both.second[t] = { { c[0].second[t].s1, c[1].second[t].s1 },
+                           { c[0].second[t].s2, c[1].second[t].s2 } };
+    return both;
+}
+
+template <typename Channels>
+void store (const PairChannel& both, Channels& c) noexcept
+{
+    c[0].first = { both.first.s1.first(), both.first.s2.first() };
+    c[1].first = { both.first.s1.second(), both.first.s2.second() };
+    for (size_t t = 0; t < both.second.size(); ++t)
+    {
+        c[0].second[t] = { both.second[t].s1.first(), both.second[t].s2.first() };
+        c[1].second[t] = { both.second[t].s1.second(), both.second[t].s2.second() };
+    }
 }
 } // namespace
 
@@ -54,80 +211,146 @@ void FilterEngine::prepare (double rate, const FilterSettings& settings) noexcep
     sampleRate = std::clamp (finiteOr (rate, 48000.0), 8000.0, 384000.0);
     setSettings (settings);
     clearStates();
-    typeWeight = {};
-    typeWeight[(size_t) current.type] = 1.0;
+    motion = {};
+    motion.typeWeight[(size_t) current.type] = 1.0;
     smooth10 = onePole (0.01, sampleRate);
     smooth5 = onePole (0.005, sampleRate);
-    logCutoffBase = logCutoff = std::log (current.cutoff);
+    motion.logCutoffBase = motion.logCutoff = std::log (current.cutoff);
     cutoff = current.cutoff;
-    resonance = current.resonance;
-    depth = current.depth;
-    mix = current.bypass ? 0.0 : current.mix;
-    slope = current.slope;
-    routing = current.routing;
-    lfoPhase = envelope = trigger = modulationSignal = 0.0;
+    motion.resonance = current.resonance;
+    motion.depth = current.depth;
+    motion.mix = current.bypass ? 0.0 : current.mix;
+    motion.slope = current.slope;
+    motion.routing = current.routing;
     inPeak = outPeak = 0.0;
-    armed = true;
     lastLogCutoff = lastCutoffHz = lastG = 0.0;
+    lastResonance = lastK = lastA1 = 0.0;
 }
 
-double FilterEngine::runChannel (Channel& channel, double x, double g, double k, double a1) noexcept
+template <typename Sample, typename Filters>
+CORVANE_DSP_INLINE Sample FilterEngine::filterSample (Filters& filters, Sample x,
+                                                      const Coefficients& c) noexcept
 {
-    static constexpr double boost = 1.9952623149688795 - 1.0; // 10^0.3 - 1: +6.02 dB a stage
+    static constexpr double boost = 1.9952623149688795 - 1.0; // 10^0.3 - 1, the peak's lift a stage
 
-    const auto tick = [g, a1] (Stage& st, double u, double& bp, double& lp)
+    const Sample g (c.g), a1 (c.a1), k (c.k), two (2.0);
+    const auto tick = [&] (auto& st, Sample u, Sample& bp, Sample& lp)
     {
         bp = (g * (u - st.s2) + st.s1) * a1;
         lp = st.s2 + g * bp;
-        st.s1 = 2.0 * bp - st.s1;
-        st.s2 = 2.0 * lp - st.s2;
+        st.s1 = two * bp - st.s1;
+        st.s2 = two * lp - st.s2;
     };
 
-    double bp = 0.0, lp = 0.0;
-    tick (channel.first, x, bp, lp);
-    const double kbp = k * bp;
-    const double notch = x - kbp;
-    const std::array<double, typeCount> out12 { lp, notch - lp, kbp, notch, x + boost * kbp, x - 2.0 * kbp };
+    Sample bp, lp;
+    tick (filters.first, x, bp, lp);
+    const Sample kbp = k * bp;
+    const Sample notch = x - kbp;
+    const Sample out12[typeCount] = { lp, notch - lp, kbp, notch, x + Sample (boost) * kbp, x - two * kbp };
 
-    double y = 0.0;
+    Sample out24[typeCount];
     for (size_t t = 0; t < (size_t) typeCount; ++t)
     {
-        const double u = out12[t];
-        double bp2 = 0.0, lp2 = 0.0;
-        tick (channel.second[t], u, bp2, lp2);
-        const double kbp2 = k * bp2;
-        double out24 = 0.0;
-        switch (t)
-        {
-            case 0:
-                out24 = lp2;
-                break;
-            case 1:
-                out24 = u - kbp2 - lp2;
-                break;
-            case 2:
-                out24 = kbp2;
-                break;
-            case 3:
-                out24 = u - kbp2;
-                break;
-            case 4:
-                out24 = u + boost * kbp2;
-                break;
-            default:
-                out24 = u - 2.0 * kbp2;
-                break;
-        }
-        y += typeWeight[t] * (u + (out24 - u) * slope);
+        Sample bp2, lp2;
+        tick (filters.second[t], out12[t], bp2, lp2);
+        out24[t] = k * bp2;
+        if (t == 0)
+            out24[t] = lp2;
+        else if (t == 1)
+            out24[t] = out12[t] - out24[t] - lp2;
+        else if (t == 3)
+            out24[t] = out12[t] - out24[t];
+        else if (t == 4)
+            out24[t] = out12[t] + Sample (boost) * out24[t];
+        else if (t == 5)
+            out24[t] = out12[t] - two * out24[t];
     }
 
-    const double result = x + mix * (y - (1.0 - routing) * x);
-    if (!std::isfinite (result))
+    const Sample slope (c.slope);
+    Sample part[typeCount];
+    for (size_t t = 0; t < (size_t) typeCount; ++t)
+        part[t] = Sample (c.weight[t]) * (out12[t] + (out24[t] - out12[t]) * slope);
+    const Sample y = (part[0] + part[1]) + (part[2] + part[3]) + (part[4] + part[5]);
+    return x + Sample (c.mix) * (y - Sample (1.0 - c.routing) * x);
+}
+
+CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, double level,
+                                                                     const Block& b) noexcept
+{
+    m.envelope += (level - m.envelope) * (level > m.envelope ? b.attack : b.release);
+    if (m.envelope < triggerArm)
+        m.armed = true;
+    if (m.armed && m.envelope > triggerFire)
     {
-        channel = {};
-        return 0.0;
+        m.trigger = 1.0;
+        m.armed = false;
     }
-    return result;
+    m.trigger *= b.decay;
+    // The step is far below a turn, so taking the floor off is one subtraction at most.
+    m.lfoPhase += b.phaseStep;
+    if (m.lfoPhase >= 1.0)
+        m.lfoPhase -= 1.0;
+
+    double source = 0.0;
+    switch (b.modulation)
+    {
+        case 1:
+            source = sinOfTurn (m.lfoPhase);
+            break;
+        case 2:
+            source = m.trigger;
+            break;
+        case 3:
+            source = std::clamp (4.0 * m.envelope, 0.0, 1.0);
+            break;
+        default:
+            break;
+    }
+
+    m.modulationSignal += (source - m.modulationSignal) * b.smooth10;
+    m.resonance += (b.resonance - m.resonance) * b.smooth10;
+    m.depth += (b.depth - m.depth) * b.smooth10;
+    m.mix += (b.mixTarget - m.mix) * b.smooth10;
+    m.slope += (b.slopeTarget - m.slope) * b.smooth10;
+    m.routing += (b.routingTarget - m.routing) * b.smooth10;
+    m.logCutoffBase += (b.logTarget - m.logCutoffBase) * b.smooth5;
+
+    const double target =
+        std::clamp (m.logCutoffBase + octave * 4.0 * m.depth * m.modulationSignal, b.logLow, b.logHigh);
+    m.logCutoff += (target - m.logCutoff) * b.smooth5;
+
+    Coefficients c;
+    c.g = m.logCutoff;
+    c.k = m.resonance;
+    c.slope = m.slope;
+    c.mix = m.mix;
+    c.routing = m.routing;
+    for (size_t t = 0; t < (size_t) typeCount; ++t)
+    {
+        m.typeWeight[t] += ((t == (size_t) b.type ? 1.0 : 0.0) - m.typeWeight[t]) * b.smooth10;
+        c.weight[t] = m.typeWeight[t];
+    }
+    return c;
+}
+
+CORVANE_DSP_INLINE void FilterEngine::resolve (Coefficients& c) noexcept
+{
+    const bool moved = c.g != lastLogCutoff;
+    if (moved)
+    {
+        lastLogCutoff = c.g;
+        lastCutoffHz = std::exp (c.g);
+        lastG = tangent (pi * lastCutoffHz / sampleRate);
+    }
+    if (moved || c.k != lastResonance)
+    {
+        lastResonance = c.k;
+        lastK = 1.0 / c.k;
+        lastA1 = 1.0 / (1.0 + lastG * (lastG + lastK));
+    }
+    c.g = lastG;
+    c.k = lastK;
+    c.a1 = lastA1;
 }
 
 void FilterEngine::process (float* left, float* right, int numSamples) noexcept
@@ -136,87 +359,89 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
         return;
 
     const double period = 60.0 / current.bpm * beatsPerDivision[current.division];
-    const double attack = onePole (0.01, sampleRate);
-    const double release = onePole (0.1, sampleRate);
-    const double decay = std::exp (-1.0 / (sampleRate * period));
-    const double phaseStep = 1.0 / (sampleRate * period);
-    const double logTarget = std::log (current.cutoff);
-    const double logLow = std::log (20.0);
-    const double logHigh = std::log (cutoffLimit (sampleRate));
-    const double modTarget = current.bypass ? 0.0 : current.mix;
-    const auto slopeTarget = (double) current.slope;
-    const auto routingTarget = (double) current.routing;
-    inPeak = outPeak = 0.0;
+    const Block block { 1.0 / (sampleRate * period),
+                        std::exp (-1.0 / (sampleRate * period)),
+                        onePole (0.01, sampleRate),
+                        onePole (0.1, sampleRate),
+                        std::log (current.cutoff),
+                        std::log (20.0),
+                        std::log (cutoffLimit (sampleRate)),
+                        current.bypass ? 0.0 : current.mix,
+                        (double) current.slope,
+                        (double) current.routing,
+                        current.resonance,
+                        current.depth,
+                        smooth10,
+                        smooth5,
+                        current.modulation,
+                        current.type };
+    // Locals, so the stores of the stretch ahead cannot be taken for them.
+    Motion m = motion;
+    double inputLargest = 0.0, outputLargest = 0.0;
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto read = [] (const float* samples, int i) { return finiteOr ((double) samples[i], 0.0); };
+    PairChannel both = load (channels);
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        const double xL = finiteOr ((double) left[i], 0.0);
-        const double xR = right != nullptr ? finiteOr ((double) right[i], 0.0) : 0.0;
-        const double level = std::max (std::abs (xL), std::abs (xR));
-        inPeak = std::max (inPeak, level);
-
-        envelope += (level - envelope) * (level > envelope ? attack : release);
-        if (envelope < triggerArm)
-            armed = true;
-        if (armed && envelope > triggerFire)
+        const int count = std::min (stretch, numSamples - start);
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : nullptr;
+        for (int i = 0; i < count; ++i)
         {
-            trigger = 1.0;
-            armed = false;
+            const double level =
+                std::max (std::abs (read (l, i)), r != nullptr ? std::abs (read (r, i)) : 0.0);
+            inputLargest = std::max (inputLargest, level);
+            ahead[(size_t) i] = advance (m, level, block);
         }
-        trigger *= decay;
-        lfoPhase += phaseStep;
-        lfoPhase -= std::floor (lfoPhase);
-
-        double m = 0.0;
-        switch (current.modulation)
-        {
-            case 1:
-                m = std::sin (2.0 * pi * lfoPhase);
-                break;
-            case 2:
-                m = trigger;
-                break;
-            case 3:
-                m = std::clamp (4.0 * envelope, 0.0, 1.0);
-                break;
-            default:
-                break;
-        }
-
-        modulationSignal += (m - modulationSignal) * smooth10;
-        resonance += (current.resonance - resonance) * smooth10;
-        depth += (current.depth - depth) * smooth10;
-        mix += (modTarget - mix) * smooth10;
-        slope += (slopeTarget - slope) * smooth10;
-        routing += (routingTarget - routing) * smooth10;
-        logCutoffBase += (logTarget - logCutoffBase) * smooth5;
-
-        const double target =
-            std::clamp (logCutoffBase + std::log (2.0) * 4.0 * depth * modulationSignal, logLow, logHigh);
-        logCutoff += (target - logCutoff) * smooth5;
-        if (logCutoff != lastLogCutoff)
-        {
-            lastLogCutoff = logCutoff;
-            lastCutoffHz = std::exp (logCutoff);
-            lastG = std::tan (pi * lastCutoffHz / sampleRate);
-        }
+        for (int i = 0; i < count; ++i)
+            resolve (ahead[(size_t) i]);
         cutoff = lastCutoffHz;
-        const double g = lastG;
-        const double k = 1.0 / resonance;
-        const double a1 = 1.0 / (1.0 + g * (g + k));
 
-        for (size_t t = 0; t < (size_t) typeCount; ++t)
-            typeWeight[t] += ((t == (size_t) current.type ? 1.0 : 0.0) - typeWeight[t]) * smooth10;
-
-        const double yL = runChannel (channels[0], xL, g, k, a1);
-        left[i] = (float) yL;
-        outPeak = std::max (outPeak, std::abs (yL));
-        if (right != nullptr)
+        if (r == nullptr)
         {
-            const double yR = runChannel (channels[1], xR, g, k, a1);
-            right[i] = (float) yR;
-            outPeak = std::max (outPeak, std::abs (yR));
+            for (int i = 0; i < count; ++i)
+            {
+                double y = filterSample (channels[0], read (l, i), ahead[(size_t) i]);
+                if (!std::isfinite (y))
+                {
+                    channels[0] = {};
+                    y = 0.0;
+                }
+                l[i] = (float) y;
+                outputLargest = std::max (outputLargest, std::abs (y));
+            }
+            continue;
+        }
+
+        // Both channels run side by side in one register; the states live there meanwhile.
+        for (int i = 0; i < count; ++i)
+        {
+            const Pair y = filterSample (both, Pair (read (l, i), read (r, i)), ahead[(size_t) i]);
+            double yL = y.first(), yR = y.second();
+            if (!std::isfinite (yL) || !std::isfinite (yR))
+            {
+                store (both, channels);
+                if (!std::isfinite (yL))
+                {
+                    channels[0] = {};
+                    yL = 0.0;
+                }
+                if (!std::isfinite (yR))
+                {
+                    channels[1] = {};
+                    yR = 0.0;
+                }
+                both = load (channels);
+            }
+            l[i] = (float) yL;
+            r[i] = (float) yR;
+            outputLargest = std::max ({ outputLargest, std::abs (yL), std::abs (yR) });
         }
     }
+    if (right != nullptr)
+        store (both, channels);
+    motion = m;
+    inPeak = inputLargest;
+    outPeak = outputLargest;
 }
 } // namespace corvane::filter

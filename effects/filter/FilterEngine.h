@@ -41,9 +41,9 @@ public:
     double cutoffHz() const noexcept { return cutoff; }
     double inputPeak() const noexcept { return inPeak; }
     double outputPeak() const noexcept { return outPeak; }
-    const std::array<double, typeCount>& typeWeights() const noexcept { return typeWeight; }
+    const std::array<double, typeCount>& typeWeights() const noexcept { return motion.typeWeight; }
     /** The smoothed slope, 0 (12 dB/oct) to 1 (24 dB/oct). */
-    double smoothedSlope() const noexcept { return slope; }
+    double smoothedSlope() const noexcept { return motion.slope; }
 
     /** The highest cutoff at a rate. */
     static double cutoffLimit (double sampleRate) noexcept;
@@ -58,22 +58,52 @@ private:
         Stage first;
         std::array<Stage, typeCount> second;
     };
+    /** What one sample's filters share. */
+    struct Coefficients
+    {
+        double g, k, a1, slope, mix, routing;
+        std::array<double, typeCount> weight;
+    };
 
-    double runChannel (Channel& channel, double x, double g, double k, double a1) noexcept;
+    /** The per-block constants of advance. */
+    struct Block
+    {
+        double phaseStep, decay, attack, release, logTarget, logLow, logHigh, mixTarget, slopeTarget,
+            routingTarget, resonance, depth, smooth10, smooth5;
+        int modulation, type;
+    };
+    /** The modulation sources and the smoothed values, kept apart from the rest so a block can
+        run them in registers. */
+    struct Motion
+    {
+        std::array<double, typeCount> typeWeight {};
+        double logCutoffBase = 0.0, logCutoff = 0.0;
+        double resonance = 0.7, depth = 0.0, mix = 1.0, slope = 1.0, routing = 0.0, modulationSignal = 0.0;
+        double lfoPhase = 0.0, envelope = 0.0, trigger = 0.0;
+        bool armed = true;
+    };
+
+    /** Moves the modulation and every smoothed value on by one sample of the given input level;
+        g holds the log cutoff and k the resonance until resolve. */
+    static Coefficients advance (Motion& m, double level, const Block& block) noexcept;
+    /** The tangent and the resonance's coefficients from what advance left. */
+    void resolve (Coefficients& c) noexcept;
     void clearStates() noexcept;
-
+    template <typename Sample, typename Filters>
+    static Sample filterSample (Filters& filters, Sample x, const Coefficients& c) noexcept;
     FilterSettings current;
     double sampleRate = 48000.0;
     std::array<Channel, 2> channels {};
-    std::array<double, typeCount> typeWeight {};
+    Motion motion;
     double smooth10 = 0.0, smooth5 = 0.0;
-    double logCutoffBase = 0.0, logCutoff = 0.0;
-    double resonance = 0.7, depth = 0.0, mix = 1.0, slope = 1.0, routing = 0.0, modulationSignal = 0.0;
-    double lfoPhase = 0.0, envelope = 0.0, trigger = 0.0;
-    bool armed = true;
     double cutoff = 2400.0;
     double inPeak = 0.0, outPeak = 0.0;
     // The tangent and exponential repeat while the cutoff rests; these keep the last ones.
     double lastLogCutoff = 0.0, lastCutoffHz = 0.0, lastG = 0.0;
+    double lastResonance = 0.0, lastK = 0.0, lastA1 = 0.0;
+    // The modulation runs a short stretch ahead of the filters, so the tangents of a moving cutoff
+    // are worked out side by side instead of one after the other.
+    static constexpr int stretch = 64;
+    std::array<Coefficients, stretch> ahead {};
 };
 } // namespace corvane::filter
