@@ -16,9 +16,6 @@ using test::decibels;
 using test::sine;
 
 constexpr double rate = 48000.0;
-// Whole cycles of every multiple of 20 Hz, after the same time to settle.
-constexpr int settle = 24000;
-constexpr int window = 24000;
 
 enum Type
 {
@@ -32,22 +29,12 @@ enum Type
 
 FilterSettings with (double cutoff, double q, int type, int slope)
 {
-    FilterSettings s;
-    s.cutoff = cutoff;
-    s.resonance = q;
-    s.type = type;
-    s.slope = slope;
-    return s;
+    return test::filterWith (cutoff, q, type, slope);
 }
 
-/** The gain in dB of a steady mono sine through an engine prepared with the settings. */
 double gainDb (const FilterSettings& settings, double frequency)
 {
-    FilterEngine engine;
-    engine.prepare (rate, settings);
-    auto x = sine (frequency, rate, settle + window);
-    engine.process (x.data(), nullptr, (int) x.size());
-    return decibels (amplitudeAt (x, frequency, rate, settle, settle + window) / 0.5);
+    return test::measuredGainDb (settings, frequency);
 }
 
 /** Runs count samples of one constant value through the engine, in blocks of 64. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/filter/FilterEngine.h"
+
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -29,5 +31,28 @@ inline double amplitudeAt (const std::vector<float>& x, double frequency, double
 inline double decibels (double gain)
 {
     return 20.0 * std::log10 (gain);
+}
+
+/** The gain in dB of a steady mono sine (a multiple of 20 Hz) through an engine prepared with the
+    settings at 48 kHz, read over 0.25 s after as long to settle. */
+inline double measuredGainDb (const FilterSettings& settings, double frequency)
+{
+    constexpr double rate = 48000.0;
+    constexpr int settle = 12000, window = 12000;
+    FilterEngine engine;
+    engine.prepare (rate, settings);
+    auto x = sine (frequency, rate, settle + window);
+    engine.process (x.data(), nullptr, (int) x.size());
+    return decibels (amplitudeAt (x, frequency, rate, settle, settle + window) / 0.5);
+}
+
+inline FilterSettings filterWith (double cutoff, double q, int type, int slope)
+{
+    FilterSettings s;
+    s.cutoff = cutoff;
+    s.resonance = q;
+    s.type = type;
+    s.slope = slope;
+    return s;
 }
 } // namespace corvane::filter::test
