@@ -227,23 +227,36 @@ void FilterEngine::prepare (double rate, const FilterSettings& settings) noexcep
     lastResonance = lastK = lastA1 = 0.0;
 }
 
+namespace
+{
+constexpr double boost = 1.9952623149688795 - 1.0; // 10^0.3 - 1, the peak's lift a stage
+
+template <typename Sample, typename State>
+CORVANE_DSP_INLINE void tick (State& st, Sample u, Sample g, Sample a1, Sample& bp, Sample& lp) noexcept
+{
+    const Sample two (2.0);
+    bp = (g * (u - st.s2) + st.s1) * a1;
+    lp = st.s2 + g * bp;
+    st.s1 = two * bp - st.s1;
+    st.s2 = two * lp - st.s2;
+}
+
+bool finite (double y) noexcept
+{
+    return std::isfinite (y);
+}
+
+bool finite (Pair y) noexcept
+{
+    return std::isfinite (y.first()) && std::isfinite (y.second());
+}
+} // namespace
+
 template <typename Sample, typename Filters>
-CORVANE_DSP_INLINE Sample FilterEngine::filterSample (Filters& filters, Sample x,
+CORVANE_DSP_INLINE Sample FilterEngine::secondStages (Filters& filters, Sample x, Sample bp, Sample lp,
                                                       const Coefficients& c) noexcept
 {
-    static constexpr double boost = 1.9952623149688795 - 1.0; // 10^0.3 - 1, the peak's lift a stage
-
     const Sample g (c.g), a1 (c.a1), k (c.k), two (2.0);
-    const auto tick = [&] (auto& st, Sample u, Sample& bp, Sample& lp)
-    {
-        bp = (g * (u - st.s2) + st.s1) * a1;
-        lp = st.s2 + g * bp;
-        st.s1 = two * bp - st.s1;
-        st.s2 = two * lp - st.s2;
-    };
-
-    Sample bp, lp;
-    tick (filters.first, x, bp, lp);
     const Sample kbp = k * bp;
     const Sample notch = x - kbp;
     const Sample out12[typeCount] = { lp, notch - lp, kbp, notch, x + Sample (boost) * kbp, x - two * kbp };
@@ -252,7 +265,7 @@ CORVANE_DSP_INLINE Sample FilterEngine::filterSample (Filters& filters, Sample x
     for (size_t t = 0; t < (size_t) typeCount; ++t)
     {
         Sample bp2, lp2;
-        tick (filters.second[t], out12[t], bp2, lp2);
+        tick (filters.second[t], out12[t], g, a1, bp2, lp2);
         out24[t] = k * bp2;
         if (t == 0)
             out24[t] = lp2;
@@ -274,8 +287,32 @@ CORVANE_DSP_INLINE Sample FilterEngine::filterSample (Filters& filters, Sample x
     return x + Sample (c.mix) * (y - Sample (1.0 - c.routing) * x);
 }
 
-CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, double level,
-                                                                     const Block& b) noexcept
+template <typename Sample, typename Filters>
+int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept
+{
+    // Stage one alone first: its recurrence is the longest chain, and the six second stages of
+    // a sample, which do not wait for each other, then follow without stalling on it.
+    Sample bp[stretch], lp[stretch];
+    decltype (filters.first) after[stretch];
+    for (int i = from; i < count; ++i)
+    {
+        const auto& c = ahead[(size_t) i];
+        tick (filters.first, x[i], Sample (c.g), Sample (c.a1), bp[i], lp[i]);
+        after[i] = filters.first;
+    }
+    for (int i = from; i < count; ++i)
+    {
+        y[i] = secondStages (filters, x[i], bp[i], lp[i], ahead[(size_t) i]);
+        if (!finite (y[i]))
+        {
+            filters.first = after[i];
+            return i;
+        }
+    }
+    return count;
+}
+
+CORVANE_DSP_INLINE void FilterEngine::advanceSources (Motion& m, double level, const Block& b) noexcept
 {
     m.envelope += (level - m.envelope) * (level > m.envelope ? b.attack : b.release);
     if (m.envelope < triggerArm)
@@ -290,7 +327,24 @@ CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, 
     m.lfoPhase += b.phaseStep;
     if (m.lfoPhase >= 1.0)
         m.lfoPhase -= 1.0;
+}
 
+bool FilterEngine::steady (const Motion& m, const Block& b) noexcept
+{
+    if (b.modulation != 0)
+        return false;
+    Motion next = m;
+    advance (next, 0.0, b);
+    return next.modulationSignal == m.modulationSignal && next.resonance == m.resonance &&
+           next.depth == m.depth && next.mix == m.mix && next.slope == m.slope && next.routing == m.routing &&
+           next.logCutoffBase == m.logCutoffBase && next.logCutoff == m.logCutoff &&
+           next.typeWeight == m.typeWeight;
+}
+
+CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, double level,
+                                                                     const Block& b) noexcept
+{
+    advanceSources (m, level, b);
     double source = 0.0;
     switch (b.modulation)
     {
@@ -386,41 +440,67 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
         const int count = std::min (stretch, numSamples - start);
         float* l = left + start;
         float* r = right != nullptr ? right + start : nullptr;
-        for (int i = 0; i < count; ++i)
+        const auto levelAt = [&] (int i)
         {
             const double level =
                 std::max (std::abs (read (l, i)), r != nullptr ? std::abs (read (r, i)) : 0.0);
             inputLargest = std::max (inputLargest, level);
-            ahead[(size_t) i] = advance (m, level, block);
+            return level;
+        };
+        if (steady (m, block))
+        {
+            // Every smoothed value has arrived: one set of coefficients serves the stretch.
+            const auto c = advance (m, levelAt (0), block);
+            for (int i = 1; i < count; ++i)
+                advanceSources (m, levelAt (i), block);
+            ahead[0] = c;
+            resolve (ahead[0]);
+            std::fill (ahead.begin() + 1, ahead.begin() + count, ahead[0]);
         }
-        for (int i = 0; i < count; ++i)
-            resolve (ahead[(size_t) i]);
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                ahead[(size_t) i] = advance (m, levelAt (i), block);
+            for (int i = 0; i < count; ++i)
+                resolve (ahead[(size_t) i]);
+        }
         cutoff = lastCutoffHz;
 
         if (r == nullptr)
         {
+            double x[stretch], y[stretch];
             for (int i = 0; i < count; ++i)
+                x[i] = read (l, i);
+            for (int from = 0; from < count;)
             {
-                double y = filterSample (channels[0], read (l, i), ahead[(size_t) i]);
-                if (!std::isfinite (y))
+                const int failed = filterStretch (channels[0], x, y, from, count);
+                if (failed < count)
                 {
                     channels[0] = {};
-                    y = 0.0;
+                    y[failed] = 0.0;
                 }
-                l[i] = (float) y;
-                outputLargest = std::max (outputLargest, std::abs (y));
+                from = failed + 1;
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                l[i] = (float) y[i];
+                outputLargest = std::max (outputLargest, std::abs (y[i]));
             }
             continue;
         }
 
         // Both channels run side by side in one register; the states live there meanwhile.
+        Pair x[stretch], y[stretch];
         for (int i = 0; i < count; ++i)
+            x[i] = Pair (read (l, i), read (r, i));
+        for (int from = 0; from < count;)
         {
-            const Pair y = filterSample (both, Pair (read (l, i), read (r, i)), ahead[(size_t) i]);
-            double yL = y.first(), yR = y.second();
-            if (!std::isfinite (yL) || !std::isfinite (yR))
+            const int failed = filterStretch (both, x, y, from, count);
+            if (failed < count)
             {
+                // Only the channel that failed starts again from silence.
                 store (both, channels);
+                double yL = y[failed].first(), yR = y[failed].second();
                 if (!std::isfinite (yL))
                 {
                     channels[0] = {};
@@ -432,7 +512,13 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
                     yR = 0.0;
                 }
                 both = load (channels);
+                y[failed] = Pair (yL, yR);
             }
+            from = failed + 1;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const double yL = y[i].first(), yR = y[i].second();
             l[i] = (float) yL;
             r[i] = (float) yR;
             outputLargest = std::max ({ outputLargest, std::abs (yL), std::abs (yR) });

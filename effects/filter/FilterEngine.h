@@ -86,11 +86,20 @@ private:
     /** Moves the modulation and every smoothed value on by one sample of the given input level;
         g holds the log cutoff and k the resonance until resolve. */
     static Coefficients advance (Motion& m, double level, const Block& block) noexcept;
+    /** The envelope, the trigger and the LFO's phase alone. */
+    static void advanceSources (Motion& m, double level, const Block& block) noexcept;
+    /** True when, with no modulation, one more sample would leave every smoothed value as it is. */
+    static bool steady (const Motion& m, const Block& block) noexcept;
     /** The tangent and the resonance's coefficients from what advance left. */
     void resolve (Coefficients& c) noexcept;
     void clearStates() noexcept;
     template <typename Sample, typename Filters>
-    static Sample filterSample (Filters& filters, Sample x, const Coefficients& c) noexcept;
+    static Sample secondStages (Filters& filters, Sample x, Sample bp, Sample lp,
+                                const Coefficients& c) noexcept;
+    /** Filters samples from .. count of the stretch ahead; returns the first whose result is not
+        finite (stage one's state left just after it), or count. */
+    template <typename Sample, typename Filters>
+    int filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept;
     FilterSettings current;
     double sampleRate = 48000.0;
     std::array<Channel, 2> channels {};
