@@ -72,4 +72,22 @@ float HostedProduct::plainValue (juce::AudioPluginInstance& instance, const juce
     auto* hosted = findParameter (instance, id);
     return hosted == nullptr ? 0.0f : parameter (id).range().convertFrom0to1 (hosted->getValue());
 }
+std::function<void (juce::AudioPluginInstance&)> playingAt (double bpm)
+{
+    struct Transport : juce::AudioPlayHead
+    {
+        double tempo = 120.0;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (tempo);
+            info.setIsPlaying (true);
+            return info;
+        }
+    };
+    // Shared by the function and every copy of it, so it outlives the instances it is given to.
+    auto transport = std::make_shared<Transport>();
+    transport->tempo = bpm;
+    return [transport] (juce::AudioPluginInstance& instance) { instance.setPlayHead (transport.get()); };
+}
 } // namespace corvane::testing

@@ -12,18 +12,6 @@ using corvane::testing::HostedParameter;
 using corvane::testing::HostedProduct;
 using corvane::testing::HostedProductTest;
 
-/** A host's transport with a tempo, for the tempo-synced modulation. */
-struct TestPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (100.0);
-        info.setIsPlaying (true);
-        return info;
-    }
-};
-
 const HostedProduct& filterProduct()
 {
     static const HostedProduct product = []
@@ -66,11 +54,7 @@ const HostedProduct& filterProduct()
             { { "bypass", 1.0f } },
             { { "bypass", 0.0f }, { "type", 5.0f }, { "resonance", 4.0f } },
         };
-        p.attachHost = [] (juce::AudioPluginInstance& instance)
-        {
-            static TestPlayHead head;
-            instance.setPlayHead (&head);
-        };
+        p.attachHost = corvane::testing::playingAt (100.0);
         return p;
     }();
     return product;
