@@ -1,6 +1,8 @@
 #include "effects/filter/FilterProcessor.h"
 
+#include "effects/face/MoreOptionsMenu.h"
 #include "effects/filter/FilterParameters.h"
+#include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
 #include <cmath>
@@ -141,5 +143,19 @@ Processor::Presets Processor::buildPresets()
                                                 "Filter", "", lookup);
     result.library->select (0);
     return result;
+}
+
+void Processor::applyMenuChoice (presets::PresetLibrary& library, int result)
+{
+    if (result == drawing::resetItem)
+    {
+        library.load (0);
+        drawing::setParameterFromUi (*this, ids::routing, 0.0f);
+        drawing::setParameterFromUi (*this, ids::bypass, 0.0f);
+    }
+    else if (result == drawing::moreBypassItem)
+    {
+        drawing::setParameterFromUi (*this, ids::bypass, isOn (raw (bypass)) ? 0.0f : 1.0f);
+    }
 }
 } // namespace corvane::filter

@@ -35,6 +35,9 @@ public:
     /** The factory presets (product "Filter", "bypass" not stored), preset 0 selected. Message
         thread. */
     Presets buildPresets();
+    /** A "More options" answer: "Reset" loads the library's first preset with "Main" routing and
+        no bypass, "Bypass" toggles it; anything else does nothing. Message thread. */
+    void applyMenuChoice (presets::PresetLibrary& library, int result);
 
     /** The largest absolute input and output samples of the last block, for the meters. Written
         by the audio thread, read by the editor's timer. */
