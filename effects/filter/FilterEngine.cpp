@@ -294,21 +294,27 @@ int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, i
     // a sample, which do not wait for each other, then follow without stalling on it.
     Sample bp[stretch], lp[stretch];
     decltype (filters.first) after[stretch];
+    // The states are copied in and out so the recurrences stay in registers.
+    auto first = filters.first;
     for (int i = from; i < count; ++i)
     {
         const auto& c = ahead[(size_t) i];
-        tick (filters.first, x[i], Sample (c.g), Sample (c.a1), bp[i], lp[i]);
-        after[i] = filters.first;
+        tick (first, x[i], Sample (c.g), Sample (c.a1), bp[i], lp[i]);
+        after[i] = first;
     }
+    filters.first = first;
+    auto stages = filters;
     for (int i = from; i < count; ++i)
     {
-        y[i] = secondStages (filters, x[i], bp[i], lp[i], ahead[(size_t) i]);
+        y[i] = secondStages (stages, x[i], bp[i], lp[i], ahead[(size_t) i]);
         if (!finite (y[i]))
         {
+            filters.second = stages.second;
             filters.first = after[i];
             return i;
         }
     }
+    filters.second = stages.second;
     return count;
 }
 
