@@ -7,6 +7,12 @@ namespace corvane::filter
 /** A paint description's colour: CSS text ("rgb(212, 220, 229)") or an ink object. */
 juce::Colour inkOf (const juce::var& spec);
 
+/** The response of the given settings drawn in a paint description's "graph" entry
+    ("transform", "clip" "d", "styles"): background, grid, the fixed spectrum hump, the response
+    and the cutoff handle, with a focus ring when focused. */
+void paintGraph (juce::Graphics& g, const juce::var& graph, double cutoff, double resonance, int type,
+                 int slope, bool focused);
+
 /** One meter entry ("bounds", "border", "well", "grid", "borderInk") holding a linear peak: the
     well, a bar from the bottom over -48 .. 0 dB, the border. */
 void paintMeter (juce::Graphics& g, const juce::var& meter, double value);

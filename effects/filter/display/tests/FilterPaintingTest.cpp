@@ -1,4 +1,5 @@
 #include "effects/filter/display/FilterPainting.h"
+#include "effects/filter/display/ResponseGraph.h"
 #include "testing/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,35 @@ TEST (FilterPainting, TheDepthThumbIsGreyedWhileModulationIsOffAndTheMixThumbNev
         EXPECT_TRUE (testing::pixelMatches (image, 160, 60, track));     // right of it
         EXPECT_TRUE (testing::pixelMatches (image, 100, 47, thumbEdge)); // inside the border ring
     }
+}
+TEST (FilterPainting, TheGraphDrawsTheResponseAndTheHandleAtTheCutoff)
+{
+    // Half scale and moved, so the transform is taken; the styles put each layer in its own colour.
+    const auto graph = parsed (R"j({"transform": [0.5, 0, 0, 0.5, 10, 5],
+        "clip": {"d": "M0 0 H500 V410 H0 Z"},
+        "styles": {"bg": {"fill": "rgb(10, 20, 30)"}, "grid": {"stroke": "rgb(10, 20, 30)", "strokeWidth": 1},
+                   "spectrum": {"fill": "rgb(10, 20, 30)", "stroke": "rgb(10, 20, 30)", "strokeWidth": 1},
+                   "fill": {"fill": "rgb(0, 200, 0)"}, "line": {"stroke": "rgb(0, 200, 0)", "strokeWidth": 2},
+                   "handle": {"fill": "rgb(250, 250, 250)", "stroke": "rgb(90, 90, 90)", "strokeWidth": 2}}})j");
+    juce::Image image (juce::Image::RGB, 300, 220, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        paintGraph (g, graph, 1000.0, 0.7, 0, 1, false);
+    }
+    const auto canvas = [] (double graphX, double graphY) {
+        return juce::Point<int> ((int) std::lround (10 + graphX * 0.5), (int) std::lround (5 + graphY * 0.5));
+    };
+    const auto handle = canvas (graphXOf (1000.0), dbToGraphY (responseDb (1000.0, 1000.0, 0.7, 0, 1)));
+    EXPECT_TRUE (testing::pixelMatches (image, handle.x, handle.y, live));
+    // Low frequencies pass: the response fill reaches well above the handle there; high ones are
+    // cut, so the background shows at the same height.
+    const auto low = canvas (graphXOf (60.0), 100.0), high = canvas (graphXOf (8000.0), 100.0);
+    EXPECT_TRUE (testing::pixelMatches (image, low.x, low.y, accent));
+    EXPECT_TRUE (testing::pixelMatches (image, high.x, high.y, well));
+    // The clip's 500 units, scaled by 0.96, end at graph x 480: the background stops there.
+    EXPECT_TRUE (testing::pixelMatches (image, canvas (440.0, 90.0).x, 50, well));
+    EXPECT_TRUE (testing::pixelMatches (image, canvas (520.0, 90.0).x, 50, juce::Colours::white));
 }
 } // namespace
 } // namespace corvane::filter
