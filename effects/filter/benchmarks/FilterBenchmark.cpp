@@ -1,9 +1,11 @@
 // Corvane Filter on stereo 48 kHz audio beside a plain loop running one fixed-coefficient
 // state-variable stage per channel. Each benchmark reports x_realtime: seconds of audio processed
 // per second. Goals in blocks of 512: at least 800x at the defaults, at least 700x with the LFO at
-// full depth.
+// full depth. The response graph's painter at the face's 1050 x 700 scale is printed beside one
+// fill of an image that size.
 
 #include "effects/filter/FilterProcessor.h"
+#include "effects/filter/display/FilterPainting.h"
 #include "testing/BenchmarkBlocks.h"
 
 #include <benchmark/benchmark.h>
@@ -66,8 +68,37 @@ void BM_FilterLfoFullDepth (benchmark::State& state)
     runFilter (state,
                { { "modulation", 1.0f }, { "depth", 100.0f }, { "cutoff", 1000.0f }, { "resonance", 2.0f } });
 }
+constexpr float faceScale = 0.68359375f;
+
+/** The baseline: one fill of an image the editor's size. */
+void BM_PlainEditorFill (benchmark::State& state)
+{
+    juce::Image image (juce::Image::ARGB, 1050, 700, true);
+    juce::Graphics g (image);
+    for (auto _ : state)
+        g.fillAll (juce::Colours::darkgrey);
+}
+
+/** The response graph as the face places it, at the editor's scale. */
+void BM_ResponseGraphPaint (benchmark::State& state)
+{
+    const auto graph = juce::JSON::parse (R"j({"transform": [1.4, 0, 0, 1.4, 380, 260],
+        "clip": {"d": "M0 0 H583 V410 H0 Z"},
+        "styles": {"bg": {"fill": "rgb(18, 22, 28)", "opacity": 0.9}, "grid": {"stroke": "rgb(60, 70, 80)",
+                   "strokeWidth": 1, "opacity": 0.4}, "spectrum": {"fill": "rgb(40, 60, 80)", "stroke":
+                   "rgb(80, 120, 160)", "strokeWidth": 1.5, "opacity": 0.6}, "fill": {"fill": "rgba(90, 200, 220, 0.25)"},
+                   "line": {"stroke": "rgb(90, 200, 220)", "strokeWidth": 2.5}, "handle": {"fill":
+                   "rgb(240, 240, 240)", "stroke": "rgb(90, 200, 220)", "strokeWidth": 2}}})j");
+    juce::Image image (juce::Image::ARGB, 1050, 700, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (faceScale));
+    for (auto _ : state)
+        corvane::filter::paintGraph (g, graph, 2400.0, 0.7, 0, 1, false);
+}
 } // namespace
 
+BENCHMARK (BM_PlainEditorFill);
+BENCHMARK (BM_ResponseGraphPaint);
 BENCHMARK (BM_PlainStateVariableStage)->Arg (512)->Arg (64);
 BENCHMARK (BM_FilterDefaults)->Arg (512)->Arg (64);
 BENCHMARK (BM_FilterLfoFullDepth)->Arg (512)->Arg (64);
