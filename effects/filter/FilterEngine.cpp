@@ -231,14 +231,19 @@ namespace
 {
 constexpr double boost = 1.9952623149688795 - 1.0; // 10^0.3 - 1, the peak's lift a stage
 
+/** One trapezoidal state-variable step, its updates rearranged so a state waits on fewer
+    operations of the last sample; k holds g, a1, g a1 and 2 g. */
 template <typename Sample, typename State>
-CORVANE_DSP_INLINE void tick (State& st, Sample u, Sample g, Sample a1, Sample& bp, Sample& lp) noexcept
+CORVANE_DSP_INLINE void tick (State& st, Sample u, const Sample (&k)[4], Sample& bp, Sample& lp) noexcept
 {
-    const Sample two (2.0);
-    bp = (g * (u - st.s2) + st.s1) * a1;
+    const Sample& g = k[0];
+    const Sample& a1 = k[1];
+    const Sample& ga1 = k[2];
+    const Sample& g2 = k[3];
+    bp = ga1 * (u - st.s2) + a1 * st.s1;
     lp = st.s2 + g * bp;
-    st.s1 = two * bp - st.s1;
-    st.s2 = two * lp - st.s2;
+    st.s1 = (bp + bp) - st.s1;
+    st.s2 = st.s2 + g2 * bp;
 }
 
 bool finite (double y) noexcept
@@ -256,7 +261,8 @@ template <typename Sample, typename Filters>
 CORVANE_DSP_INLINE Sample FilterEngine::secondStages (Filters& filters, Sample x, Sample bp, Sample lp,
                                                       const Coefficients& c) noexcept
 {
-    const Sample g (c.g), a1 (c.a1), k (c.k), two (2.0);
+    const Sample k (c.k), two (2.0);
+    const Sample step[4] = { Sample (c.g), Sample (c.a1), Sample (c.g * c.a1), Sample (2.0 * c.g) };
     const Sample kbp = k * bp;
     const Sample notch = x - kbp;
     const Sample out12[typeCount] = { lp, notch - lp, kbp, notch, x + Sample (boost) * kbp, x - two * kbp };
@@ -265,7 +271,7 @@ CORVANE_DSP_INLINE Sample FilterEngine::secondStages (Filters& filters, Sample x
     for (size_t t = 0; t < (size_t) typeCount; ++t)
     {
         Sample bp2, lp2;
-        tick (filters.second[t], out12[t], g, a1, bp2, lp2);
+        tick (filters.second[t], out12[t], step, bp2, lp2);
         out24[t] = k * bp2;
         if (t == 0)
             out24[t] = lp2;
@@ -299,7 +305,8 @@ int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, i
     for (int i = from; i < count; ++i)
     {
         const auto& c = ahead[(size_t) i];
-        tick (first, x[i], Sample (c.g), Sample (c.a1), bp[i], lp[i]);
+        const Sample step[4] = { Sample (c.g), Sample (c.a1), Sample (c.g * c.a1), Sample (2.0 * c.g) };
+        tick (first, x[i], step, bp[i], lp[i]);
         after[i] = first;
     }
     filters.first = first;
