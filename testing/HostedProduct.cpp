@@ -1,5 +1,7 @@
 #include "testing/HostedProduct.h"
 
+#include "testing/ProcessorBlocks.h"
+
 namespace corvane::testing
 {
 HostedParameter HostedParameter::number (juce::String id, juce::String name, float minimum, float maximum,
@@ -74,20 +76,10 @@ float HostedProduct::plainValue (juce::AudioPluginInstance& instance, const juce
 }
 std::function<void (juce::AudioPluginInstance&)> playingAt (double bpm)
 {
-    struct Transport : juce::AudioPlayHead
-    {
-        double tempo = 120.0;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (tempo);
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
     // Shared by the function and every copy of it, so it outlives the instances it is given to.
-    auto transport = std::make_shared<Transport>();
-    transport->tempo = bpm;
+    auto transport = std::make_shared<TempoPlayHead>();
+    transport->bpm = bpm;
+    transport->playing = true;
     return [transport] (juce::AudioPluginInstance& instance) { instance.setPlayHead (transport.get()); };
 }
 } // namespace corvane::testing

@@ -16,18 +16,7 @@ namespace
 using testing::setPlain;
 constexpr double rate = 48000.0;
 
-/** A transport with a tempo, or none. */
-struct TempoHead : juce::AudioPlayHead
-{
-    std::optional<double> bpm;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
+using TempoHead = testing::TempoPlayHead;
 
 juce::AudioBuffer<float> sineBuffer (int channels, double frequency, int samples)
 {
