@@ -2,6 +2,7 @@
 
 #include "effects/face/MoreOptionsMenu.h"
 #include "effects/filter/FilterParameters.h"
+#include "effects/filter/editor/FilterEditor.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
@@ -118,12 +119,12 @@ void Processor::processBuffer (juce::AudioBuffer<float>& buffer, bool bypassed) 
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 Processor::Presets Processor::buildPresets()

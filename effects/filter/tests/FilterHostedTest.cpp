@@ -20,7 +20,6 @@ const HostedProduct& filterProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Filter";
-        p.hasEditor = false;
         p.parameters = {
             P::number ("cutoff", "Cutoff", 20.0f, 20000.0f, 0.0f, 2400.0f, "Hz",
                        P::skewForCentre (20.0f, 20000.0f, 1000.0f)),
@@ -61,6 +60,19 @@ const HostedProduct& filterProduct()
 }
 
 INSTANTIATE_TEST_SUITE_P (Filter, HostedProductTest, ::testing::Values (filterProduct()));
+
+TEST (FilterHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto filter = filterProduct().load();
+    ASSERT_NE (filter, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (filter->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
+}
 
 TEST (FilterHosted, TheMiddleOfTheCutoffsTravelIsOneKilohertz)
 {
