@@ -1,6 +1,7 @@
 #include "effects/filter/editor/FilterEditor.h"
 
 #include "design/kit/StyleContext.h"
+#include "effects/face/FaceConstruction.h"
 #include "effects/face/FaceEntries.h"
 #include "effects/face/FaceHash.h"
 #include "effects/face/FaceLayers.h"
@@ -9,6 +10,7 @@
 #include "effects/face/FaceTextHelpers.h"
 #include "effects/face/FaceValue.h"
 #include "effects/face/MoreOptionsMenu.h"
+#include "effects/face/SceneControls.h"
 #include "effects/filter/FilterParameters.h"
 #include "effects/filter/display/FilterPainting.h"
 #include "plugin/ResourceSets.h"
@@ -159,26 +161,17 @@ void Editor::buildTargets()
 void Editor::buildSliders()
 {
     const auto entries = drawing::faceValue()["sliders"];
-    const char* parameterIds[] = { ids::depth, ids::mix };
     for (size_t i = 0; i < 2; ++i)
     {
-        const juce::String id = parameterIds[i];
-        auto* parameter = processor.parameterState().getParameter (id);
+        const auto entry = drawing::at (entries, (int) i);
         auto& s = *(sliders[i] = std::make_unique<kit::ControlSlider>());
-        s.setComponentID ("filter.parameter." + id + ".control");
-        s.setName (parameter->getName (100));
-        s.setSliderStyle (juce::Slider::LinearHorizontal);
-        s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        s.setLookAndFeel (&sliderLook);
-        s.setWantsKeyboardFocus (true);
-        const auto bounds = drawing::readRect (drawing::at (entries, (int) i)["bounds"]);
-        s.setBounds (juce::Rectangle<float> (bounds.getX(), bounds.getY() + bounds.getHeight() / 2.0f - 19.0f,
-                                             bounds.getWidth(), 38.0f)
-                         .toNearestInt());
+        sliderAttachments[i] = drawing::setUpFaceSlider (s, processor, entry, false, sliderLook);
+        // As thick as the drawn thumb, so a press anywhere on it lands.
+        const auto bounds = drawing::readRect (entry["bounds"]);
+        s.setBounds (
+            juce::Rectangle<float> (bounds.getX(), bounds.getCentreY() - 19.0f, bounds.getWidth(), 38.0f)
+                .toNearestInt());
         canvas.addAndMakeVisible (s);
-        sliderAttachments[i] = kit::makeSliderAttachment (processor.parameterState(), id, s);
-        s.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
-                                     juce::ModifierKeys::altModifier);
     }
 }
 
@@ -186,13 +179,7 @@ void Editor::buildRegions()
 {
     if (const auto* entries = drawing::faceValue()["regions"].getArray())
         for (const auto& entry : *entries)
-        {
-            auto& region = *regions.emplace_back (std::make_unique<juce::Component>());
-            region.setComponentID (entry["id"].toString());
-            region.setInterceptsMouseClicks (false, false);
-            canvas.addAndMakeVisible (region);
-            region.setBounds (drawing::readRect (entry["bounds"]).toNearestInt());
-        }
+            canvas.addAndMakeVisible (*regions.emplace_back (drawing::makeRegionMarker (entry)));
 }
 
 float Editor::raw (const juce::String& id) const
@@ -434,15 +421,12 @@ void Editor::paintTexts (juce::Graphics& g, const FaceState& state)
 
 float Editor::faceScale() const
 {
-    return juce::jmin ((float) getWidth() / faceWidth, (float) getHeight() / faceHeight, 0.68359375f);
+    return drawing::faceScale ({ getWidth(), getHeight() }, { faceWidth, faceHeight }, (float) defaultWidth);
 }
 
 void Editor::resized()
 {
-    const float s = faceScale();
-    const int x = juce::roundToInt (((float) getWidth() - faceWidth * s) / 2.0f);
-    const int y = juce::roundToInt (((float) getHeight() - faceHeight * s) / 2.0f);
-    canvas.setTransform (juce::AffineTransform::scale (s).translated ((float) x, (float) y));
+    drawing::fitFace (canvas, { getWidth(), getHeight() }, { faceWidth, faceHeight }, (float) defaultWidth);
 }
 
 void Editor::paint (juce::Graphics& g)

@@ -3,6 +3,7 @@
 #include "effects/face/FaceValue.h"
 #include "effects/filter/display/FilterPainting.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,25 @@ TEST (FilterFace, TargetsSetTheirParameters)
     auto* save = f.editor->findTarget ("Save preset");
     ASSERT_NE (save, nullptr);
     EXPECT_TRUE (save->isEnabled());
+}
+
+TEST (FilterFace, DraggingTheMixSliderIsOneGesture)
+{
+    Fixture f;
+    f.set ("mix", 100.0f);
+    auto& mix = f.editor->slider (1);
+    EXPECT_EQ (mix.getComponentID(), "filter.parameter.mix.control");
+    EXPECT_EQ (mix.getHeight(), 38);
+    testing::ParameterGestures gestures (f.processor);
+    const auto from = juce::Point<float> ((float) mix.getWidth() - 10.0f, 19.0f);
+    const auto to = juce::Point<float> ((float) mix.getWidth() * 0.5f, 19.0f);
+    testing::mouseDown (mix, from);
+    testing::mouseDrag (mix, from, to);
+    testing::mouseUp (mix, from, to);
+    testing::runMessagesUntil ([&] { return f.value ("mix") < 90.0f && !gestures.ended.empty(); });
+    EXPECT_LT (f.value ("mix"), 90.0f);
+    EXPECT_EQ (gestures.begun.size(), 1u);
+    EXPECT_EQ (gestures.ended.size(), 1u);
 }
 
 TEST (FilterFace, TypedResonanceClampsAndTextWithoutANumberKeepsIt)
