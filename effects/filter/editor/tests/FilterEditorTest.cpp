@@ -89,6 +89,34 @@ TEST (FilterFace, ThemesPaintTheirOwnFaceGraphMeterAndSlider)
     }
 }
 
+TEST (FilterFace, TheSelectedButtonsFollowTypeModulationAndRouting)
+{
+    Fixture f;
+    const juce::Colour on (71, 219, 203), off (44, 55, 65);
+    const struct
+    {
+        const char* id;
+        float value;
+        juce::Point<float> selected, released;
+    } cases[] = {
+        { "type", 3.0f, { 50.0f, 340.0f }, { 50.0f, 178.0f } },           // Notch, Low Pass
+        { "modulation", 1.0f, { 1488.0f, 196.0f }, { 1186.0f, 196.0f } }, // LFO, Off
+        { "modulation", 3.0f, { 1488.0f, 260.0f }, { 1186.0f, 196.0f } }, // Follow, Off
+        { "routing", 1.0f, { 290.0f, 806.0f }, { 46.0f, 806.0f } },       // Parallel, Main
+    };
+    for (const auto& c : cases)
+    {
+        f.set (c.id, c.value);
+        const auto image = testing::paintInTheme (*f.editor, 1);
+        const auto selected = f.at (c.selected.x, c.selected.y), released = f.at (c.released.x, c.released.y);
+        SCOPED_TRACE (::testing::Message() << c.id << " " << c.value);
+        EXPECT_TRUE (testing::pixelMatches (image, selected.x, selected.y, on, 3))
+            << image.getPixelAt (selected.x, selected.y).toDisplayString (true);
+        EXPECT_TRUE (testing::pixelMatches (image, released.x, released.y, off, 3))
+            << image.getPixelAt (released.x, released.y).toDisplayString (true);
+    }
+}
+
 TEST (FilterFace, TheSizeHoldsAtTheMinimumAndScalesAtTheDefault)
 {
     Fixture f;
