@@ -1,5 +1,7 @@
 #include "testing/HostedProduct.h"
 
+#include "testing/ProcessorBlocks.h"
+
 namespace corvane::testing
 {
 HostedParameter HostedParameter::number (juce::String id, juce::String name, float minimum, float maximum,
@@ -71,5 +73,13 @@ float HostedProduct::plainValue (juce::AudioPluginInstance& instance, const juce
 {
     auto* hosted = findParameter (instance, id);
     return hosted == nullptr ? 0.0f : parameter (id).range().convertFrom0to1 (hosted->getValue());
+}
+std::function<void (juce::AudioPluginInstance&)> playingAt (double bpm)
+{
+    // Shared by the function and every copy of it, so it outlives the instances it is given to.
+    auto transport = std::make_shared<TempoPlayHead>();
+    transport->bpm = bpm;
+    transport->playing = true;
+    return [transport] (juce::AudioPluginInstance& instance) { instance.setPlayHead (transport.get()); };
 }
 } // namespace corvane::testing

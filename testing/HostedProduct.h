@@ -71,6 +71,9 @@ struct HostedProduct
     float plainValue (juce::AudioPluginInstance& instance, const juce::String& id) const;
 };
 
+/** An attachHost giving every instance a playing transport at that tempo. */
+std::function<void (juce::AudioPluginInstance&)> playingAt (double bpm);
+
 /** A failing test names the product, not its bytes. */
 inline void PrintTo (const HostedProduct& product, std::ostream* out)
 {

@@ -2,9 +2,27 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 /** Driving a product's processor directly, as a host's audio thread would. */
 namespace corvane::testing
 {
+/** A host's transport: a tempo or none, playing or stopped. */
+struct TempoPlayHead : juce::AudioPlayHead
+{
+    std::optional<double> bpm;
+    bool playing = false;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+
 /** Noise between -0.5 and 0.5 on every channel, the same for the same seed. */
 inline juce::AudioBuffer<float> noiseBuffer (int channels, int samples, int seed)
 {

@@ -62,19 +62,20 @@ Rows and options of the library format (which needs no design row):
   knob rows                                     position=P:MIN:MAX disabled ring=WIDTH (drawn by
                                                 the framework's knob look: track and arc WIDTH per 100)
   slider   ID X Y W H FRACTION INK              thumb=W:H vertical
-  meter    X Y W H FILL TRACK
+  meter    X Y W H FILL TRACK                 border=W:ROLE also lists it in the paint scene's "meters"
+                                                ("well" TRACK, "grid" FILL, "border", "borderInk")
   range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
   toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
   variant  KEY X Y W H                          the group's rectangle
   mixtext  INDEX ROLE                           "mixAltText": text INDEX's colour
   slot     ORDER X Y W H NAME                   a layer the product paints live ("kind" "slot")
-  graph    A,B,C,D,E,F                          "graph"."transform"
+  graph    A,B,C,D,E,F                          "graph"."transform"; clip=PATH "graph"."clip"."d"
   graphstyle NAME FILL STROKE WIDTH OPACITY FILLOPACITY STROKEOPACITY DASH
                                                 "graph"."styles".NAME (FILL/STROKE a role or -);
                                                 gradient=ROLE:ROLE spreads the fill and stroke;
                                                 size=N a text style's size
   spherestops NAME ROLE:OFFSET[:ALPHA] ...      "graph"."styles"."spheres".NAME, gradient stops
-  sliderstyle ACCENT TRACK THUMBBORDER THUMBFILL THUMB BORDER HEIGHT   "sliderStyle"
+  sliderstyle ACCENT TRACK THUMBBORDER THUMBFILL THUMB BORDER HEIGHT [THUMBDISABLED]   "sliderStyle"
   bar      X Y W H FILL                         appended to "bars"."items"
 Layer rows take replaces=KEY:VALUE:INDEX (the layer stands in for layer INDEX while the state's
 KEY is VALUE: "variants".KEY.VALUE.INDEX) and text rows recolour=KEY:VALUE:INDEX (the text's
@@ -98,7 +99,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring"}
+           "body", "ring", "clip"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -431,6 +432,11 @@ def library_scenes(face, theme):
             texts["meters"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4]),
                                     "track": face.ink(theme, f[5])})
             paint["meterFill"].append(face.ink(theme, f[4]))
+            if "border" in options:
+                width, role = options["border"].split(":")
+                paint.setdefault("meters", []).append(
+                    {"bounds": numbers(f[0:4]), "well": face.ink(theme, f[5]), "grid": face.ink(theme, f[4]),
+                     "border": float(width), "borderInk": face.ink(theme, role)})
         elif kind == "range":
             entry = {"id": f[0], "bounds": numbers(f[1:5]), "trackColour": rgba(face, theme, f[5]),
                      "trackEdgeColour": rgba(face, theme, f[6]), "thumbColour": rgba(face, theme, f[7])}
@@ -453,6 +459,8 @@ def library_scenes(face, theme):
             texts["regions"].append({"id": f[0], "bounds": numbers(f[1:5])})
         elif kind == "graph":
             paint.setdefault("graph", {"styles": {}})["transform"] = rect(f[0])
+            if "clip" in options:
+                paint["graph"]["clip"] = {"d": options["clip"]}
         elif kind == "graphstyle":
             style = {"fill": None if f[1] == "-" else face.ink(theme, f[1]),
                      "stroke": None if f[2] == "-" else face.ink(theme, f[2]),
@@ -481,6 +489,8 @@ def library_scenes(face, theme):
             paint["sliderStyle"] = {"accent": face.ink(theme, f[0]), "track": face.ink(theme, f[1]),
                                     "thumbBorder": face.ink(theme, f[2]), "thumbFill": face.ink(theme, f[3]),
                                     "thumb": float(f[4]), "border": float(f[5]), "height": float(f[6])}
+            if len(f) > 7:
+                paint["sliderStyle"]["thumbDisabled"] = face.ink(theme, f[7])
         elif kind == "bar":
             bars = paint.setdefault("bars", {"fill": face.ink(theme, f[4]), "items": []})
             bars["items"].append({"bounds": numbers(f[0:4]), "fill": face.ink(theme, f[4])})

@@ -24,11 +24,16 @@ void hook (juce::Component& target, std::function<void (int)> choice)
     target.getProperties().set ("menuChoice", menuChoiceObject (std::move (choice)));
 }
 
-std::optional<float> typedTempo (const juce::String& text)
+std::optional<float> typedNumber (const juce::String& text, float minimum, float maximum)
 {
     if (!text.containsAnyOf ("0123456789"))
         return std::nullopt;
-    return juce::jlimit (30.0f, 300.0f, text.getFloatValue());
+    return juce::jlimit (minimum, maximum, text.getFloatValue());
+}
+
+std::optional<float> typedTempo (const juce::String& text)
+{
+    return typedNumber (text, 30.0f, 300.0f);
 }
 
 std::optional<float> typedFrequency (const juce::String& text)

@@ -16,7 +16,11 @@ juce::var menuChoiceObject (std::function<void (int)> choose);
     target's properties without the pop-up. Message thread. */
 void hook (juce::Component& target, std::function<void (int)> choice);
 
-/** A typed tempo: its number clamped to 30 .. 300 BPM; nothing when the text holds no digit. */
+/** A typed number clamped to minimum .. maximum; nothing when the text holds no digit, so a slip
+    of the keyboard keeps the value it would have replaced. */
+std::optional<float> typedNumber (const juce::String& text, float minimum, float maximum);
+
+/** A typed tempo: typedNumber within 30 .. 300 BPM. */
 std::optional<float> typedTempo (const juce::String& text);
 
 /** A typed frequency: the number the text starts with, in kHz when the text holds a "k" of either

@@ -207,11 +207,16 @@ const platform::GlyphCoverage* faceCoverage (const juce::Font& font)
     return kit::embeddedCoverage (font);
 }
 
-juce::AffineTransform graphTransform()
+juce::AffineTransform graphTransformOf (const juce::var& graph)
 {
-    const auto t = faceValue()["graph"]["transform"];
+    const auto t = graph["transform"];
     const auto v = [&t] (int i) { return readFloat (at (t, i)); };
     // SVG's (a b c d e f) maps x to a x + c y + e.
     return { v (0), v (2), v (4), v (1), v (3), v (5) };
+}
+
+juce::AffineTransform graphTransform()
+{
+    return graphTransformOf (faceValue()["graph"]);
 }
 } // namespace corvane::drawing

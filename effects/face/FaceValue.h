@@ -39,6 +39,9 @@ juce::Font fontFromSpecCached (const juce::var& style);
     null for any other typeface. */
 const platform::GlyphCoverage* faceCoverage (const juce::Font& font);
 
+/** A graph entry's "transform" [a, b, c, d, e, f] in SVG order. */
+juce::AffineTransform graphTransformOf (const juce::var& graph);
+
 /** "graph"."transform" [a, b, c, d, e, f] in SVG order. */
 juce::AffineTransform graphTransform();
 } // namespace corvane::drawing

@@ -46,6 +46,12 @@ void FrequencyHandle::mouseDrag (const juce::MouseEvent& event)
     dragTo (event);
 }
 
+void FrequencyHandle::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (doubleClickValue && setValue)
+        setValue (*doubleClickValue);
+}
+
 bool FrequencyHandle::hitTest (int x, int y)
 {
     if (!position || !enabled || !enabled())
@@ -58,9 +64,13 @@ bool FrequencyHandle::keyPressed (const juce::KeyPress& key)
 {
     if (!getValue || !setValue)
         return false;
-    const double step = key.getModifiers().isShiftDown() ? 6.0 : 1.0;
+    const double step = keyStep * (key.getModifiers().isShiftDown() ? 6.0 : 1.0);
     const int code = key.getKeyCode();
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+    if (code == juce::KeyPress::homeKey && homeValue)
+        setValue (*homeValue);
+    else if (code == juce::KeyPress::endKey && endValue)
+        setValue (*endValue);
+    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
         setValue (getValue() + step);
     else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
         setValue (getValue() - step);

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::drawing
 {
@@ -12,8 +13,9 @@ juce::String frequencyText (double hertz);
 
 /** A draggable frequency handle drawn by the face painter: a transparent component over the whole
     canvas that takes only presses near its handle, drags the frequency along the canvas x and steps
-    it with the arrow keys (1 Hz, 6 Hz with Shift). What it does comes from its callbacks; a
-    missing one leaves that part out. Message thread. */
+    it with the arrow keys (keyStep, six of them with Shift); Home, End and a double click set their
+    values when given. What it does comes from its callbacks; a missing one leaves that part out.
+    Message thread. */
 class FrequencyHandle : public juce::Component
 {
 public:
@@ -25,6 +27,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
     bool hitTest (int x, int y) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -33,6 +36,9 @@ public:
     std::function<void (double)> setValue;
     std::function<double()> getValue;
     std::function<bool()> enabled;
+
+    double keyStep = 1.0;
+    std::optional<double> homeValue, endValue, doubleClickValue;
 
 private:
     void dragTo (const juce::MouseEvent& event);

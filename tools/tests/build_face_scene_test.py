@@ -256,6 +256,20 @@ class LibraryFormat(unittest.TestCase):
                 open(os.path.join(self.output, "scene.json"), encoding="utf-8") as texts:
             return json.load(paint)["dark"], json.load(texts)["dark"]
 
+    def test_a_graph_clip_bordered_meters_and_a_disabled_thumb(self):
+        paint, texts = self.library_face(
+            "graph\t1.4,0,0,1.4,360,170\tclip=M0 0 H560 V300 H0 Z\n"
+            "meter\t10\t20\t12\t100\t--text\t--panel\tborder=2:--text\n"
+            "meter\t40\t20\t12\t100\t--text\t--panel\n"
+            "sliderstyle\t--text\t--panel\t--text\t--panel\t30\t6\t14\t--panel\n")
+        self.assertEqual(paint["graph"]["clip"], {"d": "M0 0 H560 V300 H0 Z"})
+        self.assertEqual(paint["graph"]["transform"], [1.4, 0, 0, 1.4, 360, 170])
+        self.assertEqual(len(texts["meters"]), 2)
+        self.assertEqual(paint["meters"], [{"bounds": [10, 20, 12, 100], "well": {"rgba": [1, 2, 3, 255], "role": "--panel"},
+                                            "grid": {"rgba": [9, 8, 7, 255], "role": "--text"}, "border": 2.0,
+                                            "borderInk": {"rgba": [9, 8, 7, 255], "role": "--text"}}])
+        self.assertEqual(paint["sliderStyle"]["thumbDisabled"]["rgba"], [1, 2, 3, 255])
+
     def test_slots_styles_and_state_variants_of_a_product_painted_face(self):
         paint, texts = self.library_face(
             "surface\t0\t0\t0\t10\t10\t--panel\t0\n"

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+
+namespace corvane::filter
+{
+/** One block's targets; setSettings replaces a non-finite number by its default and clamps. */
+struct FilterSettings
+{
+    double cutoff = 2400.0;
+    double resonance = 0.7;
+    double depth = 0.0;
+    double mix = 1.0;
+    double bpm = 120.0;
+    int type = 0;       ///< low pass, high pass, band pass, notch, peak, all pass
+    int slope = 1;      ///< 0 = 12 dB/oct, 1 = 24 dB/oct
+    int modulation = 0; ///< off, LFO, "Env", "Follow"
+    int division = 2;   ///< "1/16", "1/8", "1/4", "1/2", "1 bar"
+    bool bypass = false;
+    int routing = 0; ///< "Main" crossfades, "Parallel" adds
+};
+
+/** Two cascaded trapezoidal state-variable stages with every type and slope running on every
+    sample, so type, slope and modulation changes crossfade rather than click. Audio thread; never
+    allocates or locks. */
+class FilterEngine
+{
+public:
+    static constexpr int typeCount = 6;
+
+    /** Copies the settings and sanitises the copy against the current sample rate. */
+    void setSettings (const FilterSettings& settings) noexcept;
+    /** Clears every state and snaps every smoothed value to its target. */
+    void prepare (double sampleRate, const FilterSettings& settings) noexcept;
+    /** Filters in place; without a right channel the left one runs mono. */
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    const FilterSettings& settings() const noexcept { return current; }
+    double rate() const noexcept { return sampleRate; }
+    /** The effective cutoff of the last sample. */
+    double cutoffHz() const noexcept { return cutoff; }
+    double inputPeak() const noexcept { return inPeak; }
+    double outputPeak() const noexcept { return outPeak; }
+    const std::array<double, typeCount>& typeWeights() const noexcept { return motion.typeWeight; }
+    /** The smoothed slope, 0 (12 dB/oct) to 1 (24 dB/oct). */
+    double smoothedSlope() const noexcept { return motion.slope; }
+
+    /** The highest cutoff at a rate. */
+    static double cutoffLimit (double sampleRate) noexcept;
+
+private:
+    struct Stage
+    {
+        double s1 = 0.0, s2 = 0.0;
+    };
+    struct Channel
+    {
+        Stage first;
+        std::array<Stage, typeCount> second;
+    };
+    /** What one sample's filters share. */
+    struct Coefficients
+    {
+        double g, k, a1, slope, mix, routing;
+        std::array<double, typeCount> weight;
+    };
+
+    /** The per-block constants of advance. */
+    struct Block
+    {
+        double phaseStep, decay, attack, release, logTarget, logLow, logHigh, mixTarget, slopeTarget,
+            routingTarget, resonance, depth, smooth10, smooth5;
+        int modulation, type;
+    };
+    /** The modulation sources and the smoothed values, kept apart from the rest so a block can
+        run them in registers. */
+    struct Motion
+    {
+        std::array<double, typeCount> typeWeight {};
+        double logCutoffBase = 0.0, logCutoff = 0.0;
+        double resonance = 0.7, depth = 0.0, mix = 1.0, slope = 1.0, routing = 0.0, modulationSignal = 0.0;
+        double lfoPhase = 0.0, envelope = 0.0, trigger = 0.0;
+        bool armed = true;
+    };
+
+    /** Moves the modulation and every smoothed value on by one sample of the given input level;
+        g holds the log cutoff and k the resonance until resolve. */
+    static Coefficients advance (Motion& m, double level, const Block& block) noexcept;
+    /** The envelope, the trigger and the LFO's phase alone. */
+    static void advanceSources (Motion& m, double level, const Block& block) noexcept;
+    /** True when, with no modulation, one more sample would leave every smoothed value as it is. */
+    static bool steady (const Motion& m, const Block& block) noexcept;
+    /** The tangent and the resonance's coefficients from what advance left. */
+    void resolve (Coefficients& c) noexcept;
+    void clearStates() noexcept;
+    template <typename Sample, typename Filters>
+    static Sample secondStages (Filters& filters, Sample x, Sample bp, Sample lp,
+                                const Coefficients& c) noexcept;
+    /** Filters samples from .. count of the stretch ahead; returns the first whose result is not
+        finite (stage one's state left just after it), or count. */
+    template <typename Sample, typename Filters>
+    int filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept;
+    FilterSettings current;
+    double sampleRate = 48000.0;
+    std::array<Channel, 2> channels {};
+    Motion motion;
+    double smooth10 = 0.0, smooth5 = 0.0;
+    double cutoff = 2400.0;
+    double inPeak = 0.0, outPeak = 0.0;
+    // The tangent and exponential repeat while the cutoff rests; these keep the last ones.
+    double lastLogCutoff = 0.0, lastCutoffHz = 0.0, lastG = 0.0;
+    double lastResonance = 0.0, lastK = 0.0, lastA1 = 0.0;
+    // The modulation runs a short stretch ahead of the filters, so the tangents of a moving cutoff
+    // are worked out side by side instead of one after the other.
+    static constexpr int stretch = 64;
+    std::array<Coefficients, stretch> ahead {};
+};
+} // namespace corvane::filter
