@@ -80,8 +80,14 @@ void FaceFrame::fit (const juce::Component& editor, juce::Component& canvas) con
 void FaceFrame::setUpMask (PaintMask& mask, juce::Graphics& g, const juce::Component& editor,
                            const juce::Component& canvas) const
 {
+    setUpFaceMask (mask, g, editor, canvas, scale (editor));
+}
+
+void setUpFaceMask (PaintMask& mask, juce::Graphics& g, const juce::Component& editor,
+                    const juce::Component& canvas, float scale)
+{
     const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-    mask.setUp (g, editor.getWidth(), editor.getHeight(), origin, scale (editor));
+    mask.setUp (g, editor.getWidth(), editor.getHeight(), origin, scale);
 }
 
 void forgetBackdrop (BackdropCache& backdrop)

@@ -55,6 +55,10 @@ struct FaceFrame
                     const juce::Component& canvas) const;
 };
 
+/** The mask of an editor paint pass over a canvas that the editor scales by scale. */
+void setUpFaceMask (PaintMask& mask, juce::Graphics& g, const juce::Component& editor,
+                    const juce::Component& canvas, float scale);
+
 /** Drops the backdrop's pictures, so a changed look paints afresh. */
 void forgetBackdrop (BackdropCache& backdrop);
 

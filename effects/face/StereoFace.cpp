@@ -1,6 +1,7 @@
 #include "effects/face/StereoFace.h"
 
 #include "effects/face/FaceScene.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/drawing/RepaintCellMask.h"
 
@@ -20,8 +21,7 @@ void beginFacePaint (juce::Graphics& g, juce::Component& editor, const juce::Com
                      PaintMask& mask)
 {
     fillRepaintCellMask (g, editor);
-    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-    mask.setUp (g, editor.getWidth(), editor.getHeight(), origin, scale);
+    setUpFaceMask (mask, g, editor, canvas, scale);
 }
 
 void paintFaceTexts (juce::Graphics& g, const juce::var& texts, const FaceTexts& view)

@@ -76,8 +76,7 @@ void FacePainting::paintEditor (juce::Graphics& g, juce::Component& editor, cons
                                 float scale)
 {
     drawing::fillRepaintCellMask (g, editor);
-    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-    mask.setUp (g, editor.getWidth(), editor.getHeight(), origin, scale);
+    drawing::setUpFaceMask (mask, g, editor, canvas, scale);
 }
 
 void FacePainting::lookChanged (drawing::Canvas& canvas)

@@ -6,6 +6,7 @@
 #include "effects/face/FaceEntries.h"
 #include "effects/face/FaceHash.h"
 #include "effects/face/FacePainting.h"
+#include "effects/face/SceneControls.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "plugin/editor/EditorMenus.h"
 #include "plugin/editor/ThemeMenu.h"
@@ -388,8 +389,7 @@ void Editor::resized()
 
 void Editor::paint (juce::Graphics& g)
 {
-    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-    mask.setUp (g, getWidth(), getHeight(), origin, faceScale());
+    drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
 void Editor::lookAndFeelChanged()

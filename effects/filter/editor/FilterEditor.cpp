@@ -431,8 +431,7 @@ void Editor::resized()
 
 void Editor::paint (juce::Graphics& g)
 {
-    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-    mask.setUp (g, getWidth(), getHeight(), origin, faceScale());
+    drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
 void Editor::lookAndFeelChanged()

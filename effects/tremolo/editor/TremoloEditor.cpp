@@ -148,8 +148,7 @@ void Editor::resized()
 
 void Editor::paint (juce::Graphics& g)
 {
-    const auto origin = juce::Point<float>().transformedBy (canvas.getTransform()).roundToInt();
-    mask.setUp (g, getWidth(), getHeight(), origin, faceScale());
+    drawing::setUpFaceMask (mask, g, *this, canvas, faceScale());
 }
 
 int Editor::valueOf (const juce::String& name) const
