@@ -80,6 +80,31 @@ void sweepDelays (double* phases, double* sines, int count, const Sweep& w) noex
     right[index] = std::clamp ((fb[1] + (fb[0] - fb[1]) * cross) * fbEff + in[1], -4.0, 4.0);
 }
 
+/** A frame's inputs, a non-finite sample as 0; in mono the right is the left. */
+[[gnu::always_inline]] inline void readFrame (const float* left, const float* right, int n,
+                                              double (&x)[2]) noexcept
+{
+    const float inL = left[n];
+    x[0] = std::isfinite (inL) ? (double) inL : 0.0;
+    x[1] = x[0];
+    if (right != nullptr)
+    {
+        const float inR = right[n];
+        x[1] = std::isfinite (inR) ? (double) inR : 0.0;
+    }
+}
+
+/** Writes a frame (the right only in stereo) and raises the peaks by it. */
+[[gnu::always_inline]] inline void writeFrame (float* left, float* right, int n, double outL, double outR,
+                                               double& peakL, double& peakR) noexcept
+{
+    peakL = std::max (peakL, std::abs (outL));
+    peakR = std::max (peakR, std::abs (outR));
+    left[n] = (float) outL;
+    if (right != nullptr)
+        right[n] = (float) outR;
+}
+
 std::uint32_t xorshift (std::uint32_t x) noexcept
 {
     x ^= x << 13;
@@ -326,17 +351,10 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                   blends.tape;
         }
 
-        const float inL = left[n];
-        const double xL = std::isfinite (inL) ? (double) inL : 0.0;
-        double xR = xL;
-        if (right != nullptr)
-        {
-            const float inR = right[n];
-            xR = std::isfinite (inR) ? (double) inR : 0.0;
-        }
+        double x[2];
+        readFrame (left, right, n, x);
         updateFilters();
 
-        const double x[2] = { xL, xR };
         double dry[2], wet[2], fb[2], in[2];
         const int dryRead = dryIndex + 1 == dryLength ? 0 : dryIndex + 1;
         for (int c = 0; c < 2; ++c)
@@ -416,11 +434,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             outL = (wetShare * (mid + side) + (1.0 - mix) * dry[0]) * g;
             outR = (wetShare * (mid - side) + (1.0 - mix) * dry[1]) * g;
         }
-        peaks[0] = std::max (peaks[0], std::abs (outL));
-        peaks[1] = std::max (peaks[1], std::abs (outR));
-        left[n] = (float) outL;
-        if (right != nullptr)
-            right[n] = (float) outR;
+        writeFrame (left, right, n, outL, outR, peaks[0], peaks[1]);
 
         if (++writeIndex == length)
             writeIndex = 0;
@@ -482,15 +496,8 @@ void Engine::processStill (float* left, float* right, int count, bool bypassed) 
         for (int i = 0; i < todo; ++i)
         {
             const int n = start + i;
-            const float inL = left[n];
-            const double xL = std::isfinite (inL) ? (double) inL : 0.0;
-            double xR = xL;
-            if (right != nullptr)
-            {
-                const float inR = right[n];
-                xR = std::isfinite (inR) ? (double) inR : 0.0;
-            }
-            const double x[2] = { xL, xR };
+            double x[2];
+            readFrame (left, right, n, x);
             double dry[2], wet[2], fb[2], in[2];
             const int dryRead = dryWrite + 1 == dryLength ? 0 : dryWrite + 1;
             for (int c = 0; c < 2; ++c)
@@ -511,11 +518,7 @@ void Engine::processStill (float* left, float* right, int count, bool bypassed) 
                 outL = (wetShare * (mid + side) + (1.0 - mix) * dry[0]) * g;
                 outR = (wetShare * (mid - side) + (1.0 - mix) * dry[1]) * g;
             }
-            peakL = std::max (peakL, std::abs (outL));
-            peakR = std::max (peakR, std::abs (outR));
-            left[n] = (float) outL;
-            if (right != nullptr)
-                right[n] = (float) outR;
+            writeFrame (left, right, n, outL, outR, peakL, peakR);
 
             if (++write == length)
                 write = 0;
