@@ -88,6 +88,15 @@ struct FaceControlSet
             }
     }
 
+    /** The target of that label, or null. */
+    Target* findTarget (const juce::String& label) const
+    {
+        for (const auto& target : targets)
+            if (target->getName() == label)
+                return target.get();
+        return nullptr;
+    }
+
     /** Attachments go before their sliders. */
     void clear()
     {

@@ -200,14 +200,6 @@ void Editor::enterDecay (juce::Component& target)
                      });
 }
 
-DrawingTarget* Editor::findTarget (const juce::String& label) const
-{
-    for (const auto& target : controlSet.targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
-}
-
 void Editor::lookAndFeelChanged()
 {
     layers.clear();

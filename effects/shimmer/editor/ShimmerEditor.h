@@ -66,7 +66,7 @@ public:
     {
         return controlSet;
     }
-    DrawingTarget* findTarget (const juce::String& label) const;
+    DrawingTarget* findTarget (const juce::String& label) const { return controlSet.findTarget (label); }
     int currentView() const { return view; }
     const std::array<float, 2>& meterLevels() const { return meters; }
     /** Spectra and history as the timer would have kept them; tests and benchmarks set them. */

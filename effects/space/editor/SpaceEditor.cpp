@@ -408,14 +408,6 @@ void Editor::finishPresetFile (const juce::File& chosen, bool save)
     }
 }
 
-DrawingTarget* Editor::findTarget (const juce::String& label) const
-{
-    for (const auto& target : controlSet.targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
-}
-
 void Editor::lookAndFeelChanged()
 {
     canvas.repaint();

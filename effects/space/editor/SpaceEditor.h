@@ -83,7 +83,7 @@ public:
     {
         return controlSet;
     }
-    DrawingTarget* findTarget (const juce::String& label) const;
+    DrawingTarget* findTarget (const juce::String& label) const { return controlSet.findTarget (label); }
     int currentView() const { return view; }
     void setView (int newView) { view = newView; }
     const std::array<float, 3>& shownLevels() const { return levels; }

@@ -4,6 +4,7 @@
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceValue.h"
 #include "effects/shimmer/ShimmerParameters.h"
+#include "testing/AudioThreadChecks.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 
@@ -630,6 +631,26 @@ TEST (ShimmerTargets, KnobAndSliderDragsAreOneGestureAndADoubleClickResets)
 
     testing::doubleClick (slider, left);
     EXPECT_NEAR (plain (f.processor, ids::feedback), 45.0f, 1e-3f);
+}
+
+TEST (ShimmerFace, OpensAndClosesWhileAudioRuns)
+{
+    Processor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    const testing::BackgroundAudio audio (processor);
+    for (int i = 0; i < 4; ++i)
+    {
+        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor.createEditor()));
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (600, 400);
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            editor->chooseView (tick % 2);
+            editor->tick();
+        }
+        testing::paintInTheme (*editor, dark);
+    }
 }
 } // namespace
 } // namespace corvane::shimmer
