@@ -8,6 +8,7 @@
 #include "effects/shimmer/ShimmerProcessor.h"
 #include "effects/shimmer/editor/ShimmerEditor.h"
 #include "plugin/drawing/ShadowCache.h"
+#include "testing/PaintBenchmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,14 +38,18 @@ struct Bench
         }
     }
 
-    void paint (juce::Rectangle<int> designArea = {})
+    void paint()
     {
         juce::Graphics g (image);
-        if (!designArea.isEmpty())
-            g.reduceClipRegion (designArea.toFloat()
-                                    .transformedBy (editor->face().getTransform())
-                                    .getSmallestIntegerContainer());
         editor->paintEntireComponent (g, false);
+    }
+
+    /** A design area where the editor paints it. */
+    juce::Rectangle<int> onEditor (juce::Rectangle<int> designArea) const
+    {
+        return designArea.toFloat()
+            .transformedBy (editor->face().getTransform())
+            .getSmallestIntegerContainer();
     }
 
     Processor processor;
@@ -75,8 +80,7 @@ void BM_FullPaintWarm (benchmark::State& state)
     b.paint();
     const auto renders = b.editor->layerCache().renders;
     const auto layouts = corvane::drawing::faceTextCache().layouts;
-    for (auto _ : state)
-        b.paint();
+    corvane::testing::paintWhole (state, *b.editor, b.image);
     state.counters["backdrop_renders"] = (double) (b.editor->layerCache().renders - renders);
     state.counters["text_layouts"] = (double) (corvane::drawing::faceTextCache().layouts - layouts);
 }
@@ -86,9 +90,7 @@ void BM_MeterRepaint (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI gui;
     Bench b;
     b.paint();
-    const auto area = corvane::drawing::meterBounds();
-    for (auto _ : state)
-        b.paint (area);
+    corvane::testing::paintClipped (state, *b.editor, b.image, b.onEditor (corvane::drawing::meterBounds()));
 }
 
 void BM_GraphRepaint (benchmark::State& state)
@@ -96,21 +98,17 @@ void BM_GraphRepaint (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI gui;
     Bench b;
     b.paint();
-    const auto area = corvane::drawing::graphLayerBounds();
-    for (auto _ : state)
-        b.paint (area);
+    corvane::testing::paintClipped (state, *b.editor, b.image,
+                                    b.onEditor (corvane::drawing::graphLayerBounds()));
     state.counters["bars"] = (double) b.editor->barsDrawn();
 }
 
 /** The baseline: one fill of an image the editor's size. */
 void BM_PlainFill (benchmark::State& state)
 {
-    juce::Image image (juce::Image::ARGB, 1050, 700, true);
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::darkgrey);
-    }
+    const juce::ScopedJuceInitialiser_GUI gui;
+    Bench b;
+    corvane::testing::plainFill (state, *b.editor, b.image);
 }
 } // namespace
 

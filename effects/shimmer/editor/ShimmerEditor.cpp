@@ -43,10 +43,7 @@ Editor::Editor (Processor& processorToUse)
     , processor (processorToUse)
 {
     face::setFaceSource (&findResource, { "paint_json" });
-    lookAndFeelScope.emplace (*this);
-    editorSize.emplace (*this, processor.parameterState(),
-                        plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, true });
-    setLookAndFeel (&drawingLook);
+    window.open (*this, processor.parameterState(), drawingLook);
     presetSet = processor.buildPresets();
 
     addAndMakeVisible (canvas);
@@ -68,12 +65,7 @@ Editor::Editor (Processor& processorToUse)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& slider : controlSet.sliders)
-        slider->setLookAndFeel (nullptr);
-    tooltipWindow.setLookAndFeel (nullptr);
-    setLookAndFeel (nullptr);
-    editorSize.reset();
-    lookAndFeelScope.reset();
+    window.close (*this, tooltipWindow, controlSet.sliders);
     layers = {};
     presetSet.compare.reset();
     presetSet.library.reset();

@@ -8,8 +8,6 @@
 #include "effects/shimmer/editor/ShimmerPainter.h"
 #include "plugin/drawing/StaticLayerCache.h"
 #include "plugin/editor/EditorMenus.h"
-#include "plugin/editor/EditorSize.h"
-#include "plugin/editor/LookAndFeelScope.h"
 #include "plugin/presets/ProductPresets.h"
 
 #include <array>
@@ -109,8 +107,7 @@ private:
     bool stateValid = false, graphValid = false;
     std::uint32_t meterTicks = 0, graphTicks = 0;
     int lastBars = 0;
-    std::optional<plugin::LookAndFeelScope> lookAndFeelScope;
-    std::optional<plugin::EditorSize> editorSize;
+    corvane::drawing::FaceWindow window;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

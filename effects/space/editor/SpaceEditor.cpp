@@ -71,10 +71,7 @@ Editor::Editor (Processor& processorToUse)
     , processor (processorToUse)
 {
     corvane::drawing::setFaceSource (&findResource, { "paint_json" });
-    lookAndFeelScope.emplace (*this);
-    editorSize.emplace (*this, processor.parameterState(),
-                        plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, true });
-    setLookAndFeel (&drawingLook);
+    window.open (*this, processor.parameterState(), drawingLook);
 
     addAndMakeVisible (canvas);
     canvas.setComponentID ("space.face");
@@ -98,12 +95,7 @@ Editor::Editor (Processor& processorToUse)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& slider : controlSet.sliders)
-        slider->setLookAndFeel (nullptr);
-    tooltipWindow.setLookAndFeel (nullptr);
-    setLookAndFeel (nullptr);
-    editorSize.reset();
-    lookAndFeelScope.reset();
+    window.close (*this, tooltipWindow, controlSet.sliders);
     presetSet = {};
     fileChooser.reset();
     controlSet.clear();

@@ -7,8 +7,6 @@
 #include "effects/space/editor/ListenerPad.h"
 #include "effects/space/editor/SpacePainter.h"
 #include "plugin/editor/EditorMenus.h"
-#include "plugin/editor/EditorSize.h"
-#include "plugin/editor/LookAndFeelScope.h"
 #include "plugin/presets/ProductPresets.h"
 
 #include <array>
@@ -125,8 +123,7 @@ private:
     double lastTickMs = 0.0;
     bool spectrumAvailable = false;
     int view = 0;
-    std::optional<plugin::LookAndFeelScope> lookAndFeelScope;
-    std::optional<plugin::EditorSize> editorSize;
+    corvane::drawing::FaceWindow window;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
