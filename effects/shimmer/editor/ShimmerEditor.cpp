@@ -4,6 +4,7 @@
 #include "effects/face/FaceHash.h"
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceTextHelpers.h"
+#include "effects/face/MoreOptionsMenu.h"
 #include "effects/shimmer/ShimmerParameters.h"
 #include "effects/shimmer/ShimmerResources.h"
 #include "plugin/drawing/ParameterRoutines.h"
@@ -134,31 +135,20 @@ void Editor::chooseView (int newView)
 
 plugin::MenuWithAnswer Editor::viewMenu()
 {
-    plugin::MenuWithAnswer made;
-    made.menu.addItem (1, "Decay View", true, view == 0);
-    made.menu.addItem (2, "Frequency View", true, view != 0);
-    made.answer = [safe = SafePointer<Editor> (this)] (int choice)
-    {
-        if (safe == nullptr || choice <= 0)
-            return;
-        safe->view = choice - 1;
-        safe->canvas.repaint();
-    };
-    return made;
+    return face::answeredMenu (*this, { { 1, "Decay View", view == 0 }, { 2, "Frequency View", view != 0 } },
+                               [this] (int choice)
+                               {
+                                   view = choice - 1;
+                                   canvas.repaint();
+                               });
 }
 
 plugin::MenuWithAnswer Editor::moreMenu()
 {
-    plugin::MenuWithAnswer made;
-    made.menu.addItem (1, "Reset parameters");
-    made.menu.addItem (2, "Next preset");
-    made.menu.addItem (3, "Bypass", true, rawValue (ids::bypass) > 0.5f);
-    made.answer = [safe = SafePointer<Editor> (this)] (int choice)
-    {
-        if (safe != nullptr && choice > 0)
-            safe->moreOptions (choice);
-    };
-    return made;
+    return face::answeredMenu (
+        *this,
+        { { 1, "Reset parameters" }, { 2, "Next preset" }, { 3, "Bypass", rawValue (ids::bypass) > 0.5f } },
+        [this] (int choice) { moreOptions (choice); });
 }
 
 void Editor::moreOptions (int choice)

@@ -7,6 +7,7 @@
 #include "effects/face/FacePainting.h"
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceTextHelpers.h"
+#include "effects/face/MoreOptionsMenu.h"
 #include "effects/space/SpaceParameters.h"
 #include "effects/space/SpaceResources.h"
 #include "effects/space/presets/SpacePresetFile.h"
@@ -230,16 +231,11 @@ void Editor::enterFrequency (const juce::String& parameterId, juce::Component& t
 
 plugin::MenuWithAnswer Editor::moreMenu()
 {
-    plugin::MenuWithAnswer made;
-    made.menu.addItem (1, "Load Space preset...");
-    made.menu.addItem (2, "Reset parameters");
-    made.menu.addItem (3, "Bypass", true, rawValue (ids::bypass) > 0.5f);
-    made.answer = [safe = SafePointer<Editor> (this)] (int choice)
-    {
-        if (safe != nullptr && choice > 0)
-            safe->menuAction (choice);
-    };
-    return made;
+    return corvane::drawing::answeredMenu (*this,
+                                           { { 1, "Load Space preset..." },
+                                             { 2, "Reset parameters" },
+                                             { 3, "Bypass", rawValue (ids::bypass) > 0.5f } },
+                                           [this] (int choice) { menuAction (choice); });
 }
 
 void Editor::showMoreMenu (juce::Component& target)
