@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace corvane::shimmer
@@ -294,9 +295,9 @@ TEST (ShimmerGraph, BinsAreClampedToTheScaleAndFadeOutAtTheRightEdge)
         float db;
         int bars;
     };
-    const Case cases[] = {
-        { 10, -80.0f, 0 }, { 10, -79.0f, 1 }, { 10, 0.0f, 1 }, { 127, 0.0f, 0 }, { 126, 0.0f, 1 }
-    };
+    const Case cases[] = { { 10, -80.0f, 0 }, { 10, -79.0f, 1 },
+                           { 10, 0.0f, 1 },   { 127, 0.0f, 0 },
+                           { 126, 0.0f, 1 },  { 10, std::numeric_limits<float>::quiet_NaN(), 0 } };
     for (const auto& c : cases)
     {
         for (auto& spectrum : f.editor->shownSpectra())
