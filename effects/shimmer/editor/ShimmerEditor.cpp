@@ -44,6 +44,9 @@ Editor::Editor (Processor& processorToUse)
     , processor (processorToUse)
 {
     face::setFaceSource (&findResource, { "paint_json" });
+    // At the analysers' floor, not 0 dB: a silent input never reports a spectrum to replace them.
+    for (auto& spectrum : spectra)
+        spectrum.fill (-120.0f);
     window.open (*this, processor.parameterState(), drawingLook);
     presetSet = processor.buildPresets();
 

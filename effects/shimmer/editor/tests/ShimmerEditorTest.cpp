@@ -285,6 +285,15 @@ TEST (ShimmerGraph, AnEmptyHistoryDrawsNoBarButTheLegend)
     EXPECT_TRUE (testing::pixelMatches (image, dot.x, dot.y, roleColour ("--input"), 12));
 }
 
+TEST (ShimmerGraph, TheFrequencyViewOfASilentInputDrawsNoBar)
+{
+    Fixture f;
+    f.editor->chooseView (1);
+    f.tick (3);
+    f.paint();
+    EXPECT_EQ (f.editor->barsDrawn(), 0);
+}
+
 TEST (ShimmerGraph, BinsAreClampedToTheScaleAndFadeOutAtTheRightEdge)
 {
     Fixture f;
@@ -467,6 +476,23 @@ TEST (ShimmerFace, PaintsEveryThemeFromItsOwnSection)
     }
     f.editor->sendLookAndFeelChange();
     EXPECT_TRUE (f.editor->layerCache().key.isEmpty());
+
+    // Both views with content, for the eye.
+    auto& history = f.editor->shownHistory();
+    history.resize (Processor::meterRingSize);
+    for (size_t k = 0; k < history.size(); ++k)
+    {
+        const float level = 0.4f * std::exp (-(float) (k % 250) / 60.0f);
+        history[k] = { k % 250 < 20 ? 0.3f : 0.0f, level, level * 0.5f };
+    }
+    testing::writePng (testing::paintInTheme (*f.editor, dark), artifacts.getChildFile ("decay-view.png"));
+    f.editor->chooseView (1);
+    for (size_t s = 0; s < 3; ++s)
+        for (size_t j = 0; j < Editor::bands; ++j)
+            f.editor->shownSpectra()[s][j] = -12.0f - 0.4f * (float) j - 8.0f * (float) s;
+    testing::writePng (testing::paintInTheme (*f.editor, dark),
+                       artifacts.getChildFile ("frequency-view.png"));
+    EXPECT_GT (f.editor->barsDrawn(), 0);
 }
 
 juce::CallOutBox* shownCallOut()
