@@ -87,16 +87,11 @@ void Editor::setRaw (const juce::String& id, float value)
     face::setParameterFromUi (processor, id, value);
 }
 
-void Editor::toggle (const juce::String& id)
-{
-    setRaw (id, rawValue (id) > 0.5f ? 0.0f : 1.0f);
-}
-
 void Editor::wire (DrawingTarget& target, const juce::String& label)
 {
     auto* t = &target;
     if (label == "Modulation")
-        target.onClick = [this] { toggle (ids::modulation); };
+        target.onClick = [this] { corvane::drawing::toggleFromUi (processor, ids::modulation); };
     else if (label == "Decay")
         target.onClick = [this, t] { enterDecay (*t); };
     else if (label == "Graph view")
@@ -171,7 +166,7 @@ void Editor::moreOptions (int choice)
     else if (choice == 2)
         presetSet.library->next ({});
     else if (choice == 3)
-        toggle (ids::bypass);
+        corvane::drawing::toggleFromUi (processor, ids::bypass);
     canvas.repaint();
 }
 

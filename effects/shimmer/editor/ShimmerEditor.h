@@ -83,7 +83,6 @@ private:
     void timerCallback() override;
     float rawValue (const juce::String& id) const;
     void setRaw (const juce::String& id, float value);
-    void toggle (const juce::String& id);
     void repaintArea (juce::Rectangle<int> area);
     std::uint64_t stateHash() const;
     std::uint64_t meterHash() const;

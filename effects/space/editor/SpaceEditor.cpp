@@ -156,18 +156,13 @@ void Editor::setRaw (const juce::String& id, float value)
     corvane::drawing::setParameterFromUi (processor, id, value);
 }
 
-void Editor::toggle (const juce::String& id)
-{
-    setRaw (id, rawValue (id) > 0.5f ? 0.0f : 1.0f);
-}
-
 void Editor::wire (DrawingTarget& target, const juce::String& label)
 {
     auto* t = &target;
     if (label == "Low Cut")
-        target.onClick = [this] { toggle (ids::lowCut); };
+        target.onClick = [this] { corvane::drawing::toggleFromUi (processor, ids::lowCut); };
     else if (label == "High Cut")
-        target.onClick = [this] { toggle (ids::highCut); };
+        target.onClick = [this] { corvane::drawing::toggleFromUi (processor, ids::highCut); };
     else if (label == "Low cut frequency" || label == "High cut frequency")
     {
         const bool low = label == "Low cut frequency";
@@ -260,7 +255,7 @@ void Editor::menuAction (int choice)
         presetSet.library->select (0);
     }
     else if (choice == 3)
-        toggle (ids::bypass);
+        corvane::drawing::toggleFromUi (processor, ids::bypass);
 }
 
 plugin::MenuWithAnswer Editor::appearanceMenu()

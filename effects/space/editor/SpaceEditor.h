@@ -99,7 +99,6 @@ private:
     void timerCallback() override;
     void setRaw (const juce::String& id, float value);
     float rawValue (const juce::String& id) const;
-    void toggle (const juce::String& id);
     void bindListenerPad();
     void repaintArea (juce::Rectangle<int> area);
     void messageBox (const juce::String& text);
