@@ -75,6 +75,9 @@ Rows and options of the library format (which needs no design row):
                                                 gradient=ROLE:ROLE spreads the fill and stroke;
                                                 size=N a text style's size
   spherestops NAME ROLE:OFFSET[:ALPHA] ...      "graph"."styles"."spheres".NAME, gradient stops
+  graphstops NAME STOP ...                      "graph"."styles".NAME (a "." nests: "fans.input"), a list
+                                                of {"offset", "opacity"} for OFFSET:OPACITY stops and
+                                                {"offset", "ink", "opacity"} for ROLE:OFFSET:OPACITY
   sliderstyle ACCENT TRACK THUMBBORDER THUMBFILL THUMB BORDER HEIGHT [THUMBDISABLED]   "sliderStyle"
   bar      X Y W H FILL                         appended to "bars"."items"
 Layer rows take replaces=KEY:VALUE:INDEX (the layer stands in for layer INDEX while the state's
@@ -367,6 +370,15 @@ def variant_of(options):
     return key, int(index)
 
 
+def graph_stop(face, theme, text):
+    *role, offset, opacity = text.split(":")
+    stop = {"offset": numbers([offset])[0]}
+    if role:
+        stop["ink"] = face.ink(theme, role[0])
+    stop["opacity"] = numbers([opacity])[0]
+    return stop
+
+
 def library_scenes(face, theme):
     """The surface and text scenes of one theme."""
     paint = {"layers": [], "knobs": [], "roles": {}, "sliders": [], "meterFill": [], "ranges": [], "mixAlt": {},
@@ -436,7 +448,7 @@ def library_scenes(face, theme):
                 width, role = options["border"].split(":")
                 paint.setdefault("meters", []).append(
                     {"bounds": numbers(f[0:4]), "well": face.ink(theme, f[5]), "grid": face.ink(theme, f[4]),
-                     "border": float(width), "borderInk": face.ink(theme, role)})
+                     "border": float(width), "borderInk": face.ink(theme, role), "fill": face.ink(theme, f[4])})
         elif kind == "range":
             entry = {"id": f[0], "bounds": numbers(f[1:5]), "trackColour": rgba(face, theme, f[5]),
                      "trackEdgeColour": rgba(face, theme, f[6]), "thumbColour": rgba(face, theme, f[7])}
@@ -485,6 +497,12 @@ def library_scenes(face, theme):
                 stops.append({"offset": float(offset), "ink": ink})
             paint.setdefault("graph", {"styles": {}, "transform": [1, 0, 0, 1, 0, 0]})["styles"].setdefault(
                 "spheres", {})[f[0]] = stops
+        elif kind == "graphstops":
+            node = paint.setdefault("graph", {"styles": {}, "transform": [1, 0, 0, 1, 0, 0]})["styles"]
+            *path, name = f[0].split(".")
+            for key in path:
+                node = node.setdefault(key, {})
+            node[name] = [graph_stop(face, theme, stop) for stop in f[1:]]
         elif kind == "sliderstyle":
             paint["sliderStyle"] = {"accent": face.ink(theme, f[0]), "track": face.ink(theme, f[1]),
                                     "thumbBorder": face.ink(theme, f[2]), "thumbFill": face.ink(theme, f[3]),
@@ -509,7 +527,7 @@ def read_table(path):
     expected = {"design": 2, "role": 5, "surface": 7, "picture": 8, "logo": 5, "vector": 6, "text": 9,
                 "knob": 9, "display": 6, "target": 6, "region": 5, "overlay": 4, "logos": 2, "end": 0, "format": 1,
                 "slider": 7, "meter": 6, "range": 14, "toggle": 9, "variant": 5, "mixtext": 2, "slot": 6, "graph": 1,
-                "graphstyle": 8, "sliderstyle": 7, "bar": 5, "spherestops": 2,
+                "graphstyle": 8, "sliderstyle": 7, "bar": 5, "spherestops": 2, "graphstops": 2,
                 **DISPLAY_ROWS}
     for number, fields in rows(path):
         kind, rest = fields[0], fields[1:]

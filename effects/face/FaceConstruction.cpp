@@ -36,6 +36,25 @@ kit::PolledSliderAttachmentPtr setUpFaceSlider (kit::ControlSlider& slider, plug
     return attachment;
 }
 
+void FaceWindow::open (juce::AudioProcessorEditor& editor, juce::AudioProcessorValueTreeState& state,
+                       juce::LookAndFeel& look)
+{
+    scope.emplace (editor);
+    size.emplace (editor, state, plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, true });
+    editor.setLookAndFeel (&look);
+}
+
+void FaceWindow::close (juce::AudioProcessorEditor& editor, juce::TooltipWindow& tooltips,
+                        const std::vector<std::unique_ptr<kit::ControlSlider>>& sliders)
+{
+    for (const auto& slider : sliders)
+        slider->setLookAndFeel (nullptr);
+    tooltips.setLookAndFeel (nullptr);
+    editor.setLookAndFeel (nullptr);
+    size.reset();
+    scope.reset();
+}
+
 std::unique_ptr<juce::Component> makeRegionMarker (const juce::var& regionEntry)
 {
     auto region = std::make_unique<juce::Component>();

@@ -4,9 +4,12 @@
 #include "plugin/controls/ControlSlider.h"
 #include "plugin/controls/PolledSliderAttachment.h"
 #include "plugin/drawing/Scene.h"
+#include "plugin/editor/EditorSize.h"
+#include "plugin/editor/LookAndFeelScope.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvane::drawing
@@ -33,6 +36,22 @@ kit::PolledSliderAttachmentPtr setUpFaceSlider (kit::ControlSlider& slider, plug
 
 /** A marker over a face region that takes no clicks, so they reach the canvas beneath. */
 std::unique_ptr<juce::Component> makeRegionMarker (const juce::var& regionEntry);
+
+/** The window side of a face-drawn editor: the module's look-and-feel scope and the size kept in
+    the parameter tree, 1050 × 700 at most and 600 × 400 at least, in proportion. Message thread. */
+struct FaceWindow
+{
+    /** Takes the scope and the size, then gives the editor its own look. */
+    void open (juce::AudioProcessorEditor& editor, juce::AudioProcessorValueTreeState& state,
+               juce::LookAndFeel& look);
+    /** The first steps of closing: the sliders, the tooltips and the editor drop their looks, then
+        the size and the scope go. */
+    void close (juce::AudioProcessorEditor& editor, juce::TooltipWindow& tooltips,
+                const std::vector<std::unique_ptr<kit::ControlSlider>>& sliders);
+
+    std::optional<plugin::LookAndFeelScope> scope;
+    std::optional<plugin::EditorSize> size;
+};
 
 /** The controls of a face-drawn editor built from its scene and paint descriptions onto the
     canvas: knobs, targets other than "range", linear sliders and region markers. Knob and Target
@@ -86,6 +105,15 @@ struct FaceControlSet
                 }
                 canvas.addAndMakeVisible (*regions.emplace_back (makeRegionMarker (entry)));
             }
+    }
+
+    /** The target of that label, or null. */
+    Target* findTarget (const juce::String& label) const
+    {
+        for (const auto& target : targets)
+            if (target->getName() == label)
+                return target.get();
+        return nullptr;
     }
 
     /** Attachments go before their sliders. */

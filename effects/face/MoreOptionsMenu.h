@@ -3,6 +3,7 @@
 #include "plugin/editor/EditorMenus.h"
 
 #include <functional>
+#include <vector>
 
 namespace corvane::drawing
 {
@@ -14,4 +15,16 @@ inline constexpr int moreBypassItem = 2;
     editor still exists, so a menu answered after it closed does nothing. Message thread. */
 plugin::MenuWithAnswer moreOptionsMenu (juce::Component& editor, bool bypassed,
                                         std::function<void (int)> apply);
+/** One item of a face menu. */
+struct FaceMenuItem
+{
+    int id = 0;
+    juce::String text;
+    bool ticked = false;
+};
+
+/** The items, enabled, in order; a chosen id above 0 reaches apply only while the editor still
+    exists, and a dismissal does nothing. Message thread. */
+plugin::MenuWithAnswer answeredMenu (juce::Component& editor, const std::vector<FaceMenuItem>& items,
+                                     std::function<void (int)> apply);
 } // namespace corvane::drawing

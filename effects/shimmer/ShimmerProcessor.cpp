@@ -3,6 +3,7 @@
 
 #include "effects/shimmer/ShimmerParameters.h"
 #include "effects/shimmer/ShimmerResources.h"
+#include "effects/shimmer/editor/ShimmerEditor.h"
 
 #include <cmath>
 
@@ -194,12 +195,12 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 presets::ProductPresets Processor::buildPresets()

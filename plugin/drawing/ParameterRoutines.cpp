@@ -41,6 +41,17 @@ bool setParameterFromUi (juce::AudioProcessor& processor, const juce::String& pa
     return false;
 }
 
+bool toggleFromUi (juce::AudioProcessor& processor, const juce::String& parameterId)
+{
+    for (auto* candidate : processor.getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (candidate);
+            parameter != nullptr && parameter->getParameterID() == parameterId)
+            return setParameterFromUi (processor, parameterId,
+                                       parameter->convertFrom0to1 (parameter->getValue()) > 0.5f ? 0.0f
+                                                                                                 : 1.0f);
+    return false;
+}
+
 double scaleOf (const juce::Component& component)
 {
     const auto* scale = component.getProperties().getVarPointer ("scale");

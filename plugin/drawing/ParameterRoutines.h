@@ -23,6 +23,10 @@ std::vector<float> collectChildValues (const juce::AudioProcessor& processor);
 bool setParameterFromUi (juce::AudioProcessor& processor, const juce::String& parameterId, float value,
                          const std::function<void()>& repaint = {});
 
+/** Flips a switch parameter from the face as one host gesture: to 0 when its value is above 0.5,
+    else to 1; false, and nothing done, for an unknown id. Message thread. */
+bool toggleFromUi (juce::AudioProcessor& processor, const juce::String& parameterId);
+
 /** The component's "scale" property; 1 when absent or not a number. */
 double scaleOf (const juce::Component& component);
 } // namespace corvane::drawing

@@ -267,8 +267,21 @@ class LibraryFormat(unittest.TestCase):
         self.assertEqual(len(texts["meters"]), 2)
         self.assertEqual(paint["meters"], [{"bounds": [10, 20, 12, 100], "well": {"rgba": [1, 2, 3, 255], "role": "--panel"},
                                             "grid": {"rgba": [9, 8, 7, 255], "role": "--text"}, "border": 2.0,
-                                            "borderInk": {"rgba": [9, 8, 7, 255], "role": "--text"}}])
+                                            "borderInk": {"rgba": [9, 8, 7, 255], "role": "--text"},
+                                            "fill": {"rgba": [9, 8, 7, 255], "role": "--text"}}])
         self.assertEqual(paint["sliderStyle"]["thumbDisabled"]["rgba"], [1, 2, 3, 255])
+
+    def test_graph_stops_of_opacity_alone_or_with_an_ink_nest_under_the_styles(self):
+        paint, _ = self.library_face(
+            "graphstops\tfade\t0:1\t0.55:0.8\t1:0\n"
+            "graphstops\tfans.input\t--text:0:0.45\t--panel:1:0\n")
+        styles = paint["graph"]["styles"]
+        self.assertEqual(styles["fade"], [{"offset": 0, "opacity": 1}, {"offset": 0.55, "opacity": 0.8},
+                                          {"offset": 1, "opacity": 0}])
+        self.assertEqual(styles["fans"]["input"], [{"offset": 0, "ink": {"rgba": [9, 8, 7, 255], "role": "--text"},
+                                                    "opacity": 0.45},
+                                                   {"offset": 1, "ink": {"rgba": [1, 2, 3, 255], "role": "--panel"},
+                                                    "opacity": 0}])
 
     def test_slots_styles_and_state_variants_of_a_product_painted_face(self):
         paint, texts = self.library_face(

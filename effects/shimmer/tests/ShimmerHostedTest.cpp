@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace corvane::shimmer
 {
 namespace
@@ -24,7 +26,6 @@ const HostedProduct& shimmerProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Shimmer";
-        p.hasEditor = false;
         p.parameters = {
             number ("interval", "Pitch interval", -12.0f, 12.0f, 12.0f),
             number ("feedback", "Feedback", 0.0f, 85.0f, 45.0f),
@@ -126,6 +127,19 @@ TEST (ShimmerHosted, BypassPassesTheInputSampleForSample)
     corvane::testing::render (*shimmer, output, blockSize);
     EXPECT_EQ (output.left, input.left);
     EXPECT_EQ (output.right, input.right);
+}
+
+TEST (ShimmerHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto shimmer = shimmerProduct().load();
+    ASSERT_NE (shimmer, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (shimmer->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
 }
 } // namespace
 } // namespace corvane::shimmer

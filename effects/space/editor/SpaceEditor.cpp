@@ -7,6 +7,7 @@
 #include "effects/face/FacePainting.h"
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceTextHelpers.h"
+#include "effects/face/MoreOptionsMenu.h"
 #include "effects/space/SpaceParameters.h"
 #include "effects/space/SpaceResources.h"
 #include "effects/space/presets/SpacePresetFile.h"
@@ -71,10 +72,7 @@ Editor::Editor (Processor& processorToUse)
     , processor (processorToUse)
 {
     corvane::drawing::setFaceSource (&findResource, { "paint_json" });
-    lookAndFeelScope.emplace (*this);
-    editorSize.emplace (*this, processor.parameterState(),
-                        plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, true });
-    setLookAndFeel (&drawingLook);
+    window.open (*this, processor.parameterState(), drawingLook);
 
     addAndMakeVisible (canvas);
     canvas.setComponentID ("space.face");
@@ -98,12 +96,7 @@ Editor::Editor (Processor& processorToUse)
 Editor::~Editor()
 {
     stopTimer();
-    for (auto& slider : controlSet.sliders)
-        slider->setLookAndFeel (nullptr);
-    tooltipWindow.setLookAndFeel (nullptr);
-    setLookAndFeel (nullptr);
-    editorSize.reset();
-    lookAndFeelScope.reset();
+    window.close (*this, tooltipWindow, controlSet.sliders);
     presetSet = {};
     fileChooser.reset();
     controlSet.clear();
@@ -163,18 +156,13 @@ void Editor::setRaw (const juce::String& id, float value)
     corvane::drawing::setParameterFromUi (processor, id, value);
 }
 
-void Editor::toggle (const juce::String& id)
-{
-    setRaw (id, rawValue (id) > 0.5f ? 0.0f : 1.0f);
-}
-
 void Editor::wire (DrawingTarget& target, const juce::String& label)
 {
     auto* t = &target;
     if (label == "Low Cut")
-        target.onClick = [this] { toggle (ids::lowCut); };
+        target.onClick = [this] { corvane::drawing::toggleFromUi (processor, ids::lowCut); };
     else if (label == "High Cut")
-        target.onClick = [this] { toggle (ids::highCut); };
+        target.onClick = [this] { corvane::drawing::toggleFromUi (processor, ids::highCut); };
     else if (label == "Low cut frequency" || label == "High cut frequency")
     {
         const bool low = label == "Low cut frequency";
@@ -238,16 +226,11 @@ void Editor::enterFrequency (const juce::String& parameterId, juce::Component& t
 
 plugin::MenuWithAnswer Editor::moreMenu()
 {
-    plugin::MenuWithAnswer made;
-    made.menu.addItem (1, "Load Space preset...");
-    made.menu.addItem (2, "Reset parameters");
-    made.menu.addItem (3, "Bypass", true, rawValue (ids::bypass) > 0.5f);
-    made.answer = [safe = SafePointer<Editor> (this)] (int choice)
-    {
-        if (safe != nullptr && choice > 0)
-            safe->menuAction (choice);
-    };
-    return made;
+    return corvane::drawing::answeredMenu (*this,
+                                           { { 1, "Load Space preset..." },
+                                             { 2, "Reset parameters" },
+                                             { 3, "Bypass", rawValue (ids::bypass) > 0.5f } },
+                                           [this] (int choice) { menuAction (choice); });
 }
 
 void Editor::showMoreMenu (juce::Component& target)
@@ -272,7 +255,7 @@ void Editor::menuAction (int choice)
         presetSet.library->select (0);
     }
     else if (choice == 3)
-        toggle (ids::bypass);
+        corvane::drawing::toggleFromUi (processor, ids::bypass);
 }
 
 plugin::MenuWithAnswer Editor::appearanceMenu()
@@ -406,14 +389,6 @@ void Editor::finishPresetFile (const juce::File& chosen, bool save)
         parameter->setValueNotifyingHost ((*result)[(size_t) i]);
         parameter->endChangeGesture();
     }
-}
-
-DrawingTarget* Editor::findTarget (const juce::String& label) const
-{
-    for (const auto& target : controlSet.targets)
-        if (target->getName() == label)
-            return target.get();
-    return nullptr;
 }
 
 void Editor::lookAndFeelChanged()

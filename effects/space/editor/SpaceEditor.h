@@ -7,8 +7,6 @@
 #include "effects/space/editor/ListenerPad.h"
 #include "effects/space/editor/SpacePainter.h"
 #include "plugin/editor/EditorMenus.h"
-#include "plugin/editor/EditorSize.h"
-#include "plugin/editor/LookAndFeelScope.h"
 #include "plugin/presets/ProductPresets.h"
 
 #include <array>
@@ -83,7 +81,7 @@ public:
     {
         return controlSet;
     }
-    DrawingTarget* findTarget (const juce::String& label) const;
+    DrawingTarget* findTarget (const juce::String& label) const { return controlSet.findTarget (label); }
     int currentView() const { return view; }
     void setView (int newView) { view = newView; }
     const std::array<float, 3>& shownLevels() const { return levels; }
@@ -101,7 +99,6 @@ private:
     void timerCallback() override;
     void setRaw (const juce::String& id, float value);
     float rawValue (const juce::String& id) const;
-    void toggle (const juce::String& id);
     void bindListenerPad();
     void repaintArea (juce::Rectangle<int> area);
     void messageBox (const juce::String& text);
@@ -125,8 +122,7 @@ private:
     double lastTickMs = 0.0;
     bool spectrumAvailable = false;
     int view = 0;
-    std::optional<plugin::LookAndFeelScope> lookAndFeelScope;
-    std::optional<plugin::EditorSize> editorSize;
+    corvane::drawing::FaceWindow window;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -3,6 +3,7 @@
 #include "design/kit/StyleContext.h"
 #include "design/tokens/TokenLookup.h"
 #include "effects/face/FaceControlParts.h"
+#include "effects/face/FaceGraphStyle.h"
 #include "effects/face/FacePainting.h"
 #include "effects/face/FaceText.h"
 #include "effects/face/FaceTextHelpers.h"
@@ -20,12 +21,6 @@ namespace
 juce::Colour token (const char* name)
 {
     return tokens::colour (name, kit::themeIsDorvik());
-}
-
-juce::Colour inkColour (const juce::var& ink, float opacity = 1.0f)
-{
-    const float alpha = ink.hasProperty ("alpha") ? (float) ink["alpha"] : 1.0f;
-    return face::colourFromSpec (ink).withMultipliedAlpha (alpha * opacity);
 }
 
 constexpr float roomWidth = 760.0f, roomHeight = 575.0f;
@@ -69,18 +64,6 @@ void backdrop (juce::Graphics& g, const LayerState& state, const face::SlotPaint
     pass.slots = true;
     pass.slotPainter = slotPainter;
     face::paintFaceLayers (g, pass);
-}
-
-juce::Colour opaqueColour (const juce::String& text)
-{
-    const auto inside =
-        text.fromFirstOccurrenceOf ("(", false, false).upToFirstOccurrenceOf (")", false, false);
-    juce::StringArray pieces;
-    pieces.addTokens (inside, ", ", "");
-    pieces.removeEmptyStrings();
-    const auto channel = [&pieces] (int i)
-    { return (juce::uint8) juce::jlimit (0, 255, pieces[i].getIntValue()); };
-    return juce::Colour (channel (0), channel (1), channel (2));
 }
 
 void paintFaceTexts (juce::Graphics& g, const LayerState& state, const TextSources& sources)
@@ -145,40 +128,13 @@ void paintFaceTexts (juce::Graphics& g, const LayerState& state, const TextSourc
             area.setWidth (300.0f);
             replaced = true;
         }
-        auto colourText = entry["colour"].toString();
-        for (const auto& key : keys)
-        {
-            const auto v = variants[juce::Identifier (key.name)][juce::Identifier (juce::String (key.value))];
-            if (auto* object = v.getDynamicObject();
-                object != nullptr && object->hasProperty (juce::String (k)))
-            {
-                colourText = object->getProperty (juce::String (k)).toString();
-                break;
-            }
-        }
+        const auto colourText = face::variantTextColour (variants, keys, k, entry["colour"].toString());
         if (!face::textNeedsPainting (g, entry) && !replaced)
             continue;
         g.setColour (opaqueColour (colourText));
         face::paintSymbolGlyph (g, text, area, face::fontFromSpecCached (entry), justification,
                                 replaced ? 0.0f : (float) entry["width"]);
     }
-}
-
-juce::var graphStyle (const juce::String& name)
-{
-    return face::faceValue()["graph"]["styles"][juce::Identifier (name)];
-}
-
-juce::Colour strokeColour (const juce::var& style)
-{
-    const auto opacity = [&style] (const char* key)
-    { return style.hasProperty (key) ? (float) style[juce::Identifier (key)] : 1.0f; };
-    return inkColour (style["stroke"], opacity ("opacity") * opacity ("strokeOpacity"));
-}
-
-juce::Colour fillColour (const juce::var& style)
-{
-    return inkColour (style["fill"]);
 }
 
 float setStrokeFromStyle (juce::Graphics& g, const juce::var& style)

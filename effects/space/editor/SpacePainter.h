@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/face/FaceGraphStyle.h"
 #include "effects/face/FaceLayers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,15 +42,11 @@ struct TextSources
     each in its variant's colour. */
 void paintFaceTexts (juce::Graphics& g, const LayerState& state, const TextSources& sources);
 
-/** The colour of an "rgb(r, g, b)" or "rgba(...)" text, always opaque. */
-juce::Colour opaqueColour (const juce::String& text);
-
-/** A graph style of the face ("room", "grid", ...). */
-juce::var graphStyle (const juce::String& name);
-/** The style's stroke colour, its alpha scaled by "opacity" × "strokeOpacity". */
-juce::Colour strokeColour (const juce::var& style);
-/** The style's fill colour. */
-juce::Colour fillColour (const juce::var& style);
+using ::corvane::drawing::fillColour;
+using ::corvane::drawing::graphStyle;
+using ::corvane::drawing::inkColour;
+using ::corvane::drawing::opaqueColour;
+using ::corvane::drawing::strokeColour;
 
 /** One source of the room picture, in graph units. */
 struct RoomSphere

@@ -48,6 +48,20 @@ TEST (ParameterRoutines, SetParameterFromUiIsOneGestureAndOneRepaint)
     EXPECT_EQ (host.begins, 2);
 }
 
+TEST (ParameterRoutines, ToggleFromUiFlipsASwitchInOneGesture)
+{
+    ControlProduct processor;
+    kit::testing::HostWatch host (processor);
+    EXPECT_TRUE (toggleFromUi (processor, "power"));
+    EXPECT_FLOAT_EQ (processor.parameter ("power").getValue(), 1.0f);
+    EXPECT_TRUE (toggleFromUi (processor, "power"));
+    EXPECT_FLOAT_EQ (processor.parameter ("power").getValue(), 0.0f);
+    EXPECT_EQ (host.begins, 2);
+    EXPECT_EQ (host.ends, 2);
+    EXPECT_FALSE (toggleFromUi (processor, "missing"));
+    EXPECT_EQ (host.begins, 2);
+}
+
 TEST (ParameterRoutines, ScaleOfReadsTheScaleProperty)
 {
     juce::Component component;
