@@ -61,9 +61,12 @@ Rows and options of the library format (which needs no design row):
                                                 parameter=ID family=FONT
   knob rows                                     position=P:MIN:MAX disabled ring=WIDTH (drawn by
                                                 the framework's knob look: track and arc WIDTH per 100)
+                                                body=SIZE bounds=X,Y,W,H as above; pointer=W:H the
+                                                controls' pointer size; bodydisabled=ROLE a flat body
+                                                while the knob is disabled
   slider   ID X Y W H FRACTION INK              thumb=W:H vertical
   meter    X Y W H FILL TRACK                 border=W:ROLE also lists it in the paint scene's "meters"
-                                                ("well" TRACK, "grid" FILL, "border", "borderInk")
+                                                ("well" TRACK, "grid" and "fill" FILL, "border", "borderInk")
   range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
   toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
   variant  KEY X Y W H                          the group's rectangle
@@ -99,7 +102,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring", "clip"}
+           "body", "ring", "clip", "pointer", "bodydisabled"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -342,6 +345,14 @@ def library_knob(face, theme, f, options, index):
             "position": position, "minimum": minimum, "maximum": maximum,
             "track": face.ink(theme, f[5]), "arc": face.ink(theme, f[6]), "ticks": [],
             "body": {"radius": w / 4, "background": face.ink(theme, f[7])}, "pointer": face.ink(theme, f[8])}
+    if "body" in options:
+        size = numbers([options["body"]])[0]
+        knob["knobBounds"] = [x + (w - size) / 2, y + (h - size) / 2, size, size]
+        knob["body"]["radius"] = size / 2
+    if "bounds" in options:
+        knob["bounds"] = rect(options["bounds"])
+    if "bodydisabled" in options:
+        knob["bodyDisabled"] = {"radius": knob["body"]["radius"], "background": face.ink(theme, options["bodydisabled"])}
     if "ring" in options:
         # Drawn by the framework's knob look, which reads widths beside the inks.
         width = numbers([options["ring"]])[0]
@@ -420,8 +431,10 @@ def library_scenes(face, theme):
             paint["knobs"].append(knob)
             # The controls' entry: the pointer's size where the paint record holds its ink.
             ring = knob["ringBounds"]
+            pointer = (rect(options["pointer"].replace(":", ",")) if "pointer" in options
+                       else (ring[2] / 25, ring[3] / 8))
             texts["knobs"].append(knob if "ring" in options else
-                                  dict(knob, pointer={"width": ring[2] / 25, "height": ring[3] / 8}))
+                                  dict(knob, pointer={"width": pointer[0], "height": pointer[1]}))
         elif kind == "slider":
             x, y, w, h = numbers(f[1:5])
             tw, th = rect(options["thumb"].replace(":", ",")) if "thumb" in options else (h, h)
@@ -436,6 +449,7 @@ def library_scenes(face, theme):
                 width, role = options["border"].split(":")
                 paint.setdefault("meters", []).append(
                     {"bounds": numbers(f[0:4]), "well": face.ink(theme, f[5]), "grid": face.ink(theme, f[4]),
+                     "fill": face.ink(theme, f[4]),
                      "border": float(width), "borderInk": face.ink(theme, role)})
         elif kind == "range":
             entry = {"id": f[0], "bounds": numbers(f[1:5]), "trackColour": rgba(face, theme, f[5]),

@@ -266,9 +266,25 @@ class LibraryFormat(unittest.TestCase):
         self.assertEqual(paint["graph"]["transform"], [1.4, 0, 0, 1.4, 360, 170])
         self.assertEqual(len(texts["meters"]), 2)
         self.assertEqual(paint["meters"], [{"bounds": [10, 20, 12, 100], "well": {"rgba": [1, 2, 3, 255], "role": "--panel"},
-                                            "grid": {"rgba": [9, 8, 7, 255], "role": "--text"}, "border": 2.0,
+                                            "grid": {"rgba": [9, 8, 7, 255], "role": "--text"},
+                                            "fill": {"rgba": [9, 8, 7, 255], "role": "--text"}, "border": 2.0,
                                             "borderInk": {"rgba": [9, 8, 7, 255], "role": "--text"}}])
         self.assertEqual(paint["sliderStyle"]["thumbDisabled"]["rgba"], [1, 2, 3, 255])
+
+    def test_a_library_knob_with_its_caption_face_size_pointer_and_disabled_body(self):
+        paint, texts = self.library_face(
+            "knob\te.parameter.rate.control\t386\t640\t110\t110\t--panel\t--text\t--panel\t--text\t"
+            "bounds=372,640,138,159\tbody=78\tpointer=2:31\tbodydisabled=--text\n"
+            "knob\te.parameter.depth.control\t0\t0\t100\t100\t--panel\t--text\t--panel\t--text\n")
+        rate, depth = paint["knobs"]
+        self.assertEqual((rate["bounds"], rate["ringBounds"], rate["knobBounds"]),
+                         ([372, 640, 138, 159], [386, 640, 110, 110], [402.0, 656.0, 78, 78]))
+        self.assertEqual(rate["bodyDisabled"]["background"]["rgba"], [9, 8, 7, 255])
+        self.assertEqual(texts["knobs"][0]["pointer"], {"width": 2, "height": 31})
+        # Without the options a knob keeps the half-ring face, its ring as bounds and no disabled body.
+        self.assertEqual((depth["bounds"], depth["knobBounds"]), ([0, 0, 100, 100], [25.0, 25.0, 50.0, 50.0]))
+        self.assertNotIn("bodyDisabled", depth)
+        self.assertEqual(texts["knobs"][1]["pointer"], {"width": 4.0, "height": 12.5})
 
     def test_slots_styles_and_state_variants_of_a_product_painted_face(self):
         paint, texts = self.library_face(
