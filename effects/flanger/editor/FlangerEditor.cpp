@@ -10,6 +10,7 @@
 #include "effects/flanger/FlangerResources.h"
 #include "effects/flanger/editor/FaceActions.h"
 #include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/editor/ChoiceMenus.h"
 #include "plugin/editor/ThemeMenu.h"
 #include "plugin/presets/PresetButtons.h"
 
@@ -20,11 +21,6 @@ namespace
 const corvane::drawing::FaceFrame frame { { Editor::designWidth, Editor::designHeight },
                                           (float) Editor::defaultWidth };
 
-const juce::StringArray& divisionTexts()
-{
-    static const juce::StringArray texts { "1/8", "1/4", "1/2", "1/1", "2/1" };
-    return texts;
-}
 } // namespace
 
 std::optional<float> typedFlangerTempo (const juce::String& text)
@@ -161,31 +157,24 @@ void Editor::wire (DrawingTarget& target, const juce::String& label)
 
 plugin::MenuWithAnswer Editor::stagesMenu()
 {
-    plugin::MenuWithAnswer made;
-    const int current = juce::roundToInt (rawValue (ids::stages));
-    static const char* const counts[] = { "2", "3", "4", "6", "8" };
-    for (int i = 0; i < 5; ++i)
-        made.menu.addItem (i + 1, counts[i], true, i == current);
-    made.answer = [editor = SafePointer<Editor> (this)] (int result)
-    {
-        if (editor != nullptr && result > 0)
-            editor->setFromUi (ids::stages, (float) (result - 1));
-    };
-    return made;
+    return choiceMenu (ids::stages);
 }
 
 plugin::MenuWithAnswer Editor::divisionMenu()
 {
-    plugin::MenuWithAnswer made;
-    const int current = juce::roundToInt (rawValue (ids::division));
-    for (int i = 0; i < divisionTexts().size(); ++i)
-        made.menu.addItem (i + 1, divisionTexts()[i], true, i == current);
-    made.answer = [editor = SafePointer<Editor> (this)] (int result)
-    {
-        if (editor != nullptr && result > 0)
-            editor->setFromUi (ids::division, (float) (result - 1));
-    };
-    return made;
+    return choiceMenu (ids::division);
+}
+
+plugin::MenuWithAnswer Editor::choiceMenu (const char* id)
+{
+    auto& tree = processor.parameterState();
+    // The answer comes only while the editor is open.
+    return plugin::choiceMenu (*this, tree, id, plugin::choiceTexts (tree, id),
+                               [this, id] (int result)
+                               {
+                                   if (result > 0)
+                                       setFromUi (id, (float) (result - 1));
+                               });
 }
 
 plugin::MenuWithAnswer Editor::moreOptionsMenu()

@@ -82,6 +82,8 @@ private:
     float rawValue (const char* id) const;
     void setFromUi (const juce::String& id, float value);
     void showAt (plugin::MenuWithAnswer menu, juce::Component& target);
+    /** The parameter's choices, the current ticked; item r sets choice r - 1. */
+    plugin::MenuWithAnswer choiceMenu (const char* id);
     void enterTempo (juce::Component& target);
     void paintSlot (juce::Graphics& g, const juce::String& name);
     void paintTexts (juce::Graphics& g, const drawing::LayerState& state);

@@ -4,6 +4,7 @@
 #include "effects/face/FaceText.h"
 #include "effects/face/FaceValue.h"
 #include "effects/flanger/FlangerParameters.h"
+#include "testing/AudioThreadChecks.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 #include "testing/PlainValues.h"
@@ -17,6 +18,7 @@ namespace corvane::flanger
 {
 namespace
 {
+using corvane::testing::openCallOut;
 using corvane::testing::plainValue;
 using corvane::testing::setPlain;
 namespace face = ::corvane::drawing;
@@ -92,15 +94,6 @@ juce::Colour roleColour (const char* role)
 {
     const auto c = face::faceValue()["roles"][role];
     return juce::Colour ((juce::uint8) (int) c[0], (juce::uint8) (int) c[1], (juce::uint8) (int) c[2]);
-}
-
-juce::CallOutBox* openCallOut()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
-            return box;
-    return nullptr;
 }
 
 TEST (FlangerEditor, TheCanvasScalesIntoTheEditorAndStaysCentred)
@@ -372,13 +365,53 @@ TEST (FlangerEditor, TheTextsShowTheLiveValues)
     std::set<juce::String> drawn;
     for (const auto& [key, entry] : cache.entries)
         drawn.insert (std::get<0> (key));
-    for (const auto* text : { "0.25 Hz", "75 %", "5 ms", "40 %", "50 Hz", "12.5 kHz", "0 dB", "100 %", "50 %",
-                              "120", "1/2", "Stereo Offset  0 %" })
+    for (const auto* text :
+         { "0.25 Hz", "75 %", "5 ms", "40 %", "50 Hz", "12.5 kHz", "0 dB", "100 %", "50 %", "120", "1/2",
+           "Stereo Offset  0 %", "Custom \xe2\x8c\x84", "4 \xe2\x8c\x83\xe2\x8c\x84" })
         EXPECT_EQ (drawn.count (juce::String::fromUTF8 (text)), 1u) << text;
     EXPECT_EQ (drawn.count (juce::String::fromUTF8 ("180\xc2\xb0")), 1u);
     EXPECT_EQ (drawn.count ("8 kHz"), 0u);
     // Not the factory values: the first preset holds an output of 3.2 dB.
     EXPECT_EQ (f.editor->presetLibrary().currentName(), "Custom");
+}
+
+TEST (FlangerEditor, TheCombCurvesAreRebuiltOnlyForSettingsOfTheResponse)
+{
+    Fixture f;
+    f.paintFace();
+    EXPECT_EQ (f.editor->combCache().rebuilds(), 1);
+    for (const auto* id : { ids::rate, ids::phase, ids::width, ids::stereoOffset })
+    {
+        f.set (id, 1.0f);
+        f.paintFace();
+    }
+    f.set (ids::stereoMode, 2.0f);
+    f.paintFace();
+    EXPECT_EQ (f.editor->combCache().rebuilds(), 1);
+    f.set (ids::depth, 20.0f);
+    f.paintFace();
+    EXPECT_EQ (f.editor->combCache().rebuilds(), 2);
+    // The time view reads the parameters alone and leaves the comb as it is.
+    f.press ("TIME VIEW");
+    f.set (ids::feedback, -30.0f);
+    f.paintFace();
+    EXPECT_EQ (f.editor->combCache().rebuilds(), 2);
+}
+
+TEST (FlangerEditor, OpensAndClosesRepeatedlyWhileAudioRuns)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 256);
+    const testing::BackgroundAudio audio (processor);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor.createEditor()));
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (Editor::minimumWidth, Editor::minimumHeight);
+        for (int tick = 0; tick < 3; ++tick)
+            editor->tick();
+        testing::paintInTheme (*editor, testing::allThemes[i]);
+    }
 }
 
 TEST (FlangerEditor, OptionTargetsSetTheirParametersInOneGestureEach)
