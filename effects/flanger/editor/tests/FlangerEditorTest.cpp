@@ -297,6 +297,32 @@ TEST (FlangerEditor, EachStateSwapsOnlyItsOwnLayers)
     }
 }
 
+TEST (FlangerEditor, TheModeTextsAreRecolouredOnlyWhereTheFaceSaysSo)
+{
+    struct Case
+    {
+        const char* what;
+        float variant, throughZero;
+        bool classicStrong, throughZeroStrong;
+    };
+    // Tape has no text variant: its button lights, the texts keep their base colours.
+    const Case cases[] = { { "through-zero", 0.0f, 1.0f, false, true },
+                           { "classic", 0.0f, 0.0f, true, false },
+                           { "tape", 1.0f, 1.0f, false, true } };
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        f.set (ids::variant, c.variant);
+        f.set (ids::throughZero, c.throughZero);
+        const auto image = f.paintFace();
+        const auto strong = roleColour ("--text-strong");
+        const int classic = testing::pixelsNear (image, { 150, 199, 70, 28 }, strong, 6);
+        const int throughZero = testing::pixelsNear (image, { 150, 323, 120, 28 }, strong, 6);
+        EXPECT_EQ (classic > 20, c.classicStrong) << c.what << " " << classic;
+        EXPECT_EQ (throughZero > 20, c.throughZeroStrong) << c.what << " " << throughZero;
+    }
+}
+
 TEST (FlangerEditor, TheCompareSlotRendersTheCachedLayersOnce)
 {
     Fixture f;
