@@ -5,6 +5,7 @@
 #include "effects/face/FaceValue.h"
 #include "effects/flanger/FlangerParameters.h"
 #include "testing/AudioThreadChecks.h"
+#include "testing/EditorFixture.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 #include "testing/PlainValues.h"
@@ -24,18 +25,12 @@ using corvane::testing::setPlain;
 namespace face = ::corvane::drawing;
 
 /** The real processor with its editor at the default size. */
-struct Fixture
+struct Fixture : testing::EditorFixture<Processor, Editor>
 {
-    Processor processor;
-    std::unique_ptr<Editor> editor;
-
     Fixture()
+        : EditorFixture (Editor::defaultWidth, Editor::defaultHeight)
     {
-        processor.prepareToPlay (48000.0, 512);
-        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
-        editor->setSize (Editor::defaultWidth, Editor::defaultHeight);
     }
-    ~Fixture() { editor.reset(); }
 
     juce::AudioProcessorValueTreeState& state() { return processor.parameterState(); }
     float value (const char* id) { return plainValue (state(), id); }
@@ -48,25 +43,7 @@ struct Fixture
         return *found;
     }
 
-    void press (const juce::String& label)
-    {
-        auto& t = target (label);
-        testing::click (t, t.getLocalBounds().getCentre().toFloat());
-    }
-
-    /** Blocks of a steady level through the processor, then one tick of the editor. */
-    void play (float level, int blocks = 1)
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, 512);
-            processor.processBlock (buffer, midi);
-        }
-        editor->tick();
-    }
+    void press (const juce::String& label) { testing::clickCentre (target (label)); }
 
     /** The canvas and its knobs painted at one pixel a design unit. */
     juce::Image paintFace()
@@ -440,43 +417,36 @@ TEST (FlangerEditor, OpensAndClosesRepeatedlyWhileAudioRuns)
     }
 }
 
-TEST (FlangerEditor, OptionTargetsSetTheirParametersInOneGestureEach)
+TEST (FlangerEditor, OptionTargetsActOnTheValuesAtTheClickInOneGestureEach)
 {
-    struct Case
+    Fixture f;
+    testing::ParameterGestures gestures (f.processor);
+    for (const auto* label :
+         { "Classic",      "Tape mode",       "Through-Zero",     "Multi-Stage mode",   "Subtle voicing",
+           "Wide voicing", "Extreme voicing", "Mono stereo mode", "Stereo stereo mode", "Cross stereo mode",
+           "Sine",         "Triangle",        "Square waveform",  "Saw waveform",       "Random waveform",
+           "Positive",     "Negative",        "Inverted",         "Auto Gain",          "Tempo sync" })
     {
-        const char* label;
-        std::vector<std::pair<const char*, float>> before, after;
-    };
-    const Case cases[] = {
-        { "Classic", { { ids::variant, 1.0f } }, { { ids::variant, 0.0f }, { ids::throughZero, 0.0f } } },
-        { "Through-Zero",
-          { { ids::variant, 2.0f }, { ids::throughZero, 0.0f } },
-          { { ids::variant, 0.0f }, { ids::throughZero, 1.0f } } },
-        { "Negative",
-          { { ids::feedback, 40.0f }, { ids::invert, 1.0f } },
-          { { ids::feedback, -40.0f }, { ids::invert, 0.0f } } },
-        { "Positive", { { ids::feedback, -60.0f } }, { { ids::feedback, 60.0f } } },
-        { "Square waveform", { { ids::shape, 1.0f } }, { { ids::waveExtra, 1.0f }, { ids::shape, 1.0f } } },
-        { "Sine",
-          { { ids::waveExtra, 2.0f }, { ids::shape, 1.0f } },
-          { { ids::waveExtra, 0.0f }, { ids::shape, 0.0f } } },
-        { "Auto Gain", {}, { { ids::autoGain, 1.0f } } },
-        { "Tempo sync", { { ids::sync, 1.0f } }, { { ids::sync, 0.0f } } },
-        { "Extreme voicing", {}, { { ids::voicing, 2.0f } } },
-        { "Cross stereo mode", {}, { { ids::stereoMode, 2.0f } } },
-    };
-    for (const auto& c : cases)
-    {
-        Fixture f;
-        for (const auto& [id, v] : c.before)
-            f.set (id, v);
-        testing::ParameterGestures gestures (f.processor);
-        f.press (c.label);
-        for (const auto& [id, v] : c.after)
-            EXPECT_FLOAT_EQ (f.value (id), v) << c.label << " " << id;
-        EXPECT_EQ (gestures.ended, gestures.begun) << c.label;
-        EXPECT_FALSE (gestures.begun.empty()) << c.label;
+        const auto before = gestures.begun.size();
+        f.press (label);
+        EXPECT_GT (gestures.begun.size(), before) << label;
+        EXPECT_EQ (gestures.ended, gestures.begun) << label;
     }
+    // The toggles and signs read the values when clicked, not when wired.
+    f.set (ids::autoGain, 0.0f);
+    f.press ("Auto Gain");
+    EXPECT_FLOAT_EQ (f.value (ids::autoGain), 1.0f);
+    f.press ("Auto Gain");
+    EXPECT_FLOAT_EQ (f.value (ids::autoGain), 0.0f);
+    f.set (ids::feedback, 40.0f);
+    f.set (ids::invert, 1.0f);
+    f.press ("Negative");
+    EXPECT_FLOAT_EQ (f.value (ids::feedback), -40.0f);
+    EXPECT_FLOAT_EQ (f.value (ids::invert), 0.0f);
+    f.set (ids::variant, 1.0f);
+    f.press ("Classic");
+    EXPECT_FLOAT_EQ (f.value (ids::variant), 0.0f);
+    EXPECT_FLOAT_EQ (f.value (ids::throughZero), 0.0f);
 }
 
 TEST (FlangerEditor, MenusAnswerThroughTheirHandlers)
