@@ -63,7 +63,8 @@ Rows and options of the library format (which needs no design row):
                                                 the framework's knob look: track and arc WIDTH per 100)
                                                 body=SIZE bounds=X,Y,W,H as above; pointer=W:H the
                                                 controls' pointer size; bodydisabled=ROLE a flat body
-                                                while the knob is disabled
+                                                while the knob is disabled; bodyshadow=X:Y:BLUR:ROLE
+                                                the body's drop shadow
   slider   ID X Y W H FRACTION INK              thumb=W:H vertical
   meter    X Y W H FILL TRACK                 border=W:ROLE also lists it in the paint scene's "meters"
                                                 ("well" TRACK, "grid" and "fill" FILL, "border", "borderInk")
@@ -102,7 +103,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring", "clip", "pointer", "bodydisabled"}
+           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -351,6 +352,10 @@ def library_knob(face, theme, f, options, index):
         knob["body"]["radius"] = size / 2
     if "bounds" in options:
         knob["bounds"] = rect(options["bounds"])
+    if "bodyshadow" in options:
+        sx, sy, blur, role = options["bodyshadow"].split(":")
+        knob["body"]["shadows"] = [{"x": float(sx), "y": float(sy), "blur": float(blur), "spread": 0, "inset": False,
+                                    "ink": face.ink(theme, role)}]
     if "bodydisabled" in options:
         knob["bodyDisabled"] = {"radius": knob["body"]["radius"], "background": face.ink(theme, options["bodydisabled"])}
     if "ring" in options:
