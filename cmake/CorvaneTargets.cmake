@@ -43,8 +43,9 @@ endfunction()
 # One GoogleTest executable per area, discovered by CTest. The shared main sandboxes the user
 # folders and captures JUCE's logger. SIDE picks the JUCE library the test links (app by
 # default; libraries built on the plug-in side test with SIDE plugin). NEEDS_DISPLAY: the tests
-# put windows on the desktop and move the keyboard focus; all tests share one X server and its
-# one focus, so such tests never run at the same time as each other.
+# put windows on the desktop and move the keyboard focus, so each needs an X server to itself:
+# tools/ctest-with-displays.sh starts several and CTest hands one to each such test at a time;
+# under a plain ctest run they take turns on the one server (testing/DisplayAtoms.h).
 function(corvane_add_test name)
   if(NOT CORVANE_BUILD_TESTS)
     return()
@@ -60,7 +61,7 @@ function(corvane_add_test name)
   set(lock "")
   if(ARG_NEEDS_DISPLAY)
     set(labels display)
-    set(lock RESOURCE_LOCK keyboard-focus)
+    set(lock RESOURCE_GROUPS displays:1 ENVIRONMENT CORVANE_NEEDS_DISPLAY=1)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

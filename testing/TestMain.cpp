@@ -35,6 +35,7 @@ int main (int argc, char** argv)
 
     corvane::testing::UserFolderSandbox sandbox;
     ::testing::InitGoogleTest (&argc, argv);
+    corvane::testing::claimDisplay();
     corvane::testing::prepareDisplayWithoutWindowManager();
 
     juce::ScopedJuceInitialiser_GUI juce;

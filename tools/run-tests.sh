@@ -20,9 +20,8 @@ python3 tools/check-layers.py
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON
 cmake --build "$build_dir" -j "$jobs"
 
-# GUI tests need a display: one virtual X server serves the whole run.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
+# GUI tests need a display: several virtual X servers, so those that move the focus run side by side.
+bash tools/ctest-with-displays.sh --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
 
 # Benchmarks run with a short setting so they keep building and running; full runs are by hand.
 if [ -d "$build_dir/benchmarks" ]; then
@@ -39,6 +38,5 @@ asan_dir=${CORVANE_ASAN_BUILD_DIR:-build-asan}
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_WERROR=ON -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCHMARKS=OFF
 cmake --build "$asan_dir" -j "$jobs"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir "$asan_dir" --output-on-failure -j "$jobs" --timeout 600
+bash tools/ctest-with-displays.sh --test-dir "$asan_dir" --output-on-failure -j "$jobs" --timeout 600
 CORVANE_ASAN_BUILD_DIR="$asan_dir" bash tools/run-fuzz.sh "${CORVANE_FUZZ_SECONDS:-30}"

@@ -1,5 +1,7 @@
 #include "effects/flanger/FlangerEngine.h"
 
+#include "dsp/modulation/TurnSine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,81 @@ double wrap (double x) noexcept
 void step (double& value, double target, double coefficient) noexcept
 {
     value += (target - value) * coefficient;
+}
+
+/** Triangle blended toward the sine by shape: the LFO of a phase. */
+inline double lfoOf (double p, double shape) noexcept
+{
+    const double s = dsp::sineOfTurns (p);
+    const double t = 1.0 - 4.0 * std::abs (p - 0.5);
+    return s + (t - s) * shape;
+}
+
+/** A still sweep's delays for phases in place: modulatedDelay of the LFO, at most maxDelay. */
+struct Sweep
+{
+    double shape, baseMs, depth, sampleRate, maxDelay;
+};
+
+void sweepDelays (double* phases, double* sines, int count, const Sweep& w) noexcept
+{
+    std::copy (phases, phases + count, sines);
+    dsp::sinesOfTurns (sines, count);
+    // lfoOf with the sine worked out ahead, so this vectorises.
+    for (int i = 0; i < count; ++i)
+    {
+        const double s = sines[i];
+        const double t = 1.0 - 4.0 * std::abs (phases[i] - 0.5);
+        phases[i] =
+            std::min (modulatedDelay (w.baseMs, w.depth, s + (t - s) * w.shape, w.sampleRate), w.maxDelay);
+    }
+}
+
+/** An interpolated read delay samples before the write index of a line. */
+[[gnu::always_inline]] inline double tapOf (const double* line, int length, int writeIndex,
+                                            double delay) noexcept
+{
+    double q = (double) writeIndex - delay;
+    if (q < 0.0)
+        q += length;
+    const int i = (int) q;
+    const int next = i + 1 == length ? 0 : i + 1;
+    const double a = line[i];
+    return a + (line[next] - a) * (q - i);
+}
+
+/** The lines' next samples: the feedback, crossed by the blend, over the input. */
+[[gnu::always_inline]] inline void writeLinesAt (double* left, double* right, int index,
+                                                 const double (&fb)[2], const double (&in)[2], double fbEff,
+                                                 double cross) noexcept
+{
+    left[index] = std::clamp ((fb[0] + (fb[1] - fb[0]) * cross) * fbEff + in[0], -4.0, 4.0);
+    right[index] = std::clamp ((fb[1] + (fb[0] - fb[1]) * cross) * fbEff + in[1], -4.0, 4.0);
+}
+
+/** A frame's inputs, a non-finite sample as 0; in mono the right is the left. */
+[[gnu::always_inline]] inline void readFrame (const float* left, const float* right, int n,
+                                              double (&x)[2]) noexcept
+{
+    const float inL = left[n];
+    x[0] = std::isfinite (inL) ? (double) inL : 0.0;
+    x[1] = x[0];
+    if (right != nullptr)
+    {
+        const float inR = right[n];
+        x[1] = std::isfinite (inR) ? (double) inR : 0.0;
+    }
+}
+
+/** Writes a frame (the right only in stereo) and raises the peaks by it. */
+[[gnu::always_inline]] inline void writeFrame (float* left, float* right, int n, double outL, double outR,
+                                               double& peakL, double& peakR) noexcept
+{
+    peakL = std::max (peakL, std::abs (outL));
+    peakR = std::max (peakR, std::abs (outR));
+    left[n] = (float) outL;
+    if (right != nullptr)
+        right[n] = (float) outR;
 }
 
 std::uint32_t xorshift (std::uint32_t x) noexcept
@@ -222,24 +299,15 @@ void Engine::updateFilters() noexcept
 
 double Engine::lfoAt (double p) const noexcept
 {
-    const double s = std::sin (twoPi * p);
-    const double t = 1.0 - 4.0 * std::abs (p - 0.5);
-    return s + (t - s) * blends.shape;
+    return lfoOf (p, blends.shape);
 }
 
 double Engine::readTap (int channel, double delay) const noexcept
 {
     const auto& line = lines[(size_t) (channel & 1)];
-    const int length = (int) line.size();
-    if (length == 0)
+    if (line.empty())
         return 0.0;
-    double q = (double) writeIndex - delay;
-    if (q < 0.0)
-        q += length;
-    const int i = (int) q;
-    const int next = i + 1 == length ? 0 : i + 1;
-    const double a = line[(size_t) i];
-    return a + (line[(size_t) next] - a) * (q - i);
+    return tapOf (line.data(), (int) line.size(), writeIndex, delay);
 }
 
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
@@ -247,6 +315,12 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     if (left == nullptr || lines[0].empty())
         return;
     peaks = {};
+    if (settled && target.variant == 0 && target.waveExtra == 0 && blends.tape == 0.0 &&
+        blends.multi == 0.0 && blends.extra == 0.0)
+    {
+        processStill (left, right, count, bypassed);
+        return;
+    }
     const int length = (int) lines[0].size();
     const int dryLength = (int) dryLines[0].size();
     const double maxDelay = (double) (length - 3);
@@ -277,17 +351,10 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                   blends.tape;
         }
 
-        const float inL = left[n];
-        const double xL = std::isfinite (inL) ? (double) inL : 0.0;
-        double xR = xL;
-        if (right != nullptr)
-        {
-            const float inR = right[n];
-            xR = std::isfinite (inR) ? (double) inR : 0.0;
-        }
+        double x[2];
+        readFrame (left, right, n, x);
         updateFilters();
 
-        const double x[2] = { xL, xR };
         double dry[2], wet[2], fb[2], in[2];
         const int dryRead = dryIndex + 1 == dryLength ? 0 : dryIndex + 1;
         for (int c = 0; c < 2; ++c)
@@ -339,13 +406,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             }
             wet[c] = w;
 
-            const double y = (1.0 + aHigh) / 2.0 * (tap - ch.hpIn) + aHigh * ch.hpOut;
-            ch.hpIn = tap;
-            ch.hpOut = y;
-            const double f = smoothed.lowCut < 1e-8 ? tap : y;
-            double v = (1.0 - aLow) / 2.0 * (f + ch.lpIn) + aLow * ch.lpOut;
-            ch.lpIn = f;
-            ch.lpOut = v;
+            double v = feedbackFilter (ch, tap, smoothed.lowCut < 1e-8, aHigh, aLow);
             if (tape)
             {
                 const double u = v + (std::tanh (1.6 * v) / 1.6 - v) * blends.tape;
@@ -356,10 +417,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             in[c] = dry[c] + (x[c] - dry[c]) * blends.throughZero;
         }
 
-        lines[0][(size_t) writeIndex] =
-            std::clamp ((fb[0] + (fb[1] - fb[0]) * blends.cross) * fbEff + in[0], -4.0, 4.0);
-        lines[1][(size_t) writeIndex] =
-            std::clamp ((fb[1] + (fb[0] - fb[1]) * blends.cross) * fbEff + in[1], -4.0, 4.0);
+        writeLinesAt (lines[0].data(), lines[1].data(), writeIndex, fb, in, fbEff, blends.cross);
 
         const double mid = (wet[0] + wet[1]) / 2.0;
         const double side = (wet[0] - wet[1]) / 2.0 * smoothed.width * (1.0 - blends.mono);
@@ -376,11 +434,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             outL = (wetShare * (mid + side) + (1.0 - mix) * dry[0]) * g;
             outR = (wetShare * (mid - side) + (1.0 - mix) * dry[1]) * g;
         }
-        peaks[0] = std::max (peaks[0], std::abs (outL));
-        peaks[1] = std::max (peaks[1], std::abs (outR));
-        left[n] = (float) outL;
-        if (right != nullptr)
-            right[n] = (float) outR;
+        writeFrame (left, right, n, outL, outR, peaks[0], peaks[1]);
 
         if (++writeIndex == length)
             writeIndex = 0;
@@ -391,5 +445,91 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     // Once a step moves nothing, none will until the targets change: skipping them is exact.
     if (!settled)
         settled = smoothingHasSettled();
+}
+
+// The loop above with nothing gliding and no tape, extra taps or extra waveform, so the sweep of a
+// stretch is known ahead: its delays are worked out first, four at a time, with the same
+// arithmetic, and the loop only reads, filters and writes.
+void Engine::processStill (float* left, float* right, int count, bool bypassed) noexcept
+{
+    const int length = (int) lines[0].size();
+    const int dryLength = (int) dryLines[0].size();
+    const double maxDelay = (double) (length - 3);
+    const double gain = std::pow (10.0, smoothed.output / 20.0);
+    const double fbEff = std::clamp (smoothed.feedback * blends.feedback, -0.95, 0.95);
+    const double depthEff = std::min (smoothed.depth * blends.depth, 1.0);
+    const double mix = smoothed.mix;
+    const double offset = smoothed.phase / 360.0;
+    const double advance = smoothed.rate / rate;
+    const Sweep sweeps[2] = {
+        { blends.shape, (1.0 - 0.5 * smoothed.stereoOffset) * smoothed.manual, depthEff, rate, maxDelay },
+        { blends.shape, (1.0 + 0.5 * smoothed.stereoOffset) * smoothed.manual, depthEff, rate, maxDelay },
+    };
+    const double g = gain * blends.compensation;
+    const double wetShare = mix * blends.polarity;
+    const double sideGain = smoothed.width * (1.0 - blends.mono);
+    const bool lowCutOff = smoothed.lowCut < 1e-8;
+    updateFilters();
+
+    // Locals, so the stores into the lines cannot be taken to move the state.
+    double* const wetLines[2] = { lines[0].data(), lines[1].data() };
+    double* const dryData[2] = { dryLines[0].data(), dryLines[1].data() };
+    Channel state[2] = { channels[0], channels[1] };
+    int write = writeIndex, dryWrite = dryIndex;
+    double peakL = 0.0, peakR = 0.0;
+    const double throughZero = blends.throughZero, cross = blends.cross, aH = aHigh, aL = aLow;
+
+    constexpr int stretch = 64;
+    double delays[2][stretch], sines[stretch];
+    for (int start = 0; start < count; start += stretch)
+    {
+        const int todo = std::min (stretch, count - start);
+        for (int i = 0; i < todo; ++i)
+        {
+            delays[0][i] = lfoPhase;
+            delays[1][i] = wrap (lfoPhase + offset);
+            lfoPhase = wrap (lfoPhase + advance);
+        }
+        sweepDelays (delays[0], sines, todo, sweeps[0]);
+        sweepDelays (delays[1], sines, todo, sweeps[1]);
+
+        for (int i = 0; i < todo; ++i)
+        {
+            const int n = start + i;
+            double x[2];
+            readFrame (left, right, n, x);
+            double dry[2], wet[2], fb[2], in[2];
+            const int dryRead = dryWrite + 1 == dryLength ? 0 : dryWrite + 1;
+            for (int c = 0; c < 2; ++c)
+            {
+                dryData[c][dryWrite] = x[c];
+                dry[c] = dryData[c][dryRead];
+                wet[c] = tapOf (wetLines[c], length, write, delays[c][i]);
+                fb[c] = feedbackFilter (state[c], wet[c], lowCutOff, aH, aL);
+                in[c] = dry[c] + (x[c] - dry[c]) * throughZero;
+            }
+            writeLinesAt (wetLines[0], wetLines[1], write, fb, in, fbEff, cross);
+
+            const double mid = (wet[0] + wet[1]) / 2.0;
+            const double side = (wet[0] - wet[1]) / 2.0 * sideGain;
+            double outL = dry[0], outR = dry[1];
+            if (!bypassed)
+            {
+                outL = (wetShare * (mid + side) + (1.0 - mix) * dry[0]) * g;
+                outR = (wetShare * (mid - side) + (1.0 - mix) * dry[1]) * g;
+            }
+            writeFrame (left, right, n, outL, outR, peakL, peakR);
+
+            if (++write == length)
+                write = 0;
+            if (++dryWrite == dryLength)
+                dryWrite = 0;
+        }
+    }
+    channels[0] = state[0];
+    channels[1] = state[1];
+    writeIndex = write;
+    dryIndex = dryWrite;
+    peaks = { peakL, peakR };
 }
 } // namespace corvane::flanger

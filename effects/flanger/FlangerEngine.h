@@ -126,6 +126,20 @@ private:
     }
     void updateFilters() noexcept;
     double lfoAt (double phase) const noexcept;
+    /** The feedback path's high-pass, then low-pass, of one channel's tap. */
+    static double feedbackFilter (Channel& ch, double tap, bool lowCutOff, double aHigh, double aLow) noexcept
+    {
+        const double y = (1.0 + aHigh) / 2.0 * (tap - ch.hpIn) + aHigh * ch.hpOut;
+        ch.hpIn = tap;
+        ch.hpOut = y;
+        const double f = lowCutOff ? tap : y;
+        const double v = (1.0 - aLow) / 2.0 * (f + ch.lpIn) + aLow * ch.lpOut;
+        ch.lpIn = f;
+        ch.lpOut = v;
+        return v;
+    }
+    /** process when nothing glides and only the plain sweep runs. */
+    void processStill (float* left, float* right, int count, bool bypassed) noexcept;
 
     Settings target, smoothed;
     Blends blends, goal;    // goal: the blends' targets of the current settings

@@ -49,6 +49,8 @@ PitchProcessor::PitchProcessor()
 PitchProcessor::~PitchProcessor()
 {
     stopTimer();
+    // Waits for a re-prepare already under way.
+    const juce::ScopedLock lock (prepareLock);
 }
 
 double PitchProcessor::usableRate (double hostRate) noexcept
@@ -58,6 +60,7 @@ double PitchProcessor::usableRate (double hostRate) noexcept
 
 void PitchProcessor::prepareToPlay (double hostRate, int maximumExpectedSamplesPerBlock)
 {
+    const juce::ScopedLock lock (prepareLock);
     sampleRate = usableRate (hostRate);
     blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
     assistGain = corvane::plugin::isOn (load (assist)) ? 1.0 : 0.0;
@@ -94,6 +97,7 @@ void PitchProcessor::prepareEngine()
 
 void PitchProcessor::timerCallback()
 {
+    const juce::ScopedLock lock (prepareLock);
     if (!rangeChanged.exchange (false))
         return;
     suspendProcessing (true);
@@ -103,6 +107,11 @@ void PitchProcessor::timerCallback()
 
 void PitchProcessor::reset()
 {
+    // Hosts reset from any thread; a re-prepare under way leaves the engine fresh anyway, and the
+    // audio thread never waits for one.
+    const juce::ScopedTryLock lock (prepareLock);
+    if (!lock.isLocked())
+        return;
     corrector.reset();
     bypassDelay.reset();
 }

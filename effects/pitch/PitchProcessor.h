@@ -66,6 +66,10 @@ private:
     int blockSize = 512;
     int rangeIndex = 3;
     std::atomic<bool> rangeChanged { false };
+    /** On Linux the plug-in's timers run on a thread of its own while the host prepares, resets
+        and deletes the processor from another; this keeps a re-prepare apart from all three.
+        Processing is kept out by the suspension; reset only tries it. */
+    juce::CriticalSection prepareLock;
     double assistGain = 1.0;
     float outputGain = 1.0f;
     const std::atomic<float>*mode, *key, *scale, *note, *range, *amount, *retune, *reference, *mix, *assist,

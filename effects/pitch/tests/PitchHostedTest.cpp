@@ -95,6 +95,39 @@ TEST (PitchHosted, SwitchingToBassWhilePlayingReportsItsLatency)
         << pitch->getLatencySamples();
 }
 
+// The bundle re-prepares on its own thread after a range change, while the host prepares again
+// and deletes it from this one; under the sanitizers an overlap shows as a fault.
+TEST (PitchHosted, RangeChangesMeetingTheHostsPrepareAndTeardownStaySound)
+{
+    const auto& p = pitchProduct();
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    for (int lifetime = 0; lifetime < 4; ++lifetime)
+    {
+        auto pitch = p.load();
+        ASSERT_NE (pitch, nullptr);
+        for (int change = 0; change < 6; ++change)
+        {
+            const bool bass = change % 2 == 0;
+            p.setPlain (*pitch, "range", bass ? 4.0f : 3.0f);
+            const int latency = bass ? 2097 : 1456;
+            ASSERT_TRUE (corvane::testing::pumpMessagesUntil (
+                [&]
+                {
+                    pitch->prepareToPlay (48000.0, p.blockSize);
+                    pitch->processBlock (buffer, midi);
+                    return pitch->getLatencySamples() == latency;
+                },
+                20000))
+                << pitch->getLatencySamples();
+        }
+        // Deleted with a re-prepare likely under way.
+        p.setPlain (*pitch, "range", 0.0f);
+        pitch->processBlock (buffer, midi);
+    }
+}
+
 TEST (PitchHosted, TheBypassedBundleDelaysItsInputByTheLatency)
 {
     const auto& p = pitchProduct();
