@@ -58,7 +58,7 @@ Rows and options of the library format (which needs no design row):
                                                 mixalt=INDEX (replaces layer INDEX in "mixAlt")
                                                 variant=KEY:N (a layer of variant N of group KEY)
   text rows                                     variant=KEY:N (a recoloured text of that variant)
-                                                parameter=ID family=FONT
+                                                parameter=ID family=FONT spacing=N (letter spacing)
   knob rows                                     position=P:MIN:MAX disabled ring=WIDTH (drawn by
                                                 the framework's knob look: track and arc WIDTH per 100)
                                                 body=SIZE bounds=X,Y,W,H as above; pointer=W:H the
@@ -103,7 +103,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow"}
+           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -270,7 +270,7 @@ def build_text(face, theme, f, options, n, dx, dy):
     text = {"text": f[5].replace("{n}", str(n + 1)), "order": order, "x": x, "y": y, "width": w, "height": h,
             "box": box,
             "colour": face.css(theme, f[6]), "font": options.get("family", FONT), "size": float(f[7]),
-            "weight": f[8], "spacing": 0}
+            "weight": f[8], "spacing": float(options["spacing"]) if "spacing" in options else 0}
     if options.get("readout"):
         text["readout"] = True
     for key in ("knob", "owner", "tag", "class", "align", "parameter"):

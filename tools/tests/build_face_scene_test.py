@@ -289,6 +289,11 @@ class LibraryFormat(unittest.TestCase):
         self.assertNotIn("bodyDisabled", depth)
         self.assertEqual(texts["knobs"][1]["pointer"], {"width": 4.0, "height": 12.5})
 
+    def test_a_text_keeps_its_letter_spacing(self):
+        _, texts = self.library_face("text\t0\t0\t0\t0\t20\tTONE\t--text\t17\t700\tspacing=1.3\n"
+                                     "text\t1\t0\t30\t0\t20\tRate\t--text\t18\t400\n")
+        self.assertEqual([t["spacing"] for t in texts["texts"]], [1.3, 0])
+
     def test_slots_styles_and_state_variants_of_a_product_painted_face(self):
         paint, texts = self.library_face(
             "surface\t0\t0\t0\t10\t10\t--panel\t0\n"
