@@ -190,4 +190,13 @@ juce::Component* findComponent (juce::Component& root, const juce::String& key)
     }
     return nullptr;
 }
+
+juce::CallOutBox* openCallOut()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
+            return box;
+    return nullptr;
+}
 } // namespace corvane::testing

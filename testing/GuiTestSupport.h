@@ -84,6 +84,9 @@ bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMillis
 /** The first descendant, depth first, whose component id, name or title is key; null for none. */
 juce::Component* findComponent (juce::Component& root, const juce::String& key);
 
+/** The call-out box on the desktop, as a typed entry opens one; null for none. */
+juce::CallOutBox* openCallOut();
+
 /** The undo manager's transaction names, oldest first. */
 juce::StringArray undoTransactionNames (juce::UndoManager& undoManager);
 } // namespace corvane::testing

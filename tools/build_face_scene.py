@@ -58,12 +58,16 @@ Rows and options of the library format (which needs no design row):
                                                 mixalt=INDEX (replaces layer INDEX in "mixAlt")
                                                 variant=KEY:N (a layer of variant N of group KEY)
   text rows                                     variant=KEY:N (a recoloured text of that variant)
-                                                parameter=ID family=FONT
+                                                parameter=ID family=FONT spacing=N (letter spacing)
   knob rows                                     position=P:MIN:MAX disabled ring=WIDTH (drawn by
                                                 the framework's knob look: track and arc WIDTH per 100)
+                                                body=SIZE bounds=X,Y,W,H as above; pointer=W:H the
+                                                controls' pointer size; bodydisabled=ROLE a flat body
+                                                while the knob is disabled; bodyshadow=X:Y:BLUR:ROLE
+                                                the body's drop shadow
   slider   ID X Y W H FRACTION INK              thumb=W:H vertical
   meter    X Y W H FILL TRACK                 border=W:ROLE also lists it in the paint scene's "meters"
-                                                ("well" TRACK, "grid" FILL, "border", "borderInk")
+                                                ("well" TRACK, "grid" and "fill" FILL, "border", "borderInk")
   range    ID X Y W H TRACK EDGE THUMB TRACKTOP TRACKHEIGHT THUMBTOP THUMBHEIGHT THUMBLEFT THUMBWIDTH
   toggle   ID LABEL X Y W H OFF ON THUMB        on (declared on) disabled
   variant  KEY X Y W H                          the group's rectangle
@@ -102,7 +106,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring", "clip"}
+           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -269,7 +273,7 @@ def build_text(face, theme, f, options, n, dx, dy):
     text = {"text": f[5].replace("{n}", str(n + 1)), "order": order, "x": x, "y": y, "width": w, "height": h,
             "box": box,
             "colour": face.css(theme, f[6]), "font": options.get("family", FONT), "size": float(f[7]),
-            "weight": f[8], "spacing": 0}
+            "weight": f[8], "spacing": float(options["spacing"]) if "spacing" in options else 0}
     if options.get("readout"):
         text["readout"] = True
     for key in ("knob", "owner", "tag", "class", "align", "parameter"):
@@ -345,6 +349,18 @@ def library_knob(face, theme, f, options, index):
             "position": position, "minimum": minimum, "maximum": maximum,
             "track": face.ink(theme, f[5]), "arc": face.ink(theme, f[6]), "ticks": [],
             "body": {"radius": w / 4, "background": face.ink(theme, f[7])}, "pointer": face.ink(theme, f[8])}
+    if "body" in options:
+        size = numbers([options["body"]])[0]
+        knob["knobBounds"] = [x + (w - size) / 2, y + (h - size) / 2, size, size]
+        knob["body"]["radius"] = size / 2
+    if "bounds" in options:
+        knob["bounds"] = rect(options["bounds"])
+    if "bodyshadow" in options:
+        sx, sy, blur, role = options["bodyshadow"].split(":")
+        knob["body"]["shadows"] = [{"x": float(sx), "y": float(sy), "blur": float(blur), "spread": 0, "inset": False,
+                                    "ink": face.ink(theme, role)}]
+    if "bodydisabled" in options:
+        knob["bodyDisabled"] = {"radius": knob["body"]["radius"], "background": face.ink(theme, options["bodydisabled"])}
     if "ring" in options:
         # Drawn by the framework's knob look, which reads widths beside the inks.
         width = numbers([options["ring"]])[0]
@@ -432,8 +448,10 @@ def library_scenes(face, theme):
             paint["knobs"].append(knob)
             # The controls' entry: the pointer's size where the paint record holds its ink.
             ring = knob["ringBounds"]
+            pointer = (rect(options["pointer"].replace(":", ",")) if "pointer" in options
+                       else (ring[2] / 25, ring[3] / 8))
             texts["knobs"].append(knob if "ring" in options else
-                                  dict(knob, pointer={"width": ring[2] / 25, "height": ring[3] / 8}))
+                                  dict(knob, pointer={"width": pointer[0], "height": pointer[1]}))
         elif kind == "slider":
             x, y, w, h = numbers(f[1:5])
             tw, th = rect(options["thumb"].replace(":", ",")) if "thumb" in options else (h, h)

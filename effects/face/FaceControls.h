@@ -69,6 +69,8 @@ public:
             slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                               juce::ModifierKeys::altModifier);
         }
+        else
+            showUnconnected();
     }
 
     ~DrawingKnob() override
@@ -89,6 +91,22 @@ public:
     DrawingKnobLook look;
     kit::ControlSlider slider;
     kit::PolledSliderAttachmentPtr attachment;
+    /** False for a knob whose id names no parameter: it shows the face's design position and
+        stays disabled. */
+    bool connected = true;
+
+private:
+    void showUnconnected()
+    {
+        connected = false;
+        slider.setTooltip ("Not connected yet");
+        const auto minimum = (double) drawing::readFloat (spec["minimum"]);
+        const auto maximum = (double) drawing::readFloat (spec["maximum"]);
+        if (maximum > minimum)
+            slider.setRange (minimum, maximum);
+        slider.setValue ((double) drawing::readFloat (spec["position"]), juce::dontSendNotification);
+        slider.setEnabled (false);
+    }
 };
 
 /** An invisible clickable target over the face art; the framework's button already carries a

@@ -3,6 +3,7 @@
 
 #include "effects/flanger/FlangerParameters.h"
 #include "effects/flanger/FlangerResources.h"
+#include "effects/flanger/editor/FlangerEditor.h"
 
 namespace corvane::flanger
 {
@@ -130,12 +131,12 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 Processor::Presets Processor::buildPresets()

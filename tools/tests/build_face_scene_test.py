@@ -283,6 +283,29 @@ class LibraryFormat(unittest.TestCase):
                                                    {"offset": 1, "ink": {"rgba": [1, 2, 3, 255], "role": "--panel"},
                                                     "opacity": 0}])
 
+    def test_a_library_knob_with_its_caption_face_size_pointer_and_disabled_body(self):
+        paint, texts = self.library_face(
+            "knob\te.parameter.rate.control\t386\t640\t110\t110\t--panel\t--text\t--panel\t--text\t"
+            "bounds=372,640,138,159\tbody=78\tpointer=2:31\tbodydisabled=--text\tbodyshadow=0:3:9:--panel\n"
+            "knob\te.parameter.depth.control\t0\t0\t100\t100\t--panel\t--text\t--panel\t--text\n")
+        rate, depth = paint["knobs"]
+        self.assertEqual((rate["bounds"], rate["ringBounds"], rate["knobBounds"]),
+                         ([372, 640, 138, 159], [386, 640, 110, 110], [402.0, 656.0, 78, 78]))
+        self.assertEqual(rate["bodyDisabled"]["background"]["rgba"], [9, 8, 7, 255])
+        self.assertEqual([(s["x"], s["y"], s["blur"], s["inset"], s["ink"]["rgba"]) for s in rate["body"]["shadows"]],
+                         [(0, 3, 9, False, [1, 2, 3, 255])])
+        self.assertNotIn("shadows", rate["bodyDisabled"])
+        self.assertEqual(texts["knobs"][0]["pointer"], {"width": 2, "height": 31})
+        # Without the options a knob keeps the half-ring face, its ring as bounds and no disabled body.
+        self.assertEqual((depth["bounds"], depth["knobBounds"]), ([0, 0, 100, 100], [25.0, 25.0, 50.0, 50.0]))
+        self.assertNotIn("bodyDisabled", depth)
+        self.assertEqual(texts["knobs"][1]["pointer"], {"width": 4.0, "height": 12.5})
+
+    def test_a_text_keeps_its_letter_spacing(self):
+        _, texts = self.library_face("text\t0\t0\t0\t0\t20\tTONE\t--text\t17\t700\tspacing=1.3\n"
+                                     "text\t1\t0\t30\t0\t20\tRate\t--text\t18\t400\n")
+        self.assertEqual([t["spacing"] for t in texts["texts"]], [1.3, 0])
+
     def test_slots_styles_and_state_variants_of_a_product_painted_face(self):
         paint, texts = self.library_face(
             "surface\t0\t0\t0\t10\t10\t--panel\t0\n"

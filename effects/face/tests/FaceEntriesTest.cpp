@@ -32,14 +32,7 @@ TEST (FaceTempoEntry, TypedTextsAreClampedAndTextsWithoutADigitAreNone)
         EXPECT_EQ (typedTempo (text), expected) << '"' << text << '"';
 }
 
-juce::CallOutBox* openCallOut()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
-            return box;
-    return nullptr;
-}
+using corvane::testing::openCallOut;
 
 TEST (FaceTempoEntry, ReturnSetsATypedTempoAndClosesTheBoxWhateverWasTyped)
 {

@@ -34,7 +34,6 @@ const HostedProduct& flangerProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Flanger";
-        p.hasEditor = false;
         p.latencySamples = 240;
         p.parameters = {
             number ("rate", "Rate", 0.02f, 10.0f, 0.25f, "Hz"),
@@ -150,5 +149,17 @@ TEST (FlangerHosted, OnlyMonoAndStereoAreAccepted)
         });
 }
 
+TEST (FlangerHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto flanger = flangerProduct().load();
+    ASSERT_NE (flanger, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (flanger->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
+}
 } // namespace
 } // namespace corvane::flanger

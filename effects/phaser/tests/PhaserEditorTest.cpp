@@ -252,14 +252,7 @@ TEST (PhaserFace, TheMoreMenuListsTheDivisionsThenBypass)
     EXPECT_EQ (plainValue (f.processor, ids::division), 0.0f);
 }
 
-juce::CallOutBox* openCallOut()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
-            return box;
-    return nullptr;
-}
+using corvane::testing::openCallOut;
 
 TEST (PhaserFace, TheTypedTempoIsClamped)
 {

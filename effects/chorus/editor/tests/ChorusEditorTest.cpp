@@ -6,6 +6,7 @@
 #include "effects/chorus/ChorusProcessor.h"
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceValue.h"
+#include "testing/EditorFixture.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
@@ -22,18 +23,12 @@ using corvane::testing::plainValue;
 using corvane::testing::setPlain;
 
 /** The real processor with its editor at the default size. */
-struct Fixture
+struct Fixture : testing::EditorFixture<Processor, Editor>
 {
-    Processor processor;
-    std::unique_ptr<Editor> editor;
-
     Fixture()
+        : EditorFixture (Editor::defaultWidth, Editor::defaultHeight)
     {
-        processor.prepareToPlay (48000.0, 512);
-        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
-        editor->setSize (Editor::defaultWidth, Editor::defaultHeight);
     }
-    ~Fixture() { editor.reset(); }
 
     DrawingTarget& target (const juce::String& label)
     {
@@ -42,25 +37,7 @@ struct Fixture
         return *found;
     }
 
-    void press (const juce::String& label)
-    {
-        auto& t = target (label);
-        testing::click (t, t.getLocalBounds().getCentre().toFloat());
-    }
-
-    /** Blocks of a steady level through the processor, then one tick of the editor. */
-    void play (float level, int blocks = 1)
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, 512);
-            processor.processBlock (buffer, midi);
-        }
-        editor->tick();
-    }
+    void press (const juce::String& label) { testing::clickCentre (target (label)); }
 
     /** The canvas painted at one pixel a design unit. */
     juce::Image paintFace()
