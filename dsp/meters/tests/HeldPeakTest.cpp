@@ -26,6 +26,7 @@ TEST (HeldPeak, AValueRaisedWhileAnotherThreadTakesIsShownOnce)
 {
     // Distinct values in a scrambled order, raised until the reader has taken many of them: a
     // value lower than the held one must never put the held one back after the reader took it.
+    // Reading is one thread and writing another, so a loaded machine can starve either.
     constexpr long long count = 16777213; // a prime below 2^24, so every value is a distinct float
     constexpr std::size_t wanted = 200000;
     HeldPeak peak;
@@ -47,7 +48,13 @@ TEST (HeldPeak, AValueRaisedWhileAnotherThreadTakesIsShownOnce)
     while (!reading.load())
         std::this_thread::yield();
     for (long long k = 0; k < count && takes.load (std::memory_order_relaxed) < wanted; ++k)
+    {
         peak.raise ((float) (k * 7919 % count + 1));
+        // Every batch waits for the reader to take, so a starved reader still meets many raises.
+        if (k % 4096 == 4095)
+            for (const auto before = takes.load(); takes.load() == before && peak.peek() != 0.0f;)
+                std::this_thread::yield();
+    }
     done.store (true);
     reader.join();
 
