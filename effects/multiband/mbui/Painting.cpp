@@ -504,4 +504,9 @@ juce::String formatTrimmed (double value, int decimals)
     }
     return text;
 }
+
+juce::String frequencyText (double hz)
+{
+    return hz < 1000.0 ? formatTrimmed (hz, 2) + " Hz" : formatTrimmed (hz / 1000.0, 2) + " kHz";
+}
 } // namespace corvane::multiband

@@ -87,4 +87,6 @@ juce::var drawCapturedText (juce::Graphics& g, const juce::String& text, juce::R
 
 /** value with decimals, trailing zeros and a trailing point removed: 2.50 gives "2.5". */
 juce::String formatTrimmed (double value, int decimals);
+/** "120 Hz" below 1 kHz, else "1.2 kHz": two decimals at most, trailing zeros removed. */
+juce::String frequencyText (double hz);
 } // namespace corvane::multiband
