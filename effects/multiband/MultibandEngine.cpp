@@ -501,8 +501,9 @@ void MultibandEngine::processBlock (float* const* main, int numChannels, int sta
 double MultibandEngine::makeupTarget (const BandSettings& b, bool autoMakeup, bool upward) noexcept
 {
     const double slope = 1.0 - 1.0 / b.ratio;
-    return autoMakeup && !upward ? std::min ({ 24.0, b.range, slope * dsp::dynamics::softKnee (-b.threshold, b.knee) })
-                                 : 0.0;
+    return autoMakeup && !upward
+               ? std::min ({ 24.0, b.range, slope * dsp::dynamics::softKnee (-b.threshold, b.knee) })
+               : 0.0;
 }
 
 double MultibandEngine::gainFor (const BandSettings& b, bool upward, double slope, double over) noexcept
@@ -510,11 +511,13 @@ double MultibandEngine::gainFor (const BandSettings& b, bool upward, double slop
     return upward ? std::min ({ 24.0, b.range, (b.ratio - 1.0) * over }) : -std::min (slope * over, b.range);
 }
 
-double MultibandEngine::staticOutputDb (const BandSettings& b, bool autoMakeup, bool upward, double inputDb) noexcept
+double MultibandEngine::staticOutputDb (const BandSettings& b, bool autoMakeup, bool upward,
+                                        double inputDb) noexcept
 {
     if (b.bypass)
         return inputDb;
     const double over = dsp::dynamics::softKnee (inputDb - b.threshold, b.knee);
-    return inputDb + gainFor (b, upward, 1.0 - 1.0 / b.ratio, over) + b.gain + makeupTarget (b, autoMakeup, upward);
+    return inputDb + gainFor (b, upward, 1.0 - 1.0 / b.ratio, over) + b.gain +
+           makeupTarget (b, autoMakeup, upward);
 }
 } // namespace corvane::multiband

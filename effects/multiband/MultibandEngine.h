@@ -65,7 +65,8 @@ public:
     /** The gain law (dB) for a soft-knee overshoot over the threshold. */
     static double gainFor (const BandSettings& band, bool upward, double slope, double over) noexcept;
     /** The static curve: a steady level's output (dB) with no smoothing and no link. */
-    static double staticOutputDb (const BandSettings& band, bool autoMakeup, bool upward, double inputDb) noexcept;
+    static double staticOutputDb (const BandSettings& band, bool autoMakeup, bool upward,
+                                  double inputDb) noexcept;
     bool isPrepared() const noexcept { return !line.empty(); }
     int lineLength() const noexcept { return (int) line.size(); }
     int targetDelay() const noexcept { return target; }
