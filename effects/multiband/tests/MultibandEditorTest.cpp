@@ -1,4 +1,5 @@
 #include "effects/multiband/editor/MultibandEditor.h"
+#include "design/tokens/Theme.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 
@@ -614,6 +615,50 @@ TEST_F (MultibandEditor, BeforeAudioThePlotsAskForIt)
     auto& history = *editor->band (0).displays[0];
     corvane::testing::paintInTheme (*editor, 1);
     EXPECT_TRUE (history.getProperties()["capture.history-db"].isVoid());
+}
+
+/** Blocks of a loud two-tone signal through the processor, so meters, history and spectra move. */
+void renderAudio (Processor& p, int blocks)
+{
+    juce::AudioBuffer<float> buffer (p.getTotalNumInputChannels(), 512);
+    juce::MidiBuffer midi;
+    static int phase = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+            {
+                const double t = (phase + i) / 48000.0;
+                buffer.setSample (
+                    c, i,
+                    (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 * t) +
+                             0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 3000.0 * t)));
+            }
+        phase += 512;
+        p.processBlock (buffer, midi);
+    }
+}
+
+TEST_F (MultibandEditor, ScreenshotsWithAudioInEveryTheme)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    renderAudio (processor, 40);
+    for (int i = 0; i < 4; ++i)
+        editor->refreshBands();
+    EXPECT_TRUE (editor->spectrumCapture().valid());
+    const juce::File folder (CORVANE_MULTIBAND_ARTIFACTS);
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto theme : allThemes)
+    {
+        const corvane::testing::ScopedTheme scoped (theme);
+        editor->sendLookAndFeelChange();
+        const auto image = corvane::testing::paintInTheme (*editor, theme);
+        EXPECT_TRUE (corvane::testing::writePng (
+            image, folder.getChildFile ("multiband-" + juce::String (tokens::themeId (theme)) + ".png")));
+    }
+    EXPECT_FALSE (editor->band (0).displays[0]->getProperties()["capture.history-db"].isVoid());
 }
 
 TEST_F (MultibandEditor, TheFooterGetsItsOwnLogo)
