@@ -22,6 +22,8 @@ struct CullingState
     bool active = false;
 };
 
+std::int64_t layerRenders = 0;
+
 CullingState& culling()
 {
     static CullingState state;
@@ -221,11 +223,17 @@ void paintCachedLayer (LayerCache& cache, juce::Graphics& g, const juce::Compone
         painter (layer);
         cache.key = fullKey;
         ++cache.renders;
+        ++layerRenders;
     }
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / s).translated (
                                              bounds.getX() - phaseX / s, bounds.getY() - phaseY / s));
+}
+
+std::int64_t layerRenderCount()
+{
+    return layerRenders;
 }
 
 void paintShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner, const tokens::Shadow& shadow,

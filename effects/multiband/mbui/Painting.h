@@ -42,6 +42,9 @@ using Painter = std::function<void (juce::Graphics&)>;
 void paintCachedLayer (LayerCache& cache, juce::Graphics& g, const juce::Component& component,
                        const juce::String& key, juce::Rectangle<float> bounds, const Painter& painter);
 
+/** Cached layers rendered in the module since it loaded, for checking that a repaint renders none. */
+std::int64_t layerRenderCount();
+
 /** A blurred rounded rectangle in the shadow's colour; with a non-empty interior only the strips
     around it. */
 void paintShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner, const tokens::Shadow& shadow,

@@ -137,6 +137,23 @@ TEST_F (MultibandEditor, PaintsInEveryThemeAndCullsOutsideTheEditor)
     EXPECT_TRUE (PaintCulling::isClean (*editor, { 24.0f, 0.0f, 100.0f, 12.0f }));
 }
 
+TEST_F (MultibandEditor, AMetersRepaintRendersNoCachedLayer)
+{
+    juce::Image image (juce::Image::ARGB, 1050, 700, true);
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+    auto& meters = editor->globalMeters();
+    processor.inputPeak[0].store (-6.0f);
+    meters.refresh (processor, true);
+    const auto before = layerRenderCount();
+    juce::Graphics g (image);
+    g.reduceClipRegion (editor->getLocalArea (&meters, meters.columnBox (0)));
+    editor->paintEntireComponent (g, false);
+    EXPECT_EQ (layerRenderCount(), before);
+}
+
 TEST_F (MultibandEditor, ALayerRendersOncePerScale)
 {
     corvane::testing::paintInTheme (*editor, 1);
