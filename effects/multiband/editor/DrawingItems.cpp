@@ -50,25 +50,14 @@ const MeterGeometry bandMeters { { 0.0f, 70.0f, 140.0f },
 void write (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> box, const juce::Font& font,
             const char* colour, juce::Justification justification)
 {
-    g.setFont (font);
-    g.setColour (tokenColour (colour));
-    g.drawText (s, box, justification, false);
+    drawLine (g, s, box, font, tokenColour (colour), justification);
 }
 
 juce::Path roundedBar (juce::Rectangle<float> r, float corner, bool roundTop, bool roundBottom)
 {
-    juce::Path p;
-    p.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), corner, corner, roundTop,
-                           roundTop, roundBottom, roundBottom);
-    return p;
+    return cornerPath (r, corner, roundTop, roundTop, roundBottom, roundBottom);
 }
 } // namespace
-
-const char* bandName (int band)
-{
-    static const char* names[] = { "LOW", "LOW-MID", "HIGH-MID", "HIGH" };
-    return names[juce::jlimit (0, 3, band)];
-}
 
 DrawingMeters::DrawingMeters (bool global)
     : isGlobal (global)
@@ -231,7 +220,7 @@ void DrawingBandButton::paintButton (juce::Graphics& g, bool, bool)
     drawCapturedText (g, juce::String (band + 1), { 0.0f, 1.0f, 32.0f, 32.0f }, 18.0f,
                       juce::Justification::centred, 0.0f);
     g.setColour (tokenColour ("--text"));
-    drawCapturedText (g, bandName (band), { 50.0f, -6.5f, w - 50.0f, 23.0f }, 16.5f,
+    drawCapturedText (g, mbui::bandName (band), { 50.0f, -6.5f, w - 50.0f, 23.0f }, 16.5f,
                       juce::Justification::centredLeft, 0.4f);
     write (g, rangeText, { 50.0f, 20.5f, w - 50.0f, 20.0f }, uiFont (15.0f),
            getToggleState() ? "--text" : "--muted", juce::Justification::centredLeft);

@@ -72,7 +72,4 @@ public:
 
     std::unique_ptr<juce::Drawable> logo;
 };
-
-/** The band names, "LOW" to "HIGH". */
-const char* bandName (int band);
 } // namespace corvane::multiband

@@ -208,8 +208,7 @@ void DrawingPlot::paintOverviewGrid (juce::Graphics& g)
         const float middle = juce::jlimit (
             100.0f, 1040.0f, (overviewX (edges[(size_t) b]) + overviewX (edges[(size_t) b + 1])) / 2.0f);
         g.setColour (tokenColour (mbui::bandToken (b)).interpolatedWith (ink, 0.2f));
-        static const char* names[] = { "LOW", "LOW-MID", "HIGH-MID", "HIGH" };
-        g.drawSingleLineText (names[b], juce::roundToInt (middle), 26,
+        g.drawSingleLineText (mbui::bandName (b), juce::roundToInt (middle), 26,
                               juce::Justification::horizontallyCentred);
     }
 }

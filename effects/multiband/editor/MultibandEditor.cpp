@@ -143,7 +143,7 @@ Editor::Editor (Processor& p)
     for (int i = 0; i < 4; ++i)
     {
         auto& b = bands[(size_t) i];
-        const juce::String n (i + 1), name (bandName (i));
+        const juce::String n (i + 1), name (mbui::bandName (i));
         const auto id = [i] (const char* suffix) { return plugin::bandParameterId (i, suffix); };
         b.strip = std::make_unique<mbui::Panel> ("", "multiband.region.band-" + n);
         face.addAndMakeVisible (*b.strip);

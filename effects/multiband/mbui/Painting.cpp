@@ -464,6 +464,23 @@ juce::Font symbolFont (std::string_view role, float height)
     return roleFont (role, height);
 }
 
+void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,
+               const juce::Font& font, juce::Colour colour, juce::Justification justification)
+{
+    g.setFont (font);
+    g.setColour (colour);
+    g.drawText (text, box, justification, false);
+}
+
+juce::Path cornerPath (juce::Rectangle<float> box, float corner, bool topLeft, bool topRight, bool bottomLeft,
+                       bool bottomRight)
+{
+    juce::Path p;
+    p.addRoundedRectangle (box.getX(), box.getY(), box.getWidth(), box.getHeight(), corner, corner, topLeft,
+                           topRight, bottomLeft, bottomRight);
+    return p;
+}
+
 juce::var drawCapturedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,
                             float height, juce::Justification justification, float tracking)
 {

@@ -83,6 +83,13 @@ juce::Font titleFont (float height);
 /** A symbol-font glyph (power sign, arrow) in that role at height. */
 juce::Font symbolFont (std::string_view role, float height);
 
+/** One line of text in the font and colour, not shrunk to fit. */
+void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,
+               const juce::Font& font, juce::Colour colour, juce::Justification justification);
+/** A rounded rectangle whose corners are rounded only where asked. */
+juce::Path cornerPath (juce::Rectangle<float> box, float corner, bool topLeft, bool topRight, bool bottomLeft,
+                       bool bottomRight);
+
 /** Draws text fitted on one line in box in the medium UI font and says what was drawn: text,
     boxes, the font asked for and the glyphs laid out. The caller sets the colour. */
 juce::var drawCapturedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,

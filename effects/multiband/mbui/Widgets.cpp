@@ -13,14 +13,6 @@ namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
 
-void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,
-               const juce::Font& font, juce::Colour colour, juce::Justification justification)
-{
-    g.setFont (font);
-    g.setColour (colour);
-    g.drawText (text, box, justification, false);
-}
-
 bool cleanAround (const juce::Component& c, float left, float top, float right, float bottom)
 {
     return PaintCulling::isClean (c, c.getLocalBounds()
@@ -38,12 +30,15 @@ juce::String idOf (const juce::String& parameterId)
 
 juce::Path roundedShape (juce::Rectangle<float> box, float corner, bool roundLeft, bool roundRight)
 {
-    juce::Path p;
-    p.addRoundedRectangle (box.getX(), box.getY(), box.getWidth(), box.getHeight(), corner, corner, roundLeft,
-                           roundRight, roundLeft, roundRight);
-    return p;
+    return cornerPath (box, corner, roundLeft, roundRight, roundLeft, roundRight);
 }
 } // namespace
+
+const char* bandName (int band)
+{
+    static const char* names[] = { "LOW", "LOW-MID", "HIGH-MID", "HIGH" };
+    return names[juce::jlimit (0, 3, band)];
+}
 
 const char* bandToken (int band)
 {

@@ -18,6 +18,8 @@
     skips its painting when culling says its area is not being repainted. Message thread. */
 namespace corvane::multiband::mbui
 {
+/** The band names, "LOW" to "HIGH", by band index. */
+const char* bandName (int band);
 /** The band colour tokens by band index. */
 const char* bandToken (int band);
 
