@@ -517,6 +517,7 @@ void DrawingPlot::refresh (bool evenTick, bool thirdTick)
             pending = false;
             ask();
         }
+        // While the spectra and gains move on every tick the repaint must still come on the third.
         else if (live || pending)
         {
             pending = true;

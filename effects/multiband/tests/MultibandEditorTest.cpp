@@ -535,6 +535,29 @@ TEST_F (MultibandEditor, MeterBarsFillByLevel)
     }
 }
 
+TEST_F (MultibandEditor, AFullGlobalBarRoundsItsTopAndANearlyFullOneDoesNot)
+{
+    struct Case
+    {
+        float level;
+        int row; // the first whole row of the fill: bar top 88, inner height 202
+        bool square;
+    };
+    DrawingMeters meters (true);
+    meters.setSize (298, 316);
+    corvane::testing::ScopedTheme dark (1);
+    const auto cap = tokenColour ("--plugin-band-high");
+    for (const auto& c : { Case { 0.0f, 89, false }, Case { -1.0f, 93, true } })
+    {
+        meters.shownInput = { c.level, c.level };
+        const auto image = corvane::testing::paintInTheme (meters, 1);
+        // x 41 is the fill's first whole column, inside a rounded corner's reach.
+        EXPECT_EQ (corvane::testing::pixelsNear (image, { 41, c.row, 1, 1 }, cap, 12) == 1, c.square)
+            << c.level;
+        EXPECT_EQ (corvane::testing::pixelsNear (image, { 50, c.row, 1, 1 }, cap, 12), 1) << c.level;
+    }
+}
+
 TEST_F (MultibandEditor, GainBarFillsTowardsTwelveDecibels)
 {
     struct Case
@@ -626,6 +649,34 @@ TEST (MultibandPlot, ABypassedBandsTransferCurveIsTheUnityLine)
     EXPECT_LT (MultibandEngine::staticOutputDb (band, false, false, 0.0), 0.0 + 6.0 - 20.0);
 }
 
+TEST_F (MultibandEditor, AHandleNearAGridLineHidesIt)
+{
+    // The low split at 120 Hz sits 28 units from the 100 Hz line and 81 from the 200 Hz one.
+    auto& plot = editor->mainPlot();
+    const auto image = corvane::testing::paintInTheme (plot, 1);
+    const auto column = [&] (double hz)
+    {
+        const auto p =
+            juce::Point<float> (DrawingPlot::overviewX (hz), 262.0f).transformedBy (plot.designTransform());
+        return juce::Point<int> (juce::roundToInt (p.x), juce::roundToInt (p.y));
+    };
+    const auto lift = [&] (double hz)
+    {
+        const auto at = column (hz);
+        int most = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            const auto line = image.getPixelAt (at.x + dx, at.y), beside = image.getPixelAt (at.x - 4, at.y);
+            most = std::max (
+                most, std::abs ((int) line.getBrightness() * 255 - (int) beside.getBrightness() * 255) +
+                          std::abs ((int) line.getGreen() - (int) beside.getGreen()));
+        }
+        return most;
+    };
+    EXPECT_GT (lift (200.0), 3);
+    EXPECT_LE (lift (100.0), 1);
+}
+
 TEST_F (MultibandEditor, BeforeAudioThePlotsAskForIt)
 {
     EXPECT_FALSE (editor->spectrumCapture().valid());
@@ -676,6 +727,35 @@ TEST_F (MultibandEditor, ScreenshotsWithAudioInEveryTheme)
             image, folder.getChildFile ("multiband-" + juce::String (tokens::themeId (theme)) + ".png")));
     }
     EXPECT_FALSE (editor->band (0).displays[0]->getProperties()["capture.history-db"].isVoid());
+}
+
+TEST_F (MultibandEditor, LiveViewsRepaintAtTheirOwnRates)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& plot = editor->mainPlot();
+    auto& history = *editor->band (0).displays[0];
+    renderAudio (processor, 2);
+    editor->refreshBands(); // the first data a shown view gets repaints it at once
+    int plotRepaints = 0, historyRepaints = 0;
+    for (int i = 0; i < 24; ++i)
+    {
+        renderAudio (processor, 2); // new spectra, history slots and gains every tick
+        const int plotBefore = plot.repaints, historyBefore = history.repaints;
+        editor->refreshBands();
+        if (plot.repaints != plotBefore)
+        {
+            ++plotRepaints;
+            EXPECT_EQ (editor->ticks() % 3, 0u) << editor->ticks();
+        }
+        if (history.repaints != historyBefore)
+        {
+            ++historyRepaints;
+            EXPECT_EQ (editor->ticks() % 2, 0u) << editor->ticks();
+        }
+    }
+    EXPECT_GE (plotRepaints, 3);
+    EXPECT_GE (historyRepaints, 6);
 }
 
 TEST_F (MultibandEditor, TheFooterGetsItsOwnLogo)
