@@ -9,6 +9,24 @@ namespace corvane::multiband
 {
 namespace
 {
+/** Starts the path at its first point, then draws on. */
+void extend (juce::Path& path, juce::Point<float> p)
+{
+    if (path.isEmpty())
+        path.startNewSubPath (p);
+    else
+        path.lineTo (p);
+}
+
+/** The overview path closed down to the bottom of the level axis. */
+juce::Path closedToFloor (juce::Path path)
+{
+    path.lineTo (1134.0f, 265.0f);
+    path.lineTo (44.0f, 265.0f);
+    path.closeSubPath();
+    return path;
+}
+
 constexpr std::array<float, 4> designWidths { 1150.0f, 304.0f, 258.0f, 78.0f };
 constexpr std::array<float, 4> designHeights { 300.0f, 114.0f, 144.0f, 62.0f };
 constexpr std::array<double, 10> probeHz { 20, 50, 120, 500, 700, 1200, 3000, 5000, 9000, 20000 };
@@ -272,15 +290,9 @@ void DrawingPlot::drawOverviewLive (juce::Graphics& g)
             const juce::Point<float> p (
                 overviewX (responseHz (i)),
                 overviewY (responses.levelsDb[(size_t) b][(size_t) i] + gains[(size_t) b]));
-            if (i == 0)
-                curve.startNewSubPath (p);
-            else
-                curve.lineTo (p);
+            extend (curve, p);
         }
-        auto filled = curve;
-        filled.lineTo (1134.0f, 265.0f);
-        filled.lineTo (44.0f, 265.0f);
-        filled.closeSubPath();
+        const auto filled = closedToFloor (curve);
         const auto colour = tokenColour (mbui::bandToken (b));
         g.setGradientFill (juce::ColourGradient (colour.withMultipliedAlpha (0.48f), 0.0f, 35.0f,
                                                  colour.withMultipliedAlpha (0.04f), 0.0f, 265.0f, false));
@@ -301,17 +313,11 @@ void DrawingPlot::drawOverviewLive (juce::Graphics& g)
                 const juce::Point<float> p (
                     axis.x[(size_t) j], overviewY (spectrumLevel (capture.spectrum (s), axis.hz[(size_t) j],
                                                                   capture.sampleRate())));
-                if (j == 0)
-                    line.startNewSubPath (p);
-                else
-                    line.lineTo (p);
+                extend (line, p);
             }
             if (s == 0)
             {
-                auto filled = line;
-                filled.lineTo (1134.0f, 265.0f);
-                filled.lineTo (44.0f, 265.0f);
-                filled.closeSubPath();
+                const auto filled = closedToFloor (line);
                 g.setColour (ink.withMultipliedAlpha (0.2f));
                 g.fillPath (filled);
             }
@@ -382,10 +388,7 @@ void DrawingPlot::drawHistory (juce::Graphics& g)
             const float d =
                 juce::jlimit (-24.0f, 0.0f, -historyDb[(size_t) (n % MultibandEngine::historySlots)]);
             const juce::Point<float> p (304.0f - (float) a * 1.375f, 12.0f - d * 3.8f);
-            if (a == slots - 1)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
+            extend (path, p);
             newest = d;
         }
         auto filled = path;
@@ -435,10 +438,7 @@ void DrawingPlot::drawTransfer (juce::Graphics& g)
         {
             const juce::Point<float> p (inX (input), outY (MultibandEngine::staticOutputDb (
                                                          b, settings.autoMakeup, settings.upward, input)));
-            if (input == -60)
-                curve.startNewSubPath (p);
-            else
-                curve.lineTo (p);
+            extend (curve, p);
         }
         const auto colour = tokenColour ("--plugin-band-low");
         g.setColour (colour);
@@ -473,10 +473,7 @@ void DrawingPlot::drawKeyFilter (juce::Graphics& g)
         if (b.keyFilterType != 3)
             level += b.keyGain;
         const juce::Point<float> p ((float) i, (float) (32.0 - juce::jlimit (-36.0, 24.0, level)));
-        if (i == 0)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
+        extend (path, p);
     }
     g.setColour (tokenColour ("--plugin-band-low"));
     g.strokePath (path, juce::PathStrokeType (2.0f));
