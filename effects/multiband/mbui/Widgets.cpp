@@ -602,9 +602,8 @@ void FloatControl::mouseWheelMove (const juce::MouseEvent& event, const juce::Mo
         return;
     const double interval = knob.getInterval();
     const double step = interval > 0.0 ? interval : (knob.getMaximum() - knob.getMinimum()) / 100.0;
-    knob.startedDragging();
+    const juce::Slider::ScopedDragNotification drag (knob);
     knob.setValue (knob.getValue() + (wheel.deltaY > 0.0f ? step : -step), juce::sendNotificationSync);
-    knob.stoppedDragging();
 }
 
 SplitHandle::SplitHandle (juce::RangedAudioParameter& crossover, int handleIndex,

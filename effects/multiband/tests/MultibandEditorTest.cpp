@@ -99,6 +99,29 @@ struct MultibandEditor : ::testing::Test
     std::unique_ptr<Editor> editor;
 };
 
+/** Blocks of a loud two-tone signal through the processor, so meters, history and spectra move. */
+void renderAudio (Processor& p, int blocks)
+{
+    juce::AudioBuffer<float> buffer (p.getTotalNumInputChannels(), 512);
+    juce::MidiBuffer midi;
+    static int phase = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+            {
+                const double t = (phase + i) / 48000.0;
+                buffer.setSample (
+                    c, i,
+                    (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 * t) +
+                             0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 3000.0 * t)));
+            }
+        phase += 512;
+        p.processBlock (buffer, midi);
+    }
+}
+
 /** Alpha of a pixel of the component painted into a larger transparent image at (16, 16). */
 juce::Image paintWithMargin (juce::Component& c, tokens::Theme theme)
 {
@@ -322,6 +345,14 @@ TEST_F (MultibandEditor, AThresholdDragIsOneGesture)
     EXPECT_EQ (gestures.begun, std::vector<int> { threshold });
     EXPECT_EQ (gestures.ended, std::vector<int> { threshold });
     EXPECT_GT (plainOf (processor, "band1_threshold"), -24.0f);
+
+    // A wheel notch on the control is one interval, as one gesture.
+    auto& control = find ("multiband.parameter.band1_threshold");
+    const float before = plainOf (processor, "band1_threshold");
+    corvane::testing::wheel (control, { 30.0f, 50.0f }, 0.5f);
+    EXPECT_NEAR (plainOf (processor, "band1_threshold"), before + 0.001f, 0.0002f);
+    EXPECT_EQ (gestures.begun, (std::vector<int> { threshold, threshold }));
+    EXPECT_EQ (gestures.ended, (std::vector<int> { threshold, threshold }));
 }
 
 TEST_F (MultibandEditor, TheSurfaceScalesUniformlyAndNeverGrows)
@@ -683,29 +714,25 @@ TEST_F (MultibandEditor, BeforeAudioThePlotsAskForIt)
     auto& history = *editor->band (0).displays[0];
     corvane::testing::paintInTheme (*editor, 1);
     EXPECT_TRUE (history.getProperties()["capture.history-db"].isVoid());
-}
 
-/** Blocks of a loud two-tone signal through the processor, so meters, history and spectra move. */
-void renderAudio (Processor& p, int blocks)
-{
-    juce::AudioBuffer<float> buffer (p.getTotalNumInputChannels(), 512);
-    juce::MidiBuffer midi;
-    static int phase = 0;
-    for (int b = 0; b < blocks; ++b)
+    // The request box covers the band responses in a plain well until spectra exist.
+    auto& plot = editor->mainPlot();
+    const auto inBox = juce::Point<float> (365.0f, 226.0f).transformedBy (plot.designTransform()).toInt();
+    const auto wellNear = [&]
     {
-        buffer.clear();
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-            {
-                const double t = (phase + i) / 48000.0;
-                buffer.setSample (
-                    c, i,
-                    (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 * t) +
-                             0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 3000.0 * t)));
-            }
-        phase += 512;
-        p.processBlock (buffer, midi);
-    }
+        const auto image = corvane::testing::paintInTheme (plot, 1);
+        corvane::testing::ScopedTheme dark (1);
+        return corvane::testing::pixelsNear (image, { inBox.x, inBox.y, 1, 1 },
+                                             tokenColour ("--plugin-display-well"), 3) == 1;
+    };
+    EXPECT_TRUE (wellNear());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    renderAudio (processor, 10);
+    for (int i = 0; i < 4; ++i)
+        editor->refreshBands();
+    ASSERT_TRUE (editor->spectrumCapture().valid());
+    EXPECT_FALSE (wellNear());
 }
 
 TEST_F (MultibandEditor, ScreenshotsWithAudioInEveryTheme)
