@@ -133,6 +133,11 @@ void initSplitters (BandSplitter& splitter, double sampleRate, const std::array<
     designSplitter (splitter, sampleRate, crossovers);
 }
 
+double sectionMagnitude (const dsp::BiquadCoefficients& c, double frequency, double sampleRate)
+{
+    return std::abs (response (c, std::polar (1.0, -twoPi * frequency / sampleRate)));
+}
+
 std::array<double, 4> bandMagnitudes (const BandSplitter& splitter, double frequency, double sampleRate)
 {
     const double w = twoPi * frequency / sampleRate;

@@ -101,6 +101,9 @@ void designSplitter (BandSplitter& splitter, double sampleRate, const std::array
 /** A splitter with cleared states, designed from the crossovers. */
 void initSplitters (BandSplitter& splitter, double sampleRate, const std::array<double, 3>& crossovers);
 
+/** The magnitude of one section's response at the frequency. */
+double sectionMagnitude (const dsp::BiquadCoefficients& c, double frequency, double sampleRate);
+
 /** The magnitudes of the four band responses of the splitter at one frequency; not a number where
     a section's denominator vanishes. */
 std::array<double, 4> bandMagnitudes (const BandSplitter& splitter, double frequency, double sampleRate);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace corvane::multiband
@@ -32,6 +33,9 @@ struct CaptureRing
     void write (float inLeft, float inRight, float outLeft, float outRight) noexcept
     {
         const auto n = captureWritten.load (std::memory_order_relaxed);
+        // A reader that sees any of this frame's values, then fences and reads the written
+        // count, sees at least n, so it knows the slot's old frame was being replaced.
+        std::atomic_thread_fence (std::memory_order_release);
         auto* frame = &captureRing[(size_t) (n % frames) * 4];
         frame[inputLeft].store (inLeft, std::memory_order_relaxed);
         frame[inputRight].store (inRight, std::memory_order_relaxed);
@@ -52,6 +56,13 @@ struct CaptureRing
         captureRate.store (sampleRate, std::memory_order_relaxed);
         captureEpochStart.store (captureWritten.load (std::memory_order_relaxed), std::memory_order_relaxed);
         captureEpoch.fetch_add (1, std::memory_order_release);
+    }
+
+    /** The reader's side, after copying frames: how far the writer may have come. */
+    std::int64_t writtenAfterCopy() const noexcept
+    {
+        std::atomic_thread_fence (std::memory_order_acquire);
+        return captureWritten.load (std::memory_order_relaxed);
     }
 
     /** The reader's side: one value of frame n (taken modulo the ring). */

@@ -145,10 +145,7 @@ void MultibandEngine::design (const MultibandSettings& s) noexcept
         auto& band = bands[i];
         band.slope = 1.0 - 1.0 / b.ratio;
         // What lifts a 0 dBFS signal back to where it was before the reduction.
-        band.makeupTarget =
-            s.autoMakeup && !s.upward
-                ? std::min ({ 24.0, b.range, band.slope * dsp::dynamics::softKnee (-b.threshold, b.knee) })
-                : 0.0;
+        band.makeupTarget = makeupTarget (b, s.autoMakeup, s.upward);
         const auto& was = current.bands[i];
         if (!rateMoved && b.threshold == was.threshold && b.knee == was.knee && b.attack == was.attack &&
             b.release == was.release && b.keyFrequency == was.keyFrequency && b.keyQ == was.keyQ &&
@@ -288,8 +285,7 @@ void MultibandEngine::detect (const BandBlocks& keys, size_t i) noexcept
             const double decibelsPerNeper = rms[b] ? 4.342944819032518 : 8.685889638065035;
             over = dsp::dynamics::softKnee (decibelsPerNeper * ln[b] - s.threshold, s.knee);
         }
-        const double wanted = current.upward ? std::min ({ 24.0, s.range, (s.ratio - 1.0) * over })
-                                             : -std::min (band.slope * over, s.range);
+        const double wanted = gainFor (s, current.upward, band.slope, over);
         const double a = std::abs (wanted) > std::abs (band.gainState) ? band.attack : band.release;
         band.gainState = (1.0 - a) * wanted + a * band.gainState;
     }
@@ -501,5 +497,27 @@ void MultibandEngine::processBlock (float* const* main, int numChannels, int sta
         }
         endOfSample();
     }
+}
+double MultibandEngine::makeupTarget (const BandSettings& b, bool autoMakeup, bool upward) noexcept
+{
+    const double slope = 1.0 - 1.0 / b.ratio;
+    return autoMakeup && !upward
+               ? std::min ({ 24.0, b.range, slope * dsp::dynamics::softKnee (-b.threshold, b.knee) })
+               : 0.0;
+}
+
+double MultibandEngine::gainFor (const BandSettings& b, bool upward, double slope, double over) noexcept
+{
+    return upward ? std::min ({ 24.0, b.range, (b.ratio - 1.0) * over }) : -std::min (slope * over, b.range);
+}
+
+double MultibandEngine::staticOutputDb (const BandSettings& b, bool autoMakeup, bool upward,
+                                        double inputDb) noexcept
+{
+    if (b.bypass)
+        return inputDb;
+    const double over = dsp::dynamics::softKnee (inputDb - b.threshold, b.knee);
+    return inputDb + gainFor (b, upward, 1.0 - 1.0 / b.ratio, over) + b.gain +
+           makeupTarget (b, autoMakeup, upward);
 }
 } // namespace corvane::multiband

@@ -59,6 +59,14 @@ public:
 
     const MultibandSettings& settings() const noexcept { return current; }
     double sampleRate() const noexcept { return rate; }
+
+    /** What the automatic makeup lifts a band by (dB): a 0 dBFS signal back to where it was. */
+    static double makeupTarget (const BandSettings& band, bool autoMakeup, bool upward) noexcept;
+    /** The gain law (dB) for a soft-knee overshoot over the threshold. */
+    static double gainFor (const BandSettings& band, bool upward, double slope, double over) noexcept;
+    /** The static curve: a steady level's output (dB) with no smoothing and no link. */
+    static double staticOutputDb (const BandSettings& band, bool autoMakeup, bool upward,
+                                  double inputDb) noexcept;
     bool isPrepared() const noexcept { return !line.empty(); }
     int lineLength() const noexcept { return (int) line.size(); }
     int targetDelay() const noexcept { return target; }

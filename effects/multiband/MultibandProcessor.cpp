@@ -1,5 +1,7 @@
 #include "effects/multiband/MultibandProcessor.h"
 
+#include "effects/multiband/editor/MultibandEditor.h"
+
 #include "effects/dynamics/listen/ListenRouting.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
@@ -61,7 +63,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 MultibandSettings Processor::readSettings() const noexcept

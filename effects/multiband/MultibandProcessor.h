@@ -35,7 +35,6 @@ public:
     double getTailLengthSeconds() const override { return 0.5; }
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** Until the product's own editor exists, hosts get JUCE's generic one. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

@@ -445,5 +445,27 @@ TEST (MultibandHosted, WithTheSidechainProcessingAllocatesNothing)
             EXPECT_EQ (scope.counts().allocations, 0);
         }
 }
+TEST (MultibandHosted, ItsOwnEditorOpensAtItsSizeAndPaintsAfterAudio)
+{
+    auto multiband = loadMultiband();
+    ASSERT_NE (multiband, nullptr);
+    EXPECT_TRUE (multiband->hasEditor());
+    render (*multiband, noise ((int) sampleRate / 4, 3, 0.8f));
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (multiband->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+        juce::Image image (juce::Image::ARGB, 1050, 700, true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+        // The surface covers the window: its corners' insides and its middle are painted.
+        for (const auto& at :
+             { juce::Point<int> (20, 20), juce::Point<int> (525, 350), juce::Point<int> (1030, 680) })
+            EXPECT_EQ (image.getPixelAt (at.x, at.y).getAlpha(), 255) << at.toString();
+    }
+}
 } // namespace
 } // namespace corvane::multiband::testing
