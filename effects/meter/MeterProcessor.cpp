@@ -1,6 +1,7 @@
 #include "effects/meter/MeterProcessor.h"
 
 #include "effects/meter/MeterParameters.h"
+#include "effects/meter/editor/MeterEditor.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
 namespace corvane::meter
@@ -91,11 +92,11 @@ void Processor::publish() noexcept
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 } // namespace corvane::meter

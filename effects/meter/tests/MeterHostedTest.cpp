@@ -19,7 +19,6 @@ const HostedProduct& meterProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Meter";
-        p.hasEditor = false;
         p.bypassId = {}; // "bypass" pauses the analysis; the host's bypass is the wrapper's
         p.passesAudioUnchanged = true;
         p.passesNonFiniteInput = true;
@@ -110,6 +109,19 @@ TEST (MeterHosted, TheAudioComesOutAsItWentInWhateverTheMeterDoes)
         auto meter = p.load (4000.0, 256);
         ASSERT_NE (meter, nullptr);
         expectUntouched (*meter, 2, 256, [] (int) {});
+    }
+}
+
+TEST (MeterHosted, TheEditorOpensAtItsSizeAndClosesAgain)
+{
+    auto meter = meterProduct().load();
+    ASSERT_NE (meter, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (meter->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 933);
+        EXPECT_EQ (editor->getHeight(), 700);
     }
 }
 
