@@ -59,8 +59,32 @@ struct Lines
     double a[older + span], b[older + span];
 };
 
-/** Each frame's estimate over both channels into estimates, or, with perChannelB, channel a's
-    into estimates and channel b's into perChannelB. */
+/** Frame i's estimate over both channels into estimates, or, with perChannelB, channel a's into
+    estimates and channel b's into perChannelB; phase 0 comes apart from phases 1 to 3 in ya, yb. */
+CORVANE_DSP_INLINE void estimateFrame (const Lines& lines, int i, double phaseZeroA, double phaseZeroB,
+                                       const double (*ya)[span], const double (*yb)[span], double* estimates,
+                                       double* perChannelB)
+{
+    const double a = lines.a[older + i], b = lines.b[older + i];
+    double r = perChannelB != nullptr ? std::abs (a) : larger (std::abs (b), a);
+    r = larger (r, phaseZeroA);
+    for (int p = 1; p < phaseCount; ++p)
+        r = larger (r, ya[p][i]);
+    double rb = perChannelB != nullptr ? std::abs (b) : r;
+    rb = larger (rb, phaseZeroB);
+    for (int p = 1; p < phaseCount; ++p)
+        rb = larger (rb, yb[p][i]);
+    if (perChannelB != nullptr)
+    {
+        estimates[i] = r;
+        perChannelB[i] = rb;
+    }
+    else
+    {
+        estimates[i] = rb;
+    }
+}
+
 template <typename Interpolate>
 CORVANE_DSP_INLINE void estimateChunk (const Lines& lines, const double* coefficients, int frames,
                                        double* estimates, double* perChannelB,
@@ -70,24 +94,7 @@ CORVANE_DSP_INLINE void estimateChunk (const Lines& lines, const double* coeffic
     interpolateChannel (lines.a, coefficients, frames, ya);
     interpolateChannel (lines.b, coefficients, frames, yb);
     for (int i = 0; i < frames; ++i)
-    {
-        const double a = lines.a[older + i], b = lines.b[older + i];
-        double r = perChannelB != nullptr ? std::abs (a) : larger (std::abs (b), a);
-        for (int p = 0; p < phaseCount; ++p)
-            r = larger (r, ya[p][i]);
-        double rb = perChannelB != nullptr ? std::abs (b) : r;
-        for (int p = 0; p < phaseCount; ++p)
-            rb = larger (rb, yb[p][i]);
-        if (perChannelB != nullptr)
-        {
-            estimates[i] = r;
-            perChannelB[i] = rb;
-        }
-        else
-        {
-            estimates[i] = rb;
-        }
-    }
+        estimateFrame (lines, i, ya[0][i], yb[0][i], ya, yb, estimates, perChannelB);
 }
 
 CORVANE_DSP_INLINE double largestOf (const double* y, double start)
@@ -193,26 +200,8 @@ void estimateFused (const Lines& lines, const double* coefficients, int frames, 
         }
     }
     for (; i < frames; ++i)
-    {
-        const double a = lines.a[older + i], b = lines.b[older + i];
-        double r = perChannelB != nullptr ? std::abs (a) : larger (std::abs (b), a);
-        r = larger (r, lines.a[older + i - phaseZeroTap]);
-        for (int p = 1; p < phaseCount; ++p)
-            r = larger (r, ya[p][i]);
-        double rb = perChannelB != nullptr ? std::abs (b) : r;
-        rb = larger (rb, lines.b[older + i - phaseZeroTap]);
-        for (int p = 1; p < phaseCount; ++p)
-            rb = larger (rb, yb[p][i]);
-        if (perChannelB != nullptr)
-        {
-            estimates[i] = r;
-            perChannelB[i] = rb;
-        }
-        else
-        {
-            estimates[i] = rb;
-        }
-    }
+        estimateFrame (lines, i, lines.a[older + i - phaseZeroTap], lines.b[older + i - phaseZeroTap], ya, yb,
+                       estimates, perChannelB);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

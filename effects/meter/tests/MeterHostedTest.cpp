@@ -1,3 +1,4 @@
+#include "testing/AudioThreadChecks.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -116,12 +117,17 @@ TEST (MeterHosted, TheEditorOpensAtItsSizeAndClosesAgain)
 {
     auto meter = meterProduct().load();
     ASSERT_NE (meter, nullptr);
+    // While another thread processes, as a host's audio would.
+    const corvane::testing::BackgroundAudio audio (*meter);
     for (int i = 0; i < 3; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (meter->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), 933);
         EXPECT_EQ (editor->getHeight(), 700);
+        juce::Image image (juce::Image::ARGB, 933, 700, true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
     }
 }
 
