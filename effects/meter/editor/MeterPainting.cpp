@@ -42,6 +42,30 @@ TextCache& textCache()
     return cache;
 }
 
+/** The line through the points and the area under it down to baseY, closed at endX. */
+template <typename PointAt>
+std::pair<juce::Path, juce::Path> trace (int count, PointAt&& pointAt, float baseY, float endX)
+{
+    juce::Path line, area;
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::Point<float> point = pointAt (i);
+        if (i == 0)
+        {
+            line.startNewSubPath (point);
+            area.startNewSubPath (point.x, baseY);
+        }
+        else
+        {
+            line.lineTo (point);
+        }
+        area.lineTo (point);
+    }
+    area.lineTo (endX, baseY);
+    area.closeSubPath();
+    return { line, area };
+}
+
 /** One paint pass: the mask, the ink override and the resolved muted colour. */
 struct Painter
 {
@@ -193,24 +217,13 @@ void Painter::spectrum()
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (juce::Rectangle<int> (70, 124, 501, 147));
-            juce::Path line, area;
-            for (int i = 0; i < Readings::bands; ++i)
-            {
-                const juce::Point<float> point (72.0f + (float) i * 497.0f / 127.0f,
-                                                y (v.bandLevel[(std::size_t) i]));
-                if (i == 0)
-                {
-                    line.startNewSubPath (point);
-                    area.startNewSubPath (point.x, 269.0f);
-                }
-                else
-                {
-                    line.lineTo (point);
-                }
-                area.lineTo (point);
-            }
-            area.lineTo (569.0f, 269.0f);
-            area.closeSubPath();
+            const auto [line, area] = trace (
+                Readings::bands,
+                [&] (int i) {
+                    return juce::Point<float> (72.0f + (float) i * 497.0f / 127.0f,
+                                               y (v.bandLevel[(std::size_t) i]));
+                },
+                269.0f, 569.0f);
             if (v.viewIndex == 0)
             {
                 g.setColour (teal.withAlpha (0.28f));
@@ -299,24 +312,14 @@ void Painter::history()
             juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (juce::Rectangle<int> (52, 355, 444, 105));
             const int n = r.historyCount;
-            juce::Path line, area;
-            for (int i = 0; i < n; ++i)
-            {
-                const juce::Point<float> point (494.0f - (float) (n - 1 - i) * 440.0f / 127.0f,
-                                                y (r.history[(std::size_t) (128 - n + i)]));
-                if (i == 0)
+            const auto [line, area] = trace (
+                n,
+                [&] (int i)
                 {
-                    line.startNewSubPath (point);
-                    area.startNewSubPath (point.x, 458.0f);
-                }
-                else
-                {
-                    line.lineTo (point);
-                }
-                area.lineTo (point);
-            }
-            area.lineTo (494.0f, 458.0f);
-            area.closeSubPath();
+                    return juce::Point<float> (494.0f - (float) (n - 1 - i) * 440.0f / 127.0f,
+                                               y (r.history[(std::size_t) (128 - n + i)]));
+                },
+                458.0f, 494.0f);
             g.setColour (teal.withAlpha (0.22f));
             g.fillPath (area);
             g.setColour (teal);
