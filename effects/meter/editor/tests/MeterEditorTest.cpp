@@ -394,7 +394,8 @@ TEST_F (MeterEditorTest, TheHistoryWaitsForTwoPointsAndAFullOneSpansThePlot)
     ASSERT_EQ (editor->view().readings.historyCount, 128);
     image = paintAt (933, 1);
     juce::File (CORVANE_METER_ARTIFACTS).createDirectory();
-    corvane::testing::writePng (image, juce::File (CORVANE_METER_ARTIFACTS).getChildFile ("meter-measuring.png"));
+    corvane::testing::writePng (image,
+                                juce::File (CORVANE_METER_ARTIFACTS).getChildFile ("meter-measuring.png"));
     EXPECT_GT (corvane::testing::pixelsNear (image, { 54, 357, 12, 101 }, teal, 30), 0); // the oldest end
     EXPECT_GT (corvane::testing::pixelsNear (image, { 482, 357, 12, 101 }, teal, 30), 0);
 }
