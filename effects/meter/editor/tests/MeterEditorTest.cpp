@@ -279,17 +279,17 @@ TEST_F (MeterEditorTest, AnIdleEditorRepaintsNothingAndNewReadingsRepaintOnlyThe
     }
     ASSERT_FALSE (areas.empty());
     bool spectrumRepainted = false;
-    int lastSpectrumTick = -10;
+    std::vector<int> lastTick (sections.size(), -10);
     for (const auto& [tick, area] : areas)
     {
         const auto found = std::find (sections.begin(), sections.end(), area);
         ASSERT_NE (found, sections.end()) << area.toString(); // never the whole editor
-        if (found == sections.begin())
-        {
-            spectrumRepainted = true;
-            EXPECT_GE (tick - lastSpectrumTick, 2); // at most every second tick
-            lastSpectrumTick = tick;
-        }
+        const auto section = (std::size_t) (found - sections.begin());
+        const bool fast = section == 0 || section == 3 || section == 4 || section == 5;
+        spectrumRepainted = spectrumRepainted || section == 0;
+        // Fast sections at most every second tick, slow ones every sixth.
+        EXPECT_GE (tick - lastTick[section], fast ? 2 : 6) << "section " << section;
+        lastTick[section] = tick;
     }
     EXPECT_TRUE (spectrumRepainted);
 }
@@ -345,24 +345,44 @@ TEST_F (MeterEditorTest, PanelsPaintTheirGridsLabelsAndUnitsInEveryTheme)
         }
         EXPECT_EQ (image.getPixelAt (100, (int) std::round (269.0 - 7.5 / 60.0 * 143.0)), well);
 
-        // The unit under the integrated tile, "LUFS" then "LU".
-        const juce::Rectangle<int> unit (633, 185, 137, 15);
-        const auto tileWell = image.getPixelAt (640, 110 + 90);
-        const int lufs = pixelsAwayFrom (image, unit, tileWell);
+        // The units under the three loudness tiles and in the corner, "LUFS" then "LU".
+        const juce::Rectangle<int> units[] = { { 633, 185, 137, 15 },
+                                               { 776, 185, 137, 15 },
+                                               { 633, 280, 137, 15 } };
+        const auto tileWell = image.getPixelAt (640, 200);
+        const juce::Rectangle<int> corner (832, 91, 32, 15);
+        const auto panel = image.getPixelAt (820, 98);
+        std::vector<int> absolute;
+        for (const auto& unit : units)
+            absolute.push_back (pixelsAwayFrom (image, unit, tileWell));
+        const int cornerAbsolute = pixelsAwayFrom (image, corner, panel);
         set (ids::relative, 1.0f);
         tick();
         image = paintAt (933, theme);
-        const int lu = pixelsAwayFrom (image, unit, tileWell);
-        EXPECT_GT (lu, 10);
-        EXPECT_LT (lu, lufs * 3 / 4);
+        for (size_t i = 0; i < std::size (units); ++i)
+        {
+            const int lu = pixelsAwayFrom (image, units[i], tileWell);
+            EXPECT_GT (lu, 10) << i;
+            EXPECT_LT (lu, absolute[i] * 3 / 4) << i;
+        }
+        EXPECT_LT (pixelsAwayFrom (image, corner, panel), cornerAbsolute * 3 / 4);
         set (ids::relative, 0.0f);
 
         // The logo differs from the plain background around it.
         const auto background = image.getPixelAt (5, 5);
         EXPECT_GT (pixelsAwayFrom (image, { 19, 17, 168, 42 }, background), 200);
 
+        set (ids::scale, 2.0f);
+        tick();
         const auto large = paintAt (2332, theme);
-        EXPECT_EQ (large.getWidth(), 2332);
+        ASSERT_EQ (large.getWidth(), 2332);
+        const float s = 2332.0f / 933.0f;
+        const auto largeWell = large.getPixelAt (250, 500);
+        for (const int level : { -60, -45, -30, -15, 0 })
+        {
+            const double y = std::round (269.0 - (level + 60.0) / 60.0 * 143.0) + 0.5;
+            EXPECT_NE (large.getPixelAt (250, (int) (y * s)), largeWell) << level;
+        }
         corvane::testing::writePng (large,
                                     artifacts.getChildFile ("meter-large-" + juce::String (theme) + ".png"));
     }
