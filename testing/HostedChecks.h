@@ -143,9 +143,9 @@ inline void expectSameOutputForNoise (juce::AudioProcessor& first, juce::AudioPr
 }
 
 /** A changed instance's state restores into a fresh one with the same parameters and output, and the
-    changed settings are heard against a fresh instance. */
+    changed settings are heard against a fresh instance (or, for a product that only listens, not). */
 inline void expectStateRoundTrip (const HostedLoader& fresh, const HostedLoader& changed, double sampleRate,
-                                  int blockSize)
+                                  int blockSize, bool heard = true)
 {
     auto original = changed();
     ASSERT_NE (original, nullptr);
@@ -160,7 +160,10 @@ inline void expectStateRoundTrip (const HostedLoader& fresh, const HostedLoader&
     auto a = noise (4 * blockSize, 8), b = a;
     render (*original, a, blockSize);
     render (*untouched, b, blockSize);
-    EXPECT_NE (a.left, b.left); // the changed settings are heard
+    if (heard)
+        EXPECT_NE (a.left, b.left); // the changed settings are heard
+    else
+        EXPECT_EQ (a.left, b.left);
 }
 
 /** Each of statesToRefuse, made from the donor's state (foreign trees set parameterId to

@@ -56,6 +56,7 @@ struct HostedProduct
     std::vector<HostedSettings> phases; ///< settings applied in turn while counting allocations
     std::vector<double> finiteRates { 44100.0, 96000.0 }; ///< rates at which any block stays finite
     bool passesNonFiniteInput = false; ///< a stateless product may pass a NaN through where it came in
+    bool passesAudioUnchanged = false; ///< a product that only measures: no setting is heard
 
     /** Sets up the host around an instance before processing (a transport, say); may be empty. */
     std::function<void (juce::AudioPluginInstance&)> attachHost;

@@ -114,7 +114,7 @@ TEST_P (HostedProductTest, RestoredStateGivesIdenticalOutput)
 {
     const auto& p = product();
     expectStateRoundTrip ([&p] { return p.load(); }, [&p] { return p.loadChanged(); }, p.sampleRate,
-                          p.blockSize);
+                          p.blockSize, !p.passesAudioUnchanged);
 }
 
 TEST_P (HostedProductTest, DamagedOrForeignStateLeavesTheParametersAlone)

@@ -21,22 +21,47 @@ inline std::string runTool (const juce::StringArray& arguments)
     return output.toStdString();
 }
 
+/** The lines of metadata that ffmpeg's ebur128 filter (with true peaks) prints for each frame of
+    the file, "lavfi.r128.<key>=<value>"; its log goes into folder. */
+inline juce::StringArray ffmpegLoudnessLog (const juce::File& file, const juce::File& folder)
+{
+    const auto log = folder.getChildFile ("r128.txt");
+    runTool ({ "ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", file.getFullPathName(), "-af",
+               "ebur128=peak=true:metadata=1,ametadata=mode=print:file=" + log.getFullPathName(), "-f",
+               "null", "-" });
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString());
+    return lines;
+}
+
+/** The value of the key in the log's last frame that has it, and the largest one of any frame. */
+struct LoudnessValue
+{
+    double last = 0.0, largest = -1.0e300;
+    bool found = false;
+};
+
+inline LoudnessValue loudnessValue (const juce::StringArray& log, const juce::String& key)
+{
+    LoudnessValue value;
+    const auto prefix = "lavfi.r128." + key + "=";
+    for (const auto& line : log)
+        if (line.startsWith (prefix))
+        {
+            value.last = line.substring (prefix.length()).getDoubleValue();
+            value.largest = std::max (value.largest, value.last);
+            value.found = true;
+        }
+    EXPECT_TRUE (value.found) << key;
+    return value;
+}
+
 /** The largest true peak of channel 0 (linear) that ffmpeg's ebur128 filter reads in the file;
     its log goes into folder. */
 inline double ffmpegTruePeak (const juce::File& file, const juce::File& folder)
 {
-    const auto log = folder.getChildFile ("peaks.txt");
-    runTool ({ "ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", file.getFullPathName(), "-af",
-               "ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.true_peaks_ch0:file=" +
-                   log.getFullPathName(),
-               "-f", "null", "-" });
-    double largest = 0.0;
-    juce::StringArray lines;
-    lines.addLines (log.loadFileAsString());
-    for (const auto& line : lines)
-        if (line.startsWith ("lavfi.r128.true_peaks_ch0="))
-            largest = std::max (largest, line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue());
-    EXPECT_GT (largest, 0.0) << log.loadFileAsString();
+    const double largest = loudnessValue (ffmpegLoudnessLog (file, folder), "true_peaks_ch0").largest;
+    EXPECT_GT (largest, 0.0);
     return largest;
 }
 } // namespace corvane::testing

@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool
   fonts-noto-core fonts-noto-mono fonts-noto-extra fonts-jetbrains-mono fonts-inter fonttools
-  sox ffmpeg aubio-tools zip unzip libxml2-utils python3
+  sox ffmpeg xclip aubio-tools zip unzip libxml2-utils python3
   lame flac vorbis-tools
   python3-mido python3-scipy
   libssl-dev

@@ -59,23 +59,42 @@ struct Lines
     double a[older + span], b[older + span];
 };
 
+/** Frame i's estimate over both channels into estimates, or, with perChannelB, channel a's into
+    estimates and channel b's into perChannelB; phase 0 comes apart from phases 1 to 3 in ya, yb. */
+CORVANE_DSP_INLINE void estimateFrame (const Lines& lines, int i, double phaseZeroA, double phaseZeroB,
+                                       const double (*ya)[span], const double (*yb)[span], double* estimates,
+                                       double* perChannelB)
+{
+    const double a = lines.a[older + i], b = lines.b[older + i];
+    double r = perChannelB != nullptr ? std::abs (a) : larger (std::abs (b), a);
+    r = larger (r, phaseZeroA);
+    for (int p = 1; p < phaseCount; ++p)
+        r = larger (r, ya[p][i]);
+    double rb = perChannelB != nullptr ? std::abs (b) : r;
+    rb = larger (rb, phaseZeroB);
+    for (int p = 1; p < phaseCount; ++p)
+        rb = larger (rb, yb[p][i]);
+    if (perChannelB != nullptr)
+    {
+        estimates[i] = r;
+        perChannelB[i] = rb;
+    }
+    else
+    {
+        estimates[i] = rb;
+    }
+}
+
 template <typename Interpolate>
 CORVANE_DSP_INLINE void estimateChunk (const Lines& lines, const double* coefficients, int frames,
-                                       double* estimates, Interpolate&& interpolateChannel)
+                                       double* estimates, double* perChannelB,
+                                       Interpolate&& interpolateChannel)
 {
     double ya[phaseCount][span], yb[phaseCount][span];
     interpolateChannel (lines.a, coefficients, frames, ya);
     interpolateChannel (lines.b, coefficients, frames, yb);
     for (int i = 0; i < frames; ++i)
-    {
-        const double a = lines.a[older + i], b = lines.b[older + i];
-        double r = larger (std::abs (b), a);
-        for (int p = 0; p < phaseCount; ++p)
-            r = larger (r, ya[p][i]);
-        for (int p = 0; p < phaseCount; ++p)
-            r = larger (r, yb[p][i]);
-        estimates[i] = r;
-    }
+        estimateFrame (lines, i, ya[0][i], yb[0][i], ya, yb, estimates, perChannelB);
 }
 
 CORVANE_DSP_INLINE double largestOf (const double* y, double start)
@@ -95,9 +114,10 @@ double truePeakPlain (const double* newest, const double* coefficients, double s
     return largestOf (y, start);
 }
 
-void estimatePlain (const Lines& lines, const double* coefficients, int frames, double* estimates)
+void estimatePlain (const Lines& lines, const double* coefficients, int frames, double* estimates,
+                    double* perChannelB)
 {
-    estimateChunk (lines, coefficients, frames, estimates, interpolate);
+    estimateChunk (lines, coefficients, frames, estimates, perChannelB, interpolate);
 }
 
 #if CORVANE_DSP_WIDE
@@ -149,36 +169,39 @@ __m256d largerFour (__m256d r, __m256d y)
     return _mm256_max_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), y), r);
 }
 
-void estimateFused (const Lines& lines, const double* coefficients, int frames, double* estimates)
+void estimateFused (const Lines& lines, const double* coefficients, int frames, double* estimates,
+                    double* perChannelB)
 {
     double ya[phaseCount][span], yb[phaseCount][span];
     interpolateFused (lines.a, coefficients, frames, ya);
     interpolateFused (lines.b, coefficients, frames, yb);
+    const __m256d sign = _mm256_set1_pd (-0.0);
     int i = 0;
     for (; i + 4 <= frames; i += 4)
     {
-        const __m256d b = _mm256_loadu_pd (lines.b + older + i);
+        const __m256d a = _mm256_loadu_pd (lines.a + older + i), b = _mm256_loadu_pd (lines.b + older + i);
         __m256d r =
-            largerFour (_mm256_andnot_pd (_mm256_set1_pd (-0.0), b), _mm256_loadu_pd (lines.a + older + i));
+            perChannelB != nullptr ? _mm256_andnot_pd (sign, a) : largerFour (_mm256_andnot_pd (sign, b), a);
         r = largerFour (r, _mm256_loadu_pd (lines.a + older + i - phaseZeroTap));
         for (int p = 1; p < phaseCount; ++p)
             r = largerFour (r, _mm256_loadu_pd (ya[p] + i));
-        r = largerFour (r, _mm256_loadu_pd (lines.b + older + i - phaseZeroTap));
+        __m256d rb = perChannelB != nullptr ? _mm256_andnot_pd (sign, b) : r;
+        rb = largerFour (rb, _mm256_loadu_pd (lines.b + older + i - phaseZeroTap));
         for (int p = 1; p < phaseCount; ++p)
-            r = largerFour (r, _mm256_loadu_pd (yb[p] + i));
-        _mm256_storeu_pd (estimates + i, r);
+            rb = largerFour (rb, _mm256_loadu_pd (yb[p] + i));
+        if (perChannelB != nullptr)
+        {
+            _mm256_storeu_pd (estimates + i, r);
+            _mm256_storeu_pd (perChannelB + i, rb);
+        }
+        else
+        {
+            _mm256_storeu_pd (estimates + i, rb);
+        }
     }
     for (; i < frames; ++i)
-    {
-        double r = larger (std::abs (lines.b[older + i]), lines.a[older + i]);
-        r = larger (r, lines.a[older + i - phaseZeroTap]);
-        for (int p = 1; p < phaseCount; ++p)
-            r = larger (r, ya[p][i]);
-        r = larger (r, lines.b[older + i - phaseZeroTap]);
-        for (int p = 1; p < phaseCount; ++p)
-            r = larger (r, yb[p][i]);
-        estimates[i] = r;
-    }
+        estimateFrame (lines, i, lines.a[older + i - phaseZeroTap], lines.b[older + i - phaseZeroTap], ya, yb,
+                       estimates, perChannelB);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif
@@ -237,16 +260,24 @@ double TruePeakDetector::feed (double a, double b)
 
 void TruePeakDetector::feedBlock (const float* a, const float* b, int frames, double* estimates)
 {
-    feedFrames (a, b, frames, estimates);
+    feedFrames (a, b, frames, estimates, nullptr);
 }
 
 void TruePeakDetector::feedBlock (const double* a, const double* b, int frames, double* estimates)
 {
-    feedFrames (a, b, frames, estimates);
+    feedFrames (a, b, frames, estimates, nullptr);
+}
+
+void TruePeakDetector::feedChannels (const float* a, const float* b, int frames, double* estimatesA,
+                                     double* estimatesB)
+{
+    if (estimatesB != nullptr)
+        feedFrames (a, b, frames, estimatesA, estimatesB);
 }
 
 template <typename Sample>
-void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames, double* estimates)
+void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames, double* estimates,
+                                   double* perChannelB)
 {
     if (a == nullptr || estimates == nullptr || frames <= 0)
         return;
@@ -259,6 +290,7 @@ void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames,
     for (int done = 0; done < frames;)
     {
         const int count = std::min (chunk, frames - done);
+        double* second = perChannelB != nullptr ? perChannelB + done : nullptr;
         for (int i = 0; i < count; ++i)
         {
             lines.a[older + i] = (double) a[done + i];
@@ -269,11 +301,11 @@ void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames,
         std::fill (lines.b + older + count, std::end (lines.b), 0.0);
 #if CORVANE_DSP_WIDE
         if (dsp::simd::hasAvx2Fma())
-            estimateFused (lines, taps.data(), count, estimates + done);
+            estimateFused (lines, taps.data(), count, estimates + done, second);
         else
-            estimatePlain (lines, taps.data(), count, estimates + done);
+            estimatePlain (lines, taps.data(), count, estimates + done, second);
 #else
-        estimatePlain (lines, taps.data(), count, estimates + done);
+        estimatePlain (lines, taps.data(), count, estimates + done, second);
 #endif
         std::memmove (lines.a, lines.a + count, sizeof (double) * older);
         std::memmove (lines.b, lines.b + count, sizeof (double) * older);

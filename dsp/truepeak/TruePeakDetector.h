@@ -31,6 +31,10 @@ public:
     void feedBlock (const float* a, const float* b, int frames, double* estimates);
     void feedBlock (const double* a, const double* b, int frames, double* estimates);
 
+    /** Audio thread. The block form with each channel's estimate apart: the largest of its own
+        sample and its own four phases, as a detector fed that channel alone would give. */
+    void feedChannels (const float* a, const float* b, int frames, double* estimatesA, double* estimatesB);
+
     const double* coefficients() const { return taps.data(); }
     double coefficient (int phase, int tap) const
     {
@@ -39,7 +43,7 @@ public:
 
 private:
     template <typename Sample>
-    void feedFrames (const Sample* a, const Sample* b, int frames, double* estimates);
+    void feedFrames (const Sample* a, const Sample* b, int frames, double* estimates, double* perChannelB);
 
     std::array<double, truePeakPhases * truePeakTaps> taps {};
     /** Each channel's last 32 samples, stored twice in a row. */

@@ -172,6 +172,41 @@ TEST (TruePeakDetector, BlockFormEqualsThePerFrameFormBitForBit)
     }
 }
 
+TEST (TruePeakDetector, EachChannelApartEqualsADetectorFedThatChannelAlone)
+{
+    std::mt19937 random (13);
+    std::uniform_int_distribution<int> lengths (1, 1500);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    for (const bool baseline : { false, true })
+    {
+        SCOPED_TRACE (baseline ? "baseline kernels" : "this processor's kernels");
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        TruePeakDetector left, right, both;
+        for (int block = 0; block < 30; ++block)
+        {
+            const int n = block < 3 ? block + 1 : lengths (random);
+            std::vector<float> a ((std::size_t) n), b ((std::size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                a[(std::size_t) i] = (float) uniform (random);
+                b[(std::size_t) i] = (float) (0.2 * uniform (random)); // far under a, so a mix-up shows
+            }
+            std::vector<double> expectedA ((std::size_t) n), expectedB ((std::size_t) n),
+                estimatesA ((std::size_t) n), estimatesB ((std::size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                expectedA[(std::size_t) i] = left.feed (a[(std::size_t) i], a[(std::size_t) i]);
+                expectedB[(std::size_t) i] = right.feed (b[(std::size_t) i], b[(std::size_t) i]);
+            }
+            both.feedChannels (a.data(), b.data(), n, estimatesA.data(), estimatesB.data());
+            ASSERT_EQ (estimatesA, expectedA) << "block " << block << " of " << n;
+            ASSERT_EQ (estimatesB, expectedB) << "block " << block << " of " << n;
+        }
+    }
+}
+
 TEST (TruePeakDetector, ResetForgetsTheHistory)
 {
     TruePeakDetector used, fresh;

@@ -1,0 +1,345 @@
+#include "effects/meter/LoudnessAnalyser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace corvane::meter
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int powerBins = LoudnessAnalyser::spectrumSize / 2 + 1;
+
+double loudnessOf (double meanSquare) noexcept
+{
+    return meanSquare > 1e-20 ? 10.0 * std::log10 (meanSquare) - 0.691 : Readings::floorDb;
+}
+
+double levelOf (double linear) noexcept
+{
+    return linear > 1e-6 ? 20.0 * std::log10 (linear) : Readings::floorDb;
+}
+
+/** The first bin reaching fraction p of the entries, in tenths of a LU above the histogram's
+    bottom; 120 when never reached. */
+double percentile (const std::array<std::uint64_t, LoudnessAnalyser::rangeBins>& bins, std::uint64_t entries,
+                   double p) noexcept
+{
+    const auto target = (std::uint64_t) std::ceil ((double) entries * p);
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < bins.size(); ++k)
+    {
+        total += bins[k];
+        if (total >= target)
+            return (double) k / 10.0;
+    }
+    return 120.0;
+}
+} // namespace
+
+LoudnessAnalyser::LoudnessAnalyser()
+    : spectrumBuffer ((std::size_t) spectrumSize)
+    , power ((std::size_t) powerBins)
+    , window ((std::size_t) spectrumSize)
+{
+    // Periodic Hann, so that 4096 of them tile without a seam.
+    windowSum = 0.0;
+    for (int i = 0; i < spectrumSize; ++i)
+    {
+        window[(std::size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * i / spectrumSize);
+        windowSum += window[(std::size_t) i];
+    }
+    reset();
+}
+
+void LoudnessAnalyser::prepare (double sampleRate)
+{
+    if (!std::isfinite (sampleRate) || sampleRate < 8000.0 || sampleRate > 384000.0)
+    {
+        fs = 0.0;
+        ballisticsIndex = -1;
+        reset();
+        return;
+    }
+    fs = sampleRate;
+    blockLength = std::max (1, (int) std::lround (fs / 10.0));
+    scopeDecimation = std::max (1, blockLength / Readings::scopePoints);
+
+    // ITU-R BS.1770 K-weighting from its analogue prototypes, so that any rate gets the same curve:
+    // a +4 dB shelf near 1.68 kHz, then a high-pass near 38 Hz.
+    Biquad shelf;
+    {
+        const double k = std::tan (5284.078578647628 / fs);
+        const double vh = std::pow (10.0, 0.19999219269866736);
+        const double vb = std::pow (vh, 0.4996667741545416);
+        const double q = 0.7071752369554196;
+        const double a0 = 1.0 + k / q + k * k;
+        shelf.b0 = (vh + vb * k / q + k * k) / a0;
+        shelf.b1 = 2.0 * (k * k - vh) / a0;
+        shelf.b2 = (vh - vb * k / q + k * k) / a0;
+        shelf.a1 = 2.0 * (k * k - 1.0) / a0;
+        shelf.a2 = (1.0 - k / q + k * k) / a0;
+    }
+    Biquad highPass;
+    {
+        const double k = std::tan (119.8061151453059 / fs);
+        const double q = 0.5003270373238773;
+        const double a0 = 1.0 + k / q + k * k;
+        highPass.b0 = 1.0;
+        highPass.b1 = -2.0;
+        highPass.b2 = 1.0;
+        highPass.a1 = 2.0 * (k * k - 1.0) / a0;
+        highPass.a2 = (1.0 - k / q + k * k) / a0;
+    }
+    for (auto& channel : channels)
+    {
+        channel.shelf = shelf;
+        channel.highPass = highPass;
+    }
+
+    fft.prepare ((std::uint64_t) spectrumSize);
+    const double top = std::min (fs / 2.0, 20000.0), ratio = top / 20.0;
+    for (int b = 0; b < Readings::bands; ++b)
+    {
+        const double low = 20.0 * std::pow (ratio, b / (double) Readings::bands);
+        const double high = 20.0 * std::pow (ratio, (b + 1) / (double) Readings::bands);
+        bandFirst[(std::size_t) b] =
+            std::clamp ((int) std::lround (low * spectrumSize / fs), 1, powerBins - 1);
+        bandLast[(std::size_t) b] =
+            std::clamp ((int) std::lround (high * spectrumSize / fs), 1, powerBins - 1);
+    }
+
+    fallFactor = std::pow (10.0, -24.0 / (20.0 * fs));
+    ballisticsIndex = 1;
+    reset();
+}
+
+void LoudnessAnalyser::reset()
+{
+    current = Readings {};
+    current.sampleRate = fs;
+    current.spectrum.fill ((float) Readings::floorDb);
+    current.history.fill ((float) Readings::floorDb);
+    detector.reset();
+    for (auto& channel : channels)
+    {
+        channel.shelf.s1 = channel.shelf.s2 = 0.0;
+        channel.highPass.s1 = channel.highPass.s2 = 0.0;
+        channel.ring.fill (0.0f);
+        channel.sumOfSquares = channel.peak = channel.truePeak = 0.0;
+    }
+    sumLeftRight = weightedSum = integratedSum = 0.0;
+    blockMeans.fill (0.0);
+    rangeHistogram.fill (0);
+    rangeEntries = 0;
+    scopeCount = 0;
+    samplesInBlock = 0;
+    analysedFrames = completedBlocks = 0;
+    historyAccumulator = historySum = 0.0;
+    historyWaiting = 0;
+    fresh = true;
+}
+
+void LoudnessAnalyser::setBallistics (int index) noexcept
+{
+    if (index != 0 && index != 2)
+        index = 1;
+    if (index == ballisticsIndex)
+        return;
+    ballisticsIndex = index;
+    const double fallSeconds = index == 0 ? 0.3 : index == 2 ? 3.0 : 1.0;
+    fallFactor = fs > 0.0 ? std::pow (10.0, -24.0 / (20.0 * fallSeconds * fs)) : 0.0;
+}
+
+void LoudnessAnalyser::setHistoryLength (double factor) noexcept
+{
+    factor = std::isfinite (factor) ? std::clamp (factor, 1.0, 20.0) : 1.0;
+    if (factor == historyDecimation)
+        return;
+    historyDecimation = factor;
+    current.history.fill ((float) Readings::floorDb);
+    current.historyCount = 0;
+    historyAccumulator = historySum = 0.0;
+    historyWaiting = 0;
+    fresh = true;
+}
+
+void LoudnessAnalyser::process (const float* left, const float* right, int channelsGiven, int count) noexcept
+{
+    if (fs <= 0.0 || left == nullptr || channelsGiven < 1 || count < 1)
+        return;
+    const bool stereo = right != nullptr && channelsGiven > 1;
+    channelCount = stereo ? 2 : 1;
+    current.channels = channelCount;
+    // Pieces end where a block does, so each block's readings hold only its own true peaks.
+    for (int done = 0; done < count;)
+    {
+        const int frames = std::min ({ chunk, count - done, blockLength - samplesInBlock });
+        analyse (left + done, stereo ? right + done : nullptr, stereo, frames);
+        done += frames;
+    }
+}
+
+void LoudnessAnalyser::analyse (const float* left, const float* right, bool stereo, int count) noexcept
+{
+    float* l = sanitised[0];
+    float* r = sanitised[1];
+    for (int i = 0; i < count; ++i)
+    {
+        l[i] = left[i];
+        if (!std::isfinite (l[i]))
+        {
+            l[i] = 0.0f;
+            ++current.nonFiniteCount;
+        }
+        r[i] = stereo ? right[i] : 0.0f;
+        if (!std::isfinite (r[i]))
+        {
+            r[i] = 0.0f;
+            ++current.nonFiniteCount;
+        }
+    }
+    detector.feedChannels (l, r, count, truePeaks[0], truePeaks[1]);
+
+    auto& a = channels[0];
+    auto& b = channels[1];
+    for (int i = 0; i < count; ++i)
+    {
+        const double x = l[i], y = r[i];
+        const auto at = (std::size_t) (analysedFrames % spectrumSize);
+        a.ring[at] = l[i];
+        b.ring[at] = r[i];
+
+        a.sumOfSquares += x * x;
+        a.peak = std::max (a.peak * fallFactor, std::abs (x));
+        a.truePeak = std::max (a.truePeak, truePeaks[0][i]);
+        const double wx = a.highPass.process (a.shelf.process (x));
+        weightedSum += wx * wx;
+
+        b.sumOfSquares += y * y;
+        b.peak = std::max (b.peak * fallFactor, std::abs (y));
+        b.truePeak = std::max (b.truePeak, truePeaks[1][i]);
+        const double wy = b.highPass.process (b.shelf.process (y));
+        weightedSum += wy * wy;
+
+        sumLeftRight += x * y;
+        if (samplesInBlock % scopeDecimation == 0 && scopeCount < Readings::scopePoints)
+            scope[(std::size_t) scopeCount++] = { l[i], r[i] };
+
+        ++analysedFrames;
+        if (++samplesInBlock == blockLength)
+            finishBlock();
+    }
+}
+
+void LoudnessAnalyser::finishBlock() noexcept
+{
+    const auto m = completedBlocks;
+    blockMeans[(std::size_t) (m % shortTermBlocks)] = weightedSum / blockLength;
+    completedBlocks = m + 1;
+    integratedSum += weightedSum;
+
+    current.elapsed = (double) analysedFrames / fs;
+    current.integrated = loudnessOf (integratedSum / (double) analysedFrames);
+    current.momentaryValid = completedBlocks >= 4;
+    current.shortTermValid = completedBlocks >= (std::uint64_t) shortTermBlocks;
+    double recent = 0.0, all = 0.0;
+    for (std::uint64_t k = 0; k < 4; ++k)
+        recent += blockMeans[(std::size_t) ((m + shortTermBlocks - k) % shortTermBlocks)];
+    for (const double mean : blockMeans)
+        all += mean;
+    current.momentary = loudnessOf (recent / 4.0);
+    current.shortTerm = loudnessOf (all / shortTermBlocks);
+
+    // One short-term value a second enters the range, gated only at -100 LUFS.
+    if (current.shortTermValid && completedBlocks % 10 == 0 && current.shortTerm > -100.0)
+    {
+        const auto bin =
+            std::clamp ((int) std::lround ((current.shortTerm + 100.0) * 10.0), 0, rangeBins - 1);
+        ++rangeHistogram[(std::size_t) bin];
+        ++rangeEntries;
+        current.loudnessRange =
+            percentile (rangeHistogram, rangeEntries, 0.95) - percentile (rangeHistogram, rangeEntries, 0.10);
+        current.loudnessRangeValid = rangeEntries >= 2;
+    }
+
+    auto& a = channels[0];
+    auto& b = channels[1];
+    current.rmsLeft = levelOf (std::sqrt (a.sumOfSquares / blockLength));
+    current.rmsRight = levelOf (std::sqrt (b.sumOfSquares / blockLength));
+    current.peakLeft = levelOf (a.peak);
+    current.peakRight = levelOf (b.peak);
+    current.truePeakLeft = levelOf (a.truePeak);
+    current.truePeakRight = levelOf (b.truePeak);
+
+    current.stereoValid = channelCount == 2 && a.sumOfSquares > 1e-15 && b.sumOfSquares > 1e-15;
+    if (current.stereoValid)
+    {
+        current.correlation =
+            std::clamp (sumLeftRight / std::sqrt (a.sumOfSquares * b.sumOfSquares), -1.0, 1.0);
+        current.width =
+            std::clamp ((1.0 - 2.0 * sumLeftRight / (a.sumOfSquares + b.sumOfSquares)) * 100.0, 0.0, 200.0);
+    }
+
+    if (current.momentaryValid)
+        addHistory (current.momentary);
+    if (analysedFrames >= (std::uint64_t) spectrumSize)
+        computeSpectrum();
+
+    fresh = true;
+    current.scope = scope;
+    current.scopeCount = scopeCount;
+    a.sumOfSquares = b.sumOfSquares = 0.0;
+    sumLeftRight = weightedSum = 0.0;
+    samplesInBlock = 0;
+    scopeCount = 0;
+}
+
+void LoudnessAnalyser::addHistory (double momentary) noexcept
+{
+    historyAccumulator += 1.0;
+    historySum += momentary;
+    ++historyWaiting;
+    // The accumulator carries the remainder of a fractional decimation into the next point.
+    if (historyAccumulator + 1e-9 < historyDecimation)
+        return;
+    historyAccumulator -= historyDecimation;
+    auto& history = current.history;
+    std::memmove (history.data(), history.data() + 1, sizeof (float) * (history.size() - 1));
+    history.back() = (float) (historySum / historyWaiting);
+    current.historyCount = std::min (current.historyCount + 1, Readings::historyPoints);
+    historySum = 0.0;
+    historyWaiting = 0;
+}
+
+void LoudnessAnalyser::computeSpectrum() noexcept
+{
+    // Both channels in one transform, left real and right imaginary: with Z the transform,
+    // |L[k]|^2 + |R[k]|^2 = (|Z[k]|^2 + |Z[N - k]|^2) / 2.
+    const auto oldest = (std::size_t) (analysedFrames % spectrumSize);
+    const auto& left = channels[0].ring;
+    const auto& right = channels[1].ring;
+    const bool stereo = channelCount == 2;
+    for (std::size_t j = 0; j < (std::size_t) spectrumSize; ++j)
+    {
+        const auto at = (oldest + j) % spectrumSize;
+        spectrumBuffer[j] = { left[at] * window[j], stereo ? right[at] * window[j] : 0.0 };
+    }
+    fft.forward (spectrumBuffer.data(), spectrumBuffer.size());
+    const double share = stereo ? 0.25 : 0.5; // the halving above, and the mean of the channels
+    for (std::size_t k = 0; k < power.size(); ++k)
+    {
+        const auto mirrored = (spectrumSize - k) % spectrumSize;
+        power[k] = (std::norm (spectrumBuffer[k]) + std::norm (spectrumBuffer[mirrored])) * share;
+    }
+    for (std::size_t b = 0; b < (std::size_t) Readings::bands; ++b)
+    {
+        double largest = 0.0;
+        for (int k = bandFirst[b]; k <= bandLast[b]; ++k)
+            largest = std::max (largest, power[(std::size_t) k]);
+        current.spectrum[b] = (float) levelOf (2.0 * std::sqrt (largest) / windowSum);
+    }
+    current.spectrumReady = true;
+}
+} // namespace corvane::meter
