@@ -1,7 +1,9 @@
 #include "effects/exciter/ExciterEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace corvane::exciter
 {
@@ -157,6 +159,26 @@ void Engine::Channel::clear()
     *this = Channel();
 }
 
+const double* Engine::Channel::push (double x)
+{
+    if (!std::isfinite (x))
+        x = 0.0;
+    inputIndex = (inputIndex + 1) & (inputRing - 1);
+    input[(size_t) inputIndex] = x;
+    input[(size_t) (inputIndex + inputRing)] = x;
+    // The last 33 inputs, oldest first; the phase kernels are stored reversed to match.
+    return input.data() + inputIndex + inputRing - 32;
+}
+
+const double* Engine::Channel::pushOutput (double z)
+{
+    outputIndex = (outputIndex + 1) & (outputRing - 1);
+    output[(size_t) outputIndex] = z;
+    output[(size_t) (outputIndex + outputRing)] = z;
+    // The kernel is symmetric, so it runs forward over the window, oldest first.
+    return output.data() + outputIndex + outputRing - (kernelSize - 1);
+}
+
 void Engine::reset()
 {
     for (auto& channel : channels)
@@ -166,15 +188,23 @@ void Engine::reset()
     gain = gainTarget = 1.0;
 }
 
+double Engine::Shaper::tapeCurve (double a) const
+{
+    return tapeActive ? std::tanh (drive * a) / drive - a : 0.0;
+}
+
+double Engine::Shaper::tubeCurve (double a) const
+{
+    return tubeActive
+               ? std::tanh ((a + 0.3) * drive) / drive - tubeBias / drive - (1.0 - tubeBias * tubeBias) * a
+               : 0.0;
+}
+
 double Engine::Shaper::shape (double a) const
 {
     a = std::clamp (a, -1.5, 1.5);
     const double poly = odd * a * a * a + even * a * a;
-    const double tapeCurve = tapeActive ? std::tanh (drive * a) / drive - a : 0.0;
-    const double tubeCurve = tubeActive ? std::tanh ((a + 0.3) * drive) / drive - tubeBias / drive -
-                                              (1.0 - tubeBias * tubeBias) * a
-                                        : 0.0;
-    return modes[harmonic] * poly + modes[tape] * 0.25 * tapeCurve + modes[tube] * tubeCurve +
+    return modes[harmonic] * poly + modes[tape] * 0.25 * tapeCurve (a) + modes[tube] * tubeCurve (a) +
            modes[transients] * transient * poly + modes[air] * poly;
 }
 
@@ -211,29 +241,181 @@ double Engine::processOversampled (Channel& c, double v, const Shaper& shaper, d
 std::pair<double, double> Engine::process (Channel& c, double x, const Shaper& shaper, double lowWeight,
                                            double highWeight)
 {
-    if (!std::isfinite (x))
-        x = 0.0;
-    c.inputIndex = (c.inputIndex + 1) & (inputRing - 1);
-    c.input[(size_t) c.inputIndex] = x;
-    c.input[(size_t) (c.inputIndex + inputRing)] = x;
-    // The last 33 inputs, oldest first; the phase kernels are stored reversed to match.
-    const double* recent = c.input.data() + c.inputIndex + inputRing - 32;
+    const double* recent = c.push (x);
     const double dry = recent[0];
 
     double wet = 0.0;
     for (size_t ph = 0; ph < 4; ++ph)
     {
         const double y = dot<33> (phases[ph].data(), recent);
-        const double z = processOversampled (c, y, shaper, lowWeight, highWeight);
-        c.outputIndex = (c.outputIndex + 1) & (outputRing - 1);
-        c.output[(size_t) c.outputIndex] = z;
-        c.output[(size_t) (c.outputIndex + outputRing)] = z;
-        // The kernel is symmetric, so it runs forward over the window, oldest first.
+        const double* window = c.pushOutput (processOversampled (c, y, shaper, lowWeight, highWeight));
         if (ph == 0)
-            wet = dot<kernelSize> (h.data(), c.output.data() + c.outputIndex + outputRing - (kernelSize - 1));
+            wet = dot<kernelSize> (h.data(), window);
     }
     return { dry, wet };
 }
+
+#if CORVANE_DSP_WIDE
+namespace
+{
+// AVX2 without fused multiply-add, every product and sum in the scalar path's order, so both paths
+// agree to the last bit.
+
+/** dot's four running sums after the whole groups of four, and its last product in lane 0. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d runningSums (const double* a, const double* b, int n)
+{
+    __m256d sums = _mm256_setzero_pd();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        sums = _mm256_add_pd (sums, _mm256_mul_pd (_mm256_loadu_pd (a + i), _mm256_loadu_pd (b + i)));
+    // Adding +0 leaves the other sums as they are: a sum started at +0 is never −0.
+    return _mm256_add_pd (sums, _mm256_setr_pd (a[i] * b[i], 0.0, 0.0, 0.0));
+}
+
+/** (s0 + s1) + (s2 + s3) of one set of running sums. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double total (__m256d sums)
+{
+    const __m128d pairs = _mm_hadd_pd (_mm256_castpd256_pd128 (sums), _mm256_extractf128_pd (sums, 1));
+    return _mm_cvtsd_f64 (_mm_add_sd (pairs, _mm_unpackhi_pd (pairs, pairs)));
+}
+
+/** The four interpolation phases over the last 33 inputs, phase p in lane p. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d
+phaseValues (const std::array<std::array<double, 33>, 4>& phases, const double* recent)
+{
+    const __m256d s0 = runningSums (phases[0].data(), recent, 33),
+                  s1 = runningSums (phases[1].data(), recent, 33),
+                  s2 = runningSums (phases[2].data(), recent, 33),
+                  s3 = runningSums (phases[3].data(), recent, 33);
+    const __m256d h01 = _mm256_hadd_pd (s0, s1), h23 = _mm256_hadd_pd (s2, s3);
+    return _mm256_add_pd (_mm256_permute2f128_pd (h01, h23, 0x20), _mm256_permute2f128_pd (h01, h23, 0x31));
+}
+
+/** Lane p of the left and the right values as (left, right, left, right). */
+template <int p>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d phasePair (__m256d left, __m256d right)
+{
+    const __m256d pairs = p % 2 == 0 ? _mm256_unpacklo_pd (left, right) : _mm256_unpackhi_pd (left, right);
+    return _mm256_permute2f128_pd (pairs, pairs, p < 2 ? 0x00 : 0x11);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d clampWide (__m256d v, double limit)
+{
+    return _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-limit)), _mm256_set1_pd (limit));
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d times (__m256d a, double b)
+{
+    return _mm256_mul_pd (a, _mm256_set1_pd (b));
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input,
+                                                              double coefficient)
+{
+    value = _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (input, value), _mm_set1_pd (coefficient)));
+    return value;
+}
+} // namespace
+
+CORVANE_DSP_TARGET_AVX2 std::array<std::pair<double, double>, 2>
+Engine::processPairWide (double left, double right, const Shaper& shaper, double lowWeight, double highWeight)
+{
+    Channel& cl = channels[0];
+    Channel& cr = channels[1];
+    const double* recentLeft = cl.push (left);
+    const double* recentRight = cr.push (right);
+    const __m256d yLeft = phaseValues (phases, recentLeft), yRight = phaseValues (phases, recentRight);
+    const __m256d ys[4] = { phasePair<0> (yLeft, yRight), phasePair<1> (yLeft, yRight),
+                            phasePair<2> (yLeft, yRight), phasePair<3> (yLeft, yRight) };
+
+    // Lanes: left body, right body, left air, right air.
+    const __m256d g = _mm256_setr_pd (now.bodyGain, now.bodyGain, now.airGain, now.airGain);
+    const __m256d damping = _mm256_set1_pd (k);
+    const __m256d denominator =
+        _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (g, _mm256_add_pd (g, damping)));
+    __m256d ic1 = _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1);
+    __m256d ic2 = _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2);
+    const double airWeight = now.modes[air];
+    const __m256d weight = _mm256_setr_pd (lowWeight, lowWeight, highWeight, highWeight);
+    const __m256d amount = _mm256_setr_pd (now.low, now.low, now.high, now.high);
+    const __m256d share = _mm256_setr_pd (1.0 - airWeight, 1.0 - airWeight, 1.0, 1.0);
+    __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
+            smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
+
+    const double* windows[2] = {};
+    for (int ph = 0; ph < 4; ++ph)
+    {
+        const __m256d v = clampWide (ys[ph], 16.0);
+        const __m256d bp =
+            _mm256_div_pd (_mm256_add_pd (ic1, _mm256_mul_pd (g, _mm256_sub_pd (v, ic2))), denominator);
+        const __m256d lp = _mm256_add_pd (ic2, _mm256_mul_pd (g, bp));
+        ic1 = _mm256_sub_pd (times (bp, 2.0), ic1);
+        ic2 = _mm256_sub_pd (times (lp, 2.0), ic2);
+        const __m256d scaledBand = _mm256_mul_pd (damping, bp);
+        const __m256d a = clampWide (
+            _mm256_blend_pd (scaledBand, _mm256_sub_pd (_mm256_sub_pd (v, scaledBand), lp), 0b1100), 1.5);
+
+        const __m256d poly = _mm256_add_pd (_mm256_mul_pd (_mm256_mul_pd (times (a, shaper.odd), a), a),
+                                            _mm256_mul_pd (times (a, shaper.even), a));
+        __m256d tapeCurve = _mm256_setzero_pd(), tubeCurve = _mm256_setzero_pd();
+        if (shaper.tapeActive || shaper.tubeActive)
+        {
+            alignas (32) double lanes[4], tapes[4], tubes[4];
+            _mm256_store_pd (lanes, a);
+            for (int i = 0; i < 4; ++i)
+            {
+                tapes[i] = shaper.tapeCurve (lanes[i]);
+                tubes[i] = shaper.tubeCurve (lanes[i]);
+            }
+            tapeCurve = _mm256_load_pd (tapes);
+            tubeCurve = _mm256_load_pd (tubes);
+        }
+        __m256d shaped = times (poly, shaper.modes[harmonic]);
+        shaped = _mm256_add_pd (shaped, times (tapeCurve, shaper.modes[tape] * 0.25));
+        shaped = _mm256_add_pd (shaped, times (tubeCurve, shaper.modes[tube]));
+        shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[transients] * shaper.transient));
+        shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[air]));
+        const __m256d parts = _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (shaped, weight), amount), share);
+
+        __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+        e = _mm_sub_pd (e, glideWide (dc, e, dcCoefficient));
+        e = _mm_sub_pd (e,
+                        _mm_mul_pd (_mm_set1_pd (airWeight), glideWide (airLowPass, e, now.airCoefficient)));
+        const __m128d z =
+            _mm_add_pd (e, _mm_mul_pd (_mm_sub_pd (glideWide (smoothLowPass, e, smoothCoefficient), e),
+                                       _mm_set1_pd (now.characters[smooth])));
+        const double* leftWindow = cl.pushOutput (_mm_cvtsd_f64 (z));
+        const double* rightWindow = cr.pushOutput (_mm_cvtsd_f64 (_mm_unpackhi_pd (z, z)));
+        if (ph == 0)
+        {
+            // Later phases write outside this window, so the decimation can wait for them.
+            windows[0] = leftWindow;
+            windows[1] = rightWindow;
+        }
+    }
+
+    alignas (32) double stored[4];
+    _mm256_store_pd (stored, ic1);
+    cl.ic1 = stored[0];
+    cr.ic1 = stored[1];
+    cl.airIc1 = stored[2];
+    cr.airIc1 = stored[3];
+    _mm256_store_pd (stored, ic2);
+    cl.ic2 = stored[0];
+    cr.ic2 = stored[1];
+    cl.airIc2 = stored[2];
+    cr.airIc2 = stored[3];
+    _mm_storel_pd (&cl.dc, dc);
+    _mm_storeh_pd (&cr.dc, dc);
+    _mm_storel_pd (&cl.airLowPass, airLowPass);
+    _mm_storeh_pd (&cr.airLowPass, airLowPass);
+    _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
+    _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
+
+    return { { { recentLeft[0], total (runningSums (h.data(), windows[0], kernelSize)) },
+               { recentRight[0], total (runningSums (h.data(), windows[1], kernelSize)) } } };
+}
+#endif
 
 Engine::Frame Engine::processSample (float left, float right, bool bypassed)
 {
@@ -274,8 +456,20 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     shaper.tubeActive = now.modes[tube] != 0.0;
     shaper.tubeBias = shaper.tubeActive ? std::tanh (0.3 * shaper.drive) : 0.0;
 
-    const auto [dryL, wetL] = process (channels[0], l, shaper, lowWeight, highWeight);
-    const auto [dryR, wetR] = process (channels[1], r, shaper, lowWeight, highWeight);
+    double dryL = 0.0, wetL = 0.0, dryR = 0.0, wetR = 0.0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        const auto both = processPairWide (l, r, shaper, lowWeight, highWeight);
+        std::tie (dryL, wetL) = both[0];
+        std::tie (dryR, wetR) = both[1];
+    }
+    else
+#endif
+    {
+        std::tie (dryL, wetL) = process (channels[0], l, shaper, lowWeight, highWeight);
+        std::tie (dryR, wetR) = process (channels[1], r, shaper, lowWeight, highWeight);
+    }
 
     const double amount = 4.0 * now.excitement * now.harmonics;
     const double sumL = dryL + amount * wetL;

@@ -56,6 +56,9 @@ private:
         bool tapeActive = false, tubeActive = false;
         std::array<double, modeCount> modes {};
         double shape (double a) const;
+        /** The tape and tube curves' parts of shape, 0 where the mode is off. */
+        double tapeCurve (double a) const;
+        double tubeCurve (double a) const;
     };
 
     /** One channel's oversampled path. Histories are stored twice so every filter sum reads one
@@ -69,6 +72,10 @@ private:
                smoothLowPass = 0.0;
 
         void clear();
+        /** Stores the newest input (0 when not finite) and returns the last 33, oldest first. */
+        const double* push (double x);
+        /** Stores the newest fourfold-rate value and returns the decimator's 129, oldest first. */
+        const double* pushOutput (double z);
     };
 
     struct Smoothed
@@ -85,6 +92,10 @@ private:
                                        double highWeight);
     double processOversampled (Channel& channel, double v, const Shaper& shaper, double lowWeight,
                                double highWeight) const;
+    /** Both channels' (dry, wet) at once, the filters of both side by side in AVX2 registers, with
+        the roundings of process; only where the processor runs AVX2. */
+    std::array<std::pair<double, double>, 2> processPairWide (double left, double right, const Shaper& shaper,
+                                                              double lowWeight, double highWeight);
     void designKernel();
     void computeFilterTargets();
 

@@ -1,10 +1,13 @@
 #include "effects/exciter/ExciterEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -317,6 +320,71 @@ TEST (ExciterEngine, AResetSnapsToTheSettingsAndForgetsTheSignal)
         const auto b = fresh.processSample (tones (n), tones (n), false);
         ASSERT_EQ (a.outputLeft, b.outputLeft) << n;
     }
+}
+/** Each output of a run as its bits, so a sign of zero or a last-bit rounding counts; the auto-gain
+    target in double, where a rounding the float outputs would hide still shows. */
+std::vector<std::uint64_t> runBits (Settings first, Settings second)
+{
+    auto engine = prepared (first);
+    std::vector<std::uint64_t> bits;
+    const auto keep = [&bits] (double value)
+    {
+        std::uint64_t word = 0;
+        std::memcpy (&word, &value, sizeof (word));
+        bits.push_back (word);
+    };
+    for (int n = 0; n < 2400; ++n)
+    {
+        if (n == 1200)
+            engine.setSettings (second);
+        // Loud enough for both clamps, the channels apart, and a few samples that are not finite.
+        float left = 5.0f * tones (n), right = 2.0f * tones (3 * n + 7) - 0.3f;
+        if (n % 701 == 5)
+            left = std::numeric_limits<float>::quiet_NaN();
+        if (n % 977 == 11)
+            right = std::numeric_limits<float>::infinity();
+        const auto frame = engine.processSample (left, right, false);
+        for (const float value : { frame.outputLeft, frame.outputRight, frame.dryLeft, frame.dryRight,
+                                   frame.addedLeft, frame.addedRight })
+            keep ((double) value);
+        keep (engine.autoGainTarget());
+    }
+    return bits;
+}
+
+TEST (ExciterEngine, WideChannelPairEqualsThePlainPathBitForBit)
+{
+    if (!dsp::simd::hasAvx2())
+        GTEST_SKIP() << "the processor has no AVX2";
+    for (int mode = 0; mode < modeCount; ++mode)
+        for (int character = 0; character < characterCount; ++character)
+        {
+            SCOPED_TRACE ("mode " + std::to_string (mode) + " character " + std::to_string (character));
+            Settings first;
+            first.mode = mode;
+            first.character = character;
+            first.target = (mode + character) % targetCount;
+            first.low = 0.9;
+            first.high = 0.7;
+            // Halfway everything moves, so the glides run through the wide path too.
+            auto second = first;
+            second.mode = (mode + 1) % modeCount;
+            second.character = (character + 2) % characterCount;
+            second.target = (first.target + 1) % targetCount;
+            second.bodyHz = 400.0;
+            second.airHz = 3000.0;
+            second.harmonics = 1.0;
+            second.autoGain = character % 2 == 0;
+            const auto wide = runBits (first, second);
+            std::vector<std::uint64_t> plain;
+            {
+                const dsp::simd::ScopedBaselineKernels baseline;
+                plain = runBits (first, second);
+            }
+            ASSERT_EQ (wide.size(), plain.size());
+            for (size_t i = 0; i < wide.size(); ++i)
+                ASSERT_EQ (wide[i], plain[i]) << "sample " << i / 7 << " output " << i % 7;
+        }
 }
 } // namespace
 } // namespace corvane::exciter
