@@ -261,15 +261,27 @@ namespace
 // AVX2 without fused multiply-add, every product and sum in the scalar path's order, so both paths
 // agree to the last bit.
 
-/** dot's four running sums after the whole groups of four, and its last product in lane 0. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d runningSums (const double* a, const double* b, int n)
+/** dot's four running sums of a with b and of a with c, in two chains side by side, each with its
+    last product added to lane 0. */
+struct SumPair
 {
-    __m256d sums = _mm256_setzero_pd();
+    __m256d first, second;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE SumPair runningSums (const double* a, const double* b,
+                                                                const double* c, int n)
+{
+    __m256d first = _mm256_setzero_pd(), second = _mm256_setzero_pd();
     int i = 0;
     for (; i + 4 <= n; i += 4)
-        sums = _mm256_add_pd (sums, _mm256_mul_pd (_mm256_loadu_pd (a + i), _mm256_loadu_pd (b + i)));
+    {
+        const __m256d taps = _mm256_loadu_pd (a + i);
+        first = _mm256_add_pd (first, _mm256_mul_pd (taps, _mm256_loadu_pd (b + i)));
+        second = _mm256_add_pd (second, _mm256_mul_pd (taps, _mm256_loadu_pd (c + i)));
+    }
     // Adding +0 leaves the other sums as they are: a sum started at +0 is never −0.
-    return _mm256_add_pd (sums, _mm256_setr_pd (a[i] * b[i], 0.0, 0.0, 0.0));
+    return { _mm256_add_pd (first, _mm256_setr_pd (a[i] * b[i], 0.0, 0.0, 0.0)),
+             _mm256_add_pd (second, _mm256_setr_pd (a[i] * c[i], 0.0, 0.0, 0.0)) };
 }
 
 /** (s0 + s1) + (s2 + s3) of one set of running sums. */
@@ -283,10 +295,8 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double total (__m256d sums)
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d
 phaseValues (const std::array<std::array<double, 33>, 4>& phases, const double* recent)
 {
-    const __m256d s0 = runningSums (phases[0].data(), recent, 33),
-                  s1 = runningSums (phases[1].data(), recent, 33),
-                  s2 = runningSums (phases[2].data(), recent, 33),
-                  s3 = runningSums (phases[3].data(), recent, 33);
+    const auto [s0, s1] = runningSums (recent, phases[0].data(), phases[1].data(), 33);
+    const auto [s2, s3] = runningSums (recent, phases[2].data(), phases[3].data(), 33);
     const __m256d h01 = _mm256_hadd_pd (s0, s1), h23 = _mm256_hadd_pd (s2, s3);
     return _mm256_add_pd (_mm256_permute2f128_pd (h01, h23, 0x20), _mm256_permute2f128_pd (h01, h23, 0x31));
 }
@@ -412,8 +422,8 @@ Engine::processPairWide (double left, double right, const Shaper& shaper, double
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
     _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
 
-    return { { { recentLeft[0], total (runningSums (h.data(), windows[0], kernelSize)) },
-               { recentRight[0], total (runningSums (h.data(), windows[1], kernelSize)) } } };
+    const auto [wetLeft, wetRight] = runningSums (h.data(), windows[0], windows[1], kernelSize);
+    return { { { recentLeft[0], total (wetLeft) }, { recentRight[0], total (wetRight) } } };
 }
 #endif
 
