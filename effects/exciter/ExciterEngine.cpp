@@ -27,16 +27,21 @@ double sanitised (double value, double fallback, double minimum, double maximum)
     return std::clamp (std::isfinite (value) ? value : fallback, minimum, maximum);
 }
 
-void glide (double& value, double goal, double coefficient)
+/** True when the value moved. */
+bool glide (double& value, double goal, double coefficient)
 {
+    const double before = value;
     value += (goal - value) * coefficient;
+    return value != before;
 }
 
 template <size_t n>
-void glide (std::array<double, n>& values, const std::array<double, n>& goals, double coefficient)
+bool glide (std::array<double, n>& values, const std::array<double, n>& goals, double coefficient)
 {
+    bool moved = false;
     for (size_t i = 0; i < n; ++i)
-        glide (values[i], goals[i], coefficient);
+        moved |= glide (values[i], goals[i], coefficient);
+    return moved;
 }
 
 template <size_t n>
@@ -152,6 +157,7 @@ void Engine::computeFilterTargets()
     goal.modes = selection<modeCount> (target.mode);
     goal.characters = selection<characterCount> (target.character);
     goal.targets = selection<targetCount> (target.target);
+    settled = false;
 }
 
 void Engine::Channel::clear()
@@ -184,6 +190,7 @@ void Engine::reset()
     for (auto& channel : channels)
         channel.clear();
     now = goal;
+    settled = false;
     fastEnvelope = slowEnvelope = inLevel = outLevel = 0.0;
     gain = gainTarget = 1.0;
 }
@@ -427,21 +434,28 @@ Engine::processPairWide (double left, double right, const Shaper& shaper, double
 }
 #endif
 
-Engine::Frame Engine::processSample (float left, float right, bool bypassed)
+bool Engine::glideTowardGoals()
 {
     const double s = smoothing;
-    glide (now.low, goal.low, s);
-    glide (now.high, goal.high, s);
-    glide (now.excitement, goal.excitement, s);
-    glide (now.harmonics, goal.harmonics, s);
-    glide (now.mix, goal.mix, s);
-    glide (now.bodyGain, goal.bodyGain, s);
-    glide (now.airGain, goal.airGain, s);
-    glide (now.airCoefficient, goal.airCoefficient, s);
-    glide (now.autoGain, goal.autoGain, s);
-    glide (now.modes, goal.modes, s);
-    glide (now.characters, goal.characters, s);
-    glide (now.targets, goal.targets, s);
+    bool moved = glide (now.low, goal.low, s);
+    moved |= glide (now.high, goal.high, s);
+    moved |= glide (now.excitement, goal.excitement, s);
+    moved |= glide (now.harmonics, goal.harmonics, s);
+    moved |= glide (now.mix, goal.mix, s);
+    moved |= glide (now.bodyGain, goal.bodyGain, s);
+    moved |= glide (now.airGain, goal.airGain, s);
+    moved |= glide (now.airCoefficient, goal.airCoefficient, s);
+    moved |= glide (now.autoGain, goal.autoGain, s);
+    moved |= glide (now.modes, goal.modes, s);
+    moved |= glide (now.characters, goal.characters, s);
+    moved |= glide (now.targets, goal.targets, s);
+    return moved;
+}
+
+Engine::Frame Engine::processSample (float left, float right, bool bypassed)
+{
+    if (!settled)
+        settled = !glideTowardGoals();
 
     const double l = finiteOrZero (left);
     const double r = finiteOrZero (right);

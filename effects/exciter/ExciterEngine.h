@@ -102,7 +102,13 @@ private:
     double rate = 48000.0;
     Settings target;
     Smoothed now, goal;
+    /** Moves every smoothed value toward its goal; false once none moves, after which no step
+        would move one until the goals change. */
+    bool glideTowardGoals();
+
     double smoothing = 0.0, fast10 = 0.0, slow60 = 0.0, level60 = 0.0, follower250 = 0.0;
+    /** The smoothed values sit on their goals: a glide would leave each as it is. */
+    bool settled = false;
     double dcCoefficient = 0.0, smoothCoefficient = 0.0;
     double fastEnvelope = 0.0, slowEnvelope = 0.0, inLevel = 0.0, outLevel = 0.0, gain = 1.0,
            gainTarget = 1.0;

@@ -321,6 +321,26 @@ TEST (ExciterEngine, AResetSnapsToTheSettingsAndForgetsTheSignal)
         ASSERT_EQ (a.outputLeft, b.outputLeft) << n;
     }
 }
+TEST (ExciterEngine, SettingsChangedLongAfterTheGlidesSettledStillGlideIn)
+{
+    // Long enough at a low rate for every smoothed value to come to rest on its goal.
+    constexpr double lowRate = 8000.0;
+    auto engine = prepared ({}, lowRate);
+    int n = 0;
+    for (; n < 16000; ++n)
+        engine.processSample (tones (n), tones (n), false);
+    Settings quiet;
+    quiet.mix = 0.0;
+    engine.setSettings (quiet);
+    const auto first = engine.processSample (tones (n), tones (n), false);
+    EXPECT_NE (first.addedLeft, 0.0f) << "the mix glides, it does not jump";
+    for (++n; n < 20000; ++n)
+        engine.processSample (tones (n), tones (n), false);
+    const auto late = engine.processSample (tones (n), tones (n), false);
+    EXPECT_EQ (late.addedLeft, 0.0f);
+    EXPECT_EQ (late.outputLeft, late.dryLeft);
+}
+
 /** Each output of a run as its bits, so a sign of zero or a last-bit rounding counts; the auto-gain
     target in double, where a rounding the float outputs would hide still shows. */
 std::vector<std::uint64_t> runBits (Settings first, Settings second)
