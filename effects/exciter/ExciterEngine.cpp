@@ -268,13 +268,13 @@ namespace
 // AVX2 without fused multiply-add, every product and sum in the scalar path's order, so both paths
 // agree to the last bit.
 
-/** dot's four running sums of a with b and of a with c, in two chains side by side, each with its
-    last product added to lane 0. */
 struct SumPair
 {
     __m256d first, second;
 };
 
+/** dot's four running sums of a with b and of a with c, in two chains side by side, each with its
+    last product added to lane 0. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE SumPair runningSums (const double* a, const double* b,
                                                                 const double* c, int n)
 {
