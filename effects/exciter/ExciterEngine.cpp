@@ -268,27 +268,24 @@ namespace
 // AVX2 without fused multiply-add, every product and sum in the scalar path's order, so both paths
 // agree to the last bit.
 
-struct SumPair
+/** dot's four running sums of the taps with each window, as many chains side by side in one loop,
+    each with its last product added to lane 0. */
+template <int count>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void runningSums (const double* taps, const double* const* windows,
+                                                             int n, __m256d* sums)
 {
-    __m256d first, second;
-};
-
-/** dot's four running sums of a with b and of a with c, in two chains side by side, each with its
-    last product added to lane 0. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE SumPair runningSums (const double* a, const double* b,
-                                                                const double* c, int n)
-{
-    __m256d first = _mm256_setzero_pd(), second = _mm256_setzero_pd();
+    for (int c = 0; c < count; ++c)
+        sums[c] = _mm256_setzero_pd();
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m256d taps = _mm256_loadu_pd (a + i);
-        first = _mm256_add_pd (first, _mm256_mul_pd (taps, _mm256_loadu_pd (b + i)));
-        second = _mm256_add_pd (second, _mm256_mul_pd (taps, _mm256_loadu_pd (c + i)));
+        const __m256d a = _mm256_loadu_pd (taps + i);
+        for (int c = 0; c < count; ++c)
+            sums[c] = _mm256_add_pd (sums[c], _mm256_mul_pd (a, _mm256_loadu_pd (windows[c] + i)));
     }
     // Adding +0 leaves the other sums as they are: a sum started at +0 is never −0.
-    return { _mm256_add_pd (first, _mm256_setr_pd (a[i] * b[i], 0.0, 0.0, 0.0)),
-             _mm256_add_pd (second, _mm256_setr_pd (a[i] * c[i], 0.0, 0.0, 0.0)) };
+    for (int c = 0; c < count; ++c)
+        sums[c] = _mm256_add_pd (sums[c], _mm256_setr_pd (taps[i] * windows[c][i], 0.0, 0.0, 0.0));
 }
 
 /** (s0 + s1) + (s2 + s3) of one set of running sums. */
@@ -298,14 +295,40 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double total (__m256d sums)
     return _mm_cvtsd_f64 (_mm_add_sd (pairs, _mm_unpackhi_pd (pairs, pairs)));
 }
 
-/** The four interpolation phases over the last 33 inputs, phase p in lane p. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d
-phaseValues (const std::array<std::array<double, 33>, 4>& phases, const double* recent)
+/** The four running sums of each phase as four lanes, phase p in lane p. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d phaseTotals (const __m256d* sums)
 {
-    const auto [s0, s1] = runningSums (recent, phases[0].data(), phases[1].data(), 33);
-    const auto [s2, s3] = runningSums (recent, phases[2].data(), phases[3].data(), 33);
-    const __m256d h01 = _mm256_hadd_pd (s0, s1), h23 = _mm256_hadd_pd (s2, s3);
+    const __m256d h01 = _mm256_hadd_pd (sums[0], sums[1]), h23 = _mm256_hadd_pd (sums[2], sums[3]);
     return _mm256_add_pd (_mm256_permute2f128_pd (h01, h23, 0x20), _mm256_permute2f128_pd (h01, h23, 0x31));
+}
+
+/** Both channels' four interpolation phases over their last 33 inputs, phase p in lane p: the eight
+    running sums side by side in one loop, each tap loaded once for both. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+phaseValues (const std::array<std::array<double, 33>, 4>& phases, const double* left, const double* right,
+             __m256d& yLeft, __m256d& yRight)
+{
+    __m256d l[4], r[4];
+    for (int p = 0; p < 4; ++p)
+        l[p] = r[p] = _mm256_setzero_pd();
+    for (int i = 0; i < 32; i += 4)
+    {
+        const __m256d xl = _mm256_loadu_pd (left + i), xr = _mm256_loadu_pd (right + i);
+        for (int p = 0; p < 4; ++p)
+        {
+            const __m256d taps = _mm256_loadu_pd (phases[(size_t) p].data() + i);
+            l[p] = _mm256_add_pd (l[p], _mm256_mul_pd (xl, taps));
+            r[p] = _mm256_add_pd (r[p], _mm256_mul_pd (xr, taps));
+        }
+    }
+    for (int p = 0; p < 4; ++p)
+    {
+        const double tap = phases[(size_t) p][32];
+        l[p] = _mm256_add_pd (l[p], _mm256_setr_pd (left[32] * tap, 0.0, 0.0, 0.0));
+        r[p] = _mm256_add_pd (r[p], _mm256_setr_pd (right[32] * tap, 0.0, 0.0, 0.0));
+    }
+    yLeft = phaseTotals (l);
+    yRight = phaseTotals (r);
 }
 
 /** Lane p of the left and the right values as (left, right, left, right). */
@@ -334,16 +357,27 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __
 }
 } // namespace
 
-CORVANE_DSP_TARGET_AVX2 std::array<std::pair<double, double>, 2>
-Engine::processPairWide (double left, double right, const Shaper& shaper, double lowWeight, double highWeight)
+CORVANE_DSP_TARGET_AVX2 void Engine::processRunWide (const double* lefts, const double* rights, int count,
+                                                     const Shaper& shaper, const double* transientLevels,
+                                                     double lowWeight, double highWeight, PairOutput* outputs)
 {
     Channel& cl = channels[0];
     Channel& cr = channels[1];
-    const double* recentLeft = cl.push (left);
-    const double* recentRight = cr.push (right);
-    const __m256d yLeft = phaseValues (phases, recentLeft), yRight = phaseValues (phases, recentRight);
-    const __m256d ys[4] = { phasePair<0> (yLeft, yRight), phasePair<1> (yLeft, yRight),
-                            phasePair<2> (yLeft, yRight), phasePair<3> (yLeft, yRight) };
+    // Every frame's interpolation first: they hang on nothing but the input.
+    __m256d ys[runLength][4];
+    for (int j = 0; j < count; ++j)
+    {
+        const double* recentLeft = cl.push (lefts[j]);
+        const double* recentRight = cr.push (rights[j]);
+        outputs[j].dryLeft = recentLeft[0];
+        outputs[j].dryRight = recentRight[0];
+        __m256d yLeft, yRight;
+        phaseValues (phases, recentLeft, recentRight, yLeft, yRight);
+        ys[j][0] = phasePair<0> (yLeft, yRight);
+        ys[j][1] = phasePair<1> (yLeft, yRight);
+        ys[j][2] = phasePair<2> (yLeft, yRight);
+        ys[j][3] = phasePair<3> (yLeft, yRight);
+    }
 
     // Lanes: left body, right body, left air, right air.
     const __m256d g = _mm256_setr_pd (now.bodyGain, now.bodyGain, now.airGain, now.airGain);
@@ -359,57 +393,63 @@ Engine::processPairWide (double left, double right, const Shaper& shaper, double
     __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
 
-    const double* windows[2] = {};
-    for (int ph = 0; ph < 4; ++ph)
-    {
-        const __m256d v = clampWide (ys[ph], 16.0);
-        const __m256d bp =
-            _mm256_div_pd (_mm256_add_pd (ic1, _mm256_mul_pd (g, _mm256_sub_pd (v, ic2))), denominator);
-        const __m256d lp = _mm256_add_pd (ic2, _mm256_mul_pd (g, bp));
-        ic1 = _mm256_sub_pd (times (bp, 2.0), ic1);
-        ic2 = _mm256_sub_pd (times (lp, 2.0), ic2);
-        const __m256d scaledBand = _mm256_mul_pd (damping, bp);
-        const __m256d a = clampWide (
-            _mm256_blend_pd (scaledBand, _mm256_sub_pd (_mm256_sub_pd (v, scaledBand), lp), 0b1100), 1.5);
-
-        const __m256d poly = _mm256_add_pd (_mm256_mul_pd (_mm256_mul_pd (times (a, shaper.odd), a), a),
-                                            _mm256_mul_pd (times (a, shaper.even), a));
-        __m256d tapeCurve = _mm256_setzero_pd(), tubeCurve = _mm256_setzero_pd();
-        if (shaper.tapeActive || shaper.tubeActive)
+    // Then the filters, whose states chain from one frame to the next. A run writes at most
+    // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
+    // the decimations can wait for the whole run.
+    static_assert (4 * runLength - 1 <= outputRing - kernelSize);
+    // Each frame's left and right windows in turn.
+    const double* windows[2 * runLength];
+    for (int j = 0; j < count; ++j)
+        for (int ph = 0; ph < 4; ++ph)
         {
-            alignas (32) double lanes[4], tapes[4], tubes[4];
-            _mm256_store_pd (lanes, a);
-            for (int i = 0; i < 4; ++i)
+            const __m256d v = clampWide (ys[j][ph], 16.0);
+            const __m256d bp =
+                _mm256_div_pd (_mm256_add_pd (ic1, _mm256_mul_pd (g, _mm256_sub_pd (v, ic2))), denominator);
+            const __m256d lp = _mm256_add_pd (ic2, _mm256_mul_pd (g, bp));
+            ic1 = _mm256_sub_pd (times (bp, 2.0), ic1);
+            ic2 = _mm256_sub_pd (times (lp, 2.0), ic2);
+            const __m256d scaledBand = _mm256_mul_pd (damping, bp);
+            const __m256d a = clampWide (
+                _mm256_blend_pd (scaledBand, _mm256_sub_pd (_mm256_sub_pd (v, scaledBand), lp), 0b1100), 1.5);
+
+            const __m256d poly = _mm256_add_pd (_mm256_mul_pd (_mm256_mul_pd (times (a, shaper.odd), a), a),
+                                                _mm256_mul_pd (times (a, shaper.even), a));
+            __m256d tapeCurve = _mm256_setzero_pd(), tubeCurve = _mm256_setzero_pd();
+            if (shaper.tapeActive || shaper.tubeActive)
             {
-                tapes[i] = shaper.tapeCurve (lanes[i]);
-                tubes[i] = shaper.tubeCurve (lanes[i]);
+                alignas (32) double lanes[4], tapes[4], tubes[4];
+                _mm256_store_pd (lanes, a);
+                for (int i = 0; i < 4; ++i)
+                {
+                    tapes[i] = shaper.tapeCurve (lanes[i]);
+                    tubes[i] = shaper.tubeCurve (lanes[i]);
+                }
+                tapeCurve = _mm256_load_pd (tapes);
+                tubeCurve = _mm256_load_pd (tubes);
             }
-            tapeCurve = _mm256_load_pd (tapes);
-            tubeCurve = _mm256_load_pd (tubes);
-        }
-        __m256d shaped = times (poly, shaper.modes[harmonic]);
-        shaped = _mm256_add_pd (shaped, times (tapeCurve, shaper.modes[tape] * 0.25));
-        shaped = _mm256_add_pd (shaped, times (tubeCurve, shaper.modes[tube]));
-        shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[transients] * shaper.transient));
-        shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[air]));
-        const __m256d parts = _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (shaped, weight), amount), share);
+            __m256d shaped = times (poly, shaper.modes[harmonic]);
+            shaped = _mm256_add_pd (shaped, times (tapeCurve, shaper.modes[tape] * 0.25));
+            shaped = _mm256_add_pd (shaped, times (tubeCurve, shaper.modes[tube]));
+            shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[transients] * transientLevels[j]));
+            shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[air]));
+            const __m256d parts =
+                _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (shaped, weight), amount), share);
 
-        __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
-        e = _mm_sub_pd (e, glideWide (dc, e, dcCoefficient));
-        e = _mm_sub_pd (e,
-                        _mm_mul_pd (_mm_set1_pd (airWeight), glideWide (airLowPass, e, now.airCoefficient)));
-        const __m128d z =
-            _mm_add_pd (e, _mm_mul_pd (_mm_sub_pd (glideWide (smoothLowPass, e, smoothCoefficient), e),
-                                       _mm_set1_pd (now.characters[smooth])));
-        const double* leftWindow = cl.pushOutput (_mm_cvtsd_f64 (z));
-        const double* rightWindow = cr.pushOutput (_mm_cvtsd_f64 (_mm_unpackhi_pd (z, z)));
-        if (ph == 0)
-        {
-            // Later phases write outside this window, so the decimation can wait for them.
-            windows[0] = leftWindow;
-            windows[1] = rightWindow;
+            __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+            e = _mm_sub_pd (e, glideWide (dc, e, dcCoefficient));
+            e = _mm_sub_pd (
+                e, _mm_mul_pd (_mm_set1_pd (airWeight), glideWide (airLowPass, e, now.airCoefficient)));
+            const __m128d z =
+                _mm_add_pd (e, _mm_mul_pd (_mm_sub_pd (glideWide (smoothLowPass, e, smoothCoefficient), e),
+                                           _mm_set1_pd (now.characters[smooth])));
+            const double* leftWindow = cl.pushOutput (_mm_cvtsd_f64 (z));
+            const double* rightWindow = cr.pushOutput (_mm_cvtsd_f64 (_mm_unpackhi_pd (z, z)));
+            if (ph == 0)
+            {
+                windows[2 * j] = leftWindow;
+                windows[2 * j + 1] = rightWindow;
+            }
         }
-    }
 
     alignas (32) double stored[4];
     _mm256_store_pd (stored, ic1);
@@ -429,8 +469,24 @@ Engine::processPairWide (double left, double right, const Shaper& shaper, double
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
     _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
 
-    const auto [wetLeft, wetRight] = runningSums (h.data(), windows[0], windows[1], kernelSize);
-    return { { { recentLeft[0], total (wetLeft) }, { recentRight[0], total (wetRight) } } };
+    // Two frames' decimations at a time, four chains side by side.
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+    {
+        __m256d sums[4];
+        runningSums<4> (h.data(), windows + 2 * j, kernelSize, sums);
+        outputs[j].wetLeft = total (sums[0]);
+        outputs[j].wetRight = total (sums[1]);
+        outputs[j + 1].wetLeft = total (sums[2]);
+        outputs[j + 1].wetRight = total (sums[3]);
+    }
+    if (j < count)
+    {
+        __m256d sums[2];
+        runningSums<2> (h.data(), windows + 2 * j, kernelSize, sums);
+        outputs[j].wetLeft = total (sums[0]);
+        outputs[j].wetRight = total (sums[1]);
+    }
 }
 #endif
 
@@ -452,26 +508,27 @@ bool Engine::glideTowardGoals()
     return moved;
 }
 
-Engine::Frame Engine::processSample (float left, float right, bool bypassed)
+double Engine::followEnvelopes (double l, double r)
 {
-    if (!settled)
-        settled = !glideTowardGoals();
-
-    const double l = finiteOrZero (left);
-    const double r = finiteOrZero (right);
-
     const double p = std::min (std::max (std::abs (l), std::abs (r)), 16.0);
     fastEnvelope += (p * p - fastEnvelope) * fast10;
     slowEnvelope += (p * p - slowEnvelope) * slow60;
     const double fastRoot = std::sqrt (fastEnvelope);
+    return std::clamp (4.0 * (fastRoot - std::sqrt (slowEnvelope)) / (fastRoot + 0.01), 0.0, 1.0);
+}
 
+std::pair<double, double> Engine::bandWeights() const
+{
     const auto& t = now.targets;
-    const double lowWeight = t[0] + 1.2 * t[1] + 0.7 * t[2] + 1.2 * t[3] + 1.0 * t[4] + 1.0 * t[5];
-    const double highWeight = t[0] + 0.7 * t[1] + 1.2 * t[2] + 0.9 * t[3] + 1.1 * t[4] + 1.0 * t[5];
+    return { t[0] + 1.2 * t[1] + 0.7 * t[2] + 1.2 * t[3] + 1.0 * t[4] + 1.0 * t[5],
+             t[0] + 0.7 * t[1] + 1.2 * t[2] + 0.9 * t[3] + 1.1 * t[4] + 1.0 * t[5] };
+}
 
+Engine::Shaper Engine::currentShaper (double transientLevel) const
+{
     const auto& c = now.characters;
     Shaper shaper;
-    shaper.transient = std::clamp (4.0 * (fastRoot - std::sqrt (slowEnvelope)) / (fastRoot + 0.01), 0.0, 1.0);
+    shaper.transient = transientLevel;
     shaper.even = 0.35 + 0.55 * c[warm] - 0.2 * c[bright];
     shaper.odd = std::max (0.05, 0.15 + 0.3 * now.harmonics - 0.25 * c[warm] + 0.5 * c[bright]);
     shaper.drive = 1.0 + 3.0 * now.harmonics + c[bright] - 0.4 * c[warm];
@@ -479,25 +536,15 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     shaper.tapeActive = now.modes[tape] != 0.0;
     shaper.tubeActive = now.modes[tube] != 0.0;
     shaper.tubeBias = shaper.tubeActive ? std::tanh (0.3 * shaper.drive) : 0.0;
+    return shaper;
+}
 
-    double dryL = 0.0, wetL = 0.0, dryR = 0.0, wetR = 0.0;
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-    {
-        const auto both = processPairWide (l, r, shaper, lowWeight, highWeight);
-        std::tie (dryL, wetL) = both[0];
-        std::tie (dryR, wetR) = both[1];
-    }
-    else
-#endif
-    {
-        std::tie (dryL, wetL) = process (channels[0], l, shaper, lowWeight, highWeight);
-        std::tie (dryR, wetR) = process (channels[1], r, shaper, lowWeight, highWeight);
-    }
-
+Engine::Frame Engine::finishFrame (const PairOutput& pair, bool bypassed)
+{
+    const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const double amount = 4.0 * now.excitement * now.harmonics;
-    const double sumL = dryL + amount * wetL;
-    const double sumR = dryR + amount * wetR;
+    const double sumL = dryL + amount * pair.wetLeft;
+    const double sumR = dryR + amount * pair.wetRight;
 
     inLevel += (std::max (dryL * dryL, dryR * dryR) - inLevel) * level60;
     outLevel += (std::max (sumL * sumL, sumR * sumR) - outLevel) * level60;
@@ -515,5 +562,64 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     frame.addedLeft = frame.outputLeft - frame.dryLeft;
     frame.addedRight = frame.outputRight - frame.dryRight;
     return frame;
+}
+
+Engine::Frame Engine::processSample (float left, float right, bool bypassed)
+{
+    if (!settled)
+        settled = !glideTowardGoals();
+
+    const double l = finiteOrZero (left);
+    const double r = finiteOrZero (right);
+    const Shaper shaper = currentShaper (followEnvelopes (l, r));
+    const auto [lowWeight, highWeight] = bandWeights();
+
+    PairOutput pair;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        processRunWide (&l, &r, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
+    else
+#endif
+    {
+        std::tie (pair.dryLeft, pair.wetLeft) = process (channels[0], l, shaper, lowWeight, highWeight);
+        std::tie (pair.dryRight, pair.wetRight) = process (channels[1], r, shaper, lowWeight, highWeight);
+    }
+    return finishFrame (pair, bypassed);
+}
+
+void Engine::processBlock (const float* left, const float* right, int count, bool bypassed, Frame* frames)
+{
+    int i = 0;
+#if CORVANE_DSP_WIDE
+    const bool wide = dsp::simd::hasAvx2();
+#endif
+    while (i < count)
+    {
+#if CORVANE_DSP_WIDE
+        // Settled, every frame of a run shares the smoothed values, so the run takes each of its
+        // steps for all its frames in turn.
+        if (settled && wide)
+        {
+            const int length = std::min (runLength, count - i);
+            double lefts[runLength], rights[runLength], transientLevels[runLength];
+            for (int j = 0; j < length; ++j)
+            {
+                lefts[j] = finiteOrZero (left[i + j]);
+                rights[j] = finiteOrZero (right[i + j]);
+                transientLevels[j] = followEnvelopes (lefts[j], rights[j]);
+            }
+            const auto [lowWeight, highWeight] = bandWeights();
+            PairOutput pairs[runLength];
+            processRunWide (lefts, rights, length, currentShaper (0.0), transientLevels, lowWeight,
+                            highWeight, pairs);
+            for (int j = 0; j < length; ++j)
+                frames[i + j] = finishFrame (pairs[j], bypassed);
+            i += length;
+            continue;
+        }
+#endif
+        frames[i] = processSample (left[i], right[i], bypassed);
+        ++i;
+    }
 }
 } // namespace corvane::exciter

@@ -36,6 +36,8 @@ public:
     void reset();
 
     Frame processSample (float left, float right, bool bypassed);
+    /** count frames at once, each as processSample gives it; left and right may be the same. */
+    void processBlock (const float* left, const float* right, int count, bool bypassed, Frame* frames);
 
     double sampleRate() const { return rate; }
     /** The highest air frequency at this rate. */
@@ -92,10 +94,25 @@ private:
                                        double highWeight);
     double processOversampled (Channel& channel, double v, const Shaper& shaper, double lowWeight,
                                double highWeight) const;
-    /** Both channels' (dry, wet) at once, the filters of both side by side in AVX2 registers, with
-        the roundings of process; only where the processor runs AVX2. */
-    std::array<std::pair<double, double>, 2> processPairWide (double left, double right, const Shaper& shaper,
-                                                              double lowWeight, double highWeight);
+    struct PairOutput
+    {
+        double dryLeft = 0.0, wetLeft = 0.0, dryRight = 0.0, wetRight = 0.0;
+    };
+    /** The most frames processRunWide takes at once. */
+    static constexpr int runLength = 32;
+    /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers,
+        with the roundings of process; only where the processor runs AVX2. The frames share the
+        shaper but for its transient level. */
+    void processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
+                         const double* transientLevels, double lowWeight, double highWeight,
+                         PairOutput* outputs);
+    /** Steps the level followers; returns the transient level. */
+    double followEnvelopes (double left, double right);
+    /** (body, air) weights of the smoothed target. */
+    std::pair<double, double> bandWeights() const;
+    Shaper currentShaper (double transientLevel) const;
+    /** Mix, auto gain and bypass of one frame. */
+    Frame finishFrame (const PairOutput& pair, bool bypassed);
     void designKernel();
     void computeFilterTargets();
 
