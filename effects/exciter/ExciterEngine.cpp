@@ -488,6 +488,68 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processRunWide (const double* lefts, const 
         outputs[j].wetRight = total (sums[1]);
     }
 }
+
+namespace
+{
+/** transientOf on four frames; roots and quotients round the same in any width. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d transientsOf (__m256d fast, __m256d slow)
+{
+    const __m256d fastRoot = _mm256_sqrt_pd (fast);
+    const __m256d level = _mm256_div_pd (times (_mm256_sub_pd (fastRoot, _mm256_sqrt_pd (slow)), 4.0),
+                                         _mm256_add_pd (fastRoot, _mm256_set1_pd (0.01)));
+    // std::clamp's order: the bound where the value passes it, the value itself otherwise.
+    return _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_setzero_pd(), level));
+}
+
+/** gainTargetOf on four frames. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d gainTargetsOf (__m256d in, __m256d out)
+{
+    const __m256d floor = _mm256_set1_pd (1e-16);
+    const __m256d silent =
+        _mm256_or_pd (_mm256_cmp_pd (in, floor, _CMP_LT_OQ), _mm256_cmp_pd (out, floor, _CMP_LT_OQ));
+    const __m256d ratio =
+        _mm256_min_pd (_mm256_set1_pd (4.0),
+                       _mm256_max_pd (_mm256_set1_pd (0.25), _mm256_sqrt_pd (_mm256_div_pd (in, out))));
+    return _mm256_blendv_pd (ratio, _mm256_set1_pd (1.0), silent);
+}
+} // namespace
+
+CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, const float* right, int count,
+                                                            bool bypassed, Frame* frames)
+{
+    // Rounded up to whole vectors; the lanes past count are worked out and never read.
+    constexpr int padded = (runLength + 3) / 4 * 4;
+    double lefts[runLength], rights[runLength];
+    alignas (32) double fasts[padded] = {}, slows[padded] = {}, levels[padded];
+    for (int j = 0; j < count; ++j)
+    {
+        lefts[j] = finiteOrZero (left[j]);
+        rights[j] = finiteOrZero (right[j]);
+        std::tie (fasts[j], slows[j]) = stepEnvelopes (lefts[j], rights[j]);
+    }
+    for (int j = 0; j < count; j += 4)
+        _mm256_store_pd (levels + j, transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
+
+    const auto [lowWeight, highWeight] = bandWeights();
+    PairOutput pairs[runLength];
+    processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, pairs);
+
+    std::pair<double, double> sums[runLength];
+    alignas (32) double ins[padded] = {}, outs[padded] = {}, targets[padded];
+    for (int j = 0; j < count; ++j)
+    {
+        sums[j] = stepLevels (pairs[j]);
+        ins[j] = inLevel;
+        outs[j] = outLevel;
+    }
+    for (int j = 0; j < count; j += 4)
+        _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
+    for (int j = 0; j < count; ++j)
+    {
+        gainTarget = targets[j];
+        frames[j] = outputFrame (pairs[j], sums[j], bypassed);
+    }
+}
 #endif
 
 bool Engine::glideTowardGoals()
@@ -508,13 +570,18 @@ bool Engine::glideTowardGoals()
     return moved;
 }
 
-double Engine::followEnvelopes (double l, double r)
+std::pair<double, double> Engine::stepEnvelopes (double l, double r)
 {
     const double p = std::min (std::max (std::abs (l), std::abs (r)), 16.0);
     fastEnvelope += (p * p - fastEnvelope) * fast10;
     slowEnvelope += (p * p - slowEnvelope) * slow60;
-    const double fastRoot = std::sqrt (fastEnvelope);
-    return std::clamp (4.0 * (fastRoot - std::sqrt (slowEnvelope)) / (fastRoot + 0.01), 0.0, 1.0);
+    return { fastEnvelope, slowEnvelope };
+}
+
+double Engine::transientOf (double fast, double slow)
+{
+    const double fastRoot = std::sqrt (fast);
+    return std::clamp (4.0 * (fastRoot - std::sqrt (slow)) / (fastRoot + 0.01), 0.0, 1.0);
 }
 
 std::pair<double, double> Engine::bandWeights() const
@@ -539,17 +606,26 @@ Engine::Shaper Engine::currentShaper (double transientLevel) const
     return shaper;
 }
 
-Engine::Frame Engine::finishFrame (const PairOutput& pair, bool bypassed)
+std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const double amount = 4.0 * now.excitement * now.harmonics;
     const double sumL = dryL + amount * pair.wetLeft;
     const double sumR = dryR + amount * pair.wetRight;
-
     inLevel += (std::max (dryL * dryL, dryR * dryR) - inLevel) * level60;
     outLevel += (std::max (sumL * sumL, sumR * sumR) - outLevel) * level60;
-    gainTarget =
-        inLevel < 1e-16 || outLevel < 1e-16 ? 1.0 : std::clamp (std::sqrt (inLevel / outLevel), 0.25, 4.0);
+    return { sumL, sumR };
+}
+
+double Engine::gainTargetOf (double in, double out)
+{
+    return in < 1e-16 || out < 1e-16 ? 1.0 : std::clamp (std::sqrt (in / out), 0.25, 4.0);
+}
+
+Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed)
+{
+    const double dryL = pair.dryLeft, dryR = pair.dryRight;
+    const auto [sumL, sumR] = sums;
     gain += (gainTarget - gain) * follower250;
     const double g = 1.0 + (gain - 1.0) * now.autoGain;
 
@@ -571,7 +647,8 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
 
     const double l = finiteOrZero (left);
     const double r = finiteOrZero (right);
-    const Shaper shaper = currentShaper (followEnvelopes (l, r));
+    const auto [fast, slow] = stepEnvelopes (l, r);
+    const Shaper shaper = currentShaper (transientOf (fast, slow));
     const auto [lowWeight, highWeight] = bandWeights();
 
     PairOutput pair;
@@ -584,7 +661,9 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
         std::tie (pair.dryLeft, pair.wetLeft) = process (channels[0], l, shaper, lowWeight, highWeight);
         std::tie (pair.dryRight, pair.wetRight) = process (channels[1], r, shaper, lowWeight, highWeight);
     }
-    return finishFrame (pair, bypassed);
+    const auto sums = stepLevels (pair);
+    gainTarget = gainTargetOf (inLevel, outLevel);
+    return outputFrame (pair, sums, bypassed);
 }
 
 void Engine::processBlock (const float* left, const float* right, int count, bool bypassed, Frame* frames)
@@ -601,19 +680,7 @@ void Engine::processBlock (const float* left, const float* right, int count, boo
         if (settled && wide)
         {
             const int length = std::min (runLength, count - i);
-            double lefts[runLength], rights[runLength], transientLevels[runLength];
-            for (int j = 0; j < length; ++j)
-            {
-                lefts[j] = finiteOrZero (left[i + j]);
-                rights[j] = finiteOrZero (right[i + j]);
-                transientLevels[j] = followEnvelopes (lefts[j], rights[j]);
-            }
-            const auto [lowWeight, highWeight] = bandWeights();
-            PairOutput pairs[runLength];
-            processRunWide (lefts, rights, length, currentShaper (0.0), transientLevels, lowWeight,
-                            highWeight, pairs);
-            for (int j = 0; j < length; ++j)
-                frames[i + j] = finishFrame (pairs[j], bypassed);
+            processSettledRunWide (left + i, right + i, length, bypassed, frames + i);
             i += length;
             continue;
         }

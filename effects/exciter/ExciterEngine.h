@@ -106,13 +106,21 @@ private:
     void processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
                          const double* transientLevels, double lowWeight, double highWeight,
                          PairOutput* outputs);
-    /** Steps the level followers; returns the transient level. */
-    double followEnvelopes (double left, double right);
+    /** Steps the transient followers; returns their (fast, slow) mean squares. */
+    std::pair<double, double> stepEnvelopes (double left, double right);
+    static double transientOf (double fast, double slow);
     /** (body, air) weights of the smoothed target. */
     std::pair<double, double> bandWeights() const;
     Shaper currentShaper (double transientLevel) const;
-    /** Mix, auto gain and bypass of one frame. */
-    Frame finishFrame (const PairOutput& pair, bool bypassed);
+    /** Steps the auto-gain level followers; returns the (left, right) sums of dry and added. */
+    std::pair<double, double> stepLevels (const PairOutput& pair);
+    static double gainTargetOf (double in, double out);
+    /** Auto gain toward gainTarget, mix and bypass of one frame. */
+    Frame outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed);
+    /** A run of up to runLength settled frames through processRunWide, the roots and quotients of
+        the followers four frames at a time. */
+    void processSettledRunWide (const float* left, const float* right, int count, bool bypassed,
+                                Frame* frames);
     void designKernel();
     void computeFilterTargets();
 
