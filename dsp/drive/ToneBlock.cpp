@@ -53,6 +53,9 @@ void ToneBlock::Filter::design()
             const int tap = 4 * (32 - m) + p;
             phases[(std::size_t) (4 * m + p)] = tap < taps ? 4.0 * h[(std::size_t) tap] : 0.0;
         }
+    for (int p = 0; p < 4; ++p)
+        for (int m = 0; m < inputLength - 1; ++m)
+            rows[(std::size_t) (32 * p + m)] = phases[(std::size_t) (4 * m + p)];
 }
 
 void ToneBlock::setParameters (double newDrive, double newMix, double trimDb)

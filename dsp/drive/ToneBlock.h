@@ -24,6 +24,8 @@ public:
         std::array<double, taps> h {};
         /** 4 h[4 (32 - m) + p] at 4 m + p: the phase-p interpolator over the input ring, oldest first. */
         std::array<double, 4 * inputLength> phases {};
+        /** The phases' taps for the 32 oldest inputs, phase by phase, for sums across the inputs. */
+        std::array<double, 4 * (inputLength - 1)> rows {};
 
         /** Fills both tap arrays; h sums to 1. */
         void design();

@@ -82,19 +82,24 @@ CORVANE_DSP_INLINE __m256d sumOfFour (const __m256d* partial)
     return _mm256_add_pd (_mm256_add_pd (partial[0], partial[1]), _mm256_add_pd (partial[2], partial[3]));
 }
 
-// The four phases as one vector, in four partial sums. Not forced inline: the step around it is
-// compiled for the baseline first, and flattened into the wide run below.
+// The four phases as one vector: each phase sums across the inputs, the newest input last. Not
+// forced inline: the step around it is compiled for the baseline first, and flattened into the wide
+// run below.
 inline __m256d interpolateWide (const double* oldestFirst, const ToneBlock::Filter& filter)
 {
-    const double* phases = filter.phases.data();
-    __m256d partial[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
-                           _mm256_setzero_pd() };
+    const double* rows = filter.rows.data();
+    __m256d sums[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
     for (int m = 0; m < 32; m += 4)
-        for (int c = 0; c < 4; ++c)
-            partial[c] = _mm256_fmadd_pd (_mm256_loadu_pd (phases + 4 * (m + c)),
-                                          _mm256_set1_pd (oldestFirst[m + c]), partial[c]);
-    return _mm256_fmadd_pd (_mm256_loadu_pd (phases + 128), _mm256_set1_pd (oldestFirst[32]),
-                            sumOfFour (partial));
+    {
+        const __m256d x = _mm256_loadu_pd (oldestFirst + m);
+        for (int p = 0; p < 4; ++p)
+            sums[p] = _mm256_fmadd_pd (_mm256_loadu_pd (rows + 32 * p + m), x, sums[p]);
+    }
+    const __m256d h01 = _mm256_hadd_pd (sums[0], sums[1]), h23 = _mm256_hadd_pd (sums[2], sums[3]);
+    const __m256d all =
+        _mm256_add_pd (_mm256_permute2f128_pd (h01, h23, 0x20), _mm256_permute2f128_pd (h01, h23, 0x31));
+    return _mm256_fmadd_pd (_mm256_loadu_pd (filter.phases.data() + 128), _mm256_set1_pd (oldestFirst[32]),
+                            all);
 }
 
 template <>

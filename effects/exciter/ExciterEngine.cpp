@@ -1,7 +1,9 @@
 #include "effects/exciter/ExciterEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace corvane::exciter
 {
@@ -25,16 +27,21 @@ double sanitised (double value, double fallback, double minimum, double maximum)
     return std::clamp (std::isfinite (value) ? value : fallback, minimum, maximum);
 }
 
-void glide (double& value, double goal, double coefficient)
+/** True when the value moved. */
+bool glide (double& value, double goal, double coefficient)
 {
+    const double before = value;
     value += (goal - value) * coefficient;
+    return value != before;
 }
 
 template <size_t n>
-void glide (std::array<double, n>& values, const std::array<double, n>& goals, double coefficient)
+bool glide (std::array<double, n>& values, const std::array<double, n>& goals, double coefficient)
 {
+    bool moved = false;
     for (size_t i = 0; i < n; ++i)
-        glide (values[i], goals[i], coefficient);
+        moved |= glide (values[i], goals[i], coefficient);
+    return moved;
 }
 
 template <size_t n>
@@ -150,6 +157,7 @@ void Engine::computeFilterTargets()
     goal.modes = selection<modeCount> (target.mode);
     goal.characters = selection<characterCount> (target.character);
     goal.targets = selection<targetCount> (target.target);
+    settled = false;
 }
 
 void Engine::Channel::clear()
@@ -157,24 +165,53 @@ void Engine::Channel::clear()
     *this = Channel();
 }
 
+const double* Engine::Channel::push (double x)
+{
+    if (!std::isfinite (x))
+        x = 0.0;
+    inputIndex = (inputIndex + 1) & (inputRing - 1);
+    input[(size_t) inputIndex] = x;
+    input[(size_t) (inputIndex + inputRing)] = x;
+    // The last 33 inputs, oldest first; the phase kernels are stored reversed to match.
+    return input.data() + inputIndex + inputRing - 32;
+}
+
+const double* Engine::Channel::pushOutput (double z)
+{
+    outputIndex = (outputIndex + 1) & (outputRing - 1);
+    output[(size_t) outputIndex] = z;
+    output[(size_t) (outputIndex + outputRing)] = z;
+    // The kernel is symmetric, so it runs forward over the window, oldest first.
+    return output.data() + outputIndex + outputRing - (kernelSize - 1);
+}
+
 void Engine::reset()
 {
     for (auto& channel : channels)
         channel.clear();
     now = goal;
+    settled = false;
     fastEnvelope = slowEnvelope = inLevel = outLevel = 0.0;
     gain = gainTarget = 1.0;
+}
+
+double Engine::Shaper::tapeCurve (double a) const
+{
+    return tapeActive ? std::tanh (drive * a) / drive - a : 0.0;
+}
+
+double Engine::Shaper::tubeCurve (double a) const
+{
+    return tubeActive
+               ? std::tanh ((a + 0.3) * drive) / drive - tubeBias / drive - (1.0 - tubeBias * tubeBias) * a
+               : 0.0;
 }
 
 double Engine::Shaper::shape (double a) const
 {
     a = std::clamp (a, -1.5, 1.5);
     const double poly = odd * a * a * a + even * a * a;
-    const double tapeCurve = tapeActive ? std::tanh (drive * a) / drive - a : 0.0;
-    const double tubeCurve = tubeActive ? std::tanh ((a + 0.3) * drive) / drive - tubeBias / drive -
-                                              (1.0 - tubeBias * tubeBias) * a
-                                        : 0.0;
-    return modes[harmonic] * poly + modes[tape] * 0.25 * tapeCurve + modes[tube] * tubeCurve +
+    return modes[harmonic] * poly + modes[tape] * 0.25 * tapeCurve (a) + modes[tube] * tubeCurve (a) +
            modes[transients] * transient * poly + modes[air] * poly;
 }
 
@@ -211,61 +248,354 @@ double Engine::processOversampled (Channel& c, double v, const Shaper& shaper, d
 std::pair<double, double> Engine::process (Channel& c, double x, const Shaper& shaper, double lowWeight,
                                            double highWeight)
 {
-    if (!std::isfinite (x))
-        x = 0.0;
-    c.inputIndex = (c.inputIndex + 1) & (inputRing - 1);
-    c.input[(size_t) c.inputIndex] = x;
-    c.input[(size_t) (c.inputIndex + inputRing)] = x;
-    // The last 33 inputs, oldest first; the phase kernels are stored reversed to match.
-    const double* recent = c.input.data() + c.inputIndex + inputRing - 32;
+    const double* recent = c.push (x);
     const double dry = recent[0];
 
     double wet = 0.0;
     for (size_t ph = 0; ph < 4; ++ph)
     {
         const double y = dot<33> (phases[ph].data(), recent);
-        const double z = processOversampled (c, y, shaper, lowWeight, highWeight);
-        c.outputIndex = (c.outputIndex + 1) & (outputRing - 1);
-        c.output[(size_t) c.outputIndex] = z;
-        c.output[(size_t) (c.outputIndex + outputRing)] = z;
-        // The kernel is symmetric, so it runs forward over the window, oldest first.
+        const double* window = c.pushOutput (processOversampled (c, y, shaper, lowWeight, highWeight));
         if (ph == 0)
-            wet = dot<kernelSize> (h.data(), c.output.data() + c.outputIndex + outputRing - (kernelSize - 1));
+            wet = dot<kernelSize> (h.data(), window);
     }
     return { dry, wet };
 }
 
-Engine::Frame Engine::processSample (float left, float right, bool bypassed)
+#if CORVANE_DSP_WIDE
+namespace
+{
+// AVX2 without fused multiply-add, every product and sum in the scalar path's order, so both paths
+// agree to the last bit.
+
+/** dot's four running sums of the taps with each window, as many chains side by side in one loop,
+    each with its last product added to lane 0. */
+template <int count>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void runningSums (const double* taps, const double* const* windows,
+                                                             int n, __m256d* sums)
+{
+    for (int c = 0; c < count; ++c)
+        sums[c] = _mm256_setzero_pd();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d a = _mm256_loadu_pd (taps + i);
+        for (int c = 0; c < count; ++c)
+            sums[c] = _mm256_add_pd (sums[c], _mm256_mul_pd (a, _mm256_loadu_pd (windows[c] + i)));
+    }
+    // Adding +0 leaves the other sums as they are: a sum started at +0 is never −0.
+    for (int c = 0; c < count; ++c)
+        sums[c] = _mm256_add_pd (sums[c], _mm256_setr_pd (taps[i] * windows[c][i], 0.0, 0.0, 0.0));
+}
+
+/** (s0 + s1) + (s2 + s3) of one set of running sums. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double total (__m256d sums)
+{
+    const __m128d pairs = _mm_hadd_pd (_mm256_castpd256_pd128 (sums), _mm256_extractf128_pd (sums, 1));
+    return _mm_cvtsd_f64 (_mm_add_sd (pairs, _mm_unpackhi_pd (pairs, pairs)));
+}
+
+/** The four running sums of each phase as four lanes, phase p in lane p. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d phaseTotals (const __m256d* sums)
+{
+    const __m256d h01 = _mm256_hadd_pd (sums[0], sums[1]), h23 = _mm256_hadd_pd (sums[2], sums[3]);
+    return _mm256_add_pd (_mm256_permute2f128_pd (h01, h23, 0x20), _mm256_permute2f128_pd (h01, h23, 0x31));
+}
+
+/** Both channels' four interpolation phases over their last 33 inputs, phase p in lane p: the eight
+    running sums side by side in one loop, each tap loaded once for both. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+phaseValues (const std::array<std::array<double, 33>, 4>& phases, const double* left, const double* right,
+             __m256d& yLeft, __m256d& yRight)
+{
+    __m256d l[4], r[4];
+    for (int p = 0; p < 4; ++p)
+        l[p] = r[p] = _mm256_setzero_pd();
+    for (int i = 0; i < 32; i += 4)
+    {
+        const __m256d xl = _mm256_loadu_pd (left + i), xr = _mm256_loadu_pd (right + i);
+        for (int p = 0; p < 4; ++p)
+        {
+            const __m256d taps = _mm256_loadu_pd (phases[(size_t) p].data() + i);
+            l[p] = _mm256_add_pd (l[p], _mm256_mul_pd (xl, taps));
+            r[p] = _mm256_add_pd (r[p], _mm256_mul_pd (xr, taps));
+        }
+    }
+    for (int p = 0; p < 4; ++p)
+    {
+        const double tap = phases[(size_t) p][32];
+        l[p] = _mm256_add_pd (l[p], _mm256_setr_pd (left[32] * tap, 0.0, 0.0, 0.0));
+        r[p] = _mm256_add_pd (r[p], _mm256_setr_pd (right[32] * tap, 0.0, 0.0, 0.0));
+    }
+    yLeft = phaseTotals (l);
+    yRight = phaseTotals (r);
+}
+
+/** Lane p of the left and the right values as (left, right, left, right). */
+template <int p>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d phasePair (__m256d left, __m256d right)
+{
+    const __m256d pairs = p % 2 == 0 ? _mm256_unpacklo_pd (left, right) : _mm256_unpackhi_pd (left, right);
+    return _mm256_permute2f128_pd (pairs, pairs, p < 2 ? 0x00 : 0x11);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d clampWide (__m256d v, double limit)
+{
+    return _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-limit)), _mm256_set1_pd (limit));
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d times (__m256d a, double b)
+{
+    return _mm256_mul_pd (a, _mm256_set1_pd (b));
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input,
+                                                              double coefficient)
+{
+    value = _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (input, value), _mm_set1_pd (coefficient)));
+    return value;
+}
+} // namespace
+
+CORVANE_DSP_TARGET_AVX2 void Engine::processRunWide (const double* lefts, const double* rights, int count,
+                                                     const Shaper& shaper, const double* transientLevels,
+                                                     double lowWeight, double highWeight, PairOutput* outputs)
+{
+    Channel& cl = channels[0];
+    Channel& cr = channels[1];
+    // Every frame's interpolation first: they hang on nothing but the input.
+    __m256d ys[runLength][4];
+    for (int j = 0; j < count; ++j)
+    {
+        const double* recentLeft = cl.push (lefts[j]);
+        const double* recentRight = cr.push (rights[j]);
+        outputs[j].dryLeft = recentLeft[0];
+        outputs[j].dryRight = recentRight[0];
+        __m256d yLeft, yRight;
+        phaseValues (phases, recentLeft, recentRight, yLeft, yRight);
+        ys[j][0] = phasePair<0> (yLeft, yRight);
+        ys[j][1] = phasePair<1> (yLeft, yRight);
+        ys[j][2] = phasePair<2> (yLeft, yRight);
+        ys[j][3] = phasePair<3> (yLeft, yRight);
+    }
+
+    // Lanes: left body, right body, left air, right air.
+    const __m256d g = _mm256_setr_pd (now.bodyGain, now.bodyGain, now.airGain, now.airGain);
+    const __m256d damping = _mm256_set1_pd (k);
+    const __m256d denominator =
+        _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (g, _mm256_add_pd (g, damping)));
+    __m256d ic1 = _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1);
+    __m256d ic2 = _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2);
+    const double airWeight = now.modes[air];
+    const __m256d weight = _mm256_setr_pd (lowWeight, lowWeight, highWeight, highWeight);
+    const __m256d amount = _mm256_setr_pd (now.low, now.low, now.high, now.high);
+    const __m256d share = _mm256_setr_pd (1.0 - airWeight, 1.0 - airWeight, 1.0, 1.0);
+    __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
+            smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
+
+    // Then the filters, whose states chain from one frame to the next. A run writes at most
+    // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
+    // the decimations can wait for the whole run.
+    static_assert (4 * runLength - 1 <= outputRing - kernelSize);
+    // Each frame's left and right windows in turn.
+    const double* windows[2 * runLength];
+    for (int j = 0; j < count; ++j)
+        for (int ph = 0; ph < 4; ++ph)
+        {
+            const __m256d v = clampWide (ys[j][ph], 16.0);
+            const __m256d bp =
+                _mm256_div_pd (_mm256_add_pd (ic1, _mm256_mul_pd (g, _mm256_sub_pd (v, ic2))), denominator);
+            const __m256d lp = _mm256_add_pd (ic2, _mm256_mul_pd (g, bp));
+            ic1 = _mm256_sub_pd (times (bp, 2.0), ic1);
+            ic2 = _mm256_sub_pd (times (lp, 2.0), ic2);
+            const __m256d scaledBand = _mm256_mul_pd (damping, bp);
+            const __m256d a = clampWide (
+                _mm256_blend_pd (scaledBand, _mm256_sub_pd (_mm256_sub_pd (v, scaledBand), lp), 0b1100), 1.5);
+
+            const __m256d poly = _mm256_add_pd (_mm256_mul_pd (_mm256_mul_pd (times (a, shaper.odd), a), a),
+                                                _mm256_mul_pd (times (a, shaper.even), a));
+            __m256d tapeCurve = _mm256_setzero_pd(), tubeCurve = _mm256_setzero_pd();
+            if (shaper.tapeActive || shaper.tubeActive)
+            {
+                alignas (32) double lanes[4], tapes[4], tubes[4];
+                _mm256_store_pd (lanes, a);
+                for (int i = 0; i < 4; ++i)
+                {
+                    tapes[i] = shaper.tapeCurve (lanes[i]);
+                    tubes[i] = shaper.tubeCurve (lanes[i]);
+                }
+                tapeCurve = _mm256_load_pd (tapes);
+                tubeCurve = _mm256_load_pd (tubes);
+            }
+            __m256d shaped = times (poly, shaper.modes[harmonic]);
+            shaped = _mm256_add_pd (shaped, times (tapeCurve, shaper.modes[tape] * 0.25));
+            shaped = _mm256_add_pd (shaped, times (tubeCurve, shaper.modes[tube]));
+            shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[transients] * transientLevels[j]));
+            shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[air]));
+            const __m256d parts =
+                _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (shaped, weight), amount), share);
+
+            __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+            e = _mm_sub_pd (e, glideWide (dc, e, dcCoefficient));
+            e = _mm_sub_pd (
+                e, _mm_mul_pd (_mm_set1_pd (airWeight), glideWide (airLowPass, e, now.airCoefficient)));
+            const __m128d z =
+                _mm_add_pd (e, _mm_mul_pd (_mm_sub_pd (glideWide (smoothLowPass, e, smoothCoefficient), e),
+                                           _mm_set1_pd (now.characters[smooth])));
+            const double* leftWindow = cl.pushOutput (_mm_cvtsd_f64 (z));
+            const double* rightWindow = cr.pushOutput (_mm_cvtsd_f64 (_mm_unpackhi_pd (z, z)));
+            if (ph == 0)
+            {
+                windows[2 * j] = leftWindow;
+                windows[2 * j + 1] = rightWindow;
+            }
+        }
+
+    alignas (32) double stored[4];
+    _mm256_store_pd (stored, ic1);
+    cl.ic1 = stored[0];
+    cr.ic1 = stored[1];
+    cl.airIc1 = stored[2];
+    cr.airIc1 = stored[3];
+    _mm256_store_pd (stored, ic2);
+    cl.ic2 = stored[0];
+    cr.ic2 = stored[1];
+    cl.airIc2 = stored[2];
+    cr.airIc2 = stored[3];
+    _mm_storel_pd (&cl.dc, dc);
+    _mm_storeh_pd (&cr.dc, dc);
+    _mm_storel_pd (&cl.airLowPass, airLowPass);
+    _mm_storeh_pd (&cr.airLowPass, airLowPass);
+    _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
+    _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
+
+    // Two frames' decimations at a time, four chains side by side.
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+    {
+        __m256d sums[4];
+        runningSums<4> (h.data(), windows + 2 * j, kernelSize, sums);
+        outputs[j].wetLeft = total (sums[0]);
+        outputs[j].wetRight = total (sums[1]);
+        outputs[j + 1].wetLeft = total (sums[2]);
+        outputs[j + 1].wetRight = total (sums[3]);
+    }
+    if (j < count)
+    {
+        __m256d sums[2];
+        runningSums<2> (h.data(), windows + 2 * j, kernelSize, sums);
+        outputs[j].wetLeft = total (sums[0]);
+        outputs[j].wetRight = total (sums[1]);
+    }
+}
+
+namespace
+{
+/** transientOf on four frames; roots and quotients round the same in any width. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d transientsOf (__m256d fast, __m256d slow)
+{
+    const __m256d fastRoot = _mm256_sqrt_pd (fast);
+    const __m256d level = _mm256_div_pd (times (_mm256_sub_pd (fastRoot, _mm256_sqrt_pd (slow)), 4.0),
+                                         _mm256_add_pd (fastRoot, _mm256_set1_pd (0.01)));
+    // std::clamp's order: the bound where the value passes it, the value itself otherwise.
+    return _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_setzero_pd(), level));
+}
+
+/** gainTargetOf on four frames. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d gainTargetsOf (__m256d in, __m256d out)
+{
+    const __m256d floor = _mm256_set1_pd (1e-16);
+    const __m256d silent =
+        _mm256_or_pd (_mm256_cmp_pd (in, floor, _CMP_LT_OQ), _mm256_cmp_pd (out, floor, _CMP_LT_OQ));
+    const __m256d ratio =
+        _mm256_min_pd (_mm256_set1_pd (4.0),
+                       _mm256_max_pd (_mm256_set1_pd (0.25), _mm256_sqrt_pd (_mm256_div_pd (in, out))));
+    return _mm256_blendv_pd (ratio, _mm256_set1_pd (1.0), silent);
+}
+} // namespace
+
+CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, const float* right, int count,
+                                                            bool bypassed, Frame* frames)
+{
+    // Rounded up to whole vectors; the lanes past count are worked out and never read.
+    constexpr int padded = (runLength + 3) / 4 * 4;
+    double lefts[runLength], rights[runLength];
+    alignas (32) double fasts[padded] = {}, slows[padded] = {}, levels[padded];
+    for (int j = 0; j < count; ++j)
+    {
+        lefts[j] = finiteOrZero (left[j]);
+        rights[j] = finiteOrZero (right[j]);
+        std::tie (fasts[j], slows[j]) = stepEnvelopes (lefts[j], rights[j]);
+    }
+    for (int j = 0; j < count; j += 4)
+        _mm256_store_pd (levels + j, transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
+
+    const auto [lowWeight, highWeight] = bandWeights();
+    PairOutput pairs[runLength];
+    processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, pairs);
+
+    std::pair<double, double> sums[runLength];
+    alignas (32) double ins[padded] = {}, outs[padded] = {}, targets[padded];
+    for (int j = 0; j < count; ++j)
+    {
+        sums[j] = stepLevels (pairs[j]);
+        ins[j] = inLevel;
+        outs[j] = outLevel;
+    }
+    for (int j = 0; j < count; j += 4)
+        _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
+    for (int j = 0; j < count; ++j)
+    {
+        gainTarget = targets[j];
+        frames[j] = outputFrame (pairs[j], sums[j], bypassed);
+    }
+}
+#endif
+
+bool Engine::glideTowardGoals()
 {
     const double s = smoothing;
-    glide (now.low, goal.low, s);
-    glide (now.high, goal.high, s);
-    glide (now.excitement, goal.excitement, s);
-    glide (now.harmonics, goal.harmonics, s);
-    glide (now.mix, goal.mix, s);
-    glide (now.bodyGain, goal.bodyGain, s);
-    glide (now.airGain, goal.airGain, s);
-    glide (now.airCoefficient, goal.airCoefficient, s);
-    glide (now.autoGain, goal.autoGain, s);
-    glide (now.modes, goal.modes, s);
-    glide (now.characters, goal.characters, s);
-    glide (now.targets, goal.targets, s);
+    bool moved = glide (now.low, goal.low, s);
+    moved |= glide (now.high, goal.high, s);
+    moved |= glide (now.excitement, goal.excitement, s);
+    moved |= glide (now.harmonics, goal.harmonics, s);
+    moved |= glide (now.mix, goal.mix, s);
+    moved |= glide (now.bodyGain, goal.bodyGain, s);
+    moved |= glide (now.airGain, goal.airGain, s);
+    moved |= glide (now.airCoefficient, goal.airCoefficient, s);
+    moved |= glide (now.autoGain, goal.autoGain, s);
+    moved |= glide (now.modes, goal.modes, s);
+    moved |= glide (now.characters, goal.characters, s);
+    moved |= glide (now.targets, goal.targets, s);
+    return moved;
+}
 
-    const double l = finiteOrZero (left);
-    const double r = finiteOrZero (right);
-
+std::pair<double, double> Engine::stepEnvelopes (double l, double r)
+{
     const double p = std::min (std::max (std::abs (l), std::abs (r)), 16.0);
     fastEnvelope += (p * p - fastEnvelope) * fast10;
     slowEnvelope += (p * p - slowEnvelope) * slow60;
-    const double fastRoot = std::sqrt (fastEnvelope);
+    return { fastEnvelope, slowEnvelope };
+}
 
+double Engine::transientOf (double fast, double slow)
+{
+    const double fastRoot = std::sqrt (fast);
+    return std::clamp (4.0 * (fastRoot - std::sqrt (slow)) / (fastRoot + 0.01), 0.0, 1.0);
+}
+
+std::pair<double, double> Engine::bandWeights() const
+{
     const auto& t = now.targets;
-    const double lowWeight = t[0] + 1.2 * t[1] + 0.7 * t[2] + 1.2 * t[3] + 1.0 * t[4] + 1.0 * t[5];
-    const double highWeight = t[0] + 0.7 * t[1] + 1.2 * t[2] + 0.9 * t[3] + 1.1 * t[4] + 1.0 * t[5];
+    return { t[0] + 1.2 * t[1] + 0.7 * t[2] + 1.2 * t[3] + 1.0 * t[4] + 1.0 * t[5],
+             t[0] + 0.7 * t[1] + 1.2 * t[2] + 0.9 * t[3] + 1.1 * t[4] + 1.0 * t[5] };
+}
 
+Engine::Shaper Engine::currentShaper (double transientLevel) const
+{
     const auto& c = now.characters;
     Shaper shaper;
-    shaper.transient = std::clamp (4.0 * (fastRoot - std::sqrt (slowEnvelope)) / (fastRoot + 0.01), 0.0, 1.0);
+    shaper.transient = transientLevel;
     shaper.even = 0.35 + 0.55 * c[warm] - 0.2 * c[bright];
     shaper.odd = std::max (0.05, 0.15 + 0.3 * now.harmonics - 0.25 * c[warm] + 0.5 * c[bright]);
     shaper.drive = 1.0 + 3.0 * now.harmonics + c[bright] - 0.4 * c[warm];
@@ -273,18 +603,29 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     shaper.tapeActive = now.modes[tape] != 0.0;
     shaper.tubeActive = now.modes[tube] != 0.0;
     shaper.tubeBias = shaper.tubeActive ? std::tanh (0.3 * shaper.drive) : 0.0;
+    return shaper;
+}
 
-    const auto [dryL, wetL] = process (channels[0], l, shaper, lowWeight, highWeight);
-    const auto [dryR, wetR] = process (channels[1], r, shaper, lowWeight, highWeight);
-
+std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
+{
+    const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const double amount = 4.0 * now.excitement * now.harmonics;
-    const double sumL = dryL + amount * wetL;
-    const double sumR = dryR + amount * wetR;
-
+    const double sumL = dryL + amount * pair.wetLeft;
+    const double sumR = dryR + amount * pair.wetRight;
     inLevel += (std::max (dryL * dryL, dryR * dryR) - inLevel) * level60;
     outLevel += (std::max (sumL * sumL, sumR * sumR) - outLevel) * level60;
-    gainTarget =
-        inLevel < 1e-16 || outLevel < 1e-16 ? 1.0 : std::clamp (std::sqrt (inLevel / outLevel), 0.25, 4.0);
+    return { sumL, sumR };
+}
+
+double Engine::gainTargetOf (double in, double out)
+{
+    return in < 1e-16 || out < 1e-16 ? 1.0 : std::clamp (std::sqrt (in / out), 0.25, 4.0);
+}
+
+Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed)
+{
+    const double dryL = pair.dryLeft, dryR = pair.dryRight;
+    const auto [sumL, sumR] = sums;
     gain += (gainTarget - gain) * follower250;
     const double g = 1.0 + (gain - 1.0) * now.autoGain;
 
@@ -297,5 +638,55 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     frame.addedLeft = frame.outputLeft - frame.dryLeft;
     frame.addedRight = frame.outputRight - frame.dryRight;
     return frame;
+}
+
+Engine::Frame Engine::processSample (float left, float right, bool bypassed)
+{
+    if (!settled)
+        settled = !glideTowardGoals();
+
+    const double l = finiteOrZero (left);
+    const double r = finiteOrZero (right);
+    const auto [fast, slow] = stepEnvelopes (l, r);
+    const Shaper shaper = currentShaper (transientOf (fast, slow));
+    const auto [lowWeight, highWeight] = bandWeights();
+
+    PairOutput pair;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        processRunWide (&l, &r, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
+    else
+#endif
+    {
+        std::tie (pair.dryLeft, pair.wetLeft) = process (channels[0], l, shaper, lowWeight, highWeight);
+        std::tie (pair.dryRight, pair.wetRight) = process (channels[1], r, shaper, lowWeight, highWeight);
+    }
+    const auto sums = stepLevels (pair);
+    gainTarget = gainTargetOf (inLevel, outLevel);
+    return outputFrame (pair, sums, bypassed);
+}
+
+void Engine::processBlock (const float* left, const float* right, int count, bool bypassed, Frame* frames)
+{
+    int i = 0;
+#if CORVANE_DSP_WIDE
+    const bool wide = dsp::simd::hasAvx2();
+#endif
+    while (i < count)
+    {
+#if CORVANE_DSP_WIDE
+        // Settled, every frame of a run shares the smoothed values, so the run takes each of its
+        // steps for all its frames in turn.
+        if (settled && wide)
+        {
+            const int length = std::min (runLength, count - i);
+            processSettledRunWide (left + i, right + i, length, bypassed, frames + i);
+            i += length;
+            continue;
+        }
+#endif
+        frames[i] = processSample (left[i], right[i], bypassed);
+        ++i;
+    }
 }
 } // namespace corvane::exciter

@@ -36,6 +36,8 @@ public:
     void reset();
 
     Frame processSample (float left, float right, bool bypassed);
+    /** count frames at once, each as processSample gives it; left and right may be the same. */
+    void processBlock (const float* left, const float* right, int count, bool bypassed, Frame* frames);
 
     double sampleRate() const { return rate; }
     /** The highest air frequency at this rate. */
@@ -56,6 +58,9 @@ private:
         bool tapeActive = false, tubeActive = false;
         std::array<double, modeCount> modes {};
         double shape (double a) const;
+        /** The tape and tube curves' parts of shape, 0 where the mode is off. */
+        double tapeCurve (double a) const;
+        double tubeCurve (double a) const;
     };
 
     /** One channel's oversampled path. Histories are stored twice so every filter sum reads one
@@ -69,6 +74,10 @@ private:
                smoothLowPass = 0.0;
 
         void clear();
+        /** Stores the newest input (0 when not finite) and returns the last 33, oldest first. */
+        const double* push (double x);
+        /** Stores the newest fourfold-rate value and returns the decimator's 129, oldest first. */
+        const double* pushOutput (double z);
     };
 
     struct Smoothed
@@ -85,13 +94,46 @@ private:
                                        double highWeight);
     double processOversampled (Channel& channel, double v, const Shaper& shaper, double lowWeight,
                                double highWeight) const;
+    struct PairOutput
+    {
+        double dryLeft = 0.0, wetLeft = 0.0, dryRight = 0.0, wetRight = 0.0;
+    };
+    /** The most frames processRunWide takes at once. */
+    static constexpr int runLength = 32;
+    /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers,
+        with the roundings of process; only where the processor runs AVX2. The frames share the
+        shaper but for its transient level. */
+    void processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
+                         const double* transientLevels, double lowWeight, double highWeight,
+                         PairOutput* outputs);
+    /** Steps the transient followers; returns their (fast, slow) mean squares. */
+    std::pair<double, double> stepEnvelopes (double left, double right);
+    static double transientOf (double fast, double slow);
+    /** (body, air) weights of the smoothed target. */
+    std::pair<double, double> bandWeights() const;
+    Shaper currentShaper (double transientLevel) const;
+    /** Steps the auto-gain level followers; returns the (left, right) sums of dry and added. */
+    std::pair<double, double> stepLevels (const PairOutput& pair);
+    static double gainTargetOf (double in, double out);
+    /** Auto gain toward gainTarget, mix and bypass of one frame. */
+    Frame outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed);
+    /** A run of up to runLength settled frames through processRunWide, the roots and quotients of
+        the followers four frames at a time. */
+    void processSettledRunWide (const float* left, const float* right, int count, bool bypassed,
+                                Frame* frames);
     void designKernel();
     void computeFilterTargets();
 
     double rate = 48000.0;
     Settings target;
     Smoothed now, goal;
+    /** Moves every smoothed value toward its goal; false once none moves, after which no step
+        would move one until the goals change. */
+    bool glideTowardGoals();
+
     double smoothing = 0.0, fast10 = 0.0, slow60 = 0.0, level60 = 0.0, follower250 = 0.0;
+    /** The smoothed values sit on their goals: a glide would leave each as it is. */
+    bool settled = false;
     double dcCoefficient = 0.0, smoothCoefficient = 0.0;
     double fastEnvelope = 0.0, slowEnvelope = 0.0, inLevel = 0.0, outLevel = 0.0, gain = 1.0,
            gainTarget = 1.0;

@@ -109,18 +109,27 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     float* left = buffer.getWritePointer (0);
     float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     float peakLeft = 0.0f, peakRight = 0.0f;
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    constexpr int chunk = 64;
+    Engine::Frame frames[chunk];
+    for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
-        const float inLeft = left[i];
-        const float inRight = right != nullptr ? right[i] : inLeft;
-        const auto frame = engine.processSample (inLeft, inRight, bypassed);
-        left[i] = frame.outputLeft;
-        if (right != nullptr)
-            right[i] = frame.outputRight;
-        analysisFifo.push (
-            { inLeft, inRight, frame.outputLeft, frame.outputRight, frame.addedLeft, frame.addedRight });
-        peakLeft = juce::jmax (peakLeft, std::abs (frame.outputLeft));
-        peakRight = juce::jmax (peakRight, std::abs (frame.outputRight));
+        const int length = juce::jmin (chunk, buffer.getNumSamples() - start);
+        engine.processBlock (left + start, (right != nullptr ? right : left) + start, length, bypassed,
+                             frames);
+        for (int j = 0; j < length; ++j)
+        {
+            const int i = start + j;
+            const auto& frame = frames[j];
+            const float inLeft = left[i];
+            const float inRight = right != nullptr ? right[i] : inLeft;
+            left[i] = frame.outputLeft;
+            if (right != nullptr)
+                right[i] = frame.outputRight;
+            analysisFifo.push (
+                { inLeft, inRight, frame.outputLeft, frame.outputRight, frame.addedLeft, frame.addedRight });
+            peakLeft = juce::jmax (peakLeft, std::abs (frame.outputLeft));
+            peakRight = juce::jmax (peakRight, std::abs (frame.outputRight));
+        }
     }
     raise (outputPeaks[0], peakLeft);
     raise (outputPeaks[1], peakRight);

@@ -1,10 +1,13 @@
 #include "effects/exciter/ExciterEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -317,6 +320,140 @@ TEST (ExciterEngine, AResetSnapsToTheSettingsAndForgetsTheSignal)
         const auto b = fresh.processSample (tones (n), tones (n), false);
         ASSERT_EQ (a.outputLeft, b.outputLeft) << n;
     }
+}
+TEST (ExciterEngine, SettingsChangedLongAfterTheGlidesSettledStillGlideIn)
+{
+    // Long enough at a low rate for every smoothed value to come to rest on its goal.
+    constexpr double lowRate = 8000.0;
+    auto engine = prepared ({}, lowRate);
+    int n = 0;
+    for (; n < 16000; ++n)
+        engine.processSample (tones (n), tones (n), false);
+    Settings quiet;
+    quiet.mix = 0.0;
+    engine.setSettings (quiet);
+    const auto first = engine.processSample (tones (n), tones (n), false);
+    EXPECT_NE (first.addedLeft, 0.0f) << "the mix glides, it does not jump";
+    for (++n; n < 20000; ++n)
+        engine.processSample (tones (n), tones (n), false);
+    const auto late = engine.processSample (tones (n), tones (n), false);
+    EXPECT_EQ (late.addedLeft, 0.0f);
+    EXPECT_EQ (late.outputLeft, late.dryLeft);
+}
+
+enum class Feed
+{
+    samples,
+    blocks
+};
+
+/** Each output of a run as its bits, so a sign of zero or a last-bit rounding counts; the auto-gain
+    target in double at the end of each block, where a rounding the float outputs would hide still
+    shows. The settings change halfway, at the end of a block. Blocks of uneven lengths, fed sample
+    by sample or as blocks. */
+std::vector<std::uint64_t> runBits (Settings first, Settings second, double sampleRate, int length, Feed feed)
+{
+    auto engine = prepared (first, sampleRate);
+    std::vector<std::uint64_t> bits;
+    const auto keep = [&bits] (double value)
+    {
+        std::uint64_t word = 0;
+        std::memcpy (&word, &value, sizeof (word));
+        bits.push_back (word);
+    };
+    constexpr int blockLengths[] = { 1, 5, 16, 17, 64, 3, 40, 33 };
+    std::vector<float> left, right;
+    std::vector<Engine::Frame> frames;
+    bool switched = false;
+    for (int n = 0, b = 0; n < length; n += (int) left.size(), ++b)
+    {
+        if (!switched && n >= length / 2)
+        {
+            engine.setSettings (second);
+            switched = true;
+        }
+        left.clear();
+        right.clear();
+        for (int i = n; i < std::min (length, n + blockLengths[b % 8]); ++i)
+        {
+            // Loud enough for both clamps, the channels apart, and a few samples that are not finite.
+            left.push_back (i % 701 == 5 ? std::numeric_limits<float>::quiet_NaN() : 5.0f * tones (i));
+            right.push_back (i % 977 == 11 ? std::numeric_limits<float>::infinity()
+                                           : 2.0f * tones (3 * i + 7) - 0.3f);
+        }
+        frames.resize (left.size());
+        if (feed == Feed::blocks)
+            engine.processBlock (left.data(), right.data(), (int) left.size(), false, frames.data());
+        else
+            for (size_t i = 0; i < left.size(); ++i)
+                frames[i] = engine.processSample (left[i], right[i], false);
+        for (const auto& frame : frames)
+            for (const float value : { frame.outputLeft, frame.outputRight, frame.dryLeft, frame.dryRight,
+                                       frame.addedLeft, frame.addedRight })
+                keep ((double) value);
+        keep (engine.autoGainTarget());
+    }
+    return bits;
+}
+
+void expectSameBits (const std::vector<std::uint64_t>& wide, const std::vector<std::uint64_t>& plain)
+{
+    ASSERT_EQ (wide.size(), plain.size());
+    for (size_t i = 0; i < wide.size(); ++i)
+        ASSERT_EQ (wide[i], plain[i]) << "value " << i;
+}
+
+/** Every mode and character, and halfway every setting moves, so the glides run through the fast
+    paths too. */
+template <typename Check>
+void forEveryModeAndCharacter (Check&& check)
+{
+    for (int mode = 0; mode < modeCount; ++mode)
+        for (int character = 0; character < characterCount; ++character)
+        {
+            SCOPED_TRACE ("mode " + std::to_string (mode) + " character " + std::to_string (character));
+            Settings first;
+            first.mode = mode;
+            first.character = character;
+            first.target = (mode + character) % targetCount;
+            first.low = 0.9;
+            first.high = 0.7;
+            auto second = first;
+            second.mode = (mode + 1) % modeCount;
+            second.character = (character + 2) % characterCount;
+            second.target = (first.target + 1) % targetCount;
+            second.bodyHz = 400.0;
+            second.airHz = 3000.0;
+            second.harmonics = 1.0;
+            second.autoGain = character % 2 == 0;
+            check (first, second);
+        }
+}
+
+TEST (ExciterEngine, WideChannelPairEqualsThePlainPathBitForBit)
+{
+    if (!dsp::simd::hasAvx2())
+        GTEST_SKIP() << "the processor has no AVX2";
+    forEveryModeAndCharacter (
+        [] (const Settings& first, const Settings& second)
+        {
+            const auto wide = runBits (first, second, rate, 2400, Feed::samples);
+            const dsp::simd::ScopedBaselineKernels baseline;
+            expectSameBits (wide, runBits (first, second, rate, 2400, Feed::samples));
+        });
+}
+
+TEST (ExciterEngine, BlocksOfSettledFramesEqualThePlainPathSampleBySampleBitForBit)
+{
+    // At a low rate the glides settle within each half, so the settled runs take most frames.
+    constexpr double lowRate = 8000.0;
+    forEveryModeAndCharacter (
+        [] (const Settings& first, const Settings& second)
+        {
+            const auto blocks = runBits (first, second, lowRate, 16000, Feed::blocks);
+            const dsp::simd::ScopedBaselineKernels baseline;
+            expectSameBits (blocks, runBits (first, second, lowRate, 16000, Feed::samples));
+        });
 }
 } // namespace
 } // namespace corvane::exciter
