@@ -347,8 +347,9 @@ void Engine::processFull (float* left, float* right, int count) noexcept
 
         pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
         agM = rampTowards (agM, agT, step);
-        if (pIn > 1.0e-10f && pOut > 1.0e-10f)
-            agTarget = std::clamp (std::sqrt (pIn / pOut), 0.0625f, 16.0f);
+        // Without a branch: the quotient is always taken, and only kept when both powers count.
+        const float matched = std::clamp (std::sqrt (pIn / std::max (pOut, 1.0e-10f)), 0.0625f, 16.0f);
+        agTarget = pIn > 1.0e-10f && pOut > 1.0e-10f ? matched : agTarget;
         ag += (agTarget - ag) * agK;
 
         tr += (trimTarget - tr) * k;

@@ -379,6 +379,29 @@ TEST (UtilityEngine, SwitchingAStageOnAfterIdleBlocksIsClickFree)
     }
 }
 
+TEST (UtilityEngine, TheDelayHoldsEveryLengthUpToItsLineInAnyBlocks)
+{
+    // Lines of a second plus the prepared block and one: 48513 samples here.
+    const int line = 48000 + 512 + 1;
+    const auto input = noise (60000, 10);
+    for (const int delay : { 0, 1, 97, 256, 1000, line - 1, line + 5000 })
+    {
+        Settings s;
+        s.delaySamples = delay;
+        auto engine = preparedEngine (s);
+        auto signal = input;
+        for (int start = 0, size = 97; start < signal.size(); start += size, size = size == 97 ? 4099 : 97)
+        {
+            const int count = std::min (size, signal.size() - start);
+            engine.process (signal.left.data() + start, signal.right.data() + start, count);
+        }
+        const int d = std::min (delay, line - 1);
+        for (int i = 0; i < signal.size(); ++i)
+            ASSERT_NEAR (signal.left[(size_t) i], i < d ? 0.0f : input.left[(size_t) (i - d)], 1e-6f)
+                << delay << " at " << i;
+    }
+}
+
 TEST (UtilityEngine, NonFiniteSettingsFallBackToTheirDefaults)
 {
     Settings s;
