@@ -375,6 +375,19 @@ class ThemeRowsAndAssets(unittest.TestCase):
             self.assertIn(name, written)
         self.assertNotIn("logodark.svg", written)
 
+    def test_repeated_vectors_move_their_transform_and_pairs_interleave(self):
+        scene = self.scene("vector\t910\trect\tx=0;y=0;width=6;height=10\t--panel\t-\t0\t"
+                           "transform=1,0,0,-1,100,50\trepeat=3:9:0\n"
+                           "surface\t911\t10\t20\t5\t5\t--panel\t0\trepeat=2:0:-8\tpair=6:0:--surface\n")
+        for theme in THEMES:
+            layers = scene["themes"][theme]["layers"]
+            bars = [l["transform"] for l in layers if l.get("order") == 910]
+            self.assertEqual(bars, [[1, 0, 0, -1, 100, 50], [1, 0, 0, -1, 109, 50], [1, 0, 0, -1, 118, 50]])
+            cells = [l for l in layers if l.get("order") == 911]
+            self.assertEqual([c["bounds"][:2] for c in cells], [[10, 20], [16, 20], [10, 12], [16, 12]])
+            self.assertEqual(cells[0]["background"], cells[2]["background"])
+            self.assertNotEqual(cells[0]["background"], cells[1]["background"])
+
 
 if __name__ == "__main__":
     unittest.main()
