@@ -409,10 +409,9 @@ def library_scenes(face, theme):
                 entry[index] = layer
             elif "mixalt" in options:
                 paint["mixAlt"][str(int(options["mixalt"]))] = layer
-            elif "variant" in options:
-                variant(options)["layers"].append(layer)
             else:
-                paint["layers"].append(layer)
+                made = build_layers(face, theme, kind, f, options) if kind in ("surface", "vector") else [layer]
+                (variant(options)["layers"] if "variant" in options else paint["layers"]).extend(made)
         elif kind == "text" and "recolour" in options and not options["recolour"].split(":")[-1].startswith("--"):
             entry, index = by_index(recoloured, options["recolour"])
             entry[index] = face.css(theme, f[6])
