@@ -1,6 +1,7 @@
 #include "effects/utility/UtilityProcessor.h"
 
 #include "effects/utility/UtilityParameters.h"
+#include "effects/utility/editor/UtilityEditor.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
 #include <cmath>
@@ -268,11 +269,11 @@ void Processor::timerCallback()
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return nullptr;
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 } // namespace corvane::utility

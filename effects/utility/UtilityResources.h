@@ -2,7 +2,8 @@
 
 namespace corvane::utility
 {
-/** The main factory preset list, "presets_json"; null and size 0 for any other name. */
+/** The module's embedded files: the main factory preset list "presets_json" and the face's
+    "scene_json", "paint_json" and logos; null and size 0 for any other name. */
 const char* findResource (const char* name, int& size);
 
 /** The lists the preset set-up looks up: "factorypresetsextra_json" and

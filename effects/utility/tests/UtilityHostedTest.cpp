@@ -21,7 +21,6 @@ const HostedProduct& utilityProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Utility";
-        p.hasEditor = false;
         p.parameters = {
             P::number ("gain", "Gain", -100.0f, 24.0f, 0.01f, 0.0f, "dB", 3.0f),
             P::onOff ("invertL", "Invert L", false),
@@ -100,6 +99,19 @@ TEST (UtilityHosted, TheDelayIsTheReportedLatencyOnMonoAndStereoAndOtherLayoutsA
         EXPECT_EQ (corvane::testing::tryLoadBundle (CORVANE_VST3_BUNDLE, 48000.0, 512, layout, error),
                    nullptr)
             << layout.channels;
+    }
+}
+
+TEST (UtilityHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto utility = utilityProduct().load();
+    ASSERT_NE (utility, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (utility->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
     }
 }
 
