@@ -1,10 +1,10 @@
 #include "effects/utility/editor/UtilityEditor.h"
 
 #include "design/kit/StyleContext.h"
-#include "design/tokens/FontRoles.h"
 #include "design/tokens/TokenLookup.h"
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceValue.h"
+#include "effects/shared/drawing/KitFaceParts.h"
 #include "effects/utility/UtilityParameters.h"
 #include "effects/utility/UtilityResources.h"
 #include "effects/utility/editor/UtilityDisplays.h"
@@ -21,24 +21,9 @@ namespace corvane::utility
 {
 namespace
 {
-constexpr std::uint64_t fnvPrime = 1099511628211ull, fnvOffset = 1469598103934665603ull;
-
-std::uint64_t mix (std::uint64_t hash, std::uint64_t value)
-{
-    return (hash ^ value) * fnvPrime;
-}
-
 const drawing::Scene& layoutScene()
 {
-    // The kit reads its knobs, targets and regions under "themes".
-    static const drawing::Scene scene = []
-    {
-        int size = 0;
-        const auto* data = findResource ("scene_json", size);
-        const auto text =
-            data != nullptr && size > 0 ? juce::String::fromUTF8 (data, size) : juce::String ("{}");
-        return drawing::Scene ("{\"themes\": " + text + "}", &findResource, false);
-    }();
+    static const drawing::Scene scene = drawing::kitLayoutScene (&findResource);
     return scene;
 }
 
@@ -100,20 +85,8 @@ const juce::String& dropdownMark()
 
 juce::Font fontFromSpec (const juce::var& text)
 {
-    const auto family = text["font"].toString().upToFirstOccurrenceOf (",", false, false).trim();
-    const auto size = std::max (drawing::readFloat (text["size"]), 0.0f);
-    const auto weight = text["weight"].toString().trim().getIntValue();
-    juce::Font font = family.contains ("Math")       ? tokens::font ("app-math-symbol-font", size)
-                      : family.contains ("Symbols2") ? tokens::font ("app-symbol2-font", size)
-                      : family.contains ("Symbols")  ? tokens::font ("app-symbol-font", size)
-                      : family.contains ("Serif")    ? tokens::font ("plugin-title-font", size)
-                      : weight >= 700                ? tokens::font ("app-ui-bold-font", size)
-                                                     : kit::pluginUiFont (size, weight >= 500).getFont();
-    if (family.contains ("Serif"))
-        font = drawing::fontFromSpec (text);
-    font.setHeight (size);
+    auto font = drawing::kitFontFromSpec (text);
     font.setBold (false);
-    font.setExtraKerningFactor (size > 0.0f ? drawing::readFloat (text["spacing"]) / size : 0.0f);
     return font;
 }
 
@@ -413,26 +386,16 @@ void Editor::tickAt (double nowMs)
     reductionFast = fallTowards (reductionFast, target, 24.0f, dt);
     reductionSlow = fallTowards (reductionSlow, target, 12.0f, dt);
 
-    auto hash = fnvOffset;
-    for (auto* parameter : processor.getParameters())
-    {
-        const auto normalised = parameter->getValue();
-        std::uint32_t bits = 0;
-        std::memcpy (&bits, &normalised, sizeof bits);
-        hash = mix (hash, bits);
-    }
-    hash = mix (hash, (std::uint64_t) library().currentName().hashCode64());
-    hash = mix (hash, (std::uint64_t) categoryIndex);
-    hash = mix (hash, (std::uint64_t) searchText().hashCode64());
+    const auto hash = drawing::kitStateHash (processor, library().currentName(), categoryIndex, searchText());
 
-    auto meters = fnvOffset;
+    auto meters = drawing::fingerprintStart;
     const auto quarter = [] (float db)
     { return (std::uint64_t) (std::isfinite (db) ? (int) std::lround (4.0f * db) : 32767); };
     for (const float band : spectrumBars)
-        meters = mix (meters, quarter (band));
-    meters = mix (mix (meters, quarter (reductionFast)), quarter (reductionSlow));
-    meters =
-        mix (mix (meters, quarter (peakDb (processor.leftPeak()))), quarter (peakDb (processor.rightPeak())));
+        meters = drawing::fingerprintStep (meters, quarter (band));
+    for (const float db :
+         { reductionFast, reductionSlow, peakDb (processor.leftPeak()), peakDb (processor.rightPeak()) })
+        meters = drawing::fingerprintStep (meters, quarter (db));
 
     ++ticks;
     if (!stateRecorded || hash != stateHash)

@@ -4,6 +4,7 @@
 #include "design/tokens/TokenLookup.h"
 #include "effects/face/FacePainting.h"
 #include "effects/face/FaceSlots.h"
+#include "effects/shared/drawing/KitFaceParts.h"
 #include "effects/utility/UtilityParameters.h"
 #include "effects/utility/editor/UtilityDisplays.h"
 #include "effects/utility/editor/UtilityFaceParts.h"
@@ -27,36 +28,21 @@ void Editor::paintFace (juce::Graphics& g)
     const auto state = variantState();
     kit.canvas.paintVariantLayers (g, paint, state);
 
-    if (const auto* knobs = paint["knobs"].getArray())
-        for (const auto& knob : *knobs)
-            if ((bool) knob["disabled"] &&
-                drawing::needsPainting (g, grownBy (drawing::readRect (knob["ringBounds"]), 40.0f)))
-            {
-                const auto minimum = drawing::readFloat (knob["minimum"]);
-                const auto range = drawing::readFloat (knob["maximum"]) - minimum;
-                drawing::paintKnobFace (
-                    g, knob,
-                    range != 0.0f ? (drawing::readFloat (knob["position"]) - minimum) / range : 0.0f);
-            }
-
-    if (const auto* toggles = paint["toggles"].getArray())
-        for (const auto& toggle : *toggles)
-        {
-            const auto id = toggle["id"].toString();
-            const bool on = id == "utility.polarity-both"
-                                ? value (ids::invertL) > 0.5f && value (ids::invertR) > 0.5f
-                            : id == "utility.listen-mono"       ? (int) value (ids::listen) == 1
-                            : id == "utility.toggle.ab"         ? compareSlots().activeSlot() == 1
-                            : id.startsWith ("utility.toggle.") ? value (id.substring (15)) > 0.5f
-                                                                : (bool) toggle["declaredOn"];
-            const auto style = toggle[on ? "on" : "off"];
-            const auto track = drawing::readRect (style["track"]["bounds"]);
-            if (!drawing::needsPainting (g, grownBy (track, 40.0f)))
-                continue;
-            drawing::paintBoxDecoration (g, track, style["track"], false);
-            drawing::paintBoxDecoration (g, drawing::readRect (style["thumb"]["bounds"]), style["thumb"],
-                                         false);
-        }
+    drawing::paintKitStaticKnobs (g, paint);
+    drawing::paintKitToggles (g, paint,
+                              [this] (const juce::var& toggle)
+                              {
+                                  const auto id = toggle["id"].toString();
+                                  if (id == "utility.polarity-both")
+                                      return value (ids::invertL) > 0.5f && value (ids::invertR) > 0.5f;
+                                  if (id == "utility.listen-mono")
+                                      return (int) value (ids::listen) == 1;
+                                  if (id == "utility.toggle.ab")
+                                      return compareSlots().activeSlot() == 1;
+                                  if (id.startsWith ("utility.toggle."))
+                                      return value (id.substring (15)) > 0.5f;
+                                  return (bool) toggle["declaredOn"];
+                              });
 
     const std::map<juce::String, juce::String> dropdowns {
         { "utility.parameter.listen.control", choiceText (ids::listen) + face::dropdownMark() },
