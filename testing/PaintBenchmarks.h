@@ -62,6 +62,40 @@ inline void plainFill (benchmark::State& state, juce::Component& component, juce
     }
 }
 
+/** A face editor's first paint at width × height: the face source set anew (so its descriptions
+    are parsed again, as in a freshly loaded module), the editor made and painted whole, once an
+    iteration. */
+template <typename Processor, typename SetSource>
+void firstPaint (benchmark::State& state, SetSource&& setSource, int width, int height)
+{
+    Processor processor;
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    for (auto _ : state)
+    {
+        setSource();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setSize (width, height);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+}
+
+/** The baseline of a first paint: a plain parse of the same description bytes. */
+template <typename Lookup>
+void plainParse (benchmark::State& state, Lookup&& lookup, std::initializer_list<const char*> names)
+{
+    juce::StringArray texts;
+    for (const auto* name : names)
+    {
+        int size = 0;
+        const auto* data = lookup (name, size);
+        texts.add (juce::String::fromUTF8 (data, size));
+    }
+    for (auto _ : state)
+        for (const auto& text : texts)
+            benchmark::DoNotOptimize (juce::JSON::parse (text));
+}
+
 /** The main of an editor's paint benchmarks: under a GUI initialiser, one Fixture (with members
     editor and image) made on first use, benchmarks "FullPaint", partialName (the clip reduced to
     partialArea of the fixture) and the baseline "PlainFill", each in ms per paint, then what more
