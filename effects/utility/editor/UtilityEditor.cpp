@@ -103,6 +103,33 @@ void paintLayer (juce::Graphics& g, const juce::var& layer)
     drawing::paintSceneLayer (g, layer);
 }
 
+void applyThemeColours (juce::LookAndFeel& look)
+{
+    const bool dorvik = kit::themeIsDorvik();
+    const auto panel = tokens::colour ("--panel", dorvik), text = tokens::colour ("--text", dorvik),
+               edge = tokens::colour ("--edge-required", dorvik),
+               highlight = tokens::colour ("--selected-strong-bg", dorvik),
+               ink = tokens::colour ("--selected-strong-ink", dorvik);
+    const std::pair<int, juce::Colour> colours[] = {
+        { juce::PopupMenu::backgroundColourId, panel },
+        { juce::PopupMenu::textColourId, text },
+        { juce::PopupMenu::highlightedBackgroundColourId, highlight },
+        { juce::PopupMenu::highlightedTextColourId, ink },
+        { juce::TextEditor::backgroundColourId, panel },
+        { juce::TextEditor::textColourId, text },
+        { juce::TextEditor::outlineColourId, edge },
+        { juce::TextEditor::highlightColourId, highlight },
+        { juce::TextEditor::highlightedTextColourId, ink },
+        { juce::Label::textColourId, text },
+        { juce::Slider::textBoxBackgroundColourId, panel },
+        { juce::Slider::textBoxTextColourId, text },
+        { juce::Slider::textBoxOutlineColourId, edge },
+        { juce::Slider::textBoxHighlightColourId, highlight },
+    };
+    for (const auto& [id, colour] : colours)
+        look.setColour (id, colour);
+}
+
 std::vector<juce::Rectangle<int>> meterRepaintAreas()
 {
     std::vector<juce::Rectangle<int>> areas;
@@ -121,6 +148,7 @@ std::vector<juce::Rectangle<int>> meterRepaintAreas()
 
 DrawingValueEntry::DrawingValueEntry (Processor& processor, const juce::String& parameterId)
 {
+    applyThemeColours (look);
     setLookAndFeel (&look);
     auto* parameter = processor.parameterState().getParameter (parameterId);
     title.setComponentID ("utility.entry.title");
@@ -163,6 +191,7 @@ Editor::Editor (Processor& processorToUse)
     lookScope.emplace (*this);
     size.emplace (*this, processor.parameterState(),
                   plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, false });
+    applyThemeColours (kit.look);
     setLookAndFeel (&kit.look);
     presetSet = buildPresets (processor, processor.parameterState());
     showMenu = [this] (plugin::MenuWithAnswer menu, juce::Component& target)
@@ -357,6 +386,7 @@ juce::String Editor::choiceText (const juce::String& parameterId) const
 
 void Editor::lookAndFeelChanged()
 {
+    applyThemeColours (kit.look);
     kit.refreshSearchColours();
 }
 

@@ -6,11 +6,15 @@
 #include "effects/utility/UtilityParameters.h"
 #include "effects/utility/editor/UtilityDisplays.h"
 #include "effects/utility/presets/UtilityPresets.h"
+#include "plugin/controls/SymbolText.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace corvane::utility
 {
@@ -129,6 +133,63 @@ TEST_P (UtilityFace, EachThemesScreenshotLandsInTheArtifacts)
     const auto file = folder.getChildFile ("utility-" + juce::String (tokens::themeId (GetParam())) + ".png");
     ASSERT_TRUE (testing::writePng (paint (f), file));
     EXPECT_GT (file.getSize(), 0);
+    // The menus and the search field follow the theme that was just set.
+    const bool dorvik = kit::themeIsDorvik();
+    EXPECT_EQ (f.editor->drawingKit().look.findColour (juce::PopupMenu::backgroundColourId),
+               tokens::colour ("--panel", dorvik));
+    EXPECT_EQ (f.editor->drawingKit().look.findColour (juce::PopupMenu::highlightedTextColourId),
+               tokens::colour ("--selected-strong-ink", dorvik));
+    EXPECT_EQ (f.editor->drawingKit().search->findColour (juce::TextEditor::textColourId),
+               tokens::colour ("--text", dorvik));
+}
+
+TEST (UtilityEditor, APowerSignInAFontWithoutItComesFromASymbolFont)
+{
+    // U+23FB drawn in the interface font, which lacks it: the fallback finds a symbol font.
+    const juce::String power (juce::CharPointer_UTF8 ("\xe2\x8f\xbb"));
+    const auto font = kit::pluginUiFont (40.0f, false).getFont();
+    juce::Image image (juce::Image::ARGB, 80, 60, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        paintSymbolGlyph (g, power, { 0.0f, 0.0f, 80.0f, 60.0f }, font, juce::Justification::centredLeft);
+    }
+    EXPECT_GT (testing::pixelsNear (image, image.getBounds(), juce::Colours::white, 60), 20)
+        << "the glyph drew";
+    const auto runs = kit::layoutSymbolText (power, { 0.0f, 0.0f, 80.0f, 60.0f }, font,
+                                             juce::Justification::centredLeft, 0.0f);
+    ASSERT_EQ (runs.size(), 1u);
+    EXPECT_NE (runs.front().font.getTypefaceName(), font.getTypefaceName());
+}
+
+TEST (UtilityEditor, ClosingWhileAudioRunsIsSafe)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (!stop.load())
+            {
+                buffer.clear();
+                buffer.setSample (0, 7, 0.9f);
+                processor.processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
+    for (int i = 0; i < 4; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setSize (1050, 700);
+        const int seen = blocks.load();
+        EXPECT_TRUE (testing::runMessagesUntil ([&] { return blocks.load() > seen + 2; }));
+    }
+    stop = true;
+    audio.join();
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, UtilityFace, ::testing::Values (0, 1, 2));
