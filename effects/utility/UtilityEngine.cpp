@@ -122,6 +122,7 @@ void Engine::prepare (double rate, int maximumBlockSize)
     const auto length = (size_t) sampleRate + (size_t) std::max (maximumBlockSize, 0) + 1;
     lineLeft.assign (length, 0.0f);
     lineRight.assign (length, 0.0f);
+    inputPower.assign ((size_t) std::max (maximumBlockSize, 512), 0.0f);
     smoothing = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
     rampStep = (float) (1.0 / (0.01 * sampleRate));
     dcPole = (float) std::exp (-125.66370614359172 / sampleRate);
@@ -265,43 +266,55 @@ void Engine::processIdle (float* left, float* right, int count) noexcept
     trackersStale = true;
 }
 
-void Engine::catchUpTrackers (float driveTarget, float ceilingTarget) noexcept
+void Engine::catchUpTrackers (float targetDrive, float targetCeiling) noexcept
 {
     // As if the signal had held its last value: the DC blocker starts without a step, and the two
     // powers rise together from 0, so the auto gain ratio is right from the first sample.
     dcOutLeft = dcOutRight = 0.0f;
     inPower = outPower = 0.0f;
-    drive = driveTarget;
-    ceiling = ceilingTarget;
+    drive = targetDrive;
+    ceiling = targetCeiling;
     trackersStale = false;
 }
 
 void Engine::processFull (float* left, float* right, int count) noexcept
 {
+    // Stage by stage over the block: each stage reads only its own state and the samples the one
+    // before it left, so this is the per-sample chain, with few values live in each loop.
+    const int piece = (int) inputPower.size();
+    for (int done = 0; piece > 0 && done < count; done += piece)
+    {
+        const int n = std::min (piece, count - done);
+        float* l = left + done;
+        float* r = right + done;
+        if (trackersStale)
+            catchUpTrackers (driveTarget(), gainOf (current.limCeilingDb));
+        splitWidthLevelAndDc (l, r, n);
+        softClipStage (l, r, n);
+        limiterStage (l, r, n);
+        autoGainAndTrim (l, r, n);
+    }
+}
+
+float Engine::driveTarget() const noexcept
+{
+    return gainOf (current.limCeilingDb) / gainOf (current.limThresholdDb);
+}
+
+void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcept
+{
     const auto& s = current;
-    const float dcT = stageTarget (s.dcFilter, s.bypassFx), clipT = stageTarget (s.softClip, s.bypassFx),
-                limT = stageTarget (s.limiter, s.bypassFx), agT = stageTarget (s.autoGain, s.bypassFx);
-    const float trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
-    const float ceilingT = gainOf (s.limCeilingDb);
-    const float driveT = ceilingT / gainOf (s.limThresholdDb);
-    const float widthT = s.width, tL = targetLeft, tR = targetRight;
-    if (trackersStale)
-        catchUpTrackers (driveT, ceilingT);
-
-    // The state in locals: the output stores could alias the members and keep them in memory.
-    const float k = smoothing, step = rampStep, pole = dcPole, pw = power, agK = autoGainSmoothing,
-                release = releaseCoefficient;
-    float w = width, gL = gainLeft, gR = gainRight, dcM = dcMix, clipM = clipMix, limM = limiterMix,
-          agM = autoGainMix;
+    const float dcT = stageTarget (s.dcFilter, s.bypassFx);
+    const float k = smoothing, step = rampStep, pole = dcPole, pw = power, widthT = s.width, tL = targetLeft,
+                tR = targetRight;
+    float w = width, gL = gainLeft, gR = gainRight, dcM = dcMix, pIn = inPower;
     float inL1 = dcInLeft, inR1 = dcInRight, outL1 = dcOutLeft, outR1 = dcOutRight;
-    float lg = limiterGain, dr = drive, ce = ceiling, reduction = reductionDb;
-    float pIn = inPower, pOut = outPower, agTarget = autoGainTarget, ag = autoGain, tr = trim;
-    float deepestGain = 1.0f;
-
+    float* powers = inputPower.data();
     for (int i = 0; i < count; ++i)
     {
         const float inL = left[i], inR = right[i];
         pIn += ((inL * inL + inR * inR) * 0.5f - pIn) * pw;
+        powers[i] = pIn;
 
         const auto band = splitter.split (inL, inR);
         w += (widthT - w) * k;
@@ -312,70 +325,105 @@ void Engine::processFull (float* left, float* right, int count) noexcept
         float x = gL * pair.left, y = gR * pair.right;
 
         dcM = rampTowards (dcM, dcT, step);
+        // Always running, so switching it on does not click.
         const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
         inL1 = x;
         inR1 = y;
         outL1 = dcX;
         outR1 = dcY;
-        x = (dcX - x) * dcM + x;
-        y = (dcY - y) * dcM + y;
+        left[i] = (dcX - x) * dcM + x;
+        right[i] = (dcY - y) * dcM + y;
+    }
+    width = w;
+    gainLeft = gL;
+    gainRight = gR;
+    dcMix = dcM;
+    inPower = pIn;
+    dcInLeft = inL1;
+    dcInRight = inR1;
+    dcOutLeft = outL1;
+    dcOutRight = outR1;
+}
 
-        clipM = rampTowards (clipM, clipT, step);
+void Engine::softClipStage (float* left, float* right, int count) noexcept
+{
+    const float clipT = stageTarget (current.softClip, current.bypassFx);
+    if (clipMix == 0.0f && clipT == 0.0f)
+        return;
+    float clipM = clipMix;
+    for (int i = 0; i < count; ++i)
+    {
+        clipM = rampTowards (clipM, clipT, rampStep);
         if (clipM > 0.0f)
         {
-            x = (softClip (x) - x) * clipM + x;
-            y = (softClip (y) - y) * clipM + y;
+            left[i] = (softClip (left[i]) - left[i]) * clipM + left[i];
+            right[i] = (softClip (right[i]) - right[i]) * clipM + right[i];
         }
+    }
+    clipMix = clipM;
+}
 
+void Engine::limiterStage (float* left, float* right, int count) noexcept
+{
+    const float limT = stageTarget (current.limiter, current.bypassFx);
+    const float ceilingT = gainOf (current.limCeilingDb), driveT = driveTarget();
+    const float k = smoothing, step = rampStep, release = releaseCoefficient;
+    float limM = limiterMix, lg = limiterGain, dr = drive, ce = ceiling, reduction = reductionDb;
+    float deepestGain = 1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        float x = left[i], y = right[i];
         limM = rampTowards (limM, limT, step);
         dr += (driveT - dr) * k;
         ce += (ceilingT - ce) * k;
+        // The gain is tracked while the limiter is off too, and the two channels share it.
         const float peak = dr * std::max (std::abs (x), std::abs (y));
         const float needed = peak <= ce ? 1.0f : ce / peak;
         lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
         if (limM > 0.0f)
         {
             const float g = dr * lg;
-            x += (std::clamp (g * x, -ce, ce) - x) * limM;
-            y += (std::clamp (g * y, -ce, ce) - y) * limM;
+            left[i] = x + (std::clamp (g * x, -ce, ce) - x) * limM;
+            right[i] = y + (std::clamp (g * y, -ce, ce) - y) * limM;
             // The logarithm waits for the block's end while the limiter is fully in.
             if (limM >= 1.0f)
                 deepestGain = std::min (deepestGain, lg);
             else
                 reduction = std::min (reduction, 20.0f * std::log10 (std::max (lg, 0.000001f)) * limM);
         }
+    }
+    if (deepestGain < 1.0f)
+        reduction = std::min (reduction, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
+    limiterMix = limM;
+    limiterGain = lg;
+    drive = dr;
+    ceiling = ce;
+    reductionDb = reduction;
+}
 
+void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
+{
+    const auto& s = current;
+    const float agT = stageTarget (s.autoGain, s.bypassFx),
+                trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
+    const float k = smoothing, step = rampStep, pw = power, agK = autoGainSmoothing;
+    float agM = autoGainMix, pOut = outPower, agTarget = autoGainTarget, ag = autoGain, tr = trim;
+    const float* powers = inputPower.data();
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = left[i], y = right[i], pIn = powers[i];
         pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
         agM = rampTowards (agM, agT, step);
         // Without a branch: the quotient is always taken, and only kept when both powers count.
         const float matched = std::clamp (std::sqrt (pIn / std::max (pOut, 1.0e-10f)), 0.0625f, 16.0f);
         agTarget = pIn > 1.0e-10f && pOut > 1.0e-10f ? matched : agTarget;
         ag += (agTarget - ag) * agK;
-
         tr += (trimTarget - tr) * k;
         const float total = tr * ((ag - 1.0f) * agM + 1.0f);
         left[i] = x * total;
         right[i] = y * total;
     }
-    if (deepestGain < 1.0f)
-        reduction = std::min (reduction, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
-
-    width = w;
-    gainLeft = gL;
-    gainRight = gR;
-    dcMix = dcM;
-    clipMix = clipM;
-    limiterMix = limM;
     autoGainMix = agM;
-    dcInLeft = inL1;
-    dcInRight = inR1;
-    dcOutLeft = outL1;
-    dcOutRight = outR1;
-    limiterGain = lg;
-    drive = dr;
-    ceiling = ce;
-    reductionDb = reduction;
-    inPower = pIn;
     outPower = pOut;
     autoGainTarget = agTarget;
     autoGain = ag;

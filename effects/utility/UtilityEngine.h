@@ -63,13 +63,20 @@ public:
 
 private:
     void processFull (float* left, float* right, int count) noexcept;
+    void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
+    void softClipStage (float* left, float* right, int count) noexcept;
+    void limiterStage (float* left, float* right, int count) noexcept;
+    void autoGainAndTrim (float* left, float* right, int count) noexcept;
+    float driveTarget() const noexcept;
     void processIdle (float* left, float* right, int count) noexcept;
     void settleIdleSmoothers() noexcept;
-    void catchUpTrackers (float driveTarget, float ceilingTarget) noexcept;
+    void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
 
     Settings current;
     double sampleRate = 48000.0;
     std::vector<float> lineLeft, lineRight;
+    // The input power of each sample of a piece, for the auto gain after the other stages.
+    std::vector<float> inputPower = std::vector<float> (512, 0.0f);
     int writeLeft = 0, writeRight = 0;
     shaper::BandSplitter splitter;
 
