@@ -459,22 +459,13 @@ void Editor::timerCallback()
     for (int channel = 0; channel < 2; ++channel)
     {
         const auto level = processor.outputLevelDb (channel);
-        meters = drawing::fingerprintStep (
-            meters, (std::uint64_t) (std::isfinite (level) ? (int) std::lround (4.0f * level) : 32767));
+        meters = drawing::fingerprintStep (meters, drawing::quarterDecibels (level));
     }
-    ++ticks;
-    if (!stateRecorded || hash != stateHash)
-    {
-        stateRecorded = true;
-        stateHash = hash;
-        meterHash = meters;
+    const auto area = repaints.tick (hash, meters);
+    if (area == drawing::KitRepaints::Area::face)
         repaintFace (kit.canvas.getLocalBounds());
-    }
-    else if (ticks % 3 == 0 && meters != meterHash)
-    {
-        meterHash = meters;
+    else if (area == drawing::KitRepaints::Area::displays)
         repaintFace (drawing::meterBounds());
-    }
 }
 
 void Editor::repaintFace (juce::Rectangle<int> area)

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -38,4 +39,46 @@ inline constexpr std::uint64_t fingerprintStart = 1469598103934665603ull;
     name, the category and the search text. */
 std::uint64_t kitStateHash (juce::AudioProcessor& processor, const juce::String& presetName, int category,
                             const juce::String& searchText);
+/** What a face's timer tick repaints: the whole face on the first tick and whenever the state
+    fingerprint moved, else its live displays on every third tick when their fingerprint moved.
+    Message thread. */
+class KitRepaints
+{
+public:
+    enum class Area
+    {
+        none,
+        face,
+        displays
+    };
+
+    Area tick (std::uint64_t state, std::uint64_t displays)
+    {
+        ++ticks;
+        if (!recorded || state != stateHash)
+        {
+            recorded = true;
+            stateHash = state;
+            displayHash = displays;
+            return Area::face;
+        }
+        if (ticks % 3 == 0 && displays != displayHash)
+        {
+            displayHash = displays;
+            return Area::displays;
+        }
+        return Area::none;
+    }
+
+private:
+    std::uint64_t stateHash = 0, displayHash = 0;
+    bool recorded = false;
+    int ticks = 0;
+};
+
+/** A quarter of a dB as a fingerprint word; 32767 for a value that is not finite. */
+inline std::uint64_t quarterDecibels (float db)
+{
+    return (std::uint64_t) (std::isfinite (db) ? (int) std::lround (4.0f * db) : 32767);
+}
 } // namespace corvane::drawing

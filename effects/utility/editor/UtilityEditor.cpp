@@ -419,28 +419,18 @@ void Editor::tickAt (double nowMs)
     const auto hash = drawing::kitStateHash (processor, library().currentName(), categoryIndex, searchText());
 
     auto meters = drawing::fingerprintStart;
-    const auto quarter = [] (float db)
-    { return (std::uint64_t) (std::isfinite (db) ? (int) std::lround (4.0f * db) : 32767); };
     for (const float band : spectrumBars)
-        meters = drawing::fingerprintStep (meters, quarter (band));
+        meters = drawing::fingerprintStep (meters, drawing::quarterDecibels (band));
     for (const float db :
          { reductionFast, reductionSlow, peakDb (processor.leftPeak()), peakDb (processor.rightPeak()) })
-        meters = drawing::fingerprintStep (meters, quarter (db));
+        meters = drawing::fingerprintStep (meters, drawing::quarterDecibels (db));
 
-    ++ticks;
-    if (!stateRecorded || hash != stateHash)
-    {
-        stateRecorded = true;
-        stateHash = hash;
-        meterHash = meters;
+    const auto area = repaints.tick (hash, meters);
+    if (area == drawing::KitRepaints::Area::face)
         repaintFace (kit.canvas.getLocalBounds());
-    }
-    else if (ticks % 3 == 0 && meters != meterHash)
-    {
-        meterHash = meters;
-        for (const auto& area : meterRepaintAreas())
-            repaintFace (area);
-    }
+    else if (area == drawing::KitRepaints::Area::displays)
+        for (const auto& display : meterRepaintAreas())
+            repaintFace (display);
 }
 
 void Editor::repaintFace (juce::Rectangle<int> area)

@@ -4,6 +4,7 @@
 #include "effects/shared/drawing/DrawingKit.h"
 #undef CORVANE_KIT_NAMESPACE
 
+#include "effects/shared/drawing/KitFaceParts.h"
 #include "effects/utility/UtilityProcessor.h"
 #include "plugin/controls/ControlSlider.h"
 #include "plugin/controls/PolledSliderAttachment.h"
@@ -129,9 +130,7 @@ private:
     std::array<float, bandCount> spectrumBars = filledWith (-120.0f);
     float reductionFast = 0.0f, reductionSlow = 0.0f;
     double lastTickMs = 0.0;
-    std::uint64_t stateHash = 0, meterHash = 0;
-    bool stateRecorded = false;
-    int ticks = 0;
+    drawing::KitRepaints repaints;
     std::optional<plugin::EditorSize> size;
 };
 } // namespace corvane::utility
