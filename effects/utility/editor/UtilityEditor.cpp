@@ -172,8 +172,15 @@ DrawingValueEntry::DrawingValueEntry (Processor& processor, const juce::String& 
 
 DrawingValueEntry::~DrawingValueEntry()
 {
-    attachment.reset();
+    detach();
     setLookAndFeel (nullptr);
+}
+
+void DrawingValueEntry::detach()
+{
+    attachment.reset();
+    slider.valueFromTextFunction = nullptr;
+    slider.setEnabled (false);
 }
 
 void DrawingValueEntry::resized()
@@ -209,6 +216,12 @@ Editor::Editor (Processor& processorToUse)
 
 Editor::~Editor()
 {
+    // The box goes later, on its own: its entry lets go of the parameter now, as the processor may
+    // go with the editor.
+    if (openEntry != nullptr)
+        openEntry->detach();
+    if (entryBox != nullptr)
+        entryBox->dismiss();
     stopTimer();
     tooltips.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
@@ -358,7 +371,10 @@ void Editor::onMoreMenuResult (int result, juce::Component* anchor)
         auto entry =
             std::make_unique<DrawingValueEntry> (processor, result == 3 ? ids::delay : ids::monoBelow);
         openEntry = entry.get();
-        juce::CallOutBox::launchAsynchronously (std::move (entry), anchor->getScreenBounds(), nullptr);
+        if (entryBox != nullptr)
+            entryBox->dismiss();
+        entryBox =
+            &juce::CallOutBox::launchAsynchronously (std::move (entry), anchor->getScreenBounds(), nullptr);
     }
     else if (result == 5 || result == 6)
         kit.choice (result == 5 ? ids::panLaw : ids::listen, *anchor);

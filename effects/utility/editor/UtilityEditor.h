@@ -50,6 +50,8 @@ public:
     DrawingValueEntry (Processor& processor, const juce::String& parameterId);
     ~DrawingValueEntry() override;
     void resized() override;
+    /** Lets go of the parameter, for an entry that outlives its editor. */
+    void detach();
 
     juce::Label title;
     kit::ControlSlider slider;
@@ -100,6 +102,8 @@ public:
     std::function<void (juce::Rectangle<int>)> repaintWatch;
     /** The last value entry opened from the menu, while it is open; for tests. */
     juce::Component::SafePointer<DrawingValueEntry> openEntry;
+    /** The call-out box holding the entry, closed with the editor. */
+    juce::Component::SafePointer<juce::CallOutBox> entryBox;
 
 private:
     static std::array<float, bandCount> filledWith (float db)

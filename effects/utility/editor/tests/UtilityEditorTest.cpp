@@ -359,6 +359,11 @@ TEST (UtilityEditor, TheSettingsMenuTogglesPolarityAndOpensTheEntry)
     EXPECT_EQ (f.editor->openEntry->title.getText(), "Delay");
     shown.answer (0);
     EXPECT_EQ (plain (f.processor, ids::invertL), 1.0f) << "a dismissed menu does nothing";
+    juce::Component::SafePointer<DrawingValueEntry> entry (f.editor->openEntry);
+    f.editor.reset();
+    // Whatever is left of the box closes without reaching the parameters again.
+    EXPECT_TRUE (entry == nullptr || !entry->slider.isEnabled());
+    EXPECT_TRUE (testing::runMessagesUntil ([&entry] { return entry == nullptr; })) << "the entry closes";
 }
 
 TEST (UtilityEditor, AKnobDragIsOneGesture)
