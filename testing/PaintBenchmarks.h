@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace corvane::testing
 {
@@ -82,7 +83,7 @@ void firstPaint (benchmark::State& state, SetSource&& setSource, int width, int 
 
 /** The baseline of a first paint: a plain parse of the same description bytes. */
 template <typename Lookup>
-void plainParse (benchmark::State& state, Lookup&& lookup, std::initializer_list<const char*> names)
+void plainParse (benchmark::State& state, Lookup&& lookup, const std::vector<const char*>& names)
 {
     juce::StringArray texts;
     for (const auto* name : names)
@@ -94,6 +95,20 @@ void plainParse (benchmark::State& state, Lookup&& lookup, std::initializer_list
     for (auto _ : state)
         for (const auto& text : texts)
             benchmark::DoNotOptimize (juce::JSON::parse (text));
+}
+
+/** Registers "FirstPaint" (firstPaint of the processor's editor at width × height) and its
+    baseline "PlainParse" (the descriptions of those names, as lookup gives them), in ms. */
+template <typename Processor, typename SetSource, typename Lookup>
+void registerFirstPaint (SetSource setSource, Lookup lookup, std::vector<const char*> names, int width,
+                         int height)
+{
+    benchmark::RegisterBenchmark ("FirstPaint", [=] (benchmark::State& state)
+                                  { firstPaint<Processor> (state, setSource, width, height); })
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("PlainParse",
+                                  [=] (benchmark::State& state) { plainParse (state, lookup, names); })
+        ->Unit (benchmark::kMillisecond);
 }
 
 /** The main of an editor's paint benchmarks: under a GUI initialiser, one Fixture (with members

@@ -42,15 +42,8 @@ int main (int argc, char** argv)
     const auto source = [] {
         corvane::drawing::setFaceSource (&corvane::drive::findResource, { "paint_json", "scene_json" });
     };
-    benchmark::RegisterBenchmark ("FirstPaint", [&] (benchmark::State& state)
-                                  { corvane::testing::firstPaint<Processor> (state, source, 1050, 700); })
-        ->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("PlainParse",
-                                  [] (benchmark::State& state) {
-                                      corvane::testing::plainParse (state, corvane::drive::findResource,
-                                                                    { "paint_json", "scene_json" });
-                                  })
-        ->Unit (benchmark::kMillisecond);
+    corvane::testing::registerFirstPaint<Processor> (source, &corvane::drive::findResource,
+                                                     { "paint_json", "scene_json" }, 1050, 700);
     return corvane::testing::runPaintBenchmarks<Bench> (
         argc, argv, "MetersRepaint",
         [] (Bench& b)

@@ -3,6 +3,7 @@
 #include "design/tokens/Theme.h"
 #include "design/tokens/TokenLookup.h"
 #include "effects/face/FaceValue.h"
+#include "effects/shared/drawing/tests/KitEditorFixture.h"
 #include "effects/utility/UtilityParameters.h"
 #include "effects/utility/editor/UtilityDisplays.h"
 #include "effects/utility/presets/UtilityPresets.h"
@@ -30,34 +31,8 @@ float plain (Processor& processor, const char* id)
 }
 
 /** The real processor with its editor at the default size. */
-struct Fixture
+struct Fixture : drawing::kittest::KitEditorFixture<Processor, Editor>
 {
-    Processor processor;
-    std::unique_ptr<Editor> editor;
-
-    Fixture()
-    {
-        processor.prepareToPlay (48000.0, 512);
-        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
-        editor->setSize (1050, 700);
-    }
-    ~Fixture() { editor.reset(); }
-
-    DrawingTarget& target (const juce::String& label)
-    {
-        for (auto& candidate : editor->drawingKit().targets)
-            if (candidate->getProperties()["label"].toString() == label)
-                return *candidate;
-        ADD_FAILURE() << "no target " << label;
-        return *editor->drawingKit().targets.front();
-    }
-
-    void press (const juce::String& label)
-    {
-        auto& t = target (label);
-        testing::click (t, t.getLocalBounds().getCentre().toFloat());
-    }
-
     /** One block of constants through the processor, which publishes its meters. */
     void play (float left, float right)
     {
@@ -66,12 +41,6 @@ struct Fixture
         juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, 512);
         juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, 512);
         processor.processBlock (buffer, midi);
-    }
-
-    /** The editor pixel over a face point at the default size. */
-    static juce::Point<int> at (float x, float y)
-    {
-        return juce::Point<float> (x * defaultScale, y * defaultScale).roundToInt();
     }
 };
 
