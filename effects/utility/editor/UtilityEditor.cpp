@@ -201,8 +201,9 @@ Editor::Editor (Processor& processorToUse)
     applyThemeColours (kit.look);
     setLookAndFeel (&kit.look);
     presetSet = buildPresets (processor, processor.parameterState());
+    // The settings menu, the only one shown here, is wider than the kit's choices.
     showMenu = [this] (plugin::MenuWithAnswer menu, juce::Component& target)
-    { drawing::showKitMenu (std::move (menu), target, kit.look); };
+    { drawing::showKitMenu (std::move (menu), target, kit.look, 220); };
     kit.canvas.setComponentID ("utility.face");
     kit.canvas.layerPainter = &paintLayer;
     kit.paintFaceWith (paintMask, [this] (juce::Graphics& g) { paintFace (g); });
