@@ -295,6 +295,12 @@ TEST (UtilityProcessor, AnEmptyBlockAndABlockBeforePrepareAreSafe)
     setPlain (processor, ids::gain, -100.0f);
     processor.processBlock (before, midi);
     EXPECT_LT (before.getMagnitude (0, 500, 500), 1e-6f);
+    // Bypassed before any prepare: the crossfade walks the block in pieces it already has room for.
+    setPlain (processor, ids::bypass, 1.0f);
+    const auto input = noiseBuffer (2, 1000, 9);
+    auto bypassed = input;
+    processor.processBlock (bypassed, midi);
+    EXPECT_EQ (bypassed.getSample (0, 999), input.getSample (0, 999));
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, midi);
 }

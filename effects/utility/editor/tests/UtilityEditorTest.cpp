@@ -353,6 +353,9 @@ TEST (UtilityEditor, AKnobDragIsOneGesture)
 TEST (UtilityEditor, AnIdleEditorRepaintsNothingAndMetersRepaintOnlyTheirAreas)
 {
     Fixture f;
+    // Before the analyser delivers, no bar shows.
+    for (const float band : f.editor->bars())
+        EXPECT_EQ (barHeight (band), 0.0f);
     std::vector<juce::Rectangle<int>> repaints;
     f.editor->repaintWatch = [&repaints] (juce::Rectangle<int> area) { repaints.push_back (area); };
     double now = 1000.0;
@@ -377,6 +380,21 @@ TEST (UtilityEditor, AnIdleEditorRepaintsNothingAndMetersRepaintOnlyTheirAreas)
     for (const auto& area : repaints)
         EXPECT_NE (std::find (areas.begin(), areas.end(), area), areas.end()) << area.toString();
     EXPECT_EQ (repaints.size(), areas.size());
+    // The bars' area reaches the last of the 65, not the template's first alone.
+    const auto bar = drawing::descriptionValue ("paint_json")["layers"];
+    juce::Rectangle<float> lastBar;
+    for (const auto& layer : *bar.getArray())
+        if (layer["class"].toString() == "ut-spectrum-bar" && lastBar.isEmpty())
+            lastBar = juce::Rectangle<float> (9.0f * 64.0f, 0.0f, 6.0f, 115.0f)
+                          .transformedBy (juce::AffineTransform (drawing::readFloat (layer["transform"][0]),
+                                                                 drawing::readFloat (layer["transform"][2]),
+                                                                 drawing::readFloat (layer["transform"][4]),
+                                                                 drawing::readFloat (layer["transform"][1]),
+                                                                 drawing::readFloat (layer["transform"][3]),
+                                                                 drawing::readFloat (layer["transform"][5])));
+    EXPECT_TRUE (std::any_of (areas.begin(), areas.end(),
+                              [&lastBar] (const juce::Rectangle<int>& area)
+                              { return area.toFloat().contains (lastBar); }));
 
     repaints.clear();
     setPlain (f.processor, ids::width, 1.5f);
