@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace corvane::testing
 {
@@ -60,6 +61,54 @@ inline void plainFill (benchmark::State& state, juce::Component& component, juce
         g.setColour (juce::Colours::darkslategrey);
         g.fillRect (component.getLocalBounds());
     }
+}
+
+/** A face editor's first paint at width × height: the face source set anew (so its descriptions
+    are parsed again, as in a freshly loaded module), the editor made and painted whole, once an
+    iteration. */
+template <typename Processor, typename SetSource>
+void firstPaint (benchmark::State& state, SetSource&& setSource, int width, int height)
+{
+    Processor processor;
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    for (auto _ : state)
+    {
+        setSource();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setSize (width, height);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+}
+
+/** The baseline of a first paint: a plain parse of the same description bytes. */
+template <typename Lookup>
+void plainParse (benchmark::State& state, Lookup&& lookup, const std::vector<const char*>& names)
+{
+    juce::StringArray texts;
+    for (const auto* name : names)
+    {
+        int size = 0;
+        const auto* data = lookup (name, size);
+        texts.add (juce::String::fromUTF8 (data, size));
+    }
+    for (auto _ : state)
+        for (const auto& text : texts)
+            benchmark::DoNotOptimize (juce::JSON::parse (text));
+}
+
+/** Registers "FirstPaint" (firstPaint of the processor's editor at width × height) and its
+    baseline "PlainParse" (the descriptions of those names, as lookup gives them), in ms. */
+template <typename Processor, typename SetSource, typename Lookup>
+void registerFirstPaint (SetSource setSource, Lookup lookup, std::vector<const char*> names, int width,
+                         int height)
+{
+    benchmark::RegisterBenchmark ("FirstPaint", [=] (benchmark::State& state)
+                                  { firstPaint<Processor> (state, setSource, width, height); })
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("PlainParse",
+                                  [=] (benchmark::State& state) { plainParse (state, lookup, names); })
+        ->Unit (benchmark::kMillisecond);
 }
 
 /** The main of an editor's paint benchmarks: under a GUI initialiser, one Fixture (with members

@@ -50,7 +50,9 @@ wins):
   number   NAME VALUE
   string   NAME TEXT
 Any layer or text row takes when=PARAM:V,V; any row of the face or its overlay takes themes=THEME,THEME
-(the row holds in those themes only); a surface row takes repeat=N:DX:DY like a text.
+(the row holds in those themes only); a surface row takes repeat=N:DX:DY like a text, and a vector
+row too (each copy's transform moved by DX, DY); a surface row's pair=DX:DY:FILL follows each copy
+with a twin moved by DX, DY in FILL, so copy n and its twin are layers 2n and 2n + 1.
 
 Rows and options of the library format (which needs no design row):
   format   library [own-colours]                own-colours: inks carry the table's colours and no role
@@ -106,7 +108,7 @@ RANGE_GEOMETRY = ("trackTop", "trackHeight", "thumbTop", "thumbHeight", "thumbLe
 OPTIONS = {"when", "border", "shadow", "gradient", "control", "box", "knob", "owner", "tag", "repeat", "state",
            "class", "transform", "bounds", "mixalt", "variant", "position", "thumb", "name", "range", "font",
            "themes", "replaces", "recolour", "align", "file", "type", "size", "selector", "parameter", "family",
-           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing"}
+           "body", "ring", "clip", "pointer", "bodydisabled", "bodyshadow", "spacing", "pair"}
 DISPLAY_ROWS = {"box": 5, "boxes": 5, "ink": 2, "style": 5, "number": 2, "string": 2}
 
 
@@ -251,13 +253,23 @@ def repeats(options):
     return [(n, float(dx) * n, float(dy) * n) for n in range(int(count))]
 
 
+def moved(layer, dx, dy):
+    if "bounds" in layer:
+        layer["bounds"] = [layer["bounds"][0] + dx, layer["bounds"][1] + dy] + layer["bounds"][2:]
+    if layer["kind"] == "vector":
+        layer["transform"] = layer["transform"][:4] + [layer["transform"][4] + dx, layer["transform"][5] + dy]
+    return layer
+
+
 def build_layers(face, theme, kind, f, options):
     layers = []
-    for n, dx, dy in repeats(options) if kind == "surface" else [(0, 0.0, 0.0)]:
-        layer = build_layer(face, theme, kind, f, options)
-        if dx or dy:
-            layer["bounds"] = [layer["bounds"][0] + dx, layer["bounds"][1] + dy] + layer["bounds"][2:]
-        layers.append(layer)
+    for n, dx, dy in repeats(options) if kind in ("surface", "vector") else [(0, 0.0, 0.0)]:
+        layers.append(moved(build_layer(face, theme, kind, f, options), dx, dy))
+        if kind == "surface" and "pair" in options:
+            px, py, fill = options["pair"].split(":")
+            twin = moved(build_layer(face, theme, kind, f, options), dx + float(px), dy + float(py))
+            twin["background"] = face.ink(theme, fill)
+            layers.append(twin)
     return layers
 
 
@@ -425,10 +437,9 @@ def library_scenes(face, theme):
                 entry[index] = layer
             elif "mixalt" in options:
                 paint["mixAlt"][str(int(options["mixalt"]))] = layer
-            elif "variant" in options:
-                variant(options)["layers"].append(layer)
             else:
-                paint["layers"].append(layer)
+                made = build_layers(face, theme, kind, f, options) if kind in ("surface", "vector") else [layer]
+                (variant(options)["layers"] if "variant" in options else paint["layers"]).extend(made)
         elif kind == "text" and "recolour" in options and not options["recolour"].split(":")[-1].startswith("--"):
             entry, index = by_index(recoloured, options["recolour"])
             entry[index] = face.css(theme, f[6])

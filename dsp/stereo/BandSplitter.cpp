@@ -25,21 +25,4 @@ void BandSplitter::setFrequency (float hz) noexcept
     coeff = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * f / rate);
 }
 
-BandSplit BandSplitter::split (float left, float right) noexcept
-{
-    BandSplit out;
-    double l = left, r = right;
-    if (coeff > 0.0)
-    {
-        lowLeft += (l - lowLeft) * coeff;
-        lowRight += (r - lowRight) * coeff;
-        l -= lowLeft;
-        r -= lowRight;
-        out.lowMid = (float) ((lowLeft + lowRight) * 0.5);
-        out.lowSide = (float) ((lowLeft - lowRight) * 0.5);
-    }
-    out.mid = (float) ((l + r) * 0.5);
-    out.side = (float) ((l - r) * 0.5);
-    return out;
-}
 } // namespace corvane::shaper

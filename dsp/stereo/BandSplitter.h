@@ -31,7 +31,24 @@ public:
     void prepare (double sampleRate) noexcept;
     void setFrequency (float hz) noexcept;
     void reset() noexcept { lowLeft = lowRight = 0.0; }
-    BandSplit split (float left, float right) noexcept;
+    /** Inline: a call per sample would make a caller's loop keep its state in memory. */
+    BandSplit split (float left, float right) noexcept
+    {
+        BandSplit out;
+        double l = left, r = right;
+        if (coeff > 0.0)
+        {
+            lowLeft += (l - lowLeft) * coeff;
+            lowRight += (r - lowRight) * coeff;
+            l -= lowLeft;
+            r -= lowRight;
+            out.lowMid = (float) ((lowLeft + lowRight) * 0.5);
+            out.lowSide = (float) ((lowLeft - lowRight) * 0.5);
+        }
+        out.mid = (float) ((l + r) * 0.5);
+        out.side = (float) ((l - r) * 0.5);
+        return out;
+    }
 
     double coefficient() const noexcept { return coeff; }
 

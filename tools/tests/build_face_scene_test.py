@@ -357,6 +357,21 @@ class LibraryFormat(unittest.TestCase):
             self.assertEqual([t["parameter"] for t in texts[theme]["texts"]], ["p.parameter.shape.control"])
             self.assertEqual(texts[theme]["texts"][0]["font"], "Noto Serif", theme)
 
+    def test_library_rows_repeat_into_variants_with_their_twins(self):
+        table = os.path.join(self.folder, "repeats.tsv")
+        with open(table, "w", encoding="utf-8") as f:
+            f.write("format\tlibrary\nrole\t*\t--panel\t1\t2\t3\nrole\t*\t--hot\t9\t8\t7\n"
+                    "variant\tgr\t0\t0\t40\t40\n"
+                    "surface\t1\t0\t30\t10\t4\t--panel\t0\trepeat=3:0:-5\tpair=0:0:--hot\tvariant=gr:1\n"
+                    "vector\t2\trect\tx=0;y=0;width=6;height=9\t--panel\t-\t0\tclass=bar\trepeat=4:9:0\n")
+        run(table, self.output)
+        with open(os.path.join(self.output, "paint.json"), encoding="utf-8") as f:
+            paint = json.load(f)["dark"]
+        lit = paint["variants"]["gr"]["variants"][1]["layers"]
+        self.assertEqual([l["bounds"][1] for l in lit], [30, 30, 25, 25, 20, 20])
+        self.assertEqual([l["background"]["rgba"][0] for l in lit], [1, 9] * 3)
+        self.assertEqual([l["transform"][4] for l in paint["layers"] if l.get("class") == "bar"], [0, 9, 18, 27])
+
     def test_malformed_library_rows_are_refused_by_line(self):
         for rows, reason in [("format\tother\n", "unknown format other"),
                              ("surface\t0\t0\t0\t10\t10\t--panel\t0\tvariant=cat:0\n", "broken.tsv:3: variant cat:0"),
@@ -410,6 +425,19 @@ class ThemeRowsAndAssets(unittest.TestCase):
         for name in ("mark-dark.svg", "mark-light.svg", "hero-art.png"):
             self.assertIn(name, written)
         self.assertNotIn("logodark.svg", written)
+
+    def test_repeated_vectors_move_their_transform_and_pairs_interleave(self):
+        scene = self.scene("vector\t910\trect\tx=0;y=0;width=6;height=10\t--panel\t-\t0\t"
+                           "transform=1,0,0,-1,100,50\trepeat=3:9:0\n"
+                           "surface\t911\t10\t20\t5\t5\t--panel\t0\trepeat=2:0:-8\tpair=6:0:--surface\n")
+        for theme in THEMES:
+            layers = scene["themes"][theme]["layers"]
+            bars = [l["transform"] for l in layers if l.get("order") == 910]
+            self.assertEqual(bars, [[1, 0, 0, -1, 100, 50], [1, 0, 0, -1, 109, 50], [1, 0, 0, -1, 118, 50]])
+            cells = [l for l in layers if l.get("order") == 911]
+            self.assertEqual([c["bounds"][:2] for c in cells], [[10, 20], [16, 20], [10, 12], [16, 12]])
+            self.assertEqual(cells[0]["background"], cells[2]["background"])
+            self.assertNotEqual(cells[0]["background"], cells[1]["background"])
 
 
 if __name__ == "__main__":

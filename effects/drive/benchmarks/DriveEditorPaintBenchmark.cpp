@@ -34,43 +34,16 @@ struct Bench
     juce::Image image { juce::Image::ARGB, 1050, 700, true };
 };
 
-juce::String resourceText (const char* name)
-{
-    int size = 0;
-    const auto* data = corvane::drive::findResource (name, size);
-    return juce::String::fromUTF8 (data, size);
-}
-
-void firstPaint (benchmark::State& state)
-{
-    Processor processor;
-    juce::Image image (juce::Image::ARGB, 1050, 700, true);
-    for (auto _ : state)
-    {
-        // A new source drops the parsed descriptions, as a freshly loaded module has none.
-        corvane::drawing::setFaceSource (&corvane::drive::findResource, { "paint_json", "scene_json" });
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        editor->setSize (1050, 700);
-        juce::Graphics g (image);
-        editor->paintEntireComponent (g, false);
-    }
-}
-
-void plainParse (benchmark::State& state)
-{
-    const auto paint = resourceText ("paint_json"), scene = resourceText ("scene_json");
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize (juce::JSON::parse (paint));
-        benchmark::DoNotOptimize (juce::JSON::parse (scene));
-    }
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::RegisterBenchmark ("FirstPaint", firstPaint)->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("PlainParse", plainParse)->Unit (benchmark::kMillisecond);
+    // A new source drops the parsed descriptions, as a freshly loaded module has none.
+    const auto source = [] {
+        corvane::drawing::setFaceSource (&corvane::drive::findResource, { "paint_json", "scene_json" });
+    };
+    corvane::testing::registerFirstPaint<Processor> (source, &corvane::drive::findResource,
+                                                     { "paint_json", "scene_json" }, 1050, 700);
     return corvane::testing::runPaintBenchmarks<Bench> (
         argc, argv, "MetersRepaint",
         [] (Bench& b)

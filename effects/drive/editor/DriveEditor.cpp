@@ -1,7 +1,6 @@
 #include "effects/drive/editor/DriveEditor.h"
 
 #include "design/kit/StyleContext.h"
-#include "design/tokens/FontRoles.h"
 #include "design/tokens/TokenLookup.h"
 #include "effects/drive/DriveParameters.h"
 #include "effects/drive/DriveResources.h"
@@ -9,34 +8,19 @@
 #include "effects/face/FacePainting.h"
 #include "effects/face/FaceSlots.h"
 #include "effects/face/FaceValue.h"
+#include "effects/shared/drawing/KitFaceParts.h"
 #include "plugin/drawing/Knob.h"
 #include "plugin/presets/PresetMenu.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace corvane::drive
 {
 namespace
 {
-constexpr std::uint64_t fnvPrime = 1099511628211ull, fnvOffset = 1469598103934665603ull;
-
-std::uint64_t mix (std::uint64_t hash, std::uint64_t value)
-{
-    return (hash ^ value) * fnvPrime;
-}
-
 const drawing::Scene& layoutScene()
 {
-    // The kit reads its knobs, targets and regions under "themes".
-    static const drawing::Scene scene = []
-    {
-        int size = 0;
-        const auto* data = findResource ("scene_json", size);
-        const auto text =
-            data != nullptr && size > 0 ? juce::String::fromUTF8 (data, size) : juce::String ("{}");
-        return drawing::Scene ("{\"themes\": " + text + "}", &findResource, false);
-    }();
+    static const drawing::Scene scene = drawing::kitLayoutScene (&findResource);
     return scene;
 }
 
@@ -78,15 +62,6 @@ const char* characterNote (int character)
     return notes[juce::jlimit (0, 2, character)];
 }
 
-/** The parameter between ".parameter." and ".control" of a scene id; empty for another id. */
-juce::String parameterOf (const juce::String& sceneId)
-{
-    if (!sceneId.contains (".parameter."))
-        return {};
-    return sceneId.fromFirstOccurrenceOf (".parameter.", false, false)
-        .upToFirstOccurrenceOf (".control", false, false);
-}
-
 float rawValue (const Processor& processor, const juce::String& parameterId)
 {
     const auto* value = processor.parameterState().getRawParameterValue (parameterId);
@@ -107,19 +82,8 @@ int rawIndex (const Processor& processor, const juce::String& parameterId)
 
 juce::Font fontFromSpec (const juce::var& text)
 {
-    const auto family = text["font"].toString();
-    const auto size = std::max (drawing::readFloat (text["size"]), 0.0f);
-    const auto weight = text["weight"].toString().trim().getIntValue();
-    juce::Font font = family.contains ("Symbols2")  ? tokens::font ("app-symbol2-font", size)
-                      : family.contains ("Symbols") ? tokens::font ("app-symbol-font", size)
-                      : family.contains ("Serif")   ? tokens::font ("plugin-title-font", size)
-                      : weight >= 700               ? tokens::font ("app-ui-bold-font", size)
-                                                    : kit::pluginUiFont (size, weight >= 500).getFont();
-    if (family.contains ("Serif"))
-        font = drawing::fontFromSpec (text);
-    font.setHeight (size);
+    auto font = drawing::kitFontFromSpec (text);
     font.setUnderline (false);
-    font.setExtraKerningFactor (size > 0.0f ? drawing::readFloat (text["spacing"]) / size : 0.0f);
     return font;
 }
 
@@ -376,31 +340,14 @@ void Editor::paintFace (juce::Graphics& g)
     kit.canvas.paintVariantLayers (g, paint, state);
 
     const auto grown = [] (juce::Rectangle<float> r, float by) { return r.expanded (by); };
-    if (const auto* knobs = paint["knobs"].getArray())
-        for (const auto& knob : *knobs)
-            if ((bool) knob["disabled"] &&
-                drawing::needsPainting (g, grown (drawing::readRect (knob["ringBounds"]), 40.0f)))
-            {
-                const auto minimum = drawing::readFloat (knob["minimum"]);
-                const auto range = drawing::readFloat (knob["maximum"]) - minimum;
-                drawing::paintKnobFace (
-                    g, knob,
-                    range != 0.0f ? (drawing::readFloat (knob["position"]) - minimum) / range : 0.0f);
-            }
-    if (const auto* toggles = paint["toggles"].getArray())
-        for (const auto& toggle : *toggles)
-        {
-            const auto id = toggle["id"].toString();
-            const auto on = id.startsWith ("drive.toggle.") ? isOn (processor, id.substring (13))
-                                                            : (bool) toggle["declaredOn"];
-            const auto style = toggle[on ? "on" : "off"];
-            const auto track = drawing::readRect (style["track"]["bounds"]);
-            if (!drawing::needsPainting (g, grown (track, 40.0f)))
-                continue;
-            drawing::paintBoxDecoration (g, track, style["track"], false);
-            drawing::paintBoxDecoration (g, drawing::readRect (style["thumb"]["bounds"]), style["thumb"],
-                                         false);
-        }
+    drawing::paintKitStaticKnobs (g, paint);
+    drawing::paintKitToggles (g, paint,
+                              [this] (const juce::var& toggle)
+                              {
+                                  const auto id = toggle["id"].toString();
+                                  return id.startsWith ("drive.toggle.") ? isOn (processor, id.substring (13))
+                                                                         : (bool) toggle["declaredOn"];
+                              });
 
     std::map<juce::String, juce::String> dropdowns {
         { "drive.preset", library().currentName() + " " },
@@ -440,7 +387,7 @@ void Editor::paintFace (juce::Graphics& g)
             auto area = juce::Rectangle<float> (x, y, width + 8.0f, height);
             if (owner == "drive.region.outputPanel" && (content == "L" || content == "R"))
                 area.translate ((content == "L" ? -2.0f : 2.0f) * (1.0f / scale - 1.4628571f), 0.0f);
-            const auto parameterId = parameterOf (text["parameter"].toString());
+            const auto parameterId = drawing::sceneParameterId (text["parameter"].toString());
             g.setColour (DrawingCanvas::variantTextColour (text, paint, state));
             g.setFont (font);
             if ((bool) text["readout"] && parameterId.isNotEmpty())
@@ -506,38 +453,19 @@ void Editor::resized()
 
 void Editor::timerCallback()
 {
-    auto hash = fnvOffset;
-    for (auto* parameter : processor.getParameters())
-    {
-        const auto value = parameter->getValue();
-        std::uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof bits);
-        hash = mix (hash, bits);
-    }
-    hash = mix (hash, (std::uint64_t) library().currentName().hashCode64());
-    hash = mix (hash, (std::uint64_t) categoryIndex);
-    hash = mix (hash, (std::uint64_t) searchText().hashCode64());
+    const auto hash = drawing::kitStateHash (processor, library().currentName(), categoryIndex, searchText());
 
-    auto meters = fnvOffset;
+    auto meters = drawing::fingerprintStart;
     for (int channel = 0; channel < 2; ++channel)
     {
         const auto level = processor.outputLevelDb (channel);
-        meters =
-            mix (meters, (std::uint64_t) (std::isfinite (level) ? (int) std::lround (4.0f * level) : 32767));
+        meters = drawing::fingerprintStep (meters, drawing::quarterDecibels (level));
     }
-    ++ticks;
-    if (!stateRecorded || hash != stateHash)
-    {
-        stateRecorded = true;
-        stateHash = hash;
-        meterHash = meters;
+    const auto area = repaints.tick (hash, meters);
+    if (area == drawing::KitRepaints::Area::face)
         repaintFace (kit.canvas.getLocalBounds());
-    }
-    else if (ticks % 3 == 0 && meters != meterHash)
-    {
-        meterHash = meters;
+    else if (area == drawing::KitRepaints::Area::displays)
         repaintFace (drawing::meterBounds());
-    }
 }
 
 void Editor::repaintFace (juce::Rectangle<int> area)

@@ -5,6 +5,7 @@
 #undef CORVANE_KIT_NAMESPACE
 
 #include "effects/drive/DriveProcessor.h"
+#include "effects/shared/drawing/KitFaceParts.h"
 #include "plugin/editor/EditorSize.h"
 #include "plugin/editor/LookAndFeelScope.h"
 
@@ -70,9 +71,7 @@ private:
     std::function<void()> saveAction;
     juce::var saveName;
     drawing::PaintMask paintMask;
-    std::uint64_t stateHash = 0, meterHash = 0;
-    bool stateRecorded = false;
-    int ticks = 0;
+    drawing::KitRepaints repaints;
     int categoryIndex = 0;
     std::optional<plugin::EditorSize> size;
 };

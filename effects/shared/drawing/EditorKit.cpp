@@ -102,12 +102,14 @@ plugin::MenuWithAnswer kitChoiceMenu (juce::Component& editor, plugin::Base& pro
     return made;
 }
 
-void showKitMenu (plugin::MenuWithAnswer menu, juce::Component& target, juce::LookAndFeel& look)
+void showKitMenu (plugin::MenuWithAnswer menu, juce::Component& target, juce::LookAndFeel& look,
+                  int minimumWidth)
 {
     if (!menu.answer)
         return;
     menu.menu.setLookAndFeel (&look);
-    menu.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withMinimumWidth (180),
-                             [answer = std::move (menu.answer)] (int itemId) { answer (itemId); });
+    menu.menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&target).withMinimumWidth (minimumWidth),
+        [answer = std::move (menu.answer)] (int itemId) { answer (itemId); });
 }
 } // namespace corvane::drawing

@@ -47,6 +47,7 @@ void refreshSearchColours (juce::TextEditor* search, juce::Component& canvas);
 plugin::MenuWithAnswer kitChoiceMenu (juce::Component& editor, plugin::Base& processor,
                                       const juce::String& parameterId, std::function<void()> repaint);
 
-/** Shows the menu asynchronously at the target in look, at least 180 pixels wide. */
-void showKitMenu (plugin::MenuWithAnswer menu, juce::Component& target, juce::LookAndFeel& look);
+/** Shows the menu asynchronously at the target in look, at least minimumWidth pixels wide. */
+void showKitMenu (plugin::MenuWithAnswer menu, juce::Component& target, juce::LookAndFeel& look,
+                  int minimumWidth = 180);
 } // namespace corvane::drawing

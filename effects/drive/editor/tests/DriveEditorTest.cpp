@@ -5,6 +5,7 @@
 #include "effects/drive/DriveParameters.h"
 #include "effects/drive/presets/DrivePresets.h"
 #include "effects/face/FaceValue.h"
+#include "effects/shared/drawing/tests/KitEditorFixture.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
@@ -29,34 +30,8 @@ float plain (Processor& processor, const char* id)
 }
 
 /** The real processor with its editor at the default size. */
-struct Fixture
+struct Fixture : drawing::kittest::KitEditorFixture<Processor, Editor>
 {
-    Processor processor;
-    std::unique_ptr<Editor> editor;
-
-    Fixture()
-    {
-        processor.prepareToPlay (48000.0, 512);
-        editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
-        editor->setSize (1050, 700);
-    }
-    ~Fixture() { editor.reset(); }
-
-    DrawingTarget& target (const juce::String& label)
-    {
-        for (auto& candidate : editor->drawingKit().targets)
-            if (candidate->getProperties()["label"].toString() == label)
-                return *candidate;
-        ADD_FAILURE() << "no target " << label;
-        return *editor->drawingKit().targets.front();
-    }
-
-    void press (const juce::String& label)
-    {
-        auto& t = target (label);
-        testing::click (t, t.getLocalBounds().getCentre().toFloat());
-    }
-
     /** One block of a constant through the processor, which publishes its output level. */
     void play (float sample)
     {
@@ -69,12 +44,6 @@ struct Fixture
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), sample, 512);
             processor.processBlock (buffer, midi);
         }
-    }
-
-    /** The editor pixel over a face point at the default size. */
-    static juce::Point<int> at (float x, float y)
-    {
-        return juce::Point<float> (x * defaultScale, y * defaultScale).roundToInt();
     }
 };
 

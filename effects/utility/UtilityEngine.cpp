@@ -1,0 +1,432 @@
+#include "effects/utility/UtilityEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::utility
+{
+namespace
+{
+constexpr float pi = 3.14159265f;
+
+float gainOf (float db) noexcept
+{
+    return db <= -100.0f ? 0.0f : std::pow (10.0f, db * 0.05f);
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+float rampTowards (float mix, float target, float step) noexcept
+{
+    return mix < target ? std::min (mix + step, target) : std::max (mix - step, target);
+}
+
+float stageTarget (bool on, bool bypassFx) noexcept
+{
+    return on && !bypassFx ? 1.0f : 0.0f;
+}
+
+// A one-pole smoother can stall an ulp short of its target; this close it counts as there.
+bool settled (float value, float target) noexcept
+{
+    return std::abs (value - target) <= 1.0e-6f * std::max (1.0f, std::abs (target));
+}
+
+void route (float* left, float* right, int count, int mode) noexcept
+{
+    switch (mode)
+    {
+        case 1:
+            std::copy (left, left + count, right);
+            break;
+        case 2:
+            std::copy (right, right + count, left);
+            break;
+        case 3:
+            for (int i = 0; i < count; ++i)
+                left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+            break;
+        case 4:
+            std::swap_ranges (left, left + count, right);
+            break;
+        default:
+            break;
+    }
+}
+
+void listen (float* left, float* right, int count, int mode) noexcept
+{
+    switch (mode)
+    {
+        case 1:
+        case 4:
+            for (int i = 0; i < count; ++i)
+                left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+            break;
+        case 2:
+            std::copy (left, left + count, right);
+            break;
+        case 3:
+            std::copy (right, right + count, left);
+            break;
+        case 5:
+            for (int i = 0; i < count; ++i)
+            {
+                const float side = (left[i] - right[i]) * 0.5f;
+                left[i] = side;
+                right[i] = -side;
+            }
+            break;
+        case 6:
+            std::swap_ranges (left, left + count, right);
+            break;
+        default:
+            break;
+    }
+}
+} // namespace
+
+float softClip (float x) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (magnitude <= 0.7f)
+        return x;
+    return std::copysign (0.7f + 0.3f * std::tanh ((magnitude - 0.7f) / 0.3f), x);
+}
+
+Engine::PanGains Engine::panGains (int panLaw, float pan) noexcept
+{
+    const float p = (std::clamp (pan, -1.0f, 1.0f) + 1.0f) * 0.5f;
+    const float angle = p * pi * 0.5f;
+    switch (panLaw)
+    {
+        case 0:
+            return { std::min (2.0f * (1.0f - p), 1.0f), std::min (2.0f * p, 1.0f) };
+        case 1:
+            return { std::cos (angle), std::sin (angle) };
+        case 2:
+            return { std::sqrt (std::cos (angle) * (1.0f - p)), std::sqrt (std::sin (angle) * p) };
+        case 3:
+            return { 1.0f - p, p };
+        default:
+            return {};
+    }
+}
+
+void Engine::prepare (double rate, int maximumBlockSize)
+{
+    sampleRate = std::isfinite (rate) && rate > 0.0 ? std::min (rate, 1.0e6) : 48000.0;
+    const auto length = (size_t) sampleRate + (size_t) std::max (maximumBlockSize, 0) + 1;
+    lineLeft.assign (length, 0.0f);
+    lineRight.assign (length, 0.0f);
+    inputPower.assign ((size_t) std::max (maximumBlockSize, 512), 0.0f);
+    smoothing = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
+    rampStep = (float) (1.0 / (0.01 * sampleRate));
+    dcPole = (float) std::exp (-125.66370614359172 / sampleRate);
+    power = (float) (1.0 - std::exp (-1.0 / (0.3 * sampleRate)));
+    autoGainSmoothing = (float) (1.0 - std::exp (-1.0 / (0.1 * sampleRate)));
+    splitter.prepare (sampleRate);
+    setSettings (current, sampleRate);
+    reset();
+}
+
+void Engine::setSettings (const Settings& settings, double rate) noexcept
+{
+    const Settings defaults;
+    current = settings;
+    auto& s = current;
+    s.gainDb = std::clamp (finiteOr (s.gainDb, defaults.gainDb), -100.0f, 24.0f);
+    s.width = std::clamp (finiteOr (s.width, defaults.width), 0.0f, 2.0f);
+    s.monoBelowHz = std::clamp (finiteOr (s.monoBelowHz, defaults.monoBelowHz), 0.0f, 20000.0f);
+    s.pan = std::clamp (finiteOr (s.pan, defaults.pan), -1.0f, 1.0f);
+    s.limThresholdDb = std::clamp (finiteOr (s.limThresholdDb, defaults.limThresholdDb), -60.0f, 0.0f);
+    s.limCeilingDb = std::clamp (finiteOr (s.limCeilingDb, defaults.limCeilingDb), -60.0f, 0.0f);
+    s.limReleaseMs = std::clamp (finiteOr (s.limReleaseMs, defaults.limReleaseMs), 1.0f, 10000.0f);
+    s.outputTrimDb = std::clamp (finiteOr (s.outputTrimDb, defaults.outputTrimDb), -100.0f, 24.0f);
+
+    const float level = gainOf (s.gainDb);
+    const auto pan = panGains (s.panLaw, s.pan);
+    targetLeft = pan.left * level * (s.invertLeft ? -1.0f : 1.0f);
+    targetRight = pan.right * level * (s.invertRight ? -1.0f : 1.0f);
+    splitter.setFrequency (s.monoBelowHz);
+    const double fs = std::isfinite (rate) && rate > 0.0 ? rate : sampleRate;
+    releaseCoefficient = (float) (1.0 - std::exp (-1.0 / ((double) s.limReleaseMs * 0.001 * fs)));
+}
+
+void Engine::reset() noexcept
+{
+    std::fill (lineLeft.begin(), lineLeft.end(), 0.0f);
+    std::fill (lineRight.begin(), lineRight.end(), 0.0f);
+    writeLeft = writeRight = 0;
+    splitter.reset();
+    gainLeft = targetLeft;
+    gainRight = targetRight;
+    width = current.width;
+    dcMix = stageTarget (current.dcFilter, current.bypassFx);
+    clipMix = stageTarget (current.softClip, current.bypassFx);
+    limiterMix = stageTarget (current.limiter, current.bypassFx);
+    autoGainMix = stageTarget (current.autoGain, current.bypassFx);
+    dcInLeft = dcInRight = dcOutLeft = dcOutRight = 0.0f;
+    limiterGain = 1.0f;
+    reductionDb = 0.0f;
+    ceiling = gainOf (current.limCeilingDb);
+    drive = ceiling / gainOf (current.limThresholdDb);
+    inPower = outPower = 0.0f;
+    autoGainTarget = autoGain = 1.0f;
+    trim = current.bypassFx ? 1.0f : gainOf (current.outputTrimDb);
+    trackersStale = false;
+}
+
+void Engine::delayChannel (float* samples, std::vector<float>& line, int& writePosition,
+                           int count) const noexcept
+{
+    const int length = (int) line.size();
+    if (length == 0)
+        return;
+    const int d = std::clamp (current.delaySamples, 0, length - 1);
+    // In pieces short enough that writing one never overwrites the older samples it reads back.
+    const int longest = length - d;
+    for (int done = 0; done < count;)
+    {
+        const int piece = std::min (count - done, longest);
+        float* x = samples + done;
+        const int w = writePosition;
+        const int first = std::min (piece, length - w);
+        std::copy (x, x + first, line.data() + w);
+        std::copy (x + first, x + piece, line.data());
+        if (d > 0)
+        {
+            const int r = w - d < 0 ? w - d + length : w - d;
+            const int head = std::min (piece, length - r);
+            std::copy (line.data() + r, line.data() + r + head, x);
+            std::copy (line.data(), line.data() + (piece - head), x + head);
+        }
+        writePosition = (w + piece) % length;
+        done += piece;
+    }
+}
+
+bool Engine::idle() const noexcept
+{
+    const auto& s = current;
+    const float trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
+    return dcMix == 0.0f && clipMix == 0.0f && limiterMix == 0.0f && autoGainMix == 0.0f &&
+           stageTarget (s.dcFilter, s.bypassFx) == 0.0f && stageTarget (s.softClip, s.bypassFx) == 0.0f &&
+           stageTarget (s.limiter, s.bypassFx) == 0.0f && stageTarget (s.autoGain, s.bypassFx) == 0.0f &&
+           splitter.coefficient() == 0.0 && gainLeft == targetLeft && gainRight == targetRight &&
+           width == s.width && trim == trimTarget;
+}
+
+void Engine::settleIdleSmoothers() noexcept
+{
+    const float trimTarget = current.bypassFx ? 1.0f : gainOf (current.outputTrimDb);
+    if (settled (gainLeft, targetLeft) && settled (gainRight, targetRight) &&
+        settled (width, current.width) && settled (trim, trimTarget))
+    {
+        gainLeft = targetLeft;
+        gainRight = targetRight;
+        width = current.width;
+        trim = trimTarget;
+    }
+}
+
+void Engine::process (float* left, float* right, int count) noexcept
+{
+    if (count < 1 || left == nullptr || right == nullptr)
+        return;
+    route (left, right, count, current.inputRoute);
+    delayChannel (left, lineLeft, writeLeft, count);
+    delayChannel (right, lineRight, writeRight, count);
+    settleIdleSmoothers();
+    if (idle())
+        processIdle (left, right, count);
+    else
+        processFull (left, right, count);
+    listen (left, right, count, current.listen);
+}
+
+void Engine::processIdle (float* left, float* right, int count) noexcept
+{
+    // Only width, level and trim are heard here; the trackers that run for stages switched off
+    // are caught up when the full path takes over.
+    const float w = width, gl = gainLeft, gr = gainRight, t = trim;
+    const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
+    const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
+        left[i] = gl * (mid + w * side) * t;
+        right[i] = gr * (mid - w * side) * t;
+    }
+    dcInLeft = gl * (lastMid + w * lastSide);
+    dcInRight = gr * (lastMid - w * lastSide);
+    trackersStale = true;
+}
+
+void Engine::catchUpTrackers (float targetDrive, float targetCeiling) noexcept
+{
+    // As if the signal had held its last value: the DC blocker starts without a step, and the two
+    // powers rise together from 0, so the auto gain ratio is right from the first sample.
+    dcOutLeft = dcOutRight = 0.0f;
+    inPower = outPower = 0.0f;
+    drive = targetDrive;
+    ceiling = targetCeiling;
+    trackersStale = false;
+}
+
+void Engine::processFull (float* left, float* right, int count) noexcept
+{
+    // Stage by stage over the block: each stage reads only its own state and the samples the one
+    // before it left, so this is the per-sample chain, with few values live in each loop.
+    const int piece = (int) inputPower.size();
+    for (int done = 0; piece > 0 && done < count; done += piece)
+    {
+        const int n = std::min (piece, count - done);
+        float* l = left + done;
+        float* r = right + done;
+        if (trackersStale)
+            catchUpTrackers (driveTarget(), gainOf (current.limCeilingDb));
+        splitWidthLevelAndDc (l, r, n);
+        softClipStage (l, r, n);
+        limiterStage (l, r, n);
+        autoGainAndTrim (l, r, n);
+    }
+}
+
+float Engine::driveTarget() const noexcept
+{
+    return gainOf (current.limCeilingDb) / gainOf (current.limThresholdDb);
+}
+
+void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcept
+{
+    const auto& s = current;
+    const float dcT = stageTarget (s.dcFilter, s.bypassFx);
+    const float k = smoothing, step = rampStep, pole = dcPole, pw = power, widthT = s.width, tL = targetLeft,
+                tR = targetRight;
+    float w = width, gL = gainLeft, gR = gainRight, dcM = dcMix, pIn = inPower;
+    float inL1 = dcInLeft, inR1 = dcInRight, outL1 = dcOutLeft, outR1 = dcOutRight;
+    float* powers = inputPower.data();
+    for (int i = 0; i < count; ++i)
+    {
+        const float inL = left[i], inR = right[i];
+        pIn += ((inL * inL + inR * inR) * 0.5f - pIn) * pw;
+        powers[i] = pIn;
+
+        const auto band = splitter.split (inL, inR);
+        w += (widthT - w) * k;
+        const auto pair = band.combine (1.0f, w, 0.0f);
+
+        gL += (tL - gL) * k;
+        gR += (tR - gR) * k;
+        float x = gL * pair.left, y = gR * pair.right;
+
+        dcM = rampTowards (dcM, dcT, step);
+        // Always running, so switching it on does not click.
+        const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
+        inL1 = x;
+        inR1 = y;
+        outL1 = dcX;
+        outR1 = dcY;
+        left[i] = (dcX - x) * dcM + x;
+        right[i] = (dcY - y) * dcM + y;
+    }
+    width = w;
+    gainLeft = gL;
+    gainRight = gR;
+    dcMix = dcM;
+    inPower = pIn;
+    dcInLeft = inL1;
+    dcInRight = inR1;
+    dcOutLeft = outL1;
+    dcOutRight = outR1;
+}
+
+void Engine::softClipStage (float* left, float* right, int count) noexcept
+{
+    const float clipT = stageTarget (current.softClip, current.bypassFx);
+    if (clipMix == 0.0f && clipT == 0.0f)
+        return;
+    float clipM = clipMix;
+    for (int i = 0; i < count; ++i)
+    {
+        clipM = rampTowards (clipM, clipT, rampStep);
+        if (clipM > 0.0f)
+        {
+            left[i] = (softClip (left[i]) - left[i]) * clipM + left[i];
+            right[i] = (softClip (right[i]) - right[i]) * clipM + right[i];
+        }
+    }
+    clipMix = clipM;
+}
+
+void Engine::limiterStage (float* left, float* right, int count) noexcept
+{
+    const float limT = stageTarget (current.limiter, current.bypassFx);
+    const float ceilingT = gainOf (current.limCeilingDb), driveT = driveTarget();
+    const float k = smoothing, step = rampStep, release = releaseCoefficient;
+    float limM = limiterMix, lg = limiterGain, dr = drive, ce = ceiling, reduction = reductionDb;
+    float deepestGain = 1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        float x = left[i], y = right[i];
+        limM = rampTowards (limM, limT, step);
+        dr += (driveT - dr) * k;
+        ce += (ceilingT - ce) * k;
+        // The gain is tracked while the limiter is off too, and the two channels share it.
+        const float peak = dr * std::max (std::abs (x), std::abs (y));
+        const float needed = peak <= ce ? 1.0f : ce / peak;
+        lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
+        if (limM > 0.0f)
+        {
+            const float g = dr * lg;
+            left[i] = x + (std::clamp (g * x, -ce, ce) - x) * limM;
+            right[i] = y + (std::clamp (g * y, -ce, ce) - y) * limM;
+            // The logarithm waits for the block's end while the limiter is fully in.
+            if (limM >= 1.0f)
+                deepestGain = std::min (deepestGain, lg);
+            else
+                reduction = std::min (reduction, 20.0f * std::log10 (std::max (lg, 0.000001f)) * limM);
+        }
+    }
+    if (deepestGain < 1.0f)
+        reduction = std::min (reduction, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
+    limiterMix = limM;
+    limiterGain = lg;
+    drive = dr;
+    ceiling = ce;
+    reductionDb = reduction;
+}
+
+void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
+{
+    const auto& s = current;
+    const float agT = stageTarget (s.autoGain, s.bypassFx),
+                trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
+    const float k = smoothing, step = rampStep, pw = power, agK = autoGainSmoothing;
+    float agM = autoGainMix, pOut = outPower, agTarget = autoGainTarget, ag = autoGain, tr = trim;
+    const float* powers = inputPower.data();
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = left[i], y = right[i], pIn = powers[i];
+        pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
+        agM = rampTowards (agM, agT, step);
+        // Without a branch: the quotient is always taken, and only kept when both powers count.
+        const float matched = std::clamp (std::sqrt (pIn / std::max (pOut, 1.0e-10f)), 0.0625f, 16.0f);
+        agTarget = pIn > 1.0e-10f && pOut > 1.0e-10f ? matched : agTarget;
+        ag += (agTarget - ag) * agK;
+        tr += (trimTarget - tr) * k;
+        const float total = tr * ((ag - 1.0f) * agM + 1.0f);
+        left[i] = x * total;
+        right[i] = y * total;
+    }
+    autoGainMix = agM;
+    outPower = pOut;
+    autoGainTarget = agTarget;
+    autoGain = ag;
+    trim = tr;
+}
+} // namespace corvane::utility

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "dsp/stereo/BandSplitter.h"
+
+#include <vector>
+
+namespace corvane::utility
+{
+/** The soft clipper: samples within ±0.7 pass, above that they bend towards ±1 and never reach it. */
+float softClip (float x) noexcept;
+
+/** The Utility signal path on one stereo pair: routing, delay, mono-below and width, level with pan
+    law and polarity, DC filter, soft clip, peak limiter, auto gain, output trim and listen mode.
+    Switched stages fade over 10 ms; level, width, limiter and trim are smoothed. Allocates only in
+    prepare; one thread (the audio thread once prepared). */
+class Engine
+{
+public:
+    struct Settings
+    {
+        float gainDb = 0.0f;
+        bool invertLeft = false, invertRight = false;
+        int delaySamples = 0;
+        float width = 1.0f;
+        float monoBelowHz = 0.0f;
+        float pan = 0.0f;
+        int panLaw = 0, listen = 0, inputRoute = 0;
+        bool dcFilter = false, softClip = false, limiter = false;
+        float limThresholdDb = -1.0f, limCeilingDb = -0.1f, limReleaseMs = 100.0f;
+        bool autoGain = false;
+        float outputTrimDb = 0.0f;
+        bool bypassFx = false;
+    };
+
+    /** Channel gains of a pan law at a pan position, before level and polarity. */
+    struct PanGains
+    {
+        float left = 1.0f, right = 1.0f;
+    };
+    static PanGains panGains (int panLaw, float pan) noexcept;
+
+    /** A rate not above 0 becomes 48000; sizes the delay lines to hold at least one second. */
+    void prepare (double sampleRate, int maximumBlockSize);
+    /** Takes the record (non-finite numbers become their defaults) and the targets it sets. */
+    void setSettings (const Settings& settings, double sampleRate) noexcept;
+    /** Every smoother and stage mix at its target, lines and filters silent. */
+    void reset() noexcept;
+    /** In place; nothing happens for count below 1 or a null channel. */
+    void process (float* left, float* right, int count) noexcept;
+
+    /** One channel through a delay line of the current delay; an empty line passes the samples. */
+    void delayChannel (float* samples, std::vector<float>& line, int& writePosition,
+                       int count) const noexcept;
+
+    const Settings& settings() const noexcept { return current; }
+    /** The deepest limiter reduction in dB since the last clear, 0 or negative. */
+    float blockReductionDb() const noexcept { return reductionDb; }
+    void clearBlockReduction() noexcept { reductionDb = 0.0f; }
+
+    /** True while every optional stage is off and every smoother has settled, so blocks take the
+        short path. */
+    bool idle() const noexcept;
+
+private:
+    void processFull (float* left, float* right, int count) noexcept;
+    void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
+    void softClipStage (float* left, float* right, int count) noexcept;
+    void limiterStage (float* left, float* right, int count) noexcept;
+    void autoGainAndTrim (float* left, float* right, int count) noexcept;
+    float driveTarget() const noexcept;
+    void processIdle (float* left, float* right, int count) noexcept;
+    void settleIdleSmoothers() noexcept;
+    void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
+
+    Settings current;
+    double sampleRate = 48000.0;
+    std::vector<float> lineLeft, lineRight;
+    // The input power of each sample of a piece, for the auto gain after the other stages.
+    std::vector<float> inputPower = std::vector<float> (512, 0.0f);
+    int writeLeft = 0, writeRight = 0;
+    shaper::BandSplitter splitter;
+
+    float gainLeft = 1.0f, gainRight = 1.0f, targetLeft = 1.0f, targetRight = 1.0f;
+    float width = 1.0f;
+    float dcMix = 0.0f, clipMix = 0.0f, limiterMix = 0.0f, autoGainMix = 0.0f;
+    float dcInLeft = 0.0f, dcInRight = 0.0f, dcOutLeft = 0.0f, dcOutRight = 0.0f;
+    float limiterGain = 1.0f, drive = 1.0f, ceiling = 1.0f, releaseCoefficient = 1.0f;
+    float reductionDb = 0.0f;
+    float inPower = 0.0f, outPower = 0.0f, autoGainTarget = 1.0f, autoGain = 1.0f;
+    float trim = 1.0f;
+    // The idle path leaves the always-running trackers behind; they are caught up on leaving it.
+    bool trackersStale = false;
+
+    float smoothing = 1.0f, rampStep = 0.0f, dcPole = 0.995f, power = 1.0f, autoGainSmoothing = 1.0f;
+};
+} // namespace corvane::utility

@@ -1,0 +1,279 @@
+#include "effects/utility/UtilityProcessor.h"
+
+#include "effects/utility/UtilityParameters.h"
+#include "effects/utility/editor/UtilityEditor.h"
+#include "plugin/parameters/ParameterBuilders.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace corvane::utility
+{
+namespace
+{
+using plugin::isOn;
+
+constexpr int unpreparedBlock = 512;
+constexpr double crossfadeSeconds = 0.01;
+constexpr double peakHoldSeconds = 1.5;
+
+float raw (const std::atomic<float>* value) noexcept
+{
+    return value->load (std::memory_order_relaxed);
+}
+
+// Truncated toward zero; a value no int can hold gives the fallback.
+int whole (const std::atomic<float>* value, int fallback, int limit) noexcept
+{
+    const float v = raw (value);
+    return std::isfinite (v) ? (int) juce::jlimit ((float) -limit, (float) limit, v) : fallback;
+}
+// A NaN or infinity would stay in the delay lines and filters for up to a second: it becomes silence.
+void silenceNonFinite (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    const int samples = buffer.getNumSamples();
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = buffer.getWritePointer (c);
+        std::uint32_t found = 0;
+        for (int i = 0; i < samples; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof bits);
+            found |= (bits & 0x7f800000u) == 0x7f800000u;
+        }
+        if (found != 0)
+            for (int i = 0; i < samples; ++i)
+                if (!std::isfinite (x[i]))
+                    x[i] = 0.0f;
+    }
+}
+} // namespace
+
+Processor::Processor()
+    : Base ("Corvane Utility", layout(), false, noSidechain, nullptr, false)
+{
+    plugin::bindRawParameters (parameterState(), {
+                                                     { &gain, ids::gain },
+                                                     { &invertL, ids::invertL },
+                                                     { &invertR, ids::invertR },
+                                                     { &delay, ids::delay },
+                                                     { &width, ids::width },
+                                                     { &monoBelow, ids::monoBelow },
+                                                     { &pan, ids::pan },
+                                                     { &panLaw, ids::panLaw },
+                                                     { &listen, ids::listen },
+                                                     { &inputRoute, ids::inputRoute },
+                                                     { &dcFilter, ids::dcFilter },
+                                                     { &softClip, ids::softClip },
+                                                     { &limiter, ids::limiter },
+                                                     { &limThreshold, ids::limThreshold },
+                                                     { &limCeiling, ids::limCeiling },
+                                                     { &limRelease, ids::limRelease },
+                                                     { &autoGain, ids::autoGain },
+                                                     { &outputTrim, ids::outputTrim },
+                                                     { &bypassFx, ids::bypassFx },
+                                                     { &bypass, ids::bypass },
+                                                 });
+    bypassParameter = parameterState().getParameter (ids::bypass);
+    // Sized already, so a host that processes before preparing gets the chain, not a stall.
+    dryDelay.prepare (2, maximumDelay);
+    dryBuffer.setSize (2, unpreparedBlock);
+    scratchChannel.assign ((size_t) unpreparedBlock, 0.0f);
+    levelLeft.prepare (48000.0, peakHoldSeconds);
+    levelRight.prepare (48000.0, peakHoldSeconds);
+    startTimerHz (30);
+}
+
+Processor::~Processor()
+{
+    stopTimer();
+}
+
+Engine::Settings Processor::readSettings() const noexcept
+{
+    const Engine::Settings defaults;
+    Engine::Settings s;
+    s.gainDb = raw (gain);
+    s.invertLeft = isOn (raw (invertL));
+    s.invertRight = isOn (raw (invertR));
+    s.delaySamples = juce::jlimit (0, maximumDelay, whole (delay, 0, maximumDelay));
+    s.width = raw (width);
+    s.monoBelowHz = raw (monoBelow);
+    s.pan = raw (pan);
+    s.panLaw = whole (panLaw, defaults.panLaw, 1000);
+    s.listen = whole (listen, defaults.listen, 1000);
+    s.inputRoute = whole (inputRoute, defaults.inputRoute, 1000);
+    s.dcFilter = whole (dcFilter, 0, 1000) == 1;
+    s.softClip = isOn (raw (softClip));
+    s.limiter = isOn (raw (limiter));
+    s.limThresholdDb = raw (limThreshold);
+    s.limCeilingDb = raw (limCeiling);
+    s.limReleaseMs = raw (limRelease);
+    s.autoGain = isOn (raw (autoGain));
+    s.outputTrimDb = raw (outputTrim);
+    s.bypassFx = isOn (raw (bypassFx));
+    return s;
+}
+
+void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const double fs = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
+    const int block = std::max (maximumExpectedSamplesPerBlock, 1);
+    rate.store (fs, std::memory_order_relaxed);
+    engine.prepare (fs, block);
+    scratchChannel.assign ((size_t) block, 0.0f);
+    engine.setSettings (readSettings(), fs);
+    engine.reset();
+    dryDelay.prepare (2, maximumDelay);
+    if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != block)
+        dryBuffer.setSize (2, block);
+    bypassMixStep = 1.0 / (crossfadeSeconds * fs);
+    fullyActive = !isOn (raw (bypass));
+    bypassMix = fullyActive ? 1.0 : 0.0;
+    analyser.prepare (fs);
+    levelLeft.prepare (fs, peakHoldSeconds);
+    levelRight.prepare (fs, peakHoldSeconds);
+    limiterReductionDb.store (0.0f, std::memory_order_relaxed);
+
+    reportedLatency = engine.settings().delaySamples;
+    const juce::ScopedLock lock (latencyLock);
+    pendingLatency.store (reportedLatency, std::memory_order_relaxed);
+    setLatencySamples (reportedLatency);
+}
+
+void Processor::takeSettings() noexcept
+{
+    engine.setSettings (readSettings(), rate.load (std::memory_order_relaxed));
+    const int latency = engine.settings().delaySamples;
+    if (latency != reportedLatency)
+    {
+        reportedLatency = latency;
+        pendingLatency.store (latency, std::memory_order_relaxed);
+    }
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int samples = buffer.getNumSamples();
+    for (int c = getTotalNumInputChannels();
+         c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, samples);
+    if (samples == 0)
+        return;
+    silenceNonFinite (buffer, juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels()));
+    const bool bypassed = isOn (raw (bypass));
+    if (fullyActive && !bypassed)
+    {
+        processChannels (buffer, false);
+        return;
+    }
+
+    fullyActive = false;
+    const int channels = juce::jmin (buffer.getNumChannels(), 2, dryBuffer.getNumChannels());
+    const int chunkLength = dryBuffer.getNumSamples();
+    const double step = bypassed ? -bypassMixStep : bypassMixStep;
+    for (int start = 0; start < samples; start += chunkLength)
+    {
+        const int length = juce::jmin (chunkLength, samples - start);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        length);
+        for (int c = 0; c < channels; ++c)
+            dryBuffer.copyFrom (c, 0, chunk, c, 0, length);
+        takeSettings();
+        dryDelay.process (dryBuffer.getArrayOfWritePointers(), channels, length, getTotalNumInputChannels(),
+                          reportedLatency, true);
+        processChannels (chunk, true);
+        for (int i = 0; i < length; ++i)
+        {
+            bypassMix = juce::jlimit (0.0, 1.0, bypassMix + step);
+            for (int c = 0; c < channels; ++c)
+            {
+                const double dry = dryBuffer.getSample (c, i);
+                float* out = chunk.getWritePointer (c);
+                out[i] = (float) (((double) out[i] - dry) * bypassMix + dry);
+            }
+        }
+    }
+    if (!bypassed && bypassMix >= 1.0)
+        fullyActive = true;
+}
+
+void Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed) noexcept
+{
+    takeSettings();
+    const int channels = buffer.getNumChannels(), samples = buffer.getNumSamples();
+    if (!dryAlreadyFed)
+        dryDelay.process (buffer.getArrayOfWritePointers(), channels, samples, getTotalNumInputChannels(), 0,
+                          false);
+    if (channels >= 2)
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        engine.process (left, right, samples);
+        levelLeft.process (left, samples);
+        levelRight.process (right, samples);
+        limiterReductionDb.store (engine.blockReductionDb(), std::memory_order_relaxed);
+        engine.clearBlockReduction();
+        analyser.pushSamples (buffer.getArrayOfReadPointers(), channels, samples);
+    }
+    else if (channels == 1)
+    {
+        float* mono = buffer.getWritePointer (0);
+        processMono (mono, samples);
+        levelLeft.process (mono, samples);
+        analyser.pushSamples (&mono, 1, samples);
+    }
+}
+
+void Processor::processMono (float* channel, int count) noexcept
+{
+    // A block longer than prepared goes through in pieces rather than passing untouched.
+    const int piece = (int) scratchChannel.size();
+    for (int start = 0; piece > 0 && start < count; start += piece)
+    {
+        const int length = std::min (piece, count - start);
+        std::copy (channel + start, channel + start + length, scratchChannel.begin());
+        engine.process (channel + start, scratchChannel.data(), length);
+    }
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    for (int c = getTotalNumInputChannels();
+         c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+    silenceNonFinite (buffer, juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels()));
+    takeSettings();
+    dryDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                      getTotalNumInputChannels(), reportedLatency, true);
+}
+
+void Processor::reset()
+{
+    engine.reset();
+    dryDelay.reset();
+    analyser.prepare (rate.load (std::memory_order_relaxed));
+}
+
+void Processor::timerCallback()
+{
+    const juce::ScopedLock lock (latencyLock);
+    const int wanted = pendingLatency.load (std::memory_order_relaxed);
+    if (wanted != getLatencySamples())
+        setLatencySamples (wanted);
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new Editor (*this);
+}
+
+bool Processor::hasEditor() const
+{
+    return true;
+}
+} // namespace corvane::utility
