@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace corvane::deesser
 {
@@ -56,8 +59,16 @@ public:
     {
         const float xL = finite (inLeft), xR = finite (inRight);
         const float kL = finite (keyLeft), kR = finite (keyRight);
+        // A key that is the input itself gives the band's own filtering: while it has been, the key
+        // filter is the band filter and runs once. The first other key gives it its own state back.
+        if (keyIsInput && !(sameBits (kL, xL) && sameBits (kR, xR)))
+        {
+            keyIsInput = false;
+            keyBand.left = mainBand.left;
+            keyBand.right = mainBand.right;
+        }
         const auto [bL, bR] = mainBand.process (xL, xR);
-        const auto [yL, yR] = keyBand.process (kL, kR);
+        const auto [yL, yR] = keyIsInput ? std::pair { bL, bR } : keyBand.process (kL, kR);
 
         const double c = follower;
         bandSquareLeft = c * bandSquareLeft + (1.0 - c) * (double) yL * yL;
@@ -127,11 +138,19 @@ public:
 
 private:
     static float finite (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    static bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
     static constexpr double decibelsPerNeper = 8.685889638065035; // 20 / ln 10
 
     Settings current;
     double rate = 48000.0;
     Detector mainBand, keyBand;
+    bool keyIsInput = true; // every key so far was the input, so keyBand's state is mainBand's
     double bandSquareLeft = 0.0, bandSquareRight = 0.0, keySquareLeft = 0.0, keySquareRight = 0.0;
     double follower = 0.0; // the 10 ms one-pole coefficient of the four mean squares
     double attackCoefficient = 0.0, releaseCoefficient = 0.0;
