@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -171,6 +172,35 @@ inline void dbToGains (const double* db, double* gain, std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         gain[i] = dbToGain (db[i]);
 #endif
+}
+
+/** The square roots of two values, side by side where SSE2 is there; the same bits either way. */
+inline std::pair<double, double> squareRoots (double a, double b)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d both = _mm_sqrt_pd (_mm_set_pd (b, a));
+    return { _mm_cvtsd_f64 (both), _mm_cvtsd_f64 (_mm_unpackhi_pd (both, both)) };
+#else
+    return { std::sqrt (a), std::sqrt (b) };
+#endif
+}
+
+/** a / byA and b / byB, side by side where SSE2 is there; the same bits either way. */
+inline std::pair<double, double> quotients (double a, double b, double byA, double byB)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d both = _mm_div_pd (_mm_set_pd (b, a), _mm_set_pd (byB, byA));
+    return { _mm_cvtsd_f64 (both), _mm_cvtsd_f64 (_mm_unpackhi_pd (both, both)) };
+#else
+    return { a / byA, b / byB };
+#endif
+}
+
+/** std::clamp (x, 0, 1), written so that it compiles to a max and a min instead of branches. */
+inline double unitClamp (double x)
+{
+    const double above = x < 0.0 ? 0.0 : x;
+    return 1.0 < above ? 1.0 : above;
 }
 
 inline double finiteOrZero (double value)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -87,5 +88,26 @@ TEST (DynamicsMath, FourWideRunsGiveTheBaselineBitsForEveryValueAndRunLength)
             }
         }
 }
+TEST (DynamicsMath, PairedRootsQuotientsAndTheUnitClampGiveTheScalarBits)
+{
+    const double values[] = {
+        0.0,  -0.0,     1.0e-300, 4.9e-324,           1.0e-9, 0.1,     0.19999999999999998,
+        0.2,  0.5,      1.0,      1.0000000000000002, 2.0,    1.0e300, INFINITY,
+        -1.0, -INFINITY
+    };
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (const double a : values)
+    {
+        EXPECT_TRUE (sameBits (dynamics::unitClamp (a), std::clamp (a, 0.0, 1.0))) << a;
+        for (const double b : values)
+        {
+            const auto [rootA, rootB] = dynamics::squareRoots (a, b);
+            EXPECT_TRUE (sameBits (rootA, std::sqrt (a)) && sameBits (rootB, std::sqrt (b))) << a << " " << b;
+            const auto [overA, overB] = dynamics::quotients (a, b, b, a);
+            EXPECT_TRUE (sameBits (overA, a / b) && sameBits (overB, b / a)) << a << " " << b;
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/keyfilter/Detector.h"
 
 #include <algorithm>
@@ -75,16 +76,20 @@ public:
         bandSquareRight = c * bandSquareRight + (1.0 - c) * (double) yR * yR;
         keySquareLeft = c * keySquareLeft + (1.0 - c) * (double) kL * kL;
         keySquareRight = c * keySquareRight + (1.0 - c) * (double) kR * kR;
-        const double bandLeft = std::sqrt (bandSquareLeft), bandRight = std::sqrt (bandSquareRight);
-        const double ratioLeft = bandLeft / std::max (std::sqrt (keySquareLeft), 1e-9);
-        const double ratioRight = bandRight / std::max (std::sqrt (keySquareRight), 1e-9);
+        // The channels side by side: one square root or division serves both.
+        const auto [bandLeft, bandRight] = dsp::dynamics::squareRoots (bandSquareLeft, bandSquareRight);
+        const auto [keyLoudLeft, keyLoudRight] = dsp::dynamics::squareRoots (keySquareLeft, keySquareRight);
+        const auto [ratioLeft, ratioRight] = dsp::dynamics::quotients (
+            bandLeft, bandRight, std::max (keyLoudLeft, 1e-9), std::max (keyLoudRight, 1e-9));
 
         double weightLeft = 1.0, weightRight = 1.0;
         if (current.sibilantDetector)
         {
             // Under a tenth of the key's loudness counts for nothing, a fifth or more fully.
-            weightLeft = std::clamp ((ratioLeft - 0.1) / 0.1, 0.0, 1.0);
-            weightRight = std::clamp ((ratioRight - 0.1) / 0.1, 0.0, 1.0);
+            const auto [overLeft, overRight] =
+                dsp::dynamics::quotients (ratioLeft - 0.1, ratioRight - 0.1, 0.1, 0.1);
+            weightLeft = dsp::dynamics::unitClamp (overLeft);
+            weightRight = dsp::dynamics::unitClamp (overRight);
         }
         const double level = std::max ({ bandLeft * weightLeft, bandRight * weightRight, 0.0 });
         // One dB of reduction per dB over the threshold, scaled by intensity, at most the range: the
