@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -39,6 +40,35 @@ inline double dbToGain (double db)
     return std::exp (db * nepersPerDb);
 }
 
+/** The series of the vector exp and log below, highest order first: exp's Taylor terms to degree 13
+    and the minimax series of fdlibm's e_log.c for ln (1 + f). */
+constexpr double expSeries[] = { 1.0 / 6227020800.0,
+                                 1.0 / 479001600.0,
+                                 1.0 / 39916800.0,
+                                 1.0 / 3628800.0,
+                                 1.0 / 362880.0,
+                                 1.0 / 40320.0,
+                                 1.0 / 5040.0,
+                                 1.0 / 720.0,
+                                 1.0 / 120.0,
+                                 1.0 / 24.0,
+                                 1.0 / 6.0,
+                                 0.5,
+                                 1.0,
+                                 1.0 };
+/** ln 2 in two parts, the first short enough that a whole multiple of it stays exact. */
+constexpr double ln2High = 0.693147180369123816490, ln2Low = 1.90821492927058770002e-10;
+constexpr double logSeries[] = { 1.479819860511658591e-01, 1.531383769920937332e-01, 1.818357216161805012e-01,
+                                 2.222219843214978396e-01, 2.857142874366239149e-01, 3.999999999940941908e-01,
+                                 6.666666666666735130e-01 };
+
+/** scaledLogs and dbToGains four values at a time where the processor runs AVX2. Every value rounds
+    as in the two-value forms, since AVX2 alone fuses no multiply-add. Each returns false, having done
+    nothing, where AVX2 is not there. */
+bool scaledLogsFour (const double* in, double* out, std::size_t count, double floor, double scale,
+                     double offset);
+bool dbToGainsFour (const double* db, double* gain, std::size_t count);
+
 #if defined(__SSE2__) || defined(_M_X64)
 /** dbToGain of two values: exp by a rounded power of two times a degree-13 Taylor polynomial on
     |r| <= ln 2 / 2, within one unit in the last place of std::exp; 0 dB gives exactly 1.
@@ -52,25 +82,11 @@ inline __m128d dbToGainPair (__m128d db)
     const __m128d shifted = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634)), shifter);
     const __m128d n = _mm_sub_pd (shifted, shifter);
     // ln 2 in two parts, the first short enough that n times it is exact.
-    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (0.693147180369123816490))),
-                                  _mm_mul_pd (n, _mm_set1_pd (1.90821492927058770002e-10)));
-    constexpr double inverseFactorials[] = { 1.0 / 6227020800.0,
-                                             1.0 / 479001600.0,
-                                             1.0 / 39916800.0,
-                                             1.0 / 3628800.0,
-                                             1.0 / 362880.0,
-                                             1.0 / 40320.0,
-                                             1.0 / 5040.0,
-                                             1.0 / 720.0,
-                                             1.0 / 120.0,
-                                             1.0 / 24.0,
-                                             1.0 / 6.0,
-                                             0.5,
-                                             1.0,
-                                             1.0 };
-    __m128d p = _mm_set1_pd (inverseFactorials[0]);
-    for (std::size_t k = 1; k < std::size (inverseFactorials); ++k)
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (inverseFactorials[k]));
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (ln2High))),
+                                  _mm_mul_pd (n, _mm_set1_pd (ln2Low)));
+    __m128d p = _mm_set1_pd (expSeries[0]);
+    for (std::size_t k = 1; k < std::size (expSeries); ++k)
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (expSeries[k]));
     // The low bits of the shifted value hold n; 2^n is n + 1023 in the exponent field.
     const __m128i exponent =
         _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_set1_epi64x (1023)), 52);
@@ -97,19 +113,15 @@ inline __m128d logPair (__m128d x)
     const __m128d f = _mm_sub_pd (m, _mm_set1_pd (1.0));
     const __m128d s = _mm_div_pd (f, _mm_add_pd (f, _mm_set1_pd (2.0)));
     const __m128d z = _mm_mul_pd (s, s);
-    constexpr double series[] = { 1.479819860511658591e-01, 1.531383769920937332e-01,
-                                  1.818357216161805012e-01, 2.222219843214978396e-01,
-                                  2.857142874366239149e-01, 3.999999999940941908e-01,
-                                  6.666666666666735130e-01 };
-    __m128d r = _mm_set1_pd (series[0]);
-    for (std::size_t k = 1; k < std::size (series); ++k)
-        r = _mm_add_pd (_mm_mul_pd (r, z), _mm_set1_pd (series[k]));
+    __m128d r = _mm_set1_pd (logSeries[0]);
+    for (std::size_t k = 1; k < std::size (logSeries); ++k)
+        r = _mm_add_pd (_mm_mul_pd (r, z), _mm_set1_pd (logSeries[k]));
     r = _mm_mul_pd (r, z);
     const __m128d halfSquare = _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.5), f), f);
     // ln 2 in two parts, as in dbToGainPair.
-    const __m128d low = _mm_add_pd (_mm_mul_pd (s, _mm_add_pd (halfSquare, r)),
-                                    _mm_mul_pd (exponent, _mm_set1_pd (1.90821492927058770002e-10)));
-    return _mm_sub_pd (_mm_mul_pd (exponent, _mm_set1_pd (0.693147180369123816490)),
+    const __m128d low =
+        _mm_add_pd (_mm_mul_pd (s, _mm_add_pd (halfSquare, r)), _mm_mul_pd (exponent, _mm_set1_pd (ln2Low)));
+    return _mm_sub_pd (_mm_mul_pd (exponent, _mm_set1_pd (ln2High)),
                        _mm_sub_pd (_mm_sub_pd (halfSquare, low), f));
 }
 
@@ -132,6 +144,8 @@ inline void scaledLogs (const double* in, double* out, std::size_t count, double
                         double offset)
 {
 #if defined(__SSE2__) || defined(_M_X64)
+    if (scaledLogsFour (in, out, count, floor, scale, offset))
+        return;
     const __m128d low = _mm_set1_pd (floor), factor = _mm_set1_pd (scale), shift = _mm_set1_pd (offset);
     byPairs (in, out, count,
              [&] (__m128d x)
@@ -152,11 +166,41 @@ inline void levelsToDb (const double* levels, double* db, std::size_t count)
 inline void dbToGains (const double* db, double* gain, std::size_t count)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    byPairs (db, gain, count, dbToGainPair);
+    if (!dbToGainsFour (db, gain, count))
+        byPairs (db, gain, count, dbToGainPair);
 #else
     for (std::size_t i = 0; i < count; ++i)
         gain[i] = dbToGain (db[i]);
 #endif
+}
+
+/** The square roots of two values, side by side where SSE2 is there; the same bits either way. */
+inline std::pair<double, double> squareRoots (double a, double b)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d both = _mm_sqrt_pd (_mm_set_pd (b, a));
+    return { _mm_cvtsd_f64 (both), _mm_cvtsd_f64 (_mm_unpackhi_pd (both, both)) };
+#else
+    return { std::sqrt (a), std::sqrt (b) };
+#endif
+}
+
+/** a / byA and b / byB, side by side where SSE2 is there; the same bits either way. */
+inline std::pair<double, double> quotients (double a, double b, double byA, double byB)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d both = _mm_div_pd (_mm_set_pd (b, a), _mm_set_pd (byB, byA));
+    return { _mm_cvtsd_f64 (both), _mm_cvtsd_f64 (_mm_unpackhi_pd (both, both)) };
+#else
+    return { a / byA, b / byB };
+#endif
+}
+
+/** std::clamp (x, 0, 1), written so that it compiles to a max and a min instead of branches. */
+inline double unitClamp (double x)
+{
+    const double above = x < 0.0 ? 0.0 : x;
+    return 1.0 < above ? 1.0 : above;
 }
 
 inline double finiteOrZero (double value)

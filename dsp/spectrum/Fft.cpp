@@ -1,5 +1,7 @@
 #include "dsp/spectrum/Fft.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -9,7 +11,52 @@ namespace corvane::dsp
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+/** The butterflies of one stage of `half` > 0 pairs over all n values: a += w b and b = a - w b, w
+    from the stage's factors with its imaginary part times `sign`. */
+void stageButterflies (double (*values)[2], const double (*stage)[2], std::uint64_t n, std::uint64_t half,
+                       double sign)
+{
+    for (std::uint64_t h = 0; h < n; h += 2 * half)
+        for (std::uint64_t j = 0; j < half; ++j)
+        {
+            const double wr = stage[j][0], wi = sign * stage[j][1];
+            auto& a = values[h + j];
+            auto& b = values[h + j + half];
+            const double tr = b[0] * wr - b[1] * wi;
+            const double ti = b[0] * wi + b[1] * wr;
+            b[0] = a[0] - tr;
+            b[1] = a[1] - ti;
+            a[0] += tr;
+            a[1] += ti;
+        }
 }
+
+#if CORVANE_DSP_WIDE
+/** stageButterflies for an even `half`, two butterflies a step. Each product and sum is the scalar
+    one (AVX2 alone fuses nothing; the imaginary sum only swaps its terms), so the bits are too. */
+CORVANE_DSP_TARGET_AVX2 void stageButterfliesWide (double (*values)[2], const double (*stage)[2],
+                                                   std::uint64_t n, std::uint64_t half, double sign)
+{
+    const __m256d signs = _mm256_setr_pd (1.0, sign, 1.0, sign);
+    for (std::uint64_t h = 0; h < n; h += 2 * half)
+        for (std::uint64_t j = 0; j < half; j += 2)
+        {
+            const __m256d w = _mm256_mul_pd (_mm256_loadu_pd (stage[j]), signs);
+            double* a = values[h + j];
+            double* b = values[h + j + half];
+            const __m256d bv = _mm256_loadu_pd (b);
+            // (br wr - bi wi, bi wr + br wi) for each of the two.
+            const __m256d t =
+                _mm256_addsub_pd (_mm256_mul_pd (bv, _mm256_movedup_pd (w)),
+                                  _mm256_mul_pd (_mm256_permute_pd (bv, 0x5), _mm256_permute_pd (w, 0xf)));
+            const __m256d av = _mm256_loadu_pd (a);
+            _mm256_storeu_pd (b, _mm256_sub_pd (av, t));
+            _mm256_storeu_pd (a, _mm256_add_pd (av, t));
+        }
+}
+#endif
+} // namespace
 
 std::uint64_t Fft::nextPowerOfTwo (std::uint64_t value)
 {
@@ -66,22 +113,20 @@ void Fft::transform (std::complex<double>* data, std::size_t count, bool inverse
     auto* values = reinterpret_cast<double (*)[2]> (data);
     const auto* stage = reinterpret_cast<const double (*)[2]> (stageTwiddles.data());
     const double sign = inverse ? -1.0 : 1.0;
+#if CORVANE_DSP_WIDE
+    const bool wide = simd::hasAvx2();
+#else
+    constexpr bool wide = false;
+#endif
     for (std::uint64_t length = 2; length <= n; length <<= 1)
     {
         const auto half = length / 2;
-        for (std::uint64_t h = 0; h < n; h += length)
-            for (std::uint64_t j = 0; j < half; ++j)
-            {
-                const double wr = stage[j][0], wi = sign * stage[j][1];
-                auto& a = values[h + j];
-                auto& b = values[h + j + half];
-                const double tr = b[0] * wr - b[1] * wi;
-                const double ti = b[0] * wi + b[1] * wr;
-                b[0] = a[0] - tr;
-                b[1] = a[1] - ti;
-                a[0] += tr;
-                a[1] += ti;
-            }
+#if CORVANE_DSP_WIDE
+        if (wide && half >= 2)
+            stageButterfliesWide (values, stage, n, half, sign);
+        else
+#endif
+            stageButterflies (values, stage, n, half, sign);
         stage += half;
     }
 

@@ -1,8 +1,12 @@
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace corvane::dsp
@@ -52,5 +56,58 @@ TEST (DynamicsMath, LevelsInDecibelsMatchTheScalarFormWhereverTheyFallInARun)
             EXPECT_NEAR (db[i], dynamics::levelToDb (run[i]), 1.0e-12) << run[i];
     }
 }
+TEST (DynamicsMath, FourWideRunsGiveTheBaselineBitsForEveryValueAndRunLength)
+{
+    // Both sides of the sqrt 2 split and of the clamps, the floor, values that are not numbers.
+    std::vector<double> values {
+        0.0,   -0.0, 1.0e-300, 1.0e-12, 0.7071067811865476, 1.4142135623730951, -6000, 6000.0, -700.0,
+        700.0, NAN,  INFINITY, -1.0
+    };
+    for (int i = 0; i < 200; ++i)
+        values.push_back (std::ldexp (1.0 + i / 200.0, i % 60 - 40) * (i % 3 == 0 ? -1.0 : 1.0));
+    const std::function<void (const double*, double*, std::size_t)> runs[] = {
+        [] (const double* in, double* out, std::size_t n) { dynamics::levelsToDb (in, out, n); },
+        [] (const double* in, double* out, std::size_t n)
+        { dynamics::scaledLogs (in, out, n, 1.0e-12, 4.342944819032518, 3.010299956639812); },
+        [] (const double* in, double* out, std::size_t n) { dynamics::dbToGains (in, out, n); },
+    };
+    for (std::size_t form = 0; form < std::size (runs); ++form)
+        for (std::size_t length : { 1, 2, 3, 4, 5, 7, 64, 213 })
+        {
+            SCOPED_TRACE (testing::Message() << "form " << form << ", length " << length);
+            for (std::size_t first = 0; first + length <= values.size(); first += length)
+            {
+                std::vector<double> wide (length), baseline (length);
+                runs[form](values.data() + first, wide.data(), length);
+                {
+                    const simd::ScopedBaselineKernels forced;
+                    runs[form](values.data() + first, baseline.data(), length);
+                }
+                EXPECT_EQ (std::memcmp (wide.data(), baseline.data(), length * sizeof (double)), 0)
+                    << "from value " << first;
+            }
+        }
+}
+TEST (DynamicsMath, PairedRootsQuotientsAndTheUnitClampGiveTheScalarBits)
+{
+    const double values[] = {
+        0.0,  -0.0,     1.0e-300, 4.9e-324,           1.0e-9, 0.1,     0.19999999999999998,
+        0.2,  0.5,      1.0,      1.0000000000000002, 2.0,    1.0e300, INFINITY,
+        -1.0, -INFINITY
+    };
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (const double a : values)
+    {
+        EXPECT_TRUE (sameBits (dynamics::unitClamp (a), std::clamp (a, 0.0, 1.0))) << a;
+        for (const double b : values)
+        {
+            const auto [rootA, rootB] = dynamics::squareRoots (a, b);
+            EXPECT_TRUE (sameBits (rootA, std::sqrt (a)) && sameBits (rootB, std::sqrt (b))) << a << " " << b;
+            const auto [overA, overB] = dynamics::quotients (a, b, b, a);
+            EXPECT_TRUE (sameBits (overA, a / b) && sameBits (overB, b / a)) << a << " " << b;
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane::dsp

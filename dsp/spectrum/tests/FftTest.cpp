@@ -1,9 +1,11 @@
 #include "dsp/spectrum/Fft.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -99,6 +101,25 @@ TEST (Fft, InverseOfTheForwardGivesTheInputBack)
         for (std::size_t i = 0; i < size; ++i)
             ASSERT_LT (std::abs (data[i] - input[i]), 1e-12) << size << " " << i;
     }
+}
+
+TEST (Fft, WideButterfliesGiveTheBaselineBitsBothWays)
+{
+    for (std::size_t size = 1; size <= 8192; size *= 2)
+        for (const bool inverse : { false, true })
+        {
+            Fft fft;
+            fft.prepare (size);
+            auto wide = randomComplex (size, 9);
+            auto baseline = wide;
+            fft.transform (wide.data(), wide.size(), inverse);
+            {
+                const simd::ScopedBaselineKernels forced;
+                fft.transform (baseline.data(), baseline.size(), inverse);
+            }
+            EXPECT_EQ (std::memcmp (wide.data(), baseline.data(), size * sizeof (wide[0])), 0)
+                << size << (inverse ? " inverse" : " forward");
+        }
 }
 
 TEST (Fft, LeavesDataOfTheWrongLengthOrBeforePrepareUnchanged)

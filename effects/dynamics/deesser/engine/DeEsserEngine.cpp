@@ -31,6 +31,7 @@ void Engine::prepare (double sampleRate)
         filter->left = {};
         filter->right = {};
     }
+    keyIsInput = true;
     follower = timeCoefficient (10.0, rate);
     bandSquareLeft = bandSquareRight = keySquareLeft = keySquareRight = 0.0;
     reduction = gainReduction = 0.0;

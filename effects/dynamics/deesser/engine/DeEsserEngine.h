@@ -1,9 +1,13 @@
 #pragma once
 
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/keyfilter/Detector.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace corvane::deesser
 {
@@ -56,24 +60,36 @@ public:
     {
         const float xL = finite (inLeft), xR = finite (inRight);
         const float kL = finite (keyLeft), kR = finite (keyRight);
+        // A key that is the input itself gives the band's own filtering: while it has been, the key
+        // filter is the band filter and runs once. The first other key gives it its own state back.
+        if (keyIsInput && !(sameBits (kL, xL) && sameBits (kR, xR)))
+        {
+            keyIsInput = false;
+            keyBand.left = mainBand.left;
+            keyBand.right = mainBand.right;
+        }
         const auto [bL, bR] = mainBand.process (xL, xR);
-        const auto [yL, yR] = keyBand.process (kL, kR);
+        const auto [yL, yR] = keyIsInput ? std::pair { bL, bR } : keyBand.process (kL, kR);
 
         const double c = follower;
         bandSquareLeft = c * bandSquareLeft + (1.0 - c) * (double) yL * yL;
         bandSquareRight = c * bandSquareRight + (1.0 - c) * (double) yR * yR;
         keySquareLeft = c * keySquareLeft + (1.0 - c) * (double) kL * kL;
         keySquareRight = c * keySquareRight + (1.0 - c) * (double) kR * kR;
-        const double bandLeft = std::sqrt (bandSquareLeft), bandRight = std::sqrt (bandSquareRight);
-        const double ratioLeft = bandLeft / std::max (std::sqrt (keySquareLeft), 1e-9);
-        const double ratioRight = bandRight / std::max (std::sqrt (keySquareRight), 1e-9);
+        // The channels side by side: one square root or division serves both.
+        const auto [bandLeft, bandRight] = dsp::dynamics::squareRoots (bandSquareLeft, bandSquareRight);
+        const auto [keyLoudLeft, keyLoudRight] = dsp::dynamics::squareRoots (keySquareLeft, keySquareRight);
+        const auto [ratioLeft, ratioRight] = dsp::dynamics::quotients (
+            bandLeft, bandRight, std::max (keyLoudLeft, 1e-9), std::max (keyLoudRight, 1e-9));
 
         double weightLeft = 1.0, weightRight = 1.0;
         if (current.sibilantDetector)
         {
             // Under a tenth of the key's loudness counts for nothing, a fifth or more fully.
-            weightLeft = std::clamp ((ratioLeft - 0.1) / 0.1, 0.0, 1.0);
-            weightRight = std::clamp ((ratioRight - 0.1) / 0.1, 0.0, 1.0);
+            const auto [overLeft, overRight] =
+                dsp::dynamics::quotients (ratioLeft - 0.1, ratioRight - 0.1, 0.1, 0.1);
+            weightLeft = dsp::dynamics::unitClamp (overLeft);
+            weightRight = dsp::dynamics::unitClamp (overRight);
         }
         const double level = std::max ({ bandLeft * weightLeft, bandRight * weightRight, 0.0 });
         // One dB of reduction per dB over the threshold, scaled by intensity, at most the range: the
@@ -127,11 +143,19 @@ public:
 
 private:
     static float finite (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    static bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
     static constexpr double decibelsPerNeper = 8.685889638065035; // 20 / ln 10
 
     Settings current;
     double rate = 48000.0;
     Detector mainBand, keyBand;
+    bool keyIsInput = true; // every key so far was the input, so keyBand's state is mainBand's
     double bandSquareLeft = 0.0, bandSquareRight = 0.0, keySquareLeft = 0.0, keySquareRight = 0.0;
     double follower = 0.0; // the 10 ms one-pole coefficient of the four mean squares
     double attackCoefficient = 0.0, releaseCoefficient = 0.0;

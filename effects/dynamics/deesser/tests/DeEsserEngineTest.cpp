@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -262,6 +263,43 @@ TEST (DeEsserEngine, NonFiniteSamplesCountAsSilence)
         ASSERT_EQ (p.outputRight, c.outputRight) << i;
         ASSERT_EQ (p.gain, c.gain) << i;
         ASSERT_TRUE (std::isfinite (p.outputLeft)) << i;
+    }
+}
+TEST (DeEsserEngine, AKeyThatIsTheInputGivesWhatAKeyFilterOfItsOwnGives)
+{
+    // The reference's key differs from the input only in the sign of its zeros, which the filters
+    // cannot tell apart once the signal has moved, so it gives the same results while its key filter
+    // runs on its own from the first sample.
+    struct Case
+    {
+        const char* name;
+        int outsideFrom, outsideTo; // samples keyed by a quieter copy of the input
+    };
+    const Case cases[] = { { "the input throughout", 0, 0 }, { "an outside key for a while", 3000, 9000 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Settings settings;
+        settings.threshold = -40.0;
+        Engine shared, own;
+        for (auto* engine : { &shared, &own })
+        {
+            engine->prepare (rate);
+            engine->setParameters (settings);
+        }
+        for (int i = 0; i < 12000; ++i)
+        {
+            const auto left = (float) (0.5 * sine (6500.0, i) * sine (3.0, i) + 0.2 * sine (300.0, i));
+            const auto right = (float) (0.3 * sine (7100.0, i + 17) + 0.1 * sine (200.0, i));
+            const bool outside = i >= c.outsideFrom && i < c.outsideTo;
+            const float keyLeft = outside ? 0.5f * left : left, keyRight = outside ? 0.5f * right : right;
+            const float zero = i % 1000 == 0 ? 0.0f : 1.0f; // zeros now and then, the first sample one
+            const auto a =
+                shared.processSample (left * zero, right * zero, keyLeft * zero, keyRight * zero, false);
+            const auto b = own.processSample (left * zero, right * zero, zero == 0.0f ? -0.0f : keyLeft,
+                                              zero == 0.0f ? -0.0f : keyRight, false);
+            ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << "sample " << i;
+        }
     }
 }
 } // namespace
