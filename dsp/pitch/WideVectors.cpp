@@ -44,11 +44,16 @@ CORVANE_WIDE inline __m256d scaled (__m256d v, __m256d scale)
 
 /** A fused pass over groups of 4e values, e at least 4: two butterflies per step. */
 template <bool inverse, bool scaling>
-CORVANE_WIDE void fusedPass (double* x, const double* twiddles, std::size_t n, std::size_t e, __m256d scale)
+CORVANE_WIDE void fusedPass (double* x, const FftTwiddles& twiddles, std::size_t n, std::size_t e,
+                             __m256d scale)
 {
-    const double* w1 = twiddles + 2 * (e - 1);
-    const double* w2 = twiddles + 2 * (2 * e - 1);
-    const double* w3 = w2 + 2 * e;
+    // Each twiddle's parts come duplicated from the table, so no step spends shuffles on them.
+    const double* w1r = twiddles.realParts + 2 * (e - 1);
+    const double* w1i = twiddles.imagParts + 2 * (e - 1);
+    const double* w2r = twiddles.realParts + 2 * (2 * e - 1);
+    const double* w2i = twiddles.imagParts + 2 * (2 * e - 1);
+    const double* w3r = w2r + 2 * e;
+    const double* w3i = w2i + 2 * e;
     for (std::size_t s = 0; s < n; s += 4 * e)
     {
         double* p0 = x + 2 * s;
@@ -57,14 +62,13 @@ CORVANE_WIDE void fusedPass (double* x, const double* twiddles, std::size_t n, s
         double* p3 = p2 + 2 * e;
         for (std::size_t i = 0; i < 2 * e; i += 4)
         {
-            const __m256d w = load (w1 + i);
-            const __m256d wr = _mm256_movedup_pd (w), wi = _mm256_permute_pd (w, 0xF);
+            const __m256d wr = load (w1r + i), wi = load (w1i + i);
             const __m256d x0 = load (p0 + i), x2 = load (p2 + i);
             const __m256d t1 = multiply<inverse> (wr, wi, load (p1 + i));
             const __m256d t3 = multiply<inverse> (wr, wi, load (p3 + i));
             const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
-            const __m256d b2 = multiply<inverse> (load (w2 + i), _mm256_add_pd (x2, t3));
-            const __m256d b3 = multiply<inverse> (load (w3 + i), _mm256_sub_pd (x2, t3));
+            const __m256d b2 = multiply<inverse> (load (w2r + i), load (w2i + i), _mm256_add_pd (x2, t3));
+            const __m256d b3 = multiply<inverse> (load (w3r + i), load (w3i + i), _mm256_sub_pd (x2, t3));
             store (p0 + i, scaled<scaling> (_mm256_add_pd (a0, b2), scale));
             store (p1 + i, scaled<scaling> (_mm256_add_pd (a1, b3), scale));
             store (p2 + i, scaled<scaling> (_mm256_sub_pd (a0, b2), scale));
@@ -74,13 +78,13 @@ CORVANE_WIDE void fusedPass (double* x, const double* twiddles, std::size_t n, s
 }
 
 template <bool inverse>
-CORVANE_WIDE void passes (double* x, const double* twiddles, std::size_t n)
+CORVANE_WIDE void passes (double* x, const FftTwiddles& twiddles, std::size_t n)
 {
     // The first fused pass: its twiddles are 1, 1 and the quarter turn, and a group is four
     // neighbours, so both halves of a group are one register each.
     {
-        const __m256d w23 = load (twiddles + 2); // entries 1 and 2: 1 and the quarter turn
-        const __m256d w23r = _mm256_movedup_pd (w23), w23i = _mm256_permute_pd (w23, 0xF);
+        // entries 1 and 2: 1 and the quarter turn
+        const __m256d w23r = load (twiddles.realParts + 2), w23i = load (twiddles.imagParts + 2);
         for (std::size_t s = 0; s < n; s += 4)
         {
             const __m256d low = load (x + 2 * s), high = load (x + 2 * s + 4);
@@ -112,12 +116,13 @@ CORVANE_WIDE void passes (double* x, const double* twiddles, std::size_t n)
     if (e < n)
     {
         const std::size_t half = n / 2;
-        const double* w = twiddles + 2 * (half - 1);
+        const double* wr = twiddles.realParts + 2 * (half - 1);
+        const double* wi = twiddles.imagParts + 2 * (half - 1);
         double* top = x;
         double* bottom = x + 2 * half;
         for (std::size_t i = 0; i < 2 * half; i += 4)
         {
-            const __m256d t = multiply<inverse> (load (w + i), load (bottom + i));
+            const __m256d t = multiply<inverse> (load (wr + i), load (wi + i), load (bottom + i));
             const __m256d a = load (top + i);
             store (top + i, scaled<inverse> (_mm256_add_pd (a, t), scale));
             store (bottom + i, scaled<inverse> (_mm256_sub_pd (a, t), scale));
@@ -368,7 +373,7 @@ CORVANE_WIDE std::size_t normalise (const double* d, double* n, std::size_t firs
     return tau;
 }
 
-CORVANE_WIDE void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse)
+CORVANE_WIDE void fftPasses (double* data, const FftTwiddles& twiddles, std::size_t n, bool inverse)
 {
     if (inverse)
         passes<true> (data, twiddles, n);
@@ -391,7 +396,7 @@ bool supported()
     return false;
 }
 
-void fftPasses (double*, const double*, std::size_t, bool) {}
+void fftPasses (double*, const FftTwiddles&, std::size_t, bool) {}
 
 std::size_t viterbiStep (const ViterbiRows&, std::size_t first, std::size_t)
 {

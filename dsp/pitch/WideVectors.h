@@ -12,8 +12,14 @@ bool supported();
 
 /** The transform's butterfly passes and the inverse's scaling after the permutation, on n
     interleaved complex values (n a power of two, at least 4) with the twiddles laid out stage by
-    stage: the same steps as the scalar passes, two complex values per instruction. */
-void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse);
+    stage: the same steps as the scalar passes, two complex values per instruction. realParts and
+    imagParts hold each twiddle's real and imaginary part twice over, in the twiddles' order. */
+struct FftTwiddles
+{
+    const double* realParts;
+    const double* imagParts;
+};
+void fftPasses (double* data, const FftTwiddles& twiddles, std::size_t n, bool inverse);
 
 /** One Viterbi step for the bins i of first ... last - 1 whose whole window j = i - maxStep ...
     i + maxStep lies inside the rows: the best predecessor value of each row (row[j] + weights[j -
