@@ -77,61 +77,82 @@ CORVANE_WIDE void fusedPass (double* x, const FftTwiddles& twiddles, std::size_t
     }
 }
 
+/** The first two stages on four neighbours held as two registers: (x0, x1) and (x2, x3) become
+    their four-point transform; its twiddles are 1, 1 and the quarter turn. */
+template <bool inverse>
+CORVANE_WIDE inline void fourPoints (__m256d& low, __m256d& high, __m256d w23r, __m256d w23i)
+{
+    const __m256d lowSwapped = _mm256_permute2f128_pd (low, low, 1);
+    const __m256d highSwapped = _mm256_permute2f128_pd (high, high, 1);
+    // (x0 + x1, x0 - x1) and (x2 + x3, x2 - x3)
+    const __m256d a01 =
+        _mm256_blend_pd (_mm256_add_pd (low, lowSwapped), _mm256_sub_pd (lowSwapped, low), 0xC);
+    const __m256d a23 =
+        _mm256_blend_pd (_mm256_add_pd (high, highSwapped), _mm256_sub_pd (highSwapped, high), 0xC);
+    const __m256d b23 = multiply<inverse> (w23r, w23i, a23);
+    low = _mm256_add_pd (a01, b23);
+    high = _mm256_sub_pd (a01, b23);
+}
+
+/** The first three stages over groups of eight neighbours, four registers each. */
+template <bool inverse, bool scaling>
+CORVANE_WIDE void eightPoints (double* x, const FftTwiddles& twiddles, std::size_t n, __m256d scale)
+{
+    const __m256d w23r = load (twiddles.realParts + 2), w23i = load (twiddles.imagParts + 2);
+    const __m256d w45r = load (twiddles.realParts + 6), w45i = load (twiddles.imagParts + 6);
+    const __m256d w67r = load (twiddles.realParts + 10), w67i = load (twiddles.imagParts + 10);
+    for (std::size_t s = 0; s < n; s += 8)
+    {
+        double* p = x + 2 * s;
+        __m256d r0 = load (p), r1 = load (p + 4), r2 = load (p + 8), r3 = load (p + 12);
+        fourPoints<inverse> (r0, r1, w23r, w23i);
+        fourPoints<inverse> (r2, r3, w23r, w23i);
+        const __m256d t0 = multiply<inverse> (w45r, w45i, r2), t1 = multiply<inverse> (w67r, w67i, r3);
+        store (p, scaled<scaling> (_mm256_add_pd (r0, t0), scale));
+        store (p + 4, scaled<scaling> (_mm256_add_pd (r1, t1), scale));
+        store (p + 8, scaled<scaling> (_mm256_sub_pd (r0, t0), scale));
+        store (p + 12, scaled<scaling> (_mm256_sub_pd (r1, t1), scale));
+    }
+}
+
 template <bool inverse>
 CORVANE_WIDE void passes (double* x, const FftTwiddles& twiddles, std::size_t n)
 {
-    // The first fused pass: its twiddles are 1, 1 and the quarter turn, and a group is four
-    // neighbours, so both halves of a group are one register each.
+    // The inverse's 1/N is applied as the last pass stores, a power of two, so exactly as after it.
+    const __m256d scale = _mm256_set1_pd (1.0 / (double) n);
+    // An odd number of stages starts with three in one pass over groups of eight neighbours, so
+    // that every later pass fuses two stages; an even number starts with two over groups of four.
+    const bool oddStages = (n & 0x5555555555555555ull) == 0;
+    std::size_t e = 4;
+    if (oddStages && n >= 8)
     {
-        // entries 1 and 2: 1 and the quarter turn
+        if (inverse && n == 8)
+            eightPoints<inverse, true> (x, twiddles, n, scale);
+        else
+            eightPoints<inverse, false> (x, twiddles, n, scale);
+        e = 8;
+    }
+    else
+    {
         const __m256d w23r = load (twiddles.realParts + 2), w23i = load (twiddles.imagParts + 2);
         for (std::size_t s = 0; s < n; s += 4)
         {
-            const __m256d low = load (x + 2 * s), high = load (x + 2 * s + 4);
-            const __m256d lowSwapped = _mm256_permute2f128_pd (low, low, 1);
-            const __m256d highSwapped = _mm256_permute2f128_pd (high, high, 1);
-            // (x0 + x1, x0 - x1) and (x2 + x3, x2 - x3)
-            const __m256d a01 =
-                _mm256_blend_pd (_mm256_add_pd (low, lowSwapped), _mm256_sub_pd (lowSwapped, low), 0xC);
-            const __m256d a23 =
-                _mm256_blend_pd (_mm256_add_pd (high, highSwapped), _mm256_sub_pd (highSwapped, high), 0xC);
-            const __m256d b23 = multiply<inverse> (w23r, w23i, a23);
-            store (x + 2 * s, _mm256_add_pd (a01, b23));
-            store (x + 2 * s + 4, _mm256_sub_pd (a01, b23));
+            __m256d low = load (x + 2 * s), high = load (x + 2 * s + 4);
+            fourPoints<inverse> (low, high, w23r, w23i);
+            store (x + 2 * s, low);
+            store (x + 2 * s + 4, high);
         }
+        if (inverse && n == 4)
+            for (std::size_t i = 0; i < 2 * n; i += 4)
+                store (x + i, _mm256_mul_pd (load (x + i), scale));
     }
 
-    // The inverse's 1/N is applied as the last pass stores, a power of two, so exactly as after it.
-    const __m256d scale = _mm256_set1_pd (1.0 / (double) n);
-    const bool radix2Last = (n & 0x5555555555555555ull) == 0;
-    std::size_t e = 4;
     for (; 4 * e <= n; e *= 4)
     {
-        if (inverse && !radix2Last && 4 * e == n)
+        if (inverse && 4 * e == n)
             fusedPass<inverse, true> (x, twiddles, n, e, scale);
         else
             fusedPass<inverse, false> (x, twiddles, n, e, scale);
-    }
-
-    if (e < n)
-    {
-        const std::size_t half = n / 2;
-        const double* wr = twiddles.realParts + 2 * (half - 1);
-        const double* wi = twiddles.imagParts + 2 * (half - 1);
-        double* top = x;
-        double* bottom = x + 2 * half;
-        for (std::size_t i = 0; i < 2 * half; i += 4)
-        {
-            const __m256d t = multiply<inverse> (load (wr + i), load (wi + i), load (bottom + i));
-            const __m256d a = load (top + i);
-            store (top + i, scaled<inverse> (_mm256_add_pd (a, t), scale));
-            store (bottom + i, scaled<inverse> (_mm256_sub_pd (a, t), scale));
-        }
-    }
-    else if (inverse && e == 4 && n == 4)
-    {
-        for (std::size_t i = 0; i < 2 * n; i += 4)
-            store (x + i, _mm256_mul_pd (load (x + i), scale));
     }
 }
 
