@@ -287,12 +287,15 @@ void PitchTracker::step (Slot& slot)
     }
 
     // Renormalised every hop so that the log-probabilities cannot drift away.
-    const auto best = std::max_element (next.begin(), next.end());
-    bestState = (std::size_t) (best - next.begin());
-    const double top = *best;
-    if (std::isfinite (top))
-        for (auto& value : next)
-            value -= top;
+    if (!wideSearch || next.size() < 4 || !wide::shiftBest (next.data(), next.size(), bestState))
+    {
+        const auto best = std::max_element (next.begin(), next.end());
+        bestState = (std::size_t) (best - next.begin());
+        const double top = *best;
+        if (std::isfinite (top))
+            for (auto& value : next)
+                value -= top;
+    }
     // The slot keeps the row the step started from; its old buffer becomes the next scratch row.
     std::swap (slot.previousForward, forward);
     std::swap (forward, next);

@@ -2,6 +2,9 @@
 
 #include "dsp/simd/WideKernels.h"
 
+#include <algorithm>
+#include <cmath>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
@@ -230,6 +233,54 @@ bool supported()
     return simd::hasAvx2Fma();
 }
 
+CORVANE_WIDE bool shiftBest (double* row, std::size_t count, std::size_t& best)
+{
+    // Four chains of maxima side by side, and a NaN anywhere leaves the row to the caller.
+    __m256d top = load (row), nan = _mm256_cmp_pd (top, top, _CMP_UNORD_Q);
+    std::size_t i = 4;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d v = load (row + i);
+        nan = _mm256_or_pd (nan, _mm256_cmp_pd (v, v, _CMP_UNORD_Q));
+        top = _mm256_max_pd (top, v);
+    }
+    double lanes[4];
+    store (lanes, top);
+    double largest = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    bool anyNan = _mm256_movemask_pd (nan) != 0;
+    for (; i < count; ++i)
+    {
+        anyNan = anyNan || row[i] != row[i];
+        largest = std::max (largest, row[i]);
+    }
+    if (anyNan)
+        return false;
+
+    // The first entry equal to the largest, and its own value (a zero keeps its sign).
+    const __m256d wanted = _mm256_set1_pd (largest);
+    std::size_t at = 0;
+    for (; at + 4 <= count; at += 4)
+        if (const int hits = _mm256_movemask_pd (_mm256_cmp_pd (load (row + at), wanted, _CMP_EQ_OQ));
+            hits != 0)
+        {
+            at += (std::size_t) __builtin_ctz ((unsigned) hits);
+            break;
+        }
+    while (at < count && row[at] != largest)
+        ++at;
+    best = at;
+    const double value = row[at];
+    if (!std::isfinite (value))
+        return true;
+    const __m256d shift = _mm256_set1_pd (value);
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4)
+        store (row + j, _mm256_sub_pd (load (row + j), shift));
+    for (; j < count; ++j)
+        row[j] -= value;
+    return true;
+}
+
 CORVANE_WIDE std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::size_t first,
                                         std::size_t last)
 {
@@ -422,6 +473,11 @@ void fftPasses (double*, const FftTwiddles&, std::size_t, bool) {}
 std::size_t viterbiStep (const ViterbiRows&, std::size_t first, std::size_t)
 {
     return first;
+}
+
+bool shiftBest (double*, std::size_t, std::size_t&)
+{
+    return false;
 }
 
 std::size_t crossSpectrum (const double*, std::size_t, double*, std::size_t first, std::size_t)

@@ -37,6 +37,11 @@ struct ViterbiRows
     double logStay, logSwitch;
 };
 std::size_t viterbiStep (const ViterbiRows& rows, std::size_t first, std::size_t last);
+/** Finds the first i below count holding the row's largest value and, when that value is finite,
+    takes it from every entry; count at least 4. Returns false, touching nothing, when the row holds
+    a NaN, whose ordering the caller's own search keeps. */
+bool shiftBest (double* row, std::size_t count, std::size_t& best);
+
 /** The cross-spectrum conj (A[k]) B[k] of two real signals a and b packed as z = a + ib into one
     transform of n points, for k = first ... last - 1 (first at least 1, last at most n / 2 + 1),
     with A = (z[k] + conj z[n - k]) / 2 and B = (z[k] - conj z[n - k]) / 2i; all interleaved
