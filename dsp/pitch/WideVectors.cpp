@@ -393,23 +393,31 @@ CORVANE_WIDE std::size_t quarterSums (const double* t, std::size_t span, double*
     return sumQuarters ([t] (std::size_t at) CORVANE_WIDE { return load (t + at); }, span, sums, out, first);
 }
 
-CORVANE_WIDE std::size_t spreadPairs (const float* x, const std::size_t* reversed, double* packed,
-                                      bool realToo, std::size_t first, std::size_t last)
+CORVANE_WIDE void spreadPairs (const float* x, const std::size_t* reversed, double* packed,
+                               std::size_t window, std::size_t frame, std::size_t points)
 {
-    const __m256d zero = _mm256_setzero_pd();
-    std::size_t j = first;
-    for (; j + 4 <= last; j += 4)
+    // Points p ... p + 3 (p a multiple of four) come from j, j + N/2, j + N/4 and j + 3N/4.
+    const std::size_t half = points / 2, quarter = points / 4, last = frame - 1;
+    const __m256i offsets =
+        _mm256_set_epi64x ((long long) (half + quarter), (long long) quarter, (long long) half, 0);
+    const __m256i frameEnd = _mm256_set1_epi64x ((long long) frame);
+    const __m256i windowEnd = _mm256_set1_epi64x ((long long) window);
+    for (std::size_t p = 0; p < points; p += 4)
     {
-        const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + j));
-        const __m256d real = realToo ? v : zero;
-        // (x0, x0, x2, x2) and (x1, x1, x3, x3), or with zeros in the real places.
-        const __m256d even = _mm256_unpacklo_pd (real, v), odd = _mm256_unpackhi_pd (real, v);
-        _mm_storeu_pd (packed + 2 * reversed[j], _mm256_castpd256_pd128 (even));
-        _mm_storeu_pd (packed + 2 * reversed[j + 1], _mm256_castpd256_pd128 (odd));
-        _mm_storeu_pd (packed + 2 * reversed[j + 2], _mm256_extractf128_pd (even, 1));
-        _mm_storeu_pd (packed + 2 * reversed[j + 3], _mm256_extractf128_pd (odd, 1));
+        const std::size_t j = reversed[p];
+        const __m256i at = _mm256_add_epi64 (_mm256_set1_epi64x ((long long) j), offsets);
+        const __m256d inFrame = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (frameEnd, at));
+        const __m256d inWindow = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (windowEnd, at));
+        const __m128 samples =
+            _mm_set_ps (x[std::min (j + half + quarter, last)], x[std::min (j + quarter, last)],
+                        x[std::min (j + half, last)], x[std::min (j, last)]);
+        const __m256d imag = _mm256_and_pd (_mm256_cvtps_pd (samples), inFrame);
+        const __m256d real = _mm256_and_pd (imag, inWindow);
+        // (r0, i0, r2, i2) and (r1, i1, r3, i3), then the two lines' halves in point order.
+        const __m256d even = _mm256_unpacklo_pd (real, imag), odd = _mm256_unpackhi_pd (real, imag);
+        store (packed + 2 * p, _mm256_permute2f128_pd (even, odd, 0x20));
+        store (packed + 2 * p + 4, _mm256_permute2f128_pd (even, odd, 0x31));
     }
-    return j;
 }
 
 CORVANE_WIDE std::size_t differences (const double* e, const double* r, std::size_t window, double* d,
@@ -501,10 +509,7 @@ std::size_t normalise (const double*, double*, std::size_t first, std::size_t)
     return first;
 }
 
-std::size_t spreadPairs (const float*, const std::size_t*, double*, bool, std::size_t first, std::size_t)
-{
-    return first;
-}
+void spreadPairs (const float*, const std::size_t*, double*, std::size_t, std::size_t, std::size_t) {}
 
 std::size_t squareQuarterSums (const float*, std::size_t, double*, double*, std::size_t first)
 {

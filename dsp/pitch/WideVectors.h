@@ -56,10 +56,11 @@ std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::s
 std::size_t foldSpectrum (const double* cross, std::size_t half, const double* twiddles,
                           const std::size_t* reversed, double* folded, std::size_t first, std::size_t last);
 
-/** packed[reversed[j]] = (x[j], x[j]) where `realToo`, else (0, x[j]), for j = first ... last - 1,
-    the complex values interleaved. Returns the first j it leaves to the caller. */
-std::size_t spreadPairs (const float* x, const std::size_t* reversed, double* packed, bool realToo,
-                         std::size_t first, std::size_t last);
+/** packed[p] = (x[j] where j < window, else 0; x[j] where j < frame, else 0) with j = reversed[p],
+    for every p below points (a power of two, at least 4), the complex values interleaved: the
+    buffer is written straight through, four points a line, and the reads land in the small frame. */
+void spreadPairs (const float* x, const std::size_t* reversed, double* packed, std::size_t window,
+                  std::size_t frame, std::size_t points);
 
 /** d[tau] = max (0, e[window + tau] - e[tau] + e[window] - 2 r[tau]) for tau = first ... last - 1,
     summed in that order. Returns the first tau it leaves to the caller. */
