@@ -110,17 +110,28 @@ void PsolaShifter::processChunk (const float* in, float* out, std::size_t count)
         placeGrains();
 
     const double target = voiced ? 1.0 : 0.0;
-    for (std::size_t j = 0; j < count; ++j)
+    const auto ring = (std::size_t) input.size();
+    for (std::size_t j = 0; j < count;)
     {
         const auto k = (std::size_t) ((readPos + (std::int64_t) j) & mask);
-        const double dry = input[k];
-        // The floor keeps the sparse coverage at a segment's edges from blowing up.
-        const double wet = windowSum[k] > 0.0f ? output[k] / std::max (0.25f, windowSum[k]) : 0.0;
-        output[k] = 0.0f;
-        windowSum[k] = 0.0f;
-        wetShare =
-            wetShare < target ? std::min (target, wetShare + fade) : std::max (target, wetShare - fade);
-        out[j] = (float) ((1.0 - wetShare) * dry + wetShare * wet);
+        // Once the fade has arrived the share stays, so a straight run needs no chain through it.
+        const std::size_t run = wetShare == target ? std::min (count - j, ring - k) : 1;
+        if (run == 1)
+            wetShare =
+                wetShare < target ? std::min (target, wetShare + fade) : std::max (target, wetShare - fade);
+        const double share = wetShare;
+        const float* dry = input.data() + k;
+        float* grains = output.data() + k;
+        float* sums = windowSum.data() + k;
+        for (std::size_t i = 0; i < run; ++i)
+        {
+            // The floor keeps the sparse coverage at a segment's edges from blowing up.
+            const double wet = sums[i] > 0.0f ? grains[i] / std::max (0.25f, sums[i]) : 0.0;
+            grains[i] = 0.0f;
+            sums[i] = 0.0f;
+            out[j + i] = (float) ((1.0 - share) * (double) dry[i] + share * wet);
+        }
+        j += run;
     }
     readPos += (std::int64_t) count;
 }
