@@ -57,6 +57,25 @@ double centsBetween (double a, double b)
     return std::abs (1200.0 * std::log2 (a / b));
 }
 
+/** Tones, silence (where every unvoiced bin ties), noise and a jump: a track of every kind. */
+std::vector<float> tonesSilenceNoiseAndAJump()
+{
+    std::vector<float> signal;
+    const auto append = [&signal] (const std::vector<float>& part)
+    { signal.insert (signal.end(), part.begin(), part.end()); };
+    append (pitch_test::sine (rate / 220.0, 14400));
+    append (std::vector<float> (9600, 0.0f));
+    append (pitch_test::sawtooth (rate / 150.0, 14400));
+    std::mt19937 generator (5);
+    std::normal_distribution<float> value (0.0f, 0.1f);
+    std::vector<float> noise (9600);
+    for (auto& x : noise)
+        x = value (generator);
+    append (noise);
+    append (pitch_test::sine (rate / 700.0, 9600, 0.3));
+    return signal;
+}
+
 /** The decoder written the plain way: every hop's full back-pointer row is kept, and a decision
     traces them from the first best state of the newest row. It works from the candidates the
     tracker reports, so it checks the tracker's vector step, its back-pointers found again from
@@ -412,21 +431,7 @@ TEST (PitchTracker, WithNoTroughUnderAnyThresholdOnlyTheGlobalTroughCarries)
 
 TEST (PitchTracker, TheBaselineKernelsDecideTheSameTrack)
 {
-    // Tones, silence (where every unvoiced bin ties), noise and a jump, at the Pitch effect's settings.
-    std::vector<float> signal;
-    const auto append = [&signal] (const std::vector<float>& part)
-    { signal.insert (signal.end(), part.begin(), part.end()); };
-    append (pitch_test::sine (rate / 220.0, 14400));
-    append (std::vector<float> (9600, 0.0f));
-    append (pitch_test::sawtooth (rate / 150.0, 14400));
-    std::mt19937 generator (5);
-    std::normal_distribution<float> value (0.0f, 0.1f);
-    std::vector<float> noise (9600);
-    for (auto& x : noise)
-        x = value (generator);
-    append (noise);
-    append (pitch_test::sine (rate / 700.0, 9600, 0.3));
-
+    const auto signal = tonesSilenceNoiseAndAJump();
     std::vector<std::vector<PitchTracker::Estimate>> tracks;
     pitch_test::forEachKernelForm (
         [&]
@@ -453,19 +458,7 @@ TEST (PitchTracker, TheBaselineKernelsDecideTheSameTrack)
 
 TEST (PitchTracker, DecisionsMatchThePlainDecoder)
 {
-    // Tones, silence (where every unvoiced bin ties), noise and a jump, at the Pitch effect's settings.
-    std::vector<float> signal = pitch_test::sine (rate / 220.0, 9600);
-    const auto append = [&signal] (const std::vector<float>& part)
-    { signal.insert (signal.end(), part.begin(), part.end()); };
-    append (std::vector<float> (7200, 0.0f));
-    append (pitch_test::sawtooth (rate / 150.0, 9600));
-    std::mt19937 generator (7);
-    std::normal_distribution<float> value (0.0f, 0.1f);
-    std::vector<float> noise (7200);
-    for (auto& x : noise)
-        x = value (generator);
-    append (noise);
-    append (pitch_test::sine (rate / 700.0, 7200, 0.3));
+    const auto signal = tonesSilenceNoiseAndAJump();
 
     pitch_test::forEachKernelForm (
         [&]
