@@ -51,6 +51,13 @@ void FastFft::prepare (std::size_t size)
         for (std::size_t j = 0; j < length / 2; ++j)
             stages.push_back (base[j * (size / length)]);
 
+    std::vector<double> reals (2 * stages.size()), imags (2 * stages.size());
+    for (std::size_t k = 0; k < stages.size(); ++k)
+    {
+        reals[2 * k] = reals[2 * k + 1] = stages[k].real();
+        imags[2 * k] = imags[2 * k + 1] = stages[k].imag();
+    }
+
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     for (std::size_t i = 0; i < size; ++i)
         if (i < reversed[i])
@@ -60,6 +67,8 @@ void FastFft::prepare (std::size_t size)
     bitReverse = std::move (reversed);
     swaps = std::move (pairs);
     twiddles = std::move (stages);
+    twiddleReals = std::move (reals);
+    twiddleImags = std::move (imags);
     wide = size >= 4 && wide::supported();
 }
 
@@ -81,7 +90,7 @@ void FastFft::transformReordered (Complex* data, std::size_t count, bool inverse
 void FastFft::passes (Complex* data, bool inverse) const
 {
     if (wide)
-        wide::fftPasses (reinterpret_cast<double*> (data), reinterpret_cast<const double*> (twiddles.data()),
+        wide::fftPasses (reinterpret_cast<double*> (data), { twiddleReals.data(), twiddleImags.data() },
                          points, inverse);
     else if (inverse)
         run<true> (data);

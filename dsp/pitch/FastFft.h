@@ -47,6 +47,8 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> swaps;
     /** Stage by stage: butterflies of half-length h use entries h - 1 ... 2h - 2. */
     std::vector<Complex> twiddles;
+    /** The twiddles' real and imaginary parts, each twice in a row, as the wide passes multiply. */
+    std::vector<double> twiddleReals, twiddleImags;
     /** The passes run two complex values per instruction where the processor allows. */
     bool wide = false;
 };

@@ -149,6 +149,7 @@ void PitchTracker::prepare (const Settings& s)
 void PitchTracker::reset()
 {
     frames = 0;
+    bestState = 0;
     ringIndex = 0;
     voicing = 0.0;
     const double uniform = std::log (1.0 / (double) std::max<std::size_t> (states(), 1));
@@ -286,10 +287,15 @@ void PitchTracker::step (Slot& slot)
     }
 
     // Renormalised every hop so that the log-probabilities cannot drift away.
-    const double top = *std::max_element (next.begin(), next.end());
-    if (std::isfinite (top))
-        for (auto& value : next)
-            value -= top;
+    if (!wideSearch || next.size() < 4 || !wide::shiftBest (next.data(), next.size(), bestState))
+    {
+        const auto best = std::max_element (next.begin(), next.end());
+        bestState = (std::size_t) (best - next.begin());
+        const double top = *best;
+        if (std::isfinite (top))
+            for (auto& value : next)
+                value -= top;
+    }
     // The slot keeps the row the step started from; its old buffer becomes the next scratch row.
     std::swap (slot.previousForward, forward);
     std::swap (forward, next);
@@ -315,7 +321,7 @@ std::size_t PitchTracker::backPointer (const std::vector<double>& previousForwar
 
 PitchTracker::Estimate PitchTracker::decide() const
 {
-    auto state = (std::size_t) (std::max_element (forward.begin(), forward.end()) - forward.begin());
+    auto state = bestState;
     std::size_t slotIndex = ringIndex;
     for (std::size_t k = 0; k < settings.lookBack; ++k)
     {

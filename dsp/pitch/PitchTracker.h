@@ -89,6 +89,9 @@ private:
     double nearRatio = 2.0;
     double voicing = 0.0;
     std::size_t frames = 0, ringIndex = 0;
+    /** The first state of the newest row holding its largest value, found as the step renormalises;
+        taking away that value keeps the same state first. */
+    std::size_t bestState = 0;
     bool wideSearch = false;
 };
 } // namespace corvane::dsp

@@ -37,6 +37,7 @@ void PsolaShifter::prepare (const Settings& settings)
         nextHann[i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) windowPoints));
     std::vector<float> nextInput (ring), nextOutput (ring), nextWindowSum (ring);
     std::vector<std::int64_t> nextMarks (ring / periods.shortest + 16);
+    std::vector<float> nextGrain (2 * periods.longest + 1);
 
     const double crossfadeMs =
         std::isfinite (settings.crossfadeMs) ? settings.crossfadeMs : Settings {}.crossfadeMs;
@@ -49,6 +50,8 @@ void PsolaShifter::prepare (const Settings& settings)
     output = std::move (nextOutput);
     windowSum = std::move (nextWindowSum);
     hann = std::move (nextHann);
+    grain = std::move (nextGrain);
+    grainLength = -1;
     marks = std::move (nextMarks);
     fade = 1.0 / std::max (crossfadeMs * 0.001 * rate, 1.0);
     reset();
@@ -107,17 +110,28 @@ void PsolaShifter::processChunk (const float* in, float* out, std::size_t count)
         placeGrains();
 
     const double target = voiced ? 1.0 : 0.0;
-    for (std::size_t j = 0; j < count; ++j)
+    const auto ring = (std::size_t) input.size();
+    for (std::size_t j = 0; j < count;)
     {
         const auto k = (std::size_t) ((readPos + (std::int64_t) j) & mask);
-        const double dry = input[k];
-        // The floor keeps the sparse coverage at a segment's edges from blowing up.
-        const double wet = windowSum[k] > 0.0f ? output[k] / std::max (0.25f, windowSum[k]) : 0.0;
-        output[k] = 0.0f;
-        windowSum[k] = 0.0f;
-        wetShare =
-            wetShare < target ? std::min (target, wetShare + fade) : std::max (target, wetShare - fade);
-        out[j] = (float) ((1.0 - wetShare) * dry + wetShare * wet);
+        // Once the fade has arrived the share stays, so a straight run needs no chain through it.
+        const std::size_t run = wetShare == target ? std::min (count - j, ring - k) : 1;
+        if (run == 1)
+            wetShare =
+                wetShare < target ? std::min (target, wetShare + fade) : std::max (target, wetShare - fade);
+        const double share = wetShare;
+        const float* dry = input.data() + k;
+        float* grains = output.data() + k;
+        float* sums = windowSum.data() + k;
+        for (std::size_t i = 0; i < run; ++i)
+        {
+            // The floor keeps the sparse coverage at a segment's edges from blowing up.
+            const double wet = sums[i] > 0.0f ? grains[i] / std::max (0.25f, sums[i]) : 0.0;
+            grains[i] = 0.0f;
+            sums[i] = 0.0f;
+            out[j + i] = (float) ((1.0 - share) * (double) dry[i] + share * wet);
+        }
+        j += run;
     }
     readPos += (std::int64_t) count;
 }
@@ -212,19 +226,45 @@ void PsolaShifter::placeGrains()
     }
 }
 
+const float* PsolaShifter::grainWindow (std::int64_t length)
+{
+    if (length != grainLength)
+    {
+        const double scale = (double) windowPoints / (double) length;
+        for (std::int64_t k = 0; k <= length; ++k)
+        {
+            const double u = (double) k * scale;
+            const auto t = (std::size_t) u;
+            const auto frac = (float) (u - (double) t);
+            grain[(std::size_t) k] = hann[t] * (1.0f - frac) + hann[std::min (t + 1, windowPoints)] * frac;
+        }
+        grainLength = length;
+    }
+    return grain.data();
+}
+
 void PsolaShifter::addGrain (std::int64_t mark, std::int64_t position, std::int64_t halfLength)
 {
-    const std::int64_t length = 2 * halfLength;
-    const double scale = (double) windowPoints / (double) length;
-    for (std::int64_t k = 0; k <= length; ++k)
+    // Periods are clamped to the prepared range, so the window always fits its buffer.
+    const std::int64_t length = std::min (2 * halfLength, (std::int64_t) grain.size() - 1);
+    const float* w = grainWindow (length);
+    // In straight runs between the rings' wrap points, so that the loop vectorises.
+    const auto ring = (std::int64_t) input.size();
+    std::int64_t k = 0;
+    while (k <= length)
     {
-        const double u = (double) k * scale;
-        const auto t = (std::size_t) u;
-        const auto frac = (float) (u - (double) t);
-        const float w = hann[t] * (1.0f - frac) + hann[std::min (t + 1, windowPoints)] * frac;
-        const auto to = (std::size_t) ((position - halfLength + k) & mask);
-        output[to] += inputAt (mark - halfLength + k) * w;
-        windowSum[to] += w;
+        const std::int64_t to = (position - halfLength + k) & mask, from = (mark - halfLength + k) & mask;
+        const std::int64_t run = std::min ({ length + 1 - k, ring - to, ring - from });
+        float* target = output.data() + to;
+        float* sums = windowSum.data() + to;
+        const float* source = input.data() + from;
+        const float* weights = w + k;
+        for (std::int64_t i = 0; i < run; ++i)
+        {
+            target[i] += source[i] * weights[i];
+            sums[i] += weights[i];
+        }
+        k += run;
     }
 }
 } // namespace corvane::dsp

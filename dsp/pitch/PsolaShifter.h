@@ -54,12 +54,15 @@ private:
     void pushMark (std::int64_t mark);
     bool nearestMark (std::int64_t position, std::int64_t latest, std::int64_t& mark) const;
     void addGrain (std::int64_t mark, std::int64_t position, std::int64_t halfLength);
+    /** The Hann window interpolated over length + 1 points, kept while the length stays. */
+    const float* grainWindow (std::int64_t length);
     float inputAt (std::int64_t position) const { return input[(std::size_t) (position & mask)]; }
 
     double rate = 48000.0;
     std::size_t shortestPeriod = 0, longestPeriod = 0, delay = 0;
     std::int64_t mask = 0;
-    std::vector<float> input, output, windowSum, hann;
+    std::vector<float> input, output, windowSum, hann, grain;
+    std::int64_t grainLength = -1;
     std::vector<std::int64_t> marks;
     std::size_t markStart = 0, markCount = 0;
     std::int64_t lastMark = 0;

@@ -2,6 +2,9 @@
 
 #include "dsp/simd/WideKernels.h"
 
+#include <algorithm>
+#include <cmath>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
@@ -44,11 +47,16 @@ CORVANE_WIDE inline __m256d scaled (__m256d v, __m256d scale)
 
 /** A fused pass over groups of 4e values, e at least 4: two butterflies per step. */
 template <bool inverse, bool scaling>
-CORVANE_WIDE void fusedPass (double* x, const double* twiddles, std::size_t n, std::size_t e, __m256d scale)
+CORVANE_WIDE void fusedPass (double* x, const FftTwiddles& twiddles, std::size_t n, std::size_t e,
+                             __m256d scale)
 {
-    const double* w1 = twiddles + 2 * (e - 1);
-    const double* w2 = twiddles + 2 * (2 * e - 1);
-    const double* w3 = w2 + 2 * e;
+    // Each twiddle's parts come duplicated from the table, so no step spends shuffles on them.
+    const double* w1r = twiddles.realParts + 2 * (e - 1);
+    const double* w1i = twiddles.imagParts + 2 * (e - 1);
+    const double* w2r = twiddles.realParts + 2 * (2 * e - 1);
+    const double* w2i = twiddles.imagParts + 2 * (2 * e - 1);
+    const double* w3r = w2r + 2 * e;
+    const double* w3i = w2i + 2 * e;
     for (std::size_t s = 0; s < n; s += 4 * e)
     {
         double* p0 = x + 2 * s;
@@ -57,14 +65,13 @@ CORVANE_WIDE void fusedPass (double* x, const double* twiddles, std::size_t n, s
         double* p3 = p2 + 2 * e;
         for (std::size_t i = 0; i < 2 * e; i += 4)
         {
-            const __m256d w = load (w1 + i);
-            const __m256d wr = _mm256_movedup_pd (w), wi = _mm256_permute_pd (w, 0xF);
+            const __m256d wr = load (w1r + i), wi = load (w1i + i);
             const __m256d x0 = load (p0 + i), x2 = load (p2 + i);
             const __m256d t1 = multiply<inverse> (wr, wi, load (p1 + i));
             const __m256d t3 = multiply<inverse> (wr, wi, load (p3 + i));
             const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
-            const __m256d b2 = multiply<inverse> (load (w2 + i), _mm256_add_pd (x2, t3));
-            const __m256d b3 = multiply<inverse> (load (w3 + i), _mm256_sub_pd (x2, t3));
+            const __m256d b2 = multiply<inverse> (load (w2r + i), load (w2i + i), _mm256_add_pd (x2, t3));
+            const __m256d b3 = multiply<inverse> (load (w3r + i), load (w3i + i), _mm256_sub_pd (x2, t3));
             store (p0 + i, scaled<scaling> (_mm256_add_pd (a0, b2), scale));
             store (p1 + i, scaled<scaling> (_mm256_add_pd (a1, b3), scale));
             store (p2 + i, scaled<scaling> (_mm256_sub_pd (a0, b2), scale));
@@ -73,60 +80,82 @@ CORVANE_WIDE void fusedPass (double* x, const double* twiddles, std::size_t n, s
     }
 }
 
+/** The first two stages on four neighbours held as two registers: (x0, x1) and (x2, x3) become
+    their four-point transform; its twiddles are 1, 1 and the quarter turn. */
 template <bool inverse>
-CORVANE_WIDE void passes (double* x, const double* twiddles, std::size_t n)
+CORVANE_WIDE inline void fourPoints (__m256d& low, __m256d& high, __m256d w23r, __m256d w23i)
 {
-    // The first fused pass: its twiddles are 1, 1 and the quarter turn, and a group is four
-    // neighbours, so both halves of a group are one register each.
-    {
-        const __m256d w23 = load (twiddles + 2); // entries 1 and 2: 1 and the quarter turn
-        const __m256d w23r = _mm256_movedup_pd (w23), w23i = _mm256_permute_pd (w23, 0xF);
-        for (std::size_t s = 0; s < n; s += 4)
-        {
-            const __m256d low = load (x + 2 * s), high = load (x + 2 * s + 4);
-            const __m256d lowSwapped = _mm256_permute2f128_pd (low, low, 1);
-            const __m256d highSwapped = _mm256_permute2f128_pd (high, high, 1);
-            // (x0 + x1, x0 - x1) and (x2 + x3, x2 - x3)
-            const __m256d a01 =
-                _mm256_blend_pd (_mm256_add_pd (low, lowSwapped), _mm256_sub_pd (lowSwapped, low), 0xC);
-            const __m256d a23 =
-                _mm256_blend_pd (_mm256_add_pd (high, highSwapped), _mm256_sub_pd (highSwapped, high), 0xC);
-            const __m256d b23 = multiply<inverse> (w23r, w23i, a23);
-            store (x + 2 * s, _mm256_add_pd (a01, b23));
-            store (x + 2 * s + 4, _mm256_sub_pd (a01, b23));
-        }
-    }
+    const __m256d lowSwapped = _mm256_permute2f128_pd (low, low, 1);
+    const __m256d highSwapped = _mm256_permute2f128_pd (high, high, 1);
+    // (x0 + x1, x0 - x1) and (x2 + x3, x2 - x3)
+    const __m256d a01 =
+        _mm256_blend_pd (_mm256_add_pd (low, lowSwapped), _mm256_sub_pd (lowSwapped, low), 0xC);
+    const __m256d a23 =
+        _mm256_blend_pd (_mm256_add_pd (high, highSwapped), _mm256_sub_pd (highSwapped, high), 0xC);
+    const __m256d b23 = multiply<inverse> (w23r, w23i, a23);
+    low = _mm256_add_pd (a01, b23);
+    high = _mm256_sub_pd (a01, b23);
+}
 
+/** The first three stages over groups of eight neighbours, four registers each. */
+template <bool inverse, bool scaling>
+CORVANE_WIDE void eightPoints (double* x, const FftTwiddles& twiddles, std::size_t n, __m256d scale)
+{
+    const __m256d w23r = load (twiddles.realParts + 2), w23i = load (twiddles.imagParts + 2);
+    const __m256d w45r = load (twiddles.realParts + 6), w45i = load (twiddles.imagParts + 6);
+    const __m256d w67r = load (twiddles.realParts + 10), w67i = load (twiddles.imagParts + 10);
+    for (std::size_t s = 0; s < n; s += 8)
+    {
+        double* p = x + 2 * s;
+        __m256d r0 = load (p), r1 = load (p + 4), r2 = load (p + 8), r3 = load (p + 12);
+        fourPoints<inverse> (r0, r1, w23r, w23i);
+        fourPoints<inverse> (r2, r3, w23r, w23i);
+        const __m256d t0 = multiply<inverse> (w45r, w45i, r2), t1 = multiply<inverse> (w67r, w67i, r3);
+        store (p, scaled<scaling> (_mm256_add_pd (r0, t0), scale));
+        store (p + 4, scaled<scaling> (_mm256_add_pd (r1, t1), scale));
+        store (p + 8, scaled<scaling> (_mm256_sub_pd (r0, t0), scale));
+        store (p + 12, scaled<scaling> (_mm256_sub_pd (r1, t1), scale));
+    }
+}
+
+template <bool inverse>
+CORVANE_WIDE void passes (double* x, const FftTwiddles& twiddles, std::size_t n)
+{
     // The inverse's 1/N is applied as the last pass stores, a power of two, so exactly as after it.
     const __m256d scale = _mm256_set1_pd (1.0 / (double) n);
-    const bool radix2Last = (n & 0x5555555555555555ull) == 0;
+    // An odd number of stages starts with three in one pass over groups of eight neighbours, so
+    // that every later pass fuses two stages; an even number starts with two over groups of four.
+    const bool oddStages = (n & 0x5555555555555555ull) == 0;
     std::size_t e = 4;
+    if (oddStages && n >= 8)
+    {
+        if (inverse && n == 8)
+            eightPoints<inverse, true> (x, twiddles, n, scale);
+        else
+            eightPoints<inverse, false> (x, twiddles, n, scale);
+        e = 8;
+    }
+    else
+    {
+        const __m256d w23r = load (twiddles.realParts + 2), w23i = load (twiddles.imagParts + 2);
+        for (std::size_t s = 0; s < n; s += 4)
+        {
+            __m256d low = load (x + 2 * s), high = load (x + 2 * s + 4);
+            fourPoints<inverse> (low, high, w23r, w23i);
+            store (x + 2 * s, low);
+            store (x + 2 * s + 4, high);
+        }
+        if (inverse && n == 4)
+            for (std::size_t i = 0; i < 2 * n; i += 4)
+                store (x + i, _mm256_mul_pd (load (x + i), scale));
+    }
+
     for (; 4 * e <= n; e *= 4)
     {
-        if (inverse && !radix2Last && 4 * e == n)
+        if (inverse && 4 * e == n)
             fusedPass<inverse, true> (x, twiddles, n, e, scale);
         else
             fusedPass<inverse, false> (x, twiddles, n, e, scale);
-    }
-
-    if (e < n)
-    {
-        const std::size_t half = n / 2;
-        const double* w = twiddles + 2 * (half - 1);
-        double* top = x;
-        double* bottom = x + 2 * half;
-        for (std::size_t i = 0; i < 2 * half; i += 4)
-        {
-            const __m256d t = multiply<inverse> (load (w + i), load (bottom + i));
-            const __m256d a = load (top + i);
-            store (top + i, scaled<inverse> (_mm256_add_pd (a, t), scale));
-            store (bottom + i, scaled<inverse> (_mm256_sub_pd (a, t), scale));
-        }
-    }
-    else if (inverse && e == 4 && n == 4)
-    {
-        for (std::size_t i = 0; i < 2 * n; i += 4)
-            store (x + i, _mm256_mul_pd (load (x + i), scale));
     }
 }
 
@@ -202,6 +231,54 @@ CORVANE_WIDE inline WithMirrors withMirrors (const double* p, std::size_t k, std
 bool supported()
 {
     return simd::hasAvx2Fma();
+}
+
+CORVANE_WIDE bool shiftBest (double* row, std::size_t count, std::size_t& best)
+{
+    // Four chains of maxima side by side, and a NaN anywhere leaves the row to the caller.
+    __m256d top = load (row), nan = _mm256_cmp_pd (top, top, _CMP_UNORD_Q);
+    std::size_t i = 4;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d v = load (row + i);
+        nan = _mm256_or_pd (nan, _mm256_cmp_pd (v, v, _CMP_UNORD_Q));
+        top = _mm256_max_pd (top, v);
+    }
+    double lanes[4];
+    store (lanes, top);
+    double largest = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    bool anyNan = _mm256_movemask_pd (nan) != 0;
+    for (; i < count; ++i)
+    {
+        anyNan = anyNan || row[i] != row[i];
+        largest = std::max (largest, row[i]);
+    }
+    if (anyNan)
+        return false;
+
+    // The first entry equal to the largest, and its own value (a zero keeps its sign).
+    const __m256d wanted = _mm256_set1_pd (largest);
+    std::size_t at = 0;
+    for (; at + 4 <= count; at += 4)
+        if (const int hits = _mm256_movemask_pd (_mm256_cmp_pd (load (row + at), wanted, _CMP_EQ_OQ));
+            hits != 0)
+        {
+            at += (std::size_t) __builtin_ctz ((unsigned) hits);
+            break;
+        }
+    while (at < count && row[at] != largest)
+        ++at;
+    best = at;
+    const double value = row[at];
+    if (!std::isfinite (value))
+        return true;
+    const __m256d shift = _mm256_set1_pd (value);
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4)
+        store (row + j, _mm256_sub_pd (load (row + j), shift));
+    for (; j < count; ++j)
+        row[j] -= value;
+    return true;
 }
 
 CORVANE_WIDE std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::size_t first,
@@ -316,23 +393,31 @@ CORVANE_WIDE std::size_t quarterSums (const double* t, std::size_t span, double*
     return sumQuarters ([t] (std::size_t at) CORVANE_WIDE { return load (t + at); }, span, sums, out, first);
 }
 
-CORVANE_WIDE std::size_t spreadPairs (const float* x, const std::size_t* reversed, double* packed,
-                                      bool realToo, std::size_t first, std::size_t last)
+CORVANE_WIDE void spreadPairs (const float* x, const std::size_t* reversed, double* packed,
+                               std::size_t window, std::size_t frame, std::size_t points)
 {
-    const __m256d zero = _mm256_setzero_pd();
-    std::size_t j = first;
-    for (; j + 4 <= last; j += 4)
+    // Points p ... p + 3 (p a multiple of four) come from j, j + N/2, j + N/4 and j + 3N/4.
+    const std::size_t half = points / 2, quarter = points / 4, last = frame - 1;
+    const __m256i offsets =
+        _mm256_set_epi64x ((long long) (half + quarter), (long long) quarter, (long long) half, 0);
+    const __m256i frameEnd = _mm256_set1_epi64x ((long long) frame);
+    const __m256i windowEnd = _mm256_set1_epi64x ((long long) window);
+    for (std::size_t p = 0; p < points; p += 4)
     {
-        const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + j));
-        const __m256d real = realToo ? v : zero;
-        // (x0, x0, x2, x2) and (x1, x1, x3, x3), or with zeros in the real places.
-        const __m256d even = _mm256_unpacklo_pd (real, v), odd = _mm256_unpackhi_pd (real, v);
-        _mm_storeu_pd (packed + 2 * reversed[j], _mm256_castpd256_pd128 (even));
-        _mm_storeu_pd (packed + 2 * reversed[j + 1], _mm256_castpd256_pd128 (odd));
-        _mm_storeu_pd (packed + 2 * reversed[j + 2], _mm256_extractf128_pd (even, 1));
-        _mm_storeu_pd (packed + 2 * reversed[j + 3], _mm256_extractf128_pd (odd, 1));
+        const std::size_t j = reversed[p];
+        const __m256i at = _mm256_add_epi64 (_mm256_set1_epi64x ((long long) j), offsets);
+        const __m256d inFrame = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (frameEnd, at));
+        const __m256d inWindow = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (windowEnd, at));
+        const __m128 samples =
+            _mm_set_ps (x[std::min (j + half + quarter, last)], x[std::min (j + quarter, last)],
+                        x[std::min (j + half, last)], x[std::min (j, last)]);
+        const __m256d imag = _mm256_and_pd (_mm256_cvtps_pd (samples), inFrame);
+        const __m256d real = _mm256_and_pd (imag, inWindow);
+        // (r0, i0, r2, i2) and (r1, i1, r3, i3), then the two lines' halves in point order.
+        const __m256d even = _mm256_unpacklo_pd (real, imag), odd = _mm256_unpackhi_pd (real, imag);
+        store (packed + 2 * p, _mm256_permute2f128_pd (even, odd, 0x20));
+        store (packed + 2 * p + 4, _mm256_permute2f128_pd (even, odd, 0x31));
     }
-    return j;
 }
 
 CORVANE_WIDE std::size_t differences (const double* e, const double* r, std::size_t window, double* d,
@@ -368,7 +453,7 @@ CORVANE_WIDE std::size_t normalise (const double* d, double* n, std::size_t firs
     return tau;
 }
 
-CORVANE_WIDE void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse)
+CORVANE_WIDE void fftPasses (double* data, const FftTwiddles& twiddles, std::size_t n, bool inverse)
 {
     if (inverse)
         passes<true> (data, twiddles, n);
@@ -391,11 +476,16 @@ bool supported()
     return false;
 }
 
-void fftPasses (double*, const double*, std::size_t, bool) {}
+void fftPasses (double*, const FftTwiddles&, std::size_t, bool) {}
 
 std::size_t viterbiStep (const ViterbiRows&, std::size_t first, std::size_t)
 {
     return first;
+}
+
+bool shiftBest (double*, std::size_t, std::size_t&)
+{
+    return false;
 }
 
 std::size_t crossSpectrum (const double*, std::size_t, double*, std::size_t first, std::size_t)
@@ -419,10 +509,7 @@ std::size_t normalise (const double*, double*, std::size_t first, std::size_t)
     return first;
 }
 
-std::size_t spreadPairs (const float*, const std::size_t*, double*, bool, std::size_t first, std::size_t)
-{
-    return first;
-}
+void spreadPairs (const float*, const std::size_t*, double*, std::size_t, std::size_t, std::size_t) {}
 
 std::size_t squareQuarterSums (const float*, std::size_t, double*, double*, std::size_t first)
 {

@@ -12,8 +12,14 @@ bool supported();
 
 /** The transform's butterfly passes and the inverse's scaling after the permutation, on n
     interleaved complex values (n a power of two, at least 4) with the twiddles laid out stage by
-    stage: the same steps as the scalar passes, two complex values per instruction. */
-void fftPasses (double* data, const double* twiddles, std::size_t n, bool inverse);
+    stage: the same steps as the scalar passes, two complex values per instruction. realParts and
+    imagParts hold each twiddle's real and imaginary part twice over, in the twiddles' order. */
+struct FftTwiddles
+{
+    const double* realParts;
+    const double* imagParts;
+};
+void fftPasses (double* data, const FftTwiddles& twiddles, std::size_t n, bool inverse);
 
 /** One Viterbi step for the bins i of first ... last - 1 whose whole window j = i - maxStep ...
     i + maxStep lies inside the rows: the best predecessor value of each row (row[j] + weights[j -
@@ -31,6 +37,11 @@ struct ViterbiRows
     double logStay, logSwitch;
 };
 std::size_t viterbiStep (const ViterbiRows& rows, std::size_t first, std::size_t last);
+/** Finds the first i below count holding the row's largest value and, when that value is finite,
+    takes it from every entry; count at least 4. Returns false, touching nothing, when the row holds
+    a NaN, whose ordering the caller's own search keeps. */
+bool shiftBest (double* row, std::size_t count, std::size_t& best);
+
 /** The cross-spectrum conj (A[k]) B[k] of two real signals a and b packed as z = a + ib into one
     transform of n points, for k = first ... last - 1 (first at least 1, last at most n / 2 + 1),
     with A = (z[k] + conj z[n - k]) / 2 and B = (z[k] - conj z[n - k]) / 2i; all interleaved
@@ -45,10 +56,11 @@ std::size_t crossSpectrum (const double* z, std::size_t n, double* cross, std::s
 std::size_t foldSpectrum (const double* cross, std::size_t half, const double* twiddles,
                           const std::size_t* reversed, double* folded, std::size_t first, std::size_t last);
 
-/** packed[reversed[j]] = (x[j], x[j]) where `realToo`, else (0, x[j]), for j = first ... last - 1,
-    the complex values interleaved. Returns the first j it leaves to the caller. */
-std::size_t spreadPairs (const float* x, const std::size_t* reversed, double* packed, bool realToo,
-                         std::size_t first, std::size_t last);
+/** packed[p] = (x[j] where j < window, else 0; x[j] where j < frame, else 0) with j = reversed[p],
+    for every p below points (a power of two, at least 4), the complex values interleaved: the
+    buffer is written straight through, four points a line, and the reads land in the small frame. */
+void spreadPairs (const float* x, const std::size_t* reversed, double* packed, std::size_t window,
+                  std::size_t frame, std::size_t points);
 
 /** d[tau] = max (0, e[window + tau] - e[tau] + e[window] - 2 r[tau]) for tau = first ... last - 1,
     summed in that order. Returns the first tau it leaves to the caller. */

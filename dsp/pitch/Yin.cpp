@@ -107,15 +107,17 @@ void Yin::analyse (const float* x)
         [this, x] (std::size_t span, double* sums, double* out)
         { return wide ? wide::squareQuarterSums (x, span, sums, out, 0) : 0; });
     const std::size_t* reversed = fft.reversedIndices();
-    double* const packedValues = reinterpret_cast<double*> (packed.data());
-    for (std::size_t j = wide ? wide::spreadPairs (x, reversed, packedValues, true, 0, window) : 0;
-         j < window; ++j)
-        packed[reversed[j]] = { (double) x[j], (double) x[j] };
-    for (std::size_t j = wide ? wide::spreadPairs (x, reversed, packedValues, false, window, frame) : window;
-         j < frame; ++j)
-        packed[reversed[j]] = { 0.0, (double) x[j] };
-    for (std::size_t j = frame; j < points; ++j)
-        packed[reversed[j]] = {};
+    if (wide && points >= 4)
+        wide::spreadPairs (x, reversed, reinterpret_cast<double*> (packed.data()), window, frame, points);
+    else
+    {
+        for (std::size_t j = 0; j < window; ++j)
+            packed[reversed[j]] = { (double) x[j], (double) x[j] };
+        for (std::size_t j = window; j < frame; ++j)
+            packed[reversed[j]] = { 0.0, (double) x[j] };
+        for (std::size_t j = frame; j < points; ++j)
+            packed[reversed[j]] = {};
+    }
     level = std::sqrt (energy[window] / (double) window);
     fft.transformReordered (packed.data(), points, false);
 

@@ -38,6 +38,76 @@ float readBehind (const std::vector<float>& ring, std::int64_t position, double 
     return ringAt (ring, index + 1) * f + ringAt (ring, index) * (1.0f - f);
 }
 
+/** What the voice mix of one chunk shares between voices. */
+struct VoiceMix
+{
+    double a20, a250, aT, aD, fs;
+    std::size_t delayMask;
+    double longestDelay;
+    const double* panScales;
+    double *sumsL, *sumsR;
+    unsigned m;
+};
+
+/** The sounding voices over one chunk, side by side with their smoothers and filters in locals:
+    each voice's chains are short and the voices' chains overlap. The sums add the voices in order,
+    sample by sample. */
+template <std::size_t count>
+void mixVoices (const std::array<Engine::Voice*, Engine::voiceCount>& sounding,
+                const std::array<double, Engine::voiceCount>& pans,
+                const std::array<double, Engine::voiceCount>& targets, const VoiceMix& k)
+{
+    struct Lane
+    {
+        double gain, gainLeft, gainRight, timing, toneLow, darkLow;
+        std::uint64_t delayWrite;
+    };
+    std::array<Lane, count> lanes;
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        const auto& v = *sounding[n];
+        lanes[n] = { v.gain, v.gainLeft, v.gainRight, v.timing, v.toneLow, v.darkLow, v.delayWrite };
+    }
+    for (unsigned i = 0; i < k.m; ++i)
+    {
+        double sL = 0.0, sR = 0.0;
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            auto& v = *sounding[n];
+            auto& lane = lanes[n];
+            const double p = std::clamp (pans[n] * k.panScales[i], -1.0, 1.0);
+            lane.gain += (targets[n] - lane.gain) * k.a20;
+            lane.gainLeft += (std::min (1.0 - p, 1.0) - lane.gainLeft) * k.a20;
+            lane.gainRight += (std::min (1.0 + p, 1.0) - lane.gainRight) * k.a20;
+            lane.timing += (v.timingTarget - lane.timing) * k.a250;
+            v.delayRing[lane.delayWrite & k.delayMask] = v.block[i];
+            const double d = std::min (k.longestDelay, lane.timing * 0.001 * k.fs);
+            const double u = readBehind (v.delayRing, (std::int64_t) lane.delayWrite, d);
+            ++lane.delayWrite;
+            lane.toneLow += (u - lane.toneLow) * k.aT;
+            const double q = u + (u - lane.toneLow) * v.brightAmount;
+            lane.darkLow += (q - lane.darkLow) * k.aD;
+            const double y = ((1.0 - v.darkAmount) * q + v.darkAmount * lane.darkLow) * lane.gain;
+            sL += y * lane.gainLeft;
+            sR += y * lane.gainRight;
+        }
+        k.sumsL[i] = sL;
+        k.sumsR[i] = sR;
+    }
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        auto& v = *sounding[n];
+        const auto& lane = lanes[n];
+        v.gain = lane.gain;
+        v.gainLeft = lane.gainLeft;
+        v.gainRight = lane.gainRight;
+        v.timing = lane.timing;
+        v.toneLow = lane.toneLow;
+        v.darkLow = lane.darkLow;
+        v.delayWrite = lane.delayWrite;
+    }
+}
+
 int floorDiv (int a, int b)
 {
     return (int) std::floor ((double) a / (double) b);
@@ -137,6 +207,8 @@ void Engine::prepare (double sampleRate, unsigned maxBlock)
     analysisRing.assign (ringSize (largestBlock + frameLength + hop), 0.0f);
     frame.assign (frameLength, 0.0f);
     monoBlock.assign (largestBlock, 0.0f);
+    for (auto* scratch : { &chunkPan, &chunkLeft, &chunkRight })
+        scratch->assign (largestBlock, 0.0);
     for (auto& ring : dryRing)
         ring.assign (latencySamples == 0 ? 1 : ringSize (largestBlock + latencySamples + 1), 0.0f);
     for (auto& ring : spaceRing)
@@ -252,7 +324,7 @@ void Engine::processChunk (float* left, float* right, unsigned m, bool bypass)
     const auto leftAmbient = (std::int64_t) std::floor (0.09 * fs);
     const auto rightAmbient = (std::int64_t) std::floor (0.13 * fs);
 
-    std::array<double, voiceCount> voiceGain {}, panLeft {}, panRight {};
+    std::array<double, voiceCount> voiceGain {};
     for (size_t j = 0; j < voiceCount; ++j)
         voiceGain[j] = decibelsToGain (current.level[j]);
 
@@ -262,37 +334,41 @@ void Engine::processChunk (float* left, float* right, unsigned m, bool bypass)
     const double longestDelay = (double) voices[0].delayRing.size() - 3.0;
     double peakL = 0.0, peakR = 0.0;
 
+    // Voice by voice over the chunk, each voice's smoothers and filters in locals, so that their
+    // chains do not wait on memory; the sums still add the voices in order, sample by sample.
+    double* const panScales = chunkPan.data();
+    double* const sumsL = chunkLeft.data();
+    double* const sumsR = chunkRight.data();
+    for (unsigned i = 0; i < m; ++i)
+    {
+        panScale += (panTarget - panScale) * a20;
+        panScales[i] = panScale;
+        sumsL[i] = sumsR[i] = 0.0;
+    }
+    std::array<Engine::Voice*, voiceCount> sounding {};
+    std::array<double, voiceCount> pans {}, targets {};
+    std::size_t soundingCount = 0;
+    for (size_t j = 0; j < voiceCount; ++j)
+        if (voices[j].active)
+        {
+            pans[soundingCount] = current.pan[j] / 100.0;
+            targets[soundingCount] = voiceGain[j];
+            sounding[soundingCount++] = &voices[j];
+        }
+    const VoiceMix mix { a20, a250, aT, aD, fs, delayMask, longestDelay, panScales, sumsL, sumsR, m };
+    if (soundingCount == 3)
+        mixVoices<3> (sounding, pans, targets, mix);
+    else if (soundingCount == 2)
+        mixVoices<2> (sounding, pans, targets, mix);
+    else if (soundingCount == 1)
+        mixVoices<1> (sounding, pans, targets, mix);
+
     for (unsigned i = 0; i < m; ++i)
     {
         wet += (wetTarget - wet) * a20;
         outputGain += (outputTarget - outputGain) * a20;
         widthAmount += (widthTarget - widthAmount) * a20;
-        panScale += (panTarget - panScale) * a20;
-
-        double sL = 0.0, sR = 0.0;
-        for (size_t j = 0; j < voiceCount; ++j)
-        {
-            auto& v = voices[j];
-            if (!v.active)
-                continue;
-            const double p = std::clamp (current.pan[j] / 100.0 * panScale, -1.0, 1.0);
-            panLeft[j] = std::min (1.0 - p, 1.0);
-            panRight[j] = std::min (1.0 + p, 1.0);
-            v.gain += (voiceGain[j] - v.gain) * a20;
-            v.gainLeft += (panLeft[j] - v.gainLeft) * a20;
-            v.gainRight += (panRight[j] - v.gainRight) * a20;
-            v.timing += (v.timingTarget - v.timing) * a250;
-            v.delayRing[v.delayWrite & delayMask] = v.block[i];
-            const double d = std::min (longestDelay, v.timing * 0.001 * fs);
-            const double u = readBehind (v.delayRing, (std::int64_t) v.delayWrite, d);
-            ++v.delayWrite;
-            v.toneLow += (u - v.toneLow) * aT;
-            const double q = u + (u - v.toneLow) * v.brightAmount;
-            v.darkLow += (q - v.darkLow) * aD;
-            const double y = ((1.0 - v.darkAmount) * q + v.darkAmount * v.darkLow) * v.gain;
-            sL += y * v.gainLeft;
-            sR += y * v.gainRight;
-        }
+        double sL = sumsL[i], sR = sumsR[i];
 
         const auto at = (std::int64_t) (spacePosition + i);
         if (current.space == big)

@@ -108,6 +108,8 @@ private:
     std::array<Voice, voiceCount> voices;
 
     std::vector<float> analysisRing, frame, monoBlock;
+    /** A chunk's pan scale and its voices' left and right sums, sample by sample. */
+    std::vector<double> chunkPan, chunkLeft, chunkRight;
     std::uint64_t analysisWrite = 0;
     std::array<std::vector<float>, 2> dryRing, spaceRing;
     std::uint64_t dryWrite = 0, spacePosition = 0;

@@ -57,6 +57,147 @@ double centsBetween (double a, double b)
     return std::abs (1200.0 * std::log2 (a / b));
 }
 
+/** Tones, silence (where every unvoiced bin ties), noise and a jump: a track of every kind. */
+std::vector<float> tonesSilenceNoiseAndAJump()
+{
+    std::vector<float> signal;
+    const auto append = [&signal] (const std::vector<float>& part)
+    { signal.insert (signal.end(), part.begin(), part.end()); };
+    append (pitch_test::sine (rate / 220.0, 14400));
+    append (std::vector<float> (9600, 0.0f));
+    append (pitch_test::sawtooth (rate / 150.0, 14400));
+    std::mt19937 generator (5);
+    std::normal_distribution<float> value (0.0f, 0.1f);
+    std::vector<float> noise (9600);
+    for (auto& x : noise)
+        x = value (generator);
+    append (noise);
+    append (pitch_test::sine (rate / 700.0, 9600, 0.3));
+    return signal;
+}
+
+/** The decoder written the plain way: every hop's full back-pointer row is kept, and a decision
+    traces them from the first best state of the newest row. It works from the candidates the
+    tracker reports, so it checks the tracker's vector step, its back-pointers found again from
+    stored rows and its decision against the textbook form, exactly. */
+class PlainDecoder
+{
+public:
+    PlainDecoder (const PitchTracker& tracker, const PitchTracker::Settings& s)
+        : settings (s)
+        , bins (tracker.bins())
+        , centres (bins)
+    {
+        for (std::size_t b = 0; b < bins; ++b)
+            centres[b] = tracker.binCentreHz (b);
+        double sum = 0.0;
+        for (std::size_t k = 0; k <= 2 * s.maxStep; ++k)
+        {
+            const auto distance = (double) (k > s.maxStep ? k - s.maxStep : s.maxStep - k);
+            weights.push_back ((double) s.maxStep + 1.0 - distance);
+            sum += weights.back();
+        }
+        for (auto& w : weights)
+            w = std::log (w / sum);
+        forward.assign (2 * bins, std::log (1.0 / (double) (2 * bins)));
+    }
+
+    PitchTracker::Estimate hop (const CandidateList& candidates, double voicing)
+    {
+        history.push_back ({ candidates, voicing });
+        std::vector<double> observation (2 * bins, floor);
+        std::fill (observation.begin() + (std::ptrdiff_t) bins, observation.end(),
+                   logOf ((1.0 - voicing) / (double) bins));
+        for (const auto& c : candidates)
+        {
+            if (!(c.probability > 0.0))
+                continue;
+            const double x = std::clamp (
+                c.frequencyHz > 0.0 ? 1200.0 * std::log2 (c.frequencyHz / settings.minHz) / settings.binCents
+                                    : 0.0,
+                0.0, (double) (bins - 1));
+            const auto g = (std::size_t) std::floor (x);
+            const auto g2 = std::min (bins - 1, g + 1);
+            const double phi = x - (double) g;
+            logAdd (observation[g], (1.0 - phi) * c.probability);
+            if (g2 != g && phi * c.probability > 0.0)
+                logAdd (observation[g2], phi * c.probability);
+        }
+
+        const double stay = std::log (settings.stickiness), change = std::log (1.0 - settings.stickiness);
+        std::vector<double> next (2 * bins);
+        std::vector<std::size_t> from (2 * bins);
+        for (std::size_t state = 0; state < 2 * bins; ++state)
+        {
+            const bool voicedState = state < bins;
+            const std::size_t i = voicedState ? state : state - bins;
+            double best = 0.0;
+            bool any = false;
+            // Voiced predecessors first and lower bins first: the first best one wins a tie.
+            for (std::size_t side = 0; side < 2; ++side)
+                for (std::size_t j = i > settings.maxStep ? i - settings.maxStep : 0;
+                     j <= std::min (bins - 1, i + settings.maxStep); ++j)
+                {
+                    const double switching = (side == 0) == voicedState ? stay : change;
+                    const double value =
+                        switching + (forward[side * bins + j] + weights[j + settings.maxStep - i]);
+                    if (!any || value > best)
+                    {
+                        best = value;
+                        from[state] = side * bins + j;
+                        any = true;
+                    }
+                }
+            next[state] = best + observation[state];
+        }
+        const double top = *std::max_element (next.begin(), next.end());
+        if (std::isfinite (top))
+            for (auto& v : next)
+                v -= top;
+        forward = next;
+        pointers.push_back (from);
+
+        if (history.size() <= settings.lookBack)
+            return {};
+        auto state = (std::size_t) (std::max_element (forward.begin(), forward.end()) - forward.begin());
+        for (std::size_t k = 0; k < settings.lookBack; ++k)
+            state = pointers[pointers.size() - 1 - k][state];
+        if (state >= bins)
+            return {};
+        const auto& [decided, probability] = history[history.size() - 1 - settings.lookBack];
+        // The nearest candidate within a bin of the centre, the first of equals.
+        double frequency = centres[state], nearest = settings.binCents;
+        bool found = false;
+        for (const auto& c : decided)
+        {
+            const double distance = std::abs (1200.0 * std::log2 (c.frequencyHz / centres[state]));
+            if (distance <= settings.binCents && (!found || distance < nearest))
+            {
+                frequency = c.frequencyHz;
+                nearest = distance;
+                found = true;
+            }
+        }
+        return { frequency, probability, true };
+    }
+
+private:
+    static constexpr double floor = -1.0e12;
+
+    static double logOf (double x) { return x > 0.0 ? std::log (x) : floor; }
+
+    static void logAdd (double& value, double amount)
+    {
+        value = value == floor ? logOf (amount) : logOf (std::exp (value) + amount);
+    }
+
+    PitchTracker::Settings settings;
+    std::size_t bins;
+    std::vector<double> centres, weights, forward;
+    std::vector<std::vector<std::size_t>> pointers;
+    std::vector<std::pair<CandidateList, double>> history;
+};
+
 bool isUnvoicedZero (const PitchTracker::Estimate& e)
 {
     return !e.voiced && e.frequencyHz == 0.0 && e.voicedProbability == 0.0;
@@ -290,21 +431,7 @@ TEST (PitchTracker, WithNoTroughUnderAnyThresholdOnlyTheGlobalTroughCarries)
 
 TEST (PitchTracker, TheBaselineKernelsDecideTheSameTrack)
 {
-    // Tones, silence (where every unvoiced bin ties), noise and a jump, at the Pitch effect's settings.
-    std::vector<float> signal;
-    const auto append = [&signal] (const std::vector<float>& part)
-    { signal.insert (signal.end(), part.begin(), part.end()); };
-    append (pitch_test::sine (rate / 220.0, 14400));
-    append (std::vector<float> (9600, 0.0f));
-    append (pitch_test::sawtooth (rate / 150.0, 14400));
-    std::mt19937 generator (5);
-    std::normal_distribution<float> value (0.0f, 0.1f);
-    std::vector<float> noise (9600);
-    for (auto& x : noise)
-        x = value (generator);
-    append (noise);
-    append (pitch_test::sine (rate / 700.0, 9600, 0.3));
-
+    const auto signal = tonesSilenceNoiseAndAJump();
     std::vector<std::vector<PitchTracker::Estimate>> tracks;
     pitch_test::forEachKernelForm (
         [&]
@@ -327,6 +454,33 @@ TEST (PitchTracker, TheBaselineKernelsDecideTheSameTrack)
     }
     EXPECT_GT (voiced, tracks[0].size() / 2);
     EXPECT_LT (voiced, tracks[0].size());
+}
+
+TEST (PitchTracker, DecisionsMatchThePlainDecoder)
+{
+    const auto signal = tonesSilenceNoiseAndAJump();
+
+    pitch_test::forEachKernelForm (
+        [&]
+        {
+            const auto settings = trackerSettings (55.0, 1200.0, 4);
+            PitchTracker tracker;
+            tracker.prepare (settings);
+            PlainDecoder plain (tracker, settings);
+            std::size_t voiced = 0, hops = 0;
+            const std::size_t frame = tracker.detector().frameLength();
+            for (std::size_t start = 0; start + frame <= signal.size(); start += hop, ++hops)
+            {
+                const auto estimate = tracker.process (signal.data() + start);
+                const auto expected = plain.hop (tracker.candidates(), tracker.voicedProbability());
+                ASSERT_EQ (estimate.voiced, expected.voiced) << "hop " << hops;
+                ASSERT_EQ (estimate.frequencyHz, expected.frequencyHz) << "hop " << hops;
+                ASSERT_EQ (estimate.voicedProbability, expected.voicedProbability) << "hop " << hops;
+                voiced += estimate.voiced ? 1 : 0;
+            }
+            EXPECT_GT (voiced, hops / 3);
+            EXPECT_LT (voiced, hops);
+        });
 }
 
 TEST (PitchTracker, ProcessAndResetAllocateNothing)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -207,6 +209,26 @@ TEST (PsolaShifter, OutputDoesNotDependOnTheBlockSizeOrOnWorkingInPlace)
     }
     auto shifter = preparedShifter();
     EXPECT_EQ (shift (shifter, input, changingPitch, 100, true), whole) << "in place";
+}
+
+TEST (PsolaShifter, GrainsKeepTheirSamplesBitForBit)
+{
+    // An FNV-1a hash of every output sample's bits under voiced, unvoiced and changing periods at
+    // three ranges, so that a faster grain loop must give exactly the samples it gave before.
+    const auto input = pitch_test::sawtooth (rate / 180.0, 30000);
+    const std::pair<double, double> ranges[] = { { 60.0, 1000.0 }, { 40.0, 1200.0 }, { 80.0, 400.0 } };
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const auto& [low, high] : ranges)
+    {
+        auto shifter = preparedShifter (low, high);
+        for (const float sample : shift (shifter, input, changingPitch, 100))
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &sample, sizeof (bits));
+            hash = (hash ^ bits) * 1099511628211ull;
+        }
+    }
+    EXPECT_EQ (hash, 9789599540079373305ull);
 }
 
 TEST (PsolaShifter, TheMixNeverStepsByMoreThanTheFade)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace corvane::harmony
 {
@@ -147,6 +149,37 @@ TEST (HarmonyEngine, OutputDoesNotDependOnTheBlockSize)
     }
     // Prepared for blocks of nothing, longer ones are still taken in pieces.
     EXPECT_EQ (busyRender (0, 4096), busyRender (4096, 4096));
+}
+
+TEST (HarmonyEngine, TheVoiceMixKeepsItsSamplesBitForBit)
+{
+    // An FNV-1a hash of both channels' bits under every space, Subtle's and Wide's pans, voices
+    // coming and going and the width away from 100, so that a faster voice mix must give exactly
+    // the samples it gave before.
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const int space : { Engine::subtle, Engine::wide, Engine::big, Engine::ambient })
+    {
+        Engine engine;
+        auto s = busy();
+        s.space = space;
+        s.width = 150.0;
+        start (engine, s, 512);
+        auto left = signals::sawtooth (rate / 220.0, 12000);
+        auto right = signals::sawtooth (rate / 221.0, 12000);
+        render (engine, s, left, &right, 300);
+        s.voices = 2;
+        s.pan = { 30.0, -100.0, 0.0 };
+        auto moreLeft = signals::sawtooth (rate / 196.0, 6000), moreRight = moreLeft;
+        render (engine, s, moreLeft, &moreRight, 512);
+        for (const auto* channel : { &left, &right, &moreLeft, &moreRight })
+            for (const float sample : *channel)
+            {
+                std::uint32_t bits = 0;
+                std::memcpy (&bits, &sample, sizeof (bits));
+                hash = (hash ^ bits) * 1099511628211ull;
+            }
+    }
+    EXPECT_EQ (hash, 2105629670723216106ull);
 }
 
 TEST (HarmonyEngine, SwitchedOffOrBypassedTheOutputIsTheDelayedInput)
