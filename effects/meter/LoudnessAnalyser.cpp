@@ -202,35 +202,61 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
     }
     detector.feedChannels (l, r, count, truePeaks[0], truePeaks[1]);
 
+    // Sums live in locals, so no store through this holds up the next frame; a piece never runs
+    // past the end of its block, so finishBlock comes after the loop.
     auto& a = channels[0];
     auto& b = channels[1];
+    Biquad shelfA = a.shelf, highPassA = a.highPass, shelfB = b.shelf, highPassB = b.highPass;
+    double squaresA = a.sumOfSquares, peakA = a.peak, truePeakA = a.truePeak;
+    double squaresB = b.sumOfSquares, peakB = b.peak, truePeakB = b.truePeak;
+    double weighted = weightedSum, crossed = sumLeftRight;
+    const double fall = fallFactor;
+    const auto start = (std::size_t) (analysedFrames % spectrumSize);
+    const int firstInRing = std::min (count, spectrumSize - (int) start);
+    std::memcpy (a.ring.data() + start, l, sizeof (float) * (std::size_t) firstInRing);
+    std::memcpy (b.ring.data() + start, r, sizeof (float) * (std::size_t) firstInRing);
+    std::memcpy (a.ring.data(), l + firstInRing, sizeof (float) * (std::size_t) (count - firstInRing));
+    std::memcpy (b.ring.data(), r + firstInRing, sizeof (float) * (std::size_t) (count - firstInRing));
     for (int i = 0; i < count; ++i)
     {
         const double x = l[i], y = r[i];
-        const auto at = (std::size_t) (analysedFrames % spectrumSize);
-        a.ring[at] = l[i];
-        b.ring[at] = r[i];
+        squaresA += x * x;
+        peakA = std::max (peakA * fall, std::abs (x));
+        truePeakA = std::max (truePeakA, truePeaks[0][i]);
+        const double wx = highPassA.process (shelfA.process (x));
+        weighted += wx * wx;
 
-        a.sumOfSquares += x * x;
-        a.peak = std::max (a.peak * fallFactor, std::abs (x));
-        a.truePeak = std::max (a.truePeak, truePeaks[0][i]);
-        const double wx = a.highPass.process (a.shelf.process (x));
-        weightedSum += wx * wx;
+        squaresB += y * y;
+        peakB = std::max (peakB * fall, std::abs (y));
+        truePeakB = std::max (truePeakB, truePeaks[1][i]);
+        const double wy = highPassB.process (shelfB.process (y));
+        weighted += wy * wy;
 
-        b.sumOfSquares += y * y;
-        b.peak = std::max (b.peak * fallFactor, std::abs (y));
-        b.truePeak = std::max (b.truePeak, truePeaks[1][i]);
-        const double wy = b.highPass.process (b.shelf.process (y));
-        weightedSum += wy * wy;
-
-        sumLeftRight += x * y;
-        if (samplesInBlock % scopeDecimation == 0 && scopeCount < Readings::scopePoints)
-            scope[(std::size_t) scopeCount++] = { l[i], r[i] };
-
-        ++analysedFrames;
-        if (++samplesInBlock == blockLength)
-            finishBlock();
+        crossed += x * y;
     }
+    a.shelf = shelfA;
+    a.highPass = highPassA;
+    b.shelf = shelfB;
+    b.highPass = highPassB;
+    a.sumOfSquares = squaresA;
+    a.peak = peakA;
+    a.truePeak = truePeakA;
+    b.sumOfSquares = squaresB;
+    b.peak = peakB;
+    b.truePeak = truePeakB;
+    weightedSum = weighted;
+    sumLeftRight = crossed;
+
+    // Scope points fall on the block's frames 0, d, 2d and so on.
+    const int firstPoint = (samplesInBlock + scopeDecimation - 1) / scopeDecimation * scopeDecimation;
+    for (int at = firstPoint; at < samplesInBlock + count && scopeCount < Readings::scopePoints;
+         at += scopeDecimation)
+        scope[(std::size_t) scopeCount++] = { l[at - samplesInBlock], r[at - samplesInBlock] };
+
+    analysedFrames += (std::uint64_t) count;
+    samplesInBlock += count;
+    if (samplesInBlock == blockLength)
+        finishBlock();
 }
 
 void LoudnessAnalyser::finishBlock() noexcept

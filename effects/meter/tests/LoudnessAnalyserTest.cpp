@@ -237,10 +237,17 @@ TEST (LoudnessAnalyser, ReadingsDoNotDependOnHowTheAudioIsCutIntoBlocks)
     }
     const auto &a = whole.readings(), &b = pieces.readings();
     EXPECT_EQ (a.integrated, b.integrated);
+    EXPECT_EQ (a.shortTerm, b.shortTerm);
+    EXPECT_EQ (a.momentary, b.momentary);
+    EXPECT_EQ (a.rmsLeft, b.rmsLeft);
+    EXPECT_EQ (a.rmsRight, b.rmsRight);
     EXPECT_EQ (a.truePeakLeft, b.truePeakLeft);
     EXPECT_EQ (a.truePeakRight, b.truePeakRight);
     EXPECT_EQ (a.peakRight, b.peakRight);
+    EXPECT_EQ (a.peakLeft, b.peakLeft);
     EXPECT_EQ (a.correlation, b.correlation);
+    EXPECT_EQ (a.width, b.width);
+    EXPECT_EQ (a.history, b.history);
     EXPECT_EQ (a.spectrum, b.spectrum);
     EXPECT_EQ (a.scope, b.scope);
 }
