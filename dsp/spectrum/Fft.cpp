@@ -1,5 +1,7 @@
 #include "dsp/spectrum/Fft.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -9,7 +11,50 @@ namespace corvane::dsp
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+/** One stage of butterflies over n values, each half long, with the stage's twiddles. */
+CORVANE_DSP_INLINE void butterflies (double (*values)[2], const double (*stage)[2], std::uint64_t n,
+                                     std::uint64_t half, double sign)
+{
+    for (std::uint64_t h = 0; h < n; h += 2 * half)
+        for (std::uint64_t j = 0; j < half; ++j)
+        {
+            const double wr = stage[j][0], wi = sign * stage[j][1];
+            auto& a = values[h + j];
+            auto& b = values[h + j + half];
+            const double tr = b[0] * wr - b[1] * wi;
+            const double ti = b[0] * wi + b[1] * wr;
+            b[0] = a[0] - tr;
+            b[1] = a[1] - ti;
+            a[0] += tr;
+            a[1] += ti;
+        }
 }
+
+#if CORVANE_DSP_WIDE
+// Two butterflies a vector, with the plain form's products, sums and differences and no fused
+// multiply-add, so the results are bit-identical. half is even.
+CORVANE_DSP_TARGET_AVX2 void butterfliesWide (double (*values)[2], const double (*stage)[2], std::uint64_t n,
+                                              std::uint64_t half, double sign)
+{
+    const __m256d signs = _mm256_setr_pd (1.0, sign, 1.0, sign);
+    for (std::uint64_t h = 0; h < n; h += 2 * half)
+        for (std::uint64_t j = 0; j < half; j += 2)
+        {
+            const __m256d w = _mm256_mul_pd (_mm256_loadu_pd (stage[j]), signs);
+            double* a = values[h + j];
+            double* b = values[h + j + half];
+            const __m256d x = _mm256_loadu_pd (a), y = _mm256_loadu_pd (b);
+            // (yr wr - yi wi, yi wr + yr wi): the plain form's sums, whose order does not matter.
+            const __m256d t =
+                _mm256_addsub_pd (_mm256_mul_pd (y, _mm256_movedup_pd (w)),
+                                  _mm256_mul_pd (_mm256_permute_pd (y, 0x5), _mm256_permute_pd (w, 0xF)));
+            _mm256_storeu_pd (b, _mm256_sub_pd (x, t));
+            _mm256_storeu_pd (a, _mm256_add_pd (x, t));
+        }
+}
+#endif
+} // namespace
 
 std::uint64_t Fft::nextPowerOfTwo (std::uint64_t value)
 {
@@ -69,19 +114,14 @@ void Fft::transform (std::complex<double>* data, std::size_t count, bool inverse
     for (std::uint64_t length = 2; length <= n; length <<= 1)
     {
         const auto half = length / 2;
-        for (std::uint64_t h = 0; h < n; h += length)
-            for (std::uint64_t j = 0; j < half; ++j)
-            {
-                const double wr = stage[j][0], wi = sign * stage[j][1];
-                auto& a = values[h + j];
-                auto& b = values[h + j + half];
-                const double tr = b[0] * wr - b[1] * wi;
-                const double ti = b[0] * wi + b[1] * wr;
-                b[0] = a[0] - tr;
-                b[1] = a[1] - ti;
-                a[0] += tr;
-                a[1] += ti;
-            }
+#if CORVANE_DSP_WIDE
+        if (half >= 2 && simd::hasAvx2())
+            butterfliesWide (values, stage, n, half, sign);
+        else
+            butterflies (values, stage, n, half, sign);
+#else
+        butterflies (values, stage, n, half, sign);
+#endif
         stage += half;
     }
 

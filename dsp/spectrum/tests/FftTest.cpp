@@ -1,4 +1,5 @@
 #include "dsp/spectrum/Fft.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,31 @@ TEST (Fft, InverseOfTheForwardGivesTheInputBack)
         for (std::size_t i = 0; i < size; ++i)
             ASSERT_LT (std::abs (data[i] - input[i]), 1e-12) << size << " " << i;
     }
+}
+
+TEST (Fft, TheWideFormEqualsThePlainFormBitForBit)
+{
+    for (const std::size_t size : { std::size_t (2), std::size_t (4), std::size_t (8), std::size_t (64),
+                                    std::size_t (4096), std::size_t (8192) })
+        for (const bool inverse : { false, true })
+        {
+            Fft fft;
+            fft.prepare (size);
+            auto wide = randomComplex (size, 11);
+            wide[1] = { 1e300, -0.0 }; // large, tiny and signed-zero values take the same roundings
+            wide[size - 1] = { 1e-310, 0.0 };
+            auto plain = wide;
+            fft.transform (wide.data(), wide.size(), inverse);
+            {
+                const simd::ScopedBaselineKernels baseline;
+                fft.transform (plain.data(), plain.size(), inverse);
+            }
+            for (std::size_t i = 0; i < size; ++i)
+            {
+                ASSERT_EQ (std::signbit (wide[i].real()), std::signbit (plain[i].real())) << size << " " << i;
+                ASSERT_EQ (wide[i], plain[i]) << size << " " << i << (inverse ? " inverse" : "");
+            }
+        }
 }
 
 TEST (Fft, LeavesDataOfTheWrongLengthOrBeforePrepareUnchanged)
