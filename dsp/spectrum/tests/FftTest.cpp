@@ -111,8 +111,9 @@ TEST (Fft, TheWideFormEqualsThePlainFormBitForBit)
             Fft fft;
             fft.prepare (size);
             auto wide = randomComplex (size, 11);
-            wide[1] = { 1e300, -0.0 }; // large, tiny and signed-zero values take the same roundings
-            wide[size - 1] = { 1e-310, 0.0 };
+            // Signed zeros and subnormals too; nothing so large that it would hide a rounding.
+            wide[1] = { -0.0, 0.0 };
+            wide[size - 1] = { 1e-310, -1e-310 };
             auto plain = wide;
             fft.transform (wide.data(), wide.size(), inverse);
             {
