@@ -12,10 +12,9 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-/** The butterflies of one stage of `half` > 0 pairs over all n values: a += w b and b = a - w b, w
-    from the stage's factors with its imaginary part times `sign`. */
-void stageButterflies (double (*values)[2], const double (*stage)[2], std::uint64_t n, std::uint64_t half,
-                       double sign)
+/** One stage of butterflies over n values, each half long, with the stage's twiddles. */
+CORVANE_DSP_INLINE void butterflies (double (*values)[2], const double (*stage)[2], std::uint64_t n,
+                                     std::uint64_t half, double sign)
 {
     for (std::uint64_t h = 0; h < n; h += 2 * half)
         for (std::uint64_t j = 0; j < half; ++j)
@@ -33,26 +32,45 @@ void stageButterflies (double (*values)[2], const double (*stage)[2], std::uint6
 }
 
 #if CORVANE_DSP_WIDE
-/** stageButterflies for an even `half`, two butterflies a step. Each product and sum is the scalar
-    one (AVX2 alone fuses nothing; the imaginary sum only swaps its terms), so the bits are too. */
-CORVANE_DSP_TARGET_AVX2 void stageButterfliesWide (double (*values)[2], const double (*stage)[2],
-                                                   std::uint64_t n, std::uint64_t half, double sign)
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d rotated (__m256d y, __m256d w)
+{
+    // (yr wr - yi wi, yi wr + yr wi): the plain form's sums, whose order does not matter.
+    return _mm256_addsub_pd (_mm256_mul_pd (y, _mm256_movedup_pd (w)),
+                             _mm256_mul_pd (_mm256_permute_pd (y, 0x5), _mm256_permute_pd (w, 0xF)));
+}
+
+// Two butterflies a vector, with the plain form's products, sums and differences and no fused
+// multiply-add, so the results are bit-identical.
+CORVANE_DSP_TARGET_AVX2 void butterfliesWide (double (*values)[2], const double (*stage)[2], std::uint64_t n,
+                                              std::uint64_t half, double sign)
 {
     const __m256d signs = _mm256_setr_pd (1.0, sign, 1.0, sign);
+    if (half == 1)
+    {
+        // Neighbours pair up: two pairs are gathered into a vector of firsts and one of seconds.
+        const __m256d w =
+            _mm256_mul_pd (_mm256_setr_pd (stage[0][0], stage[0][1], stage[0][0], stage[0][1]), signs);
+        for (std::uint64_t h = 0; h + 4 <= n; h += 4)
+        {
+            const __m256d p = _mm256_loadu_pd (values[h]), q = _mm256_loadu_pd (values[h + 2]);
+            const __m256d x = _mm256_permute2f128_pd (p, q, 0x20), y = _mm256_permute2f128_pd (p, q, 0x31);
+            const __m256d t = rotated (y, w);
+            const __m256d a = _mm256_add_pd (x, t), b = _mm256_sub_pd (x, t);
+            _mm256_storeu_pd (values[h], _mm256_permute2f128_pd (a, b, 0x20));
+            _mm256_storeu_pd (values[h + 2], _mm256_permute2f128_pd (a, b, 0x31));
+        }
+        return;
+    }
     for (std::uint64_t h = 0; h < n; h += 2 * half)
         for (std::uint64_t j = 0; j < half; j += 2)
         {
             const __m256d w = _mm256_mul_pd (_mm256_loadu_pd (stage[j]), signs);
             double* a = values[h + j];
             double* b = values[h + j + half];
-            const __m256d bv = _mm256_loadu_pd (b);
-            // (br wr - bi wi, bi wr + br wi) for each of the two.
-            const __m256d t =
-                _mm256_addsub_pd (_mm256_mul_pd (bv, _mm256_movedup_pd (w)),
-                                  _mm256_mul_pd (_mm256_permute_pd (bv, 0x5), _mm256_permute_pd (w, 0xf)));
-            const __m256d av = _mm256_loadu_pd (a);
-            _mm256_storeu_pd (b, _mm256_sub_pd (av, t));
-            _mm256_storeu_pd (a, _mm256_add_pd (av, t));
+            const __m256d x = _mm256_loadu_pd (a), y = _mm256_loadu_pd (b);
+            const __m256d t = rotated (y, w);
+            _mm256_storeu_pd (b, _mm256_sub_pd (x, t));
+            _mm256_storeu_pd (a, _mm256_add_pd (x, t));
         }
 }
 #endif
@@ -71,7 +89,7 @@ void Fft::prepare (std::uint64_t size)
     if (size == 0 || (size & (size - 1)) != 0)
         throw std::invalid_argument ("Fft::prepare: size must be a power of two");
 
-    bitReversal.assign (size, 0);
+    swaps.clear();
     // Reverse-increment: add one to the reversed index by carrying from its top bit downwards.
     for (std::uint64_t i = 1, reversed = 0; i < size; ++i)
     {
@@ -82,7 +100,8 @@ void Fft::prepare (std::uint64_t size)
             bit >>= 1;
         }
         reversed |= bit;
-        bitReversal[i] = reversed;
+        if (i < reversed)
+            swaps.emplace_back (i, reversed);
     }
 
     twiddles.resize (size / 2);
@@ -105,28 +124,24 @@ void Fft::transform (std::complex<double>* data, std::size_t count, bool inverse
     if (n == 0 || data == nullptr || count != n)
         return;
 
-    for (std::uint64_t i = 0; i < n; ++i)
-        if (i < bitReversal[i])
-            std::swap (data[i], data[bitReversal[i]]);
+    for (const auto& [i, j] : swaps)
+        std::swap (data[i], data[j]);
 
     // Plain real arithmetic: std::complex multiplication checks for infinities on every product.
     auto* values = reinterpret_cast<double (*)[2]> (data);
     const auto* stage = reinterpret_cast<const double (*)[2]> (stageTwiddles.data());
     const double sign = inverse ? -1.0 : 1.0;
-#if CORVANE_DSP_WIDE
-    const bool wide = simd::hasAvx2();
-#else
-    constexpr bool wide = false;
-#endif
     for (std::uint64_t length = 2; length <= n; length <<= 1)
     {
         const auto half = length / 2;
 #if CORVANE_DSP_WIDE
-        if (wide && half >= 2)
-            stageButterfliesWide (values, stage, n, half, sign);
+        if (n >= 4 && simd::hasAvx2())
+            butterfliesWide (values, stage, n, half, sign);
         else
+            butterflies (values, stage, n, half, sign);
+#else
+        butterflies (values, stage, n, half, sign);
 #endif
-            stageButterflies (values, stage, n, half, sign);
         stage += half;
     }
 

@@ -3,6 +3,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace corvane::dsp
@@ -26,7 +27,8 @@ public:
 
 private:
     std::uint64_t n = 0;
-    std::vector<std::uint64_t> bitReversal;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>>
+        swaps;                                       // i < reversed i, so the reorder never branches
     std::vector<std::complex<double>> twiddles;      // w_k = e^(-2 pi i k / N), k < N / 2
     std::vector<std::complex<double>> stageTwiddles; // each stage's factors, stage after stage
 };

@@ -1,5 +1,7 @@
 #include "effects/meter/LoudnessAnalyser.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,111 @@ double loudnessOf (double meanSquare) noexcept
 double levelOf (double linear) noexcept
 {
     return linear > 1e-6 ? 20.0 * std::log10 (linear) : Readings::floorDb;
+}
+
+// Both channels side by side, each lane rounding as the plain double arithmetic does.
+#if CORVANE_DSP_WIDE
+using Pair = __m128d;
+CORVANE_DSP_INLINE Pair pairOf (double a, double b)
+{
+    return _mm_setr_pd (a, b);
+}
+CORVANE_DSP_INLINE double firstOf (Pair p)
+{
+    return _mm_cvtsd_f64 (p);
+}
+CORVANE_DSP_INLINE double secondOf (Pair p)
+{
+    return _mm_cvtsd_f64 (_mm_unpackhi_pd (p, p));
+}
+CORVANE_DSP_INLINE Pair magnitudeOf (Pair p)
+{
+    return _mm_andnot_pd (_mm_set1_pd (-0.0), p);
+}
+// std::max (a, b), keeping a when equal or when either is not a number.
+CORVANE_DSP_INLINE Pair largerOf (Pair a, Pair b)
+{
+    return _mm_max_pd (b, a);
+}
+#else
+struct Pair
+{
+    double a, b;
+    Pair operator* (Pair o) const { return { a * o.a, b * o.b }; }
+    Pair operator+ (Pair o) const { return { a + o.a, b + o.b }; }
+    Pair operator- (Pair o) const { return { a - o.a, b - o.b }; }
+};
+inline Pair pairOf (double a, double b)
+{
+    return { a, b };
+}
+inline double firstOf (Pair p)
+{
+    return p.a;
+}
+inline double secondOf (Pair p)
+{
+    return p.b;
+}
+inline Pair magnitudeOf (Pair p)
+{
+    return { std::abs (p.a), std::abs (p.b) };
+}
+inline Pair largerOf (Pair x, Pair y)
+{
+    return { std::max (x.a, y.a), std::max (x.b, y.b) };
+}
+#endif
+
+/** One transposed direct form II stage on both channels, in the order of the plain stage. */
+struct StagePair
+{
+    Pair b0, b1, b2, a1, a2, s1, s2;
+
+    template <typename Stage>
+    StagePair (const Stage& c, const Stage& d)
+        : b0 (pairOf (c.b0, d.b0))
+        , b1 (pairOf (c.b1, d.b1))
+        , b2 (pairOf (c.b2, d.b2))
+        , a1 (pairOf (c.a1, d.a1))
+        , a2 (pairOf (c.a2, d.a2))
+        , s1 (pairOf (c.s1, d.s1))
+        , s2 (pairOf (c.s2, d.s2))
+    {
+    }
+
+    CORVANE_DSP_INLINE Pair process (Pair x) noexcept
+    {
+        const Pair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    template <typename Stage>
+    void store (Stage& c, Stage& d) const
+    {
+        c.s1 = firstOf (s1);
+        c.s2 = firstOf (s2);
+        d.s1 = secondOf (s1);
+        d.s2 = secondOf (s2);
+    }
+};
+
+/** Copies count samples with those not finite as 0 and returns how many there were; tests the
+    exponent bits rather than branching, so the loop runs vectorised. */
+int copyFinite (const float* in, float* out, int count) noexcept
+{
+    int notFinite = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, in + i, sizeof bits);
+        const bool finite = (bits & 0x7f800000u) != 0x7f800000u;
+        out[i] = finite ? in[i] : 0.0f;
+        notFinite += finite ? 0 : 1;
+    }
+    return notFinite;
 }
 
 /** The first bin reaching fraction p of the entries, in tenths of a LU above the histogram's
@@ -185,52 +292,62 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
 {
     float* l = sanitised[0];
     float* r = sanitised[1];
-    for (int i = 0; i < count; ++i)
-    {
-        l[i] = left[i];
-        if (!std::isfinite (l[i]))
-        {
-            l[i] = 0.0f;
-            ++current.nonFiniteCount;
-        }
-        r[i] = stereo ? right[i] : 0.0f;
-        if (!std::isfinite (r[i]))
-        {
-            r[i] = 0.0f;
-            ++current.nonFiniteCount;
-        }
-    }
+    current.nonFiniteCount += copyFinite (left, l, count);
+    if (stereo)
+        current.nonFiniteCount += copyFinite (right, r, count);
+    else
+        std::fill (r, r + count, 0.0f);
     detector.feedChannels (l, r, count, truePeaks[0], truePeaks[1]);
 
+    // Sums live in locals, so no store through this holds up the next frame; a piece never runs
+    // past the end of its block, so finishBlock comes after the loop.
     auto& a = channels[0];
     auto& b = channels[1];
+    StagePair shelf (a.shelf, b.shelf), highPass (a.highPass, b.highPass);
+    Pair squares = pairOf (a.sumOfSquares, b.sumOfSquares), peak = pairOf (a.peak, b.peak);
+    Pair truePeak = pairOf (a.truePeak, b.truePeak);
+    double weighted = weightedSum, crossed = sumLeftRight;
+    const Pair fall = pairOf (fallFactor, fallFactor);
+    const auto start = (std::size_t) (analysedFrames % spectrumSize);
+    const int firstInRing = std::min (count, spectrumSize - (int) start);
+    std::memcpy (a.ring.data() + start, l, sizeof (float) * (std::size_t) firstInRing);
+    std::memcpy (b.ring.data() + start, r, sizeof (float) * (std::size_t) firstInRing);
+    std::memcpy (a.ring.data(), l + firstInRing, sizeof (float) * (std::size_t) (count - firstInRing));
+    std::memcpy (b.ring.data(), r + firstInRing, sizeof (float) * (std::size_t) (count - firstInRing));
     for (int i = 0; i < count; ++i)
     {
         const double x = l[i], y = r[i];
-        const auto at = (std::size_t) (analysedFrames % spectrumSize);
-        a.ring[at] = l[i];
-        b.ring[at] = r[i];
-
-        a.sumOfSquares += x * x;
-        a.peak = std::max (a.peak * fallFactor, std::abs (x));
-        a.truePeak = std::max (a.truePeak, truePeaks[0][i]);
-        const double wx = a.highPass.process (a.shelf.process (x));
-        weightedSum += wx * wx;
-
-        b.sumOfSquares += y * y;
-        b.peak = std::max (b.peak * fallFactor, std::abs (y));
-        b.truePeak = std::max (b.truePeak, truePeaks[1][i]);
-        const double wy = b.highPass.process (b.shelf.process (y));
-        weightedSum += wy * wy;
-
-        sumLeftRight += x * y;
-        if (samplesInBlock % scopeDecimation == 0 && scopeCount < Readings::scopePoints)
-            scope[(std::size_t) scopeCount++] = { l[i], r[i] };
-
-        ++analysedFrames;
-        if (++samplesInBlock == blockLength)
-            finishBlock();
+        const Pair both = pairOf (x, y);
+        squares = squares + both * both;
+        peak = largerOf (peak * fall, magnitudeOf (both));
+        truePeak = largerOf (truePeak, pairOf (truePeaks[0][i], truePeaks[1][i]));
+        const Pair w = highPass.process (shelf.process (both));
+        const Pair energy = w * w;
+        weighted += firstOf (energy);
+        weighted += secondOf (energy);
+        crossed += x * y;
     }
+    shelf.store (a.shelf, b.shelf);
+    highPass.store (a.highPass, b.highPass);
+    a.sumOfSquares = firstOf (squares);
+    b.sumOfSquares = secondOf (squares);
+    a.peak = firstOf (peak);
+    b.peak = secondOf (peak);
+    a.truePeak = firstOf (truePeak);
+    b.truePeak = secondOf (truePeak);
+    weightedSum = weighted;
+    sumLeftRight = crossed;
+
+    // Scope points fall on the block's frames 0, d, 2d and so on.
+    const int firstPoint = (samplesInBlock + scopeDecimation - 1) / scopeDecimation * scopeDecimation;
+    for (int at = firstPoint; at < samplesInBlock + count && scopeCount < Readings::scopePoints;
+         at += scopeDecimation)
+        scope[(std::size_t) scopeCount++] = { l[at - samplesInBlock], r[at - samplesInBlock] };
+
+    analysedFrames += (std::uint64_t) count;
+    samplesInBlock += count;
+    if (samplesInBlock == blockLength)
+        finishBlock();
 }
 
 void LoudnessAnalyser::finishBlock() noexcept

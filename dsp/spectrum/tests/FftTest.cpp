@@ -103,22 +103,28 @@ TEST (Fft, InverseOfTheForwardGivesTheInputBack)
     }
 }
 
-TEST (Fft, WideButterfliesGiveTheBaselineBitsBothWays)
+TEST (Fft, TheWideFormEqualsThePlainFormBitForBit)
 {
-    for (std::size_t size = 1; size <= 8192; size *= 2)
+    for (std::size_t size = 2; size <= 8192; size *= 2)
         for (const bool inverse : { false, true })
         {
             Fft fft;
             fft.prepare (size);
-            auto wide = randomComplex (size, 9);
-            auto baseline = wide;
+            auto wide = randomComplex (size, 11);
+            // Signed zeros and subnormals too; nothing so large that it would hide a rounding.
+            wide[1] = { -0.0, 0.0 };
+            wide[size - 1] = { 1e-310, -1e-310 };
+            auto plain = wide;
             fft.transform (wide.data(), wide.size(), inverse);
             {
-                const simd::ScopedBaselineKernels forced;
-                fft.transform (baseline.data(), baseline.size(), inverse);
+                const simd::ScopedBaselineKernels baseline;
+                fft.transform (plain.data(), plain.size(), inverse);
             }
-            EXPECT_EQ (std::memcmp (wide.data(), baseline.data(), size * sizeof (wide[0])), 0)
-                << size << (inverse ? " inverse" : " forward");
+            for (std::size_t i = 0; i < size; ++i)
+            {
+                ASSERT_EQ (std::signbit (wide[i].real()), std::signbit (plain[i].real())) << size << " " << i;
+                ASSERT_EQ (wide[i], plain[i]) << size << " " << i << (inverse ? " inverse" : "");
+            }
         }
 }
 

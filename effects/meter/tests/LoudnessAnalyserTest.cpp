@@ -237,12 +237,44 @@ TEST (LoudnessAnalyser, ReadingsDoNotDependOnHowTheAudioIsCutIntoBlocks)
     }
     const auto &a = whole.readings(), &b = pieces.readings();
     EXPECT_EQ (a.integrated, b.integrated);
+    EXPECT_EQ (a.shortTerm, b.shortTerm);
+    EXPECT_EQ (a.momentary, b.momentary);
+    EXPECT_EQ (a.rmsLeft, b.rmsLeft);
+    EXPECT_EQ (a.rmsRight, b.rmsRight);
     EXPECT_EQ (a.truePeakLeft, b.truePeakLeft);
     EXPECT_EQ (a.truePeakRight, b.truePeakRight);
     EXPECT_EQ (a.peakRight, b.peakRight);
+    EXPECT_EQ (a.peakLeft, b.peakLeft);
     EXPECT_EQ (a.correlation, b.correlation);
+    EXPECT_EQ (a.width, b.width);
+    EXPECT_EQ (a.history, b.history);
     EXPECT_EQ (a.spectrum, b.spectrum);
     EXPECT_EQ (a.scope, b.scope);
+}
+
+TEST (LoudnessAnalyser, ReadingsKeepThePlainPerSampleLoopsRoundings)
+{
+    // Recorded from the loop that filtered one channel and one sample at a time, before the
+    // channels ran side by side: any change of rounding in the loop shows here.
+    const double fortyFour = 44100.0;
+    auto left = sine (fortyFour, 997.0, 0.5, 44100 * 4);
+    auto right = sine (fortyFour, 61.0, 0.4, 44100 * 4);
+    for (std::size_t i = 0; i < right.size(); ++i)
+        right[i] += 0.3f * left[i] * (float) std::cos (i * 0.0003);
+    LoudnessAnalyser analyser;
+    analyser.prepare (fortyFour);
+    analyser.setBallistics (0);
+    analyser.process (left.data(), right.data(), 2, (int) left.size());
+    const auto& r = analyser.readings();
+    EXPECT_EQ (r.integrated, -0x1.f299f1cbf428bp+2);
+    EXPECT_EQ (r.shortTerm, -0x1.f2a89e6ad2fdap+2);
+    EXPECT_EQ (r.momentary, -0x1.f4248386e1277p+2);
+    EXPECT_EQ (r.rmsLeft, -0x1.21066a28653dap+3);
+    EXPECT_EQ (r.rmsRight, -0x1.5bbd9039d6982p+3);
+    EXPECT_EQ (r.peakLeft, -0x1.827f95b8936dap+2);
+    EXPECT_EQ (r.peakRight, -0x1.78b8026b71a8ap+2);
+    EXPECT_EQ (r.correlation, -0x1.204ffc5a2fe0fp-3);
+    EXPECT_EQ (r.width, 0x1.c713d97231441p+6);
 }
 
 TEST (LoudnessAnalyser, ProcessingAllocatesAndLocksNothing)
