@@ -1,5 +1,6 @@
 // The spectrum analyser's read at N = 4096 into 256 bands over 20 Hz..20 kHz, beside the 4096-point
-// forward FFT it is built on.
+// forward FFT it is built on; and its push of a stereo block, beside a plain loop averaging the
+// two channels into a buffer.
 
 #include "dsp/spectrum/Fft.h"
 #include "dsp/spectrum/SpectrumAnalyser.h"
@@ -51,7 +52,35 @@ void BM_AnalyserComputeMagnitudes4096x256 (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+
+void BM_PlainStereoAverage (benchmark::State& state)
+{
+    const auto blockSize = (std::size_t) state.range (0);
+    std::vector<float> left (blockSize, 0.25f), right (blockSize, -0.5f), average (blockSize);
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < blockSize; ++i)
+            average[i] = (left[i] + right[i]) * 0.5f;
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_AnalyserPushStereo (benchmark::State& state)
+{
+    const auto blockSize = (std::size_t) state.range (0);
+    corvane::dsp::SpectrumAnalyser analyser (size);
+    analyser.prepare (48000.0);
+    std::vector<float> left (blockSize, 0.25f), right (blockSize, -0.5f);
+    const float* channels[] = { left.data(), right.data() };
+    for (auto _ : state)
+    {
+        analyser.pushSamples (channels, 2, (int) blockSize);
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
+BENCHMARK (BM_PlainStereoAverage)->Arg (64)->Arg (512);
+BENCHMARK (BM_AnalyserPushStereo)->Arg (64)->Arg (512);
 BENCHMARK (BM_FftForward4096);
 BENCHMARK (BM_AnalyserComputeMagnitudes4096x256);

@@ -22,15 +22,13 @@ std::uint64_t clampedIndex (double x, std::uint64_t highest)
 SpectrumAnalyser::SpectrumAnalyser (std::uint64_t requestedSize)
     : n (Fft::nextPowerOfTwo (std::max<std::uint64_t> (requestedSize, 2)))
     , ringSize (2 * n)
-    , ring (new std::atomic<float>[ringSize])
+    , ring (new float[ringSize]())
     , window (n)
     , snapshot (n, 0.0f)
     , spectrum (n)
     , binMagnitudes (n / 2 + 1, 0.0)
 {
     fft.prepare (n);
-    for (std::uint64_t i = 0; i < ringSize; ++i)
-        ring[i].store (0.0f, std::memory_order_relaxed);
     double sum = 0.0;
     for (std::uint64_t i = 0; i < n; ++i)
     {
@@ -44,12 +42,9 @@ SpectrumAnalyser::SpectrumAnalyser (std::uint64_t requestedSize)
 void SpectrumAnalyser::prepare (double rate)
 {
     sampleRate.store (rate > 0.0 ? rate : 44100.0, std::memory_order_relaxed);
-    // Announce a whole ring's worth of writing, so that a reader copying now drops its copy.
+    // Nothing before from is read again, so the ring needs no clearing.
     const auto from = published.load (std::memory_order_relaxed) + ringSize;
     begun.store (from, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    for (std::uint64_t i = 0; i < ringSize; ++i)
-        ring[i].store (0.0f, std::memory_order_relaxed);
     validFrom.store (from, std::memory_order_relaxed);
     published.store (from, std::memory_order_release);
     resetPending.store (true, std::memory_order_release);
@@ -63,8 +58,15 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
     const auto end = start + (std::uint64_t) sampleCount;
     // Only the newest 2N samples of a long block survive in the ring.
     const auto skip = (std::uint64_t) sampleCount > ringSize ? (std::uint64_t) sampleCount - ringSize : 0;
-    begun.store (end, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
+    begun.store (end, std::memory_order_seq_cst);
+    const auto reading = claimed.load (std::memory_order_seq_cst);
+    if (reading != 0 && end > reading + n)
+    {
+        // This block would overwrite the window being copied: give way, and start the history anew.
+        validFrom.store (end, std::memory_order_relaxed);
+        published.store (end, std::memory_order_release);
+        return;
+    }
     const float scale = 1.0f / (float) channelCount;
     if (channelCount <= 2)
     {
@@ -79,17 +81,15 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
             auto* slot = ring.get() + index;
             if (first != nullptr && second != nullptr)
                 for (std::size_t k = 0; k < run; ++k)
-                    slot[k].store (((0.0f + first[j + k]) + second[j + k]) * scale,
-                                   std::memory_order_relaxed);
+                    slot[k] = ((0.0f + first[j + k]) + second[j + k]) * scale;
             else if (first != nullptr || second != nullptr)
             {
                 const float* only = first != nullptr ? first : second;
                 for (std::size_t k = 0; k < run; ++k)
-                    slot[k].store ((0.0f + only[j + k]) * scale, std::memory_order_relaxed);
+                    slot[k] = (0.0f + only[j + k]) * scale;
             }
             else
-                for (std::size_t k = 0; k < run; ++k)
-                    slot[k].store (0.0f, std::memory_order_relaxed);
+                std::fill (slot, slot + run, 0.0f);
             j += run;
         }
     }
@@ -100,7 +100,7 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
             for (int c = 0; c < channelCount; ++c)
                 if (channels[c] != nullptr)
                     sum += channels[c][j];
-            ring[(start + j) & (ringSize - 1)].store (sum * scale, std::memory_order_relaxed);
+            ring[(start + j) & (ringSize - 1)] = sum * scale;
         }
     published.store (end, std::memory_order_release);
 }
@@ -113,13 +113,20 @@ bool SpectrumAnalyser::copyNewestWindow()
         const auto from = validFrom.load (std::memory_order_relaxed);
         if (end < from || end - from < n)
             return false;
-        for (std::uint64_t i = 0; i < n; ++i)
-            snapshot[i] = ring[(end - n + i) & (ringSize - 1)].load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
-        // Writing position end + N overwrites the oldest sample of this window; short of it, the
-        // writer fills the other half of the ring.
-        if (begun.load (std::memory_order_relaxed) <= end + n)
-            return true;
+        claimed.store (end, std::memory_order_seq_cst);
+        // Writing position end + N would overwrite the oldest sample of this window; short of it,
+        // a block in flight fills the other half of the ring.
+        if (begun.load (std::memory_order_seq_cst) > end + n)
+        {
+            claimed.store (0, std::memory_order_release);
+            continue;
+        }
+        const auto first = (std::size_t) ((end - n) & (ringSize - 1));
+        const auto run = std::min ((std::size_t) n, (std::size_t) ringSize - first);
+        std::copy (ring.get() + first, ring.get() + first + run, snapshot.begin());
+        std::copy (ring.get(), ring.get() + (n - run), snapshot.begin() + (std::ptrdiff_t) run);
+        claimed.store (0, std::memory_order_release);
+        return true;
     }
     return false;
 }

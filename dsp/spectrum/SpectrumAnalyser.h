@@ -14,11 +14,13 @@ namespace corvane::dsp
 /** Turns the audio a processor pushes on the audio thread into a smoothed spectrum in decibels,
     in log-spaced bands, that an editor reads on the message thread.
 
-    The hand-over is a seqlock over a ring of 2N samples: the audio thread announces how far it is
-    about to write, writes, then publishes that count; the reader copies the newest N published
-    samples and keeps the copy when no write had begun more than N samples past them meanwhile, so
-    a block being written while the reader copies costs nothing unless it is longer than N. Else
-    the reader tries again a few times and then gives up for this call. Neither side ever waits. */
+    The hand-over: the audio thread writes plain samples into a ring of 2N and publishes how far it
+    has written; the reader copies the newest N published samples while it holds a claim on them.
+    A push announces how far it is about to write before it looks for a claim (and the reader
+    claims before it looks how far a push goes), so either the reader sees that a block in flight
+    may reach its window and tries again later, or the push sees the claim and, when it would
+    overwrite the claimed window, writes nothing and restarts the history after itself. Neither
+    side ever waits, and no sample is written while it is being read. */
 class SpectrumAnalyser
 {
 public:
@@ -66,11 +68,13 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
 
     // Written by the audio thread only. Positions count samples since construction; the sample at
-    // position p sits in ring[p mod 2N]. begun >= published; validFrom is the first position after
-    // the last prepare.
+    // position p sits in ring[p mod 2N]. begun >= published; validFrom is the first position of the
+    // unbroken history, after the last prepare or a block that gave way to the reader.
     const std::uint64_t ringSize;
-    std::unique_ptr<std::atomic<float>[]> ring;
+    std::unique_ptr<float[]> ring;
     std::atomic<std::uint64_t> begun { 0 }, published { 0 }, validFrom { 0 };
+    // Written by the reader: the end of the window it is copying, 0 while it copies none.
+    std::atomic<std::uint64_t> claimed { 0 };
     std::atomic<bool> resetPending { false };
 
     // Message thread only.

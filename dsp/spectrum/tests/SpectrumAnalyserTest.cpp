@@ -288,8 +288,15 @@ std::uint32_t nextRampValue (std::uint32_t v)
     return (v + 1) & 0xffffff;
 }
 
-TEST (SpectrumAnalyser, ReaderTransformsOnlyWholeWindowsWhileTheAudioThreadPushes)
+/** The largest block the audio thread pushes: short ones, and ones longer than the window, which
+    must give way to a window being copied. */
+class SpectrumAnalyserHandOver : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P (SpectrumAnalyserHandOver, ReaderTransformsOnlyWholeWindowsWhileTheAudioThreadPushes)
+{
+    const int largestBlock = GetParam();
     SpectrumAnalyser analyser (4096);
     analyser.prepare (48000.0);
     std::atomic<bool> stop { false };
@@ -299,8 +306,8 @@ TEST (SpectrumAnalyser, ReaderTransformsOnlyWholeWindowsWhileTheAudioThreadPushe
         [&]
         {
             std::mt19937 random (17);
-            std::uniform_int_distribution<int> blockSize (1, 700);
-            std::vector<float> block (700);
+            std::uniform_int_distribution<int> blockSize (1, largestBlock);
+            std::vector<float> block ((std::size_t) largestBlock);
             std::uint32_t ramp = 0;
             for (int blocks = 1; !stop.load(); ++blocks)
             {
@@ -341,5 +348,7 @@ TEST (SpectrumAnalyser, ReaderTransformsOnlyWholeWindowsWhileTheAudioThreadPushe
     EXPECT_GE (wholeWindows, 500) << refusals << " refusals";
     EXPECT_GE (prepares.load(), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P (Blocks, SpectrumAnalyserHandOver, ::testing::Values (700, 9000));
 } // namespace
 } // namespace corvane::dsp

@@ -19,6 +19,12 @@
 #error "Define CORVANE_KIT_NAMESPACE to the product's namespace before including DrawingKit.h"
 #endif
 
+// A product that paints its own menus, labels or text boxes names its look (derived from
+// drawing::FaceMenuLook) in CORVANE_KIT_LOOK_BASE before including this header.
+#ifndef CORVANE_KIT_LOOK_BASE
+#define CORVANE_KIT_LOOK_BASE drawing::FaceMenuLook
+#endif
+
 namespace corvane::CORVANE_KIT_NAMESPACE
 {
 /** The component the whole face is painted on, in design units. */
@@ -98,7 +104,7 @@ public:
 };
 
 /** The editor's look for its menus and tooltips, and the face's box shadows. */
-class DrawingLook : public drawing::FaceMenuLook
+class DrawingLook : public CORVANE_KIT_LOOK_BASE
 {
 public:
     static void paintShadows (juce::Graphics& g, juce::Rectangle<float> box, float radius,
@@ -229,3 +235,5 @@ public:
     std::unique_ptr<juce::TextEditor> search;
 };
 } // namespace corvane::CORVANE_KIT_NAMESPACE
+
+#undef CORVANE_KIT_LOOK_BASE

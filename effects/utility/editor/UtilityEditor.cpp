@@ -103,33 +103,6 @@ void paintLayer (juce::Graphics& g, const juce::var& layer)
     drawing::paintSceneLayer (g, layer);
 }
 
-void applyThemeColours (juce::LookAndFeel& look)
-{
-    const bool dorvik = kit::themeIsDorvik();
-    const auto panel = tokens::colour ("--panel", dorvik), text = tokens::colour ("--text", dorvik),
-               edge = tokens::colour ("--edge-required", dorvik),
-               highlight = tokens::colour ("--selected-strong-bg", dorvik),
-               ink = tokens::colour ("--selected-strong-ink", dorvik);
-    const std::pair<int, juce::Colour> colours[] = {
-        { juce::PopupMenu::backgroundColourId, panel },
-        { juce::PopupMenu::textColourId, text },
-        { juce::PopupMenu::highlightedBackgroundColourId, highlight },
-        { juce::PopupMenu::highlightedTextColourId, ink },
-        { juce::TextEditor::backgroundColourId, panel },
-        { juce::TextEditor::textColourId, text },
-        { juce::TextEditor::outlineColourId, edge },
-        { juce::TextEditor::highlightColourId, highlight },
-        { juce::TextEditor::highlightedTextColourId, ink },
-        { juce::Label::textColourId, text },
-        { juce::Slider::textBoxBackgroundColourId, panel },
-        { juce::Slider::textBoxTextColourId, text },
-        { juce::Slider::textBoxOutlineColourId, edge },
-        { juce::Slider::textBoxHighlightColourId, highlight },
-    };
-    for (const auto& [id, colour] : colours)
-        look.setColour (id, colour);
-}
-
 std::vector<juce::Rectangle<int>> meterRepaintAreas()
 {
     std::vector<juce::Rectangle<int>> areas;
@@ -148,7 +121,6 @@ std::vector<juce::Rectangle<int>> meterRepaintAreas()
 
 DrawingValueEntry::DrawingValueEntry (Processor& processor, const juce::String& parameterId)
 {
-    applyThemeColours (look);
     setLookAndFeel (&look);
     auto* parameter = processor.parameterState().getParameter (parameterId);
     title.setComponentID ("utility.entry.title");
@@ -156,6 +128,8 @@ DrawingValueEntry::DrawingValueEntry (Processor& processor, const juce::String& 
                    juce::dontSendNotification);
     title.setFont (kit::pluginUiFont (16.0f, false).getFont());
     addAndMakeVisible (title);
+    // A child first, so that its text box comes from this look.
+    addAndMakeVisible (slider);
     slider.setComponentID ("utility.parameter." + parameterId + ".entry");
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 120, 30);
@@ -166,7 +140,6 @@ DrawingValueEntry::DrawingValueEntry (Processor& processor, const juce::String& 
     // A text that is no number keeps the value the slider holds.
     slider.valueFromTextFunction = [this, unit] (const juce::String& text)
     { return (double) typedEntry (text, unit).value_or ((float) slider.getValue()); };
-    addAndMakeVisible (slider);
     setSize (280, 110);
 }
 
@@ -198,7 +171,6 @@ Editor::Editor (Processor& processorToUse)
     lookScope.emplace (*this);
     size.emplace (*this, processor.parameterState(),
                   plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, false });
-    applyThemeColours (kit.look);
     setLookAndFeel (&kit.look);
     presetSet = buildPresets (processor, processor.parameterState());
     // The settings menu, the only one shown here, is wider than the kit's choices.
@@ -403,7 +375,7 @@ juce::String Editor::choiceText (const juce::String& parameterId) const
 
 void Editor::lookAndFeelChanged()
 {
-    applyThemeColours (kit.look);
+    kit.look.applyThemeColours();
     kit.refreshSearchColours();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "effects/utility/editor/UtilityLook.h"
+
 #define CORVANE_KIT_NAMESPACE utility
+#define CORVANE_KIT_LOOK_BASE LookPaints
 #include "effects/shared/drawing/DrawingKit.h"
 #undef CORVANE_KIT_NAMESPACE
 
@@ -32,11 +35,6 @@ void paintSymbolGlyph (juce::Graphics& g, const juce::String& text, juce::Rectan
 void paintLayer (juce::Graphics& g, const juce::var& layer);
 
 using drawing::paintSvgElement;
-
-/** The Utility colours of a look from the theme's tokens: menus, text fields, labels and slider
-    boxes on "--panel" in "--text", outlined in "--edge-required", highlighted in
-    "--selected-strong-bg" and "--selected-strong-ink". Message thread. */
-void applyThemeColours (juce::LookAndFeel& look);
 
 /** What the live displays cover, in canvas units: the level meters, the reduction meter and the
     spectrum bars, each grown by 4. Message thread. */

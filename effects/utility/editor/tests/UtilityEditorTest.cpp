@@ -112,6 +112,84 @@ TEST_P (UtilityFace, EachThemesScreenshotLandsInTheArtifacts)
                tokens::colour ("--text", dorvik));
 }
 
+juce::uint8 mostOpaque (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::uint8 most = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            most = std::max (most, image.getPixelAt (x, y).getAlpha());
+    return most;
+}
+
+TEST_P (UtilityFace, MenusAndLabelsArePaintedInTheThemesTokens)
+{
+    Fixture f;
+    tokens::setTheme (GetParam());
+    f.editor->sendLookAndFeelChange();
+    auto& look = f.editor->drawingKit().look;
+    const bool dorvik = kit::themeIsDorvik();
+    const auto highlight = tokens::colour ("--selected-strong-bg", dorvik),
+               ink = tokens::colour ("--selected-strong-ink", dorvik),
+               text = tokens::colour ("--text", dorvik);
+    const juce::Rectangle<int> item (0, 0, 200, 30);
+    const auto paintItem = [&] (auto&& draw)
+    {
+        juce::Image image (juce::Image::ARGB, item.getWidth(), item.getHeight(), true);
+        juce::Graphics g (image);
+        draw (g);
+        return image;
+    };
+
+    // Highlighted and ticked: the highlight fills the row, the tick sits 10 to 21 in, the text after 28.
+    const auto ticked = paintItem (
+        [&] (juce::Graphics& g)
+        { look.drawPopupMenuItem (g, item, false, true, true, true, false, "On", {}, nullptr, nullptr); });
+    EXPECT_TRUE (testing::pixelMatches (ticked, 150, 2, highlight, 2));
+    EXPECT_TRUE (testing::pixelMatches (ticked, 2, 28, highlight, 2));
+    EXPECT_GT (testing::pixelsNear (ticked, { 10, 9, 12, 10 }, ink, 40), 3) << "the tick";
+    EXPECT_GT (testing::pixelsNear (ticked, { 28, 4, 40, 22 }, ink, 40), 5) << "the text";
+
+    // Inactive: no fill, its text at half alpha after the tick column.
+    const auto inactive = paintItem (
+        [&] (juce::Graphics& g) {
+            look.drawPopupMenuItem (g, item, false, false, false, false, false, "Off", {}, nullptr, nullptr);
+        });
+    EXPECT_EQ (inactive.getPixelAt (150, 2).getAlpha(), 0);
+    EXPECT_EQ (mostOpaque (inactive, { 0, 0, 27, 30 }), 0);
+    const auto halfAlpha = mostOpaque (inactive, { 28, 0, 100, 30 });
+    EXPECT_GT (halfAlpha, 60);
+    EXPECT_LE (halfAlpha, 135);
+
+    // A separator spans the row inset by 8, at its middle, in "--edge-control".
+    const auto separator = paintItem (
+        [&] (juce::Graphics& g)
+        { look.drawPopupMenuItem (g, item, true, true, false, false, false, {}, {}, nullptr, nullptr); });
+    EXPECT_TRUE (testing::pixelMatches (separator, 100, 15, tokens::colour ("--edge-control", dorvik), 2));
+    EXPECT_EQ (mostOpaque (separator, { 0, 0, 8, 30 }), 0);
+    EXPECT_EQ (mostOpaque (separator, { 192, 0, 8, 30 }), 0);
+
+    // The header's text in "--text", 8 in.
+    const auto header = paintItem ([&] (juce::Graphics& g)
+                                   { look.drawPopupMenuSectionHeader (g, item, "Utility settings"); });
+    EXPECT_GT (testing::pixelsNear (header, { 8, 2, 184, 26 }, text, 40), 10);
+    EXPECT_EQ (mostOpaque (header, { 0, 0, 8, 30 }), 0);
+
+    // Labels: a bold title, plain others, text in the label's colour inset by 4.
+    juce::Label title, plainLabel;
+    title.setComponentID ("utility.entry.title");
+    EXPECT_TRUE (look.getLabelFont (title).isBold());
+    EXPECT_FALSE (look.getLabelFont (plainLabel).isBold());
+    EXPECT_FLOAT_EQ (look.getLabelFont (plainLabel).getHeight(), 15.0f);
+    title.setLookAndFeel (&look);
+    title.setBounds (item);
+    title.setText ("Delay", juce::dontSendNotification);
+    title.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+    const auto label = paintItem ([&] (juce::Graphics& g) { look.drawLabel (g, title); });
+    EXPECT_TRUE (testing::pixelMatches (label, 1, 1, juce::Colours::black, 2));
+    EXPECT_GT (testing::pixelsNear (label, { 4, 4, 192, 22 }, text, 40), 10);
+    title.setLookAndFeel (nullptr);
+}
+
 TEST (UtilityEditor, APowerSignInAFontWithoutItComesFromASymbolFont)
 {
     // U+23FB drawn in the interface font, which lacks it: the fallback finds a symbol font.
@@ -305,6 +383,9 @@ TEST (UtilityEditor, TheDelayEntryTakesANumberWithOrWithoutItsUnit)
     };
     DrawingValueEntry entry (f.processor, ids::delay);
     EXPECT_EQ (entry.title.getText(), "Delay");
+    auto* box = dynamic_cast<juce::Label*> (testing::findComponent (entry.slider, "utility.entry.value"));
+    ASSERT_NE (box, nullptr) << "the value's text box";
+    EXPECT_FLOAT_EQ (box->getFont().getHeight(), 15.0f);
     for (const auto& row : rows)
     {
         entry.slider.setValue (entry.slider.getValueFromText (row.typed), juce::sendNotificationSync);
