@@ -590,11 +590,17 @@ std::array<double, 2> Engine::sumLanes() noexcept
     else
         triangleLanes (lanes, value);
 
-    std::array<double, 2> sum {};
+    // Two sums in registers rather than one indexed by side, which waits on its own store each lane.
+    // Adding +0 to the other side changes nothing: a sum from +0 is never -0.
+    double left = 0.0, right = 0.0;
     for (int l = 0; l < count; ++l)
-        sum[(std::size_t) lanes.side[(std::size_t) l]] +=
-            lanes.weight[(std::size_t) l] * value[(std::size_t) l];
-    return sum;
+    {
+        const double term = lanes.weight[(std::size_t) l] * value[(std::size_t) l];
+        const bool toLeft = lanes.side[(std::size_t) l] == 0;
+        left += toLeft ? term : 0.0;
+        right += toLeft ? 0.0 : term;
+    }
+    return { left, right };
 }
 
 double Engine::noiseSample() noexcept
