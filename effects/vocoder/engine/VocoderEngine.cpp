@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace corvane::vocoder
 {
@@ -518,7 +519,7 @@ CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& v
 #if CORVANE_DSP_WIDE
 /** The series of `groups` groups of four lanes from lane `from`, in registers and interleaved, so
     that each harmonic's multiply and subtract of one group hide behind the others'. */
-template <int groups>
+template <int groups, bool cut>
 CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
                                                     const LaneValues& previous, const LaneValues& current,
                                                     const LaneValues& twiceCos, LaneValues& value) noexcept
@@ -543,8 +544,11 @@ CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, 
             const __m256d next = _mm256_sub_pd (_mm256_mul_pd (cosine[g], now[g]), before[g]);
             before[g] = now[g];
             now[g] = next;
-            const __m256d below = _mm256_cmp_pd (_mm256_mul_pd (order, dt[g]), limit, _CMP_LT_OQ);
-            sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (_mm256_and_pd (below, harmonic), next));
+            __m256d weight = harmonic;
+            if constexpr (cut)
+                weight =
+                    _mm256_and_pd (_mm256_cmp_pd (_mm256_mul_pd (order, dt[g]), limit, _CMP_LT_OQ), weight);
+            sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, next));
         }
     }
     for (int g = 0; g < groups; ++g)
@@ -559,11 +563,21 @@ CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, Lane
     const int count = lanes.count;
     LaneValues previous, current, twiceCos;
     const int last = startTriangle (lanes, previous, current, twiceCos, value);
-    int l = 0;
-    for (; l + 12 <= count; l += 12)
-        triangleGroups<3> (lanes, l, last, previous, current, twiceCos, value);
-    for (; l + 4 <= count; l += 4)
-        triangleGroups<1> (lanes, l, last, previous, current, twiceCos, value);
+    // The product rounds monotonically, so when the last harmonic passes on the fastest lane every
+    // harmonic passes on every lane and the cut-off test can go.
+    double largest = 0.0;
+    for (int l = 0; l < count; ++l)
+        largest = std::max (largest, lanes.dt[(std::size_t) l]);
+    const auto groupsOf = [&] (auto cut)
+    {
+        int l = 0;
+        for (; l + 12 <= count; l += 12)
+            triangleGroups<3, cut> (lanes, l, last, previous, current, twiceCos, value);
+        for (; l + 4 <= count; l += 4)
+            triangleGroups<1, cut> (lanes, l, last, previous, current, twiceCos, value);
+        return l;
+    };
+    int l = (double) last * largest < 0.45 ? groupsOf (std::false_type {}) : groupsOf (std::true_type {});
     for (; l < count; ++l)
     {
         const auto i = (std::size_t) l;
