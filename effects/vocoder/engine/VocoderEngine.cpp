@@ -465,10 +465,9 @@ using LaneValues = std::array<double, Engine::maxLanes>;
 
 constexpr double triangleScale = 0.8105694691387022;
 
-/** The first harmonic of every lane and the recurrence's start; gives the last harmonic any lane
-    adds, the same for all lanes so that they run side by side. */
-CORVANE_DSP_INLINE int startTriangle (const Engine::Lanes& lanes, LaneValues& previous, LaneValues& current,
-                                      LaneValues& twiceCos, LaneValues& value) noexcept
+/** The first harmonic of every lane and the recurrence's start. */
+CORVANE_DSP_INLINE void startTriangle (const Engine::Lanes& lanes, LaneValues& previous, LaneValues& current,
+                                       LaneValues& twiceCos, LaneValues& value) noexcept
 {
     const int count = lanes.count;
     for (int l = 0; l < count; ++l)
@@ -480,11 +479,13 @@ CORVANE_DSP_INLINE int startTriangle (const Engine::Lanes& lanes, LaneValues& pr
         current[i] = first;
         value[i] = first;
     }
-    double smallest = 1.0;
-    for (int l = 0; l < count; ++l)
-        smallest = std::min (smallest, lanes.dt[(std::size_t) l]);
+}
+
+/** The last harmonic any lane adds, the same for all lanes so that they run side by side. */
+CORVANE_DSP_INLINE int lastHarmonic (double smallestDt) noexcept
+{
     int last = 1;
-    for (int k = 3; k <= 31 && (double) k * smallest < 0.45; k += 2)
+    for (int k = 3; k <= 31 && (double) k * smallestDt < 0.45; k += 2)
         last = k;
     return last;
 }
@@ -505,7 +506,11 @@ CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& v
 {
     const int count = lanes.count;
     LaneValues previous, current, twiceCos;
-    const int last = startTriangle (lanes, previous, current, twiceCos, value);
+    startTriangle (lanes, previous, current, twiceCos, value);
+    double smallest = 1.0;
+    for (int l = 0; l < count; ++l)
+        smallest = std::min (smallest, lanes.dt[(std::size_t) l]);
+    const int last = lastHarmonic (smallest);
     for (int k = 3; k <= last; k += 2)
         for (int l = 0; l < count; ++l)
         {
@@ -562,12 +567,30 @@ CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, Lane
 {
     const int count = lanes.count;
     LaneValues previous, current, twiceCos;
-    const int last = startTriangle (lanes, previous, current, twiceCos, value);
+    startTriangle (lanes, previous, current, twiceCos, value);
+    // Four lanes at a time: the increments are finite and positive, so the order of a minimum or
+    // maximum changes nothing.
+    __m256d low = _mm256_set1_pd (1.0), high = _mm256_setzero_pd();
+    int from = 0;
+    for (; from + 4 <= count; from += 4)
+    {
+        const __m256d dt = _mm256_loadu_pd (&lanes.dt[(std::size_t) from]);
+        low = _mm256_min_pd (dt, low);
+        high = _mm256_max_pd (dt, high);
+    }
+    alignas (32) double lows[4], highs[4];
+    _mm256_store_pd (lows, low);
+    _mm256_store_pd (highs, high);
+    double smallest = std::min (std::min (lows[0], lows[1]), std::min (lows[2], lows[3]));
+    double largest = std::max (std::max (highs[0], highs[1]), std::max (highs[2], highs[3]));
+    for (; from < count; ++from)
+    {
+        smallest = std::min (smallest, lanes.dt[(std::size_t) from]);
+        largest = std::max (largest, lanes.dt[(std::size_t) from]);
+    }
+    const int last = lastHarmonic (smallest);
     // The product rounds monotonically, so when the last harmonic passes on the fastest lane every
     // harmonic passes on every lane and the cut-off test can go.
-    double largest = 0.0;
-    for (int l = 0; l < count; ++l)
-        largest = std::max (largest, lanes.dt[(std::size_t) l]);
     const auto groupsOf = [&] (auto cut)
     {
         int l = 0;
