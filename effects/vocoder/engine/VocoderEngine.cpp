@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace corvane::vocoder
 {
@@ -462,12 +463,13 @@ namespace
 {
 using LaneValues = std::array<double, Engine::maxLanes>;
 
-/** The odd harmonics by the Chebyshev recurrence sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x), so
-    the series costs one sine; a lane stops adding once k dt reaches 0.45. */
-CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& value) noexcept
+constexpr double triangleScale = 0.8105694691387022;
+
+/** The first harmonic of every lane and the recurrence's start. */
+CORVANE_DSP_INLINE void startTriangle (const Engine::Lanes& lanes, LaneValues& previous, LaneValues& current,
+                                       LaneValues& twiceCos, LaneValues& value) noexcept
 {
     const int count = lanes.count;
-    LaneValues previous, current, twiceCos;
     for (int l = 0; l < count; ++l)
     {
         const auto i = (std::size_t) l;
@@ -477,30 +479,137 @@ CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& v
         current[i] = first;
         value[i] = first;
     }
+}
+
+/** The last harmonic any lane adds, the same for all lanes so that they run side by side. */
+CORVANE_DSP_INLINE int lastHarmonic (double smallestDt) noexcept
+{
+    int last = 1;
+    for (int k = 3; k <= 31 && (double) k * smallestDt < 0.45; k += 2)
+        last = k;
+    return last;
+}
+
+/** One harmonic of one lane: the next sine by the recurrence, added while k dt is below 0.45. */
+CORVANE_DSP_INLINE void addHarmonic (int k, double dt, double twiceCos, double& previous, double& current,
+                                     double& value) noexcept
+{
+    const double next = twiceCos * current - previous;
+    previous = current;
+    current = next;
+    value += ((double) k * dt < 0.45 ? triangleHarmonics[(std::size_t) (k / 2)] : 0.0) * next;
+}
+
+/** The odd harmonics by the Chebyshev recurrence sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x), so
+    the series costs one sine; a lane stops adding once k dt reaches 0.45. */
+CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& value) noexcept
+{
+    const int count = lanes.count;
+    LaneValues previous, current, twiceCos;
+    startTriangle (lanes, previous, current, twiceCos, value);
     double smallest = 1.0;
     for (int l = 0; l < count; ++l)
         smallest = std::min (smallest, lanes.dt[(std::size_t) l]);
-    for (int k = 3; k <= 31 && (double) k * smallest < 0.45; k += 2)
-    {
-        const double harmonic = triangleHarmonics[(std::size_t) (k / 2)];
+    const int last = lastHarmonic (smallest);
+    for (int k = 3; k <= last; k += 2)
         for (int l = 0; l < count; ++l)
         {
             const auto i = (std::size_t) l;
-            const double next = twiceCos[i] * current[i] - previous[i];
-            previous[i] = current[i];
-            current[i] = next;
-            value[i] += ((double) k * lanes.dt[i] < 0.45 ? harmonic : 0.0) * next;
+            addHarmonic (k, lanes.dt[i], twiceCos[i], previous[i], current[i], value[i]);
         }
-    }
     for (int l = 0; l < count; ++l)
-        value[(std::size_t) l] *= 0.8105694691387022;
+        value[(std::size_t) l] *= triangleScale;
 }
 
-/** The same compiled for AVX2 without fused multiply-add, so it gives the baseline's results. */
+#if CORVANE_DSP_WIDE
+/** The series of `groups` groups of four lanes from lane `from`, in registers and interleaved, so
+    that each harmonic's multiply and subtract of one group hide behind the others'. */
+template <int groups, bool cut>
+CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
+                                                    const LaneValues& previous, const LaneValues& current,
+                                                    const LaneValues& twiceCos, LaneValues& value) noexcept
+{
+    __m256d dt[groups], cosine[groups], before[groups], now[groups], sum[groups];
+    for (int g = 0; g < groups; ++g)
+    {
+        const auto i = (std::size_t) (from + 4 * g);
+        dt[g] = _mm256_loadu_pd (&lanes.dt[i]);
+        cosine[g] = _mm256_loadu_pd (&twiceCos[i]);
+        before[g] = _mm256_loadu_pd (&previous[i]);
+        now[g] = _mm256_loadu_pd (&current[i]);
+        sum[g] = _mm256_loadu_pd (&value[i]);
+    }
+    const __m256d limit = _mm256_set1_pd (0.45);
+    for (int k = 3; k <= last; k += 2)
+    {
+        const __m256d order = _mm256_set1_pd ((double) k);
+        const __m256d harmonic = _mm256_set1_pd (triangleHarmonics[(std::size_t) (k / 2)]);
+        for (int g = 0; g < groups; ++g)
+        {
+            const __m256d next = _mm256_sub_pd (_mm256_mul_pd (cosine[g], now[g]), before[g]);
+            before[g] = now[g];
+            now[g] = next;
+            __m256d weight = harmonic;
+            if constexpr (cut)
+                weight =
+                    _mm256_and_pd (_mm256_cmp_pd (_mm256_mul_pd (order, dt[g]), limit, _CMP_LT_OQ), weight);
+            sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, next));
+        }
+    }
+    for (int g = 0; g < groups; ++g)
+        _mm256_storeu_pd (&value[(std::size_t) (from + 4 * g)],
+                          _mm256_mul_pd (sum[g], _mm256_set1_pd (triangleScale)));
+}
+
+/** The same in AVX2 without fused multiply-add, so it gives the baseline's results: the lanes run
+    their whole series in registers, where the plain loop reloads every lane per harmonic. */
 CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, LaneValues& value) noexcept
 {
-    triangleLanes (lanes, value);
+    const int count = lanes.count;
+    LaneValues previous, current, twiceCos;
+    startTriangle (lanes, previous, current, twiceCos, value);
+    // Four lanes at a time: the increments are finite and positive, so the order of a minimum or
+    // maximum changes nothing.
+    __m256d low = _mm256_set1_pd (1.0), high = _mm256_setzero_pd();
+    int from = 0;
+    for (; from + 4 <= count; from += 4)
+    {
+        const __m256d dt = _mm256_loadu_pd (&lanes.dt[(std::size_t) from]);
+        low = _mm256_min_pd (dt, low);
+        high = _mm256_max_pd (dt, high);
+    }
+    alignas (32) double lows[4], highs[4];
+    _mm256_store_pd (lows, low);
+    _mm256_store_pd (highs, high);
+    double smallest = std::min (std::min (lows[0], lows[1]), std::min (lows[2], lows[3]));
+    double largest = std::max (std::max (highs[0], highs[1]), std::max (highs[2], highs[3]));
+    for (; from < count; ++from)
+    {
+        smallest = std::min (smallest, lanes.dt[(std::size_t) from]);
+        largest = std::max (largest, lanes.dt[(std::size_t) from]);
+    }
+    const int last = lastHarmonic (smallest);
+    // The product rounds monotonically, so when the last harmonic passes on the fastest lane every
+    // harmonic passes on every lane and the cut-off test can go.
+    const auto groupsOf = [&] (auto cut)
+    {
+        int l = 0;
+        for (; l + 12 <= count; l += 12)
+            triangleGroups<3, cut> (lanes, l, last, previous, current, twiceCos, value);
+        for (; l + 4 <= count; l += 4)
+            triangleGroups<1, cut> (lanes, l, last, previous, current, twiceCos, value);
+        return l;
+    };
+    int l = (double) last * largest < 0.45 ? groupsOf (std::false_type {}) : groupsOf (std::true_type {});
+    for (; l < count; ++l)
+    {
+        const auto i = (std::size_t) l;
+        for (int k = 3; k <= last; k += 2)
+            addHarmonic (k, lanes.dt[i], twiceCos[i], previous[i], current[i], value[i]);
+        value[i] *= triangleScale;
+    }
 }
+#endif
 } // namespace
 
 std::array<double, 2> Engine::sumLanes() noexcept
@@ -511,16 +620,24 @@ std::array<double, 2> Engine::sumLanes() noexcept
         for (int l = 0; l < count; ++l)
             value[(std::size_t) l] =
                 waveform (stored.wave, lanes.phase[(std::size_t) l], lanes.dt[(std::size_t) l]);
+#if CORVANE_DSP_WIDE
     else if (dsp::simd::hasAvx2())
         triangleLanesWide (lanes, value);
+#endif
     else
         triangleLanes (lanes, value);
 
-    std::array<double, 2> sum {};
+    // Two sums in registers rather than one indexed by side, which waits on its own store each lane.
+    // Adding +0 to the other side changes nothing: a sum from +0 is never -0.
+    double left = 0.0, right = 0.0;
     for (int l = 0; l < count; ++l)
-        sum[(std::size_t) lanes.side[(std::size_t) l]] +=
-            lanes.weight[(std::size_t) l] * value[(std::size_t) l];
-    return sum;
+    {
+        const double term = lanes.weight[(std::size_t) l] * value[(std::size_t) l];
+        const bool toLeft = lanes.side[(std::size_t) l] == 0;
+        left += toLeft ? term : 0.0;
+        right += toLeft ? 0.0 : term;
+    }
+    return { left, right };
 }
 
 double Engine::noiseSample() noexcept

@@ -1,8 +1,12 @@
 #include "effects/vocoder/engine/VocoderEngine.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -449,6 +453,74 @@ TEST (VocoderEngine, NonFiniteInputCountsAsSilence)
         const float x = 0.5f * (float) std::sin (0.1 * n);
         const auto& result = engine.processSample ({ x, x }, { x, x }, true, false);
         ASSERT_TRUE (std::isfinite (result.out[0]) && std::isfinite (result.out[1])) << n;
+    }
+}
+
+/** Every output of a crossfading engine playing the given keys over a noisy modulator. */
+std::vector<float> renderOf (const Engine::Settings& settings, const std::vector<int>& keys)
+{
+    Engine engine;
+    prepareWith (engine, settings);
+    for (const int key : keys)
+        engine.noteOn (1, key, 0.8f);
+    auto changed = settings;
+    changed.bands = settings.bands == 32 ? 16 : 32;
+    std::vector<float> out;
+    std::uint32_t noise = 12345u;
+    for (int n = 0; n < 2400; ++n)
+    {
+        if (n == 100)
+            engine.setSettings (changed);
+        noise = noise * 1664525u + 1013904223u;
+        const float x = 0.3f * (float) std::sin (0.05 * n) + (float) (noise >> 8) / 16777216.0f * 0.1f;
+        const auto& r = engine.processSample ({ x, -x }, { x, 0.5f * x }, true, false);
+        out.insert (out.end(), { r.out[0], r.out[1], r.carrier[0], r.carrier[1] });
+        out.insert (out.end(), r.bandLevels.begin(), r.bandLevels.end());
+    }
+    return out;
+}
+
+TEST (VocoderEngine, TheWideKernelsGiveTheBaselineResultsBitForBit)
+{
+    if (!dsp::simd::hasAvx2())
+        GTEST_SKIP() << "no AVX2";
+    struct Case
+    {
+        int wave, character;
+        std::vector<int> keys;
+    };
+    // Lane counts that fill groups of four and ones that leave a remainder; high keys whose upper
+    // harmonics stop early on some lanes only.
+    const Case cases[] = {
+        { 2, 2, { 48, 51, 54, 57, 60, 63, 66, 69 } },
+        { 2, 2, { 60 } },
+        { 2, 0, { 40, 52, 64 } },
+        { 2, 2, { 100, 112, 127 } },
+        { 2, 3, {} },
+        { 0, 2, { 48, 55, 62 } },
+        { 1, 0, { 45, 57 } },
+        { 3, 1, { 60, 64 } },
+    };
+    for (const auto& c : cases)
+    {
+        Engine::Settings s;
+        s.wave = c.wave;
+        s.character = c.character;
+        s.detune = 0.3;
+        s.scaleFollow = true;
+        s.pitchTracking = c.keys.empty();
+        s.midiFollow = !c.keys.empty();
+        s.bands = 32;
+        const auto wide = renderOf (s, c.keys);
+        std::vector<float> plain;
+        {
+            dsp::simd::ScopedBaselineKernels baseline;
+            plain = renderOf (s, c.keys);
+        }
+        ASSERT_EQ (wide.size(), plain.size());
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            ASSERT_EQ (std::memcmp (&wide[i], &plain[i], sizeof (float)), 0)
+                << c.wave << " " << c.character << " at " << i << ": " << wide[i] << " " << plain[i];
     }
 }
 
