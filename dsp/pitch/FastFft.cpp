@@ -114,8 +114,8 @@ void FastFft::run (Complex* x) const
     for (; 4 * e <= n; e *= 4)
     {
         const Complex* w1 = twiddles.data() + (e - 1);
+        // The second butterfly's upper twiddle is its lower one turned a quarter, exactly.
         const Complex* w2 = twiddles.data() + (2 * e - 1);
-        const Complex* w3 = w2 + e;
         for (std::size_t s = 0; s < n; s += 4 * e)
             for (std::size_t i = 0; i < e; ++i)
             {
@@ -130,9 +130,11 @@ void FastFft::run (Complex* x) const
                 const Complex a1 { p0->real() - t1r, p0->imag() - t1i };
                 const Complex a2 { p2->real() + t3r, p2->imag() + t3i };
                 const Complex a3 { p2->real() - t3r, p2->imag() - t3i };
-                double b2r, b2i, b3r, b3i;
+                double b2r, b2i, c3r, c3i;
                 multiply<inverse> (w2[i], a2, b2r, b2i);
-                multiply<inverse> (w3[i], a3, b3r, b3i);
+                multiply<inverse> (w2[i], a3, c3r, c3i);
+                // Times -i forward, times i for the inverse.
+                const double b3r = inverse ? -c3i : c3i, b3i = inverse ? c3r : -c3r;
                 *p0 = { a0.real() + b2r, a0.imag() + b2i };
                 *p1 = { a1.real() + b3r, a1.imag() + b3i };
                 *p2 = { a0.real() - b2r, a0.imag() - b2i };

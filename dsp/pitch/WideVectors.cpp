@@ -45,18 +45,27 @@ CORVANE_WIDE inline __m256d scaled (__m256d v, __m256d scale)
     return apply ? _mm256_mul_pd (v, scale) : v;
 }
 
+/** Two complex values times -i, or times i for the inverse: exact, a swap and a sign. */
+template <bool inverse>
+CORVANE_WIDE inline __m256d quarterTurn (__m256d v)
+{
+    const __m256d signs =
+        inverse ? _mm256_set_pd (0.0, -0.0, 0.0, -0.0) : _mm256_set_pd (-0.0, 0.0, -0.0, 0.0);
+    return _mm256_xor_pd (_mm256_permute_pd (v, 0x5), signs);
+}
+
 /** A fused pass over groups of 4e values, e at least 4: two butterflies per step. */
 template <bool inverse, bool scaling>
 CORVANE_WIDE void fusedPass (double* x, const FftTwiddles& twiddles, std::size_t n, std::size_t e,
                              __m256d scale)
 {
     // Each twiddle's parts come duplicated from the table, so no step spends shuffles on them.
+    // The second butterfly's upper twiddle is the lower one turned a quarter, so its third of
+    // the table is never read: these passes are bound by what they load.
     const double* w1r = twiddles.realParts + 2 * (e - 1);
     const double* w1i = twiddles.imagParts + 2 * (e - 1);
     const double* w2r = twiddles.realParts + 2 * (2 * e - 1);
     const double* w2i = twiddles.imagParts + 2 * (2 * e - 1);
-    const double* w3r = w2r + 2 * e;
-    const double* w3i = w2i + 2 * e;
     for (std::size_t s = 0; s < n; s += 4 * e)
     {
         double* p0 = x + 2 * s;
@@ -70,8 +79,9 @@ CORVANE_WIDE void fusedPass (double* x, const FftTwiddles& twiddles, std::size_t
             const __m256d t1 = multiply<inverse> (wr, wi, load (p1 + i));
             const __m256d t3 = multiply<inverse> (wr, wi, load (p3 + i));
             const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
-            const __m256d b2 = multiply<inverse> (load (w2r + i), load (w2i + i), _mm256_add_pd (x2, t3));
-            const __m256d b3 = multiply<inverse> (load (w3r + i), load (w3i + i), _mm256_sub_pd (x2, t3));
+            const __m256d v2r = load (w2r + i), v2i = load (w2i + i);
+            const __m256d b2 = multiply<inverse> (v2r, v2i, _mm256_add_pd (x2, t3));
+            const __m256d b3 = quarterTurn<inverse> (multiply<inverse> (v2r, v2i, _mm256_sub_pd (x2, t3)));
             store (p0 + i, scaled<scaling> (_mm256_add_pd (a0, b2), scale));
             store (p1 + i, scaled<scaling> (_mm256_add_pd (a1, b3), scale));
             store (p2 + i, scaled<scaling> (_mm256_sub_pd (a0, b2), scale));
