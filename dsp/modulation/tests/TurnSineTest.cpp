@@ -19,7 +19,8 @@ TEST (TurnSine, FollowsTheSineOverTheCycleAndEveryFormGivesTheSameBits)
     std::vector<double> phases;
     for (int i = 0; i <= 4001; ++i)
         phases.push_back (i / 4001.0);
-    for (const double p : { 0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0, 0.9999999999999999, 1e-300 })
+    for (const double p :
+         { 0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0, 0.9999999999999999, 1e-300 })
         phases.push_back (p);
     for (const double p : phases)
         ASSERT_NEAR (sineOfTurns (p), std::sin (6.283185307179586 * p), 1e-15) << p;
