@@ -126,7 +126,26 @@ void Fft::transform (std::complex<double>* data, std::size_t count, bool inverse
 
     for (const auto& [i, j] : swaps)
         std::swap (data[i], data[j]);
+    butterflyStages (data, inverse);
+}
 
+void Fft::forwardFromReversed (std::complex<double>* data, std::size_t count) const
+{
+    if (n == 0 || data == nullptr || count != n)
+        return;
+    butterflyStages (data, false);
+}
+
+std::uint64_t Fft::reversedIndex (std::uint64_t i) const
+{
+    std::uint64_t reversed = 0;
+    for (std::uint64_t bit = 1; bit < n; bit <<= 1, i >>= 1)
+        reversed = (reversed << 1) | (i & 1);
+    return reversed;
+}
+
+void Fft::butterflyStages (std::complex<double>* data, bool inverse) const
+{
     // Plain real arithmetic: std::complex multiplication checks for infinities on every product.
     auto* values = reinterpret_cast<double (*)[2]> (data);
     const auto* stage = reinterpret_cast<const double (*)[2]> (stageTwiddles.data());
