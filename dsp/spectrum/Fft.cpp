@@ -73,6 +73,35 @@ CORVANE_DSP_TARGET_AVX2 void butterfliesWide (double (*values)[2], const double 
             _mm256_storeu_pd (a, _mm256_add_pd (x, t));
         }
 }
+
+// Two stages in one pass, half then 2 half long, each butterfly as butterfliesWide does it, so that
+// every value crosses the cache once for both.
+CORVANE_DSP_TARGET_AVX2 void twoStagesWide (double (*values)[2], const double (*stage)[2], std::uint64_t n,
+                                            std::uint64_t half, double sign)
+{
+    const __m256d signs = _mm256_setr_pd (1.0, sign, 1.0, sign);
+    const double (*next)[2] = stage + half;
+    for (std::uint64_t h = 0; h < n; h += 4 * half)
+        for (std::uint64_t j = 0; j < half; j += 2)
+        {
+            double* p0 = values[h + j];
+            double* p1 = values[h + j + half];
+            double* p2 = values[h + j + 2 * half];
+            double* p3 = values[h + j + 3 * half];
+            const __m256d w = _mm256_mul_pd (_mm256_loadu_pd (stage[j]), signs);
+            const __m256d x0 = _mm256_loadu_pd (p0), x2 = _mm256_loadu_pd (p2);
+            const __m256d t1 = rotated (_mm256_loadu_pd (p1), w), t3 = rotated (_mm256_loadu_pd (p3), w);
+            const __m256d a0 = _mm256_add_pd (x0, t1), a1 = _mm256_sub_pd (x0, t1);
+            const __m256d a2 = _mm256_add_pd (x2, t3), a3 = _mm256_sub_pd (x2, t3);
+            const __m256d u = _mm256_mul_pd (_mm256_loadu_pd (next[j]), signs);
+            const __m256d v = _mm256_mul_pd (_mm256_loadu_pd (next[j + half]), signs);
+            const __m256d t2 = rotated (a2, u), t4 = rotated (a3, v);
+            _mm256_storeu_pd (p0, _mm256_add_pd (a0, t2));
+            _mm256_storeu_pd (p2, _mm256_sub_pd (a0, t2));
+            _mm256_storeu_pd (p1, _mm256_add_pd (a1, t4));
+            _mm256_storeu_pd (p3, _mm256_sub_pd (a1, t4));
+        }
+}
 #endif
 } // namespace
 
@@ -126,7 +155,26 @@ void Fft::transform (std::complex<double>* data, std::size_t count, bool inverse
 
     for (const auto& [i, j] : swaps)
         std::swap (data[i], data[j]);
+    butterflyStages (data, inverse);
+}
 
+void Fft::forwardFromReversed (std::complex<double>* data, std::size_t count) const
+{
+    if (n == 0 || data == nullptr || count != n)
+        return;
+    butterflyStages (data, false);
+}
+
+std::uint64_t Fft::reversedIndex (std::uint64_t i) const
+{
+    std::uint64_t reversed = 0;
+    for (std::uint64_t bit = 1; bit < n; bit <<= 1, i >>= 1)
+        reversed = (reversed << 1) | (i & 1);
+    return reversed;
+}
+
+void Fft::butterflyStages (std::complex<double>* data, bool inverse) const
+{
     // Plain real arithmetic: std::complex multiplication checks for infinities on every product.
     auto* values = reinterpret_cast<double (*)[2]> (data);
     const auto* stage = reinterpret_cast<const double (*)[2]> (stageTwiddles.data());
@@ -135,6 +183,13 @@ void Fft::transform (std::complex<double>* data, std::size_t count, bool inverse
     {
         const auto half = length / 2;
 #if CORVANE_DSP_WIDE
+        if (n >= 4 && simd::hasAvx2() && half >= 2 && 4 * half <= n)
+        {
+            twoStagesWide (values, stage, n, half, sign);
+            stage += 3 * half;
+            length <<= 1;
+            continue;
+        }
         if (n >= 4 && simd::hasAvx2())
             butterfliesWide (values, stage, n, half, sign);
         else

@@ -23,9 +23,18 @@ public:
     void transform (std::complex<double>* data, std::size_t count, bool inverse) const;
     void forward (std::complex<double>* data, std::size_t count) const { transform (data, count, false); }
 
+    /** The forward transform of data already in bit-reversed order, as a caller filling the buffer
+        anyway can place it, sparing the reorder pass. */
+    void forwardFromReversed (std::complex<double>* data, std::size_t count) const;
+
+    /** i with its log2 N bits reversed: where transform's reorder moves value i. */
+    std::uint64_t reversedIndex (std::uint64_t i) const;
+
     std::uint64_t size() const { return n; }
 
 private:
+    void butterflyStages (std::complex<double>* data, bool inverse) const;
+
     std::uint64_t n = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>>
         swaps;                                       // i < reversed i, so the reorder never branches

@@ -148,14 +148,21 @@ double percentile (const std::array<std::uint64_t, LoudnessAnalyser::rangeBins>&
 LoudnessAnalyser::LoudnessAnalyser()
     : spectrumBuffer ((std::size_t) spectrumSize)
     , power ((std::size_t) powerBins)
-    , window ((std::size_t) spectrumSize)
+    , reversedFrame ((std::size_t) spectrumSize)
+    , reversedWindow ((std::size_t) spectrumSize)
 {
     // Periodic Hann, so that 4096 of them tile without a seam.
+    const auto hann = [] (std::uint64_t i)
+    { return 0.5 - 0.5 * std::cos (2.0 * pi * (double) i / spectrumSize); };
     windowSum = 0.0;
     for (int i = 0; i < spectrumSize; ++i)
+        windowSum += hann ((std::uint64_t) i);
+    fft.prepare ((std::uint64_t) spectrumSize);
+    for (std::size_t j = 0; j < (std::size_t) spectrumSize; ++j)
     {
-        window[(std::size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * i / spectrumSize);
-        windowSum += window[(std::size_t) i];
+        const auto frame = fft.reversedIndex (j);
+        reversedFrame[j] = (std::uint16_t) frame;
+        reversedWindow[j] = hann (frame);
     }
     reset();
 }
@@ -205,7 +212,6 @@ void LoudnessAnalyser::prepare (double sampleRate)
         channel.highPass = highPass;
     }
 
-    fft.prepare ((std::uint64_t) spectrumSize);
     const double top = std::min (fs / 2.0, 20000.0), ratio = top / 20.0;
     for (int b = 0; b < Readings::bands; ++b)
     {
@@ -440,10 +446,11 @@ void LoudnessAnalyser::computeSpectrum() noexcept
     const bool stereo = channelCount == 2;
     for (std::size_t j = 0; j < (std::size_t) spectrumSize; ++j)
     {
-        const auto at = (oldest + j) % spectrumSize;
-        spectrumBuffer[j] = { left[at] * window[j], stereo ? right[at] * window[j] : 0.0 };
+        const auto at = (oldest + reversedFrame[j]) % spectrumSize;
+        const double w = reversedWindow[j];
+        spectrumBuffer[j] = { left[at] * w, stereo ? right[at] * w : 0.0 };
     }
-    fft.forward (spectrumBuffer.data(), spectrumBuffer.size());
+    fft.forwardFromReversed (spectrumBuffer.data(), spectrumBuffer.size());
     const double share = stereo ? 0.25 : 0.5; // the halving above, and the mean of the channels
     for (std::size_t k = 0; k < power.size(); ++k)
     {

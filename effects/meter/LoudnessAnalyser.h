@@ -99,7 +99,9 @@ private:
     dsp::Fft fft;
     std::vector<std::complex<double>> spectrumBuffer;
     std::vector<double> power; // of the channels' mean
-    std::vector<double> window;
+    // Frame and Hann weight of each transform slot, in the order the transform reads them.
+    std::vector<std::uint16_t> reversedFrame;
+    std::vector<double> reversedWindow;
     double windowSum = 1.0;
     std::array<int, Readings::bands> bandFirst {}, bandLast {}; // power bins of each band, inclusive
 

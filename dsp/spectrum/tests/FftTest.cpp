@@ -128,6 +128,30 @@ TEST (Fft, TheWideFormEqualsThePlainFormBitForBit)
         }
 }
 
+TEST (Fft, DataPlacedInReversedOrderTransformsBitForBitAsForward)
+{
+    for (std::size_t size = 1; size <= 8192; size *= 2)
+    {
+        Fft fft;
+        fft.prepare (size);
+        auto natural = randomComplex (size, 5);
+        std::vector<std::complex<double>> placed (size);
+        std::vector<bool> taken (size, false);
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            const auto at = fft.reversedIndex (i);
+            ASSERT_LT (at, size) << size << " " << i;
+            ASSERT_FALSE (taken[at]) << size << " " << i; // a permutation
+            taken[at] = true;
+            placed[at] = natural[i];
+        }
+        fft.forward (natural.data(), natural.size());
+        fft.forwardFromReversed (placed.data(), placed.size());
+        for (std::size_t i = 0; i < size; ++i)
+            ASSERT_EQ (placed[i], natural[i]) << size << " " << i;
+    }
+}
+
 TEST (Fft, LeavesDataOfTheWrongLengthOrBeforePrepareUnchanged)
 {
     Fft fft;
@@ -138,6 +162,7 @@ TEST (Fft, LeavesDataOfTheWrongLengthOrBeforePrepareUnchanged)
     fft.prepare (8);
     fft.forward (data.data(), data.size());
     fft.forward (data.data(), 4);
+    fft.forwardFromReversed (data.data(), 4);
     EXPECT_EQ (data, before);
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace corvane::meter
 {
@@ -275,6 +276,16 @@ TEST (LoudnessAnalyser, ReadingsKeepThePlainPerSampleLoopsRoundings)
     EXPECT_EQ (r.peakRight, -0x1.78b8026b71a8ap+2);
     EXPECT_EQ (r.correlation, -0x1.204ffc5a2fe0fp-3);
     EXPECT_EQ (r.width, 0x1.c713d97231441p+6);
+    EXPECT_EQ (r.truePeakLeft, -0x1.8151824c7587fp+2);
+    EXPECT_EQ (r.truePeakRight, -0x1.4c621c7c09c04p+2);
+    // Bands from the sines' own down to the window's far leakage, each rounding of the transform.
+    const std::pair<std::size_t, float> bands[] = {
+        { 0, -0x1.b6d0c4p+5f },  { 7, -0x1.721d28p+5f },  { 14, -0x1.f8b5a6p+4f }, { 21, -0x1.732ac2p+3f },
+        { 28, -0x1.53f074p+5f }, { 35, -0x1.18e27ep+6f }, { 42, -0x1.6076eap+6f }, { 49, -0x1.961c2p+6f },
+        { 56, -0x1.c51d26p+6f }, { 63, -0x1.baca2ep+6f }, { 70, -0x1.1145d8p+6f }, { 77, -0x1.9e96fp+6f },
+    };
+    for (const auto& [band, level] : bands)
+        EXPECT_EQ (r.spectrum[band], level) << band;
 }
 
 TEST (LoudnessAnalyser, ProcessingAllocatesAndLocksNothing)
