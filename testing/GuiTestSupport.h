@@ -29,6 +29,12 @@ private:
     theme. The current theme is restored afterwards. */
 juce::Image paintInTheme (juce::Component& component, corvane::tokens::Theme theme);
 
+/** The opaque colour of a description's [r, g, b, ...] array, as the face tables write colours. */
+inline juce::Colour colourOfRgb (const juce::var& rgb)
+{
+    return juce::Colour ((juce::uint8) (int) rgb[0], (juce::uint8) (int) rgb[1], (juce::uint8) (int) rgb[2]);
+}
+
 /** Writes the image as a PNG file, replacing one that exists; false when it could not. */
 bool writePng (const juce::Image& image, const juce::File& file);
 

@@ -89,8 +89,7 @@ struct Fixture
 juce::Colour paletteColour (const char* name)
 {
     const auto node = drawing::faceValue()[name];
-    return juce::Colour ((juce::uint8) (int) node[0], (juce::uint8) (int) node[1],
-                         (juce::uint8) (int) node[2]);
+    return corvane::testing::colourOfRgb (node);
 }
 
 TEST (PhaserFace, TheSceneHoldsTheFaceInEveryTheme)

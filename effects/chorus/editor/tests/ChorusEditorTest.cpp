@@ -74,7 +74,7 @@ juce::Colour tokenColour (const char* name)
 juce::Colour roleColour (const char* role)
 {
     const auto c = drawing::faceValue()["roles"][role];
-    return juce::Colour ((juce::uint8) (int) c[0], (juce::uint8) (int) c[1], (juce::uint8) (int) c[2]);
+    return corvane::testing::colourOfRgb (c);
 }
 
 TEST (ChorusEditor, TheFaceScalesIntoTheEditorAndStaysCentred)

@@ -70,7 +70,7 @@ struct Fixture : testing::EditorFixture<Processor, Editor>
 juce::Colour roleColour (const char* role)
 {
     const auto c = face::faceValue()["roles"][role];
-    return juce::Colour ((juce::uint8) (int) c[0], (juce::uint8) (int) c[1], (juce::uint8) (int) c[2]);
+    return corvane::testing::colourOfRgb (c);
 }
 
 TEST (FlangerEditor, TheCanvasScalesIntoTheEditorAndStaysCentred)

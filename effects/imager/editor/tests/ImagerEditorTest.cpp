@@ -100,7 +100,7 @@ juce::var palette()
 juce::Colour paletteInk (const char* key)
 {
     const auto v = palette()[key];
-    return juce::Colour ((juce::uint8) (int) v[0], (juce::uint8) (int) v[1], (juce::uint8) (int) v[2]);
+    return corvane::testing::colourOfRgb (v);
 }
 
 /** One display painted alone at scale 1, design units, over black. */

@@ -81,7 +81,7 @@ struct Fixture
 juce::Colour roleColour (const char* role)
 {
     const auto c = corvane::drawing::faceValue()["roles"][role];
-    return juce::Colour ((juce::uint8) (int) c[0], (juce::uint8) (int) c[1], (juce::uint8) (int) c[2]);
+    return corvane::testing::colourOfRgb (c);
 }
 
 /** A layer's colour: the design token of the current theme. */

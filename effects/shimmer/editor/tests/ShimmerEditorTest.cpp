@@ -112,8 +112,7 @@ struct Fixture
 juce::Colour roleColour (const char* role)
 {
     const auto rgba = corvane::drawing::faceValue()["roles"][role];
-    return juce::Colour ((juce::uint8) (int) rgba[0], (juce::uint8) (int) rgba[1],
-                         (juce::uint8) (int) rgba[2]);
+    return corvane::testing::colourOfRgb (rgba);
 }
 
 juce::Point<int> onEditor (const Editor& editor, float x, float y)

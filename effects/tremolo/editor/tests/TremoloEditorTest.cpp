@@ -328,8 +328,7 @@ TEST (TremoloDisplays, TheWellMetersAndSwingShowTheirValuesInEveryTheme)
         auto colour = [&d] (const char* name)
         {
             const auto n = d[name];
-            return juce::Colour ((juce::uint8) (int) n[0], (juce::uint8) (int) n[1],
-                                 (juce::uint8) (int) n[2]);
+            return corvane::testing::colourOfRgb (n);
         };
         const auto well = displayBox ("well_box");
         // Depth 0 in Wave view: a flat ink line on the middle, well colour above and below.

@@ -47,7 +47,7 @@ struct Fixture : drawing::kittest::KitEditorFixture<Processor, Editor>
 juce::Colour role (const char* name)
 {
     const auto value = drawing::descriptionValue ("paint_json")["roles"][name];
-    return { (juce::uint8) (int) value[0], (juce::uint8) (int) value[1], (juce::uint8) (int) value[2] };
+    return corvane::testing::colourOfRgb (value);
 }
 
 class UtilityFace : public ::testing::TestWithParam<int>

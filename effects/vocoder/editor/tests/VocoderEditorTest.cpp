@@ -88,7 +88,7 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
 juce::Colour displayColour (const char* name)
 {
     const auto c = drawing::faceValue()[name];
-    return juce::Colour ((juce::uint8) (int) c[0], (juce::uint8) (int) c[1], (juce::uint8) (int) c[2]);
+    return corvane::testing::colourOfRgb (c);
 }
 
 TEST (VocoderEditor, TheFaceScalesIntoTheEditorWithItsControls)
