@@ -226,6 +226,20 @@ TEST (DelayHosted, MidiTapsSetTheTempoParameter)
         [&] { return std::abs (plainValue (*delay, "tempo") - 120.0f) < 0.01f; }));
 }
 
+TEST (DelayHosted, TheFaceOpensAtItsSizeAndClosesAgain)
+{
+    auto delay = loadDelay();
+    ASSERT_NE (delay, nullptr);
+    ASSERT_TRUE (delay->hasEditor());
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (delay->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 700);
+    }
+}
+
 TEST (DelayHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
 {
     for (const auto& layout :
