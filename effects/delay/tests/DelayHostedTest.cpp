@@ -39,6 +39,7 @@ const HostedProduct& delayProduct()
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Delay";
         p.acceptsMidi = true;
+        p.editorSize = { 1050, 700 };
         p.bypassId = {};
         p.parameters = {
             P::number ("time", "Time", 1, 8000, 0.001f, 375, "ms", 0.4f),
@@ -224,20 +225,6 @@ TEST (DelayHosted, MidiTapsSetTheTempoParameter)
     }
     EXPECT_TRUE (corvane::testing::pumpMessagesUntil (
         [&] { return std::abs (plainValue (*delay, "tempo") - 120.0f) < 0.01f; }));
-}
-
-TEST (DelayHosted, TheFaceOpensAtItsSizeAndClosesAgain)
-{
-    auto delay = loadDelay();
-    ASSERT_NE (delay, nullptr);
-    ASSERT_TRUE (delay->hasEditor());
-    for (int i = 0; i < 3; ++i)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (delay->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        EXPECT_EQ (editor->getWidth(), 1050);
-        EXPECT_EQ (editor->getHeight(), 700);
-    }
 }
 
 TEST (DelayHosted, MonoAndStereoProcessAndOtherLayoutsAreRefused)
