@@ -348,6 +348,24 @@ TEST (DelayEditor, TheSelectReadoutShowsTheTapCountLeftAligned)
     }
 }
 
+TEST (DelayEditor, EachSpanReadoutFollowsTheSliderAboveIt)
+{
+    OpenEditor open;
+    const auto theme = corvane::testing::allThemes[0];
+    const auto before = faceIn (*open.editor, theme);
+    setPlain (open.processor, "tap2", 0.125f); // 1/2 becomes 1/8
+    const auto after = faceIn (*open.editor, theme);
+    for (int slider = 0; slider < 4; ++slider)
+    {
+        const juce::Rectangle<int> span (1344 + 40 * slider, 788, 30, 16);
+        int changed = 0;
+        for (int y = span.getY(); y < span.getBottom(); ++y)
+            for (int x = span.getX(); x < span.getRight(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed > 0, slider == 1) << "under slider " << slider + 1;
+    }
+}
+
 TEST (DelayEditor, PingPongDimsAlternateRepeatsInOppositeRows)
 {
     OpenEditor open;
