@@ -43,6 +43,7 @@ struct HostedProduct
     juce::String category = "Fx";
     bool acceptsMidi = false;
     bool hasEditor = true;
+    juce::Point<int> editorSize; ///< the size the editor opens at; (0, 0) leaves it unchecked
     int latencySamples = 0;
     double sampleRate = 48000.0;
     int blockSize = 512;

@@ -110,6 +110,22 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
     }
 }
 
+TEST_P (HostedProductTest, TheEditorOpensAtItsSizeAndClosesAgain)
+{
+    const auto& p = product();
+    if (!p.hasEditor || p.editorSize.isOrigin())
+        GTEST_SKIP() << "no editor size given";
+    auto instance = p.load();
+    ASSERT_NE (instance, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), p.editorSize.x);
+        EXPECT_EQ (editor->getHeight(), p.editorSize.y);
+    }
+}
+
 TEST_P (HostedProductTest, RestoredStateGivesIdenticalOutput)
 {
     const auto& p = product();

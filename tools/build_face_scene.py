@@ -29,8 +29,8 @@ The table is tab-separated; "#" starts a comment line. Rows (options are key=val
   vector   ORDER TAG ATTRIBUTES FILL STROKE WIDTH   ATTRIBUTES "k=v;k=v"; FILL/STROKE a role or -
   text     ORDER X Y W H TEXT ROLE SIZE WEIGHT  box=X,Y,W,H readout knob=ID owner=ID tag=TAG class=NAME
                                                 align=left|centre|right
-                                                repeat=N:DX:DY (N texts, each moved by DX, DY;
-                                                "{n}" in TEXT counts 1 to N)
+                                                repeat=N:DX:DY[:FIRST] (N texts, each moved by DX, DY;
+                                                "{n}" in TEXT counts FIRST, default 1, onwards)
   knob     ID X Y W H TRACK ARC BODY POINTER    state=PARAM:VALUE:X,Y,W,H name=DISPLAY_NAME
                                                 disabled range=POSITION:MINIMUM:MAXIMUM
                                                 body=SIZE (a centred SIZE x SIZE face, else half the ring)
@@ -249,8 +249,13 @@ def build_layer(face, theme, kind, f, options):
 
 
 def repeats(options):
-    count, dx, dy = (options["repeat"].split(":") if "repeat" in options else (1, 0, 0))
+    count, dx, dy = (options["repeat"].split(":")[:3] if "repeat" in options else (1, 0, 0))
     return [(n, float(dx) * n, float(dy) * n) for n in range(int(count))]
+
+
+def first_count(options):
+    fields = options.get("repeat", "").split(":")
+    return int(fields[3]) if len(fields) > 3 else 1
 
 
 def moved(layer, dx, dy):
@@ -282,7 +287,7 @@ def build_text(face, theme, f, options, n, dx, dy):
     x, y = x + dx, y + dy
     box = rect(options["box"]) if "box" in options else [x - dx, y - dy, w, h]
     box = [box[0] + dx, box[1] + dy, box[2], box[3]]
-    text = {"text": f[5].replace("{n}", str(n + 1)), "order": order, "x": x, "y": y, "width": w, "height": h,
+    text = {"text": f[5].replace("{n}", str(n + first_count(options))), "order": order, "x": x, "y": y, "width": w, "height": h,
             "box": box,
             "colour": face.css(theme, f[6]), "font": options.get("family", FONT), "size": float(f[7]),
             "weight": f[8], "spacing": float(options["spacing"]) if "spacing" in options else 0}

@@ -426,6 +426,15 @@ class ThemeRowsAndAssets(unittest.TestCase):
             self.assertIn(name, written)
         self.assertNotIn("logodark.svg", written)
 
+    def test_repeated_texts_count_from_their_first_number(self):
+        scene = self.scene("text\t920\t10\t20\t8\t8\tTap {n}\t--text\t10\t600\trepeat=3:40:0:5\n"
+                           "text\t921\t10\t40\t8\t8\t{n}\t--text\t10\t600\trepeat=2:0:10\n")
+        for theme in THEMES:
+            texts = scene["themes"][theme]["texts"]
+            counted = [(t["text"], t["x"]) for t in texts if t["order"] == 920]
+            self.assertEqual(counted, [("Tap 5", 10), ("Tap 6", 50), ("Tap 7", 90)])
+            self.assertEqual([t["text"] for t in texts if t["order"] == 921], ["1", "2"])
+
     def test_repeated_vectors_move_their_transform_and_pairs_interleave(self):
         scene = self.scene("vector\t910\trect\tx=0;y=0;width=6;height=10\t--panel\t-\t0\t"
                            "transform=1,0,0,-1,100,50\trepeat=3:9:0\n"

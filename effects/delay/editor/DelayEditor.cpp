@@ -545,9 +545,7 @@ void Editor::paintScene (juce::Graphics& g)
             const float minimum = drawing::readFloat (record["minimum"]),
                         maximum = drawing::readFloat (record["maximum"]);
             const float span = maximum - minimum;
-            const juce::Graphics::ScopedSaveState saved (g);
-            const auto ring = drawing::readRect (record["ringBounds"]);
-            g.addTransform (juce::AffineTransform::translation (ring.getX(), ring.getY()));
+            // The knob's record places it in design units already, as the canvas paints.
             drawing::paintKnobFace (
                 g, record, span > 0.0f ? (drawing::readFloat (record["position"]) - minimum) / span : 0.0f);
         }

@@ -90,10 +90,32 @@ TEST (DelayScene, EveryThemeHoldsTheIdsTheEditorBindsTo)
         EXPECT_EQ (tapSliders, 8);
         EXPECT_EQ (theme["displays"].size(), 11);
         EXPECT_TRUE (displayIds.contains ("delay.display.repeats"));
-        int disabledKnobs = 0;
+        const std::pair<const char*, int> counts[] = {
+            { "texts", 155 }, { "knobs", 23 }, { "displays", 11 }, { "targets", 52 }, { "regions", 12 }
+        };
+        for (const auto& [list, count] : counts)
+            EXPECT_EQ (theme[list].size(), count) << list;
+        EXPECT_TRUE (theme["layers"].size() == 154 || theme["layers"].size() == 137)
+            << theme["layers"].size();
+        juce::StringArray disabledKnobs;
         for (const auto& knob : *theme["knobs"].getArray())
-            disabledKnobs += (bool) knob["disabled"] && knob["parameter"].toString().isNotEmpty() ? 1 : 0;
-        EXPECT_EQ (disabledKnobs, 13); // one per additional control
+            if ((bool) knob["disabled"])
+                disabledKnobs.add (knob["parameter"].toString());
+        EXPECT_EQ (disabledKnobs.size(), 16);
+        for (const char* name :
+             { "Master gain", "Output gain", "Delay width", "Tone", "Drive", "Age", "Flutter", "Damping",
+               "Modulation width", "Mod amount", "Duck threshold", "Duck amount", "Duck release" })
+            EXPECT_TRUE (disabledKnobs.contains (name)) << name;
+        int spans = 0, selects = 0, presetLabels = 0;
+        for (const auto& text : *theme["texts"].getArray())
+        {
+            spans += text["tag"] == "SPAN" ? 1 : 0;
+            selects += text["tag"] == "SELECT" ? 1 : 0;
+            presetLabels += text["text"].toString().startsWith ("Tape Echo Motion") ? 1 : 0;
+        }
+        EXPECT_EQ (spans, 4); // one under each connected slider
+        EXPECT_EQ (selects, 1);
+        EXPECT_EQ (presetLabels, 1);
         const auto overlay = theme["overlay"];
         EXPECT_EQ (drawing::readRect (overlay["bounds"]), juce::Rectangle<float> (420, 150, 760, 403));
         juce::StringArray overlayLabels;
@@ -111,6 +133,25 @@ TEST (DelayScene, EveryThemeHoldsTheIdsTheEditorBindsTo)
         EXPECT_NE (delayScene().resource (name, size), nullptr) << name;
         EXPECT_GT (size, 0) << name;
     }
+}
+
+/** The face one pixel a design unit, with everything on it, in the theme. */
+juce::Image faceIn (Editor& editor, tokens::Theme theme)
+{
+    editor.poll();
+    return corvane::testing::paintInTheme (editor.face(), theme);
+}
+
+juce::Colour roleIn (tokens::Theme theme, const char* role)
+{
+    const auto themeNode = delayScene().root["themes"][juce::Identifier (tokens::themeId (theme))];
+    return corvane::testing::colourOfRgb (themeNode["roles"][juce::Identifier (role)]);
+}
+
+int distance (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+           std::abs (a.getBlue() - b.getBlue());
 }
 
 TEST (DelayEditor, OpensAtItsSizeAndScalesTheFaceIntoSmallerWindows)
@@ -261,6 +302,156 @@ TEST (DelayEditor, TapTempoFromTheMoreMenuReachesTheTempoParameter)
     for (int i = 0; i < 24000 && std::abs (raw (open.processor, "tempo") - 120.0f) > 0.01f; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_NEAR (raw (open.processor, "tempo"), 120.0f, 0.01f);
+}
+
+TEST (DelayEditor, KnobsOutsideTheAdditionalControlsAreDrawnWhereTheyStand)
+{
+    OpenEditor open;
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        const auto image = faceIn (*open.editor, theme);
+        // The right of each ring, three quarters round: lit on Smear, at its maximum, and left as
+        // bare track on Spread, at its minimum.
+        EXPECT_TRUE (corvane::testing::pixelMatches (image, 169, 902, roleIn (theme, "--edge"), 24)) << theme;
+        EXPECT_TRUE (corvane::testing::pixelMatches (image, 241, 902, roleIn (theme, "--value-arc"), 24))
+            << theme;
+    }
+    EXPECT_EQ (open.editor->findKnob ("Spread"), nullptr);
+}
+
+TEST (DelayEditor, TheSelectReadoutShowsTheTapCountLeftAligned)
+{
+    OpenEditor open;
+    const juce::Rectangle<int> lead (1436, 652, 14, 18), rest (1454, 652, 22, 18);
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        const auto text = roleIn (theme, "--text");
+        std::vector<juce::Image> faces;
+        for (const float count : { 1.0f, 4.0f, 1.0f })
+        {
+            setPlain (open.processor, "tapCount", count);
+            faces.push_back (faceIn (*open.editor, theme));
+            EXPECT_GT (corvane::testing::pixelsNear (faces.back(), lead, text, 40), 0)
+                << theme << " " << count;
+            EXPECT_EQ (corvane::testing::pixelsNear (faces.back(), rest, text, 40), 0)
+                << theme << " " << count;
+        }
+        const auto digit = [&] (int face) { return faces[(size_t) face].getClippedImage (lead); };
+        int differing = 0;
+        for (int y = 0; y < lead.getHeight(); ++y)
+            for (int x = 0; x < lead.getWidth(); ++x)
+            {
+                differing += digit (0).getPixelAt (x, y) != digit (1).getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (digit (0).getPixelAt (x, y), digit (2).getPixelAt (x, y));
+            }
+        EXPECT_GT (differing, 8) << theme; // "1" and "4" are drawn differently
+    }
+}
+
+TEST (DelayEditor, EachSpanReadoutFollowsTheSliderAboveIt)
+{
+    OpenEditor open;
+    const auto theme = corvane::testing::allThemes[0];
+    const auto before = faceIn (*open.editor, theme);
+    setPlain (open.processor, "tap2", 0.125f); // 1/2 becomes 1/8
+    const auto after = faceIn (*open.editor, theme);
+    for (int slider = 0; slider < 4; ++slider)
+    {
+        const juce::Rectangle<int> span (1344 + 40 * slider, 788, 30, 16);
+        int changed = 0;
+        for (int y = span.getY(); y < span.getBottom(); ++y)
+            for (int x = span.getX(); x < span.getRight(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed > 0, slider == 1) << "under slider " << slider + 1;
+    }
+}
+
+TEST (DelayEditor, PingPongDimsAlternateRepeatsInOppositeRows)
+{
+    OpenEditor open;
+    setPlain (open.processor, "pattern", 0.0f);
+    // The glow above a repeat's disc, 1.5 radii from its centre, on the face: the display stands at
+    // (317, 130) at its design size; repeat j of the default feedback has the radius 10 - j.
+    const auto glowAbove = [] (int j, int row)
+    {
+        const float radius = 10.0f - (float) j;
+        return juce::Point<int> (317 + 195 + 98 * j,
+                                 130 + (row == 0 ? 178 + 3 * j : 300) - (int) std::lround (1.5f * radius));
+    };
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        setPlain (open.processor, "pingPong", 0.0f);
+        const auto plain = faceIn (*open.editor, theme);
+        setPlain (open.processor, "pingPong", 1.0f);
+        const auto dimmed = faceIn (*open.editor, theme);
+        const auto well = plain.getPixelAt (317 + 950, 130 + 60);
+        for (int row = 0; row < 2; ++row)
+            for (int j = 2; j < 6; ++j)
+            {
+                const auto at = glowAbove (j, row);
+                const auto before = plain.getPixelAt (at.x, at.y), after = dimmed.getPixelAt (at.x, at.y);
+                SCOPED_TRACE (juce::String (theme) + " row " + juce::String (row) + " repeat " +
+                              juce::String (j));
+                ASSERT_GT (distance (before, well), 30); // the glow shows
+                if (j % 2 == row)
+                    EXPECT_LT (distance (after, well), distance (before, well) / 2);
+                else
+                    EXPECT_LE (distance (after, before), 3);
+            }
+    }
+}
+
+TEST (DelayEditor, TargetsAnswerReturnAndSpaceAndKnobsTheArrowKeys)
+{
+    OpenEditor open;
+    auto* saturation = open.editor->findTarget ("Saturation enable");
+    ASSERT_NE (saturation, nullptr);
+    const std::tuple<juce::KeyPress, bool, float> presses[] = {
+        { juce::KeyPress (juce::KeyPress::returnKey), true, 1.0f },
+        { juce::KeyPress (juce::KeyPress::spaceKey), true, 0.0f },
+        { juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0), false, 0.0f },
+        { juce::KeyPress ('x'), false, 0.0f },
+    };
+    for (const auto& [key, handled, satOn] : presses)
+    {
+        EXPECT_EQ (corvane::testing::pressKey (*saturation, key), handled) << key.getTextDescription();
+        EXPECT_EQ (raw (open.processor, "satOn"), satOn) << key.getTextDescription();
+    }
+    // A control that is not connected yet takes no key.
+    auto* spread = open.editor->findTarget ("Spread");
+    ASSERT_NE (spread, nullptr);
+    EXPECT_FALSE (spread->getWantsKeyboardFocus());
+    EXPECT_FALSE (spread->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+
+    auto* time = open.editor->findKnob ("time");
+    ASSERT_NE (time, nullptr);
+    const float before = raw (open.processor, "time");
+    EXPECT_TRUE (corvane::testing::pressKey (time->slider, juce::KeyPress (juce::KeyPress::upKey)));
+    const float raised = raw (open.processor, "time");
+    EXPECT_GT (raised, before);
+    EXPECT_TRUE (corvane::testing::pressKey (time->slider, juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_LT (raw (open.processor, "time"), raised);
+}
+
+TEST (DelayEditor, EveryKnobTakesTheClicksOnItsRing)
+{
+    OpenEditor open;
+    auto& canvas = open.editor->face();
+    int knobs = 0;
+    for (auto* child : canvas.getChildren())
+        if (auto* knob = dynamic_cast<drawing::Knob*> (child))
+        {
+            ++knobs;
+            const auto ring = knob->getBounds();
+            for (const auto& at :
+                 { ring.getCentre(), ring.getCentre().withY (ring.getY() + ring.getHeight() / 4) })
+            {
+                auto* hit = canvas.getComponentAt (at);
+                EXPECT_TRUE (hit == knob || knob->isParentOf (hit))
+                    << knob->parameterId << " at " << at.toString();
+            }
+        }
+    EXPECT_EQ (knobs, 20); // the seven of the face and the thirteen additional controls
 }
 
 /** Counts the change gestures a parameter sees. */

@@ -39,6 +39,7 @@ const HostedProduct& delayProduct()
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Delay";
         p.acceptsMidi = true;
+        p.editorSize = { 1050, 700 };
         p.bypassId = {};
         p.parameters = {
             P::number ("time", "Time", 1, 8000, 0.001f, 375, "ms", 0.4f),
