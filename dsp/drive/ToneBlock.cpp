@@ -104,6 +104,19 @@ void ToneBlock::updateGains()
     }
 }
 
+void ToneBlock::glide (int count, double* driveGains, double* normalisers, double* amounts, double* gains)
+{
+    for (int n = 0; n < count; ++n)
+    {
+        step();
+        updateGains();
+        driveGains[n] = preGain;
+        normalisers[n] = normaliser;
+        amounts[n] = mix * drive;
+        gains[n] = outputGain;
+    }
+}
+
 void ToneBlock::process (float* left, float* right, int count, bool skip)
 {
     if (left == nullptr)
