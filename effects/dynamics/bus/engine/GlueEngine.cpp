@@ -1,6 +1,7 @@
 #include "effects/dynamics/bus/engine/GlueEngine.h"
 
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,16 +145,38 @@ void GlueEngine::process (float* const* channels, int channelCount, int sampleCo
     if (left == nullptr || (stereo && right == nullptr))
         return;
 
+    // A blend that has settled at nothing leaves the tone block's output its input 32 samples late.
+    if (!toneDormant && current.style != 1 && tone.smoothedMix() * tone.smoothedDrive() < 1e-12)
+        toneDormant = true;
+
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        processWide (left, right, sampleCount);
+        return;
+    }
+#endif
+    processChunks (left, right, sampleCount);
+}
+
+#if CORVANE_DSP_WIDE
+// The same steps in AVX2's three-operand forms, without fused multiply-adds, so the same bits.
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2 void GlueEngine::processWide (float* left, float* right,
+                                                                                int sampleCount) noexcept
+{
+    processChunks (left, right, sampleCount);
+}
+#endif
+
+CORVANE_DSP_INLINE void GlueEngine::processChunks (float* left, float* right, int sampleCount) noexcept
+{
+    const bool stereo = right != nullptr;
     // The tone block runs over whole chunks so its filters stay in their vector loops; nothing it
     // does depends on what follows it, so this is the same as one frame at a time.
     float toneLeft[chunkFrames], toneRight[chunkFrames];
     float dryLeft[chunkFrames], dryRight[chunkFrames];
     double frameReduction[chunkFrames], outputDb[chunkFrames];
     double levels[chunkFrames];
-
-    // A blend that has settled at nothing leaves the tone block's output its input 32 samples late.
-    if (!toneDormant && current.style != 1 && tone.smoothedMix() * tone.smoothedDrive() < 1e-12)
-        toneDormant = true;
 
     for (int start = 0; start < sampleCount; start += chunkFrames)
     {
@@ -182,9 +205,10 @@ void GlueEngine::process (float* const* channels, int channelCount, int sampleCo
     }
 }
 
-void GlueEngine::reduceChunk (const double* levelDb, const float* dryLeft, const float* dryRight, int frames,
-                              float* toneLeft, float* toneRight, double* frameReduction,
-                              double* outputDb) noexcept
+CORVANE_DSP_INLINE void GlueEngine::reduceChunk (const double* levelDb, const float* dryLeft,
+                                                 const float* dryRight, int frames, float* toneLeft,
+                                                 float* toneRight, double* frameReduction,
+                                                 double* outputDb) noexcept
 {
     double thresholdNow = threshold, ratioNow = ratio, glueNow = glue, outputNow = output;
     double fastNow = fast, slowNow = slow, reductionNow = reduction;
@@ -235,9 +259,10 @@ void GlueEngine::reduceChunk (const double* levelDb, const float* dryLeft, const
     reduction = reductionNow;
 }
 
-void GlueEngine::writeChunk (float* left, float* right, int frames, const float* dryLeft,
-                             const float* dryRight, const float* toneLeft, const float* toneRight,
-                             const double* frameReduction, const double* outputDb) noexcept
+CORVANE_DSP_INLINE void GlueEngine::writeChunk (float* left, float* right, int frames, const float* dryLeft,
+                                                const float* dryRight, const float* toneLeft,
+                                                const float* toneRight, const double* frameReduction,
+                                                const double* outputDb) noexcept
 {
     const bool stereo = right != nullptr, bypass = current.bypass;
     // Halving is exact, so this is the same as dividing by the channel count.

@@ -59,6 +59,8 @@ private:
     };
 
     void wakeTone() noexcept;
+    void processChunks (float* left, float* right, int sampleCount) noexcept;
+    void processWide (float* left, float* right, int sampleCount) noexcept;
     /** The detector's levels (dB) of a chunk to its reduction, the tone block's inputs and each
         frame's smoothed output gain. */
     void reduceChunk (const double* levelDb, const float* dryLeft, const float* dryRight, int frames,

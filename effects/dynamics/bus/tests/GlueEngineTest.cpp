@@ -228,6 +228,32 @@ TEST (GlueEngine, TheReductionFollowsTheDetectorTakenFrameByFrameWithTheStandard
     expectTheStepByStepReduction();
 }
 
+TEST (GlueEngine, CleanAndPunchGiveTheSameBitsWithEitherKernel)
+{
+    // Nothing in these styles may fuse a multiply and an add, so the wide build changes no bit.
+    for (const int style : { 0, 2 })
+    {
+        SCOPED_TRACE (style);
+        const auto render = [style]
+        {
+            auto engine = prepared ({ -28.0, 3.5, 0.7, 4.0, style, false });
+            auto s = Signal::noise (9600, 17);
+            for (size_t i = 0; i < s.left.size(); ++i)
+                s.right[i] *= i < 4800 ? 1.0f : 0.0f;
+            run (engine, s);
+            engine.setParameters ({ -10.0, 1.5, 0.2, -6.0, style, false });
+            run (engine, s);
+            return std::make_pair (s, engine.outputPeak (0));
+        };
+        const auto wide = render();
+        const dsp::simd::ScopedBaselineKernels baseline;
+        const auto plain = render();
+        EXPECT_EQ (wide.first.left, plain.first.left);
+        EXPECT_EQ (wide.first.right, plain.first.right);
+        EXPECT_EQ (wide.second, plain.second);
+    }
+}
+
 TEST (GlueEngine, WarmAddsTheToneBlocksColourThirtyTwoSamplesLate)
 {
     // A quiet low tone gets no reduction; the shaper lifts it by 0.063 of (1.96 - 1).
