@@ -243,7 +243,10 @@ TEST (GlueEngine, CleanAndPunchGiveTheSameBitsWithEitherKernel)
             run (engine, s);
             engine.setParameters ({ -10.0, 1.5, 0.2, -6.0, style, false });
             run (engine, s);
-            return std::make_pair (s, engine.outputPeak (0));
+            const std::vector<double> state { engine.gainReductionDb(), engine.fastEnvelopeDb(),
+                                              engine.slowEnvelopeDb(), engine.outputPeak (0),
+                                              engine.inputPeak (1) };
+            return std::make_pair (s, state);
         };
         const auto wide = render();
         const dsp::simd::ScopedBaselineKernels baseline;
