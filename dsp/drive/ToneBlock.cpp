@@ -81,14 +81,14 @@ void ToneBlock::jumpToTargets()
     trim = trimTarget;
 }
 
-void ToneBlock::step()
+CORVANE_DSP_INLINE void ToneBlock::step()
 {
     drive += (driveTarget - drive) * k;
     mix += (mixTarget - mix) * k;
     trim += (trimTarget - trim) * k;
 }
 
-void ToneBlock::updateGains()
+CORVANE_DSP_INLINE void ToneBlock::updateGains()
 {
     // NaN never equals itself, so an empty cache is always refilled.
     if (!(drive == cachedDrive))
