@@ -81,14 +81,14 @@ void ToneBlock::jumpToTargets()
     trim = trimTarget;
 }
 
-void ToneBlock::step()
+CORVANE_DSP_INLINE void ToneBlock::step()
 {
     drive += (driveTarget - drive) * k;
     mix += (mixTarget - mix) * k;
     trim += (trimTarget - trim) * k;
 }
 
-void ToneBlock::updateGains()
+CORVANE_DSP_INLINE void ToneBlock::updateGains()
 {
     // NaN never equals itself, so an empty cache is always refilled.
     if (!(drive == cachedDrive))
@@ -101,6 +101,19 @@ void ToneBlock::updateGains()
     {
         cachedTrim = trim;
         outputGain = std::pow (10.0, trim / 20.0);
+    }
+}
+
+void ToneBlock::glide (int count, double* driveGains, double* normalisers, double* amounts, double* gains)
+{
+    for (int n = 0; n < count; ++n)
+    {
+        step();
+        updateGains();
+        driveGains[n] = preGain;
+        normalisers[n] = normaliser;
+        amounts[n] = mix * drive;
+        gains[n] = outputGain;
     }
 }
 

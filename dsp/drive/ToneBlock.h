@@ -82,6 +82,10 @@ private:
     void jumpToTargets();
     void step();
     void updateGains();
+    /** The smoothed settings of the next count frames, one step each: the drive gain, tanh
+        normaliser, blend amount and output gain of each. Kept apart from the filters, whose
+        build may fuse multiplies and adds that would change these values. */
+    void glide (int count, double* driveGains, double* normalisers, double* amounts, double* gains);
     friend struct ToneBlockRun;
 
     Oversampler leftChannel, rightChannel;

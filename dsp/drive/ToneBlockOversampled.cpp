@@ -2,6 +2,7 @@
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::dsp
@@ -197,6 +198,75 @@ CORVANE_DSP_INLINE ToneBlock::Oversampler::Output stepChannel (ToneBlock::Oversa
     step.interpolate<width> (filter, driveGain, normaliser);
     return step.finish<width> (filter);
 }
+
+/** Stores values into a ring kept twice in a row from position at on, as one value at a time
+    would leave it; returns the position after the last. */
+template <std::size_t twice>
+std::uint64_t writeRing (std::array<double, twice>& ring, std::uint64_t at, const double* values,
+                         std::size_t count)
+{
+    constexpr std::size_t length = twice / 2;
+    auto from = (std::size_t) at;
+    if (count > length)
+    {
+        // Only the newest length values stay.
+        from = (from + count - length) % length;
+        values += count - length;
+        count = length;
+    }
+    const auto first = std::min (count, length - from);
+    for (const std::size_t copy : { std::size_t { 0 }, length })
+    {
+        std::copy_n (values, first, ring.data() + from + copy);
+        std::copy_n (values + first, count - first, ring.data() + copy);
+    }
+    return (from + count) % length;
+}
+
+/** A run of frames of one channel taken stage by stage: every interpolation, then every curve, then
+    every decimation, each over plain arrays that continue the rings, so no frame waits on the
+    stores of the one before. Each value is computed as a step computes it. */
+template <Width width>
+struct ChannelRun
+{
+    static constexpr int frames = 64;
+    static constexpr int inputs = ToneBlock::inputLength - 1, history = ToneBlock::taps - 1;
+
+    struct Settings
+    {
+        double driveGain[frames], normaliser[frames], amount[frames], gain[frames];
+    };
+
+    static CORVANE_DSP_INLINE void run (ToneBlock::Oversampler& state, float* samples, int count,
+                                        const ToneBlock::Filter& filter, const Settings& settings,
+                                        bool dryOnly)
+    {
+        // The newest inputs and saturated values before this run, oldest first, then this run's.
+        double input[inputs + frames], saturated[history + 4 * frames];
+        std::copy_n (state.input.data() + state.inputIndex + 1, inputs, input);
+        std::copy_n (state.saturated.data() + state.saturatedIndex + 1, history, saturated);
+        for (int n = 0; n < count; ++n)
+            input[inputs + n] = std::isfinite (samples[n]) ? (double) samples[n] : 0.0;
+        for (int n = 0; n < count; ++n)
+            interpolateAndSaturate<width> (input + n, filter, settings.driveGain[n], settings.normaliser[n],
+                                           saturated + history + 4 * n);
+        for (int n = 0; n < count; ++n)
+        {
+            const double dry = input[n];
+            if (dryOnly)
+            {
+                samples[n] = (float) dry;
+                continue;
+            }
+            const double wet = decimate<width> (saturated + 4 * n, filter);
+            samples[n] = (float) (((wet - dry) * settings.amount[n] + dry) * settings.gain[n]);
+        }
+
+        state.inputIndex = writeRing (state.input, state.inputIndex, input + inputs, (std::size_t) count);
+        state.saturatedIndex =
+            writeRing (state.saturated, state.saturatedIndex, saturated + history, 4 * (std::size_t) count);
+    }
+};
 } // namespace
 
 struct ToneBlockRun
@@ -205,24 +275,15 @@ struct ToneBlockRun
     static CORVANE_DSP_INLINE void frames (ToneBlock& block, float* left, float* right, int count,
                                            bool dryOnly)
     {
-        for (int n = 0; n < count; ++n)
+        using Run = ChannelRun<width>;
+        typename Run::Settings settings;
+        for (int start = 0; start < count; start += Run::frames)
         {
-            block.step();
-            block.updateGains();
-            const double amount = block.mix * block.drive, gain = block.outputGain;
-            const auto blend = [&] (ToneBlock::Oversampler::Output out)
-            { return dryOnly ? out.dry : ((out.wet - out.dry) * amount + out.dry) * gain; };
-            if (right == nullptr)
-            {
-                left[n] = (float) blend (stepChannel<width> (block.leftChannel, left[n], block.lowPass,
-                                                             block.preGain, block.normaliser));
-                continue;
-            }
-            ChannelStep l (block.leftChannel, left[n]), r (block.rightChannel, right[n]);
-            l.interpolate<width> (block.lowPass, block.preGain, block.normaliser);
-            r.interpolate<width> (block.lowPass, block.preGain, block.normaliser);
-            left[n] = (float) blend (l.finish<width> (block.lowPass));
-            right[n] = (float) blend (r.finish<width> (block.lowPass));
+            const int n = std::min (Run::frames, count - start);
+            block.glide (n, settings.driveGain, settings.normaliser, settings.amount, settings.gain);
+            Run::run (block.leftChannel, left + start, n, block.lowPass, settings, dryOnly);
+            if (right != nullptr)
+                Run::run (block.rightChannel, right + start, n, block.lowPass, settings, dryOnly);
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -113,23 +114,33 @@ TEST_P (ToneBlockRates, WithoutBlendTheOutputIsTheDelayedInputTimesTheTrim)
 TEST_P (ToneBlockRates, OutputDoesNotDependOnTheBlockSize)
 {
     const auto [rate, blockSize] = GetParam();
-    // The baseline kernels on every processor too, since the block run picks its own.
-    const dsp::simd::ScopedBaselineKernels baseline;
-    auto whole = preparedBlock (0.1, 1.0, 0.0, rate);
-    auto blocked = preparedBlock (0.1, 1.0, 0.0, rate);
-    whole.setParameters (0.9, 0.7, -3.0);
-    blocked.setParameters (0.9, 0.7, -3.0);
-    auto referenceLeft = sine (4000, 440.0, rate, 0.9), referenceRight = sine (4000, 3000.0, rate, 0.5);
-    auto left = referenceLeft, right = referenceRight;
-    runOversampled (whole, referenceLeft, &referenceRight, (int) referenceLeft.size());
-    runOversampled (blocked, left, &right, blockSize);
-    EXPECT_EQ (left, referenceLeft);
-    EXPECT_EQ (right, referenceRight);
+    // Both kernels on every processor, since the block run picks its own; the settings glide
+    // throughout, and the runs of frames the block run takes fall differently in each.
+    for (const bool wide : { true, false })
+    {
+        SCOPED_TRACE (wide ? "wide" : "baseline");
+        std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+        if (!wide)
+            baseline.emplace();
+        auto whole = preparedBlock (0.1, 1.0, 0.0, rate);
+        auto blocked = preparedBlock (0.1, 1.0, 0.0, rate);
+        whole.setParameters (0.9, 0.7, -3.0);
+        blocked.setParameters (0.9, 0.7, -3.0);
+        auto referenceLeft = sine (4000, 440.0, rate, 0.9), referenceRight = sine (4000, 3000.0, rate, 0.5);
+        auto left = referenceLeft, right = referenceRight;
+        runOversampled (whole, referenceLeft, &referenceRight, (int) referenceLeft.size());
+        runOversampled (blocked, left, &right, blockSize);
+        EXPECT_EQ (left, referenceLeft);
+        EXPECT_EQ (right, referenceRight);
+        EXPECT_EQ (blocked.leftState().saturated, whole.leftState().saturated);
+        EXPECT_EQ (blocked.rightState().input, whole.rightState().input);
+        EXPECT_EQ (blocked.rightState().saturatedIndex, whole.rightState().saturatedIndex);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ToneBlockRates,
                           ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0),
-                                              ::testing::Values (1, 64, 512)));
+                                              ::testing::Values (1, 63, 64, 512)));
 
 TEST (ToneBlock, ShaperMapsFullScaleToFullScaleAndLiftsQuietValues)
 {

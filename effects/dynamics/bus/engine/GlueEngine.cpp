@@ -1,5 +1,8 @@
 #include "effects/dynamics/bus/engine/GlueEngine.h"
 
+#include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -142,110 +145,182 @@ void GlueEngine::process (float* const* channels, int channelCount, int sampleCo
     if (left == nullptr || (stereo && right == nullptr))
         return;
 
+    // A blend that has settled at nothing leaves the tone block's output its input 32 samples late.
+    if (!toneDormant && current.style != 1 && tone.smoothedMix() * tone.smoothedDrive() < 1e-12)
+        toneDormant = true;
+
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        processWide (left, right, sampleCount);
+        return;
+    }
+#endif
+    processChunks (left, right, sampleCount);
+}
+
+#if CORVANE_DSP_WIDE
+// The same steps in AVX2's three-operand forms, without fused multiply-adds, so the same bits.
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2 void GlueEngine::processWide (float* left, float* right,
+                                                                                int sampleCount) noexcept
+{
+    processChunks (left, right, sampleCount);
+}
+#endif
+
+CORVANE_DSP_INLINE void GlueEngine::processChunks (float* left, float* right, int sampleCount) noexcept
+{
+    const bool stereo = right != nullptr;
     // The tone block runs over whole chunks so its filters stay in their vector loops; nothing it
     // does depends on what follows it, so this is the same as one frame at a time.
     float toneLeft[chunkFrames], toneRight[chunkFrames];
     float dryLeft[chunkFrames], dryRight[chunkFrames];
     double frameReduction[chunkFrames], outputDb[chunkFrames];
-
-    // A blend that has settled at nothing leaves the tone block's output its input 32 samples late.
-    if (!toneDormant && current.style != 1 && tone.smoothedMix() * tone.smoothedDrive() < 1e-12)
-        toneDormant = true;
+    double levels[chunkFrames];
 
     for (int start = 0; start < sampleCount; start += chunkFrames)
     {
         const int frames = std::min (chunkFrames, sampleCount - start);
+        // The detector's recursion first, so that its logarithms can then run side by side.
+        double square = meanSquare;
         for (int i = 0; i < frames; ++i)
         {
             const double xl = finiteOrSilence (left[start + i]);
             const double xr = stereo ? finiteOrSilence (right[start + i]) : 0.0;
             const double peak = std::max (std::abs (xl), std::abs (xr));
-            meanSquare = (meanSquare - peak * peak) * detector + peak * peak;
-
-            threshold = (threshold - current.threshold) * smoothing + current.threshold;
-            ratio = (ratio - current.ratio) * smoothing + current.ratio;
-            glue = (glue - current.glue) * smoothing + current.glue;
-            output = (output - current.output) * smoothing + current.output;
-
-            const double over = dbPerNeper * std::log (std::max (meanSquare, 1e-24)) - threshold;
-            const double gainSlope = 1.0 - 1.0 / ratio;
-            double r = 0.0;
-            if (over >= 3.0)
-                r = gainSlope * over;
-            else if (over > -3.0)
-                r = gainSlope * (over + 3.0) * (over + 3.0) / 12.0;
-
-            fast = (fast - r) * (r > fast ? fastAttack : fastRelease) + r;
-            slow = (slow - r) * (r > slow ? slowAttack : slowRelease) + r;
-            reduction = std::max (slow * glue, fast);
-
-            const double g = reduction == 0.0 ? 1.0 : decibelsToGain (-reduction);
-            toneLeft[i] = limitToFloat (xl * g);
-            toneRight[i] = limitToFloat (xr * g);
-            toneInputs[0][toneIndex] = toneLeft[i];
-            toneInputs[1][toneIndex] = toneRight[i];
-            if (toneDormant)
-            {
-                const auto delayed = (toneIndex + toneHistory - latencySamples) % toneHistory;
-                toneLeft[i] = toneInputs[0][delayed];
-                toneRight[i] = toneInputs[1][delayed];
-            }
-            toneIndex = (toneIndex + 1) % toneHistory;
+            square = (square - peak * peak) * detector + peak * peak;
+            levels[i] = square;
             dryLeft[i] = (float) xl;
             dryRight[i] = (float) xr;
-            frameReduction[i] = reduction;
-            outputDb[i] = output;
         }
+        meanSquare = square;
+        dsp::dynamics::scaledLogs (levels, levels, (std::size_t) frames, 1e-24, dbPerNeper, 0.0);
+        reduceChunk (levels, dryLeft, dryRight, frames, toneLeft, toneRight, frameReduction, outputDb);
 
         if (!toneDormant)
             tone.processOversampled (toneLeft, stereo ? toneRight : nullptr, frames, false);
 
-        const int c = stereo ? 2 : 1;
-        for (int i = 0; i < frames; ++i)
-        {
-            ring[(size_t) ringIndex] = { dryLeft[i], dryRight[i], frameReduction[i] };
-            const auto next = (ringIndex + 1) % ring.size();
-            const auto& delayed = ring[(size_t) next];
-
-            if (outputDb[i] != gainDb)
-            {
-                gainDb = outputDb[i];
-                outputGain = decibelsToGain (gainDb);
-            }
-            const double gain = outputGain;
-            const double outL =
-                current.bypass ? (double) delayed.left : (double) limitToFloat (toneLeft[i] * gain);
-            const double outR =
-                current.bypass ? (double) delayed.right : (double) limitToFloat (toneRight[i] * gain);
-            left[start + i] = (float) outL;
-            if (stereo)
-                right[start + i] = (float) outR;
-
-            inputPeaks[0] = std::max (inputPeaks[0] * meterDecay, (double) std::abs (dryLeft[i]));
-            outputPeaks[0] = std::max (outputPeaks[0] * meterDecay, std::abs (outL));
-            double inSquares = (double) delayed.left * delayed.left;
-            double outSquares = outL * outL;
-            if (stereo)
-            {
-                inputPeaks[1] = std::max (inputPeaks[1] * meterDecay, (double) std::abs (dryRight[i]));
-                outputPeaks[1] = std::max (outputPeaks[1] * meterDecay, std::abs (outR));
-                inSquares += (double) delayed.right * delayed.right;
-                outSquares += outR * outR;
-            }
-            inputPower += inSquares / c;
-            outputPower += outSquares / c;
-            reductionSum += current.bypass ? 0.0 : delayed.reductionDb;
-            if (++windowCounter >= window)
-            {
-                history[(size_t) (points % historySize)] = { (float) powerDb (inputPower / windowCounter),
-                                                             (float) powerDb (outputPower / windowCounter),
-                                                             (float) (reductionSum / windowCounter) };
-                ++points;
-                inputPower = outputPower = reductionSum = 0.0;
-                windowCounter = 0;
-            }
-            ringIndex = next;
-        }
+        writeChunk (left + start, stereo ? right + start : nullptr, frames, dryLeft, dryRight, toneLeft,
+                    toneRight, frameReduction, outputDb);
     }
+}
+
+CORVANE_DSP_INLINE void GlueEngine::reduceChunk (const double* levelDb, const float* dryLeft,
+                                                 const float* dryRight, int frames, float* toneLeft,
+                                                 float* toneRight, double* frameReduction,
+                                                 double* outputDb) noexcept
+{
+    double thresholdNow = threshold, ratioNow = ratio, glueNow = glue, outputNow = output;
+    double fastNow = fast, slowNow = slow, reductionNow = reduction;
+    const auto target = current;
+    for (int i = 0; i < frames; ++i)
+    {
+        thresholdNow = (thresholdNow - target.threshold) * smoothing + target.threshold;
+        ratioNow = (ratioNow - target.ratio) * smoothing + target.ratio;
+        glueNow = (glueNow - target.glue) * smoothing + target.glue;
+        outputNow = (outputNow - target.output) * smoothing + target.output;
+
+        const double over = levelDb[i] - thresholdNow;
+        const double gainSlope = 1.0 - 1.0 / ratioNow;
+        double r = 0.0;
+        if (over >= 3.0)
+            r = gainSlope * over;
+        else if (over > -3.0)
+            r = gainSlope * (over + 3.0) * (over + 3.0) / 12.0;
+
+        fastNow = (fastNow - r) * (r > fastNow ? fastAttack : fastRelease) + r;
+        slowNow = (slowNow - r) * (r > slowNow ? slowAttack : slowRelease) + r;
+        reductionNow = std::max (slowNow * glueNow, fastNow);
+
+        const double g = reductionNow == 0.0 ? 1.0 : decibelsToGain (-reductionNow);
+        const double xl = dryLeft[i], xr = dryRight[i];
+        toneLeft[i] = limitToFloat (xl * g);
+        toneRight[i] = limitToFloat (xr * g);
+        toneInputs[0][toneIndex] = toneLeft[i];
+        toneInputs[1][toneIndex] = toneRight[i];
+        if (toneDormant)
+        {
+            const auto delayed = toneIndex >= (std::size_t) latencySamples
+                                     ? toneIndex - latencySamples
+                                     : toneIndex + toneHistory - latencySamples;
+            toneLeft[i] = toneInputs[0][delayed];
+            toneRight[i] = toneInputs[1][delayed];
+        }
+        toneIndex = toneIndex + 1 == toneHistory ? 0 : toneIndex + 1;
+        frameReduction[i] = reductionNow;
+        outputDb[i] = outputNow;
+    }
+    threshold = thresholdNow;
+    ratio = ratioNow;
+    glue = glueNow;
+    output = outputNow;
+    fast = fastNow;
+    slow = slowNow;
+    reduction = reductionNow;
+}
+
+CORVANE_DSP_INLINE void GlueEngine::writeChunk (float* left, float* right, int frames, const float* dryLeft,
+                                                const float* dryRight, const float* toneLeft,
+                                                const float* toneRight, const double* frameReduction,
+                                                const double* outputDb) noexcept
+{
+    const bool stereo = right != nullptr, bypass = current.bypass;
+    // Halving is exact, so this is the same as dividing by the channel count.
+    const double perChannel = stereo ? 0.5 : 1.0;
+    double inLeft = inputPeaks[0], inRight = inputPeaks[1], outLeft = outputPeaks[0],
+           outRight = outputPeaks[1];
+    double inPower = inputPower, outPower = outputPower, reductions = reductionSum;
+    int counter = windowCounter;
+    auto at = (std::size_t) ringIndex;
+    for (int i = 0; i < frames; ++i)
+    {
+        ring[at] = { dryLeft[i], dryRight[i], frameReduction[i] };
+        const auto next = at + 1 == ring.size() ? 0 : at + 1;
+        const auto& delayed = ring[next];
+
+        if (outputDb[i] != gainDb)
+        {
+            gainDb = outputDb[i];
+            outputGain = decibelsToGain (gainDb);
+        }
+        const double gain = outputGain;
+        const double outL = bypass ? (double) delayed.left : (double) limitToFloat (toneLeft[i] * gain);
+        const double outR = bypass ? (double) delayed.right : (double) limitToFloat (toneRight[i] * gain);
+        left[i] = (float) outL;
+        if (stereo)
+            right[i] = (float) outR;
+
+        inLeft = std::max (inLeft * meterDecay, (double) std::abs (dryLeft[i]));
+        outLeft = std::max (outLeft * meterDecay, std::abs (outL));
+        double inSquares = (double) delayed.left * delayed.left;
+        double outSquares = outL * outL;
+        if (stereo)
+        {
+            inRight = std::max (inRight * meterDecay, (double) std::abs (dryRight[i]));
+            outRight = std::max (outRight * meterDecay, std::abs (outR));
+            inSquares += (double) delayed.right * delayed.right;
+            outSquares += outR * outR;
+        }
+        inPower += inSquares * perChannel;
+        outPower += outSquares * perChannel;
+        reductions += bypass ? 0.0 : delayed.reductionDb;
+        if (++counter >= window)
+        {
+            history[(size_t) (points % historySize)] = { (float) powerDb (inPower / counter),
+                                                         (float) powerDb (outPower / counter),
+                                                         (float) (reductions / counter) };
+            ++points;
+            inPower = outPower = reductions = 0.0;
+            counter = 0;
+        }
+        at = next;
+    }
+    inputPeaks = { inLeft, inRight };
+    outputPeaks = { outLeft, outRight };
+    inputPower = inPower;
+    outputPower = outPower;
+    reductionSum = reductions;
+    windowCounter = counter;
+    ringIndex = at;
 }
 } // namespace corvane::bus

@@ -59,6 +59,16 @@ private:
     };
 
     void wakeTone() noexcept;
+    void processChunks (float* left, float* right, int sampleCount) noexcept;
+    void processWide (float* left, float* right, int sampleCount) noexcept;
+    /** The detector's levels (dB) of a chunk to its reduction, the tone block's inputs and each
+        frame's smoothed output gain. */
+    void reduceChunk (const double* levelDb, const float* dryLeft, const float* dryRight, int frames,
+                      float* toneLeft, float* toneRight, double* frameReduction, double* outputDb) noexcept;
+    /** The chunk's output, the input aligned with it, meters and history. right is null for mono. */
+    void writeChunk (float* left, float* right, int frames, const float* dryLeft, const float* dryRight,
+                     const float* toneLeft, const float* toneRight, const double* frameReduction,
+                     const double* outputDb) noexcept;
 
     // The tone block's inputs of the last 66 frames, to restore its state after it was skipped.
     static constexpr std::size_t toneHistory = 2 * latencySamples + 2;

@@ -1,4 +1,5 @@
 #include "effects/dynamics/bus/engine/GlueEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -144,6 +145,115 @@ TEST (GlueEngine, CleanAndPunchAreTheGainReducedInputThirtyTwoSamplesLateTimesTh
             const auto reduced = (float) (input.left[i - 32] * std::pow (10.0, -reduction[i - 32] / 20.0));
             ASSERT_NEAR (out[i], reduced * gain, 1e-5) << i;
         }
+    }
+}
+
+/** The gain computer of the Clean style one frame at a time, each detector level through the
+    standard library's logarithm. */
+struct StepByStepReduction
+{
+    double threshold, ratio, glue;
+    double meanSquare = 0.0, fast = 0.0, slow = 0.0;
+
+    static double coefficient (double milliseconds)
+    {
+        return std::exp (-1.0 / (milliseconds * rate * 0.001));
+    }
+
+    double next (float left, float right, const GlueSettings& target)
+    {
+        const double detector = std::exp (-1.0 / (rate * 0.01)), smoothing = std::exp (-1.0 / (rate * 0.02));
+        const double peak = std::max (std::abs ((double) left), std::abs ((double) right));
+        meanSquare = (meanSquare - peak * peak) * detector + peak * peak;
+        threshold = (threshold - target.threshold) * smoothing + target.threshold;
+        ratio = (ratio - target.ratio) * smoothing + target.ratio;
+        glue = (glue - target.glue) * smoothing + target.glue;
+        const double over = 10.0 / std::log (10.0) * std::log (std::max (meanSquare, 1e-24)) - threshold;
+        const double slope = 1.0 - 1.0 / ratio;
+        const double r = over >= 3.0   ? slope * over
+                         : over > -3.0 ? slope * (over + 3.0) * (over + 3.0) / 12.0
+                                       : 0.0;
+        fast = (fast - r) * coefficient (r > fast ? 10.0 : 80.0) + r;
+        slow = (slow - r) * coefficient (r > slow ? 350.0 : 700.0) + r;
+        return std::max (slow * glue, fast);
+    }
+};
+
+void expectTheStepByStepReduction()
+{
+    // Loud noise, a quiet stretch and silence under moving settings, in blocks that split the
+    // engine's chunks anywhere; its reduction and output beside the step-by-step form.
+    const GlueSettings settings[] = { { -24.0, 4.0, 0.8, 3.0, 0, false },
+                                      { -6.0, 1.5, 0.0, 3.0, 0, false },
+                                      { -30.0, 2.5, 1.0, 3.0, 0, false } };
+    const int blocks[] = { 1, 17, 64, 100, 513, 2047, 3 };
+    auto engine = prepared (settings[0]);
+    StepByStepReduction reference { settings[0].threshold, settings[0].ratio, settings[0].glue };
+    auto input = Signal::noise (48000, 21);
+    for (size_t i = 16000; i < 24000; ++i)
+        input.left[i] = input.right[i] *= i < 20000 ? 0.01f : 0.0f;
+    const double outputGain = std::pow (10.0, 3.0 / 20.0);
+    std::vector<double> reductions;
+    double largestReduction = 0.0;
+    size_t at = 0;
+    for (int b = 0; at < input.left.size(); ++b)
+    {
+        const auto& target = settings[(size_t) (b / 5) % std::size (settings)];
+        engine.setParameters (target);
+        const auto n = std::min ((size_t) blocks[(size_t) b % std::size (blocks)], input.left.size() - at);
+        std::vector<float> l (input.left.begin() + (long) at, input.left.begin() + (long) (at + n));
+        std::vector<float> r (input.right.begin() + (long) at, input.right.begin() + (long) (at + n));
+        float* pointers[] = { l.data(), r.data() };
+        engine.process (pointers, 2, (int) n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            reductions.push_back (reference.next (input.left[at + i], input.right[at + i], target));
+            largestReduction = std::max (largestReduction, reductions.back());
+            if (at + i < 32)
+                continue;
+            const auto reduced =
+                (float) (input.left[at + i - 32] * std::pow (10.0, -reductions[at + i - 32] / 20.0));
+            ASSERT_NEAR (l[i], reduced * outputGain, 1e-6 * std::abs (reduced) + 1e-30) << at + i;
+        }
+        at += n;
+        ASSERT_NEAR (engine.gainReductionDb(), reductions.back(), 1e-9) << at;
+    }
+    EXPECT_GT (largestReduction, 6.0);
+}
+
+TEST (GlueEngine, TheReductionFollowsTheDetectorTakenFrameByFrameWithTheStandardLogarithm)
+{
+    expectTheStepByStepReduction();
+    const dsp::simd::ScopedBaselineKernels baseline;
+    expectTheStepByStepReduction();
+}
+
+TEST (GlueEngine, CleanAndPunchGiveTheSameBitsWithEitherKernel)
+{
+    // Nothing in these styles may fuse a multiply and an add, so the wide build changes no bit.
+    for (const int style : { 0, 2 })
+    {
+        SCOPED_TRACE (style);
+        const auto render = [style]
+        {
+            auto engine = prepared ({ -28.0, 3.5, 0.7, 4.0, style, false });
+            auto s = Signal::noise (9600, 17);
+            for (size_t i = 0; i < s.left.size(); ++i)
+                s.right[i] *= i < 4800 ? 1.0f : 0.0f;
+            run (engine, s);
+            engine.setParameters ({ -10.0, 1.5, 0.2, -6.0, style, false });
+            run (engine, s);
+            const std::vector<double> state { engine.gainReductionDb(), engine.fastEnvelopeDb(),
+                                              engine.slowEnvelopeDb(), engine.outputPeak (0),
+                                              engine.inputPeak (1) };
+            return std::make_pair (s, state);
+        };
+        const auto wide = render();
+        const dsp::simd::ScopedBaselineKernels baseline;
+        const auto plain = render();
+        EXPECT_EQ (wide.first.left, plain.first.left);
+        EXPECT_EQ (wide.first.right, plain.first.right);
+        EXPECT_EQ (wide.second, plain.second);
     }
 }
 
