@@ -2,6 +2,7 @@
 
 #include "dsp/simd/WideKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::dsp::meterkernels
@@ -192,4 +193,65 @@ CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, Correl
 {
     return correlate<sanitise> (a, b, n, powers, start, correlateLanes<sanitise>);
 }
+
+/** correlate on the widest lanes this processor runs. A block whose sums come out non-finite is summed
+    again with its non-finite samples as 0: one bad sample would poison the sums for good. */
+Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start);
+
+/** Two channels' held peaks, h <- max (h d, |x|). */
+struct Holds
+{
+    double a = 0.0, b = 0.0;
+};
+
+struct LaneHolds
+{
+    int taken = 0;
+    Holds holds;
+};
+
+template <bool sanitise>
+CORVANE_DSP_INLINE LaneHolds holdLanes (const float* a, const float* b, int n,
+                                        const CorrelationPowers& powers)
+{
+    constexpr int lanes = correlationLanes;
+    double holdA[lanes] = {}, holdB[lanes] = {};
+    const double stride = powers.stride;
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int l = 0; l < lanes; ++l)
+        {
+            // std::max keeps its first argument against not-a-number, as the one-by-one form does.
+            holdA[l] = std::max (holdA[l] * stride, std::abs (sample<sanitise> (a[i + l])));
+            holdB[l] = std::max (holdB[l] * stride, std::abs (sample<sanitise> (b[i + l])));
+        }
+    LaneHolds out;
+    out.taken = i;
+    for (int l = 0; l < lanes; ++l)
+    {
+        out.holds.a = std::max (out.holds.a, holdA[l] * powers.weights[l]);
+        out.holds.b = std::max (out.holds.b, holdB[l] * powers.weights[l]);
+    }
+    return out;
+}
+
+/** The held peak run over the block as h_n = max (d^n h_0, max_t |x_t| d^(n-1-t)): the same lanes and
+    weights as correlate's, with powers of the decay d; the samples after the lanes go one by one. */
+template <bool sanitise, typename Lanes>
+CORVANE_DSP_INLINE Holds hold (const float* a, const float* b, int n, CorrelationPowers& powers, Holds start,
+                               Lanes&& takeLanes)
+{
+    const LaneHolds partial = takeLanes (a, b, n, powers);
+    const double decay = powers.decayOver (partial.taken / correlationLanes), d = powers.c;
+    Holds h { std::max (start.a * decay, partial.holds.a), std::max (start.b * decay, partial.holds.b) };
+    for (int i = partial.taken; i < n; ++i)
+    {
+        h.a = std::max (h.a * d, std::abs (sample<sanitise> (a[i])));
+        h.b = std::max (h.b * d, std::abs (sample<sanitise> (b[i])));
+    }
+    return h;
+}
+
+/** hold on the widest lanes this processor runs; an infinite sample is taken again as 0. */
+Holds holdBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Holds start);
 } // namespace corvane::dsp::meterkernels
