@@ -75,49 +75,26 @@ LaneSums correlateLanesWide (const float* a, const float* b, int n, const Correl
     return out;
 }
 
-CORVANE_DSP_INLINE __m256d magnitudes (const float* x)
+CORVANE_DSP_INLINE __m128 largestOf (__m256 v)
 {
-    return _mm256_andnot_pd (_mm256_set1_pd (-0.0), _mm256_cvtps_pd (_mm_loadu_ps (x)));
+    __m128 m = _mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+    return _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
 }
 
-// max (|x|, h d) rather than the other way round: the vector max hands back its second operand where
-// the first is not a number, so such a sample is passed over as std::max does in the lanes.
-CORVANE_DSP_INLINE __m256d stepHold (__m256d held, const float* x, __m256d step)
+// max (|x| w, peak) rather than the other way round: the vector max hands back its second operand
+// where the first is not a number, so such a sample is passed over as std::max does.
+ChunkPeaks chunkPeaksWide (const float* a, const float* b, const float* weights)
 {
-    return _mm256_max_pd (magnitudes (x), _mm256_mul_pd (held, step));
-}
-
-CORVANE_DSP_INLINE __m256d weighHolds (__m256d h0, __m256d h1, __m256d h2, __m256d h3, const double* weights)
-{
-    const __m256d low = _mm256_max_pd (_mm256_mul_pd (h0, _mm256_loadu_pd (weights)),
-                                       _mm256_mul_pd (h1, _mm256_loadu_pd (weights + 4)));
-    const __m256d high = _mm256_max_pd (_mm256_mul_pd (h2, _mm256_loadu_pd (weights + 8)),
-                                        _mm256_mul_pd (h3, _mm256_loadu_pd (weights + 12)));
-    return _mm256_max_pd (low, high);
-}
-
-LaneHolds holdLanesWide (const float* a, const float* b, int n, const CorrelationPowers& powers)
-{
-    constexpr int lanes = correlationLanes;
-    const __m256d step = _mm256_set1_pd (powers.stride);
-    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-    int i = 0;
-    for (; i + lanes <= n; i += lanes)
+    const __m256 sign = _mm256_set1_ps (-0.0f);
+    __m256 peakA = _mm256_setzero_ps(), peakB = peakA;
+    for (int j = 0; j < holdChunk; j += 8)
     {
-        a0 = stepHold (a0, a + i, step);
-        a1 = stepHold (a1, a + i + 4, step);
-        a2 = stepHold (a2, a + i + 8, step);
-        a3 = stepHold (a3, a + i + 12, step);
-        b0 = stepHold (b0, b + i, step);
-        b1 = stepHold (b1, b + i + 4, step);
-        b2 = stepHold (b2, b + i + 8, step);
-        b3 = stepHold (b3, b + i + 12, step);
+        const __m256 w = _mm256_loadu_ps (weights + j);
+        peakA = _mm256_max_ps (_mm256_mul_ps (_mm256_andnot_ps (sign, _mm256_loadu_ps (a + j)), w), peakA);
+        peakB = _mm256_max_ps (_mm256_mul_ps (_mm256_andnot_ps (sign, _mm256_loadu_ps (b + j)), w), peakB);
     }
-    LaneHolds out;
-    out.taken = i;
-    out.holds = { largestOf (weighHolds (a0, a1, a2, a3, powers.weights)),
-                  largestOf (weighHolds (b0, b1, b2, b3, powers.weights)) };
-    return out;
+    return { _mm_cvtss_f32 (largestOf (peakA)), _mm_cvtss_f32 (largestOf (peakB)) };
 }
 
 // The whole run in the wide region, so its one-by-one tail is compiled for it too.
@@ -126,12 +103,18 @@ Sums correlateWide (const float* a, const float* b, int n, CorrelationPowers& po
     return correlate<false> (a, b, n, powers, start, correlateLanesWide);
 }
 
-Holds holdWide (const float* a, const float* b, int n, CorrelationPowers& powers, Holds start)
+Holds holdWide (const float* a, const float* b, int n, const HoldPowers& powers, Holds start)
 {
-    return hold<false> (a, b, n, powers, start, holdLanesWide);
+    return hold<false> (a, b, n, powers, start, chunkPeaksWide);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif
+
+template <bool sanitise>
+ChunkPeaks fullChunk (const float* a, const float* b, const float* weights)
+{
+    return chunkPeaks<sanitise> (a, b, holdChunk, weights);
+}
 
 bool finite (const Sums& s)
 {
@@ -152,16 +135,16 @@ Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& p
     return sums;
 }
 
-Holds holdBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Holds start)
+Holds holdBlock (const float* a, const float* b, int n, const HoldPowers& powers, Holds start)
 {
 #if CORVANE_DSP_WIDE
     Holds holds = simd::hasAvx2Fma() ? holdWide (a, b, n, powers, start)
-                                     : hold<false> (a, b, n, powers, start, holdLanes<false>);
+                                     : hold<false> (a, b, n, powers, start, fullChunk<false>);
 #else
-    Holds holds = hold<false> (a, b, n, powers, start, holdLanes<false>);
+    Holds holds = hold<false> (a, b, n, powers, start, fullChunk<false>);
 #endif
     if (!std::isfinite (holds.a) || !std::isfinite (holds.b))
-        holds = hold<true> (a, b, n, powers, start, holdLanes<true>);
+        holds = hold<true> (a, b, n, powers, start, fullChunk<true>);
     return holds;
 }
 } // namespace corvane::dsp::meterkernels

@@ -204,54 +204,66 @@ struct Holds
     double a = 0.0, b = 0.0;
 };
 
-struct LaneHolds
+constexpr int holdChunk = 64;
+
+/** The decay's powers for a chunk of up to 64 samples: h_e = max (d^r h, max_t |x_t| d^(e-t)) over the
+    chunk's r samples ending at e, each term one product, so there is no chain of roundings. */
+struct HoldPowers
 {
-    int taken = 0;
-    Holds holds;
+    /** d^(63 - j): the weight of a full chunk's sample j, rounded to float once. */
+    float weights[holdChunk] = {};
+    /** d^r for a chunk of r samples. */
+    double decays[holdChunk + 1] = {};
+
+    void prepare (double d)
+    {
+        double power = 1.0;
+        for (int k = 0; k <= holdChunk; ++k, power *= d)
+        {
+            decays[k] = power;
+            if (k < holdChunk)
+                weights[holdChunk - 1 - k] = (float) power;
+        }
+    }
+};
+
+/** The largest weighted magnitudes of a chunk of both channels: weights[j] goes with sample j. */
+struct ChunkPeaks
+{
+    float a = 0.0f, b = 0.0f;
 };
 
 template <bool sanitise>
-CORVANE_DSP_INLINE LaneHolds holdLanes (const float* a, const float* b, int n,
-                                        const CorrelationPowers& powers)
+CORVANE_DSP_INLINE ChunkPeaks chunkPeaks (const float* a, const float* b, int n, const float* weights)
 {
-    constexpr int lanes = correlationLanes;
-    double holdA[lanes] = {}, holdB[lanes] = {};
-    const double stride = powers.stride;
-    int i = 0;
-    for (; i + lanes <= n; i += lanes)
-        for (int l = 0; l < lanes; ++l)
-        {
-            // std::max keeps its first argument against not-a-number, as the one-by-one form does.
-            holdA[l] = std::max (holdA[l] * stride, std::abs (sample<sanitise> (a[i + l])));
-            holdB[l] = std::max (holdB[l] * stride, std::abs (sample<sanitise> (b[i + l])));
-        }
-    LaneHolds out;
-    out.taken = i;
-    for (int l = 0; l < lanes; ++l)
+    ChunkPeaks peaks;
+    for (int j = 0; j < n; ++j)
     {
-        out.holds.a = std::max (out.holds.a, holdA[l] * powers.weights[l]);
-        out.holds.b = std::max (out.holds.b, holdB[l] * powers.weights[l]);
+        // std::max keeps its first argument against not-a-number, as the one-by-one form does.
+        peaks.a = std::max (peaks.a, (float) std::abs (sample<sanitise> (a[j])) * weights[j]);
+        peaks.b = std::max (peaks.b, (float) std::abs (sample<sanitise> (b[j])) * weights[j]);
     }
-    return out;
+    return peaks;
 }
 
-/** The held peak run over the block as h_n = max (d^n h_0, max_t |x_t| d^(n-1-t)): the same lanes and
-    weights as correlate's, with powers of the decay d; the samples after the lanes go one by one. */
-template <bool sanitise, typename Lanes>
-CORVANE_DSP_INLINE Holds hold (const float* a, const float* b, int n, CorrelationPowers& powers, Holds start,
-                               Lanes&& takeLanes)
+/** The held peaks over the block chunk by chunk; fullChunk takes the chunks of 64. */
+template <bool sanitise, typename FullChunk>
+CORVANE_DSP_INLINE Holds hold (const float* a, const float* b, int n, const HoldPowers& powers, Holds start,
+                               FullChunk&& fullChunk)
 {
-    const LaneHolds partial = takeLanes (a, b, n, powers);
-    const double decay = powers.decayOver (partial.taken / correlationLanes), d = powers.c;
-    Holds h { std::max (start.a * decay, partial.holds.a), std::max (start.b * decay, partial.holds.b) };
-    for (int i = partial.taken; i < n; ++i)
+    Holds h = start;
+    for (int i = 0; i < n; i += holdChunk)
     {
-        h.a = std::max (h.a * d, std::abs (sample<sanitise> (a[i])));
-        h.b = std::max (h.b * d, std::abs (sample<sanitise> (b[i])));
+        const int r = std::min (holdChunk, n - i);
+        const ChunkPeaks peaks = r == holdChunk
+                                     ? fullChunk (a + i, b + i, powers.weights)
+                                     : chunkPeaks<sanitise> (a + i, b + i, r, powers.weights + holdChunk - r);
+        h.a = std::max (h.a * powers.decays[r], (double) peaks.a);
+        h.b = std::max (h.b * powers.decays[r], (double) peaks.b);
     }
     return h;
 }
 
 /** hold on the widest lanes this processor runs; an infinite sample is taken again as 0. */
-Holds holdBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Holds start);
+Holds holdBlock (const float* a, const float* b, int n, const HoldPowers& powers, Holds start);
 } // namespace corvane::dsp::meterkernels

@@ -49,7 +49,8 @@ private:
     void publishReadouts();
 
     double powerCoeff = 0.99, peakDecay = 0.99;
-    dsp::meterkernels::CorrelationPowers powerPowers, peakPowers;
+    dsp::meterkernels::CorrelationPowers powerPowers;
+    dsp::meterkernels::HoldPowers peakPowers;
     double powerL = 0.0, powerR = 0.0, cross = 0.0;
     double holdL = 0.0, holdR = 0.0;
     int samplesPerPoint = 8;
