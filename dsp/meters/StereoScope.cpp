@@ -79,12 +79,15 @@ void StereoScope::publishPoints (const float* left, const float* right, int firs
 {
     // Points the ring would overwrite within the block are only counted.
     const int skipped = std::max (0, points - ringSize);
-    auto k = written.load (relaxed) + (std::uint64_t) skipped;
-    for (int p = skipped; p < points; ++p, ++k)
+    const auto k = written.load (relaxed) + (std::uint64_t) points;
+    auto slot = (size_t) ((k - (std::uint64_t) (points - skipped)) % ringSize);
+    const int step = samplesPerPoint; // a local: the ring's stores could otherwise alias it
+    const float *l = left + first + skipped * step, *r = right + first + skipped * step;
+    for (int p = skipped; p < points; ++p, l += step, r += step)
     {
-        const int i = first + p * samplesPerPoint;
-        ringL[(size_t) (k % ringSize)].store (left[i], relaxed);
-        ringR[(size_t) (k % ringSize)].store (right[i], relaxed);
+        ringL[slot].store (*l, relaxed);
+        ringR[slot].store (*r, relaxed);
+        slot = (slot + 1) % ringSize;
     }
     written.store (k, relaxed);
     publishReadouts();
