@@ -135,6 +135,9 @@ void Engine::setSettings (Settings& s)
     s.lowEnd = std::clamp (s.lowEnd, 0, 2);
     s.outputDb = finiteOr (s.outputDb, 0.0, -24.0, 12.0);
     const bool redesign = std::abs (s.bassFocus - current.bassFocus) >= 1e-9;
+    // The power only when the output moved: a block would otherwise pay for it every time.
+    if (s.outputDb != current.outputDb)
+        gainTarget = std::pow (10.0, s.outputDb / 20.0);
     current = s;
     if (redesign)
         designFilters();
@@ -148,7 +151,7 @@ void Engine::prepare (double rate)
     clearFilters();
     width = current.width;
     balance = current.balance;
-    gain = std::pow (10.0, current.outputDb / 20.0);
+    gain = gainTarget;
     monoMix = current.monoCheck ? 1.0 : 0.0;
 }
 
@@ -214,7 +217,6 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
 {
     if (bypassed || left == nullptr || right == nullptr)
         return;
-    const double gainTarget = std::pow (10.0, current.outputDb / 20.0);
     const double monoTarget = current.monoCheck ? 1.0 : 0.0;
     const bool neutralTargets = targetsNeutral();
     const auto settled = [&]
