@@ -170,13 +170,17 @@ TEST (StereoScope, BlocksReadAsPushingOneByOne)
                     single->push ((double) left[(size_t) i], (double) right[(size_t) i]);
 
                 ASSERT_EQ (blocks->written.load(), single->written.load());
-                const auto a = blocks->snapshot(), b = single->snapshot();
-                ASSERT_EQ (a.x, b.x);
-                ASSERT_EQ (a.y, b.y);
-                ASSERT_NEAR (a.correlation, b.correlation, 1.0e-6f);
+                // The whole ring now and then: short blocks would otherwise copy it thousands of times.
+                if ((start / c.block) % 97 == 0 || start + n == (int) left.size())
+                {
+                    const auto a = blocks->snapshot(), b = single->snapshot();
+                    ASSERT_EQ (a.x, b.x);
+                    ASSERT_EQ (a.y, b.y);
+                }
+                ASSERT_NEAR (blocks->correlation.load(), single->correlation.load(), 1.0e-6f);
                 ASSERT_NEAR (blocks->widthPercent.load(), single->widthPercent.load(), 1.0e-4f);
-                ASSERT_NEAR (a.peakL, b.peakL, 1.0e-6f * b.peakL);
-                ASSERT_NEAR (a.peakR, b.peakR, 1.0e-6f * b.peakR);
+                ASSERT_NEAR (blocks->peakL.load(), single->peakL.load(), 1.0e-6f * single->peakL.load());
+                ASSERT_NEAR (blocks->peakR.load(), single->peakR.load(), 1.0e-6f * single->peakR.load());
             }
         }
     }

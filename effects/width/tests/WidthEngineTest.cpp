@@ -392,7 +392,8 @@ TEST (WidthEngine, TheWideKernelsGiveTheBaselineBitsOnceSettled)
             ASSERT_EQ (signal.left[i], baseline.left[i]) << i;
             ASSERT_EQ (signal.right[i], baseline.right[i]) << i;
         }
-        EXPECT_EQ (signal.left[700], signal.left[700]) << "a non-finite sample reads as silence";
+        EXPECT_TRUE (std::isfinite (signal.left[700]) && std::isfinite (signal.right[901]))
+            << "a non-finite sample reads as silence";
     }
 }
 
