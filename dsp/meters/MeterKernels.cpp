@@ -16,12 +16,6 @@ CORVANE_DSP_INLINE double sumOf (__m256d v)
     return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
 }
 
-CORVANE_DSP_INLINE double largestOf (__m256d v)
-{
-    const __m128d pair = _mm_max_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
-    return _mm_cvtsd_f64 (_mm_max_sd (pair, _mm_unpackhi_pd (pair, pair)));
-}
-
 struct WideSums
 {
     __m256d cross, powerA, powerB;
