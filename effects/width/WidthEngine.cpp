@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace corvane::width
@@ -89,6 +91,21 @@ CORVANE_DSP_TARGET_AVX2 void applyMatrixWide (float* left, float* right, int cou
 }
 #endif
 
+bool sameBits (double a, double b)
+{
+    std::uint64_t x = 0, y = 0;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+bool sameRecord (const Engine::Settings& a, const Engine::Settings& b)
+{
+    return sameBits (a.width, b.width) && a.mode == b.mode && sameBits (a.balance, b.balance) &&
+           sameBits (a.bassFocus, b.bassFocus) && a.lowEnd == b.lowEnd && sameBits (a.outputDb, b.outputDb) &&
+           a.monoCheck == b.monoCheck;
+}
+
 bool near (double value, double target)
 {
     return std::abs (value - target) <= 1e-12;
@@ -128,6 +145,13 @@ std::pair<double, double> applyWidthLaw (int mode, double g, double left, double
 
 void Engine::setSettings (Settings& s)
 {
+    // A processor hands its record over every block, nearly always the one it gave last time.
+    if (sameRecord (s, lastGiven))
+    {
+        s = current;
+        return;
+    }
+    lastGiven = s;
     s.width = finiteOr (s.width, 1.0, 0.0, 2.0);
     s.mode = std::clamp (s.mode, 0, 2);
     s.balance = finiteOr (s.balance, 0.0, -1.0, 1.0);

@@ -276,7 +276,11 @@ TEST (WidthEngine, SettingsAreSanitisedAndOnlyARealBassFocusMoveRedesigns)
     s.bassFocus = 5000.0;
     s.mode = 7;
     s.lowEnd = -3;
+    auto again = s;
     engine.setSettings (s);
+    engine.setSettings (again);
+    EXPECT_EQ (again.bassFocus, 500.0) << "the same record given again is sanitised as well";
+    EXPECT_EQ (again.mode, natural);
     EXPECT_EQ (engine.settings().width, 1.0);
     EXPECT_EQ (engine.settings().balance, 0.0);
     EXPECT_EQ (engine.settings().bassFocus, 500.0);
