@@ -2,6 +2,7 @@
 
 #include "dsp/simd/WideKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::dsp::meterkernels
@@ -192,4 +193,77 @@ CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, Correl
 {
     return correlate<sanitise> (a, b, n, powers, start, correlateLanes<sanitise>);
 }
+
+/** correlate on the widest lanes this processor runs. A block whose sums come out non-finite is summed
+    again with its non-finite samples as 0: one bad sample would poison the sums for good. */
+Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start);
+
+/** Two channels' held peaks, h <- max (h d, |x|). */
+struct Holds
+{
+    double a = 0.0, b = 0.0;
+};
+
+constexpr int holdChunk = 64;
+
+/** The decay's powers for a chunk of up to 64 samples: h_e = max (d^r h, max_t |x_t| d^(e-t)) over the
+    chunk's r samples ending at e, each term one product, so there is no chain of roundings. */
+struct HoldPowers
+{
+    /** d^(63 - j): the weight of a full chunk's sample j, rounded to float once. */
+    float weights[holdChunk] = {};
+    /** d^r for a chunk of r samples. */
+    double decays[holdChunk + 1] = {};
+
+    void prepare (double d)
+    {
+        double power = 1.0;
+        for (int k = 0; k <= holdChunk; ++k, power *= d)
+        {
+            decays[k] = power;
+            if (k < holdChunk)
+                weights[holdChunk - 1 - k] = (float) power;
+        }
+    }
+};
+
+/** The largest weighted magnitudes of a chunk of both channels: weights[j] goes with sample j. */
+struct ChunkPeaks
+{
+    float a = 0.0f, b = 0.0f;
+};
+
+template <bool sanitise>
+CORVANE_DSP_INLINE ChunkPeaks chunkPeaks (const float* a, const float* b, int n, const float* weights)
+{
+    ChunkPeaks peaks;
+    for (int j = 0; j < n; ++j)
+    {
+        // std::max keeps its first argument against not-a-number, as the one-by-one form does.
+        peaks.a = std::max (peaks.a, (float) std::abs (sample<sanitise> (a[j])) * weights[j]);
+        peaks.b = std::max (peaks.b, (float) std::abs (sample<sanitise> (b[j])) * weights[j]);
+    }
+    return peaks;
+}
+
+/** The held peaks over the block chunk by chunk; fullChunk takes the chunks of 64. */
+template <bool sanitise, typename FullChunk>
+CORVANE_DSP_INLINE Holds hold (const float* a, const float* b, int n, const HoldPowers& powers, Holds start,
+                               FullChunk&& fullChunk)
+{
+    Holds h = start;
+    for (int i = 0; i < n; i += holdChunk)
+    {
+        const int r = std::min (holdChunk, n - i);
+        const ChunkPeaks peaks = r == holdChunk
+                                     ? fullChunk (a + i, b + i, powers.weights)
+                                     : chunkPeaks<sanitise> (a + i, b + i, r, powers.weights + holdChunk - r);
+        h.a = std::max (h.a * powers.decays[r], (double) peaks.a);
+        h.b = std::max (h.b * powers.decays[r], (double) peaks.b);
+    }
+    return h;
+}
+
+/** hold on the widest lanes this processor runs; an infinite sample is taken again as 0. */
+Holds holdBlock (const float* a, const float* b, int n, const HoldPowers& powers, Holds start);
 } // namespace corvane::dsp::meterkernels

@@ -18,6 +18,8 @@ void StereoScope::prepare (double sampleRate)
     const double fs = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
     powerCoeff = std::exp (-1.0 / (0.4 * fs));
     peakDecay = std::exp (-1.0 / (0.3 * fs));
+    powerPowers.prepare (powerCoeff);
+    peakPowers.prepare (peakDecay);
     phase = 0;
     powerL = powerR = cross = holdL = holdR = 0.0;
     written.store (0, relaxed);
@@ -32,35 +34,63 @@ void StereoScope::prepare (double sampleRate)
 
 void StereoScope::push (double left, double right)
 {
-    run (&left, &right, 1);
+    const double a = powerCoeff, b = 1.0 - powerCoeff;
+    powerL = a * powerL + b * left * left;
+    powerR = a * powerR + b * right * right;
+    cross = a * cross + b * left * right;
+    holdL = std::max (holdL * peakDecay, std::abs (left));
+    holdR = std::max (holdR * peakDecay, std::abs (right));
+    if (++phase < samplesPerPoint)
+        return;
+    phase = 0;
+    publishPoint (left, right);
 }
 
 void StereoScope::push (const float* left, const float* right, int count)
 {
-    run (left, right, count);
+    if (count <= 0)
+        return;
+    namespace kernels = dsp::meterkernels;
+    // The sums and peaks run to the block's last point in closed form, are published there, and run on
+    // to the end; a block without a point runs through at once.
+    const int first = samplesPerPoint - 1 - phase;
+    int done = 0;
+    if (first < count)
+    {
+        const int points = 1 + (count - 1 - first) / samplesPerPoint;
+        done = first + (points - 1) * samplesPerPoint + 1;
+        const auto sums = kernels::correlateBlock (left, right, done, powerPowers, { cross, powerL, powerR });
+        const auto holds = kernels::holdBlock (left, right, done, peakPowers, { holdL, holdR });
+        cross = sums.cross, powerL = sums.powerA, powerR = sums.powerB, holdL = holds.a, holdR = holds.b;
+        publishPoints (left, right, first, points);
+        phase = 0;
+    }
+    if (done == count)
+        return;
+    const auto sums = kernels::correlateBlock (left + done, right + done, count - done, powerPowers,
+                                               { cross, powerL, powerR });
+    const auto holds =
+        kernels::holdBlock (left + done, right + done, count - done, peakPowers, { holdL, holdR });
+    cross = sums.cross, powerL = sums.powerA, powerR = sums.powerB, holdL = holds.a, holdR = holds.b;
+    phase += count - done;
 }
 
-template <typename Sample>
-void StereoScope::run (const Sample* left, const Sample* right, int count)
+void StereoScope::publishPoints (const float* left, const float* right, int first, int points)
 {
-    // The running sums stay in registers for the block; only ring points touch the shared part.
-    const double a = powerCoeff, b = 1.0 - powerCoeff, decay = peakDecay;
-    double pl = powerL, pr = powerR, pc = cross, hl = holdL, hr = holdR;
-    for (int i = 0; i < count; ++i)
+    // Points the ring would overwrite within the block are only counted.
+    const int skipped = std::max (0, points - ringSize);
+    const auto k = written.load (relaxed) + (std::uint64_t) points;
+    auto slot = (size_t) ((k - (std::uint64_t) (points - skipped)) % ringSize);
+    const int step = samplesPerPoint; // a local: the ring's stores could otherwise alias it
+    const float *l = left + first + skipped * step, *r = right + first + skipped * step;
+    for (int p = skipped; p < points; ++p, l += step, r += step)
     {
-        const double l = (double) left[i], r = (double) right[i];
-        pl = a * pl + b * l * l;
-        pr = a * pr + b * r * r;
-        pc = a * pc + b * l * r;
-        hl = std::max (hl * decay, std::abs (l));
-        hr = std::max (hr * decay, std::abs (r));
-        if (++phase < samplesPerPoint)
-            continue;
-        phase = 0;
-        powerL = pl, powerR = pr, cross = pc, holdL = hl, holdR = hr;
-        publishPoint (l, r);
+        ringL[slot].store (*l, relaxed);
+        ringR[slot].store (*r, relaxed);
+        slot = (slot + 1) % ringSize;
     }
-    powerL = pl, powerR = pr, cross = pc, holdL = hl, holdR = hr;
+    written.store (k, relaxed);
+    publishReadouts();
 }
 
 void StereoScope::publishPoint (double left, double right)
@@ -69,7 +99,11 @@ void StereoScope::publishPoint (double left, double right)
     ringL[(size_t) (k % ringSize)].store ((float) left, relaxed);
     ringR[(size_t) (k % ringSize)].store ((float) right, relaxed);
     written.store (k + 1, relaxed);
+    publishReadouts();
+}
 
+void StereoScope::publishReadouts()
+{
     const double product = powerL * powerR;
     correlation.store (product > silent ? (float) std::clamp (cross / std::sqrt (product), -1.0, 1.0) : 0.0f,
                        relaxed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/meters/MeterKernels.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -28,7 +30,8 @@ public:
     void prepare (double sampleRate);
     /** One sample pair, in time order. */
     void push (double left, double right);
-    /** count sample pairs in time order, as push one by one does. */
+    /** count sample pairs in time order, as push one by one does: the same ring points, readouts within
+        a few roundings (the sums are taken over the block at once). */
     void push (const float* left, const float* right, int count);
     ScopeSnapshot snapshot() const;
 
@@ -40,11 +43,14 @@ public:
     int decimation() const noexcept { return samplesPerPoint; }
 
 private:
-    template <typename Sample>
-    void run (const Sample* left, const Sample* right, int count);
+    /** The block's points from its first at first, samplesPerPoint apart; the readouts at the last. */
+    void publishPoints (const float* left, const float* right, int first, int points);
     void publishPoint (double left, double right);
+    void publishReadouts();
 
     double powerCoeff = 0.99, peakDecay = 0.99;
+    dsp::meterkernels::CorrelationPowers powerPowers;
+    dsp::meterkernels::HoldPowers peakPowers;
     double powerL = 0.0, powerR = 0.0, cross = 0.0;
     double holdL = 0.0, holdR = 0.0;
     int samplesPerPoint = 8;

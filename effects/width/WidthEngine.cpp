@@ -1,9 +1,12 @@
 #include "effects/width/WidthEngine.h"
 
 #include "dsp/biquad/BiquadCascade.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace corvane::width
@@ -26,15 +29,81 @@ void smooth (double& value, double target, double coefficient)
         value = target;
 }
 
+CORVANE_DSP_INLINE float finiteOrSilence (float x)
+{
+    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+}
+
 /** A non-finite sample would stay in the filters for good: it is read as silence. A loop of its
     own, so the compiler vectorises it and the loops after it have no branch. */
 void sanitise (float* left, float* right, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
-        left[i] = std::abs (left[i]) <= std::numeric_limits<float>::max() ? left[i] : 0.0f;
-        right[i] = std::abs (right[i]) <= std::numeric_limits<float>::max() ? right[i] : 0.0f;
+        left[i] = finiteOrSilence (left[i]);
+        right[i] = finiteOrSilence (right[i]);
     }
+}
+
+/** The settled chain as its 2 x 2 matrix (the outputs of a left alone, then of a right alone). */
+struct Matrix
+{
+    double ll, lr, rl, rr;
+};
+
+void applyMatrix (float* left, float* right, int count, Matrix m) noexcept
+{
+    sanitise (left, right, count);
+    for (int i = 0; i < count; ++i)
+    {
+        const double l = left[i], r = right[i];
+        left[i] = static_cast<float> (m.ll * l + m.rl * r);
+        right[i] = static_cast<float> (m.lr * l + m.rr * r);
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteOrSilence (const float* x, __m128 magnitude,
+                                                                    __m128 largest)
+{
+    const __m128 v = _mm_loadu_ps (x);
+    return _mm256_cvtps_pd (_mm_and_ps (v, _mm_cmp_ps (_mm_and_ps (v, magnitude), largest, _CMP_LE_OQ)));
+}
+
+// The loop below four samples at a time in AVX2 without FMA: the same roundings, so the same bits.
+CORVANE_DSP_TARGET_AVX2 void applyMatrixWide (float* left, float* right, int count, Matrix m) noexcept
+{
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    const __m256d ll = _mm256_set1_pd (m.ll), lr = _mm256_set1_pd (m.lr), rl = _mm256_set1_pd (m.rl),
+                  rr = _mm256_set1_pd (m.rr);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d l = finiteOrSilence (left + i, magnitude, largest);
+        const __m256d r = finiteOrSilence (right + i, magnitude, largest);
+        _mm_storeu_ps (left + i,
+                       _mm256_cvtpd_ps (_mm256_add_pd (_mm256_mul_pd (ll, l), _mm256_mul_pd (rl, r))));
+        _mm_storeu_ps (right + i,
+                       _mm256_cvtpd_ps (_mm256_add_pd (_mm256_mul_pd (lr, l), _mm256_mul_pd (rr, r))));
+    }
+    applyMatrix (left + i, right + i, count - i, m);
+}
+#endif
+
+bool sameBits (double a, double b)
+{
+    std::uint64_t x = 0, y = 0;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+bool sameRecord (const Engine::Settings& a, const Engine::Settings& b)
+{
+    return sameBits (a.width, b.width) && a.mode == b.mode && sameBits (a.balance, b.balance) &&
+           sameBits (a.bassFocus, b.bassFocus) && a.lowEnd == b.lowEnd && sameBits (a.outputDb, b.outputDb) &&
+           a.monoCheck == b.monoCheck;
 }
 
 bool near (double value, double target)
@@ -76,6 +145,13 @@ std::pair<double, double> applyWidthLaw (int mode, double g, double left, double
 
 void Engine::setSettings (Settings& s)
 {
+    // A processor hands its record over every block, nearly always the one it gave last time.
+    if (sameRecord (s, lastGiven))
+    {
+        s = current;
+        return;
+    }
+    lastGiven = s;
     s.width = finiteOr (s.width, 1.0, 0.0, 2.0);
     s.mode = std::clamp (s.mode, 0, 2);
     s.balance = finiteOr (s.balance, 0.0, -1.0, 1.0);
@@ -83,6 +159,9 @@ void Engine::setSettings (Settings& s)
     s.lowEnd = std::clamp (s.lowEnd, 0, 2);
     s.outputDb = finiteOr (s.outputDb, 0.0, -24.0, 12.0);
     const bool redesign = std::abs (s.bassFocus - current.bassFocus) >= 1e-9;
+    // The power only when the output moved: a block would otherwise pay for it every time.
+    if (s.outputDb != current.outputDb)
+        gainTarget = std::pow (10.0, s.outputDb / 20.0);
     current = s;
     if (redesign)
         designFilters();
@@ -96,7 +175,7 @@ void Engine::prepare (double rate)
     clearFilters();
     width = current.width;
     balance = current.balance;
-    gain = std::pow (10.0, current.outputDb / 20.0);
+    gain = gainTarget;
     monoMix = current.monoCheck ? 1.0 : 0.0;
 }
 
@@ -162,7 +241,6 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
 {
     if (bypassed || left == nullptr || right == nullptr)
         return;
-    const double gainTarget = std::pow (10.0, current.outputDb / 20.0);
     const double monoTarget = current.monoCheck ? 1.0 : 0.0;
     const bool neutralTargets = targetsNeutral();
     const auto settled = [&]
@@ -191,13 +269,12 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
         // responses to a left and a right alone.
         const auto [ll, lr] = finish (applyWidthLaw (current.mode, width, 1.0, 0.0, 0.0));
         const auto [rl, rr] = finish (applyWidthLaw (current.mode, width, 0.0, 1.0, 0.0));
-        sanitise (left + i, right + i, count - i);
-        for (; i < count; ++i)
-        {
-            const double l = left[i], r = right[i];
-            left[i] = static_cast<float> (ll * l + rl * r);
-            right[i] = static_cast<float> (lr * l + rr * r);
-        }
+#if CORVANE_DSP_WIDE
+        (dsp::simd::hasAvx2() ? applyMatrixWide : applyMatrix) (left + i, right + i, count - i,
+                                                                { ll, lr, rl, rr });
+#else
+        applyMatrix (left + i, right + i, count - i, { ll, lr, rl, rr });
+#endif
         return;
     }
     run (left + i, right + i, count - i);

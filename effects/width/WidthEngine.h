@@ -88,9 +88,13 @@ private:
     bool targetsNeutral() const noexcept;
 
     Settings current;
+    /** The record as last given, before its sanitising. */
+    Settings lastGiven;
     double sampleRate = 48000.0;
     double coefficient = 0.01;
     double width = 1.0, balance = 0.0, gain = 1.0, monoMix = 0.0;
+    /** 10^(output / 20) of the current settings. */
+    double gainTarget = 1.0;
     std::array<Crossover, 2> crossovers;
     std::array<dsp::BiquadState, 4> decorrelator;
     int designs = 0;

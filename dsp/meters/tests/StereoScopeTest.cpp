@@ -1,12 +1,15 @@
 #include "dsp/meters/StereoScope.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace corvane::imager
 {
@@ -118,13 +121,103 @@ TEST (StereoScope, SnapshotHoldsTheNewestPointsOldestFirst)
     EXPECT_EQ (scope.snapshot().count, 0);
 }
 
+/** Stereo test material: noise, a loud burst into near silence for the peaks' decay, then the
+    channels alike and opposite. */
+std::pair<std::vector<float>, std::vector<float>> mixedSignal (int length)
+{
+    std::mt19937 random (3);
+    std::normal_distribution<float> normal (0.0f, 0.3f);
+    std::vector<float> left ((size_t) length), right ((size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        const int part = 4 * i / length;
+        const float a = normal (random), b = normal (random);
+        left[(size_t) i] = part == 0 ? a : part == 1 ? (i % 3000 < 40 ? 4.0f * a : 0.001f * a) : a;
+        right[(size_t) i] = part == 0 ? b : part == 1 ? 0.5f * b : part == 2 ? a : -a;
+    }
+    return { std::move (left), std::move (right) };
+}
+
+TEST (StereoScope, BlocksReadAsPushingOneByOne)
+{
+    struct Case
+    {
+        double rate;
+        int block;
+    };
+    // Blocks shorter and longer than the lanes and the decimation, and (at decimation 1) blocks with
+    // more points than the ring holds.
+    const Case cases[] = { { 48000.0, 512 }, { 48000.0, 64 }, { 48000.0, 1 },   { 48000.0, 17 },
+                           { 44100.0, 333 }, { 44100.0, 15 }, { 96000.0, 7 },   { 8000.0, 16 },
+                           { 8000.0, 4097 }, { 9000.0, 100 }, { 48000.0, 5000 } };
+    const auto [left, right] = mixedSignal (48000);
+    for (bool baseline : { false, true })
+    {
+        const std::unique_ptr<dsp::simd::ScopedBaselineKernels> forced (
+            baseline ? new dsp::simd::ScopedBaselineKernels : nullptr);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message()
+                          << c.rate << " Hz, blocks of " << c.block << ", baseline " << baseline);
+            auto blocks = std::make_unique<StereoScope>(), single = std::make_unique<StereoScope>();
+            blocks->prepare (c.rate);
+            single->prepare (c.rate);
+            for (int start = 0; start < (int) left.size(); start += c.block)
+            {
+                const int n = std::min (c.block, (int) left.size() - start);
+                blocks->push (left.data() + start, right.data() + start, n);
+                for (int i = start; i < start + n; ++i)
+                    single->push ((double) left[(size_t) i], (double) right[(size_t) i]);
+
+                ASSERT_EQ (blocks->written.load(), single->written.load());
+                // The whole ring now and then: short blocks would otherwise copy it thousands of times.
+                if ((start / c.block) % 97 == 0 || start + n == (int) left.size())
+                {
+                    const auto a = blocks->snapshot(), b = single->snapshot();
+                    ASSERT_EQ (a.x, b.x);
+                    ASSERT_EQ (a.y, b.y);
+                }
+                ASSERT_NEAR (blocks->correlation.load(), single->correlation.load(), 1.0e-6f);
+                ASSERT_NEAR (blocks->widthPercent.load(), single->widthPercent.load(), 1.0e-4f);
+                ASSERT_NEAR (blocks->peakL.load(), single->peakL.load(), 1.0e-6f * single->peakL.load());
+                ASSERT_NEAR (blocks->peakR.load(), single->peakR.load(), 1.0e-6f * single->peakR.load());
+            }
+        }
+    }
+}
+
+TEST (StereoScope, ANonFiniteSampleDoesNotHoldTheReadouts)
+{
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        StereoScope scope;
+        scope.prepare (48000.0);
+        std::vector<float> block (512);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = 0.5f * std::sin ((float) i * 0.05f);
+        auto spoilt = block;
+        spoilt[100] = bad;
+        scope.push (spoilt.data(), block.data(), 512);
+        for (int k = 0; k < 200; ++k) // two seconds of identical channels
+            scope.push (block.data(), block.data(), 512);
+        EXPECT_NEAR (scope.correlation.load(), 1.0f, 1.0e-4f);
+        EXPECT_NEAR (scope.widthPercent.load(), 0.0f, 0.1f);
+        EXPECT_NEAR (scope.peakL.load(), 0.5f, 0.01f);
+        EXPECT_NEAR (scope.peakR.load(), 0.5f, 0.01f);
+    }
+}
+
 TEST (StereoScope, PushAllocatesNothing)
 {
     StereoScope scope;
     scope.prepare (48000.0);
+    std::vector<float> left (1000, 0.25f), right (1000, -0.5f);
     const testing::CountingScope counting;
     for (int i = 0; i < 4096; ++i)
         scope.push (std::sin (i * 0.1), std::cos (i * 0.1));
+    for (int n : { 1000, 512, 7, 1 })
+        scope.push (left.data(), right.data(), n);
     EXPECT_EQ (counting.counts().allocations, 0);
     EXPECT_EQ (counting.counts().locks, 0);
 }

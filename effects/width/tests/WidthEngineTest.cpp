@@ -1,4 +1,5 @@
 #include "effects/width/WidthEngine.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <juce_core/juce_core.h>
@@ -275,7 +276,11 @@ TEST (WidthEngine, SettingsAreSanitisedAndOnlyARealBassFocusMoveRedesigns)
     s.bassFocus = 5000.0;
     s.mode = 7;
     s.lowEnd = -3;
+    auto again = s;
     engine.setSettings (s);
+    engine.setSettings (again);
+    EXPECT_EQ (again.bassFocus, 500.0) << "the same record given again is sanitised as well";
+    EXPECT_EQ (again.mode, natural);
     EXPECT_EQ (engine.settings().width, 1.0);
     EXPECT_EQ (engine.settings().balance, 0.0);
     EXPECT_EQ (engine.settings().bassFocus, 500.0);
@@ -343,6 +348,56 @@ TEST (WidthEngine, ANonFiniteSampleDoesNotPoisonTheFilters)
         for (size_t i = 0; i < clean.left.size(); ++i)
             ASSERT_TRUE (std::isfinite (clean.left[i]) && std::isfinite (clean.right[i]))
                 << poison << " at " << i;
+    }
+}
+
+TEST (WidthEngine, TheWideKernelsGiveTheBaselineBitsOnceSettled)
+{
+    struct Case
+    {
+        int mode;
+        double width, balance, outputDb;
+        bool monoCheck;
+        int block;
+    };
+    const Case cases[] = { { stereo, 1.5, 0.0, 0.0, false, 512 },
+                           { stereo, 0.0, -0.3, 6.0, false, 61 },
+                           { midSide, 1.8, 0.7, -3.0, false, 333 },
+                           { midSide, 0.4, 0.0, 0.0, true, 7 },
+                           { stereo, 2.0, 0.0, -24.0, true, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message()
+                      << "mode " << c.mode << ", width " << c.width << ", blocks of " << c.block);
+        Engine::Settings s;
+        s.mode = c.mode;
+        s.width = c.width;
+        s.balance = c.balance;
+        s.outputDb = c.outputDb;
+        s.monoCheck = c.monoCheck;
+        auto signal = noise (2048, 21);
+        signal.left[700] = std::numeric_limits<float>::quiet_NaN();
+        signal.right[901] = -std::numeric_limits<float>::infinity();
+        auto baseline = signal;
+        const auto render = [&] (Stereo& x)
+        {
+            auto engine = prepared (s);
+            for (int start = 0; start < (int) x.left.size(); start += c.block)
+                engine.process (x.left.data() + start, x.right.data() + start,
+                                std::min (c.block, (int) x.left.size() - start), false);
+        };
+        render (signal);
+        {
+            const dsp::simd::ScopedBaselineKernels forced;
+            render (baseline);
+        }
+        for (size_t i = 0; i < signal.left.size(); ++i)
+        {
+            ASSERT_EQ (signal.left[i], baseline.left[i]) << i;
+            ASSERT_EQ (signal.right[i], baseline.right[i]) << i;
+        }
+        EXPECT_TRUE (std::isfinite (signal.left[700]) && std::isfinite (signal.right[901]))
+            << "a non-finite sample reads as silence";
     }
 }
 
