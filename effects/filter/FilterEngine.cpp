@@ -152,31 +152,29 @@ struct PairStage
 };
 struct PairChannel
 {
-    PairStage first;
-    std::array<PairStage, FilterEngine::typeCount> second;
+    PairStage first, band, low;
 };
 
 template <typename Channels>
 PairChannel load (const Channels& c) noexcept
 {
-    PairChannel both;
-    both.first = { { c[0].first.s1, c[1].first.s1 }, { c[0].first.s2, c[1].first.s2 } };
-    for (size_t t = 0; t < both.second.size(); ++t)
-        both.second[t] = { { c[0].second[t].s1, c[1].second[t].s1 },
-                           { c[0].second[t].s2, c[1].second[t].s2 } };
-    return both;
+    const auto both = [] (const auto& a, const auto& b) -> PairStage {
+        return { { a.s1, b.s1 }, { a.s2, b.s2 } };
+    };
+    return { both (c[0].first, c[1].first), both (c[0].band, c[1].band), both (c[0].low, c[1].low) };
 }
 
 template <typename Channels>
 void store (const PairChannel& both, Channels& c) noexcept
 {
-    c[0].first = { both.first.s1.first(), both.first.s2.first() };
-    c[1].first = { both.first.s1.second(), both.first.s2.second() };
-    for (size_t t = 0; t < both.second.size(); ++t)
+    const auto split = [] (const PairStage& from, auto& a, auto& b)
     {
-        c[0].second[t] = { both.second[t].s1.first(), both.second[t].s2.first() };
-        c[1].second[t] = { both.second[t].s1.second(), both.second[t].s2.second() };
-    }
+        a = { from.s1.first(), from.s2.first() };
+        b = { from.s1.second(), from.s2.second() };
+    };
+    split (both.first, c[0].first, c[1].first);
+    split (both.band, c[0].band, c[1].band);
+    split (both.low, c[0].low, c[1].low);
 }
 } // namespace
 
@@ -257,72 +255,77 @@ bool finite (Pair y) noexcept
 }
 } // namespace
 
-template <typename Sample, typename Filters>
-CORVANE_DSP_INLINE Sample FilterEngine::secondStages (Filters& filters, Sample x, Sample bp, Sample lp,
-                                                      const Coefficients& c) noexcept
-{
-    const Sample k (c.k), two (2.0);
-    const Sample step[4] = { Sample (c.g), Sample (c.a1), Sample (c.g * c.a1), Sample (2.0 * c.g) };
-    const Sample kbp = k * bp;
-    const Sample notch = x - kbp;
-    const Sample out12[typeCount] = { lp, notch - lp, kbp, notch, x + Sample (boost) * kbp, x - two * kbp };
-
-    Sample out24[typeCount];
-    for (size_t t = 0; t < (size_t) typeCount; ++t)
-    {
-        Sample bp2, lp2;
-        tick (filters.second[t], out12[t], step, bp2, lp2);
-        out24[t] = k * bp2;
-        if (t == 0)
-            out24[t] = lp2;
-        else if (t == 1)
-            out24[t] = out12[t] - out24[t] - lp2;
-        else if (t == 3)
-            out24[t] = out12[t] - out24[t];
-        else if (t == 4)
-            out24[t] = out12[t] + Sample (boost) * out24[t];
-        else if (t == 5)
-            out24[t] = out12[t] - two * out24[t];
-    }
-
-    const Sample slope (c.slope);
-    Sample part[typeCount];
-    for (size_t t = 0; t < (size_t) typeCount; ++t)
-        part[t] = Sample (c.weight[t]) * (out12[t] + (out24[t] - out12[t]) * slope);
-    const Sample y = (part[0] + part[1]) + (part[2] + part[3]) + (part[4] + part[5]);
-    return x + Sample (c.mix) * (y - Sample (1.0 - c.routing) * x);
-}
-
-template <typename Sample, typename Filters>
+template <bool cutoffMoves, bool blendMoves, typename Sample, typename Filters>
 int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept
 {
-    // Stage one alone first: its recurrence is the longest chain, and the six second stages of
-    // a sample, which do not wait for each other, then follow without stalling on it.
+    const auto stepOf = [] (const Coefficients& c, Sample (&k)[4])
+    {
+        k[0] = Sample (c.g);
+        k[1] = Sample (c.a1);
+        k[2] = Sample (c.ga1);
+        k[3] = Sample (c.g2);
+    };
+    const Coefficients fixed = ahead[0];
+    const Blend fixedBlend = blends[0];
+    Sample fixedStep[4];
+    stepOf (fixed, fixedStep);
+
+    // Stage one alone first: its recurrence is the longest chain, and the two stages fed from it,
+    // which do not wait for each other, then follow without stalling on it.
     Sample bp[stretch], lp[stretch];
     decltype (filters.first) after[stretch];
     // The states are copied in and out so the recurrences stay in registers.
     auto first = filters.first;
     for (int i = from; i < count; ++i)
     {
-        const auto& c = ahead[(size_t) i];
-        const Sample step[4] = { Sample (c.g), Sample (c.a1), Sample (c.g * c.a1), Sample (2.0 * c.g) };
+        Sample step[4];
+        if constexpr (cutoffMoves)
+            stepOf (ahead[(size_t) i], step);
+        else
+            std::copy (fixedStep, fixedStep + 4, step);
         tick (first, x[i], step, bp[i], lp[i]);
         after[i] = first;
     }
     filters.first = first;
-    auto stages = filters;
+    auto band = filters.band, low = filters.low;
     for (int i = from; i < count; ++i)
     {
-        y[i] = secondStages (stages, x[i], bp[i], lp[i], ahead[(size_t) i]);
+        Sample step[4];
+        if constexpr (cutoffMoves)
+            stepOf (ahead[(size_t) i], step);
+        else
+            std::copy (fixedStep, fixedStep + 4, step);
+        const Sample k (cutoffMoves ? ahead[(size_t) i].k : fixed.k);
+        const Blend& w = blendMoves ? blends[(size_t) i] : fixedBlend;
+        const Sample kbp = k * bp[i];
+        Sample bandBp, bandLp, lowBp, lowLp;
+        tick (band, kbp, step, bandBp, bandLp);
+        tick (low, lp[i], step, lowBp, lowLp);
+        y[i] = ((Sample (w.input) * x[i] + Sample (w.band) * kbp) +
+                (Sample (w.low) * lp[i] + Sample (w.bandTwo) * (k * bandBp))) +
+               (Sample (w.highTwo) * (k * lowBp + bandLp) + Sample (w.lowTwo) * lowLp);
         if (!finite (y[i]))
         {
-            filters.second = stages.second;
+            filters.band = band;
+            filters.low = low;
             filters.first = after[i];
             return i;
         }
     }
-    filters.second = stages.second;
+    filters.band = band;
+    filters.low = low;
     return count;
+}
+
+template <typename Sample, typename Filters>
+int FilterEngine::filterAhead (Filters& filters, const Sample* x, Sample* y, int from, int count,
+                               bool cutoffMoves, bool blendMoves) noexcept
+{
+    if (!cutoffMoves)
+        return filterStretch<false, false> (filters, x, y, from, count);
+    if (!blendMoves)
+        return filterStretch<true, false> (filters, x, y, from, count);
+    return filterStretch<true, true> (filters, x, y, from, count);
 }
 
 CORVANE_DSP_INLINE void FilterEngine::advanceSources (Motion& m, double level, const Block& b) noexcept
@@ -342,16 +345,19 @@ CORVANE_DSP_INLINE void FilterEngine::advanceSources (Motion& m, double level, c
         m.lfoPhase -= 1.0;
 }
 
-bool FilterEngine::steady (const Motion& m, const Block& b) noexcept
+bool FilterEngine::settled (const Motion& m, const Block& b, bool everything) noexcept
 {
+    Motion next = m;
+    advanceBlend (next, b);
+    const bool blendSettled = next.mix == m.mix && next.slope == m.slope && next.routing == m.routing &&
+                              next.typeWeight == m.typeWeight;
+    if (!everything || !blendSettled)
+        return blendSettled;
     if (b.modulation != 0)
         return false;
-    Motion next = m;
     advance (next, 0.0, b);
     return next.modulationSignal == m.modulationSignal && next.resonance == m.resonance &&
-           next.depth == m.depth && next.mix == m.mix && next.slope == m.slope && next.routing == m.routing &&
-           next.logCutoffBase == m.logCutoffBase && next.logCutoff == m.logCutoff &&
-           next.typeWeight == m.typeWeight;
+           next.depth == m.depth && next.logCutoffBase == m.logCutoffBase && next.logCutoff == m.logCutoff;
 }
 
 CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, double level,
@@ -377,27 +383,43 @@ CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, 
     m.modulationSignal += (source - m.modulationSignal) * b.smooth10;
     m.resonance += (b.resonance - m.resonance) * b.smooth10;
     m.depth += (b.depth - m.depth) * b.smooth10;
-    m.mix += (b.mixTarget - m.mix) * b.smooth10;
-    m.slope += (b.slopeTarget - m.slope) * b.smooth10;
-    m.routing += (b.routingTarget - m.routing) * b.smooth10;
     m.logCutoffBase += (b.logTarget - m.logCutoffBase) * b.smooth5;
 
     const double target =
         std::clamp (m.logCutoffBase + octave * 4.0 * m.depth * m.modulationSignal, b.logLow, b.logHigh);
     m.logCutoff += (target - m.logCutoff) * b.smooth5;
 
-    Coefficients c;
+    Coefficients c {};
     c.g = m.logCutoff;
     c.k = m.resonance;
-    c.slope = m.slope;
-    c.mix = m.mix;
-    c.routing = m.routing;
-    for (size_t t = 0; t < (size_t) typeCount; ++t)
-    {
-        m.typeWeight[t] += ((t == (size_t) b.type ? 1.0 : 0.0) - m.typeWeight[t]) * b.smooth10;
-        c.weight[t] = m.typeWeight[t];
-    }
     return c;
+}
+
+CORVANE_DSP_INLINE void FilterEngine::advanceBlend (Motion& m, const Block& b) noexcept
+{
+    m.mix += (b.mixTarget - m.mix) * b.smooth10;
+    m.slope += (b.slopeTarget - m.slope) * b.smooth10;
+    m.routing += (b.routingTarget - m.routing) * b.smooth10;
+    for (size_t t = 0; t < (size_t) typeCount; ++t)
+        m.typeWeight[t] += ((t == (size_t) b.type ? 1.0 : 0.0) - m.typeWeight[t]) * b.smooth10;
+}
+
+CORVANE_DSP_INLINE FilterEngine::Blend FilterEngine::blendOf (const Motion& m) noexcept
+{
+    // Each type's output, out12 + (out24 - out12) slope, written out in the six signals.
+    const auto& w = m.typeWeight;
+    const double s = m.slope, over = 1.0 + s, under = 1.0 - s;
+    const double input = (w[1] + w[3]) + (w[4] + w[5]);
+    const double band = w[2] * under - over * ((w[1] + w[3]) - boost * w[4] + 2.0 * w[5]);
+    const double low = w[0] * under - w[1] * over;
+    const double bandTwo = s * ((w[1] + w[2] + w[3]) + boost * boost * w[4] + 4.0 * w[5]);
+    const double mix = m.mix;
+    return { 1.0 - mix * (1.0 - m.routing) + mix * input,
+             mix * band,
+             mix * low,
+             mix * bandTwo,
+             mix * (s * w[1]),
+             mix * (s * (w[0] + w[1])) };
 }
 
 CORVANE_DSP_INLINE void FilterEngine::resolve (Coefficients& c) noexcept
@@ -418,6 +440,8 @@ CORVANE_DSP_INLINE void FilterEngine::resolve (Coefficients& c) noexcept
     c.g = lastG;
     c.k = lastK;
     c.a1 = lastA1;
+    c.ga1 = lastG * lastA1;
+    c.g2 = 2.0 * lastG;
 }
 
 void FilterEngine::process (float* left, float* right, int numSamples) noexcept
@@ -460,23 +484,32 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
             inputLargest = std::max (inputLargest, level);
             return level;
         };
-        if (steady (m, block))
+        const bool still = settled (m, block, true);
+        const bool blendMoves = !still && !settled (m, block, false);
+        if (still)
         {
             // Every smoothed value has arrived: one set of coefficients serves the stretch.
-            const auto c = advance (m, levelAt (0), block);
+            ahead[0] = advance (m, levelAt (0), block);
             for (int i = 1; i < count; ++i)
                 advanceSources (m, levelAt (i), block);
-            ahead[0] = c;
             resolve (ahead[0]);
-            std::fill (ahead.begin() + 1, ahead.begin() + count, ahead[0]);
         }
         else
         {
             for (int i = 0; i < count; ++i)
+            {
                 ahead[(size_t) i] = advance (m, levelAt (i), block);
+                if (blendMoves)
+                {
+                    advanceBlend (m, block);
+                    blends[(size_t) i] = blendOf (m);
+                }
+            }
             for (int i = 0; i < count; ++i)
                 resolve (ahead[(size_t) i]);
         }
+        if (!blendMoves)
+            blends[0] = blendOf (m);
         cutoff = lastCutoffHz;
 
         if (r == nullptr)
@@ -486,7 +519,7 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
                 x[i] = read (l, i);
             for (int from = 0; from < count;)
             {
-                const int failed = filterStretch (channels[0], x, y, from, count);
+                const int failed = filterAhead (channels[0], x, y, from, count, !still, blendMoves);
                 if (failed < count)
                 {
                     channels[0] = {};
@@ -508,7 +541,7 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
             x[i] = Pair (read (l, i), read (r, i));
         for (int from = 0; from < count;)
         {
-            const int failed = filterStretch (both, x, y, from, count);
+            const int failed = filterAhead (both, x, y, from, count, !still, blendMoves);
             if (failed < count)
             {
                 // Only the channel that failed starts again from silence.

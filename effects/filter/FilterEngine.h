@@ -56,13 +56,22 @@ private:
     struct Channel
     {
         Stage first;
-        std::array<Stage, typeCount> second;
+        // The six second stages share their coefficients and are linear, so each one's state is a
+        // fixed sum of stage one's and of these two, fed with stage one's k bp and lp: only they run.
+        Stage band, low;
     };
-    /** What one sample's filters share. */
+    /** What one sample's filters share; advance leaves the log cutoff in g and the resonance in k
+        until resolve. */
     struct Coefficients
     {
-        double g, k, a1, slope, mix, routing;
-        std::array<double, typeCount> weight;
+        double g, k, a1, ga1, g2;
+    };
+    /** The type weights, slope, mix and routing folded into the weights of the six signals the
+        output sums: the input, stage one's k bp and lp, the band stage's k bp, the low stage's
+        k bp plus the band stage's lp, and the low stage's lp. */
+    struct Blend
+    {
+        double input, band, low, bandTwo, highTwo, lowTwo;
     };
 
     /** The per-block constants of advance. */
@@ -83,23 +92,28 @@ private:
         bool armed = true;
     };
 
-    /** Moves the modulation and every smoothed value on by one sample of the given input level;
-        g holds the log cutoff and k the resonance until resolve. */
+    /** Moves the modulation and the cutoff's and resonance's smoothing on by one sample of the
+        given input level. */
     static Coefficients advance (Motion& m, double level, const Block& block) noexcept;
+    /** Moves the type weights, slope, mix and routing on by one sample. */
+    static void advanceBlend (Motion& m, const Block& block) noexcept;
+    static Blend blendOf (const Motion& m) noexcept;
     /** The envelope, the trigger and the LFO's phase alone. */
     static void advanceSources (Motion& m, double level, const Block& block) noexcept;
-    /** True when, with no modulation, one more sample would leave every smoothed value as it is. */
-    static bool steady (const Motion& m, const Block& block) noexcept;
+    /** True when one more sample would leave the type weights, slope, mix and routing as they are,
+        and, with everything, also every other smoothed value, which needs no modulation. */
+    static bool settled (const Motion& m, const Block& block, bool everything) noexcept;
     /** The tangent and the resonance's coefficients from what advance left. */
     void resolve (Coefficients& c) noexcept;
     void clearStates() noexcept;
-    template <typename Sample, typename Filters>
-    static Sample secondStages (Filters& filters, Sample x, Sample bp, Sample lp,
-                                const Coefficients& c) noexcept;
-    /** Filters samples from .. count of the stretch ahead; returns the first whose result is not
-        finite (stage one's state left just after it), or count. */
-    template <typename Sample, typename Filters>
+    /** Filters samples from .. count of the stretch ahead, with one set of coefficients or blend
+        for the stretch unless they move; returns the first whose result is not finite (stage one's
+        state left just after it), or count. */
+    template <bool cutoffMoves, bool blendMoves, typename Sample, typename Filters>
     int filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept;
+    template <typename Sample, typename Filters>
+    int filterAhead (Filters& filters, const Sample* x, Sample* y, int from, int count, bool cutoffMoves,
+                     bool blendMoves) noexcept;
     FilterSettings current;
     double sampleRate = 48000.0;
     std::array<Channel, 2> channels {};
@@ -114,5 +128,6 @@ private:
     // are worked out side by side instead of one after the other.
     static constexpr int stretch = 64;
     std::array<Coefficients, stretch> ahead {};
+    std::array<Blend, stretch> blends {};
 };
 } // namespace corvane::filter
