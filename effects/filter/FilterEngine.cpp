@@ -1,5 +1,6 @@
 #include "effects/filter/FilterEngine.h"
 
+#include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@ double onePole (double seconds, double sampleRate) noexcept
     return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
 }
 
-/** sin x for |x| up to pi / 2 by its series, a few parts in 1e10 at worst: the library
-    calls cost more than the whole filter once the cutoff moves on every sample. */
+/** The factors of a sine's (odd First) or cosine's (even First) series in nested form: the library
+    tangent costs more than the whole filter once the cutoff moves on every sample. */
 template <int First>
 constexpr std::array<double, First / 2> seriesSteps()
 {
@@ -41,30 +42,8 @@ constexpr std::array<double, First / 2> seriesSteps()
     return steps;
 }
 
-double series (double x2, const double* steps, size_t count) noexcept
-{
-    double sum = 1.0;
-    for (size_t i = 0; i < count; ++i)
-        sum = 1.0 - x2 * steps[i] * sum;
-    return sum;
-}
-
-double sineSeries (double x) noexcept
-{
-    static constexpr auto steps = seriesSteps<15>();
-    return x * series (x * x, steps.data(), steps.size());
-}
-
-/** sin (2 pi turn) for a turn from 0 to 1, folded into a quarter either side of zero. */
-double sinOfTurn (double turn) noexcept
-{
-    constexpr double twoPi = 2.0 * pi;
-    if (turn < 0.25)
-        return sineSeries (twoPi * turn);
-    if (turn < 0.75)
-        return sineSeries (pi - twoPi * turn);
-    return sineSeries (twoPi * (turn - 1.0));
-}
+constexpr auto sineSteps = seriesSteps<17>();
+constexpr auto cosineSteps = seriesSteps<16>();
 
 /** Two channels' samples in one register; the same roundings as two doubles apart. */
 #if defined(__SSE2__)
@@ -137,14 +116,45 @@ inline Pair operator* (Pair x, Pair y) noexcept
 /** tan x for x from 0 to 0.45 pi, the prewarped cutoff's range: both series side by side. */
 double tangent (double x) noexcept
 {
-    static constexpr auto sineSteps = seriesSteps<17>();
-    static constexpr auto cosineSteps = seriesSteps<16>();
     const Pair x2 (x * x);
     Pair sum (1.0);
     for (size_t i = 0; i < cosineSteps.size(); ++i)
         sum = Pair (1.0) - x2 * Pair (sineSteps[i], cosineSteps[i]) * sum;
     return x * sum.first() / sum.second();
 }
+
+#if CORVANE_DSP_WIDE
+/** The coefficients of count log cutoffs and resonances four at a time: the exponential, tangent
+    and quotients that a moving cutoff needs on every sample. */
+CORVANE_DSP_TARGET_AVX2 void coefficientsFour (const double* logCutoff, const double* resonance, double rate,
+                                               double* g, double* k, double* a1, double* ga1, double* g2,
+                                               int count) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0), piOverRate = _mm256_set1_pd (pi / rate);
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d x = _mm256_mul_pd (_ZGVdN4v_exp (_mm256_loadu_pd (logCutoff + i)), piOverRate);
+        const __m256d x2 = _mm256_mul_pd (x, x);
+        __m256d sine = one, cosine = one;
+        for (size_t s = 0; s < cosineSteps.size(); ++s)
+        {
+            sine =
+                _mm256_sub_pd (one, _mm256_mul_pd (_mm256_mul_pd (x2, _mm256_set1_pd (sineSteps[s])), sine));
+            cosine = _mm256_sub_pd (
+                one, _mm256_mul_pd (_mm256_mul_pd (x2, _mm256_set1_pd (cosineSteps[s])), cosine));
+        }
+        const __m256d tangent = _mm256_div_pd (_mm256_mul_pd (x, sine), cosine);
+        const __m256d reciprocalQ = _mm256_div_pd (one, _mm256_loadu_pd (resonance + i));
+        const __m256d a = _mm256_div_pd (
+            one, _mm256_add_pd (one, _mm256_mul_pd (tangent, _mm256_add_pd (tangent, reciprocalQ))));
+        _mm256_storeu_pd (g + i, tangent);
+        _mm256_storeu_pd (k + i, reciprocalQ);
+        _mm256_storeu_pd (a1 + i, a);
+        _mm256_storeu_pd (ga1 + i, _mm256_mul_pd (tangent, a));
+        _mm256_storeu_pd (g2 + i, _mm256_add_pd (tangent, tangent));
+    }
+}
+#endif
 
 struct PairStage
 {
@@ -265,7 +275,7 @@ int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, i
         k[2] = Sample (c.ga1);
         k[3] = Sample (c.g2);
     };
-    const Coefficients fixed = ahead[0];
+    const Coefficients fixed = ahead.at (0);
     const Blend fixedBlend = blends[0];
     Sample fixedStep[4];
     stepOf (fixed, fixedStep);
@@ -280,7 +290,7 @@ int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, i
     {
         Sample step[4];
         if constexpr (cutoffMoves)
-            stepOf (ahead[(size_t) i], step);
+            stepOf (ahead.at ((size_t) i), step);
         else
             std::copy (fixedStep, fixedStep + 4, step);
         tick (first, x[i], step, bp[i], lp[i]);
@@ -292,10 +302,10 @@ int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, i
     {
         Sample step[4];
         if constexpr (cutoffMoves)
-            stepOf (ahead[(size_t) i], step);
+            stepOf (ahead.at ((size_t) i), step);
         else
             std::copy (fixedStep, fixedStep + 4, step);
-        const Sample k (cutoffMoves ? ahead[(size_t) i].k : fixed.k);
+        const Sample k (cutoffMoves ? ahead.k[(size_t) i] : fixed.k);
         const Blend& w = blendMoves ? blends[(size_t) i] : fixedBlend;
         const Sample kbp = k * bp[i];
         Sample bandBp, bandLp, lowBp, lowLp;
@@ -360,26 +370,23 @@ bool FilterEngine::settled (const Motion& m, const Block& b, bool everything) no
            next.depth == m.depth && next.logCutoffBase == m.logCutoffBase && next.logCutoff == m.logCutoff;
 }
 
-CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, double level,
-                                                                     const Block& b) noexcept
+CORVANE_DSP_INLINE double FilterEngine::sourceOf (const Motion& m, const Block& b) noexcept
 {
-    advanceSources (m, level, b);
-    double source = 0.0;
     switch (b.modulation)
     {
         case 1:
-            source = sinOfTurn (m.lfoPhase);
-            break;
+            return dsp::sineOfTurns (m.lfoPhase);
         case 2:
-            source = m.trigger;
-            break;
+            return m.trigger;
         case 3:
-            source = std::clamp (4.0 * m.envelope, 0.0, 1.0);
-            break;
+            return std::clamp (4.0 * m.envelope, 0.0, 1.0);
         default:
-            break;
+            return 0.0;
     }
+}
 
+CORVANE_DSP_INLINE void FilterEngine::advance (Motion& m, double source, const Block& b) noexcept
+{
     m.modulationSignal += (source - m.modulationSignal) * b.smooth10;
     m.resonance += (b.resonance - m.resonance) * b.smooth10;
     m.depth += (b.depth - m.depth) * b.smooth10;
@@ -388,11 +395,6 @@ CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, 
     const double target =
         std::clamp (m.logCutoffBase + octave * 4.0 * m.depth * m.modulationSignal, b.logLow, b.logHigh);
     m.logCutoff += (target - m.logCutoff) * b.smooth5;
-
-    Coefficients c {};
-    c.g = m.logCutoff;
-    c.k = m.resonance;
-    return c;
 }
 
 CORVANE_DSP_INLINE void FilterEngine::advanceBlend (Motion& m, const Block& b) noexcept
@@ -444,6 +446,29 @@ CORVANE_DSP_INLINE void FilterEngine::resolve (Coefficients& c) noexcept
     c.g2 = 2.0 * lastG;
 }
 
+void FilterEngine::resolveAhead (int count) noexcept
+{
+    int from = 0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        from = count & ~3;
+        coefficientsFour (ahead.logCutoff.data(), ahead.resonance.data(), sampleRate, ahead.g.data(),
+                          ahead.k.data(), ahead.a1.data(), ahead.ga1.data(), ahead.g2.data(), from);
+    }
+#endif
+    for (int i = from; i < count; ++i)
+    {
+        Coefficients c { ahead.logCutoff[(size_t) i], ahead.resonance[(size_t) i], 0.0, 0.0, 0.0 };
+        resolve (c);
+        ahead.put ((size_t) i, c);
+    }
+    // The last sample's cutoff, for cutoffHz, and the ones the next stretch starts from.
+    Coefficients last { ahead.logCutoff[(size_t) count - 1], ahead.resonance[(size_t) count - 1], 0.0, 0.0,
+                        0.0 };
+    resolve (last);
+}
+
 void FilterEngine::process (float* left, float* right, int numSamples) noexcept
 {
     if (left == nullptr || numSamples <= 0)
@@ -489,24 +514,34 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
         if (still)
         {
             // Every smoothed value has arrived: one set of coefficients serves the stretch.
-            ahead[0] = advance (m, levelAt (0), block);
-            for (int i = 1; i < count; ++i)
+            for (int i = 0; i < count; ++i)
                 advanceSources (m, levelAt (i), block);
-            resolve (ahead[0]);
+            Coefficients c { m.logCutoff, m.resonance, 0.0, 0.0, 0.0 };
+            resolve (c);
+            ahead.put (0, c);
         }
         else
         {
+            double sources[stretch];
             for (int i = 0; i < count; ++i)
             {
-                ahead[(size_t) i] = advance (m, levelAt (i), block);
+                advanceSources (m, levelAt (i), block);
+                sources[i] = block.modulation == 1 ? m.lfoPhase : sourceOf (m, block);
+            }
+            if (block.modulation == 1)
+                dsp::sinesOfTurns (sources, count);
+            for (int i = 0; i < count; ++i)
+            {
+                advance (m, sources[i], block);
+                ahead.logCutoff[(size_t) i] = m.logCutoff;
+                ahead.resonance[(size_t) i] = m.resonance;
                 if (blendMoves)
                 {
                     advanceBlend (m, block);
                     blends[(size_t) i] = blendOf (m);
                 }
             }
-            for (int i = 0; i < count; ++i)
-                resolve (ahead[(size_t) i]);
+            resolveAhead (count);
         }
         if (!blendMoves)
             blends[0] = blendOf (m);

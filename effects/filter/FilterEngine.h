@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace corvane::filter
 {
@@ -60,8 +61,7 @@ private:
         // fixed sum of stage one's and of these two, fed with stage one's k bp and lp: only they run.
         Stage band, low;
     };
-    /** What one sample's filters share; advance leaves the log cutoff in g and the resonance in k
-        until resolve. */
+    /** What one sample's filters share. */
     struct Coefficients
     {
         double g, k, a1, ga1, g2;
@@ -92,9 +92,11 @@ private:
         bool armed = true;
     };
 
-    /** Moves the modulation and the cutoff's and resonance's smoothing on by one sample of the
-        given input level. */
-    static Coefficients advance (Motion& m, double level, const Block& block) noexcept;
+    /** Moves the modulation signal towards a source value, and the cutoff's and resonance's
+        smoothing, on by one sample. */
+    static void advance (Motion& m, double source, const Block& block) noexcept;
+    /** The source value of the modulation in use; the LFO's from its phase. */
+    static double sourceOf (const Motion& m, const Block& block) noexcept;
     /** Moves the type weights, slope, mix and routing on by one sample. */
     static void advanceBlend (Motion& m, const Block& block) noexcept;
     static Blend blendOf (const Motion& m) noexcept;
@@ -103,8 +105,11 @@ private:
     /** True when one more sample would leave the type weights, slope, mix and routing as they are,
         and, with everything, also every other smoothed value, which needs no modulation. */
     static bool settled (const Motion& m, const Block& block, bool everything) noexcept;
-    /** The tangent and the resonance's coefficients from what advance left. */
+    /** The tangent and the resonance's coefficients from the log cutoff in g and the resonance in
+        k, reusing the last ones while they rest. */
     void resolve (Coefficients& c) noexcept;
+    /** The coefficients of the stretch ahead from its log cutoffs and resonances. */
+    void resolveAhead (int count) noexcept;
     void clearStates() noexcept;
     /** Filters samples from .. count of the stretch ahead, with one set of coefficients or blend
         for the stretch unless they move; returns the first whose result is not finite (stage one's
@@ -127,7 +132,21 @@ private:
     // The modulation runs a short stretch ahead of the filters, so the tangents of a moving cutoff
     // are worked out side by side instead of one after the other.
     static constexpr int stretch = 64;
-    std::array<Coefficients, stretch> ahead {};
+    struct Ahead
+    {
+        std::array<double, stretch> logCutoff, resonance, g, k, a1, ga1, g2;
+        void put (std::size_t i, const Coefficients& c) noexcept
+        {
+            g[i] = c.g;
+            k[i] = c.k;
+            a1[i] = c.a1;
+            ga1[i] = c.ga1;
+            g2[i] = c.g2;
+        }
+        Coefficients at (std::size_t i) const noexcept { return { g[i], k[i], a1[i], ga1[i], g2[i] }; }
+    };
+    // One array a coefficient, so a moving cutoff's are worked out four at a time.
+    Ahead ahead {};
     std::array<Blend, stretch> blends {};
 };
 } // namespace corvane::filter
