@@ -50,10 +50,8 @@ constexpr auto cosineSteps = seriesSteps<16>();
 struct Pair
 {
     __m128d v;
-    Pair() noexcept
-        : v (_mm_setzero_pd())
-    {
-    }
+    // Left unset, so the stretch's arrays cost nothing to declare.
+    Pair() noexcept = default;
     explicit Pair (__m128d value) noexcept
         : v (value)
     {
@@ -80,6 +78,29 @@ inline Pair operator- (Pair a, Pair b) noexcept
 inline Pair operator* (Pair a, Pair b) noexcept
 {
     return Pair (_mm_mul_pd (a.v, b.v));
+}
+inline bool finite (Pair y) noexcept
+{
+    const __m128d zero = _mm_sub_pd (y.v, y.v); // not a number for an infinity too
+    return _mm_movemask_pd (_mm_cmpunord_pd (zero, zero)) == 0;
+}
+/** One frame of the two channels, a non-finite sample read as silence; largest gathers the
+    magnitudes and the frame's level, the larger of the two, comes back. */
+inline double readFrame (const float* l, const float* r, int i, Pair& x, Pair& largest) noexcept
+{
+    const __m128d v = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i)));
+    x = Pair (_mm_and_pd (v, _mm_cmpeq_pd (_mm_sub_pd (v, v), _mm_setzero_pd())));
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x.v);
+    largest = Pair (_mm_max_pd (largest.v, magnitude));
+    return _mm_cvtsd_f64 (_mm_max_sd (magnitude, _mm_unpackhi_pd (magnitude, magnitude)));
+}
+/** Writes one frame of the two channels as floats and gathers its magnitudes. */
+inline void writeFrame (Pair y, float* l, float* r, int i, Pair& largest) noexcept
+{
+    const __m128 f = _mm_cvtpd_ps (y.v);
+    _mm_store_ss (l + i, f);
+    _mm_store_ss (r + i, _mm_shuffle_ps (f, f, 1));
+    largest = Pair (_mm_max_pd (largest.v, _mm_andnot_pd (_mm_set1_pd (-0.0), y.v)));
 }
 #else
 struct Pair
@@ -110,6 +131,22 @@ inline Pair operator- (Pair x, Pair y) noexcept
 inline Pair operator* (Pair x, Pair y) noexcept
 {
     return { x.a * y.a, x.b * y.b };
+}
+inline bool finite (Pair y) noexcept
+{
+    return std::isfinite (y.a) && std::isfinite (y.b);
+}
+inline double readFrame (const float* l, const float* r, int i, Pair& x, Pair& largest) noexcept
+{
+    x = { finiteOr ((double) l[i], 0.0), finiteOr ((double) r[i], 0.0) };
+    largest = { std::max (largest.a, std::abs (x.a)), std::max (largest.b, std::abs (x.b)) };
+    return std::max (std::abs (x.a), std::abs (x.b));
+}
+inline void writeFrame (Pair y, float* l, float* r, int i, Pair& largest) noexcept
+{
+    l[i] = (float) y.a;
+    r[i] = (float) y.b;
+    largest = { std::max (largest.a, std::abs (y.a)), std::max (largest.b, std::abs (y.b)) };
 }
 #endif
 
@@ -259,10 +296,6 @@ bool finite (double y) noexcept
     return std::isfinite (y);
 }
 
-bool finite (Pair y) noexcept
-{
-    return std::isfinite (y.first()) && std::isfinite (y.second());
-}
 } // namespace
 
 template <bool cutoffMoves, bool blendMoves, typename Sample, typename Filters>
@@ -495,20 +528,27 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
     Motion m = motion;
     double inputLargest = 0.0, outputLargest = 0.0;
 
-    const auto read = [] (const float* samples, int i) { return finiteOr ((double) samples[i], 0.0); };
     PairChannel both = load (channels);
+    Pair inputMagnitudes (0.0), outputMagnitudes (0.0);
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
         float* l = left + start;
         float* r = right != nullptr ? right + start : nullptr;
-        const auto levelAt = [&] (int i)
-        {
-            const double level =
-                std::max (std::abs (read (l, i)), r != nullptr ? std::abs (read (r, i)) : 0.0);
-            inputLargest = std::max (inputLargest, level);
-            return level;
-        };
+        double levels[stretch];
+        Pair x[stretch], y[stretch];
+        double xMono[stretch], yMono[stretch];
+        if (r != nullptr)
+            for (int i = 0; i < count; ++i)
+                levels[i] = readFrame (l, r, i, x[i], inputMagnitudes);
+        else
+            for (int i = 0; i < count; ++i)
+            {
+                xMono[i] = finiteOr ((double) l[i], 0.0);
+                levels[i] = std::abs (xMono[i]);
+                inputLargest = std::max (inputLargest, levels[i]);
+            }
+        const auto levelAt = [&] (int i) { return levels[i]; };
         const bool still = settled (m, block, true);
         const bool blendMoves = !still && !settled (m, block, false);
         if (still)
@@ -549,31 +589,25 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
 
         if (r == nullptr)
         {
-            double x[stretch], y[stretch];
-            for (int i = 0; i < count; ++i)
-                x[i] = read (l, i);
             for (int from = 0; from < count;)
             {
-                const int failed = filterAhead (channels[0], x, y, from, count, !still, blendMoves);
+                const int failed = filterAhead (channels[0], xMono, yMono, from, count, !still, blendMoves);
                 if (failed < count)
                 {
                     channels[0] = {};
-                    y[failed] = 0.0;
+                    yMono[failed] = 0.0;
                 }
                 from = failed + 1;
             }
             for (int i = 0; i < count; ++i)
             {
-                l[i] = (float) y[i];
-                outputLargest = std::max (outputLargest, std::abs (y[i]));
+                l[i] = (float) yMono[i];
+                outputLargest = std::max (outputLargest, std::abs (yMono[i]));
             }
             continue;
         }
 
         // Both channels run side by side in one register; the states live there meanwhile.
-        Pair x[stretch], y[stretch];
-        for (int i = 0; i < count; ++i)
-            x[i] = Pair (read (l, i), read (r, i));
         for (int from = 0; from < count;)
         {
             const int failed = filterAhead (both, x, y, from, count, !still, blendMoves);
@@ -598,17 +632,12 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
             from = failed + 1;
         }
         for (int i = 0; i < count; ++i)
-        {
-            const double yL = y[i].first(), yR = y[i].second();
-            l[i] = (float) yL;
-            r[i] = (float) yR;
-            outputLargest = std::max ({ outputLargest, std::abs (yL), std::abs (yR) });
-        }
+            writeFrame (y[i], l, r, i, outputMagnitudes);
     }
     if (right != nullptr)
         store (both, channels);
     motion = m;
-    inPeak = inputLargest;
-    outPeak = outputLargest;
+    inPeak = std::max ({ inputLargest, inputMagnitudes.first(), inputMagnitudes.second() });
+    outPeak = std::max ({ outputLargest, outputMagnitudes.first(), outputMagnitudes.second() });
 }
 } // namespace corvane::filter
