@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -298,20 +299,21 @@ bool finite (double y) noexcept
 
 } // namespace
 
-template <bool cutoffMoves, bool blendMoves, typename Sample, typename Filters>
-int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept
+namespace
 {
-    const auto stepOf = [] (const Coefficients& c, Sample (&k)[4])
-    {
-        k[0] = Sample (c.g);
-        k[1] = Sample (c.a1);
-        k[2] = Sample (c.ga1);
-        k[3] = Sample (c.g2);
-    };
-    const Coefficients fixed = ahead.at (0);
-    const Blend fixedBlend = blends[0];
-    Sample fixedStep[4];
-    stepOf (fixed, fixedStep);
+/** Filters samples from .. count of a stretch with its coefficients and blends, or with the first
+    ones throughout unless they move; returns the first sample whose result is not finite (stage
+    one's state left just after it), or count. */
+template <bool cutoffMoves, bool blendMoves, typename Sample, typename Filters, typename Ahead,
+          typename Blends>
+CORVANE_DSP_INLINE int filterStretch (Filters& filters, const Ahead& ahead, const Blends& blends,
+                                      const Sample* x, Sample* y, int from, int count) noexcept
+{
+    constexpr auto stretch = std::tuple_size_v<Blends>;
+    const auto fixed = ahead.at (0);
+    const auto fixedBlend = blends[0];
+    const Sample fixedStep[4] = { Sample (fixed.g), Sample (fixed.a1), Sample (fixed.ga1),
+                                  Sample (fixed.g2) };
 
     // Stage one alone first: its recurrence is the longest chain, and the two stages fed from it,
     // which do not wait for each other, then follow without stalling on it.
@@ -321,11 +323,11 @@ int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, i
     auto first = filters.first;
     for (int i = from; i < count; ++i)
     {
-        Sample step[4];
-        if constexpr (cutoffMoves)
-            stepOf (ahead.at ((size_t) i), step);
-        else
-            std::copy (fixedStep, fixedStep + 4, step);
+        const auto at = (size_t) i;
+        const Sample step[4] = { cutoffMoves ? Sample (ahead.g[at]) : fixedStep[0],
+                                 cutoffMoves ? Sample (ahead.a1[at]) : fixedStep[1],
+                                 cutoffMoves ? Sample (ahead.ga1[at]) : fixedStep[2],
+                                 cutoffMoves ? Sample (ahead.g2[at]) : fixedStep[3] };
         tick (first, x[i], step, bp[i], lp[i]);
         after[i] = first;
     }
@@ -333,13 +335,13 @@ int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, i
     auto band = filters.band, low = filters.low;
     for (int i = from; i < count; ++i)
     {
-        Sample step[4];
-        if constexpr (cutoffMoves)
-            stepOf (ahead.at ((size_t) i), step);
-        else
-            std::copy (fixedStep, fixedStep + 4, step);
-        const Sample k (cutoffMoves ? ahead.k[(size_t) i] : fixed.k);
-        const Blend& w = blendMoves ? blends[(size_t) i] : fixedBlend;
+        const auto at = (size_t) i;
+        const Sample step[4] = { cutoffMoves ? Sample (ahead.g[at]) : fixedStep[0],
+                                 cutoffMoves ? Sample (ahead.a1[at]) : fixedStep[1],
+                                 cutoffMoves ? Sample (ahead.ga1[at]) : fixedStep[2],
+                                 cutoffMoves ? Sample (ahead.g2[at]) : fixedStep[3] };
+        const Sample k (cutoffMoves ? ahead.k[at] : fixed.k);
+        const auto& w = blendMoves ? blends[at] : fixedBlend;
         const Sample kbp = k * bp[i];
         Sample bandBp, bandLp, lowBp, lowLp;
         tick (band, kbp, step, bandBp, bandLp);
@@ -360,15 +362,41 @@ int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, i
     return count;
 }
 
+template <typename... Arguments>
+CORVANE_DSP_INLINE int filterEither (bool cutoffMoves, bool blendMoves, Arguments&&... arguments) noexcept
+{
+    if (!cutoffMoves)
+        return filterStretch<false, false> (arguments...);
+    if (!blendMoves)
+        return filterStretch<true, false> (arguments...);
+    return filterStretch<true, true> (arguments...);
+}
+
+template <typename... Arguments>
+int filterBaseline (bool cutoffMoves, bool blendMoves, Arguments&&... arguments) noexcept
+{
+    return filterEither (cutoffMoves, blendMoves, arguments...);
+}
+
+#if CORVANE_DSP_WIDE
+// The same code with AVX2's encodings and broadcasts; without fused multiply-add, the same bits.
+template <typename... Arguments>
+CORVANE_DSP_TARGET_AVX2 int filterWide (bool cutoffMoves, bool blendMoves, Arguments&&... arguments) noexcept
+{
+    return filterEither (cutoffMoves, blendMoves, arguments...);
+}
+#endif
+} // namespace
+
 template <typename Sample, typename Filters>
 int FilterEngine::filterAhead (Filters& filters, const Sample* x, Sample* y, int from, int count,
                                bool cutoffMoves, bool blendMoves) noexcept
 {
-    if (!cutoffMoves)
-        return filterStretch<false, false> (filters, x, y, from, count);
-    if (!blendMoves)
-        return filterStretch<true, false> (filters, x, y, from, count);
-    return filterStretch<true, true> (filters, x, y, from, count);
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return filterWide (cutoffMoves, blendMoves, filters, ahead, blends, x, y, from, count);
+#endif
+    return filterBaseline (cutoffMoves, blendMoves, filters, ahead, blends, x, y, from, count);
 }
 
 CORVANE_DSP_INLINE void FilterEngine::advanceSources (Motion& m, double level, const Block& b) noexcept

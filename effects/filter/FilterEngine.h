@@ -114,8 +114,6 @@ private:
     /** Filters samples from .. count of the stretch ahead, with one set of coefficients or blend
         for the stretch unless they move; returns the first whose result is not finite (stage one's
         state left just after it), or count. */
-    template <bool cutoffMoves, bool blendMoves, typename Sample, typename Filters>
-    int filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept;
     template <typename Sample, typename Filters>
     int filterAhead (Filters& filters, const Sample* x, Sample* y, int from, int count, bool cutoffMoves,
                      bool blendMoves) noexcept;
