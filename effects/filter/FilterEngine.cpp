@@ -416,19 +416,23 @@ CORVANE_DSP_INLINE void FilterEngine::advanceSources (Motion& m, double level, c
         m.lfoPhase -= 1.0;
 }
 
-bool FilterEngine::settled (const Motion& m, const Block& b, bool everything) noexcept
+FilterEngine::Resting FilterEngine::resting (const Motion& m, const Block& b) noexcept
 {
     Motion next = m;
     advanceBlend (next, b);
-    const bool blendSettled = next.mix == m.mix && next.slope == m.slope && next.routing == m.routing &&
-                              next.typeWeight == m.typeWeight;
-    if (!everything || !blendSettled)
-        return blendSettled;
-    if (b.modulation != 0)
-        return false;
-    advance (next, 0.0, b);
-    return next.modulationSignal == m.modulationSignal && next.resonance == m.resonance &&
-           next.depth == m.depth && next.logCutoffBase == m.logCutoffBase && next.logCutoff == m.logCutoff;
+    advanceSettings (next, b);
+    Resting r;
+    r.blend = next.mix == m.mix && next.slope == m.slope && next.routing == m.routing &&
+              next.typeWeight == m.typeWeight;
+    r.settings =
+        next.resonance == m.resonance && next.depth == m.depth && next.logCutoffBase == m.logCutoffBase;
+    r.all = false;
+    if (r.blend && r.settings && b.modulation == 0)
+    {
+        advance (next, 0.0, b);
+        r.all = next.modulationSignal == m.modulationSignal && next.logCutoff == m.logCutoff;
+    }
+    return r;
 }
 
 CORVANE_DSP_INLINE double FilterEngine::sourceOf (const Motion& m, const Block& b) noexcept
@@ -446,12 +450,16 @@ CORVANE_DSP_INLINE double FilterEngine::sourceOf (const Motion& m, const Block& 
     }
 }
 
-CORVANE_DSP_INLINE void FilterEngine::advance (Motion& m, double source, const Block& b) noexcept
+CORVANE_DSP_INLINE void FilterEngine::advanceSettings (Motion& m, const Block& b) noexcept
 {
-    m.modulationSignal += (source - m.modulationSignal) * b.smooth10;
     m.resonance += (b.resonance - m.resonance) * b.smooth10;
     m.depth += (b.depth - m.depth) * b.smooth10;
     m.logCutoffBase += (b.logTarget - m.logCutoffBase) * b.smooth5;
+}
+
+CORVANE_DSP_INLINE void FilterEngine::advance (Motion& m, double source, const Block& b) noexcept
+{
+    m.modulationSignal += (source - m.modulationSignal) * b.smooth10;
 
     const double target =
         std::clamp (m.logCutoffBase + octave * 4.0 * m.depth * m.modulationSignal, b.logLow, b.logHigh);
@@ -577,8 +585,8 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
                 inputLargest = std::max (inputLargest, levels[i]);
             }
         const auto levelAt = [&] (int i) { return levels[i]; };
-        const bool still = settled (m, block, true);
-        const bool blendMoves = !still && !settled (m, block, false);
+        const auto rest = resting (m, block);
+        const bool still = rest.all, blendMoves = !rest.blend;
         if (still)
         {
             // Every smoothed value has arrived: one set of coefficients serves the stretch.
@@ -600,6 +608,8 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
                 dsp::sinesOfTurns (sources, count);
             for (int i = 0; i < count; ++i)
             {
+                if (!rest.settings)
+                    advanceSettings (m, block);
                 advance (m, sources[i], block);
                 ahead.logCutoff[(size_t) i] = m.logCutoff;
                 ahead.resonance[(size_t) i] = m.resonance;

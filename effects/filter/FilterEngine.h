@@ -92,8 +92,10 @@ private:
         bool armed = true;
     };
 
-    /** Moves the modulation signal towards a source value, and the cutoff's and resonance's
-        smoothing, on by one sample. */
+    /** Moves the resonance, depth and base cutoff on by one sample. */
+    static void advanceSettings (Motion& m, const Block& block) noexcept;
+    /** Moves the modulation signal towards a source value and the effective cutoff after it on by
+        one sample. */
     static void advance (Motion& m, double source, const Block& block) noexcept;
     /** The source value of the modulation in use; the LFO's from its phase. */
     static double sourceOf (const Motion& m, const Block& block) noexcept;
@@ -102,9 +104,14 @@ private:
     static Blend blendOf (const Motion& m) noexcept;
     /** The envelope, the trigger and the LFO's phase alone. */
     static void advanceSources (Motion& m, double level, const Block& block) noexcept;
-    /** True when one more sample would leave the type weights, slope, mix and routing as they are,
-        and, with everything, also every other smoothed value, which needs no modulation. */
-    static bool settled (const Motion& m, const Block& block, bool everything) noexcept;
+    /** Which smoothed values one more sample would leave as they are: the blend's (type weights,
+        slope, mix, routing), the settings' (resonance, depth, base cutoff) and, with no
+        modulation, all of them. */
+    struct Resting
+    {
+        bool blend, settings, all;
+    };
+    static Resting resting (const Motion& m, const Block& block) noexcept;
     /** The tangent and the resonance's coefficients from the log cutoff in g and the resonance in
         k, reusing the last ones while they rest. */
     void resolve (Coefficients& c) noexcept;
