@@ -297,10 +297,6 @@ bool finite (double y) noexcept
     return std::isfinite (y);
 }
 
-} // namespace
-
-namespace
-{
 /** Filters samples from .. count of a stretch with its coefficients and blends, or with the first
     ones throughout unless they move; returns the first sample whose result is not finite (stage
     one's state left just after it), or count. */
@@ -584,14 +580,13 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
                 levels[i] = std::abs (xMono[i]);
                 inputLargest = std::max (inputLargest, levels[i]);
             }
-        const auto levelAt = [&] (int i) { return levels[i]; };
         const auto rest = resting (m, block);
         const bool still = rest.all, blendMoves = !rest.blend;
         if (still)
         {
             // Every smoothed value has arrived: one set of coefficients serves the stretch.
             for (int i = 0; i < count; ++i)
-                advanceSources (m, levelAt (i), block);
+                advanceSources (m, levels[i], block);
             Coefficients c { m.logCutoff, m.resonance, 0.0, 0.0, 0.0 };
             resolve (c);
             ahead.put (0, c);
@@ -601,7 +596,7 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
             double sources[stretch];
             for (int i = 0; i < count; ++i)
             {
-                advanceSources (m, levelAt (i), block);
+                advanceSources (m, levels[i], block);
                 sources[i] = block.modulation == 1 ? m.lfoPhase : sourceOf (m, block);
             }
             if (block.modulation == 1)
