@@ -136,7 +136,7 @@ private:
     double lastResonance = 0.0, lastK = 0.0, lastA1 = 0.0;
     // The modulation runs a short stretch ahead of the filters, so the tangents of a moving cutoff
     // are worked out side by side instead of one after the other.
-    static constexpr int stretch = 64;
+    static constexpr int stretch = 128;
     struct Ahead
     {
         std::array<double, stretch> logCutoff, resonance, g, k, a1, ga1, g2;
