@@ -81,8 +81,6 @@ void compressorGains (const double* envelopes, double* gains)
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-extern "C" __m256d _ZGVdN4v_atan (__m256d);
-extern "C" __m256d _ZGVdN4v_exp (__m256d);
 
 /** A curve on four values as one vector; false for the one without a vector form. */
 bool shapeFourWide (int type, double gain, double reciprocal, const double* in, double* out)

@@ -1,9 +1,11 @@
 #include "effects/filter/FilterEngine.h"
 
+#include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,8 +32,8 @@ double onePole (double seconds, double sampleRate) noexcept
     return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
 }
 
-/** sin x for |x| up to pi / 2 by its series, a few parts in 1e10 at worst: the library
-    calls cost more than the whole filter once the cutoff moves on every sample. */
+/** The factors of a sine's (odd First) or cosine's (even First) series in nested form: the library
+    tangent costs more than the whole filter once the cutoff moves on every sample. */
 template <int First>
 constexpr std::array<double, First / 2> seriesSteps()
 {
@@ -41,40 +43,16 @@ constexpr std::array<double, First / 2> seriesSteps()
     return steps;
 }
 
-double series (double x2, const double* steps, size_t count) noexcept
-{
-    double sum = 1.0;
-    for (size_t i = 0; i < count; ++i)
-        sum = 1.0 - x2 * steps[i] * sum;
-    return sum;
-}
-
-double sineSeries (double x) noexcept
-{
-    static constexpr auto steps = seriesSteps<15>();
-    return x * series (x * x, steps.data(), steps.size());
-}
-
-/** sin (2 pi turn) for a turn from 0 to 1, folded into a quarter either side of zero. */
-double sinOfTurn (double turn) noexcept
-{
-    constexpr double twoPi = 2.0 * pi;
-    if (turn < 0.25)
-        return sineSeries (twoPi * turn);
-    if (turn < 0.75)
-        return sineSeries (pi - twoPi * turn);
-    return sineSeries (twoPi * (turn - 1.0));
-}
+constexpr auto sineSteps = seriesSteps<17>();
+constexpr auto cosineSteps = seriesSteps<16>();
 
 /** Two channels' samples in one register; the same roundings as two doubles apart. */
 #if defined(__SSE2__)
 struct Pair
 {
     __m128d v;
-    Pair() noexcept
-        : v (_mm_setzero_pd())
-    {
-    }
+    // Left unset, so the stretch's arrays cost nothing to declare.
+    Pair() noexcept = default;
     explicit Pair (__m128d value) noexcept
         : v (value)
     {
@@ -101,6 +79,29 @@ inline Pair operator- (Pair a, Pair b) noexcept
 inline Pair operator* (Pair a, Pair b) noexcept
 {
     return Pair (_mm_mul_pd (a.v, b.v));
+}
+inline bool finite (Pair y) noexcept
+{
+    const __m128d zero = _mm_sub_pd (y.v, y.v); // not a number for an infinity too
+    return _mm_movemask_pd (_mm_cmpunord_pd (zero, zero)) == 0;
+}
+/** One frame of the two channels, a non-finite sample read as silence; largest gathers the
+    magnitudes and the frame's level, the larger of the two, comes back. */
+inline double readFrame (const float* l, const float* r, int i, Pair& x, Pair& largest) noexcept
+{
+    const __m128d v = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i)));
+    x = Pair (_mm_and_pd (v, _mm_cmpeq_pd (_mm_sub_pd (v, v), _mm_setzero_pd())));
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x.v);
+    largest = Pair (_mm_max_pd (largest.v, magnitude));
+    return _mm_cvtsd_f64 (_mm_max_sd (magnitude, _mm_unpackhi_pd (magnitude, magnitude)));
+}
+/** Writes one frame of the two channels as floats and gathers its magnitudes. */
+inline void writeFrame (Pair y, float* l, float* r, int i, Pair& largest) noexcept
+{
+    const __m128 f = _mm_cvtpd_ps (y.v);
+    _mm_store_ss (l + i, f);
+    _mm_store_ss (r + i, _mm_shuffle_ps (f, f, 1));
+    largest = Pair (_mm_max_pd (largest.v, _mm_andnot_pd (_mm_set1_pd (-0.0), y.v)));
 }
 #else
 struct Pair
@@ -132,13 +133,27 @@ inline Pair operator* (Pair x, Pair y) noexcept
 {
     return { x.a * y.a, x.b * y.b };
 }
+inline bool finite (Pair y) noexcept
+{
+    return std::isfinite (y.a) && std::isfinite (y.b);
+}
+inline double readFrame (const float* l, const float* r, int i, Pair& x, Pair& largest) noexcept
+{
+    x = { finiteOr ((double) l[i], 0.0), finiteOr ((double) r[i], 0.0) };
+    largest = { std::max (largest.a, std::abs (x.a)), std::max (largest.b, std::abs (x.b)) };
+    return std::max (std::abs (x.a), std::abs (x.b));
+}
+inline void writeFrame (Pair y, float* l, float* r, int i, Pair& largest) noexcept
+{
+    l[i] = (float) y.a;
+    r[i] = (float) y.b;
+    largest = { std::max (largest.a, std::abs (y.a)), std::max (largest.b, std::abs (y.b)) };
+}
 #endif
 
 /** tan x for x from 0 to 0.45 pi, the prewarped cutoff's range: both series side by side. */
 double tangent (double x) noexcept
 {
-    static constexpr auto sineSteps = seriesSteps<17>();
-    static constexpr auto cosineSteps = seriesSteps<16>();
     const Pair x2 (x * x);
     Pair sum (1.0);
     for (size_t i = 0; i < cosineSteps.size(); ++i)
@@ -146,37 +161,68 @@ double tangent (double x) noexcept
     return x * sum.first() / sum.second();
 }
 
+#if CORVANE_DSP_WIDE
+/** The coefficients of count log cutoffs and resonances four at a time: the exponential, tangent
+    and quotients that a moving cutoff needs on every sample. */
+CORVANE_DSP_TARGET_AVX2 void coefficientsFour (const double* logCutoff, const double* resonance, double rate,
+                                               double* g, double* k, double* a1, double* ga1, double* g2,
+                                               int count) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0), piOverRate = _mm256_set1_pd (pi / rate);
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d x = _mm256_mul_pd (_ZGVdN4v_exp (_mm256_loadu_pd (logCutoff + i)), piOverRate);
+        const __m256d x2 = _mm256_mul_pd (x, x);
+        __m256d sine = one, cosine = one;
+        for (size_t s = 0; s < cosineSteps.size(); ++s)
+        {
+            sine =
+                _mm256_sub_pd (one, _mm256_mul_pd (_mm256_mul_pd (x2, _mm256_set1_pd (sineSteps[s])), sine));
+            cosine = _mm256_sub_pd (
+                one, _mm256_mul_pd (_mm256_mul_pd (x2, _mm256_set1_pd (cosineSteps[s])), cosine));
+        }
+        const __m256d tangent = _mm256_div_pd (_mm256_mul_pd (x, sine), cosine);
+        const __m256d reciprocalQ = _mm256_div_pd (one, _mm256_loadu_pd (resonance + i));
+        const __m256d a = _mm256_div_pd (
+            one, _mm256_add_pd (one, _mm256_mul_pd (tangent, _mm256_add_pd (tangent, reciprocalQ))));
+        _mm256_storeu_pd (g + i, tangent);
+        _mm256_storeu_pd (k + i, reciprocalQ);
+        _mm256_storeu_pd (a1 + i, a);
+        _mm256_storeu_pd (ga1 + i, _mm256_mul_pd (tangent, a));
+        _mm256_storeu_pd (g2 + i, _mm256_add_pd (tangent, tangent));
+    }
+}
+#endif
+
 struct PairStage
 {
     Pair s1, s2;
 };
 struct PairChannel
 {
-    PairStage first;
-    std::array<PairStage, FilterEngine::typeCount> second;
+    PairStage first, band, low;
 };
 
 template <typename Channels>
 PairChannel load (const Channels& c) noexcept
 {
-    PairChannel both;
-    both.first = { { c[0].first.s1, c[1].first.s1 }, { c[0].first.s2, c[1].first.s2 } };
-    for (size_t t = 0; t < both.second.size(); ++t)
-        both.second[t] = { { c[0].second[t].s1, c[1].second[t].s1 },
-                           { c[0].second[t].s2, c[1].second[t].s2 } };
-    return both;
+    const auto both = [] (const auto& a, const auto& b) -> PairStage {
+        return { { a.s1, b.s1 }, { a.s2, b.s2 } };
+    };
+    return { both (c[0].first, c[1].first), both (c[0].band, c[1].band), both (c[0].low, c[1].low) };
 }
 
 template <typename Channels>
 void store (const PairChannel& both, Channels& c) noexcept
 {
-    c[0].first = { both.first.s1.first(), both.first.s2.first() };
-    c[1].first = { both.first.s1.second(), both.first.s2.second() };
-    for (size_t t = 0; t < both.second.size(); ++t)
+    const auto split = [] (const PairStage& from, auto& a, auto& b)
     {
-        c[0].second[t] = { both.second[t].s1.first(), both.second[t].s2.first() };
-        c[1].second[t] = { both.second[t].s1.second(), both.second[t].s2.second() };
-    }
+        a = { from.s1.first(), from.s2.first() };
+        b = { from.s1.second(), from.s2.second() };
+    };
+    split (both.first, c[0].first, c[1].first);
+    split (both.band, c[0].band, c[1].band);
+    split (both.low, c[0].low, c[1].low);
 }
 } // namespace
 
@@ -251,78 +297,102 @@ bool finite (double y) noexcept
     return std::isfinite (y);
 }
 
-bool finite (Pair y) noexcept
+/** Filters samples from .. count of a stretch with its coefficients and blends, or with the first
+    ones throughout unless they move; returns the first sample whose result is not finite (stage
+    one's state left just after it), or count. */
+template <bool cutoffMoves, bool blendMoves, typename Sample, typename Filters, typename Ahead,
+          typename Blends>
+CORVANE_DSP_INLINE int filterStretch (Filters& filters, const Ahead& ahead, const Blends& blends,
+                                      const Sample* x, Sample* y, int from, int count) noexcept
 {
-    return std::isfinite (y.first()) && std::isfinite (y.second());
-}
-} // namespace
+    constexpr auto stretch = std::tuple_size_v<Blends>;
+    const auto fixed = ahead.at (0);
+    const auto fixedBlend = blends[0];
+    const Sample fixedStep[4] = { Sample (fixed.g), Sample (fixed.a1), Sample (fixed.ga1),
+                                  Sample (fixed.g2) };
 
-template <typename Sample, typename Filters>
-CORVANE_DSP_INLINE Sample FilterEngine::secondStages (Filters& filters, Sample x, Sample bp, Sample lp,
-                                                      const Coefficients& c) noexcept
-{
-    const Sample k (c.k), two (2.0);
-    const Sample step[4] = { Sample (c.g), Sample (c.a1), Sample (c.g * c.a1), Sample (2.0 * c.g) };
-    const Sample kbp = k * bp;
-    const Sample notch = x - kbp;
-    const Sample out12[typeCount] = { lp, notch - lp, kbp, notch, x + Sample (boost) * kbp, x - two * kbp };
-
-    Sample out24[typeCount];
-    for (size_t t = 0; t < (size_t) typeCount; ++t)
-    {
-        Sample bp2, lp2;
-        tick (filters.second[t], out12[t], step, bp2, lp2);
-        out24[t] = k * bp2;
-        if (t == 0)
-            out24[t] = lp2;
-        else if (t == 1)
-            out24[t] = out12[t] - out24[t] - lp2;
-        else if (t == 3)
-            out24[t] = out12[t] - out24[t];
-        else if (t == 4)
-            out24[t] = out12[t] + Sample (boost) * out24[t];
-        else if (t == 5)
-            out24[t] = out12[t] - two * out24[t];
-    }
-
-    const Sample slope (c.slope);
-    Sample part[typeCount];
-    for (size_t t = 0; t < (size_t) typeCount; ++t)
-        part[t] = Sample (c.weight[t]) * (out12[t] + (out24[t] - out12[t]) * slope);
-    const Sample y = (part[0] + part[1]) + (part[2] + part[3]) + (part[4] + part[5]);
-    return x + Sample (c.mix) * (y - Sample (1.0 - c.routing) * x);
-}
-
-template <typename Sample, typename Filters>
-int FilterEngine::filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept
-{
-    // Stage one alone first: its recurrence is the longest chain, and the six second stages of
-    // a sample, which do not wait for each other, then follow without stalling on it.
+    // Stage one alone first: its recurrence is the longest chain, and the two stages fed from it,
+    // which do not wait for each other, then follow without stalling on it.
     Sample bp[stretch], lp[stretch];
     decltype (filters.first) after[stretch];
     // The states are copied in and out so the recurrences stay in registers.
     auto first = filters.first;
     for (int i = from; i < count; ++i)
     {
-        const auto& c = ahead[(size_t) i];
-        const Sample step[4] = { Sample (c.g), Sample (c.a1), Sample (c.g * c.a1), Sample (2.0 * c.g) };
+        const auto at = (size_t) i;
+        const Sample step[4] = { cutoffMoves ? Sample (ahead.g[at]) : fixedStep[0],
+                                 cutoffMoves ? Sample (ahead.a1[at]) : fixedStep[1],
+                                 cutoffMoves ? Sample (ahead.ga1[at]) : fixedStep[2],
+                                 cutoffMoves ? Sample (ahead.g2[at]) : fixedStep[3] };
         tick (first, x[i], step, bp[i], lp[i]);
         after[i] = first;
     }
     filters.first = first;
-    auto stages = filters;
+    auto band = filters.band, low = filters.low;
     for (int i = from; i < count; ++i)
     {
-        y[i] = secondStages (stages, x[i], bp[i], lp[i], ahead[(size_t) i]);
+        const auto at = (size_t) i;
+        const Sample step[4] = { cutoffMoves ? Sample (ahead.g[at]) : fixedStep[0],
+                                 cutoffMoves ? Sample (ahead.a1[at]) : fixedStep[1],
+                                 cutoffMoves ? Sample (ahead.ga1[at]) : fixedStep[2],
+                                 cutoffMoves ? Sample (ahead.g2[at]) : fixedStep[3] };
+        const Sample k (cutoffMoves ? ahead.k[at] : fixed.k);
+        const auto& w = blendMoves ? blends[at] : fixedBlend;
+        const Sample kbp = k * bp[i];
+        Sample bandBp, bandLp, lowBp, lowLp;
+        tick (band, kbp, step, bandBp, bandLp);
+        tick (low, lp[i], step, lowBp, lowLp);
+        y[i] = ((Sample (w.input) * x[i] + Sample (w.band) * kbp) +
+                (Sample (w.low) * lp[i] + Sample (w.bandTwo) * (k * bandBp))) +
+               (Sample (w.highTwo) * (k * lowBp + bandLp) + Sample (w.lowTwo) * lowLp);
         if (!finite (y[i]))
         {
-            filters.second = stages.second;
+            filters.band = band;
+            filters.low = low;
             filters.first = after[i];
             return i;
         }
     }
-    filters.second = stages.second;
+    filters.band = band;
+    filters.low = low;
     return count;
+}
+
+template <typename... Arguments>
+CORVANE_DSP_INLINE int filterEither (bool cutoffMoves, bool blendMoves, Arguments&&... arguments) noexcept
+{
+    if (!cutoffMoves)
+        return filterStretch<false, false> (arguments...);
+    if (!blendMoves)
+        return filterStretch<true, false> (arguments...);
+    return filterStretch<true, true> (arguments...);
+}
+
+template <typename... Arguments>
+int filterBaseline (bool cutoffMoves, bool blendMoves, Arguments&&... arguments) noexcept
+{
+    return filterEither (cutoffMoves, blendMoves, arguments...);
+}
+
+#if CORVANE_DSP_WIDE
+// The same code with AVX2's encodings and broadcasts; without fused multiply-add, the same bits.
+template <typename... Arguments>
+CORVANE_DSP_TARGET_AVX2 int filterWide (bool cutoffMoves, bool blendMoves, Arguments&&... arguments) noexcept
+{
+    return filterEither (cutoffMoves, blendMoves, arguments...);
+}
+#endif
+} // namespace
+
+template <typename Sample, typename Filters>
+int FilterEngine::filterAhead (Filters& filters, const Sample* x, Sample* y, int from, int count,
+                               bool cutoffMoves, bool blendMoves) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return filterWide (cutoffMoves, blendMoves, filters, ahead, blends, x, y, from, count);
+#endif
+    return filterBaseline (cutoffMoves, blendMoves, filters, ahead, blends, x, y, from, count);
 }
 
 CORVANE_DSP_INLINE void FilterEngine::advanceSources (Motion& m, double level, const Block& b) noexcept
@@ -342,62 +412,81 @@ CORVANE_DSP_INLINE void FilterEngine::advanceSources (Motion& m, double level, c
         m.lfoPhase -= 1.0;
 }
 
-bool FilterEngine::steady (const Motion& m, const Block& b) noexcept
+FilterEngine::Resting FilterEngine::resting (const Motion& m, const Block& b) noexcept
 {
-    if (b.modulation != 0)
-        return false;
     Motion next = m;
-    advance (next, 0.0, b);
-    return next.modulationSignal == m.modulationSignal && next.resonance == m.resonance &&
-           next.depth == m.depth && next.mix == m.mix && next.slope == m.slope && next.routing == m.routing &&
-           next.logCutoffBase == m.logCutoffBase && next.logCutoff == m.logCutoff &&
-           next.typeWeight == m.typeWeight;
+    advanceBlend (next, b);
+    advanceSettings (next, b);
+    Resting r;
+    r.blend = next.mix == m.mix && next.slope == m.slope && next.routing == m.routing &&
+              next.typeWeight == m.typeWeight;
+    r.settings =
+        next.resonance == m.resonance && next.depth == m.depth && next.logCutoffBase == m.logCutoffBase;
+    r.all = false;
+    if (r.blend && r.settings && b.modulation == 0)
+    {
+        advance (next, 0.0, b);
+        r.all = next.modulationSignal == m.modulationSignal && next.logCutoff == m.logCutoff;
+    }
+    return r;
 }
 
-CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::advance (Motion& m, double level,
-                                                                     const Block& b) noexcept
+CORVANE_DSP_INLINE double FilterEngine::sourceOf (const Motion& m, const Block& b) noexcept
 {
-    advanceSources (m, level, b);
-    double source = 0.0;
     switch (b.modulation)
     {
         case 1:
-            source = sinOfTurn (m.lfoPhase);
-            break;
+            return dsp::sineOfTurns (m.lfoPhase);
         case 2:
-            source = m.trigger;
-            break;
+            return m.trigger;
         case 3:
-            source = std::clamp (4.0 * m.envelope, 0.0, 1.0);
-            break;
+            return std::clamp (4.0 * m.envelope, 0.0, 1.0);
         default:
-            break;
+            return 0.0;
     }
+}
 
-    m.modulationSignal += (source - m.modulationSignal) * b.smooth10;
+CORVANE_DSP_INLINE void FilterEngine::advanceSettings (Motion& m, const Block& b) noexcept
+{
     m.resonance += (b.resonance - m.resonance) * b.smooth10;
     m.depth += (b.depth - m.depth) * b.smooth10;
-    m.mix += (b.mixTarget - m.mix) * b.smooth10;
-    m.slope += (b.slopeTarget - m.slope) * b.smooth10;
-    m.routing += (b.routingTarget - m.routing) * b.smooth10;
     m.logCutoffBase += (b.logTarget - m.logCutoffBase) * b.smooth5;
+}
+
+CORVANE_DSP_INLINE void FilterEngine::advance (Motion& m, double source, const Block& b) noexcept
+{
+    m.modulationSignal += (source - m.modulationSignal) * b.smooth10;
 
     const double target =
         std::clamp (m.logCutoffBase + octave * 4.0 * m.depth * m.modulationSignal, b.logLow, b.logHigh);
     m.logCutoff += (target - m.logCutoff) * b.smooth5;
+}
 
-    Coefficients c;
-    c.g = m.logCutoff;
-    c.k = m.resonance;
-    c.slope = m.slope;
-    c.mix = m.mix;
-    c.routing = m.routing;
+CORVANE_DSP_INLINE void FilterEngine::advanceBlend (Motion& m, const Block& b) noexcept
+{
+    m.mix += (b.mixTarget - m.mix) * b.smooth10;
+    m.slope += (b.slopeTarget - m.slope) * b.smooth10;
+    m.routing += (b.routingTarget - m.routing) * b.smooth10;
     for (size_t t = 0; t < (size_t) typeCount; ++t)
-    {
         m.typeWeight[t] += ((t == (size_t) b.type ? 1.0 : 0.0) - m.typeWeight[t]) * b.smooth10;
-        c.weight[t] = m.typeWeight[t];
-    }
-    return c;
+}
+
+CORVANE_DSP_INLINE FilterEngine::Blend FilterEngine::blendOf (const Motion& m) noexcept
+{
+    // Each type's output, out12 + (out24 - out12) slope, written out in the six signals.
+    const auto& w = m.typeWeight;
+    const double s = m.slope, over = 1.0 + s, under = 1.0 - s;
+    const double input = (w[1] + w[3]) + (w[4] + w[5]);
+    const double band = w[2] * under - over * ((w[1] + w[3]) - boost * w[4] + 2.0 * w[5]);
+    const double low = w[0] * under - w[1] * over;
+    const double bandTwo = s * ((w[1] + w[2] + w[3]) + boost * boost * w[4] + 4.0 * w[5]);
+    const double mix = m.mix;
+    return { 1.0 - mix * (1.0 - m.routing) + mix * input,
+             mix * band,
+             mix * low,
+             mix * bandTwo,
+             mix * (s * w[1]),
+             mix * (s * (w[0] + w[1])) };
 }
 
 CORVANE_DSP_INLINE void FilterEngine::resolve (Coefficients& c) noexcept
@@ -418,6 +507,31 @@ CORVANE_DSP_INLINE void FilterEngine::resolve (Coefficients& c) noexcept
     c.g = lastG;
     c.k = lastK;
     c.a1 = lastA1;
+    c.ga1 = lastG * lastA1;
+    c.g2 = 2.0 * lastG;
+}
+
+void FilterEngine::resolveAhead (int count) noexcept
+{
+    int from = 0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        from = count & ~3;
+        coefficientsFour (ahead.logCutoff.data(), ahead.resonance.data(), sampleRate, ahead.g.data(),
+                          ahead.k.data(), ahead.a1.data(), ahead.ga1.data(), ahead.g2.data(), from);
+    }
+#endif
+    for (int i = from; i < count; ++i)
+    {
+        Coefficients c { ahead.logCutoff[(size_t) i], ahead.resonance[(size_t) i], 0.0, 0.0, 0.0 };
+        resolve (c);
+        ahead.put ((size_t) i, c);
+    }
+    // The last sample's cutoff, for cutoffHz, and the ones the next stretch starts from.
+    Coefficients last { ahead.logCutoff[(size_t) count - 1], ahead.resonance[(size_t) count - 1], 0.0, 0.0,
+                        0.0 };
+    resolve (last);
 }
 
 void FilterEngine::process (float* left, float* right, int numSamples) noexcept
@@ -446,69 +560,90 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
     Motion m = motion;
     double inputLargest = 0.0, outputLargest = 0.0;
 
-    const auto read = [] (const float* samples, int i) { return finiteOr ((double) samples[i], 0.0); };
     PairChannel both = load (channels);
+    Pair inputMagnitudes (0.0), outputMagnitudes (0.0);
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
         float* l = left + start;
         float* r = right != nullptr ? right + start : nullptr;
-        const auto levelAt = [&] (int i)
-        {
-            const double level =
-                std::max (std::abs (read (l, i)), r != nullptr ? std::abs (read (r, i)) : 0.0);
-            inputLargest = std::max (inputLargest, level);
-            return level;
-        };
-        if (steady (m, block))
+        double levels[stretch];
+        Pair x[stretch], y[stretch];
+        double xMono[stretch], yMono[stretch];
+        if (r != nullptr)
+            for (int i = 0; i < count; ++i)
+                levels[i] = readFrame (l, r, i, x[i], inputMagnitudes);
+        else
+            for (int i = 0; i < count; ++i)
+            {
+                xMono[i] = finiteOr ((double) l[i], 0.0);
+                levels[i] = std::abs (xMono[i]);
+                inputLargest = std::max (inputLargest, levels[i]);
+            }
+        const auto rest = resting (m, block);
+        const bool still = rest.all, blendMoves = !rest.blend;
+        if (still)
         {
             // Every smoothed value has arrived: one set of coefficients serves the stretch.
-            const auto c = advance (m, levelAt (0), block);
-            for (int i = 1; i < count; ++i)
-                advanceSources (m, levelAt (i), block);
-            ahead[0] = c;
-            resolve (ahead[0]);
-            std::fill (ahead.begin() + 1, ahead.begin() + count, ahead[0]);
+            for (int i = 0; i < count; ++i)
+                advanceSources (m, levels[i], block);
+            Coefficients c { m.logCutoff, m.resonance, 0.0, 0.0, 0.0 };
+            resolve (c);
+            ahead.put (0, c);
         }
         else
         {
+            double sources[stretch];
             for (int i = 0; i < count; ++i)
-                ahead[(size_t) i] = advance (m, levelAt (i), block);
+            {
+                advanceSources (m, levels[i], block);
+                sources[i] = block.modulation == 1 ? m.lfoPhase : sourceOf (m, block);
+            }
+            if (block.modulation == 1)
+                dsp::sinesOfTurns (sources, count);
             for (int i = 0; i < count; ++i)
-                resolve (ahead[(size_t) i]);
+            {
+                if (!rest.settings)
+                    advanceSettings (m, block);
+                advance (m, sources[i], block);
+                ahead.logCutoff[(size_t) i] = m.logCutoff;
+                ahead.resonance[(size_t) i] = m.resonance;
+                if (blendMoves)
+                {
+                    advanceBlend (m, block);
+                    blends[(size_t) i] = blendOf (m);
+                }
+            }
+            resolveAhead (count);
         }
+        if (!blendMoves)
+            blends[0] = blendOf (m);
         cutoff = lastCutoffHz;
 
         if (r == nullptr)
         {
-            double x[stretch], y[stretch];
-            for (int i = 0; i < count; ++i)
-                x[i] = read (l, i);
             for (int from = 0; from < count;)
             {
-                const int failed = filterStretch (channels[0], x, y, from, count);
+                const int failed = filterAhead (channels[0], xMono, yMono, from, count, !still, blendMoves);
                 if (failed < count)
                 {
                     channels[0] = {};
-                    y[failed] = 0.0;
+                    yMono[failed] = 0.0;
                 }
                 from = failed + 1;
             }
             for (int i = 0; i < count; ++i)
             {
-                l[i] = (float) y[i];
-                outputLargest = std::max (outputLargest, std::abs (y[i]));
+                l[i] = (float) yMono[i];
+                outputLargest = std::max (outputLargest, std::abs (yMono[i]));
             }
             continue;
         }
 
         // Both channels run side by side in one register; the states live there meanwhile.
-        Pair x[stretch], y[stretch];
-        for (int i = 0; i < count; ++i)
-            x[i] = Pair (read (l, i), read (r, i));
         for (int from = 0; from < count;)
         {
-            const int failed = filterStretch (both, x, y, from, count);
+            const int failed = filterAhead (both, x, y, from, count, !still, blendMoves);
             if (failed < count)
             {
                 // Only the channel that failed starts again from silence.
@@ -530,17 +665,12 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
             from = failed + 1;
         }
         for (int i = 0; i < count; ++i)
-        {
-            const double yL = y[i].first(), yR = y[i].second();
-            l[i] = (float) yL;
-            r[i] = (float) yR;
-            outputLargest = std::max ({ outputLargest, std::abs (yL), std::abs (yR) });
-        }
+            writeFrame (y[i], l, r, i, outputMagnitudes);
     }
     if (right != nullptr)
         store (both, channels);
     motion = m;
-    inPeak = inputLargest;
-    outPeak = outputLargest;
+    inPeak = std::max ({ inputLargest, inputMagnitudes.first(), inputMagnitudes.second() });
+    outPeak = std::max ({ outputLargest, outputMagnitudes.first(), outputMagnitudes.second() });
 }
 } // namespace corvane::filter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace corvane::filter
 {
@@ -56,13 +57,21 @@ private:
     struct Channel
     {
         Stage first;
-        std::array<Stage, typeCount> second;
+        // The six second stages share their coefficients and are linear, so each one's state is a
+        // fixed sum of stage one's and of these two, fed with stage one's k bp and lp: only they run.
+        Stage band, low;
     };
     /** What one sample's filters share. */
     struct Coefficients
     {
-        double g, k, a1, slope, mix, routing;
-        std::array<double, typeCount> weight;
+        double g, k, a1, ga1, g2;
+    };
+    /** The type weights, slope, mix and routing folded into the weights of the six signals the
+        output sums: the input, stage one's k bp and lp, the band stage's k bp, the low stage's
+        k bp plus the band stage's lp, and the low stage's lp. */
+    struct Blend
+    {
+        double input, band, low, bandTwo, highTwo, lowTwo;
     };
 
     /** The per-block constants of advance. */
@@ -83,23 +92,38 @@ private:
         bool armed = true;
     };
 
-    /** Moves the modulation and every smoothed value on by one sample of the given input level;
-        g holds the log cutoff and k the resonance until resolve. */
-    static Coefficients advance (Motion& m, double level, const Block& block) noexcept;
+    /** Moves the resonance, depth and base cutoff on by one sample. */
+    static void advanceSettings (Motion& m, const Block& block) noexcept;
+    /** Moves the modulation signal towards a source value and the effective cutoff after it on by
+        one sample. */
+    static void advance (Motion& m, double source, const Block& block) noexcept;
+    /** The source value of the modulation in use; the LFO's from its phase. */
+    static double sourceOf (const Motion& m, const Block& block) noexcept;
+    /** Moves the type weights, slope, mix and routing on by one sample. */
+    static void advanceBlend (Motion& m, const Block& block) noexcept;
+    static Blend blendOf (const Motion& m) noexcept;
     /** The envelope, the trigger and the LFO's phase alone. */
     static void advanceSources (Motion& m, double level, const Block& block) noexcept;
-    /** True when, with no modulation, one more sample would leave every smoothed value as it is. */
-    static bool steady (const Motion& m, const Block& block) noexcept;
-    /** The tangent and the resonance's coefficients from what advance left. */
+    /** Which smoothed values one more sample would leave as they are: the blend's (type weights,
+        slope, mix, routing), the settings' (resonance, depth, base cutoff) and, with no
+        modulation, all of them. */
+    struct Resting
+    {
+        bool blend, settings, all;
+    };
+    static Resting resting (const Motion& m, const Block& block) noexcept;
+    /** The tangent and the resonance's coefficients from the log cutoff in g and the resonance in
+        k, reusing the last ones while they rest. */
     void resolve (Coefficients& c) noexcept;
+    /** The coefficients of the stretch ahead from its log cutoffs and resonances. */
+    void resolveAhead (int count) noexcept;
     void clearStates() noexcept;
+    /** Filters samples from .. count of the stretch ahead, with one set of coefficients or blend
+        for the stretch unless they move; returns the first whose result is not finite (stage one's
+        state left just after it), or count. */
     template <typename Sample, typename Filters>
-    static Sample secondStages (Filters& filters, Sample x, Sample bp, Sample lp,
-                                const Coefficients& c) noexcept;
-    /** Filters samples from .. count of the stretch ahead; returns the first whose result is not
-        finite (stage one's state left just after it), or count. */
-    template <typename Sample, typename Filters>
-    int filterStretch (Filters& filters, const Sample* x, Sample* y, int from, int count) noexcept;
+    int filterAhead (Filters& filters, const Sample* x, Sample* y, int from, int count, bool cutoffMoves,
+                     bool blendMoves) noexcept;
     FilterSettings current;
     double sampleRate = 48000.0;
     std::array<Channel, 2> channels {};
@@ -112,7 +136,22 @@ private:
     double lastResonance = 0.0, lastK = 0.0, lastA1 = 0.0;
     // The modulation runs a short stretch ahead of the filters, so the tangents of a moving cutoff
     // are worked out side by side instead of one after the other.
-    static constexpr int stretch = 64;
-    std::array<Coefficients, stretch> ahead {};
+    static constexpr int stretch = 128;
+    struct Ahead
+    {
+        std::array<double, stretch> logCutoff, resonance, g, k, a1, ga1, g2;
+        void put (std::size_t i, const Coefficients& c) noexcept
+        {
+            g[i] = c.g;
+            k[i] = c.k;
+            a1[i] = c.a1;
+            ga1[i] = c.ga1;
+            g2[i] = c.g2;
+        }
+        Coefficients at (std::size_t i) const noexcept { return { g[i], k[i], a1[i], ga1[i], g2[i] }; }
+    };
+    // One array a coefficient, so a moving cutoff's are worked out four at a time.
+    Ahead ahead {};
+    std::array<Blend, stretch> blends {};
 };
 } // namespace corvane::filter
