@@ -425,10 +425,16 @@ inline void RoomEngine::finishFrame (double earlyL, double earlyR, float tailL, 
         wet[c] = s + (state.high - s) * highCutAmount;
     }
 
+    mixOut (wet[0], wet[1], dryL, dryR, gO, bypassed, outLeft, outRight);
+}
+
+inline void RoomEngine::mixOut (double wetL, double wetR, float dryL, float dryR, double gO, bool bypassed,
+                                float* outLeft, float* outRight) const noexcept
+{
     float outL = dryL, outR = dryR;
     if (!bypassed)
     {
-        const double mid = (wet[0] + wet[1]) * 0.5, side = (wet[0] - wet[1]) * 0.5 * current.width;
+        const double mid = (wetL + wetR) * 0.5, side = (wetL - wetR) * 0.5 * current.width;
         const double mix = current.mix;
         outL = (float) (((1.0 - mix) * dryL + mix * (mid + side)) * gO);
         outR = (float) (((1.0 - mix) * dryR + mix * (mid - side)) * gO);
@@ -441,6 +447,57 @@ inline void RoomEngine::finishFrame (double earlyL, double earlyR, float tailL, 
     else
         *outLeft = (outL + outR) * 0.5f;
 }
+
+#if CORVANE_DSP_WIDE
+// Plain SSE2, outside the AVX2 stretch: nothing here may be fused.
+void RoomEngine::finishSettledStretch (const double* earlyL, const double* earlyR, const float* tailL,
+                                       const float* tailR, const float* dryL, const float* dryR, int length,
+                                       bool bypassed, float* outLeft, float* outRight,
+                                       Energies& sums) noexcept
+{
+    const double gE = gains.early.of (current.early), gT = gains.late.of (current.late);
+    const double gB = gains.brightness.of (current.brightness * 12.0 - 6.0),
+                 gO = gains.output.of (current.output);
+    const __m128d earlyGain = _mm_set1_pd (gE), lateGain = _mm_set1_pd (gT), tilt = _mm_set1_pd (gB);
+    const __m128d shelf = _mm_set1_pd (shelfCoef), lowPole = _mm_set1_pd (lowCoef),
+                  highPole = _mm_set1_pd (highCoef);
+    const __m128d lowShare = _mm_set1_pd (lowCutAmount), highShare = _mm_set1_pd (highCutAmount);
+    // Both channels' filters side by side, each lane as the one-channel form rounds it.
+    __m128d split = _mm_setr_pd (filters[0].split, filters[1].split);
+    __m128d low = _mm_setr_pd (filters[0].low, filters[1].low);
+    __m128d high = _mm_setr_pd (filters[0].high, filters[1].high);
+    double earlySum = sums.early, lateSum = sums.late;
+    for (int i = 0; i < length; ++i)
+    {
+        const double eL = earlyL[i], eR = earlyR[i], tL = tailL[i], tR = tailR[i];
+        earlyPower = (eL * eL + eR * eR) * 0.5 * gE * gE;
+        latePower = (tL * tL + tR * tR) * 0.5 * gT * gT;
+        earlySum += earlyPower;
+        lateSum += latePower;
+
+        __m128d s = _mm_add_pd (_mm_mul_pd (_mm_setr_pd (eL, eR), earlyGain),
+                                _mm_mul_pd (_mm_setr_pd (tL, tR), lateGain));
+        split = _mm_add_pd (split, _mm_mul_pd (_mm_sub_pd (s, split), shelf));
+        s = _mm_add_pd (split, _mm_mul_pd (_mm_sub_pd (s, split), tilt));
+        low = _mm_add_pd (low, _mm_mul_pd (_mm_sub_pd (s, low), lowPole));
+        s = _mm_sub_pd (s, _mm_mul_pd (low, lowShare));
+        high = _mm_add_pd (high, _mm_mul_pd (_mm_sub_pd (s, high), highPole));
+        const __m128d wet = _mm_add_pd (s, _mm_mul_pd (_mm_sub_pd (high, s), highShare));
+        mixOut (_mm_cvtsd_f64 (wet), _mm_cvtsd_f64 (_mm_unpackhi_pd (wet, wet)), dryL[i], dryR[i], gO,
+                bypassed, outLeft + i, outRight != nullptr ? outRight + i : nullptr);
+    }
+    sums.early = earlySum;
+    sums.late = lateSum;
+    const auto store = [] (__m128d v, double& l, double& r)
+    {
+        l = _mm_cvtsd_f64 (v);
+        r = _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+    };
+    store (split, filters[0].split, filters[1].split);
+    store (low, filters[0].low, filters[1].low);
+    store (high, filters[0].high, filters[1].high);
+}
+#endif
 
 RoomEngine::Energies RoomEngine::process (float* left, float* right, int count, bool bypassed) noexcept
 {
@@ -490,13 +547,10 @@ RoomEngine::Energies RoomEngine::process (float* left, float* right, int count, 
 #if CORVANE_DSP_WIDE
             settledReflectionsWide (lines.data(), n, firstWrite, length, tapDelay.data(), tapGainL.data(),
                                     tapGainR.data(), earlyL.data(), earlyR.data());
+            finishSettledStretch (earlyL.data(), earlyR.data(), tailL.data(), tailR.data(), dryL.data(),
+                                  dryR.data(), length, bypassed, left + start,
+                                  right != nullptr ? right + start : nullptr, sums);
 #endif
-            for (int i = 0; i < length; ++i)
-            {
-                const auto k = (std::size_t) i;
-                finishFrame (earlyL[k], earlyR[k], tailL[k], tailR[k], dryL[k], dryR[k], bypassed,
-                             left + start + i, right != nullptr ? right + start + i : nullptr, sums);
-            }
         }
         else
             for (int i = 0; i < length; ++i)

@@ -92,6 +92,13 @@ private:
     /** The frame's wet path from its early and late parts, its output and its energies. */
     void finishFrame (double earlyL, double earlyR, float tailL, float tailR, float dryL, float dryR,
                       bool bypassed, float* outLeft, float* outRight, Energies& sums) noexcept;
+    /** The frame's output from its wet pair; without `outRight` the average goes to `outLeft`. */
+    void mixOut (double wetL, double wetR, float dryL, float dryR, double gO, bool bypassed, float* outLeft,
+                 float* outRight) const noexcept;
+    /** finishFrame for a stretch of a settled room, both channels' filters at once. */
+    void finishSettledStretch (const double* earlyL, const double* earlyR, const float* tailL,
+                               const float* tailR, const float* dryL, const float* dryR, int length,
+                               bool bypassed, float* outLeft, float* outRight, Energies& sums) noexcept;
 
     dsp::FdnReverb tail;
     dsp::FdnReverb::Settings tailRecord;

@@ -390,8 +390,9 @@ TEST (RoomEngine, WideTapsSoundAsThePlainOnes)
 }
 
 /** Noise bursts at 8 kHz through a room that moves, settles, moves again and settles, long enough for
-    the lines to wrap several times, in blocks of `blockSize`. */
-std::vector<float> renderSettlingRoom (int blockSize, bool mono)
+    the lines to wrap several times, in blocks of `blockSize`: both channels' outputs, then each
+    block's early and late energies. */
+std::vector<double> renderSettlingRoom (int blockSize, bool mono)
 {
     const double lowRate = 8000.0;
     const int length = 24000;
@@ -414,16 +415,21 @@ std::vector<float> renderSettlingRoom (int blockSize, bool mono)
     RoomSettings again = moved;
     again.algorithm = 2;
     again.listenerY = 0.6;
+    std::vector<double> energies;
     for (int start = 0; start < length; start += blockSize)
     {
         if (start >= 2000)
             engine.setSettings (start >= 13000 ? again : moved);
         const int count = std::min (blockSize, length - start);
-        engine.process (left.data() + start, mono ? nullptr : right.data() + start, count, false);
+        const auto sums =
+            engine.process (left.data() + start, mono ? nullptr : right.data() + start, count, false);
+        energies.insert (energies.end(), { sums.early, sums.late });
     }
+    std::vector<double> out (left.begin(), left.end());
     if (!mono)
-        left.insert (left.end(), right.begin(), right.end());
-    return left;
+        out.insert (out.end(), right.begin(), right.end());
+    out.insert (out.end(), energies.begin(), energies.end());
+    return out;
 }
 
 TEST (RoomEngine, SettledTapsSoundAsThePlainOnesThroughTheLinesWrapping)
