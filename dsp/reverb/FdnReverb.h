@@ -80,22 +80,11 @@ private:
         std::size_t write = 0;
 
         void clear();
-        /** The value written `delay` samples ago. */
-        double read (std::size_t delay) const;
-        void push (double value);
     };
 
-    struct Frame
-    {
-        double left, right;
-    };
-
-    double allPass (Line& line, double input, double gain);
     template <typename Sample>
     void processBlock (Sample* const* channels, int channelCount, int count, FeedbackHook feedbackHook,
                        void* feedbackContext);
-    Frame processFrame (double dryLeft, double dryRight, bool mono, FeedbackHook feedbackHook,
-                        void* feedbackContext);
 
     double rate = 48000.0;
     Settings current;
