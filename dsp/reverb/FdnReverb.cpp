@@ -1,5 +1,7 @@
 #include "dsp/reverb/FdnReverb.h"
 
+#include "dsp/biquad/BiquadCascade.h"
+
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -10,6 +12,11 @@ namespace corvane::dsp
 {
 namespace
 {
+using biquadcascade::first;
+using biquadcascade::pair;
+using biquadcascade::Pair;
+using biquadcascade::second;
+
 constexpr double baseLengthsMs[FdnReverb::lineCount] = { 29.7, 37.1, 41.1, 43.7, 53.1, 61.7, 71.3, 79.7 };
 constexpr double leftPattern[FdnReverb::lineCount] = { 1, 1, 1, 1, -1, -1, -1, -1 };
 constexpr double rightPattern[FdnReverb::lineCount] = { 1, -1, 1, -1, 1, -1, 1, -1 };
@@ -71,8 +78,7 @@ void FdnReverb::prepare (double sampleRate)
         allPasses[i].data.assign ((std::size_t) std::max (1.0, std::round (allPassMs[i] * rate / 1000.0)) + 1,
                                   0.0);
     const auto lineStorage = (std::size_t) std::ceil (0.17 * rate) + 1;
-    for (auto& line : lines)
-        line.data.assign (lineStorage, 0.0);
+    lines.data.assign (lineStorage * lineCount, 0.0);
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
     freezeStep = 1.0 / (rate * 0.02);
     prepared = true;
@@ -123,8 +129,7 @@ void FdnReverb::reset()
         line.clear();
     for (auto& line : allPasses)
         line.clear();
-    for (auto& line : lines)
-        line.clear();
+    lines.clear();
     filters.fill (0.0);
     mix = current.mix;
     width = current.width;
@@ -164,17 +169,32 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     std::array<Ring, 4> diffusers {};
     for (std::size_t i = 0; i < diffusers.size(); ++i)
         diffusers[i] = ringOf (allPasses[i].data, allPasses[i].write, allPasses[i].data.size() - 1);
-    std::array<Ring, lineCount> network {};
-    for (std::size_t j = 0; j < network.size(); ++j)
-        network[j] = ringOf (lines[j].data, lines[j].write, (std::size_t) lengths[j]);
-    auto state = filters;
-    const auto lineGains = gains;
+    double* const rows = lines.data.data();
+    const std::size_t rowCount = lines.data.size() / lineCount;
+    std::size_t row = lines.write;
+    std::array<std::size_t, lineCount> backs {};
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        const auto delay = (std::size_t) lengths[j];
+        backs[j] = delay < rowCount ? delay : delay % rowCount;
+    }
+    // The lines two to a pair, each lane rounded as a line on its own would be.
+    constexpr std::size_t pairCount = lineCount / 2;
+    std::array<Pair, pairCount> state, lineGains, lefts, rights;
+    for (std::size_t p = 0; p < pairCount; ++p)
+    {
+        state[p] = pair (filters[2 * p], filters[2 * p + 1]);
+        lineGains[p] = pair (gains[2 * p], gains[2 * p + 1]);
+        lefts[p] = pair (leftPattern[2 * p], leftPattern[2 * p + 1]);
+        rights[p] = pair (rightPattern[2 * p], rightPattern[2 * p + 1]);
+    }
+    const double inverseRoot8 = 1.0 / std::sqrt (8.0);
+    const Pair one = pair (1.0, 1.0), scale = pair (inverseRoot8, inverseRoot8);
     const Settings s = current;
     double mixNow = mix, widthNow = width, ramp = freezeRamp, level = inputLevel;
     const double smooth = smoothing, step = freezeStep, dampingBase = damping;
     const double levelTarget = s.longDecay ? longDecayInputLevel : 1.0;
     const double diffusionGain = 0.65 * s.diffusion;
-    const double inverseRoot8 = 1.0 / std::sqrt (8.0);
     const OutputHook hook = outputHook;
     void* const hookContext = outputContext;
 
@@ -206,18 +226,27 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
         // Freezing opens the damping and moves every line gain to 1: the Householder matrix is
         // orthogonal, so the network then neither loses nor gains energy.
         const double dampingNow = dampingBase + (1.0 - dampingBase) * ramp;
-        std::array<double, lineCount> damped;
+        std::array<double, lineCount> read;
+        for (std::size_t j = 0; j < lineCount; ++j)
+            read[j] = rows[(row >= backs[j] ? row - backs[j] : row + rowCount - backs[j]) * lineCount + j];
         double wetLeft = 0.0, wetRight = 0.0;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
-            const double read = network[j].read();
-            state[j] += (read - state[j]) * dampingNow;
-            damped[j] = (lineGains[j] + (1.0 - lineGains[j]) * ramp) * state[j];
-            wetLeft += leftPattern[j] * read;
-            wetRight += rightPattern[j] * read;
+            wetLeft += leftPattern[j] * read[j];
+            wetRight += rightPattern[j] * read[j];
         }
         wetLeft *= inverseRoot8;
         wetRight *= inverseRoot8;
+
+        const Pair dampingPair = pair (dampingNow, dampingNow), rampPair = pair (ramp, ramp);
+        std::array<double, lineCount> damped;
+        for (std::size_t p = 0; p < pairCount; ++p)
+        {
+            state[p] = state[p] + (pair (read[2 * p], read[2 * p + 1]) - state[p]) * dampingPair;
+            const Pair value = (lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
+            damped[2 * p] = first (value);
+            damped[2 * p + 1] = second (value);
+        }
 
         if (feedbackHook != nullptr)
             feedbackHook (feedbackContext, damped);
@@ -225,10 +254,17 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
         for (const double value : damped)
             sum += value;
         const double inputGain = (1.0 - ramp) * level;
-        for (std::size_t j = 0; j < lineCount; ++j)
-            network[j].push (damped[j] - sum / 4.0 +
-                             (leftPattern[j] * diffusedLeft + rightPattern[j] * diffusedRight) *
-                                 inverseRoot8 * inputGain);
+        const Pair quarter = pair (sum / 4.0, sum / 4.0), gainPair = pair (inputGain, inputGain);
+        const Pair leftIn = pair (diffusedLeft, diffusedLeft), rightIn = pair (diffusedRight, diffusedRight);
+        double* const written = rows + row * lineCount;
+        for (std::size_t p = 0; p < pairCount; ++p)
+        {
+            const Pair value = pair (damped[2 * p], damped[2 * p + 1]) - quarter +
+                               (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair;
+            written[2 * p] = first (value);
+            written[2 * p + 1] = second (value);
+        }
+        row = row + 1 == rowCount ? 0 : row + 1;
 
         const double mid = (wetLeft + wetRight) / 2.0;
         const double side = mono ? 0.0 : (wetLeft - wetRight) / 2.0 * widthNow;
@@ -253,9 +289,12 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     preDelayLines[1].write = pre[1].write;
     for (std::size_t i = 0; i < diffusers.size(); ++i)
         allPasses[i].write = diffusers[i].write;
-    for (std::size_t j = 0; j < network.size(); ++j)
-        lines[j].write = network[j].write;
-    filters = state;
+    lines.write = row;
+    for (std::size_t p = 0; p < pairCount; ++p)
+    {
+        filters[2 * p] = first (state[p]);
+        filters[2 * p + 1] = second (state[p]);
+    }
     mix = mixNow;
     width = widthNow;
     freezeRamp = ramp;

@@ -90,7 +90,7 @@ private:
     Settings current;
     std::array<Line, 2> preDelayLines;
     std::array<Line, 4> allPasses; // left 1, left 2, right 1, right 2
-    std::array<Line, lineCount> lines;
+    Line lines; ///< the eight lines interleaved, a row of eight samples a frame, one writer for all
     std::array<int, lineCount> lengths {};
     std::array<double, lineCount> gains {};
     std::array<double, lineCount> filters {};
