@@ -117,25 +117,46 @@ void settledReflectionsWide (const float* lines, std::size_t size, std::size_t f
     for (std::size_t k = 0; k < tapCount; ++k)
         d[k] = _mm256_set1_pd (std::clamp (delays[k], 1.0, (double) size - 2.0));
     const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
+    // Where neither the writer nor a tap wraps in the stretch, a position is just the writer less
+    // the delay: at least 0 from the first frame on, and short of the ring's last sample.
+    const bool writerInOrder = firstWrite + (std::size_t) ((length + 3) & ~3) <= size;
+    bool inside[tapCount];
+    for (std::size_t k = 0; k < tapCount; ++k)
+        inside[k] = writerInOrder && (double) firstWrite - _mm256_cvtsd_f64 (d[k]) >= 0.0;
     for (int frame = 0; frame < length; frame += 4)
     {
-        int writes[4];
-        for (int lane = 0; lane < 4; ++lane)
+        __m256d writeAt;
+        if (writerInOrder)
+            writeAt = _mm256_cvtepi32_pd (_mm_add_epi32 (_mm_set1_epi32 ((int) firstWrite + frame), steps));
+        else
         {
-            const auto write = firstWrite + (std::size_t) (frame + lane);
-            writes[lane] = (int) (write < size ? write : write - size);
+            int writes[4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const auto write = firstWrite + (std::size_t) (frame + lane);
+                writes[lane] = (int) (write < size ? write : write - size);
+            }
+            writeAt = _mm256_cvtepi32_pd (_mm_loadu_si128 ((const __m128i*) writes));
         }
-        const __m256d writeAt = _mm256_cvtepi32_pd (_mm_loadu_si128 ((const __m128i*) writes));
         __m256d leftL = _mm256_setzero_pd(), leftR = leftL, rightL = leftL, rightR = leftL;
         for (std::size_t k = 0; k < tapCount; ++k)
         {
             const float* line = lines + (k < 6 ? 0 : size);
-            const auto tap = dsp::simd::wrappedTaps (_mm256_sub_pd (writeAt, d[k]), ringLength);
+            const __m256d position = _mm256_sub_pd (writeAt, d[k]);
+            dsp::simd::TapsFour tap;
+            if (inside[k])
+            {
+                tap.whole = _mm256_cvttpd_epi32 (position);
+                tap.fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (tap.whole));
+                tap.next = _mm_add_epi32 (tap.whole, _mm_set1_epi32 (1));
+            }
+            else
+                tap = dsp::simd::wrappedTaps (position, ringLength);
             const int first = _mm_cvtsi128_si32 (tap.whole);
+            // Four frames read four neighbours, but where the ring wraps or a rounding skips one.
             const bool inOrder = first + 4 < ringLength &&
                                  _mm_movemask_epi8 (_mm_cmpeq_epi32 (
                                      tap.whole, _mm_add_epi32 (_mm_set1_epi32 (first), steps))) == 0xffff;
-            // Four frames read four neighbours, but for the stretch where the ring wraps.
             const __m256d a = _mm256_cvtps_pd (inOrder ? _mm_loadu_ps (line + first)
                                                        : _mm_i32gather_ps (line, tap.whole, 4));
             const __m256d b = _mm256_cvtps_pd (inOrder ? _mm_loadu_ps (line + first + 1)
