@@ -1,5 +1,6 @@
 #include "effects/space/RoomEngine.h"
 
+#include "dsp/biquad/BiquadCascade.h"
 #include "dsp/simd/WideTaps.h"
 
 #include <algorithm>
@@ -446,17 +447,16 @@ inline void RoomEngine::finishFrame (double earlyL, double earlyR, float tailL, 
         wet[c] = s + (state.high - s) * highCutAmount;
     }
 
-    mixOut (wet[0], wet[1], dryL, dryR, gO, bypassed, outLeft, outRight);
+    mixOut (wet[0], wet[1], dryL, dryR, current.mix, current.width, gO, bypassed, outLeft, outRight);
 }
 
-inline void RoomEngine::mixOut (double wetL, double wetR, float dryL, float dryR, double gO, bool bypassed,
-                                float* outLeft, float* outRight) const noexcept
+inline void RoomEngine::mixOut (double wetL, double wetR, float dryL, float dryR, double mix, double width,
+                                double gO, bool bypassed, float* outLeft, float* outRight) noexcept
 {
     float outL = dryL, outR = dryR;
     if (!bypassed)
     {
-        const double mid = (wetL + wetR) * 0.5, side = (wetL - wetR) * 0.5 * current.width;
-        const double mix = current.mix;
+        const double mid = (wetL + wetR) * 0.5, side = (wetL - wetR) * 0.5 * width;
         outL = (float) (((1.0 - mix) * dryL + mix * (mid + side)) * gO);
         outR = (float) (((1.0 - mix) * dryR + mix * (mid - side)) * gO);
     }
@@ -469,56 +469,50 @@ inline void RoomEngine::mixOut (double wetL, double wetR, float dryL, float dryR
         *outLeft = (outL + outR) * 0.5f;
 }
 
-#if CORVANE_DSP_WIDE
-// Plain SSE2, outside the AVX2 stretch: nothing here may be fused.
 void RoomEngine::finishSettledStretch (const double* earlyL, const double* earlyR, const float* tailL,
                                        const float* tailR, const float* dryL, const float* dryR, int length,
                                        bool bypassed, float* outLeft, float* outRight,
                                        Energies& sums) noexcept
 {
+    using namespace dsp::biquadcascade;
     const double gE = gains.early.of (current.early), gT = gains.late.of (current.late);
     const double gB = gains.brightness.of (current.brightness * 12.0 - 6.0),
                  gO = gains.output.of (current.output);
-    const __m128d earlyGain = _mm_set1_pd (gE), lateGain = _mm_set1_pd (gT), tilt = _mm_set1_pd (gB);
-    const __m128d shelf = _mm_set1_pd (shelfCoef), lowPole = _mm_set1_pd (lowCoef),
-                  highPole = _mm_set1_pd (highCoef);
-    const __m128d lowShare = _mm_set1_pd (lowCutAmount), highShare = _mm_set1_pd (highCutAmount);
+    const auto both = [] (double v) { return pair (v, v); };
+    const Pair earlyGain = both (gE), lateGain = both (gT), tilt = both (gB);
+    const Pair shelf = both (shelfCoef), lowPole = both (lowCoef), highPole = both (highCoef);
+    const Pair lowShare = both (lowCutAmount), highShare = both (highCutAmount);
+    const double mix = current.mix, width = current.width;
     // Both channels' filters side by side, each lane as the one-channel form rounds it.
-    __m128d split = _mm_setr_pd (filters[0].split, filters[1].split);
-    __m128d low = _mm_setr_pd (filters[0].low, filters[1].low);
-    __m128d high = _mm_setr_pd (filters[0].high, filters[1].high);
-    double earlySum = sums.early, lateSum = sums.late;
+    Pair split = pair (filters[0].split, filters[1].split);
+    Pair low = pair (filters[0].low, filters[1].low);
+    Pair high = pair (filters[0].high, filters[1].high);
+    double earlySum = sums.early, lateSum = sums.late, earlyNow = earlyPower, lateNow = latePower;
     for (int i = 0; i < length; ++i)
     {
         const double eL = earlyL[i], eR = earlyR[i], tL = tailL[i], tR = tailR[i];
-        earlyPower = (eL * eL + eR * eR) * 0.5 * gE * gE;
-        latePower = (tL * tL + tR * tR) * 0.5 * gT * gT;
-        earlySum += earlyPower;
-        lateSum += latePower;
+        earlyNow = (eL * eL + eR * eR) * 0.5 * gE * gE;
+        lateNow = (tL * tL + tR * tR) * 0.5 * gT * gT;
+        earlySum += earlyNow;
+        lateSum += lateNow;
 
-        __m128d s = _mm_add_pd (_mm_mul_pd (_mm_setr_pd (eL, eR), earlyGain),
-                                _mm_mul_pd (_mm_setr_pd (tL, tR), lateGain));
-        split = _mm_add_pd (split, _mm_mul_pd (_mm_sub_pd (s, split), shelf));
-        s = _mm_add_pd (split, _mm_mul_pd (_mm_sub_pd (s, split), tilt));
-        low = _mm_add_pd (low, _mm_mul_pd (_mm_sub_pd (s, low), lowPole));
-        s = _mm_sub_pd (s, _mm_mul_pd (low, lowShare));
-        high = _mm_add_pd (high, _mm_mul_pd (_mm_sub_pd (s, high), highPole));
-        const __m128d wet = _mm_add_pd (s, _mm_mul_pd (_mm_sub_pd (high, s), highShare));
-        mixOut (_mm_cvtsd_f64 (wet), _mm_cvtsd_f64 (_mm_unpackhi_pd (wet, wet)), dryL[i], dryR[i], gO,
-                bypassed, outLeft + i, outRight != nullptr ? outRight + i : nullptr);
+        Pair x = pair (eL, eR) * earlyGain + pair (tL, tR) * lateGain;
+        split = split + (x - split) * shelf;
+        x = split + (x - split) * tilt;
+        low = low + (x - low) * lowPole;
+        x = x - low * lowShare;
+        high = high + (x - high) * highPole;
+        const Pair wet = x + (high - x) * highShare;
+        mixOut (first (wet), second (wet), dryL[i], dryR[i], mix, width, gO, bypassed, outLeft + i,
+                outRight != nullptr ? outRight + i : nullptr);
     }
     sums.early = earlySum;
     sums.late = lateSum;
-    const auto store = [] (__m128d v, double& l, double& r)
-    {
-        l = _mm_cvtsd_f64 (v);
-        r = _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
-    };
-    store (split, filters[0].split, filters[1].split);
-    store (low, filters[0].low, filters[1].low);
-    store (high, filters[0].high, filters[1].high);
+    earlyPower = earlyNow;
+    latePower = lateNow;
+    filters[0] = { first (split), first (low), first (high) };
+    filters[1] = { second (split), second (low), second (high) };
 }
-#endif
 
 RoomEngine::Energies RoomEngine::process (float* left, float* right, int count, bool bypassed) noexcept
 {

@@ -93,8 +93,8 @@ private:
     void finishFrame (double earlyL, double earlyR, float tailL, float tailR, float dryL, float dryR,
                       bool bypassed, float* outLeft, float* outRight, Energies& sums) noexcept;
     /** The frame's output from its wet pair; without `outRight` the average goes to `outLeft`. */
-    void mixOut (double wetL, double wetR, float dryL, float dryR, double gO, bool bypassed, float* outLeft,
-                 float* outRight) const noexcept;
+    static void mixOut (double wetL, double wetR, float dryL, float dryR, double mix, double width, double gO,
+                        bool bypassed, float* outLeft, float* outRight) noexcept;
     /** finishFrame for a stretch of a settled room, both channels' filters at once. */
     void finishSettledStretch (const double* earlyL, const double* earlyR, const float* tailL,
                                const float* tailR, const float* dryL, const float* dryR, int length,
