@@ -1,5 +1,7 @@
 #include "dsp/reverb/FdnReverb.h"
 
+#include "dsp/biquad/BiquadCascade.h"
+
 #include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
@@ -10,6 +12,11 @@ namespace corvane::dsp
 {
 namespace
 {
+using biquadcascade::first;
+using biquadcascade::pair;
+using biquadcascade::Pair;
+using biquadcascade::second;
+
 constexpr double baseLengthsMs[FdnReverb::lineCount] = { 29.7, 37.1, 41.1, 43.7, 53.1, 61.7, 71.3, 79.7 };
 constexpr double leftPattern[FdnReverb::lineCount] = { 1, 1, 1, 1, -1, -1, -1, -1 };
 constexpr double rightPattern[FdnReverb::lineCount] = { 1, -1, 1, -1, 1, -1, 1, -1 };
@@ -22,27 +29,43 @@ double sanitised (double value, double low, double high, double fallback)
 {
     return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
 }
+
+/** A line as the frame loop holds it, read at one distance behind its writer. In locals, no store
+    into a line can be taken for a change of the network's other state, which the compiler would
+    otherwise read back from memory after every sample written. */
+struct Ring
+{
+    double* data;
+    std::size_t size, write, back;
+
+    // Wraps by comparison: two integer divisions a read were most of the network's cost.
+    double read() const { return data[write >= back ? write - back : write + size - back]; }
+    void push (double value)
+    {
+        data[write] = value;
+        write = write + 1 == size ? 0 : write + 1;
+    }
+};
+
+Ring ringOf (std::vector<double>& data, std::size_t write, std::size_t delay)
+{
+    const auto size = data.size();
+    return { data.data(), size, write, delay < size ? delay : delay % size };
+}
+
+double allPass (Ring& line, double input, double gain)
+{
+    const double delayed = line.read();
+    const double output = delayed - gain * input;
+    line.push (input + gain * output);
+    return output;
+}
 } // namespace
 
 void FdnReverb::Line::clear()
 {
     std::fill (data.begin(), data.end(), 0.0);
     write = 0;
-}
-
-// Wraps by comparison: two integer divisions a read were most of the network's cost. Inline, as
-// processFrame is: a position-independent library would otherwise call each one per sample.
-inline double FdnReverb::Line::read (std::size_t delay) const
-{
-    const auto size = data.size();
-    const auto back = delay < size ? delay : delay % size;
-    return data[write >= back ? write - back : write + size - back];
-}
-
-inline void FdnReverb::Line::push (double value)
-{
-    data[write] = value;
-    write = write + 1 == data.size() ? 0 : write + 1;
 }
 
 void FdnReverb::prepare (double sampleRate)
@@ -55,8 +78,7 @@ void FdnReverb::prepare (double sampleRate)
         allPasses[i].data.assign ((std::size_t) std::max (1.0, std::round (allPassMs[i] * rate / 1000.0)) + 1,
                                   0.0);
     const auto lineStorage = (std::size_t) std::ceil (0.17 * rate) + 1;
-    for (auto& line : lines)
-        line.data.assign (lineStorage, 0.0);
+    lines.data.assign (lineStorage * lineCount, 0.0);
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
     freezeStep = 1.0 / (rate * 0.02);
     prepared = true;
@@ -107,21 +129,12 @@ void FdnReverb::reset()
         line.clear();
     for (auto& line : allPasses)
         line.clear();
-    for (auto& line : lines)
-        line.clear();
+    lines.clear();
     filters.fill (0.0);
     mix = current.mix;
     width = current.width;
     freezeRamp = current.freeze ? 1.0 : 0.0;
     inputLevel = current.longDecay ? longDecayInputLevel : 1.0;
-}
-
-inline double FdnReverb::allPass (Line& line, double input, double gain)
-{
-    const double delayed = line.read (line.data.size() - 1);
-    const double output = delayed - gain * input;
-    line.push (input + gain * output);
-    return output;
 }
 
 void FdnReverb::process (double* const* channels, int channelCount, int count, FeedbackHook feedbackHook,
@@ -146,6 +159,44 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     Sample* right = channelCount == 2 ? channels[1] : nullptr;
     if (left == nullptr || (channelCount == 2 && right == nullptr))
         return;
+    const bool mono = right == nullptr;
+
+    // The block's state and settings in locals; written back at its end.
+    // A pre-delay of 0 must pass the input through, so each frame writes before it reads.
+    const auto preDelayBack = (std::size_t) preDelay + 1;
+    std::array<Ring, 2> pre { ringOf (preDelayLines[0].data, preDelayLines[0].write, preDelayBack),
+                              ringOf (preDelayLines[1].data, preDelayLines[1].write, preDelayBack) };
+    std::array<Ring, 4> diffusers {};
+    for (std::size_t i = 0; i < diffusers.size(); ++i)
+        diffusers[i] = ringOf (allPasses[i].data, allPasses[i].write, allPasses[i].data.size() - 1);
+    double* const rows = lines.data.data();
+    const std::size_t rowCount = lines.data.size() / lineCount;
+    std::size_t row = lines.write;
+    std::array<std::size_t, lineCount> backs {};
+    for (std::size_t j = 0; j < lineCount; ++j)
+    {
+        const auto delay = (std::size_t) lengths[j];
+        backs[j] = delay < rowCount ? delay : delay % rowCount;
+    }
+    // The lines two to a pair, each lane rounded as a line on its own would be.
+    constexpr std::size_t pairCount = lineCount / 2;
+    std::array<Pair, pairCount> state, lineGains, lefts, rights;
+    for (std::size_t p = 0; p < pairCount; ++p)
+    {
+        state[p] = pair (filters[2 * p], filters[2 * p + 1]);
+        lineGains[p] = pair (gains[2 * p], gains[2 * p + 1]);
+        lefts[p] = pair (leftPattern[2 * p], leftPattern[2 * p + 1]);
+        rights[p] = pair (rightPattern[2 * p], rightPattern[2 * p + 1]);
+    }
+    const double inverseRoot8 = 1.0 / std::sqrt (8.0);
+    const Pair one = pair (1.0, 1.0), scale = pair (inverseRoot8, inverseRoot8);
+    const Settings s = current;
+    double mixNow = mix, widthNow = width, ramp = freezeRamp, level = inputLevel;
+    const double smooth = smoothing, step = freezeStep, dampingBase = damping;
+    const double levelTarget = s.longDecay ? longDecayInputLevel : 1.0;
+    const double diffusionGain = 0.65 * s.diffusion;
+    const OutputHook hook = outputHook;
+    void* const hookContext = outputContext;
 
     for (int n = 0; n < count; ++n)
     {
@@ -157,77 +208,96 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
             const double inRight = right[n];
             dryRight = std::isfinite (inRight) ? inRight : 0.0;
         }
-        const auto out = processFrame (dryLeft, dryRight, right == nullptr, feedbackHook, feedbackContext);
-        left[n] = (Sample) out.left;
+
+        mixNow += (s.mix - mixNow) * smooth;
+        widthNow += (s.width - widthNow) * smooth;
+        ramp = s.freeze ? std::min (1.0, ramp + step) : std::max (0.0, ramp - step);
+        level += (levelTarget - level) * smooth;
+
+        pre[0].push (dryLeft);
+        pre[1].push (dryRight);
+        double diffusedLeft = pre[0].read();
+        double diffusedRight = pre[1].read();
+        diffusedLeft =
+            allPass (diffusers[1], allPass (diffusers[0], diffusedLeft, diffusionGain), diffusionGain);
+        diffusedRight =
+            allPass (diffusers[3], allPass (diffusers[2], diffusedRight, diffusionGain), diffusionGain);
+
+        // Freezing opens the damping and moves every line gain to 1: the Householder matrix is
+        // orthogonal, so the network then neither loses nor gains energy.
+        const double dampingNow = dampingBase + (1.0 - dampingBase) * ramp;
+        std::array<double, lineCount> read;
+        for (std::size_t j = 0; j < lineCount; ++j)
+            read[j] = rows[(row >= backs[j] ? row - backs[j] : row + rowCount - backs[j]) * lineCount + j];
+        double wetLeft = 0.0, wetRight = 0.0;
+        for (std::size_t j = 0; j < lineCount; ++j)
+        {
+            wetLeft += leftPattern[j] * read[j];
+            wetRight += rightPattern[j] * read[j];
+        }
+        wetLeft *= inverseRoot8;
+        wetRight *= inverseRoot8;
+
+        const Pair dampingPair = pair (dampingNow, dampingNow), rampPair = pair (ramp, ramp);
+        std::array<double, lineCount> damped;
+        for (std::size_t p = 0; p < pairCount; ++p)
+        {
+            state[p] = state[p] + (pair (read[2 * p], read[2 * p + 1]) - state[p]) * dampingPair;
+            const Pair value = (lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
+            damped[2 * p] = first (value);
+            damped[2 * p + 1] = second (value);
+        }
+
+        if (feedbackHook != nullptr)
+            feedbackHook (feedbackContext, damped);
+        double sum = 0.0;
+        for (const double value : damped)
+            sum += value;
+        const double inputGain = (1.0 - ramp) * level;
+        const Pair quarter = pair (sum / 4.0, sum / 4.0), gainPair = pair (inputGain, inputGain);
+        const Pair leftIn = pair (diffusedLeft, diffusedLeft), rightIn = pair (diffusedRight, diffusedRight);
+        double* const written = rows + row * lineCount;
+        for (std::size_t p = 0; p < pairCount; ++p)
+        {
+            const Pair value = pair (damped[2 * p], damped[2 * p + 1]) - quarter +
+                               (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair;
+            written[2 * p] = first (value);
+            written[2 * p + 1] = second (value);
+        }
+        row = row + 1 == rowCount ? 0 : row + 1;
+
+        const double mid = (wetLeft + wetRight) / 2.0;
+        const double side = mono ? 0.0 : (wetLeft - wetRight) / 2.0 * widthNow;
+        OutputFrame frame { dryLeft, dryRight, mid + side, mid - side };
+        if (hook != nullptr)
+            hook (hookContext, frame);
+
+        // Dry only is a mix of 0, taken straight so that not even a hook's non-finite wet can leak.
+        if (s.dryOnly)
+        {
+            left[n] = (Sample) frame.dryLeft;
+            if (right != nullptr)
+                right[n] = (Sample) frame.dryRight;
+            continue;
+        }
+        left[n] = (Sample) (frame.wetLeft * mixNow + frame.dryLeft * (1.0 - mixNow));
         if (right != nullptr)
-            right[n] = (Sample) out.right;
+            right[n] = (Sample) (frame.wetRight * mixNow + frame.dryRight * (1.0 - mixNow));
     }
-}
 
-// Inline, and forced: a library built position-independent would call it per sample otherwise, and
-// left to itself the compiler calls it anyway.
-CORVANE_DSP_INLINE FdnReverb::Frame FdnReverb::processFrame (double dryLeft, double dryRight, bool mono,
-                                                             FeedbackHook feedbackHook, void* feedbackContext)
-{
-    mix += (current.mix - mix) * smoothing;
-    width += (current.width - width) * smoothing;
-    freezeRamp =
-        current.freeze ? std::min (1.0, freezeRamp + freezeStep) : std::max (0.0, freezeRamp - freezeStep);
-    inputLevel += ((current.longDecay ? longDecayInputLevel : 1.0) - inputLevel) * smoothing;
-
-    // A pre-delay of 0 must pass the input through, so write before reading.
-    preDelayLines[0].push (dryLeft);
-    preDelayLines[1].push (dryRight);
-    double diffusedLeft = preDelayLines[0].read ((std::size_t) preDelay + 1);
-    double diffusedRight = preDelayLines[1].read ((std::size_t) preDelay + 1);
-
-    const double diffusionGain = 0.65 * current.diffusion;
-    diffusedLeft = allPass (allPasses[1], allPass (allPasses[0], diffusedLeft, diffusionGain), diffusionGain);
-    diffusedRight =
-        allPass (allPasses[3], allPass (allPasses[2], diffusedRight, diffusionGain), diffusionGain);
-
-    // Freezing opens the damping and moves every line gain to 1: the Householder matrix is
-    // orthogonal, so the network then neither loses nor gains energy.
-    const double dampingNow = damping + (1.0 - damping) * freezeRamp;
-    const double inverseRoot8 = 1.0 / std::sqrt (8.0);
-    std::array<double, lineCount> damped;
-    double wetLeft = 0.0, wetRight = 0.0;
-    for (int j = 0; j < lineCount; ++j)
+    preDelayLines[0].write = pre[0].write;
+    preDelayLines[1].write = pre[1].write;
+    for (std::size_t i = 0; i < diffusers.size(); ++i)
+        allPasses[i].write = diffusers[i].write;
+    lines.write = row;
+    for (std::size_t p = 0; p < pairCount; ++p)
     {
-        const auto line = (std::size_t) j;
-        const double read = lines[line].read ((std::size_t) lengths[line]);
-        auto& state = filters[line];
-        state += (read - state) * dampingNow;
-        damped[line] = (gains[line] + (1.0 - gains[line]) * freezeRamp) * state;
-        wetLeft += leftPattern[j] * read;
-        wetRight += rightPattern[j] * read;
+        filters[2 * p] = first (state[p]);
+        filters[2 * p + 1] = second (state[p]);
     }
-    wetLeft *= inverseRoot8;
-    wetRight *= inverseRoot8;
-
-    if (feedbackHook != nullptr)
-        feedbackHook (feedbackContext, damped);
-    double sum = 0.0;
-    for (const double value : damped)
-        sum += value;
-    const double inputGain = (1.0 - freezeRamp) * inputLevel;
-    for (int j = 0; j < lineCount; ++j)
-        lines[(std::size_t) j].push (damped[(std::size_t) j] - sum / 4.0 +
-                                     (leftPattern[j] * diffusedLeft + rightPattern[j] * diffusedRight) *
-                                         inverseRoot8 * inputGain);
-
-    const double mid = (wetLeft + wetRight) / 2.0;
-    const double side = mono ? 0.0 : (wetLeft - wetRight) / 2.0 * width;
-    OutputFrame frame { dryLeft, dryRight, mid + side, mid - side };
-    if (outputHook != nullptr)
-        outputHook (outputContext, frame);
-
-    // Dry only is a mix of 0, taken straight so that not even a hook's non-finite wet can leak.
-    if (current.dryOnly)
-        return { frame.dryLeft, frame.dryRight };
-    if (mono)
-        return { frame.wetLeft * mix + frame.dryLeft * (1.0 - mix), 0.0 };
-    return { frame.wetLeft * mix + frame.dryLeft * (1.0 - mix),
-             frame.wetRight * mix + frame.dryRight * (1.0 - mix) };
+    mix = mixNow;
+    width = widthNow;
+    freezeRamp = ramp;
+    inputLevel = level;
 }
 } // namespace corvane::dsp

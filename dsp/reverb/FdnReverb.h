@@ -80,28 +80,17 @@ private:
         std::size_t write = 0;
 
         void clear();
-        /** The value written `delay` samples ago. */
-        double read (std::size_t delay) const;
-        void push (double value);
     };
 
-    struct Frame
-    {
-        double left, right;
-    };
-
-    double allPass (Line& line, double input, double gain);
     template <typename Sample>
     void processBlock (Sample* const* channels, int channelCount, int count, FeedbackHook feedbackHook,
                        void* feedbackContext);
-    Frame processFrame (double dryLeft, double dryRight, bool mono, FeedbackHook feedbackHook,
-                        void* feedbackContext);
 
     double rate = 48000.0;
     Settings current;
     std::array<Line, 2> preDelayLines;
     std::array<Line, 4> allPasses; // left 1, left 2, right 1, right 2
-    std::array<Line, lineCount> lines;
+    Line lines; ///< the eight lines interleaved, a row of eight samples a frame, one writer for all
     std::array<int, lineCount> lengths {};
     std::array<double, lineCount> gains {};
     std::array<double, lineCount> filters {};

@@ -1,5 +1,6 @@
 #include "effects/space/RoomEngine.h"
 
+#include "dsp/biquad/BiquadCascade.h"
 #include "dsp/simd/WideTaps.h"
 
 #include <algorithm>
@@ -104,6 +105,84 @@ void readTapsWide (const float* lines, std::size_t size, std::size_t write, cons
     }
 }
 
+/** The early reflections of `length` frames from fixed taps, the frames four at a time along each
+    tap: readTapsWide and weighTapsWide frame by frame, with their roundings and sums in their order.
+    The frames' input is already in the lines from `firstWrite` on. */
+void settledReflectionsWide (const float* lines, std::size_t size, std::size_t firstWrite, int length,
+                             const double* delays, const double* gainsL, const double* gainsR, double* earlyL,
+                             double* earlyR) noexcept
+{
+    const auto ringLength = (int) size;
+    const __m256d one = _mm256_set1_pd (1.0);
+    __m256d d[tapCount];
+    for (std::size_t k = 0; k < tapCount; ++k)
+        d[k] = _mm256_set1_pd (std::clamp (delays[k], 1.0, (double) size - 2.0));
+    const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
+    // Where neither the writer nor a tap wraps in the stretch, a position is just the writer less
+    // the delay: at least 0 from the first frame on, and short of the ring's last sample.
+    const bool writerInOrder = firstWrite + (std::size_t) ((length + 3) & ~3) <= size;
+    bool inside[tapCount];
+    for (std::size_t k = 0; k < tapCount; ++k)
+        inside[k] = writerInOrder && (double) firstWrite - _mm256_cvtsd_f64 (d[k]) >= 0.0;
+    for (int frame = 0; frame < length; frame += 4)
+    {
+        __m256d writeAt;
+        if (writerInOrder)
+            writeAt = _mm256_cvtepi32_pd (_mm_add_epi32 (_mm_set1_epi32 ((int) firstWrite + frame), steps));
+        else
+        {
+            int writes[4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const auto write = firstWrite + (std::size_t) (frame + lane);
+                writes[lane] = (int) (write < size ? write : write - size);
+            }
+            writeAt = _mm256_cvtepi32_pd (_mm_loadu_si128 ((const __m128i*) writes));
+        }
+        __m256d leftL = _mm256_setzero_pd(), leftR = leftL, rightL = leftL, rightR = leftL;
+        for (std::size_t k = 0; k < tapCount; ++k)
+        {
+            const float* line = lines + (k < 6 ? 0 : size);
+            const __m256d position = _mm256_sub_pd (writeAt, d[k]);
+            dsp::simd::TapsFour tap;
+            if (inside[k])
+            {
+                tap.whole = _mm256_cvttpd_epi32 (position);
+                tap.fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (tap.whole));
+                tap.next = _mm_add_epi32 (tap.whole, _mm_set1_epi32 (1));
+            }
+            else
+                tap = dsp::simd::wrappedTaps (position, ringLength);
+            const int first = _mm_cvtsi128_si32 (tap.whole);
+            // Four frames read four neighbours, but where the ring wraps or a rounding skips one.
+            const bool inOrder = first + 4 < ringLength &&
+                                 _mm_movemask_epi8 (_mm_cmpeq_epi32 (
+                                     tap.whole, _mm_add_epi32 (_mm_set1_epi32 (first), steps))) == 0xffff;
+            const __m256d a = _mm256_cvtps_pd (inOrder ? _mm_loadu_ps (line + first)
+                                                       : _mm_i32gather_ps (line, tap.whole, 4));
+            const __m256d b = _mm256_cvtps_pd (inOrder ? _mm_loadu_ps (line + first + 1)
+                                                       : _mm_i32gather_ps (line, tap.next, 4));
+            const __m256d f = tap.fraction;
+            const __m256d x = _mm256_add_pd (dsp::simd::unfused (_mm256_mul_pd (a, _mm256_sub_pd (one, f))),
+                                             dsp::simd::unfused (_mm256_mul_pd (b, f)));
+            const __m256d toL = dsp::simd::unfused (_mm256_mul_pd (_mm256_set1_pd (gainsL[k]), x));
+            const __m256d toR = dsp::simd::unfused (_mm256_mul_pd (_mm256_set1_pd (gainsR[k]), x));
+            if (k < 6)
+            {
+                leftL = _mm256_add_pd (leftL, toL);
+                leftR = _mm256_add_pd (leftR, toR);
+            }
+            else
+            {
+                rightL = _mm256_add_pd (rightL, toL);
+                rightR = _mm256_add_pd (rightR, toR);
+            }
+        }
+        _mm256_storeu_pd (earlyL + frame, _mm256_add_pd (leftL, rightL));
+        _mm256_storeu_pd (earlyR + frame, _mm256_add_pd (leftR, rightR));
+    }
+}
+
 /** The four sums of weighTaps as the lanes of one vector, each added in the same order. */
 std::pair<double, double> weighTapsWide (const double* taps, const double* gainsBySum) noexcept
 {
@@ -154,6 +233,8 @@ void RoomEngine::setSettings (const RoomSettings& s)
             settled = false;
     if (clean.lowCut != target.lowCut || clean.highCut != target.highCut)
         settled = false;
+    if (!settled || clean.algorithm != target.algorithm)
+        geometryCurrent = false;
     target = clean;
 }
 
@@ -196,6 +277,7 @@ void RoomEngine::reset()
     tail.reset();
     tapDelay = tapTarget;
     settled = true;
+    geometryCurrent = true;
 }
 
 void RoomEngine::computeReflections() noexcept
@@ -277,7 +359,12 @@ void RoomEngine::advanceFrame() noexcept
 
     if (frameCounter % recomputeInterval == 0)
     {
-        computeReflections();
+        // A settled room gives the same geometry again until a setting moves.
+        if (!geometryCurrent)
+        {
+            computeReflections();
+            geometryCurrent = settled;
+        }
         if (!settled && glideHasArrived())
         {
             for (const auto& f : numericFields)
@@ -285,6 +372,7 @@ void RoomEngine::advanceFrame() noexcept
             lowCutAmount = target.lowCut ? 1.0 : 0.0;
             highCutAmount = target.highCut ? 1.0 : 0.0;
             tapDelay = tapTarget;
+            // Still not current: the snapped settings are a hair from the ones just computed from.
             settled = true;
         }
     }
@@ -331,6 +419,101 @@ std::pair<float, float> RoomEngine::process (float inL, float inR, bool bypassed
     return { frame[0], frame[1] };
 }
 
+inline void RoomEngine::finishFrame (double earlyL, double earlyR, float tailL, float tailR, float dryL,
+                                     float dryR, bool bypassed, float* outLeft, float* outRight,
+                                     Energies& sums) noexcept
+{
+    // A settled glide stops moving, so the gains are recomputed only while it runs.
+    const double gE = gains.early.of (current.early), gT = gains.late.of (current.late);
+    const double gB = gains.brightness.of (current.brightness * 12.0 - 6.0),
+                 gO = gains.output.of (current.output);
+    earlyPower = (earlyL * earlyL + earlyR * earlyR) * 0.5 * gE * gE;
+    latePower = ((double) tailL * tailL + (double) tailR * tailR) * 0.5 * gT * gT;
+    sums.early += earlyPower;
+    sums.late += latePower;
+
+    const double early[] = { earlyL, earlyR };
+    const double late[] = { tailL, tailR };
+    double wet[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& state = filters[(std::size_t) c];
+        double s = early[c] * gE + late[c] * gT;
+        state.split += (s - state.split) * shelfCoef;
+        s = state.split + (s - state.split) * gB;
+        state.low += (s - state.low) * lowCoef;
+        s -= state.low * lowCutAmount;
+        state.high += (s - state.high) * highCoef;
+        wet[c] = s + (state.high - s) * highCutAmount;
+    }
+
+    mixOut (wet[0], wet[1], dryL, dryR, current.mix, current.width, gO, bypassed, outLeft, outRight);
+}
+
+inline void RoomEngine::mixOut (double wetL, double wetR, float dryL, float dryR, double mix, double width,
+                                double gO, bool bypassed, float* outLeft, float* outRight) noexcept
+{
+    float outL = dryL, outR = dryR;
+    if (!bypassed)
+    {
+        const double mid = (wetL + wetR) * 0.5, side = (wetL - wetR) * 0.5 * width;
+        outL = (float) (((1.0 - mix) * dryL + mix * (mid + side)) * gO);
+        outR = (float) (((1.0 - mix) * dryR + mix * (mid - side)) * gO);
+    }
+    if (outRight != nullptr)
+    {
+        *outLeft = outL;
+        *outRight = outR;
+    }
+    else
+        *outLeft = (outL + outR) * 0.5f;
+}
+
+void RoomEngine::finishSettledStretch (const double* earlyL, const double* earlyR, const float* tailL,
+                                       const float* tailR, const float* dryL, const float* dryR, int length,
+                                       bool bypassed, float* outLeft, float* outRight,
+                                       Energies& sums) noexcept
+{
+    using namespace dsp::biquadcascade;
+    const double gE = gains.early.of (current.early), gT = gains.late.of (current.late);
+    const double gB = gains.brightness.of (current.brightness * 12.0 - 6.0),
+                 gO = gains.output.of (current.output);
+    const auto both = [] (double v) { return pair (v, v); };
+    const Pair earlyGain = both (gE), lateGain = both (gT), tilt = both (gB);
+    const Pair shelf = both (shelfCoef), lowPole = both (lowCoef), highPole = both (highCoef);
+    const Pair lowShare = both (lowCutAmount), highShare = both (highCutAmount);
+    const double mix = current.mix, width = current.width;
+    // Both channels' filters side by side, each lane as the one-channel form rounds it.
+    Pair split = pair (filters[0].split, filters[1].split);
+    Pair low = pair (filters[0].low, filters[1].low);
+    Pair high = pair (filters[0].high, filters[1].high);
+    double earlySum = sums.early, lateSum = sums.late, earlyNow = earlyPower, lateNow = latePower;
+    for (int i = 0; i < length; ++i)
+    {
+        const double eL = earlyL[i], eR = earlyR[i], tL = tailL[i], tR = tailR[i];
+        earlyNow = (eL * eL + eR * eR) * 0.5 * gE * gE;
+        lateNow = (tL * tL + tR * tR) * 0.5 * gT * gT;
+        earlySum += earlyNow;
+        lateSum += lateNow;
+
+        Pair x = pair (eL, eR) * earlyGain + pair (tL, tR) * lateGain;
+        split = split + (x - split) * shelf;
+        x = split + (x - split) * tilt;
+        low = low + (x - low) * lowPole;
+        x = x - low * lowShare;
+        high = high + (x - high) * highPole;
+        const Pair wet = x + (high - x) * highShare;
+        mixOut (first (wet), second (wet), dryL[i], dryR[i], mix, width, gO, bypassed, outLeft + i,
+                outRight != nullptr ? outRight + i : nullptr);
+    }
+    sums.early = earlySum;
+    sums.late = lateSum;
+    earlyPower = earlyNow;
+    latePower = lateNow;
+    filters[0] = { first (split), first (low), first (high) };
+    filters[1] = { second (split), second (low), second (high) };
+}
+
 RoomEngine::Energies RoomEngine::process (float* left, float* right, int count, bool bypassed) noexcept
 {
     Energies sums;
@@ -362,57 +545,42 @@ RoomEngine::Energies RoomEngine::process (float* left, float* right, int count, 
         float* tailChannels[] = { tailL.data(), tailR.data() };
         tail.process (tailChannels, 2, length);
 
-        for (int i = 0; i < length; ++i)
+        const auto firstWrite = (std::size_t) writeIndex;
+        // Settled taps stay put through the stretch: once its input is in the lines, the taps read
+        // along it, as long as none reaches back to where the stretch itself writes.
+        if (wide && settled && *std::max_element (tapDelay.begin(), tapDelay.end()) < (double) n - 40.0)
         {
-            const auto k = (std::size_t) i;
-            if (i > 0)
-                advanceFrame();
-            const auto write = (std::size_t) writeIndex;
-            lines[write] = clippedL[k];
-            lines[n + write] = clippedR[k];
-            const auto [earlyL, earlyR] = earlyReflections (write, wide);
-            writeIndex = write + 1 < n ? write + 1 : 0;
-
-            // A settled glide stops moving, so the gains are recomputed only while it runs.
-            const double gE = gains.early.of (current.early), gT = gains.late.of (current.late);
-            const double gB = gains.brightness.of (current.brightness * 12.0 - 6.0),
-                         gO = gains.output.of (current.output);
-            earlyPower = (earlyL * earlyL + earlyR * earlyR) * 0.5 * gE * gE;
-            latePower = ((double) tailL[k] * tailL[k] + (double) tailR[k] * tailR[k]) * 0.5 * gT * gT;
-            sums.early += earlyPower;
-            sums.late += latePower;
-
-            const double early[] = { earlyL, earlyR };
-            const double late[] = { tailL[k], tailR[k] };
-            double wet[2];
-            for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
             {
-                auto& state = filters[(std::size_t) c];
-                double s = early[c] * gE + late[c] * gT;
-                state.split += (s - state.split) * shelfCoef;
-                s = state.split + (s - state.split) * gB;
-                state.low += (s - state.low) * lowCoef;
-                s -= state.low * lowCutAmount;
-                state.high += (s - state.high) * highCoef;
-                wet[c] = s + (state.high - s) * highCutAmount;
+                const auto write = (std::size_t) writeIndex;
+                lines[write] = clippedL[(std::size_t) i];
+                lines[n + write] = clippedR[(std::size_t) i];
+                writeIndex = write + 1 < n ? write + 1 : 0;
             }
-
-            float outL = dryL[k], outR = dryR[k];
-            if (!bypassed)
-            {
-                const double mid = (wet[0] + wet[1]) * 0.5, side = (wet[0] - wet[1]) * 0.5 * current.width;
-                const double mix = current.mix;
-                outL = (float) (((1.0 - mix) * dryL[k] + mix * (mid + side)) * gO);
-                outR = (float) (((1.0 - mix) * dryR[k] + mix * (mid - side)) * gO);
-            }
-            if (right != nullptr)
-            {
-                left[start + i] = outL;
-                right[start + i] = outR;
-            }
-            else
-                left[start + i] = (outL + outR) * 0.5f;
+            frameCounter += (std::uint64_t) (length - 1);
+            std::array<double, recomputeInterval> earlyL, earlyR;
+#if CORVANE_DSP_WIDE
+            settledReflectionsWide (lines.data(), n, firstWrite, length, tapDelay.data(), tapGainL.data(),
+                                    tapGainR.data(), earlyL.data(), earlyR.data());
+            finishSettledStretch (earlyL.data(), earlyR.data(), tailL.data(), tailR.data(), dryL.data(),
+                                  dryR.data(), length, bypassed, left + start,
+                                  right != nullptr ? right + start : nullptr, sums);
+#endif
         }
+        else
+            for (int i = 0; i < length; ++i)
+            {
+                const auto k = (std::size_t) i;
+                if (i > 0)
+                    advanceFrame();
+                const auto write = (std::size_t) writeIndex;
+                lines[write] = clippedL[k];
+                lines[n + write] = clippedR[k];
+                const auto [earlyLeft, earlyRight] = earlyReflections (write, wide);
+                writeIndex = write + 1 < n ? write + 1 : 0;
+                finishFrame (earlyLeft, earlyRight, tailL[k], tailR[k], dryL[k], dryR[k], bypassed,
+                             left + start + i, right != nullptr ? right + start + i : nullptr, sums);
+            }
         start += length;
     }
     return sums;

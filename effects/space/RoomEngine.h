@@ -89,6 +89,17 @@ private:
         reads the twelve taps four at a time. */
     std::pair<double, double> earlyReflections (std::size_t write, bool wide) noexcept;
 
+    /** The frame's wet path from its early and late parts, its output and its energies. */
+    void finishFrame (double earlyL, double earlyR, float tailL, float tailR, float dryL, float dryR,
+                      bool bypassed, float* outLeft, float* outRight, Energies& sums) noexcept;
+    /** The frame's output from its wet pair; without `outRight` the average goes to `outLeft`. */
+    static void mixOut (double wetL, double wetR, float dryL, float dryR, double mix, double width, double gO,
+                        bool bypassed, float* outLeft, float* outRight) noexcept;
+    /** finishFrame for a stretch of a settled room, both channels' filters at once. */
+    void finishSettledStretch (const double* earlyL, const double* earlyR, const float* tailL,
+                               const float* tailR, const float* dryL, const float* dryR, int length,
+                               bool bypassed, float* outLeft, float* outRight, Energies& sums) noexcept;
+
     dsp::FdnReverb tail;
     dsp::FdnReverb::Settings tailRecord;
     RoomSettings target, current;
@@ -127,5 +138,7 @@ private:
     bool prepared = false;
     /** The glide has arrived: current, taps and cut amounts equal their targets until the next change. */
     bool settled = false;
+    /** Settled, and the reflections and tail record follow from the settings as they stand. */
+    bool geometryCurrent = false;
 };
 } // namespace corvane::space

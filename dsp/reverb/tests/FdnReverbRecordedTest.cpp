@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace corvane::dsp
@@ -164,6 +165,104 @@ TEST (FdnReverbRecorded, FloatPathGivesTheDoubleResultRoundedToFloat)
             ASSERT_EQ (rounded.right[i], (double) (float) exact.right[i]) << "frame " << i;
         }
     }
+}
+
+/** Scales the pair 2-3 and swaps 4 with 5, as a modulating user would move them. */
+void stirLines (void*, std::array<double, FdnReverb::lineCount>& lines)
+{
+    lines[2] *= 0.9;
+    lines[3] *= -0.8;
+    std::swap (lines[4], lines[5]);
+}
+void tiltFrame (void*, FdnReverb::OutputFrame& frame)
+{
+    frame.wetLeft *= 0.7;
+    frame.wetRight = frame.wetRight * 1.2 + frame.dryLeft * 0.01;
+}
+
+/** A flag or a hook each user of the network leans on, through a render whose settings change
+    midway, fed with noise and a few non-finite samples in blocks of uneven size. */
+struct FlagCase
+{
+    const char* name;
+    int channels;
+    bool floats;
+    FdnReverb::Settings first, later;
+    FdnReverb::FeedbackHook feedback;
+    FdnReverb::OutputHook output;
+    std::uint64_t hash;
+};
+
+FdnReverb::Settings withFlags (bool freeze, bool longDecay, bool dryOnly)
+{
+    FdnReverb::Settings s { 3.1, 1.3, 7000.0, 12.0, 0.6, 1.4, 0.9 };
+    s.freeze = freeze;
+    s.longDecay = longDecay;
+    s.dryOnly = dryOnly;
+    return s;
+}
+
+std::uint64_t flagRenderHash (const FlagCase& c)
+{
+    FdnReverb reverb;
+    reverb.setParameters (c.first);
+    reverb.prepare (44100.0);
+    reverb.setOutputHook (c.output, nullptr);
+    const int frames = 30000;
+    Rendered audio { std::vector<double> ((std::size_t) frames), std::vector<double> ((std::size_t) frames) };
+    std::uint32_t seed = 11;
+    for (int i = 0; i < frames; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        audio.left[(std::size_t) i] = i < 9000 ? (double) (seed >> 8) / 16777216.0 - 0.5 : 0.0;
+        audio.right[(std::size_t) i] = i < 9000 ? audio.left[(std::size_t) i] * -0.6 : 0.0;
+    }
+    audio.left[777] = std::numeric_limits<double>::quiet_NaN();
+    audio.right[778] = std::numeric_limits<double>::infinity();
+    const int blocks[] = { 1, 511, 64, 333, 2048 };
+    for (int at = 0, b = 0; at < frames; at += blocks[b % 5], ++b)
+    {
+        if (at >= 15000 && at - blocks[(b + 4) % 5] < 15000)
+            reverb.setParameters (c.later);
+        const int count = std::min (blocks[b % 5], frames - at);
+        if (c.floats)
+        {
+            std::vector<float> left (audio.left.begin() + at, audio.left.begin() + at + count),
+                right (audio.right.begin() + at, audio.right.begin() + at + count);
+            float* pointers[] = { left.data(), right.data() };
+            reverb.process (pointers, c.channels, count, c.feedback, nullptr);
+            std::copy (left.begin(), left.end(), audio.left.begin() + at);
+            std::copy (right.begin(), right.end(), audio.right.begin() + at);
+        }
+        else
+        {
+            double* pointers[] = { audio.left.data() + at, audio.right.data() + at };
+            reverb.process (pointers, c.channels, count, c.feedback, nullptr);
+        }
+    }
+    return hashOf (audio, c.channels);
+}
+
+// Hashes recorded from the network as it was before its frame loop was restructured.
+const FlagCase flagCases[] = {
+    { "freezing midway", 2, false, withFlags (false, false, false), withFlags (true, false, false), nullptr,
+      nullptr, 0xb9ff4b018c09fc90ull },
+    { "frozen from the start, thawing", 2, true, withFlags (true, false, false),
+      withFlags (false, false, false), nullptr, nullptr, 0x34dc33680d55a2a5ull },
+    { "long decay switched on", 2, false, withFlags (false, false, false), withFlags (false, true, false),
+      nullptr, nullptr, 0xbe4307c8c079fd61ull },
+    { "dry only, then wet, mono", 1, false, withFlags (false, false, true), withFlags (false, true, false),
+      nullptr, nullptr, 0xc175257c65f2bfa2ull },
+    { "both hooks", 2, false, withFlags (false, false, false), withFlags (true, true, false), stirLines,
+      tiltFrame, 0x5b9b083436f81d75ull },
+    { "both hooks, mono floats", 1, true, withFlags (false, true, false), withFlags (false, false, true),
+      stirLines, tiltFrame, 0xc2d517e78f747ae5ull },
+};
+
+TEST (FdnReverbRecorded, FlagsAndHooksGiveTheRecordedOutput)
+{
+    for (const auto& c : flagCases)
+        EXPECT_EQ (flagRenderHash (c), c.hash) << c.name;
 }
 } // namespace
 } // namespace corvane::dsp

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -74,6 +76,32 @@ dsp::FdnReverb::Settings wetCore (double decay = 0.5)
     settings.decay = decay;
     settings.mix = 1.0;
     return settings;
+}
+
+TEST (ReverbEngine, EverySectionOnGivesTheRecordedOutput)
+{
+    // Both of the core's hooks at once, hashed bit for bit as the engine rendered them before the
+    // core's frame loop was restructured.
+    Settings settings;
+    settings.output = -3.0;
+    settings.outputPre = true;
+    settings.toneOn = true;
+    settings.earlyOn = true;
+    settings.modOn = true;
+    settings.modMode = 1;
+    settings.duck = 40.0;
+    Reverb reverb (48000.0, wetCore (2.0), settings);
+    auto signal = noise (24000, 5);
+    reverb.run (signal, 0, 24000);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < signal.left.size(); ++i)
+        for (const float value : { signal.left[i], signal.right[i] })
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &value, sizeof bits);
+            hash = (hash ^ bits) * 0x100000001b3ull;
+        }
+    EXPECT_EQ (hash, 0x50d41dd4c5f6430bull);
 }
 
 TEST (ReverbEngine, EverySectionOffAddsNothingToTheCore)

@@ -389,6 +389,93 @@ TEST (RoomEngine, WideTapsSoundAsThePlainOnes)
     }
 }
 
+/** Noise bursts at 8 kHz through a room that moves, settles, moves again and settles, long enough for
+    the lines to wrap several times, in blocks of `blockSize`: both channels' outputs, then each
+    block's early and late energies. */
+std::vector<double> renderSettlingRoom (int blockSize, bool mono)
+{
+    const double lowRate = 8000.0;
+    const int length = 24000;
+    auto engine = preparedEngine ({}, lowRate);
+    std::vector<float> left ((std::size_t) length), right ((std::size_t) length);
+    std::uint32_t seed = 7;
+    for (int i = 0; i < length; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = (float) (seed >> 8) / 16777216.0f - 0.5f;
+        left[(std::size_t) i] = (i / 700) % 3 == 0 ? noise : 0.0f;
+        right[(std::size_t) i] = left[(std::size_t) i] * -0.7f + (i % 3000 == 0 ? 2.5f : 0.0f);
+    }
+    RoomSettings moved;
+    moved.size = 0.35;
+    moved.predelay = 110.0;
+    moved.listenerX = 0.9;
+    moved.listenerY = 0.2;
+    moved.highCut = true;
+    RoomSettings again = moved;
+    again.algorithm = 2;
+    again.listenerY = 0.6;
+    std::vector<double> energies;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        if (start >= 2000)
+            engine.setSettings (start >= 13000 ? again : moved);
+        const int count = std::min (blockSize, length - start);
+        const auto sums =
+            engine.process (left.data() + start, mono ? nullptr : right.data() + start, count, false);
+        energies.insert (energies.end(), { sums.early, sums.late });
+    }
+    std::vector<double> out (left.begin(), left.end());
+    if (!mono)
+        out.insert (out.end(), right.begin(), right.end());
+    out.insert (out.end(), energies.begin(), energies.end());
+    return out;
+}
+
+TEST (RoomEngine, SettledTapsSoundAsThePlainOnesThroughTheLinesWrapping)
+{
+    for (const auto& [blockSize, mono] : { std::pair { 64, false }, { 45, false }, { 512, true } })
+    {
+        const auto wide = renderSettlingRoom (blockSize, mono);
+        const dsp::simd::ScopedBaselineKernels baseline;
+        const auto plain = renderSettlingRoom (blockSize, mono);
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ (wide[i], plain[i]) << blockSize << " at " << i;
+    }
+}
+
+TEST (RoomEngine, ASettledGlideHasTheTargetsOwnGeometry)
+{
+    RoomSettings moved;
+    moved.size = 0.3;
+    moved.listenerX = 0.8;
+    auto engine = preparedEngine ({});
+    engine.process (0.0f, 0.0f, false);
+    engine.setSettings (moved);
+    std::vector<float> silence (48000);
+    engine.process (silence.data(), nullptr, (int) silence.size(), false);
+    ASSERT_EQ (engine.currentSettings().size, moved.size);
+    const auto expected = reflectionsOf (moved);
+    for (std::size_t k = 0; k < expected.size(); ++k)
+    {
+        EXPECT_EQ (engine.currentReflections()[k].delay, expected[k].delay) << k;
+        EXPECT_EQ (engine.currentReflections()[k].gain, expected[k].gain) << k;
+        EXPECT_EQ (engine.currentReflections()[k].pan, expected[k].pan) << k;
+    }
+
+    // The algorithm alone moves no glide, yet the tail takes it.
+    moved.algorithm = 4;
+    engine.setSettings (moved);
+    engine.process (silence.data(), nullptr, 64, false);
+    EXPECT_TRUE (engine.tailSettings().longDecay);
+    EXPECT_EQ (engine.tailSettings().decay, 4.0);
+    moved.algorithm = 1;
+    engine.setSettings (moved);
+    engine.process (silence.data(), nullptr, 64, false);
+    EXPECT_FALSE (engine.tailSettings().longDecay);
+    EXPECT_EQ (engine.tailSettings().decay, 1.2);
+}
+
 TEST (RoomEngine, AnArrivedGlideStartsAgainForANewTarget)
 {
     auto engine = preparedEngine ({});
