@@ -1,5 +1,7 @@
 #include "effects/utility/UtilityEngine.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,27 @@ bool settled (float value, float target) noexcept
 {
     return std::abs (value - target) <= 1.0e-6f * std::max (1.0f, std::abs (target));
 }
+
+// Width, level and trim of the idle path. Built for the baseline and for AVX2 without fused
+// multiply-adds: the same roundings either way, eight frames a step on the wide one.
+CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, int count, float w, float gl, float gr,
+                                        float t) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
+        left[i] = gl * (mid + w * side) * t;
+        right[i] = gr * (mid - w * side) * t;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, int count, float w, float gl,
+                                                 float gr, float t) noexcept
+{
+    widthLevelTrim (left, right, count, w, gl, gr, t);
+}
+#endif
 
 void route (float* left, float* right, int count, int mode) noexcept
 {
@@ -151,6 +174,9 @@ void Engine::setSettings (const Settings& settings, double rate) noexcept
     const auto pan = panGains (s.panLaw, s.pan);
     targetLeft = pan.left * level * (s.invertLeft ? -1.0f : 1.0f);
     targetRight = pan.right * level * (s.invertRight ? -1.0f : 1.0f);
+    ceilingTarget = gainOf (s.limCeilingDb);
+    driveTarget = ceilingTarget / gainOf (s.limThresholdDb);
+    trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
     splitter.setFrequency (s.monoBelowHz);
     const double fs = std::isfinite (rate) && rate > 0.0 ? rate : sampleRate;
     releaseCoefficient = (float) (1.0 - std::exp (-1.0 / ((double) s.limReleaseMs * 0.001 * fs)));
@@ -172,11 +198,11 @@ void Engine::reset() noexcept
     dcInLeft = dcInRight = dcOutLeft = dcOutRight = 0.0f;
     limiterGain = 1.0f;
     reductionDb = 0.0f;
-    ceiling = gainOf (current.limCeilingDb);
-    drive = ceiling / gainOf (current.limThresholdDb);
+    ceiling = ceilingTarget;
+    drive = driveTarget;
     inPower = outPower = 0.0f;
     autoGainTarget = autoGain = 1.0f;
-    trim = current.bypassFx ? 1.0f : gainOf (current.outputTrimDb);
+    trim = trimTarget;
     trackersStale = false;
 }
 
@@ -212,7 +238,6 @@ void Engine::delayChannel (float* samples, std::vector<float>& line, int& writeP
 bool Engine::idle() const noexcept
 {
     const auto& s = current;
-    const float trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
     return dcMix == 0.0f && clipMix == 0.0f && limiterMix == 0.0f && autoGainMix == 0.0f &&
            stageTarget (s.dcFilter, s.bypassFx) == 0.0f && stageTarget (s.softClip, s.bypassFx) == 0.0f &&
            stageTarget (s.limiter, s.bypassFx) == 0.0f && stageTarget (s.autoGain, s.bypassFx) == 0.0f &&
@@ -222,7 +247,6 @@ bool Engine::idle() const noexcept
 
 void Engine::settleIdleSmoothers() noexcept
 {
-    const float trimTarget = current.bypassFx ? 1.0f : gainOf (current.outputTrimDb);
     if (settled (gainLeft, targetLeft) && settled (gainRight, targetRight) &&
         settled (width, current.width) && settled (trim, trimTarget))
     {
@@ -255,12 +279,14 @@ void Engine::processIdle (float* left, float* right, int count) noexcept
     const float w = width, gl = gainLeft, gr = gainRight, t = trim;
     const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
     const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
-    for (int i = 0; i < count; ++i)
-    {
-        const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
-        left[i] = gl * (mid + w * side) * t;
-        right[i] = gr * (mid - w * side) * t;
-    }
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        widthLevelTrimWide (left, right, count, w, gl, gr, t);
+    else
+        widthLevelTrim (left, right, count, w, gl, gr, t);
+#else
+    widthLevelTrim (left, right, count, w, gl, gr, t);
+#endif
     dcInLeft = gl * (lastMid + w * lastSide);
     dcInRight = gr * (lastMid - w * lastSide);
     trackersStale = true;
@@ -288,17 +314,12 @@ void Engine::processFull (float* left, float* right, int count) noexcept
         float* l = left + done;
         float* r = right + done;
         if (trackersStale)
-            catchUpTrackers (driveTarget(), gainOf (current.limCeilingDb));
+            catchUpTrackers (driveTarget, ceilingTarget);
         splitWidthLevelAndDc (l, r, n);
         softClipStage (l, r, n);
         limiterStage (l, r, n);
         autoGainAndTrim (l, r, n);
     }
-}
-
-float Engine::driveTarget() const noexcept
-{
-    return gainOf (current.limCeilingDb) / gainOf (current.limThresholdDb);
 }
 
 void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcept
@@ -366,7 +387,7 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
 void Engine::limiterStage (float* left, float* right, int count) noexcept
 {
     const float limT = stageTarget (current.limiter, current.bypassFx);
-    const float ceilingT = gainOf (current.limCeilingDb), driveT = driveTarget();
+    const float ceilingT = ceilingTarget, driveT = driveTarget;
     const float k = smoothing, step = rampStep, release = releaseCoefficient;
     float limM = limiterMix, lg = limiterGain, dr = drive, ce = ceiling, reduction = reductionDb;
     float deepestGain = 1.0f;
@@ -404,8 +425,7 @@ void Engine::limiterStage (float* left, float* right, int count) noexcept
 void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
 {
     const auto& s = current;
-    const float agT = stageTarget (s.autoGain, s.bypassFx),
-                trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
+    const float agT = stageTarget (s.autoGain, s.bypassFx), trimT = trimTarget;
     const float k = smoothing, step = rampStep, pw = power, agK = autoGainSmoothing;
     float agM = autoGainMix, pOut = outPower, agTarget = autoGainTarget, ag = autoGain, tr = trim;
     const float* powers = inputPower.data();
@@ -418,7 +438,7 @@ void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
         const float matched = std::clamp (std::sqrt (pIn / std::max (pOut, 1.0e-10f)), 0.0625f, 16.0f);
         agTarget = pIn > 1.0e-10f && pOut > 1.0e-10f ? matched : agTarget;
         ag += (agTarget - ag) * agK;
-        tr += (trimTarget - tr) * k;
+        tr += (trimT - tr) * k;
         const float total = tr * ((ag - 1.0f) * agM + 1.0f);
         left[i] = x * total;
         right[i] = y * total;

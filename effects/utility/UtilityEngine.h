@@ -67,7 +67,6 @@ private:
     void softClipStage (float* left, float* right, int count) noexcept;
     void limiterStage (float* left, float* right, int count) noexcept;
     void autoGainAndTrim (float* left, float* right, int count) noexcept;
-    float driveTarget() const noexcept;
     void processIdle (float* left, float* right, int count) noexcept;
     void settleIdleSmoothers() noexcept;
     void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
@@ -81,6 +80,8 @@ private:
     shaper::BandSplitter splitter;
 
     float gainLeft = 1.0f, gainRight = 1.0f, targetLeft = 1.0f, targetRight = 1.0f;
+    // Made once per settings, not per block: each is a power of ten.
+    float ceilingTarget = 1.0f, driveTarget = 1.0f, trimTarget = 1.0f;
     float width = 1.0f;
     float dcMix = 0.0f, clipMix = 0.0f, limiterMix = 0.0f, autoGainMix = 0.0f;
     float dcInLeft = 0.0f, dcInRight = 0.0f, dcOutLeft = 0.0f, dcOutRight = 0.0f;

@@ -1,4 +1,5 @@
 #include "effects/utility/UtilityEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -341,6 +342,31 @@ TEST (UtilityEngine, TheIdlePathMatchesTheFullChain)
         ASSERT_NEAR (a.left[(size_t) i], b.left[(size_t) i], 1e-6f) << i;
         ASSERT_NEAR (a.right[(size_t) i], b.right[(size_t) i], 1e-6f) << i;
     }
+}
+
+TEST (UtilityEngine, TheIdlePathGivesTheSameBitsOnEveryKernel)
+{
+    if (!dsp::simd::hasAvx2())
+        GTEST_SKIP() << "no AVX2 here: only the baseline kernel runs";
+    Settings idle;
+    idle.gainDb = -3.0f;
+    idle.pan = 0.2f;
+    idle.width = 1.3f;
+    idle.outputTrimDb = -1.5f;
+    const auto input = noise (2000, 9, 0.4f);
+    auto wide = preparedEngine (idle), plain = preparedEngine (idle);
+    Stereo a = input, b = input;
+    // Blocks of odd lengths reach every tail of the eight-wide loop.
+    for (int start = 0, count = 1; start < input.size(); start += count, count = count % 23 + 5)
+    {
+        const int n = std::min (count, input.size() - start);
+        wide.process (a.left.data() + start, a.right.data() + start, n);
+        const dsp::simd::ScopedBaselineKernels baseline;
+        plain.process (b.left.data() + start, b.right.data() + start, n);
+    }
+    ASSERT_TRUE (wide.idle());
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
 }
 
 TEST (UtilityEngine, SwitchingAStageOnAfterIdleBlocksIsClickFree)
