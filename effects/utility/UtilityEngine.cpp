@@ -230,7 +230,8 @@ void Engine::delayChannel (float* samples, std::vector<float>& line, int& writeP
             std::copy (line.data() + r, line.data() + r + head, x);
             std::copy (line.data(), line.data() + (piece - head), x + head);
         }
-        writePosition = (w + piece) % length;
+        // w < length and piece <= length: one subtraction wraps it, without a division.
+        writePosition = w + piece >= length ? w + piece - length : w + piece;
         done += piece;
     }
 }
