@@ -1,5 +1,6 @@
 #include "effects/utility/UtilityProcessor.h"
 
+#include "dsp/simd/NoDenormals.h"
 #include "dsp/simd/WideKernels.h"
 #include "effects/utility/UtilityParameters.h"
 #include "effects/utility/editor/UtilityEditor.h"
@@ -201,7 +202,7 @@ void Processor::takeSettings() noexcept
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const dsp::simd::NoDenormals noDenormals;
     const int samples = buffer.getNumSamples();
     for (int c = getTotalNumInputChannels();
          c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
@@ -287,7 +288,7 @@ void Processor::processMono (float* channel, int count) noexcept
 
 void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const dsp::simd::NoDenormals noDenormals;
     for (int c = getTotalNumInputChannels();
          c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, buffer.getNumSamples());
