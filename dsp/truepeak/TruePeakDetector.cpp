@@ -234,10 +234,30 @@ TruePeakDetector::TruePeakDetector()
             taps[(std::size_t) (phaseCount * j + p)] = sinc * window;
             sum += sinc * window;
         }
+        double absolute = 0.0;
         for (int j = 0; j < tapCount; ++j)
+        {
             taps[(std::size_t) (phaseCount * j + p)] /= sum;
+            absolute += std::abs (taps[(std::size_t) (phaseCount * j + p)]);
+        }
+        gain = std::max (gain, absolute);
     }
     reset();
+}
+
+double TruePeakDetector::recentPeak (int channel) const
+{
+    const auto& line = history[channel == 0 ? 0 : 1];
+    double peak = 0.0;
+    for (int j = 0; j < tapCount; ++j)
+        peak = std::max (peak, std::abs (line[(std::size_t) j]));
+    return peak;
+}
+
+void TruePeakDetector::skipChannels (const float* a, const float* b, int frames)
+{
+    if (a != nullptr && frames > 0)
+        remember (a, b != nullptr ? b : a, frames);
 }
 
 void TruePeakDetector::reset()
@@ -311,6 +331,12 @@ void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames,
         std::memmove (lines.b, lines.b + count, sizeof (double) * older);
         done += count;
     }
+    remember (a, b, frames);
+}
+
+template <typename Sample>
+void TruePeakDetector::remember (const Sample* a, const Sample* b, int frames)
+{
     // The ring keeps the newest 32 samples where feeding them one by one would have put them.
     const int kept = std::min (frames, tapCount);
     for (int k = frames - kept; k < frames; ++k)

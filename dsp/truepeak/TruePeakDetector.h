@@ -35,6 +35,16 @@ public:
         sample and its own four phases, as a detector fed that channel alone would give. */
     void feedChannels (const float* a, const float* b, int frames, double* estimatesA, double* estimatesB);
 
+    /** Audio thread. Takes frames into the history as feedChannels does, estimating none: for a
+        caller that knows no estimate of them could matter. A null b stands for a, as there. */
+    void skipChannels (const float* a, const float* b, int frames);
+
+    /** The most any phase can amplify: the largest sum of a phase's absolute taps (at least 1). An
+        estimate is never above this times the largest magnitude among its frame's 32 samples. */
+    double largestGain() const { return gain; }
+    /** The largest magnitude among channel 0's or channel 1's newest 32 samples. */
+    double recentPeak (int channel) const;
+
     const double* coefficients() const { return taps.data(); }
     double coefficient (int phase, int tap) const
     {
@@ -44,8 +54,11 @@ public:
 private:
     template <typename Sample>
     void feedFrames (const Sample* a, const Sample* b, int frames, double* estimates, double* perChannelB);
+    template <typename Sample>
+    void remember (const Sample* a, const Sample* b, int frames);
 
     std::array<double, truePeakPhases * truePeakTaps> taps {};
+    double gain = 1.0;
     /** Each channel's last 32 samples, stored twice in a row. */
     std::array<double, 2 * truePeakTaps> history[2] {};
     int index = 0;

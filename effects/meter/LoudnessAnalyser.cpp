@@ -128,6 +128,14 @@ int copyFinite (const float* in, float* out, int count) noexcept
     return notFinite;
 }
 
+float peakOf (const float* x, int count) noexcept
+{
+    float peak = 0.0f;
+    for (int i = 0; i < count; ++i)
+        peak = std::max (peak, std::abs (x[i]));
+    return peak;
+}
+
 /** The first bin reaching fraction p of the entries, in tenths of a LU above the histogram's
     bottom; 120 when never reached. */
 double percentile (const std::array<std::uint64_t, LoudnessAnalyser::rangeBins>& bins, std::uint64_t entries,
@@ -303,12 +311,21 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
         current.nonFiniteCount += copyFinite (right, r, count);
     else
         std::fill (r, r + count, 0.0f);
-    detector.feedChannels (l, r, count, truePeaks[0], truePeaks[1]);
+    auto& a = channels[0];
+    auto& b = channels[1];
+    // The true peak holds until a reset: a piece none of whose estimates can pass it needs no
+    // interpolation. The margin covers the roundings of the sums and of the gain itself.
+    const double reach = detector.largestGain() * (1.0 + 1.0e-9);
+    const bool interpolate =
+        std::max ((double) peakOf (l, count), detector.recentPeak (0)) * reach > a.truePeak ||
+        std::max ((double) peakOf (r, count), detector.recentPeak (1)) * reach > b.truePeak;
+    if (interpolate)
+        detector.feedChannels (l, r, count, truePeaks[0], truePeaks[1]);
+    else
+        detector.skipChannels (l, r, count);
 
     // Sums live in locals, so no store through this holds up the next frame; a piece never runs
     // past the end of its block, so finishBlock comes after the loop.
-    auto& a = channels[0];
-    auto& b = channels[1];
     StagePair shelf (a.shelf, b.shelf), highPass (a.highPass, b.highPass);
     Pair squares = pairOf (a.sumOfSquares, b.sumOfSquares), peak = pairOf (a.peak, b.peak);
     Pair truePeak = pairOf (a.truePeak, b.truePeak);
@@ -326,7 +343,8 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
         const Pair both = pairOf (x, y);
         squares = squares + both * both;
         peak = largerOf (peak * fall, magnitudeOf (both));
-        truePeak = largerOf (truePeak, pairOf (truePeaks[0][i], truePeaks[1][i]));
+        if (interpolate)
+            truePeak = largerOf (truePeak, pairOf (truePeaks[0][i], truePeaks[1][i]));
         const Pair w = highPass.process (shelf.process (both));
         const Pair energy = w * w;
         weighted += firstOf (energy);
