@@ -128,14 +128,6 @@ int copyFinite (const float* in, float* out, int count) noexcept
     return notFinite;
 }
 
-float peakOf (const float* x, int count) noexcept
-{
-    float peak = 0.0f;
-    for (int i = 0; i < count; ++i)
-        peak = std::max (peak, std::abs (x[i]));
-    return peak;
-}
-
 /** The first bin reaching fraction p of the entries, in tenths of a LU above the histogram's
     bottom; 120 when never reached. */
 double percentile (const std::array<std::uint64_t, LoudnessAnalyser::rangeBins>& bins, std::uint64_t entries,
@@ -313,22 +305,13 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
         std::fill (r, r + count, 0.0f);
     auto& a = channels[0];
     auto& b = channels[1];
-    // The true peak holds until a reset: a piece none of whose estimates can pass it needs no
-    // interpolation. The margin covers the roundings of the sums and of the gain itself.
-    const double reach = detector.largestGain() * (1.0 + 1.0e-9);
-    const bool interpolate =
-        std::max ((double) peakOf (l, count), detector.recentPeak (0)) * reach > a.truePeak ||
-        std::max ((double) peakOf (r, count), detector.recentPeak (1)) * reach > b.truePeak;
-    if (interpolate)
-        detector.feedChannels (l, r, count, truePeaks[0], truePeaks[1]);
-    else
-        detector.skipChannels (l, r, count);
+    // The true peak holds until a reset, so only estimates that may pass it are worth computing.
+    detector.raiseChannelPeaks (l, r, count, a.truePeak, b.truePeak);
 
     // Sums live in locals, so no store through this holds up the next frame; a piece never runs
     // past the end of its block, so finishBlock comes after the loop.
     StagePair shelf (a.shelf, b.shelf), highPass (a.highPass, b.highPass);
     Pair squares = pairOf (a.sumOfSquares, b.sumOfSquares), peak = pairOf (a.peak, b.peak);
-    Pair truePeak = pairOf (a.truePeak, b.truePeak);
     double weighted = weightedSum, crossed = sumLeftRight;
     const Pair fall = pairOf (fallFactor, fallFactor);
     const auto start = (std::size_t) (analysedFrames % spectrumSize);
@@ -343,8 +326,6 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
         const Pair both = pairOf (x, y);
         squares = squares + both * both;
         peak = largerOf (peak * fall, magnitudeOf (both));
-        if (interpolate)
-            truePeak = largerOf (truePeak, pairOf (truePeaks[0][i], truePeaks[1][i]));
         const Pair w = highPass.process (shelf.process (both));
         const Pair energy = w * w;
         weighted += firstOf (energy);
@@ -357,8 +338,6 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
     b.sumOfSquares = secondOf (squares);
     a.peak = firstOf (peak);
     b.peak = secondOf (peak);
-    a.truePeak = firstOf (truePeak);
-    b.truePeak = secondOf (truePeak);
     weightedSum = weighted;
     sumLeftRight = crossed;
 
