@@ -355,10 +355,12 @@ TruePeakDetector::TruePeakDetector()
 double TruePeakDetector::recentPeak (int channel) const
 {
     const auto& line = history[channel == 0 ? 0 : 1];
-    double peak = 0.0;
-    for (int j = 0; j < tapCount; ++j)
-        peak = std::max (peak, std::abs (line[(std::size_t) j]));
-    return peak;
+    // Four running maxima, so the comparisons do not wait on each other.
+    double peaks[4] = {};
+    for (int j = 0; j < tapCount; j += 4)
+        for (int k = 0; k < 4; ++k)
+            peaks[k] = std::max (peaks[k], std::abs (line[(std::size_t) (j + k)]));
+    return std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
 }
 
 void TruePeakDetector::reset()
@@ -442,9 +444,10 @@ void TruePeakDetector::raiseChannelPeaks (const float* a, const float* b, int fr
                 screenA[k] = (float) lines.a[k];
                 screenB[k] = (float) lines.b[k];
             }
-            // The last group's lanes past the chunk read these; their screens are not looked at.
-            std::fill (screenA + older + count, std::end (screenA), 0.0f);
-            std::fill (screenB + older + count, std::end (screenB), 0.0f);
+            // The last group's lanes past the chunk read up to 15 of these; their screens are not
+            // looked at.
+            std::fill (screenA + older + count, screenA + older + count + 16, 0.0f);
+            std::fill (screenB + older + count, screenB + older + count + 16, 0.0f);
             if (open[0])
                 peakA = raiseScreened (screenA, lines.a, screenTaps.data(), taps.data(), count, peakA,
                                        margins[0]);
