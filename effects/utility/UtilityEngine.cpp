@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane::utility
 {
@@ -57,6 +58,25 @@ CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, int 
     widthLevelTrim (left, right, count, w, gl, gr, t);
 }
 #endif
+
+// True when one more step leaves the value's bits as they are, so every later step does too.
+bool stays (float now, float next) noexcept
+{
+    return std::memcmp (&now, &next, sizeof now) == 0;
+}
+
+float smoothedTowards (float value, float target, float k) noexcept
+{
+    return value + (target - value) * k;
+}
+
+bool allWithin (const float* x, int count, float limit) noexcept
+{
+    int outside = 0;
+    for (int i = 0; i < count; ++i)
+        outside += std::abs (x[i]) <= limit ? 0 : 1;
+    return outside == 0;
+}
 
 void route (float* left, float* right, int count, int mode) noexcept
 {
@@ -325,6 +345,20 @@ void Engine::processFull (float* left, float* right, int count) noexcept
 
 void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcept
 {
+    // Settled smoothers and fade take no steps: a step that changes no bit never will.
+    const float k = smoothing, dcT = stageTarget (current.dcFilter, current.bypassFx);
+    if (stays (width, smoothedTowards (width, current.width, k)) &&
+        stays (gainLeft, smoothedTowards (gainLeft, targetLeft, k)) &&
+        stays (gainRight, smoothedTowards (gainRight, targetRight, k)) &&
+        stays (dcMix, rampTowards (dcMix, dcT, rampStep)))
+        splitWidthLevelAndDcRun<false> (left, right, count);
+    else
+        splitWidthLevelAndDcRun<true> (left, right, count);
+}
+
+template <bool moving>
+void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept
+{
     const auto& s = current;
     const float dcT = stageTarget (s.dcFilter, s.bypassFx);
     const float k = smoothing, step = rampStep, pole = dcPole, pw = power, widthT = s.width, tL = targetLeft,
@@ -339,14 +373,19 @@ void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcep
         powers[i] = pIn;
 
         const auto band = splitter.split (inL, inR);
-        w += (widthT - w) * k;
+        if constexpr (moving)
+            w += (widthT - w) * k;
         const auto pair = band.combine (1.0f, w, 0.0f);
 
-        gL += (tL - gL) * k;
-        gR += (tR - gR) * k;
+        if constexpr (moving)
+        {
+            gL += (tL - gL) * k;
+            gR += (tR - gR) * k;
+        }
         float x = gL * pair.left, y = gR * pair.right;
 
-        dcM = rampTowards (dcM, dcT, step);
+        if constexpr (moving)
+            dcM = rampTowards (dcM, dcT, step);
         // Always running, so switching it on does not click.
         const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
         inL1 = x;
@@ -372,6 +411,17 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
     const float clipT = stageTarget (current.softClip, current.bypassFx);
     if (clipMix == 0.0f && clipT == 0.0f)
         return;
+    // Fully faded and nothing to bend: softClip (x) is x, and the mix gives x + 0.
+    if (clipMix > 0.0f && stays (clipMix, rampTowards (clipMix, clipT, rampStep)) &&
+        allWithin (left, count, 0.7f) && allWithin (right, count, 0.7f))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            left[i] += 0.0f;
+            right[i] += 0.0f;
+        }
+        return;
+    }
     float clipM = clipMix;
     for (int i = 0; i < count; ++i)
     {
@@ -387,6 +437,18 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
 
 void Engine::limiterStage (float* left, float* right, int count) noexcept
 {
+    const float k = smoothing, limT = stageTarget (current.limiter, current.bypassFx);
+    if (stays (limiterMix, rampTowards (limiterMix, limT, rampStep)) &&
+        stays (drive, smoothedTowards (drive, driveTarget, k)) &&
+        stays (ceiling, smoothedTowards (ceiling, ceilingTarget, k)))
+        limiterStageRun<false> (left, right, count);
+    else
+        limiterStageRun<true> (left, right, count);
+}
+
+template <bool moving>
+void Engine::limiterStageRun (float* left, float* right, int count) noexcept
+{
     const float limT = stageTarget (current.limiter, current.bypassFx);
     const float ceilingT = ceilingTarget, driveT = driveTarget;
     const float k = smoothing, step = rampStep, release = releaseCoefficient;
@@ -395,9 +457,12 @@ void Engine::limiterStage (float* left, float* right, int count) noexcept
     for (int i = 0; i < count; ++i)
     {
         float x = left[i], y = right[i];
-        limM = rampTowards (limM, limT, step);
-        dr += (driveT - dr) * k;
-        ce += (ceilingT - ce) * k;
+        if constexpr (moving)
+        {
+            limM = rampTowards (limM, limT, step);
+            dr += (driveT - dr) * k;
+            ce += (ceilingT - ce) * k;
+        }
         // The gain is tracked while the limiter is off too, and the two channels share it.
         const float peak = dr * std::max (std::abs (x), std::abs (y));
         const float needed = peak <= ce ? 1.0f : ce / peak;
@@ -425,6 +490,17 @@ void Engine::limiterStage (float* left, float* right, int count) noexcept
 
 void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
 {
+    const float agT = stageTarget (current.autoGain, current.bypassFx);
+    if (stays (autoGainMix, rampTowards (autoGainMix, agT, rampStep)) &&
+        stays (trim, smoothedTowards (trim, trimTarget, smoothing)))
+        autoGainAndTrimRun<false> (left, right, count);
+    else
+        autoGainAndTrimRun<true> (left, right, count);
+}
+
+template <bool moving>
+void Engine::autoGainAndTrimRun (float* left, float* right, int count) noexcept
+{
     const auto& s = current;
     const float agT = stageTarget (s.autoGain, s.bypassFx), trimT = trimTarget;
     const float k = smoothing, step = rampStep, pw = power, agK = autoGainSmoothing;
@@ -434,12 +510,14 @@ void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
     {
         const float x = left[i], y = right[i], pIn = powers[i];
         pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
-        agM = rampTowards (agM, agT, step);
+        if constexpr (moving)
+            agM = rampTowards (agM, agT, step);
         // Without a branch: the quotient is always taken, and only kept when both powers count.
         const float matched = std::clamp (std::sqrt (pIn / std::max (pOut, 1.0e-10f)), 0.0625f, 16.0f);
         agTarget = pIn > 1.0e-10f && pOut > 1.0e-10f ? matched : agTarget;
         ag += (agTarget - ag) * agK;
-        tr += (trimT - tr) * k;
+        if constexpr (moving)
+            tr += (trimT - tr) * k;
         const float total = tr * ((ag - 1.0f) * agM + 1.0f);
         left[i] = x * total;
         right[i] = y * total;

@@ -63,10 +63,18 @@ public:
 
 private:
     void processFull (float* left, float* right, int count) noexcept;
+    // Each stage with smoothers runs with them stepping, or, once no step would change them,
+    // without the steps.
     void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
+    template <bool moving>
+    void splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept;
     void softClipStage (float* left, float* right, int count) noexcept;
     void limiterStage (float* left, float* right, int count) noexcept;
+    template <bool moving>
+    void limiterStageRun (float* left, float* right, int count) noexcept;
     void autoGainAndTrim (float* left, float* right, int count) noexcept;
+    template <bool moving>
+    void autoGainAndTrimRun (float* left, float* right, int count) noexcept;
     void processIdle (float* left, float* right, int count) noexcept;
     void settleIdleSmoothers() noexcept;
     void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
