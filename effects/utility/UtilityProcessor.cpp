@@ -187,7 +187,16 @@ void Processor::takeSettings() noexcept
 {
     // The same bits give the same settings: a block spares the record and its powers of ten.
     const auto values = loadSettingValues();
-    if (settingsTaken && std::memcmp (values.data(), takenValues.data(), sizeof values) == 0)
+    // Bit by bit, in a loop the compiler keeps inline: a library compare costs a call a block.
+    std::uint32_t changed = settingsTaken ? 0u : 1u;
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        std::uint32_t now, then;
+        std::memcpy (&now, &values[i], sizeof now);
+        std::memcpy (&then, &takenValues[i], sizeof then);
+        changed |= now ^ then;
+    }
+    if (changed == 0)
         return;
     takenValues = values;
     settingsTaken = true;
