@@ -78,6 +78,48 @@ bool allWithin (const float* x, int count, float limit) noexcept
     return outside == 0;
 }
 
+// The auto gain's target for each pair of input and output powers, written over the input
+// powers, or -1 where either power is too small to count. Square roots and quotients round alike
+// in every width, so the AVX2 form gives the same bits.
+CORVANE_DSP_INLINE float matchedGain (float in, float out) noexcept
+{
+    const float matched = std::clamp (std::sqrt (in / std::max (out, 1.0e-10f)), 0.0625f, 16.0f);
+    return in > 1.0e-10f && out > 1.0e-10f ? matched : -1.0f;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void matchedGainsWide (float* powers, const float* outPowers, int count) noexcept
+{
+    const __m256 least = _mm256_set1_ps (1.0e-10f), low = _mm256_set1_ps (0.0625f),
+                 high = _mm256_set1_ps (16.0f), none = _mm256_set1_ps (-1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 in = _mm256_loadu_ps (powers + i), out = _mm256_loadu_ps (outPowers + i);
+        const __m256 root = _mm256_sqrt_ps (_mm256_div_ps (in, _mm256_max_ps (out, least)));
+        const __m256 matched = _mm256_min_ps (_mm256_max_ps (root, low), high);
+        const __m256 counts =
+            _mm256_and_ps (_mm256_cmp_ps (in, least, _CMP_GT_OQ), _mm256_cmp_ps (out, least, _CMP_GT_OQ));
+        _mm256_storeu_ps (powers + i, _mm256_blendv_ps (none, matched, counts));
+    }
+    for (; i < count; ++i)
+        powers[i] = matchedGain (powers[i], outPowers[i]);
+}
+#endif
+
+void matchedGains (float* powers, const float* outPowers, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        matchedGainsWide (powers, outPowers, count);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        powers[i] = matchedGain (powers[i], outPowers[i]);
+}
+
 void route (float* left, float* right, int count, int mode) noexcept
 {
     switch (mode)
@@ -166,6 +208,7 @@ void Engine::prepare (double rate, int maximumBlockSize)
     lineLeft.assign (length, 0.0f);
     lineRight.assign (length, 0.0f);
     inputPower.assign ((size_t) std::max (maximumBlockSize, 512), 0.0f);
+    outputPower.assign (inputPower.size(), 0.0f);
     smoothing = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
     rampStep = (float) (1.0 / (0.01 * sampleRate));
     dcPole = (float) std::exp (-125.66370614359172 / sampleRate);
@@ -505,16 +548,22 @@ void Engine::autoGainAndTrimRun (float* left, float* right, int count) noexcept
     const float agT = stageTarget (s.autoGain, s.bypassFx), trimT = trimTarget;
     const float k = smoothing, step = rampStep, pw = power, agK = autoGainSmoothing;
     float agM = autoGainMix, pOut = outPower, agTarget = autoGainTarget, ag = autoGain, tr = trim;
-    const float* powers = inputPower.data();
+    // The output power's recurrence first, then every quotient at once, then the gain's recurrence.
+    float* powers = inputPower.data();
+    float* outPowers = outputPower.data();
     for (int i = 0; i < count; ++i)
     {
-        const float x = left[i], y = right[i], pIn = powers[i];
+        const float x = left[i], y = right[i];
         pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
+        outPowers[i] = pOut;
+    }
+    matchedGains (powers, outPowers, count);
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = left[i], y = right[i];
         if constexpr (moving)
             agM = rampTowards (agM, agT, step);
-        // Without a branch: the quotient is always taken, and only kept when both powers count.
-        const float matched = std::clamp (std::sqrt (pIn / std::max (pOut, 1.0e-10f)), 0.0625f, 16.0f);
-        agTarget = pIn > 1.0e-10f && pOut > 1.0e-10f ? matched : agTarget;
+        agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
         ag += (agTarget - ag) * agK;
         if constexpr (moving)
             tr += (trimT - tr) * k;

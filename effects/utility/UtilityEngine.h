@@ -84,6 +84,8 @@ private:
     std::vector<float> lineLeft, lineRight;
     // The input power of each sample of a piece, for the auto gain after the other stages.
     std::vector<float> inputPower = std::vector<float> (512, 0.0f);
+    // The output power of each sample of a piece, for the auto gain's quotients.
+    std::vector<float> outputPower = std::vector<float> (512, 0.0f);
     int writeLeft = 0, writeRight = 0;
     shaper::BandSplitter splitter;
 

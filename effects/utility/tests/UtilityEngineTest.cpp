@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvane::utility
@@ -376,46 +377,52 @@ TEST (UtilityEngine, EveryStageKeepsTheRoundingsOfTheChainBeforeSettledStepsWere
     // Recorded before settled smoothers and fades skipped their steps: every stage on, then the
     // level, the trim and the threshold changed, the soft clip off and on again, and a quieter
     // stretch the clip leaves alone.
-    Settings s;
-    s.gainDb = -2.0f;
-    s.pan = 0.2f;
-    s.width = 1.2f;
-    s.monoBelowHz = 120.0f;
-    s.dcFilter = s.softClip = s.limiter = s.autoGain = true;
-    s.limThresholdDb = -6.0f;
-    s.outputTrimDb = -1.0f;
-    auto engine = preparedEngine (s);
-    auto signal = noise (48000, 12, 0.9f);
-    for (int i = 36000; i < 48000; ++i)
+    for (const bool baseline : { false, true })
     {
-        signal.left[(size_t) i] *= 0.3f;
-        signal.right[(size_t) i] *= 0.3f;
-    }
-    for (int start = 0; start < signal.size(); start += 256)
-    {
-        if (start == 12032)
-            s.gainDb = 1.0f;
-        if (start == 16128)
-            s.outputTrimDb = -3.0f;
-        if (start == 20992)
-            s.softClip = false;
-        if (start == 25088)
-            s.limThresholdDb = -9.0f;
-        if (start == 29952)
-            s.softClip = true;
-        engine.setSettings (s, rate);
-        engine.process (signal.left.data() + start, signal.right.data() + start,
-                        std::min (256, signal.size() - start));
-    }
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const auto* channel : { &signal.left, &signal.right })
-        for (const float x : *channel)
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        Settings s;
+        s.gainDb = -2.0f;
+        s.pan = 0.2f;
+        s.width = 1.2f;
+        s.monoBelowHz = 120.0f;
+        s.dcFilter = s.softClip = s.limiter = s.autoGain = true;
+        s.limThresholdDb = -6.0f;
+        s.outputTrimDb = -1.0f;
+        auto engine = preparedEngine (s);
+        auto signal = noise (48000, 12, 0.9f);
+        for (int i = 36000; i < 48000; ++i)
         {
-            std::uint32_t bits;
-            std::memcpy (&bits, &x, sizeof bits);
-            hash = (hash ^ bits) * 1099511628211ull;
+            signal.left[(size_t) i] *= 0.3f;
+            signal.right[(size_t) i] *= 0.3f;
         }
-    EXPECT_EQ (hash, 0x22ae40e73198b501ull) << std::hex << hash;
+        for (int start = 0; start < signal.size(); start += 256)
+        {
+            if (start == 12032)
+                s.gainDb = 1.0f;
+            if (start == 16128)
+                s.outputTrimDb = -3.0f;
+            if (start == 20992)
+                s.softClip = false;
+            if (start == 25088)
+                s.limThresholdDb = -9.0f;
+            if (start == 29952)
+                s.softClip = true;
+            engine.setSettings (s, rate);
+            engine.process (signal.left.data() + start, signal.right.data() + start,
+                            std::min (256, signal.size() - start));
+        }
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const auto* channel : { &signal.left, &signal.right })
+            for (const float x : *channel)
+            {
+                std::uint32_t bits;
+                std::memcpy (&bits, &x, sizeof bits);
+                hash = (hash ^ bits) * 1099511628211ull;
+            }
+        EXPECT_EQ (hash, 0x22ae40e73198b501ull) << (baseline ? "baseline kernels " : "") << std::hex << hash;
+    }
 }
 
 TEST (UtilityEngine, SwitchingAStageOnAfterIdleBlocksIsClickFree)
