@@ -78,6 +78,48 @@ bool allWithin (const float* x, int count, float limit) noexcept
     return outside == 0;
 }
 
+// The gain that brings a frame's louder sample, driven, down to the ceiling, or 1. Quotients round
+// alike in every width, so the AVX2 form gives the same bits.
+CORVANE_DSP_INLINE float neededGain (float x, float y, float drive, float ceiling) noexcept
+{
+    const float peak = drive * std::max (std::abs (x), std::abs (y));
+    return peak <= ceiling ? 1.0f : ceiling / peak;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void neededGainsWide (const float* left, const float* right, int count, float drive,
+                                              float ceiling, float* needed) noexcept
+{
+    const __m256 sign = _mm256_set1_ps (-0.0f), d = _mm256_set1_ps (drive), c = _mm256_set1_ps (ceiling),
+                 one = _mm256_set1_ps (1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 x = _mm256_andnot_ps (sign, _mm256_loadu_ps (left + i)),
+                     y = _mm256_andnot_ps (sign, _mm256_loadu_ps (right + i));
+        const __m256 peak = _mm256_mul_ps (d, _mm256_max_ps (x, y));
+        const __m256 below = _mm256_cmp_ps (peak, c, _CMP_LE_OQ);
+        _mm256_storeu_ps (needed + i, _mm256_blendv_ps (_mm256_div_ps (c, peak), one, below));
+    }
+    for (; i < count; ++i)
+        needed[i] = neededGain (left[i], right[i], drive, ceiling);
+}
+#endif
+
+void neededGainsOf (const float* left, const float* right, int count, float drive, float ceiling,
+                    float* needed) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        neededGainsWide (left, right, count, drive, ceiling, needed);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        needed[i] = neededGain (left[i], right[i], drive, ceiling);
+}
+
 // The auto gain's target for each pair of input and output powers, written over the input
 // powers, or -1 where either power is too small to count. Square roots and quotients round alike
 // in every width, so the AVX2 form gives the same bits.
@@ -209,6 +251,7 @@ void Engine::prepare (double rate, int maximumBlockSize)
     lineRight.assign (length, 0.0f);
     inputPower.assign ((size_t) std::max (maximumBlockSize, 512), 0.0f);
     outputPower.assign (inputPower.size(), 0.0f);
+    limiterNeeded.assign (inputPower.size(), 0.0f);
     smoothing = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
     rampStep = (float) (1.0 / (0.01 * sampleRate));
     dcPole = (float) std::exp (-125.66370614359172 / sampleRate);
@@ -497,6 +540,10 @@ void Engine::limiterStageRun (float* left, float* right, int count) noexcept
     const float k = smoothing, step = rampStep, release = releaseCoefficient;
     float limM = limiterMix, lg = limiterGain, dr = drive, ce = ceiling, reduction = reductionDb;
     float deepestGain = 1.0f;
+    // Settled drive and ceiling: every sample's needed gain at once, before the gain's recurrence.
+    float* neededGains = limiterNeeded.data();
+    if constexpr (!moving)
+        neededGainsOf (left, right, count, dr, ce, neededGains);
     for (int i = 0; i < count; ++i)
     {
         float x = left[i], y = right[i];
@@ -507,8 +554,7 @@ void Engine::limiterStageRun (float* left, float* right, int count) noexcept
             ce += (ceilingT - ce) * k;
         }
         // The gain is tracked while the limiter is off too, and the two channels share it.
-        const float peak = dr * std::max (std::abs (x), std::abs (y));
-        const float needed = peak <= ce ? 1.0f : ce / peak;
+        const float needed = moving ? neededGain (x, y, dr, ce) : neededGains[i];
         lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
         if (limM > 0.0f)
         {

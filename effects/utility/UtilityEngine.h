@@ -86,6 +86,8 @@ private:
     std::vector<float> inputPower = std::vector<float> (512, 0.0f);
     // The output power of each sample of a piece, for the auto gain's quotients.
     std::vector<float> outputPower = std::vector<float> (512, 0.0f);
+    // The limiter's needed gain of each frame of a piece, while its drive and ceiling are settled.
+    std::vector<float> limiterNeeded = std::vector<float> (512, 0.0f);
     int writeLeft = 0, writeRight = 0;
     shaper::BandSplitter splitter;
 
