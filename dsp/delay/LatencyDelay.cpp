@@ -16,6 +16,12 @@ int wrapped (int index, int length)
     return index >= length ? index - length : index;
 }
 
+// (position + step) mod length without a division in the common case of a step shorter than the line.
+int advanced (int position, int step, int length)
+{
+    return step < length ? wrapped (position + step, length) : (int) (((long) position + step) % length);
+}
+
 // Copies count (at most length) samples into the line from index at on: two segments at most.
 void toLine (float* line, int length, int at, const float* input, int count)
 {
@@ -72,8 +78,7 @@ void LatencyDelay::process (float* const* channels, int bufferChannels, int samp
         {
             // Only the newest length samples survive in the line.
             const int kept = std::min (samples, length);
-            toLine (line, length, (int) (((long) position + samples - kept) % length), audio + samples - kept,
-                    kept);
+            toLine (line, length, advanced (position, samples - kept, length), audio + samples - kept, kept);
             continue;
         }
         int at = position;
@@ -105,6 +110,6 @@ void LatencyDelay::process (float* const* channels, int bufferChannels, int samp
             done += count;
         }
     }
-    position = (int) (((long) position + samples) % length);
+    position = advanced (position, samples, length);
 }
 } // namespace corvane::dsp

@@ -1,5 +1,7 @@
 #include "dsp/spectrum/SpectrumAnalyser.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,34 @@ std::uint64_t clampedIndex (double x, std::uint64_t highest)
     if (!(x > 0.0))
         return 0;
     return x >= (double) highest ? highest : (std::uint64_t) x;
+}
+/** The two channels' mean into the ring; adding to +0 first turns a -0 into +0. Built for the
+    baseline and for AVX2 without fused multiply-adds, whose roundings are the same. */
+CORVANE_DSP_INLINE void averageInto (float* slot, const float* first, const float* second, std::size_t run,
+                                     float scale)
+{
+    for (std::size_t k = 0; k < run; ++k)
+        slot[k] = ((0.0f + first[k]) + second[k]) * scale;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void averageIntoWide (float* slot, const float* first, const float* second,
+                                              std::size_t run, float scale)
+{
+    averageInto (slot, first, second, run, scale);
+}
+#endif
+
+void averageOfTwo (float* slot, const float* first, const float* second, std::size_t run, float scale)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+    {
+        averageIntoWide (slot, first, second, run, scale);
+        return;
+    }
+#endif
+    averageInto (slot, first, second, run, scale);
 }
 } // namespace
 
@@ -80,8 +110,7 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
             const auto run = std::min ((std::size_t) sampleCount - j, (std::size_t) ringSize - index);
             auto* slot = ring.get() + index;
             if (first != nullptr && second != nullptr)
-                for (std::size_t k = 0; k < run; ++k)
-                    slot[k] = ((0.0f + first[j + k]) + second[j + k]) * scale;
+                averageOfTwo (slot, first + j, second + j, run, scale);
             else if (first != nullptr || second != nullptr)
             {
                 const float* only = first != nullptr ? first : second;

@@ -22,6 +22,8 @@ constexpr int chunk = 256;
 constexpr int span = chunk + 16;
 // Phase 0 sits on a sample: its taps are one 1 here and zeros, so its value is that sample.
 constexpr int phaseZeroTap = 15;
+// The taps the single-precision screen sums; the others' part is bounded by their absolute sum.
+constexpr int screenFirstTap = 8, screenEndTap = 24;
 
 CORVANE_DSP_INLINE double larger (double r, double y)
 {
@@ -203,8 +205,106 @@ void estimateFused (const Lines& lines, const double* coefficients, int frames, 
         estimateFrame (lines, i, lines.a[older + i - phaseZeroTap], lines.b[older + i - phaseZeroTap], ya, yb,
                        estimates, perChannelB);
 }
+
+float largestMagnitudeWide (const float* x, int count)
+{
+    const __m256 sign = _mm256_set1_ps (-0.0f);
+    __m256 m0 = _mm256_setzero_ps(), m1 = m0;
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        m0 = _mm256_max_ps (m0, _mm256_andnot_ps (sign, _mm256_loadu_ps (x + i)));
+        m1 = _mm256_max_ps (m1, _mm256_andnot_ps (sign, _mm256_loadu_ps (x + i + 8)));
+    }
+    alignas (32) float lanes[8];
+    _mm256_store_ps (lanes, _mm256_max_ps (m0, m1));
+    float largest = 0.0f;
+    for (const float lane : lanes)
+        largest = std::max (largest, lane);
+    for (; i < count; ++i)
+        largest = std::max (largest, std::abs (x[i]));
+    return largest;
+}
+
+/** Raises peak to one channel's estimates over frames. Sixteen frames at a time are screened: the
+    sixteen middle taps summed in single precision, within margin of their estimates once the
+    outer taps' bound is in the margin too; only a frame whose screen may pass the peak gets the
+    double sums, those truePeakFused and so the block form give. */
+double raiseScreened (const float* screenLine, const double* line, const float* screenTaps,
+                      const double* taps, int frames, double peak, double margin)
+{
+    const __m256 sign = _mm256_set1_ps (-0.0f);
+    // Below this float a screened frame cannot pass the peak.
+    const auto thresholdOf = [margin] (double p)
+    {
+        const double t = p - margin;
+        const float f = (float) t;
+        return (double) f > t ? std::nextafter (f, -1.0f) : f;
+    };
+    float threshold = thresholdOf (peak);
+    constexpr int summed = phaseCount - 1;
+    for (int first = 0; first < frames; first += 16)
+    {
+        // Six sums in named registers: an array of them would live in memory across the taps.
+        __m256 s10 = _mm256_setzero_ps(), s11 = s10, s20 = s10, s21 = s10, s30 = s10, s31 = s10;
+        for (int j = screenFirstTap; j < screenEndTap; ++j)
+        {
+            const float* x = screenLine + older + first - j;
+            const __m256 x0 = _mm256_loadu_ps (x), x1 = _mm256_loadu_ps (x + 8);
+            const float* h = screenTaps + phaseCount * j;
+            const __m256 h1 = _mm256_broadcast_ss (h + 1), h2 = _mm256_broadcast_ss (h + 2),
+                         h3 = _mm256_broadcast_ss (h + 3);
+            s10 = _mm256_fmadd_ps (x0, h1, s10);
+            s11 = _mm256_fmadd_ps (x1, h1, s11);
+            s20 = _mm256_fmadd_ps (x0, h2, s20);
+            s21 = _mm256_fmadd_ps (x1, h2, s21);
+            s30 = _mm256_fmadd_ps (x0, h3, s30);
+            s31 = _mm256_fmadd_ps (x1, h3, s31);
+        }
+        const __m256 sums[2][summed] = { { s10, s20, s30 }, { s11, s21, s31 } };
+        for (int v = 0; v < 2; ++v)
+        {
+            const float* x = screenLine + older + first + 8 * v;
+            __m256 screened = _mm256_max_ps (_mm256_andnot_ps (sign, _mm256_loadu_ps (x)),
+                                             _mm256_andnot_ps (sign, _mm256_loadu_ps (x - phaseZeroTap)));
+            for (int p = 0; p < summed; ++p)
+                screened = _mm256_max_ps (screened, _mm256_andnot_ps (sign, sums[v][p]));
+            const int lanes = std::min (8, frames - first - 8 * v);
+            if (lanes <= 0 ||
+                _mm256_movemask_ps (_mm256_cmp_ps (screened, _mm256_set1_ps (threshold), _CMP_GT_OQ)) == 0)
+                continue;
+            alignas (32) float values[8];
+            _mm256_store_ps (values, screened);
+            for (int l = 0; l < lanes; ++l)
+                if (values[l] > threshold)
+                {
+                    const double* newest = line + older + first + 8 * v + l;
+                    const double estimate = truePeakFused (newest, taps, std::abs (*newest));
+                    if (estimate > peak)
+                    {
+                        peak = estimate;
+                        threshold = thresholdOf (peak);
+                    }
+                }
+        }
+    }
+    return peak;
+}
 CORVANE_DSP_END_AVX2_FMA
 #endif
+
+/** The largest |x[i]|, for finite samples. */
+float largestMagnitude (const float* x, int count)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return largestMagnitudeWide (x, count);
+#endif
+    float largest = 0.0f;
+    for (int i = 0; i < count; ++i)
+        largest = std::max (largest, std::abs (x[i]));
+    return largest;
+}
 } // namespace
 
 double truePeak (const double* newest, const double* coefficients, double start)
@@ -234,10 +334,33 @@ TruePeakDetector::TruePeakDetector()
             taps[(std::size_t) (phaseCount * j + p)] = sinc * window;
             sum += sinc * window;
         }
+        double absolute = 0.0;
         for (int j = 0; j < tapCount; ++j)
+        {
             taps[(std::size_t) (phaseCount * j + p)] /= sum;
+            absolute += std::abs (taps[(std::size_t) (phaseCount * j + p)]);
+        }
+        gain = std::max (gain, absolute);
+        double outer = 0.0;
+        for (int j = 0; j < tapCount; ++j)
+            if (j < screenFirstTap || j >= screenEndTap)
+                outer += std::abs (taps[(std::size_t) (phaseCount * j + p)]);
+        screenOuterGain = std::max (screenOuterGain, outer);
     }
+    for (std::size_t k = 0; k < taps.size(); ++k)
+        screenTaps[k] = (float) taps[k];
     reset();
+}
+
+double TruePeakDetector::recentPeak (int channel) const
+{
+    const auto& line = history[channel == 0 ? 0 : 1];
+    // Four running maxima, so the comparisons do not wait on each other.
+    double peaks[4] = {};
+    for (int j = 0; j < tapCount; j += 4)
+        for (int k = 0; k < 4; ++k)
+            peaks[k] = std::max (peaks[k], std::abs (line[(std::size_t) (j + k)]));
+    return std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
 }
 
 void TruePeakDetector::reset()
@@ -273,6 +396,84 @@ void TruePeakDetector::feedChannels (const float* a, const float* b, int frames,
 {
     if (estimatesB != nullptr)
         feedFrames (a, b, frames, estimatesA, estimatesB);
+}
+
+void TruePeakDetector::raiseChannelPeaks (const float* a, const float* b, int frames, double& peakA,
+                                          double& peakB)
+{
+    if (a == nullptr || frames <= 0)
+        return;
+    if (b == nullptr)
+        b = a;
+    // No estimate passes the gain times the largest of its 32 samples: a channel whose bound stays
+    // at or under its peak needs no sums. The margins cover the roundings of the sums and the gain.
+    const float* samples[2] = { a, b };
+    double* peaks[2] = { &peakA, &peakB };
+    bool open[2] = {};
+    double margins[2] = {};
+    for (int c = 0; c < 2; ++c)
+    {
+        const double largest = std::max (recentPeak (c), (double) largestMagnitude (samples[c], frames));
+        open[c] = largest * gain * (1.0 + 1.0e-9) > *peaks[c];
+        // The outer taps' part, and single-precision sums that stray at most 17 float roundings of
+        // their absolute sum.
+        margins[c] = largest * (screenOuterGain * (1.0 + 1.0e-9) + gain * 1.0e-5);
+    }
+    if (!open[0] && !open[1])
+    {
+        remember (a, b, frames);
+        return;
+    }
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        Lines lines;
+        float screenA[older + span], screenB[older + span];
+        std::memcpy (lines.a, history[0].data() + index + 1, sizeof (double) * older);
+        std::memcpy (lines.b, history[1].data() + index + 1, sizeof (double) * older);
+        for (int done = 0; done < frames;)
+        {
+            const int count = std::min (chunk, frames - done);
+            for (int i = 0; i < count; ++i)
+            {
+                lines.a[older + i] = (double) a[done + i];
+                lines.b[older + i] = (double) b[done + i];
+            }
+            for (int k = 0; k < older + count; ++k)
+            {
+                screenA[k] = (float) lines.a[k];
+                screenB[k] = (float) lines.b[k];
+            }
+            // The last group's lanes past the chunk read up to 15 of these; their screens are not
+            // looked at.
+            std::fill (screenA + older + count, screenA + older + count + 16, 0.0f);
+            std::fill (screenB + older + count, screenB + older + count + 16, 0.0f);
+            if (open[0])
+                peakA = raiseScreened (screenA, lines.a, screenTaps.data(), taps.data(), count, peakA,
+                                       margins[0]);
+            if (open[1])
+                peakB = raiseScreened (screenB, lines.b, screenTaps.data(), taps.data(), count, peakB,
+                                       margins[1]);
+            std::memmove (lines.a, lines.a + count, sizeof (double) * older);
+            std::memmove (lines.b, lines.b + count, sizeof (double) * older);
+            done += count;
+        }
+        remember (a, b, frames);
+        return;
+    }
+#endif
+    for (int done = 0; done < frames;)
+    {
+        const int count = std::min (chunk, frames - done);
+        double estimatesA[chunk], estimatesB[chunk];
+        feedFrames (a + done, b + done, count, estimatesA, estimatesB);
+        for (int i = 0; i < count; ++i)
+        {
+            peakA = std::max (peakA, estimatesA[i]);
+            peakB = std::max (peakB, estimatesB[i]);
+        }
+        done += count;
+    }
 }
 
 template <typename Sample>
@@ -311,6 +512,12 @@ void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames,
         std::memmove (lines.b, lines.b + count, sizeof (double) * older);
         done += count;
     }
+    remember (a, b, frames);
+}
+
+template <typename Sample>
+void TruePeakDetector::remember (const Sample* a, const Sample* b, int frames)
+{
     // The ring keeps the newest 32 samples where feeding them one by one would have put them.
     const int kept = std::min (frames, tapCount);
     for (int k = frames - kept; k < frames; ++k)

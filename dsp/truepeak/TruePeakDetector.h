@@ -35,6 +35,12 @@ public:
         sample and its own four phases, as a detector fed that channel alone would give. */
     void feedChannels (const float* a, const float* b, int frames, double* estimatesA, double* estimatesB);
 
+    /** Audio thread. Raises each channel's peak to the largest of its estimates over the frames
+        (b may be null for a), exactly as feedChannels and a running maximum would, and leaves the
+        same history; estimates that cannot pass the peak are bounded rather than computed. For
+        finite samples. */
+    void raiseChannelPeaks (const float* a, const float* b, int frames, double& peakA, double& peakB);
+
     const double* coefficients() const { return taps.data(); }
     double coefficient (int phase, int tap) const
     {
@@ -44,8 +50,16 @@ public:
 private:
     template <typename Sample>
     void feedFrames (const Sample* a, const Sample* b, int frames, double* estimates, double* perChannelB);
+    template <typename Sample>
+    void remember (const Sample* a, const Sample* b, int frames);
+    double recentPeak (int channel) const;
 
     std::array<double, truePeakPhases * truePeakTaps> taps {};
+    // The taps in single precision; the largest sum of a phase's absolute taps (at least 1), which
+    // no estimate exceeds times the largest magnitude among its frame's 32 samples; and the largest
+    // of the taps the screen leaves out.
+    std::array<float, truePeakPhases * truePeakTaps> screenTaps {};
+    double gain = 1.0, screenOuterGain = 0.0;
     /** Each channel's last 32 samples, stored twice in a row. */
     std::array<double, 2 * truePeakTaps> history[2] {};
     int index = 0;

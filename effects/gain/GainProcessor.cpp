@@ -1,13 +1,10 @@
 #include "effects/gain/GainProcessor.h"
 
+#include "dsp/simd/NoDenormals.h"
 #include "effects/gain/BlockLevel.h"
 #include "effects/gain/GainParameters.h"
 
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -21,32 +18,7 @@ float decibelsToFactor (float decibels)
     return std::pow (10.0f, decibels / 20.0f);
 }
 
-/** Flush-to-zero and denormals-are-zero for one block, as juce::ScopedNoDenormals, but inline and
-    leaving the control register alone when the host has set both already. */
-#if defined(__SSE2__) || defined(_M_X64)
-class NoDenormals
-{
-public:
-    NoDenormals() noexcept
-        : saved (_mm_getcsr())
-    {
-        if ((saved & flags) != flags)
-            _mm_setcsr (saved | flags);
-    }
-
-    ~NoDenormals()
-    {
-        if ((saved & flags) != flags)
-            _mm_setcsr (saved);
-    }
-
-private:
-    static constexpr unsigned int flags = 0x8040; // flush to zero, denormals are zero
-    const unsigned int saved;
-};
-#else
-using NoDenormals = juce::ScopedNoDenormals;
-#endif
+using corvane::dsp::simd::NoDenormals;
 
 bool isOn (float switchValue)
 {

@@ -303,15 +303,15 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
         current.nonFiniteCount += copyFinite (right, r, count);
     else
         std::fill (r, r + count, 0.0f);
-    detector.feedChannels (l, r, count, truePeaks[0], truePeaks[1]);
+    auto& a = channels[0];
+    auto& b = channels[1];
+    // The true peak holds until a reset, so only estimates that may pass it are worth computing.
+    detector.raiseChannelPeaks (l, r, count, a.truePeak, b.truePeak);
 
     // Sums live in locals, so no store through this holds up the next frame; a piece never runs
     // past the end of its block, so finishBlock comes after the loop.
-    auto& a = channels[0];
-    auto& b = channels[1];
     StagePair shelf (a.shelf, b.shelf), highPass (a.highPass, b.highPass);
     Pair squares = pairOf (a.sumOfSquares, b.sumOfSquares), peak = pairOf (a.peak, b.peak);
-    Pair truePeak = pairOf (a.truePeak, b.truePeak);
     double weighted = weightedSum, crossed = sumLeftRight;
     const Pair fall = pairOf (fallFactor, fallFactor);
     const auto start = (std::size_t) (analysedFrames % spectrumSize);
@@ -326,7 +326,6 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
         const Pair both = pairOf (x, y);
         squares = squares + both * both;
         peak = largerOf (peak * fall, magnitudeOf (both));
-        truePeak = largerOf (truePeak, pairOf (truePeaks[0][i], truePeaks[1][i]));
         const Pair w = highPass.process (shelf.process (both));
         const Pair energy = w * w;
         weighted += firstOf (energy);
@@ -339,8 +338,6 @@ void LoudnessAnalyser::analyse (const float* left, const float* right, bool ster
     b.sumOfSquares = secondOf (squares);
     a.peak = firstOf (peak);
     b.peak = secondOf (peak);
-    a.truePeak = firstOf (truePeak);
-    b.truePeak = secondOf (truePeak);
     weightedSum = weighted;
     sumLeftRight = crossed;
 

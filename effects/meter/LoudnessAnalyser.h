@@ -105,10 +105,9 @@ private:
     double windowSum = 1.0;
     std::array<int, Readings::bands> bandFirst {}, bandLast {}; // power bins of each band, inclusive
 
-    // Frames sanitised and true-peaked at once, ending where a block ends.
+    // Frames sanitised at once, ending where a block ends.
     static constexpr int chunk = 256;
     float sanitised[2][chunk] {};
-    double truePeaks[2][chunk] {};
 
     Readings current;
     bool fresh = false;

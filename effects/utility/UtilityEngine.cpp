@@ -1,7 +1,10 @@
 #include "effects/utility/UtilityEngine.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane::utility
 {
@@ -33,6 +36,130 @@ float stageTarget (bool on, bool bypassFx) noexcept
 bool settled (float value, float target) noexcept
 {
     return std::abs (value - target) <= 1.0e-6f * std::max (1.0f, std::abs (target));
+}
+
+// Width, level and trim of the idle path. Built for the baseline and for AVX2 without fused
+// multiply-adds: the same roundings either way, eight frames a step on the wide one.
+CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, int count, float w, float gl, float gr,
+                                        float t) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
+        left[i] = gl * (mid + w * side) * t;
+        right[i] = gr * (mid - w * side) * t;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, int count, float w, float gl,
+                                                 float gr, float t) noexcept
+{
+    widthLevelTrim (left, right, count, w, gl, gr, t);
+}
+#endif
+
+// True when one more step leaves the value's bits as they are, so every later step does too.
+bool stays (float now, float next) noexcept
+{
+    return std::memcmp (&now, &next, sizeof now) == 0;
+}
+
+float smoothedTowards (float value, float target, float k) noexcept
+{
+    return value + (target - value) * k;
+}
+
+bool allWithin (const float* x, int count, float limit) noexcept
+{
+    int outside = 0;
+    for (int i = 0; i < count; ++i)
+        outside += std::abs (x[i]) <= limit ? 0 : 1;
+    return outside == 0;
+}
+
+// The gain that brings a frame's louder sample, driven, down to the ceiling, or 1. Quotients round
+// alike in every width, so the AVX2 form gives the same bits.
+CORVANE_DSP_INLINE float neededGain (float x, float y, float drive, float ceiling) noexcept
+{
+    const float peak = drive * std::max (std::abs (x), std::abs (y));
+    return peak <= ceiling ? 1.0f : ceiling / peak;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void neededGainsWide (const float* left, const float* right, int count, float drive,
+                                              float ceiling, float* needed) noexcept
+{
+    const __m256 sign = _mm256_set1_ps (-0.0f), d = _mm256_set1_ps (drive), c = _mm256_set1_ps (ceiling),
+                 one = _mm256_set1_ps (1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 x = _mm256_andnot_ps (sign, _mm256_loadu_ps (left + i)),
+                     y = _mm256_andnot_ps (sign, _mm256_loadu_ps (right + i));
+        const __m256 peak = _mm256_mul_ps (d, _mm256_max_ps (x, y));
+        const __m256 below = _mm256_cmp_ps (peak, c, _CMP_LE_OQ);
+        _mm256_storeu_ps (needed + i, _mm256_blendv_ps (_mm256_div_ps (c, peak), one, below));
+    }
+    for (; i < count; ++i)
+        needed[i] = neededGain (left[i], right[i], drive, ceiling);
+}
+#endif
+
+void neededGainsOf (const float* left, const float* right, int count, float drive, float ceiling,
+                    float* needed) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        neededGainsWide (left, right, count, drive, ceiling, needed);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        needed[i] = neededGain (left[i], right[i], drive, ceiling);
+}
+
+// The auto gain's target for each pair of input and output powers, written over the input
+// powers, or -1 where either power is too small to count. Square roots and quotients round alike
+// in every width, so the AVX2 form gives the same bits.
+CORVANE_DSP_INLINE float matchedGain (float in, float out) noexcept
+{
+    const float matched = std::clamp (std::sqrt (in / std::max (out, 1.0e-10f)), 0.0625f, 16.0f);
+    return in > 1.0e-10f && out > 1.0e-10f ? matched : -1.0f;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void matchedGainsWide (float* powers, const float* outPowers, int count) noexcept
+{
+    const __m256 least = _mm256_set1_ps (1.0e-10f), low = _mm256_set1_ps (0.0625f),
+                 high = _mm256_set1_ps (16.0f), none = _mm256_set1_ps (-1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 in = _mm256_loadu_ps (powers + i), out = _mm256_loadu_ps (outPowers + i);
+        const __m256 root = _mm256_sqrt_ps (_mm256_div_ps (in, _mm256_max_ps (out, least)));
+        const __m256 matched = _mm256_min_ps (_mm256_max_ps (root, low), high);
+        const __m256 counts =
+            _mm256_and_ps (_mm256_cmp_ps (in, least, _CMP_GT_OQ), _mm256_cmp_ps (out, least, _CMP_GT_OQ));
+        _mm256_storeu_ps (powers + i, _mm256_blendv_ps (none, matched, counts));
+    }
+    for (; i < count; ++i)
+        powers[i] = matchedGain (powers[i], outPowers[i]);
+}
+#endif
+
+void matchedGains (float* powers, const float* outPowers, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        matchedGainsWide (powers, outPowers, count);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        powers[i] = matchedGain (powers[i], outPowers[i]);
 }
 
 void route (float* left, float* right, int count, int mode) noexcept
@@ -123,6 +250,8 @@ void Engine::prepare (double rate, int maximumBlockSize)
     lineLeft.assign (length, 0.0f);
     lineRight.assign (length, 0.0f);
     inputPower.assign ((size_t) std::max (maximumBlockSize, 512), 0.0f);
+    outputPower.assign (inputPower.size(), 0.0f);
+    limiterNeeded.assign (inputPower.size(), 0.0f);
     smoothing = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
     rampStep = (float) (1.0 / (0.01 * sampleRate));
     dcPole = (float) std::exp (-125.66370614359172 / sampleRate);
@@ -151,6 +280,9 @@ void Engine::setSettings (const Settings& settings, double rate) noexcept
     const auto pan = panGains (s.panLaw, s.pan);
     targetLeft = pan.left * level * (s.invertLeft ? -1.0f : 1.0f);
     targetRight = pan.right * level * (s.invertRight ? -1.0f : 1.0f);
+    ceilingTarget = gainOf (s.limCeilingDb);
+    driveTarget = ceilingTarget / gainOf (s.limThresholdDb);
+    trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
     splitter.setFrequency (s.monoBelowHz);
     const double fs = std::isfinite (rate) && rate > 0.0 ? rate : sampleRate;
     releaseCoefficient = (float) (1.0 - std::exp (-1.0 / ((double) s.limReleaseMs * 0.001 * fs)));
@@ -172,11 +304,11 @@ void Engine::reset() noexcept
     dcInLeft = dcInRight = dcOutLeft = dcOutRight = 0.0f;
     limiterGain = 1.0f;
     reductionDb = 0.0f;
-    ceiling = gainOf (current.limCeilingDb);
-    drive = ceiling / gainOf (current.limThresholdDb);
+    ceiling = ceilingTarget;
+    drive = driveTarget;
     inPower = outPower = 0.0f;
     autoGainTarget = autoGain = 1.0f;
-    trim = current.bypassFx ? 1.0f : gainOf (current.outputTrimDb);
+    trim = trimTarget;
     trackersStale = false;
 }
 
@@ -204,7 +336,8 @@ void Engine::delayChannel (float* samples, std::vector<float>& line, int& writeP
             std::copy (line.data() + r, line.data() + r + head, x);
             std::copy (line.data(), line.data() + (piece - head), x + head);
         }
-        writePosition = (w + piece) % length;
+        // w < length and piece <= length: one subtraction wraps it, without a division.
+        writePosition = w + piece >= length ? w + piece - length : w + piece;
         done += piece;
     }
 }
@@ -212,7 +345,6 @@ void Engine::delayChannel (float* samples, std::vector<float>& line, int& writeP
 bool Engine::idle() const noexcept
 {
     const auto& s = current;
-    const float trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
     return dcMix == 0.0f && clipMix == 0.0f && limiterMix == 0.0f && autoGainMix == 0.0f &&
            stageTarget (s.dcFilter, s.bypassFx) == 0.0f && stageTarget (s.softClip, s.bypassFx) == 0.0f &&
            stageTarget (s.limiter, s.bypassFx) == 0.0f && stageTarget (s.autoGain, s.bypassFx) == 0.0f &&
@@ -222,7 +354,6 @@ bool Engine::idle() const noexcept
 
 void Engine::settleIdleSmoothers() noexcept
 {
-    const float trimTarget = current.bypassFx ? 1.0f : gainOf (current.outputTrimDb);
     if (settled (gainLeft, targetLeft) && settled (gainRight, targetRight) &&
         settled (width, current.width) && settled (trim, trimTarget))
     {
@@ -255,12 +386,14 @@ void Engine::processIdle (float* left, float* right, int count) noexcept
     const float w = width, gl = gainLeft, gr = gainRight, t = trim;
     const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
     const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
-    for (int i = 0; i < count; ++i)
-    {
-        const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
-        left[i] = gl * (mid + w * side) * t;
-        right[i] = gr * (mid - w * side) * t;
-    }
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        widthLevelTrimWide (left, right, count, w, gl, gr, t);
+    else
+        widthLevelTrim (left, right, count, w, gl, gr, t);
+#else
+    widthLevelTrim (left, right, count, w, gl, gr, t);
+#endif
     dcInLeft = gl * (lastMid + w * lastSide);
     dcInRight = gr * (lastMid - w * lastSide);
     trackersStale = true;
@@ -288,7 +421,7 @@ void Engine::processFull (float* left, float* right, int count) noexcept
         float* l = left + done;
         float* r = right + done;
         if (trackersStale)
-            catchUpTrackers (driveTarget(), gainOf (current.limCeilingDb));
+            catchUpTrackers (driveTarget, ceilingTarget);
         splitWidthLevelAndDc (l, r, n);
         softClipStage (l, r, n);
         limiterStage (l, r, n);
@@ -296,12 +429,21 @@ void Engine::processFull (float* left, float* right, int count) noexcept
     }
 }
 
-float Engine::driveTarget() const noexcept
+void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcept
 {
-    return gainOf (current.limCeilingDb) / gainOf (current.limThresholdDb);
+    // Settled smoothers and fade take no steps: a step that changes no bit never will.
+    const float k = smoothing, dcT = stageTarget (current.dcFilter, current.bypassFx);
+    if (stays (width, smoothedTowards (width, current.width, k)) &&
+        stays (gainLeft, smoothedTowards (gainLeft, targetLeft, k)) &&
+        stays (gainRight, smoothedTowards (gainRight, targetRight, k)) &&
+        stays (dcMix, rampTowards (dcMix, dcT, rampStep)))
+        splitWidthLevelAndDcRun<false> (left, right, count);
+    else
+        splitWidthLevelAndDcRun<true> (left, right, count);
 }
 
-void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcept
+template <bool moving>
+void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept
 {
     const auto& s = current;
     const float dcT = stageTarget (s.dcFilter, s.bypassFx);
@@ -317,14 +459,19 @@ void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcep
         powers[i] = pIn;
 
         const auto band = splitter.split (inL, inR);
-        w += (widthT - w) * k;
+        if constexpr (moving)
+            w += (widthT - w) * k;
         const auto pair = band.combine (1.0f, w, 0.0f);
 
-        gL += (tL - gL) * k;
-        gR += (tR - gR) * k;
+        if constexpr (moving)
+        {
+            gL += (tL - gL) * k;
+            gR += (tR - gR) * k;
+        }
         float x = gL * pair.left, y = gR * pair.right;
 
-        dcM = rampTowards (dcM, dcT, step);
+        if constexpr (moving)
+            dcM = rampTowards (dcM, dcT, step);
         // Always running, so switching it on does not click.
         const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
         inL1 = x;
@@ -350,6 +497,17 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
     const float clipT = stageTarget (current.softClip, current.bypassFx);
     if (clipMix == 0.0f && clipT == 0.0f)
         return;
+    // Fully faded and nothing to bend: softClip (x) is x, and the mix gives x + 0.
+    if (clipMix > 0.0f && stays (clipMix, rampTowards (clipMix, clipT, rampStep)) &&
+        allWithin (left, count, 0.7f) && allWithin (right, count, 0.7f))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            left[i] += 0.0f;
+            right[i] += 0.0f;
+        }
+        return;
+    }
     float clipM = clipMix;
     for (int i = 0; i < count; ++i)
     {
@@ -365,20 +523,38 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
 
 void Engine::limiterStage (float* left, float* right, int count) noexcept
 {
+    const float k = smoothing, limT = stageTarget (current.limiter, current.bypassFx);
+    if (stays (limiterMix, rampTowards (limiterMix, limT, rampStep)) &&
+        stays (drive, smoothedTowards (drive, driveTarget, k)) &&
+        stays (ceiling, smoothedTowards (ceiling, ceilingTarget, k)))
+        limiterStageRun<false> (left, right, count);
+    else
+        limiterStageRun<true> (left, right, count);
+}
+
+template <bool moving>
+void Engine::limiterStageRun (float* left, float* right, int count) noexcept
+{
     const float limT = stageTarget (current.limiter, current.bypassFx);
-    const float ceilingT = gainOf (current.limCeilingDb), driveT = driveTarget();
+    const float ceilingT = ceilingTarget, driveT = driveTarget;
     const float k = smoothing, step = rampStep, release = releaseCoefficient;
     float limM = limiterMix, lg = limiterGain, dr = drive, ce = ceiling, reduction = reductionDb;
     float deepestGain = 1.0f;
+    // Settled drive and ceiling: every sample's needed gain at once, before the gain's recurrence.
+    float* neededGains = limiterNeeded.data();
+    if constexpr (!moving)
+        neededGainsOf (left, right, count, dr, ce, neededGains);
     for (int i = 0; i < count; ++i)
     {
         float x = left[i], y = right[i];
-        limM = rampTowards (limM, limT, step);
-        dr += (driveT - dr) * k;
-        ce += (ceilingT - ce) * k;
+        if constexpr (moving)
+        {
+            limM = rampTowards (limM, limT, step);
+            dr += (driveT - dr) * k;
+            ce += (ceilingT - ce) * k;
+        }
         // The gain is tracked while the limiter is off too, and the two channels share it.
-        const float peak = dr * std::max (std::abs (x), std::abs (y));
-        const float needed = peak <= ce ? 1.0f : ce / peak;
+        const float needed = moving ? neededGain (x, y, dr, ce) : neededGains[i];
         lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
         if (limM > 0.0f)
         {
@@ -403,22 +579,40 @@ void Engine::limiterStage (float* left, float* right, int count) noexcept
 
 void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
 {
+    const float agT = stageTarget (current.autoGain, current.bypassFx);
+    if (stays (autoGainMix, rampTowards (autoGainMix, agT, rampStep)) &&
+        stays (trim, smoothedTowards (trim, trimTarget, smoothing)))
+        autoGainAndTrimRun<false> (left, right, count);
+    else
+        autoGainAndTrimRun<true> (left, right, count);
+}
+
+template <bool moving>
+void Engine::autoGainAndTrimRun (float* left, float* right, int count) noexcept
+{
     const auto& s = current;
-    const float agT = stageTarget (s.autoGain, s.bypassFx),
-                trimTarget = s.bypassFx ? 1.0f : gainOf (s.outputTrimDb);
+    const float agT = stageTarget (s.autoGain, s.bypassFx), trimT = trimTarget;
     const float k = smoothing, step = rampStep, pw = power, agK = autoGainSmoothing;
     float agM = autoGainMix, pOut = outPower, agTarget = autoGainTarget, ag = autoGain, tr = trim;
-    const float* powers = inputPower.data();
+    // The output power's recurrence first, then every quotient at once, then the gain's recurrence.
+    float* powers = inputPower.data();
+    float* outPowers = outputPower.data();
     for (int i = 0; i < count; ++i)
     {
-        const float x = left[i], y = right[i], pIn = powers[i];
+        const float x = left[i], y = right[i];
         pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
-        agM = rampTowards (agM, agT, step);
-        // Without a branch: the quotient is always taken, and only kept when both powers count.
-        const float matched = std::clamp (std::sqrt (pIn / std::max (pOut, 1.0e-10f)), 0.0625f, 16.0f);
-        agTarget = pIn > 1.0e-10f && pOut > 1.0e-10f ? matched : agTarget;
+        outPowers[i] = pOut;
+    }
+    matchedGains (powers, outPowers, count);
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = left[i], y = right[i];
+        if constexpr (moving)
+            agM = rampTowards (agM, agT, step);
+        agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
         ag += (agTarget - ag) * agK;
-        tr += (trimTarget - tr) * k;
+        if constexpr (moving)
+            tr += (trimT - tr) * k;
         const float total = tr * ((ag - 1.0f) * agM + 1.0f);
         left[i] = x * total;
         right[i] = y * total;

@@ -63,11 +63,18 @@ public:
 
 private:
     void processFull (float* left, float* right, int count) noexcept;
+    // Each stage with smoothers runs with them stepping, or, once no step would change them,
+    // without the steps.
     void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
+    template <bool moving>
+    void splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept;
     void softClipStage (float* left, float* right, int count) noexcept;
     void limiterStage (float* left, float* right, int count) noexcept;
+    template <bool moving>
+    void limiterStageRun (float* left, float* right, int count) noexcept;
     void autoGainAndTrim (float* left, float* right, int count) noexcept;
-    float driveTarget() const noexcept;
+    template <bool moving>
+    void autoGainAndTrimRun (float* left, float* right, int count) noexcept;
     void processIdle (float* left, float* right, int count) noexcept;
     void settleIdleSmoothers() noexcept;
     void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
@@ -77,10 +84,16 @@ private:
     std::vector<float> lineLeft, lineRight;
     // The input power of each sample of a piece, for the auto gain after the other stages.
     std::vector<float> inputPower = std::vector<float> (512, 0.0f);
+    // The output power of each sample of a piece, for the auto gain's quotients.
+    std::vector<float> outputPower = std::vector<float> (512, 0.0f);
+    // The limiter's needed gain of each frame of a piece, while its drive and ceiling are settled.
+    std::vector<float> limiterNeeded = std::vector<float> (512, 0.0f);
     int writeLeft = 0, writeRight = 0;
     shaper::BandSplitter splitter;
 
     float gainLeft = 1.0f, gainRight = 1.0f, targetLeft = 1.0f, targetRight = 1.0f;
+    // Made once per settings, not per block: each is a power of ten.
+    float ceilingTarget = 1.0f, driveTarget = 1.0f, trimTarget = 1.0f;
     float width = 1.0f;
     float dcMix = 0.0f, clipMix = 0.0f, limiterMix = 0.0f, autoGainMix = 0.0f;
     float dcInLeft = 0.0f, dcInRight = 0.0f, dcOutLeft = 0.0f, dcOutRight = 0.0f;

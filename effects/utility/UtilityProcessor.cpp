@@ -1,5 +1,7 @@
 #include "effects/utility/UtilityProcessor.h"
 
+#include "dsp/simd/NoDenormals.h"
+#include "dsp/simd/WideKernels.h"
 #include "effects/utility/UtilityParameters.h"
 #include "effects/utility/editor/UtilityEditor.h"
 #include "plugin/parameters/ParameterBuilders.h"
@@ -24,26 +26,47 @@ float raw (const std::atomic<float>* value) noexcept
 }
 
 // Truncated toward zero; a value no int can hold gives the fallback.
-int whole (const std::atomic<float>* value, int fallback, int limit) noexcept
+int whole (float v, int fallback, int limit) noexcept
 {
-    const float v = raw (value);
     return std::isfinite (v) ? (int) juce::jlimit ((float) -limit, (float) limit, v) : fallback;
 }
+// Whether any sample is a NaN or an infinity, by its exponent bits, so the loop vectorises; built
+// for the baseline and for AVX2.
+CORVANE_DSP_INLINE bool anyNonFinite (const float* x, int count) noexcept
+{
+    std::uint32_t found = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, x + i, sizeof bits);
+        found |= (bits & 0x7f800000u) == 0x7f800000u;
+    }
+    return found != 0;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 bool anyNonFiniteWide (const float* x, int count) noexcept
+{
+    return anyNonFinite (x, count);
+}
+#endif
+
 // A NaN or infinity would stay in the delay lines and filters for up to a second: it becomes silence.
 void silenceNonFinite (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
     const int samples = buffer.getNumSamples();
+#if CORVANE_DSP_WIDE
+    const bool wide = dsp::simd::hasAvx2();
+#endif
     for (int c = 0; c < channels; ++c)
     {
         float* x = buffer.getWritePointer (c);
-        std::uint32_t found = 0;
-        for (int i = 0; i < samples; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, x + i, sizeof bits);
-            found |= (bits & 0x7f800000u) == 0x7f800000u;
-        }
-        if (found != 0)
+#if CORVANE_DSP_WIDE
+        const bool found = wide ? anyNonFiniteWide (x, samples) : anyNonFinite (x, samples);
+#else
+        const bool found = anyNonFinite (x, samples);
+#endif
+        if (found)
             for (int i = 0; i < samples; ++i)
                 if (!std::isfinite (x[i]))
                     x[i] = 0.0f;
@@ -77,6 +100,9 @@ Processor::Processor()
                                                      { &bypass, ids::bypass },
                                                  });
     bypassParameter = parameterState().getParameter (ids::bypass);
+    settingSources = { gain,       invertL,    invertR,    delay,      width,    monoBelow, pan,
+                       panLaw,     listen,     inputRoute, dcFilter,   softClip, limiter,   limThreshold,
+                       limCeiling, limRelease, autoGain,   outputTrim, bypassFx };
     // Sized already, so a host that processes before preparing gets the chain, not a stall.
     dryDelay.prepare (2, maximumDelay);
     dryBuffer.setSize (2, unpreparedBlock);
@@ -93,27 +119,40 @@ Processor::~Processor()
 
 Engine::Settings Processor::readSettings() const noexcept
 {
+    return settingsFrom (loadSettingValues());
+}
+
+Processor::SettingValues Processor::loadSettingValues() const noexcept
+{
+    SettingValues values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = raw (settingSources[i]);
+    return values;
+}
+
+Engine::Settings Processor::settingsFrom (const SettingValues& v) noexcept
+{
     const Engine::Settings defaults;
     Engine::Settings s;
-    s.gainDb = raw (gain);
-    s.invertLeft = isOn (raw (invertL));
-    s.invertRight = isOn (raw (invertR));
-    s.delaySamples = juce::jlimit (0, maximumDelay, whole (delay, 0, maximumDelay));
-    s.width = raw (width);
-    s.monoBelowHz = raw (monoBelow);
-    s.pan = raw (pan);
-    s.panLaw = whole (panLaw, defaults.panLaw, 1000);
-    s.listen = whole (listen, defaults.listen, 1000);
-    s.inputRoute = whole (inputRoute, defaults.inputRoute, 1000);
-    s.dcFilter = whole (dcFilter, 0, 1000) == 1;
-    s.softClip = isOn (raw (softClip));
-    s.limiter = isOn (raw (limiter));
-    s.limThresholdDb = raw (limThreshold);
-    s.limCeilingDb = raw (limCeiling);
-    s.limReleaseMs = raw (limRelease);
-    s.autoGain = isOn (raw (autoGain));
-    s.outputTrimDb = raw (outputTrim);
-    s.bypassFx = isOn (raw (bypassFx));
+    s.gainDb = v[0];
+    s.invertLeft = isOn (v[1]);
+    s.invertRight = isOn (v[2]);
+    s.delaySamples = juce::jlimit (0, maximumDelay, whole (v[3], 0, maximumDelay));
+    s.width = v[4];
+    s.monoBelowHz = v[5];
+    s.pan = v[6];
+    s.panLaw = whole (v[7], defaults.panLaw, 1000);
+    s.listen = whole (v[8], defaults.listen, 1000);
+    s.inputRoute = whole (v[9], defaults.inputRoute, 1000);
+    s.dcFilter = whole (v[10], 0, 1000) == 1;
+    s.softClip = isOn (v[11]);
+    s.limiter = isOn (v[12]);
+    s.limThresholdDb = v[13];
+    s.limCeilingDb = v[14];
+    s.limReleaseMs = v[15];
+    s.autoGain = isOn (v[16]);
+    s.outputTrimDb = v[17];
+    s.bypassFx = isOn (v[18]);
     return s;
 }
 
@@ -125,6 +164,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     engine.prepare (fs, block);
     scratchChannel.assign ((size_t) block, 0.0f);
     engine.setSettings (readSettings(), fs);
+    settingsTaken = false;
     engine.reset();
     dryDelay.prepare (2, maximumDelay);
     if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != block)
@@ -145,7 +185,22 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
 
 void Processor::takeSettings() noexcept
 {
-    engine.setSettings (readSettings(), rate.load (std::memory_order_relaxed));
+    // The same bits give the same settings: a block spares the record and its powers of ten.
+    const auto values = loadSettingValues();
+    // Bit by bit, in a loop the compiler keeps inline: a library compare costs a call a block.
+    std::uint32_t changed = settingsTaken ? 0u : 1u;
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        std::uint32_t now, then;
+        std::memcpy (&now, &values[i], sizeof now);
+        std::memcpy (&then, &takenValues[i], sizeof then);
+        changed |= now ^ then;
+    }
+    if (changed == 0)
+        return;
+    takenValues = values;
+    settingsTaken = true;
+    engine.setSettings (settingsFrom (values), rate.load (std::memory_order_relaxed));
     const int latency = engine.settings().delaySamples;
     if (latency != reportedLatency)
     {
@@ -156,7 +211,7 @@ void Processor::takeSettings() noexcept
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const dsp::simd::NoDenormals noDenormals;
     const int samples = buffer.getNumSamples();
     for (int c = getTotalNumInputChannels();
          c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
@@ -242,7 +297,7 @@ void Processor::processMono (float* channel, int count) noexcept
 
 void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const dsp::simd::NoDenormals noDenormals;
     for (int c = getTotalNumInputChannels();
          c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, buffer.getNumSamples());

@@ -6,6 +6,7 @@
 #include "effects/utility/UtilityEngine.h"
 #include "plugin/Base.h"
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     int latencyWanted() const noexcept { return pendingLatency.load (std::memory_order_relaxed); }
 
 private:
+    using SettingValues = std::array<float, 19>;
+    SettingValues loadSettingValues() const noexcept;
+    static Engine::Settings settingsFrom (const SettingValues& values) noexcept;
     void processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed) noexcept;
     void processMono (float* channel, int count) noexcept;
     void takeSettings() noexcept;
@@ -74,6 +78,10 @@ private:
     const std::atomic<float>*gain, *invertL, *invertR, *delay, *width, *monoBelow, *pan, *panLaw, *listen,
         *inputRoute, *dcFilter, *softClip, *limiter, *limThreshold, *limCeiling, *limRelease, *autoGain,
         *outputTrim, *bypassFx, *bypass;
+    // The raw values the settings are made of, in settingsFrom's order, and those the engine last took.
+    std::array<const std::atomic<float>*, 19> settingSources {};
+    SettingValues takenValues {};
+    bool settingsTaken = false;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)

@@ -1,4 +1,5 @@
 #include "dsp/spectrum/SpectrumAnalyser.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -149,11 +151,15 @@ TEST (SpectrumAnalyser, TheWindowHoldsTheNewestSamplesWhereverBlocksWrapTheRing)
     struct Case
     {
         const char* what;
-        bool stereo, rightOnly;
+        bool stereo, rightOnly, baselineKernels = false;
     };
-    for (const auto& c : { Case { "stereo", true, false }, Case { "left only", false, false },
-                           Case { "right only", true, true } })
+    for (const auto& c :
+         { Case { "stereo", true, false }, Case { "left only", false, false },
+           Case { "right only", true, true }, Case { "stereo, baseline kernels", true, false, true } })
     {
+        std::optional<simd::ScopedBaselineKernels> baseline;
+        if (c.baselineKernels)
+            baseline.emplace();
         SpectrumAnalyser analyser (32); // a ring of 64
         analyser.prepare (48000.0);
         std::vector<float> averaged;

@@ -16,6 +16,20 @@ namespace corvane::limiter
 {
 namespace
 {
+/** Runs body on this processor's kernels, then on the baseline ones. */
+template <typename Body>
+void onEachKernel (Body&& body)
+{
+    for (const bool baseline : { false, true })
+    {
+        SCOPED_TRACE (baseline ? "baseline kernels" : "this processor's kernels");
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        body();
+    }
+}
+
 TEST (TruePeakDetector, TapsAreUnityGainWindowedSincPhases)
 {
     const TruePeakDetector detector;
@@ -177,34 +191,92 @@ TEST (TruePeakDetector, EachChannelApartEqualsADetectorFedThatChannelAlone)
     std::mt19937 random (13);
     std::uniform_int_distribution<int> lengths (1, 1500);
     std::uniform_real_distribution<double> uniform (-1.0, 1.0);
-    for (const bool baseline : { false, true })
-    {
-        SCOPED_TRACE (baseline ? "baseline kernels" : "this processor's kernels");
-        std::optional<dsp::simd::ScopedBaselineKernels> forced;
-        if (baseline)
-            forced.emplace();
-        TruePeakDetector left, right, both;
-        for (int block = 0; block < 30; ++block)
+    onEachKernel (
+        [&]
         {
-            const int n = block < 3 ? block + 1 : lengths (random);
-            std::vector<float> a ((std::size_t) n), b ((std::size_t) n);
-            for (int i = 0; i < n; ++i)
+            TruePeakDetector left, right, both;
+            for (int block = 0; block < 30; ++block)
             {
-                a[(std::size_t) i] = (float) uniform (random);
-                b[(std::size_t) i] = (float) (0.2 * uniform (random)); // far under a, so a mix-up shows
+                const int n = block < 3 ? block + 1 : lengths (random);
+                std::vector<float> a ((std::size_t) n), b ((std::size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    a[(std::size_t) i] = (float) uniform (random);
+                    b[(std::size_t) i] = (float) (0.2 * uniform (random)); // far under a, so a mix-up shows
+                }
+                std::vector<double> expectedA ((std::size_t) n), expectedB ((std::size_t) n),
+                    estimatesA ((std::size_t) n), estimatesB ((std::size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    expectedA[(std::size_t) i] = left.feed (a[(std::size_t) i], a[(std::size_t) i]);
+                    expectedB[(std::size_t) i] = right.feed (b[(std::size_t) i], b[(std::size_t) i]);
+                }
+                both.feedChannels (a.data(), b.data(), n, estimatesA.data(), estimatesB.data());
+                ASSERT_EQ (estimatesA, expectedA) << "block " << block << " of " << n;
+                ASSERT_EQ (estimatesB, expectedB) << "block " << block << " of " << n;
             }
-            std::vector<double> expectedA ((std::size_t) n), expectedB ((std::size_t) n),
-                estimatesA ((std::size_t) n), estimatesB ((std::size_t) n);
-            for (int i = 0; i < n; ++i)
+        });
+}
+
+TEST (TruePeakDetector, RaisedPeaksEqualTheRunningMaximumOfEveryEstimate)
+{
+    // Levels that rise, fall under the held peaks and rise again, so pieces are skipped whole,
+    // screened with and without frames to compute, and new peaks are set mid-piece.
+    const double levels[] = { 0.3, 1.0, 0.05, 0.0, 0.4, 0.95, 0.02, 1.1, 0.6, 1.0 };
+    std::mt19937 random (21);
+    std::uniform_int_distribution<int> lengths (1, 700);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    onEachKernel (
+        [&]
+        {
+            TruePeakDetector always, raised;
+            double heldA = 0.0, heldB = 0.0, peakA = 0.0, peakB = 0.0;
             {
-                expectedA[(std::size_t) i] = left.feed (a[(std::size_t) i], a[(std::size_t) i]);
-                expectedB[(std::size_t) i] = right.feed (b[(std::size_t) i], b[(std::size_t) i]);
+                // A smooth swell to 0.935 holds that peak; in a later block, 32 samples of 0.4 signed
+                // as the half-sample phase's taps, whose middle taps sum to about 0.925 and all to 0.946.
+                std::vector<float> swell (500, 0.0f), pattern (80, 0.0f), silence (500, 0.0f);
+                for (int i = 0; i < 400; ++i)
+                    swell[(std::size_t) i] =
+                        (float) (0.935 * 0.5 * (1.0 - std::cos (2.0 * M_PI * i / 400.0)));
+                for (int j = 0; j < truePeakTaps; ++j)
+                    pattern[(std::size_t) (40 - j)] = always.coefficient (2, j) < 0.0 ? -0.4f : 0.4f;
+                for (const auto* block : { &swell, &pattern })
+                {
+                    const int n = (int) block->size();
+                    std::vector<double> estimates ((std::size_t) n), unused ((std::size_t) n);
+                    always.feedChannels (block->data(), silence.data(), n, estimates.data(), unused.data());
+                    raised.raiseChannelPeaks (block->data(), silence.data(), n, peakA, peakB);
+                    for (const double e : estimates)
+                        heldA = std::max (heldA, e);
+                    ASSERT_EQ (peakA, heldA);
+                    ASSERT_EQ (peakB, 0.0);
+                }
+                ASSERT_GT (heldA, 0.94);
             }
-            both.feedChannels (a.data(), b.data(), n, estimatesA.data(), estimatesB.data());
-            ASSERT_EQ (estimatesA, expectedA) << "block " << block << " of " << n;
-            ASSERT_EQ (estimatesB, expectedB) << "block " << block << " of " << n;
-        }
-    }
+            for (int block = 0; block < 60; ++block)
+            {
+                const int n = block < 3 ? block + 1 : lengths (random);
+                const double level = levels[block % std::size (levels)];
+                std::vector<float> a ((std::size_t) n), b ((std::size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    // 12 kHz at 48 kHz and 45 degrees: samples 3 dB under the peak between them.
+                    a[(std::size_t) i] = (float) (level * std::sin (M_PI / 2.0 * i + M_PI / 4.0));
+                    b[(std::size_t) i] = (float) (level * 0.7 * uniform (random));
+                }
+                std::vector<double> estimatesA ((std::size_t) n), estimatesB ((std::size_t) n);
+                always.feedChannels (a.data(), b.data(), n, estimatesA.data(), estimatesB.data());
+                for (int i = 0; i < n; ++i)
+                {
+                    heldA = std::max (heldA, estimatesA[(std::size_t) i]);
+                    heldB = std::max (heldB, estimatesB[(std::size_t) i]);
+                }
+                raised.raiseChannelPeaks (a.data(), b.data(), n, peakA, peakB);
+                ASSERT_EQ (peakA, heldA) << "block " << block << " of " << n;
+                ASSERT_EQ (peakB, heldB) << "block " << block << " of " << n;
+            }
+            EXPECT_GT (heldA, 1.05);
+        });
 }
 
 TEST (TruePeakDetector, ResetForgetsTheHistory)
@@ -227,6 +299,8 @@ TEST (TruePeakDetector, FeedingAllocatesNothing)
         detector.feed (0.1 * i, -0.2);
     detector.feedBlock (a.data(), b.data(), 4096, estimates.data());
     detector.feedBlock (a.data(), nullptr, 37, estimates.data());
+    double peakA = 0.0, peakB = 0.0;
+    detector.raiseChannelPeaks (a.data(), b.data(), 4096, peakA, peakB);
     detector.reset();
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);

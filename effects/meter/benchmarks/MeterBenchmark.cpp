@@ -60,6 +60,30 @@ void BM_MeterDefaults (benchmark::State& state)
     corvane::testing::reportProcessingRealTime (state, meter, blockSize, sampleRate);
 }
 
+/** Quiet noise after one full-scale click: the held true peak then stands well above anything the
+    noise's samples could interpolate to, as after a loud passage in a mix. */
+void BM_MeterQuietAfterAPeak (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    corvane::meter::Processor meter;
+    meter.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> click (2, blockSize);
+    click.clear();
+    click.setSample (0, 0, 1.0f);
+    click.setSample (1, 0, 1.0f);
+    juce::MidiBuffer midi;
+    meter.processBlock (click, midi);
+    auto buffer = corvane::testing::benchmarkSignal (blockSize);
+    buffer.applyGain (0.25f);
+    const auto input = buffer;
+    corvane::testing::reportRealTime (state, blockSize, sampleRate,
+                                      [&]
+                                      {
+                                          buffer.makeCopyOf (input, true);
+                                          meter.processBlock (buffer, midi);
+                                      });
+}
+
 /** The analyser on the one 100 ms block in ten that ends with two 4096-point spectra, beside the
     10.7 ms a 512-sample block lasts at 48 kHz. */
 void BM_MeterSpectrumBlock (benchmark::State& state)
@@ -79,4 +103,5 @@ void BM_MeterSpectrumBlock (benchmark::State& state)
 
 BENCHMARK (BM_KWeightingBiquads)->Arg (64)->Arg (512);
 BENCHMARK (BM_MeterDefaults)->Arg (64)->Arg (512);
+BENCHMARK (BM_MeterQuietAfterAPeak)->Arg (512);
 BENCHMARK (BM_MeterSpectrumBlock)->Unit (benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace corvane::meter
 {
@@ -251,6 +252,50 @@ TEST (LoudnessAnalyser, ReadingsDoNotDependOnHowTheAudioIsCutIntoBlocks)
     EXPECT_EQ (a.history, b.history);
     EXPECT_EQ (a.spectrum, b.spectrum);
     EXPECT_EQ (a.scope, b.scope);
+}
+
+TEST (LoudnessAnalyser, TheHeldTruePeakEqualsTheAlwaysInterpolatedOneAsSignalsRiseFallAndRiseAgain)
+{
+    // Left: 12 kHz at 45 degrees, whose samples sit 3 dB under its peak, falling and rising again
+    // past the held true peak while its samples stay under it. Right: a tone, silence, and while
+    // the left is quiet too two equal samples ending a piece of the analyser (the peak between
+    // them comes out in the next, silent piece), then the tone again.
+    constexpr int segment = 7000, length = 5 * segment;
+    const double leftLevels[] = { 0.5, 0.1, 0.6, 0.2, 0.65 }, rightLevels[] = { 0.3, 0.05, 0.0, 0.0, 0.35 };
+    std::vector<float> left ((std::size_t) length), right ((std::size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        const int part = i / segment;
+        left[(std::size_t) i] =
+            (float) (leftLevels[part] * std::sin (2.0 * M_PI * 12000.0 * i / rate + M_PI / 4.0));
+        right[(std::size_t) i] = (float) (rightLevels[part] * std::sin (2.0 * M_PI * 1000.0 * i / rate));
+    }
+    // Pieces end every 256 frames within a 100 ms block.
+    const int click = 5 * 4800 + 3 * 256;
+    right[(std::size_t) click - 2] = right[(std::size_t) click - 1] = 0.9f;
+
+    limiter::TruePeakDetector always;
+    std::vector<double> estimatesLeft ((std::size_t) length), estimatesRight ((std::size_t) length);
+    always.feedChannels (left.data(), right.data(), length, estimatesLeft.data(), estimatesRight.data());
+    const auto level = [] (double linear) { return linear > 1e-6 ? 20.0 * std::log10 (linear) : -120.0; };
+
+    LoudnessAnalyser analyser;
+    analyser.prepare (rate);
+    double heldLeft = 0.0, heldRight = 0.0;
+    for (int done = 0; done + 4800 <= length; done += 4800)
+    {
+        analyser.process (left.data() + done, right.data() + done, 2, 4800);
+        for (int i = done; i < done + 4800; ++i)
+        {
+            heldLeft = std::max (heldLeft, estimatesLeft[(std::size_t) i]);
+            heldRight = std::max (heldRight, estimatesRight[(std::size_t) i]);
+        }
+        ASSERT_EQ (analyser.readings().truePeakLeft, level (heldLeft)) << "block ending " << done + 4800;
+        ASSERT_EQ (analyser.readings().truePeakRight, level (heldRight)) << "block ending " << done + 4800;
+    }
+    // The signal really does what the case is about: the rises pass the held peaks in between.
+    EXPECT_GT (heldLeft, 0.64);
+    EXPECT_GT (heldRight, 0.95);
 }
 
 TEST (LoudnessAnalyser, ReadingsKeepThePlainPerSampleLoopsRoundings)

@@ -1,10 +1,14 @@
 #include "effects/utility/UtilityEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvane::utility
@@ -340,6 +344,84 @@ TEST (UtilityEngine, TheIdlePathMatchesTheFullChain)
     {
         ASSERT_NEAR (a.left[(size_t) i], b.left[(size_t) i], 1e-6f) << i;
         ASSERT_NEAR (a.right[(size_t) i], b.right[(size_t) i], 1e-6f) << i;
+    }
+}
+
+TEST (UtilityEngine, TheIdlePathGivesTheSameBitsOnEveryKernel)
+{
+    if (!dsp::simd::hasAvx2())
+        GTEST_SKIP() << "no AVX2 here: only the baseline kernel runs";
+    Settings idle;
+    idle.gainDb = -3.0f;
+    idle.pan = 0.2f;
+    idle.width = 1.3f;
+    idle.outputTrimDb = -1.5f;
+    const auto input = noise (2000, 9, 0.4f);
+    auto wide = preparedEngine (idle), plain = preparedEngine (idle);
+    Stereo a = input, b = input;
+    // Blocks of odd lengths reach every tail of the eight-wide loop.
+    for (int start = 0, count = 1; start < input.size(); start += count, count = count % 23 + 5)
+    {
+        const int n = std::min (count, input.size() - start);
+        wide.process (a.left.data() + start, a.right.data() + start, n);
+        const dsp::simd::ScopedBaselineKernels baseline;
+        plain.process (b.left.data() + start, b.right.data() + start, n);
+    }
+    ASSERT_TRUE (wide.idle());
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+}
+
+TEST (UtilityEngine, EveryStageKeepsTheRoundingsOfTheChainBeforeSettledStepsWereSkipped)
+{
+    // Recorded before settled smoothers and fades skipped their steps: every stage on, then the
+    // level, the trim and the threshold changed, the soft clip off and on again, and a quieter
+    // stretch the clip leaves alone.
+    for (const bool baseline : { false, true })
+    {
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        Settings s;
+        s.gainDb = -2.0f;
+        s.pan = 0.2f;
+        s.width = 1.2f;
+        s.monoBelowHz = 120.0f;
+        s.dcFilter = s.softClip = s.limiter = s.autoGain = true;
+        s.limThresholdDb = -6.0f;
+        s.outputTrimDb = -1.0f;
+        auto engine = preparedEngine (s);
+        auto signal = noise (48000, 12, 0.9f);
+        for (int i = 36000; i < 48000; ++i)
+        {
+            signal.left[(size_t) i] *= 0.3f;
+            signal.right[(size_t) i] *= 0.3f;
+        }
+        for (int start = 0; start < signal.size(); start += 256)
+        {
+            if (start == 12032)
+                s.gainDb = 1.0f;
+            if (start == 16128)
+                s.outputTrimDb = -3.0f;
+            if (start == 20992)
+                s.softClip = false;
+            if (start == 25088)
+                s.limThresholdDb = -9.0f;
+            if (start == 29952)
+                s.softClip = true;
+            engine.setSettings (s, rate);
+            engine.process (signal.left.data() + start, signal.right.data() + start,
+                            std::min (256, signal.size() - start));
+        }
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const auto* channel : { &signal.left, &signal.right })
+            for (const float x : *channel)
+            {
+                std::uint32_t bits;
+                std::memcpy (&bits, &x, sizeof bits);
+                hash = (hash ^ bits) * 1099511628211ull;
+            }
+        EXPECT_EQ (hash, 0x22ae40e73198b501ull) << (baseline ? "baseline kernels " : "") << std::hex << hash;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "effects/utility/UtilityProcessor.h"
+#include "dsp/simd/WideKernels.h"
 #include "effects/utility/UtilityParameters.h"
 #include "testing/AllocationCounter.h"
 #include "testing/ProcessorBlocks.h"
@@ -7,6 +8,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <thread>
 
 namespace corvane::utility
@@ -82,6 +86,82 @@ TEST (UtilityProcessor, SettingsFollowTheParameters)
     EXPECT_NEAR (s.limCeilingDb, -0.5f, 1e-4f);
     EXPECT_NEAR (s.limReleaseMs, 250.0f, 0.5f);
     EXPECT_NEAR (s.outputTrimDb, -3.25f, 1e-4f);
+}
+
+TEST (UtilityProcessor, EachBlockRunsOnTheParametersItFinds)
+{
+    // A change, a change back and a block with none, for every parameter the engine reads: the
+    // processor's output must equal an engine handed the parameters afresh before every block.
+    const struct
+    {
+        const char* id;
+        float plain;
+    } changes[] = { { ids::gain, -6.0f },       { ids::gain, 0.0f },        { ids::gain, -6.0f },
+                    { ids::pan, 0.4f },         { ids::panLaw, 3.0f },      { ids::width, 0.5f },
+                    { ids::invertL, 1.0f },     { ids::invertL, 0.0f },     { ids::invertR, 1.0f },
+                    { ids::delay, 37.0f },      { ids::delay, 0.0f },       { ids::monoBelow, 150.0f },
+                    { ids::monoBelow, 0.0f },   { ids::listen, 5.0f },      { ids::listen, 0.0f },
+                    { ids::inputRoute, 4.0f },  { ids::inputRoute, 0.0f },  { ids::dcFilter, 1.0f },
+                    { ids::softClip, 1.0f },    { ids::limiter, 1.0f },     { ids::limThreshold, -12.0f },
+                    { ids::limCeiling, -3.0f }, { ids::limRelease, 20.0f }, { ids::autoGain, 1.0f },
+                    { ids::outputTrim, -4.0f }, { ids::bypassFx, 1.0f },    { ids::bypassFx, 0.0f },
+                    { ids::outputTrim, -4.0f } };
+    constexpr int block = 128;
+    Processor processor;
+    processor.prepareToPlay (rate, block);
+    Engine reference;
+    reference.prepare (rate, block);
+    reference.setSettings (processor.readSettings(), rate);
+    reference.reset();
+    juce::MidiBuffer midi;
+    int seed = 20;
+    for (const auto& change : changes)
+    {
+        setPlain (processor, change.id, change.plain);
+        for (int repeat = 0; repeat < 2; ++repeat)
+        {
+            const auto input = noiseBuffer (2, block, seed++);
+            auto output = input, expected = input;
+            processor.processBlock (output, midi);
+            reference.setSettings (processor.readSettings(), rate);
+            reference.process (expected.getWritePointer (0), expected.getWritePointer (1), block);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (std::memcmp (output.getReadPointer (c), expected.getReadPointer (c),
+                                        sizeof (float) * block),
+                           0)
+                    << change.id << " " << change.plain << " channel " << c;
+        }
+    }
+}
+
+TEST (UtilityProcessor, ANonFiniteSampleAnywhereInABlockIsSilencedOnEveryKernel)
+{
+    constexpr int block = 67;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (const bool baseline : { false, true })
+    {
+        std::optional<dsp::simd::ScopedBaselineKernels> scope;
+        if (baseline)
+            scope.emplace();
+        for (const int at : { 0, 7, 8, 31, 63, 64, 66 })
+            for (const float value : bad)
+            {
+                Processor processor;
+                processor.prepareToPlay (rate, block);
+                juce::MidiBuffer midi;
+                auto buffer = noiseBuffer (2, block, at);
+                buffer.setSample (1, at, value);
+                processor.processBlock (buffer, midi);
+                auto next = noiseBuffer (2, block, at + 100);
+                processor.processBlock (next, midi);
+                for (const auto* b : { &buffer, &next })
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < block; ++i)
+                            ASSERT_TRUE (std::isfinite (b->getSample (c, i)))
+                                << "baseline " << baseline << " at " << at << " value " << value;
+            }
+    }
 }
 
 TEST (UtilityProcessor, TheDelayIsReportedInPrepareAndAgainOnTheTimerAfterAChange)
