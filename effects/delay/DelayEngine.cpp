@@ -165,13 +165,13 @@ float Engine::lastWritten (int channel) const noexcept
 }
 
 // Inline: a library built position-independent calls each helper otherwise.
-inline double Engine::readLine (const std::vector<float>& line, double delay) const
+inline double Engine::readLine (const std::vector<float>& line, double delay, std::int64_t at) const
 {
     // Signed conversions: an unsigned 64-bit one to or from double is a branch and a dozen
     // instructions, twice a tap per sample.
     const auto length = (std::int64_t) line.size();
     delay = std::clamp (delay, 1.0, lengthAsDouble - 2.0);
-    double position = (double) (std::int64_t) writeIndex - delay;
+    double position = (double) at - delay;
     if (position < 0.0)
         position += lengthAsDouble;
     auto whole = (std::int64_t) position;
@@ -322,8 +322,9 @@ inline void Engine::readTaps (double modulation, double flutterOffset, double& w
     for (const auto& tap : taps)
         if (tap.gain > 1e-12)
         {
-            wetL += readLine (lines[0], tap.left + modulation + flutterOffset) * tap.gain;
-            wetR += readLine (lines[1], tap.right - modulation * modWidth + flutterOffset) * tap.gain;
+            const auto at = (std::int64_t) writeIndex;
+            wetL += readLine (lines[0], tap.left + modulation + flutterOffset, at) * tap.gain;
+            wetR += readLine (lines[1], tap.right - modulation * modWidth + flutterOffset, at) * tap.gain;
         }
 }
 
@@ -423,24 +424,140 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
     return { outL, outR };
 }
 
+inline bool Engine::steady() const
+{
+    const auto& s = current;
+    return !gliding && modDepth == 0.0 && !(s.modOn && s.modTarget != modulatesTime) &&
+           saturationOn <= settled && duckOn <= settled;
+}
+
+inline int Engine::steadyRunLimit() const
+{
+    double nearest = lengthAsDouble;
+    for (const auto& tap : taps)
+        if (tap.gain > 1e-12)
+            nearest = std::min ({ nearest, tap.left, tap.right });
+    // Two samples short of the nearest tap, so that neither of its samples nor a rounding of its
+    // position reaches a frame of the same run.
+    const int limit = (int) std::clamp (nearest, 1.0, lengthAsDouble - 2.0) - 2;
+    const auto untilEnd = (std::int64_t) lines[0].size() - (std::int64_t) writeIndex;
+    return (int) std::min<std::int64_t> ({ limit, untilEnd, maxSteadyRun });
+}
+
+void Engine::steadyRun (float* left, float* right, int count)
+{
+    const auto& s = current;
+    double wetL[maxSteadyRun] = {}, wetR[maxSteadyRun] = {};
+    const auto start = (std::int64_t) writeIndex;
+    for (const auto& tap : taps)
+        if (tap.gain > 1e-12)
+            for (int i = 0; i < count; ++i)
+            {
+                // No modulation or flutter: both are exactly 0, which adds nothing to a delay.
+                wetL[i] += readLine (lines[0], tap.left, start + i) * tap.gain;
+                wetR[i] += readLine (lines[1], tap.right, start + i) * tap.gain;
+            }
+
+    // The LFO is heard by nothing, but its phase and random values move on as in step.
+    const double lfoIncrement = lfoStepPerHz * modRate;
+    for (int i = 0; i < count; ++i)
+    {
+        lfoPhase += lfoIncrement;
+        if (lfoPhase >= twoPi)
+        {
+            lfoPhase -= twoPi;
+            randomPrevious = randomNext;
+            randomNext = nextRandom();
+        }
+    }
+    lfoValue = 0.0;
+
+    float repeatsL[maxSteadyRun], repeatsR[maxSteadyRun];
+    auto& [channelL, channelR] = channels;
+    const bool damped = damping > settled;
+    const double dampingCoefficient = onePoleCoefficient (
+        std::min (0.45 * rate, (1.0 - damping) * (1.0 - damping) * 19500.0 + 500.0), rate);
+    for (int i = 0; i < count; ++i)
+    {
+        double fL = filterFeedback (channelL, wetL[i]);
+        double fR = filterFeedback (channelR, wetR[i]);
+        if (damped)
+        {
+            channelL.damping = flush (channelL.damping + (fL - channelL.damping) * dampingCoefficient);
+            channelR.damping = flush (channelR.damping + (fR - channelR.damping) * dampingCoefficient);
+            fL = channelL.damping;
+            fR = channelR.damping;
+        }
+        repeatsL[i] = (float) fL;
+        repeatsR[i] = (float) fR;
+    }
+    shifter.processBlock (repeatsL, repeatsR, count);
+
+    duckEnvelope = 0.0;
+    duckGain = 1.0;
+    const bool widened = std::abs (width - 1.0) > settled;
+    const double crossed = pingPong;
+    float* lineL = lines[0].data() + start;
+    float* lineR = lines[1].data() + start;
+    for (int i = 0; i < count; ++i)
+    {
+        const double sL = repeatsL[i], sR = repeatsR[i];
+        double wL = wetL[i], wR = wetR[i];
+        if (widened)
+        {
+            const double mid = (wL + wR) * 0.5, side = (wL - wR) * 0.5 * width;
+            wL = mid + side;
+            wR = mid - side;
+        }
+        const float inL = left[i], inR = right != nullptr ? right[i] : inL;
+        const double xL = flush (inL), xR = flush (inR);
+        lineL[i] =
+            (float) std::clamp (flush ((sL * (1.0 - crossed) + sR * crossed) * feedback + xL), -32.0, 32.0);
+        lineR[i] =
+            (float) std::clamp (flush ((sR * (1.0 - crossed) + sL * crossed) * feedback + xR), -32.0, 32.0);
+        double yL = wL * duckGain * outputGain, yR = wR * duckGain * outputGain;
+        if (s.outputMode != wetOnlyOutput)
+        {
+            yL = xL * (1.0 - mix) + yL * mix;
+            yR = xR * (1.0 - mix) + yR * mix;
+        }
+        auto outL = (float) (yL * masterGain), outR = (float) (yR * masterGain);
+        if (s.outputMode == monoOutput)
+            outL = outR = (outL + outR) * 0.5f;
+        if (right != nullptr)
+        {
+            left[i] = outL;
+            right[i] = outR;
+        }
+        else
+            left[i] = (outL + outR) * 0.5f;
+    }
+    writeIndex = (std::uint64_t) (start + count) == lines[0].size() ? 0 : (std::uint64_t) (start + count);
+}
+
 void Engine::processBlock (float* left, float* right, int count)
 {
     if (lines[0].empty()) // not prepared: every sample would come back as it was
         return;
-    if (right != nullptr)
+    for (int i = 0; i < count;)
     {
-        for (int i = 0; i < count; ++i)
+        if (steady())
+            if (const int run = std::min (steadyRunLimit(), count - i); run > 0)
+            {
+                steadyRun (left + i, right != nullptr ? right + i : nullptr, run);
+                i += run;
+                continue;
+            }
+        const float inL = left[i];
+        const auto frame = step (inL, right != nullptr ? right[i] : inL);
+        if (right != nullptr)
         {
-            const auto frame = step (left[i], right[i]);
             left[i] = frame.left;
             right[i] = frame.right;
         }
-        return;
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        const auto frame = step (left[i], left[i]);
-        left[i] = (frame.left + frame.right) * 0.5f;
+        else
+            left[i] = (frame.left + frame.right) * 0.5f;
+        ++i;
     }
 }
 } // namespace corvane::delay

@@ -48,6 +48,8 @@ public:
     float lastWritten (int channel) const noexcept;
 
 private:
+    static constexpr int maxSteadyRun = 128; // frames, so a run's scratch stays small on the stack
+
     struct Tap
     {
         double left = 0.0, right = 0.0, gain = 0.0; // delays in samples
@@ -60,7 +62,15 @@ private:
     };
 
     Frame step (float left, float right);
-    double readLine (const std::vector<float>& line, double delay) const;
+    /** True while no delay moves and nothing reads the LFO: the state steadyRun works in. */
+    bool steady() const;
+    /** How many frames a steady run may take at once: none reads what another of them writes. */
+    int steadyRunLimit() const;
+    /** Frames of a steady run, each as step gives it: the taps read for the whole run first, then
+        the feedback filters, the shifter and the writes each a run at a time. Without a right
+        channel the left is both inputs and takes the average. */
+    void steadyRun (float* left, float* right, int count);
+    double readLine (const std::vector<float>& line, double delay, std::int64_t at) const;
     double filterFeedback (ChannelState& state, double x) const;
     /** What the saturation of one sample shares between the channels. */
     struct Saturation

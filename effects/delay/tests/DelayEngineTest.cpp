@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace corvane::delay
@@ -251,6 +253,81 @@ TEST (DelayEngine, AMonoBlockIsTheAverageOfBothSides)
     mono.processBlock (samples.data(), nullptr, (int) samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         ASSERT_EQ (samples[i], (left[i] + right[i]) * 0.5f) << i;
+}
+
+TEST (DelayEngine, BlocksGiveWhatSampleStepsGive)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Settings&)> change; // made after 4000 samples; glides settle within 50000
+    };
+    const Case cases[] = {
+        { "defaults", [] (Settings&) {} },
+        { "pattern, ping-pong and width",
+          [] (Settings& s) { s.pattern = s.pingPong = s.widthOn = true, s.tapCount = 3, s.offset = -40.0; } },
+        { "damping, a shift and no filter",
+          [] (Settings& s) { s.damping = 0.4, s.shift = 5.0, s.filterOn = false; } },
+        { "wet only and a shift that ends",
+          [] (Settings& s) { s.outputMode = wetOnlyOutput, s.shift = 0.0; } },
+        { "mono output and gains",
+          [] (Settings& s) { s.outputMode = monoOutput, s.masterGain = 6.0, s.outputGain = -3.0; } },
+        { "a delay shorter than a run",
+          [] (Settings& s) { s.time = 1.0, s.feedback = 0.9, s.offset = 0.5; } },
+        { "the longest delay", [] (Settings& s) { s.time = 8000.0, s.offset = 100.0; } },
+        { "synced, modulated time", [] (Settings& s) { s.sync = true, s.modDepth = 3.0, s.division = 0; } },
+        { "filter modulation", [] (Settings& s) { s.modTarget = modulatesFilter, s.modShape = 3; } },
+        { "saturation and ducking", [] (Settings& s) { s.satOn = s.duckOn = true; } },
+        { "feedback off", [] (Settings& s) { s.feedbackOn = false, s.time = 20.0; } },
+    };
+    std::vector<float> left (64000), right (64000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = (float) std::sin ((double) i * 0.013) * 0.6f;
+        right[i] = (float) std::sin ((double) i * 0.029 + 1.0) * 0.4f;
+    }
+    left[1000] = std::numeric_limits<float>::quiet_NaN();
+    right[2000] = std::numeric_limits<float>::infinity();
+    for (const bool stereo : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + (stereo ? ", stereo" : ", mono"));
+            Settings settings;
+            settings.time = 90.0;
+            settings.shift = -3.0;
+            Engine blocked, stepped;
+            for (auto* engine : { &blocked, &stepped })
+            {
+                engine->setSettings (settings);
+                engine->prepare (rate, 512);
+            }
+            c.change (settings);
+            auto blockLeft = left, blockRight = right;
+            auto stepLeft = left, stepRight = right;
+            const int sizes[] = { 512, 64, 1, 300, 2048 };
+            size_t start = 0;
+            for (int n = 0; start < left.size(); ++n)
+            {
+                const auto count = std::min ((size_t) sizes[n % 5], left.size() - start);
+                if (start <= 4000 && 4000 < start + count)
+                    for (auto* engine : { &blocked, &stepped })
+                        engine->setSettings (settings);
+                blocked.processBlock (blockLeft.data() + start, stereo ? blockRight.data() + start : nullptr,
+                                      (int) count);
+                for (auto i = start; i < start + count; ++i)
+                {
+                    const auto frame =
+                        stepped.processSample (stepLeft[i], stereo ? stepRight[i] : stepLeft[i]);
+                    stepLeft[i] = stereo ? frame.left : (frame.left + frame.right) * 0.5f;
+                    stepRight[i] = stereo ? frame.right : stepRight[i];
+                }
+                start += count;
+            }
+            ASSERT_EQ (blockLeft, stepLeft);
+            ASSERT_EQ (blockRight, stepRight);
+            EXPECT_EQ (blocked.lastWritten (0), stepped.lastWritten (0));
+            EXPECT_EQ (blocked.lastWritten (1), stepped.lastWritten (1));
+        }
 }
 
 TEST (DelayEngine, EveryModuleAndShapeStaysFinite)
