@@ -59,6 +59,63 @@ double smoothstep (double from, double to, double t)
 }
 } // namespace
 
+template <typename Visit>
+inline void Engine::forEachGlide (Visit&& visit)
+{
+    const auto& s = current;
+    visit (mix, s.mix);
+    visit (feedback, s.feedbackOn ? s.feedback : 0.0);
+    visit (pingPong, s.pingPong ? 1.0 : 0.0);
+    visit (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0);
+    visit (modRate, s.modRate);
+    visit (lowCoefficient, lowTarget);
+    visit (highCoefficient, highTarget);
+    visit (masterGain, masterTarget);
+    visit (outputGain, outputTarget);
+    visit (width, s.widthOn ? s.width : 1.0);
+    visit (damping, s.damping);
+    visit (modWidth, s.modWidth);
+    visit (modAmount, s.modAmount);
+    visit (drive, s.drive);
+    visit (tone, s.tone);
+    visit (age, s.age);
+    visit (flutter, s.flutter);
+    visit (saturationOn, s.satOn ? 1.0 : 0.0);
+    visit (duckOn, s.duckOn ? 1.0 : 0.0);
+}
+
+template <typename Visit>
+inline void Engine::forEachTapGlide (double base, Visit&& visit)
+{
+    const auto& s = current;
+    const double baseSamples = base * samplesPerMs;
+    const double offsetSamples = s.offset * samplesPerMs;
+    const int sounding = s.pattern ? s.tapCount : 1;
+    const double positions[] = { s.tap1, s.tap2, s.tap3, s.tap4 };
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& tap = taps[(std::size_t) i];
+        const double m = s.pattern ? positions[i] : 1.0;
+        visit (tap.left, m * baseSamples);
+        visit (tap.right, std::max (offsetSamples + m * baseSamples, 1.0));
+        visit (tap.gain, sounding >= i + 1 ? 1.0 / sounding : 0.0);
+    }
+}
+
+inline bool Engine::smoothTowardTargets (double k)
+{
+    int moving = 0; // every glide steps, whatever the others answer
+    forEachGlide ([&] (double& value, double target) { moving |= glide (value, target, k); });
+    return moving != 0;
+}
+
+inline bool Engine::glideTaps (double k, double base)
+{
+    int moving = 0;
+    forEachTapGlide (base, [&] (double& value, double target) { moving |= glide (value, target, k); });
+    return moving != 0;
+}
+
 Engine::Engine()
 {
     setSettings (Settings {});
@@ -119,13 +176,18 @@ void Engine::setSettings (const Settings& settings)
     for (double* tap : { &s.tap1, &s.tap2, &s.tap3, &s.tap4 })
         *tap = sanitise (*tap, 1.0, 0.001, 1.0);
     shifter.setShift (s.shift);
-    gliding = true;
 
     duckReleaseCoefficient = std::exp (-1.0 / (rate * s.duckRelease * 0.001));
     lowTarget = onePoleCoefficient (s.lowCut, rate);
     highTarget = onePoleCoefficient (s.highCut, rate);
     masterTarget = decibelsToGain (s.masterGain);
     outputTarget = decibelsToGain (s.outputGain);
+
+    // A host sends the same settings block after block: a glide already on its target would not
+    // move, so the engine stays steady.
+    const auto differs = [this] (double& value, double target) { gliding = gliding || value != target; };
+    forEachGlide (differs);
+    forEachTapGlide (baseDelayMs(), differs);
 }
 
 double Engine::baseDelayMs() const
@@ -281,40 +343,6 @@ inline double Engine::flutterStep()
     }
     return smoothstep (flutterPrevious, flutterNext, flutterPhase) * flutter * 0.5 * saturationOn *
            samplesPerMs;
-}
-
-inline bool Engine::smoothTowardTargets (double k)
-{
-    const auto& s = current;
-    return (glide (mix, s.mix, k) | glide (feedback, s.feedbackOn ? s.feedback : 0.0, k) |
-            glide (pingPong, s.pingPong ? 1.0 : 0.0, k) |
-            glide (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0, k) |
-            glide (modRate, s.modRate, k) | glide (lowCoefficient, lowTarget, k) |
-            glide (highCoefficient, highTarget, k) | glide (masterGain, masterTarget, k) |
-            glide (outputGain, outputTarget, k) | glide (width, s.widthOn ? s.width : 1.0, k) |
-            glide (damping, s.damping, k) | glide (modWidth, s.modWidth, k) |
-            glide (modAmount, s.modAmount, k) | glide (drive, s.drive, k) | glide (tone, s.tone, k) |
-            glide (age, s.age, k) | glide (flutter, s.flutter, k) |
-            glide (saturationOn, s.satOn ? 1.0 : 0.0, k) | glide (duckOn, s.duckOn ? 1.0 : 0.0, k)) != 0;
-}
-
-inline bool Engine::glideTaps (double k, double base)
-{
-    const auto& s = current;
-    const double baseSamples = base * samplesPerMs;
-    const double offsetSamples = s.offset * samplesPerMs;
-    const int sounding = s.pattern ? s.tapCount : 1;
-    const double positions[] = { s.tap1, s.tap2, s.tap3, s.tap4 };
-    bool moving = false;
-    for (int i = 0; i < 4; ++i)
-    {
-        auto& tap = taps[(std::size_t) i];
-        const double m = s.pattern ? positions[i] : 1.0;
-        moving |= (glide (tap.left, m * baseSamples, k) |
-                   glide (tap.right, std::max (offsetSamples + m * baseSamples, 1.0), k) |
-                   glide (tap.gain, sounding >= i + 1 ? 1.0 / sounding : 0.0, k)) != 0;
-    }
-    return moving;
 }
 
 inline void Engine::readTaps (double modulation, double flutterOffset, double& wetL, double& wetR) const

@@ -82,6 +82,11 @@ private:
     double nextRandom();
     double lfoStep();
     double flutterStep();
+    /** Calls visit (value, target) for every smoothed value, and for every tap's delays and gain. */
+    template <typename Visit>
+    void forEachGlide (Visit&& visit);
+    template <typename Visit>
+    void forEachTapGlide (double base, Visit&& visit);
     /** True while a value still glides. */
     bool smoothTowardTargets (double amount);
     bool glideTaps (double amount, double base);

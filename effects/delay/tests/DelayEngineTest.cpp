@@ -330,6 +330,59 @@ TEST (DelayEngine, BlocksGiveWhatSampleStepsGive)
         }
 }
 
+TEST (DelayEngine, ASettingChangedOnceSteadyStillGlides)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Settings&)> change;
+    };
+    const Case cases[] = {
+        { "mix", [] (Settings& s) { s.mix = 0.8; } },
+        { "feedback", [] (Settings& s) { s.feedback = 0.7; } },
+        { "feedback switch", [] (Settings& s) { s.feedbackOn = false; } },
+        { "low cut", [] (Settings& s) { s.lowCut = 900.0; } },
+        { "master gain", [] (Settings& s) { s.masterGain = -6.0; } },
+        { "output gain", [] (Settings& s) { s.outputGain = 4.0; } },
+        { "width", [] (Settings& s) { s.width = 0.2; } },
+        { "damping", [] (Settings& s) { s.damping = 0.8; } },
+        { "time", [] (Settings& s) { s.time = 12.0; } },
+        { "offset", [] (Settings& s) { s.offset = 3.0; } },
+        { "tap count", [] (Settings& s) { s.tapCount = 2; } },
+        { "ping-pong", [] (Settings& s) { s.pingPong = true; } },
+    };
+    std::vector<float> input (3000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = (float) std::sin ((double) i * 0.05) * (float) std::sin ((double) i * 0.0071);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Settings settings;
+        settings.time = 20.0;
+        settings.offset = 1.0;
+        settings.widthOn = settings.pattern = true;
+        Engine changed, kept;
+        std::vector<float> outputs[2][2];
+        for (auto* engine : { &changed, &kept })
+        {
+            engine->setSettings (settings);
+            engine->prepare (rate, 512);
+            auto& out = outputs[engine == &changed ? 0 : 1];
+            out[0] = out[1] = input;
+            engine->processBlock (out[0].data(), out[1].data(), 2000);
+        }
+        kept.setSettings (settings);
+        c.change (settings);
+        changed.setSettings (settings);
+        for (auto* engine : { &changed, &kept })
+        {
+            auto& out = outputs[engine == &changed ? 0 : 1];
+            engine->processBlock (out[0].data() + 2000, out[1].data() + 2000, 1000);
+        }
+        EXPECT_NE (outputs[0][0], outputs[1][0]);
+    }
+}
+
 TEST (DelayEngine, EveryModuleAndShapeStaysFinite)
 {
     for (int shape = 0; shape < 4; ++shape)
