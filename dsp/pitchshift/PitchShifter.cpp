@@ -145,11 +145,9 @@ void PitchShifter::processBlock (float* left, float* right, int count)
         return;
     for (int i = restingRun (left, right, count); i < count; ++i)
     {
-        const float in[] = { left[i], right[i] };
-        float out[2];
-        step<2> (in, out);
-        left[i] = out[0];
-        right[i] = out[1];
+        const auto frame = processSample (left[i], right[i]);
+        left[i] = frame.left;
+        right[i] = frame.right;
     }
 }
 

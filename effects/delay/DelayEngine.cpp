@@ -1,21 +1,19 @@
 #include "effects/delay/DelayEngine.h"
 
+#include "effects/delay/DelayRunKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace corvane::delay
 {
+using namespace framemath;
+
 namespace
 {
 constexpr double twoPi = 6.28318530717958647692;
 constexpr double pi = twoPi / 2.0;
 constexpr double settled = 1e-9;
-
-/** A filter state or line sum that is not finite or too small to matter becomes 0. */
-double flush (double x)
-{
-    return std::isfinite (x) && std::abs (x) > 1e-25 ? x : 0.0;
-}
 
 double sanitise (double value, double fallback, double lowest, double highest)
 {
@@ -229,20 +227,7 @@ float Engine::lastWritten (int channel) const noexcept
 // Inline: a library built position-independent calls each helper otherwise.
 inline double Engine::readLine (const std::vector<float>& line, double delay, std::int64_t at) const
 {
-    // Signed conversions: an unsigned 64-bit one to or from double is a branch and a dozen
-    // instructions, twice a tap per sample.
-    const auto length = (std::int64_t) line.size();
-    delay = std::clamp (delay, 1.0, lengthAsDouble - 2.0);
-    double position = (double) at - delay;
-    if (position < 0.0)
-        position += lengthAsDouble;
-    auto whole = (std::int64_t) position;
-    const double fraction = position - (double) whole;
-    if (whole >= length) // a position a hair below 0 rounds up to the length once wrapped
-        whole -= length;
-    const auto next = whole + 1 == length ? 0 : whole + 1;
-    return (double) line[(std::size_t) whole] * (1.0 - fraction) +
-           (double) line[(std::size_t) next] * fraction;
+    return readRing (line.data(), (std::int64_t) line.size(), lengthAsDouble, delay, at);
 }
 
 inline double Engine::filterFeedback (ChannelState& state, double x) const
@@ -402,11 +387,7 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
     const double sL = shifted.left, sR = shifted.right;
 
     if (std::abs (width - 1.0) > settled)
-    {
-        const double mid = (wetL + wetR) * 0.5, side = (wetL - wetR) * 0.5 * width;
-        wetL = mid + side;
-        wetR = mid - side;
-    }
+        widen (wetL, wetR, width);
     if (s.modOn && s.modTarget == modulatesLevel)
     {
         const double level = 1.0 + modAmount * 0.5 * lfoValue;
@@ -433,30 +414,24 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
 
     const auto write = (std::size_t) writeIndex;
     const double crossed = pingPong;
-    lines[0][write] =
-        (float) std::clamp (flush ((sL * (1.0 - crossed) + sR * crossed) * feedback + xL), -32.0, 32.0);
-    lines[1][write] =
-        (float) std::clamp (flush ((sR * (1.0 - crossed) + sL * crossed) * feedback + xR), -32.0, 32.0);
-
-    double yL = wetL * duckGain * outputGain, yR = wetR * duckGain * outputGain;
-    if (s.outputMode != wetOnlyOutput)
-    {
-        yL = xL * (1.0 - mix) + yL * mix;
-        yR = xR * (1.0 - mix) + yR * mix;
-    }
-    auto outL = (float) (yL * masterGain), outR = (float) (yR * masterGain);
-    if (s.outputMode == monoOutput)
-        outL = outR = (outL + outR) * 0.5f;
+    lines[0][write] = lineSample (sL, sR, crossed, feedback, xL);
+    lines[1][write] = lineSample (sR, sL, crossed, feedback, xR);
+    const auto out = mixOutput (outputMix(), wetL * duckGain, wetR * duckGain, xL, xR);
 
     writeIndex = write + 1 == lines[0].size() ? 0 : write + 1;
-    return { outL, outR };
+    return { out.left, out.right };
 }
 
-inline bool Engine::steady() const
+inline framemath::OutputMix Engine::outputMix() const
 {
+    return { mix, outputGain, masterGain, current.outputMode };
+}
+
+inline bool Engine::canSettle() const
+{
+    // With its glides ended the engine then has no modulation depth, no saturation or ducking.
     const auto& s = current;
-    return !gliding && modDepth == 0.0 && !(s.modOn && s.modTarget != modulatesTime) &&
-           saturationOn <= settled && duckOn <= settled;
+    return !(s.modOn && (s.modTarget != modulatesTime || s.modDepth != 0.0)) && !s.satOn && !s.duckOn;
 }
 
 inline int Engine::steadyRunLimit() const
@@ -474,17 +449,16 @@ inline int Engine::steadyRunLimit() const
 
 void Engine::steadyRun (float* left, float* right, int count)
 {
-    const auto& s = current;
     double wetL[maxSteadyRun] = {}, wetR[maxSteadyRun] = {};
     const auto start = (std::int64_t) writeIndex;
+    const auto length = (std::int64_t) lines[0].size();
+    // No modulation or flutter: both are exactly 0, which adds nothing to a delay.
     for (const auto& tap : taps)
         if (tap.gain > 1e-12)
-            for (int i = 0; i < count; ++i)
-            {
-                // No modulation or flutter: both are exactly 0, which adds nothing to a delay.
-                wetL[i] += readLine (lines[0], tap.left, start + i) * tap.gain;
-                wetR[i] += readLine (lines[1], tap.right, start + i) * tap.gain;
-            }
+        {
+            runkernels::addTapReads (lines[0].data(), length, tap.left, start, tap.gain, wetL, count);
+            runkernels::addTapReads (lines[1].data(), length, tap.right, start, tap.gain, wetR, count);
+        }
 
     // The LFO is heard by nothing, but its phase and random values move on as in step.
     const double lfoIncrement = lfoStepPerHz * modRate;
@@ -523,69 +497,60 @@ void Engine::steadyRun (float* left, float* right, int count)
 
     duckEnvelope = 0.0;
     duckGain = 1.0;
-    const bool widened = std::abs (width - 1.0) > settled;
-    const double crossed = pingPong;
-    float* lineL = lines[0].data() + start;
-    float* lineR = lines[1].data() + start;
+    const runkernels::RunWrite run { wetL,
+                                     wetR,
+                                     repeatsL,
+                                     repeatsR,
+                                     left,
+                                     right,
+                                     lines[0].data() + start,
+                                     lines[1].data() + start,
+                                     width,
+                                     std::abs (width - 1.0) > settled,
+                                     pingPong,
+                                     feedback,
+                                     outputMix() };
+    runkernels::writeRun (run, count);
+    writeIndex = (std::uint64_t) (start + count) == lines[0].size() ? 0 : (std::uint64_t) (start + count);
+}
+
+void Engine::stepFrames (float* left, float* right, int count)
+{
+    if (right != nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto frame = step (left[i], right[i]);
+            left[i] = frame.left;
+            right[i] = frame.right;
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i)
     {
-        const double sL = repeatsL[i], sR = repeatsR[i];
-        double wL = wetL[i], wR = wetR[i];
-        if (widened)
-        {
-            const double mid = (wL + wR) * 0.5, side = (wL - wR) * 0.5 * width;
-            wL = mid + side;
-            wR = mid - side;
-        }
-        const float inL = left[i], inR = right != nullptr ? right[i] : inL;
-        const double xL = flush (inL), xR = flush (inR);
-        lineL[i] =
-            (float) std::clamp (flush ((sL * (1.0 - crossed) + sR * crossed) * feedback + xL), -32.0, 32.0);
-        lineR[i] =
-            (float) std::clamp (flush ((sR * (1.0 - crossed) + sL * crossed) * feedback + xR), -32.0, 32.0);
-        double yL = wL * duckGain * outputGain, yR = wR * duckGain * outputGain;
-        if (s.outputMode != wetOnlyOutput)
-        {
-            yL = xL * (1.0 - mix) + yL * mix;
-            yR = xR * (1.0 - mix) + yR * mix;
-        }
-        auto outL = (float) (yL * masterGain), outR = (float) (yR * masterGain);
-        if (s.outputMode == monoOutput)
-            outL = outR = (outL + outR) * 0.5f;
-        if (right != nullptr)
-        {
-            left[i] = outL;
-            right[i] = outR;
-        }
-        else
-            left[i] = (outL + outR) * 0.5f;
+        const auto frame = step (left[i], left[i]);
+        left[i] = (frame.left + frame.right) * 0.5f;
     }
-    writeIndex = (std::uint64_t) (start + count) == lines[0].size() ? 0 : (std::uint64_t) (start + count);
 }
 
 void Engine::processBlock (float* left, float* right, int count)
 {
     if (lines[0].empty()) // not prepared: every sample would come back as it was
         return;
+    const bool settles = canSettle();
     for (int i = 0; i < count;)
     {
-        if (steady())
+        if (settles && !gliding)
             if (const int run = std::min (steadyRunLimit(), count - i); run > 0)
             {
                 steadyRun (left + i, right != nullptr ? right + i : nullptr, run);
                 i += run;
                 continue;
             }
-        const float inL = left[i];
-        const auto frame = step (inL, right != nullptr ? right[i] : inL);
-        if (right != nullptr)
-        {
-            left[i] = frame.left;
-            right[i] = frame.right;
-        }
-        else
-            left[i] = (frame.left + frame.right) * 0.5f;
-        ++i;
+        // One frame at a time while the glides may end; to the block's end when it cannot settle.
+        const int frames = settles ? 1 : count - i;
+        stepFrames (left + i, right != nullptr ? right + i : nullptr, frames);
+        i += frames;
     }
 }
 } // namespace corvane::delay

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/pitchshift/PitchShifter.h"
+#include "effects/delay/DelayFrameMath.h"
 #include "effects/delay/DelaySettings.h"
 
 #include <array>
@@ -62,8 +63,13 @@ private:
     };
 
     Frame step (float left, float right);
-    /** True while no delay moves and nothing reads the LFO: the state steadyRun works in. */
-    bool steady() const;
+    /** step for count frames in place; without a right channel the left is both inputs and takes the
+        average. */
+    void stepFrames (float* left, float* right, int count);
+    framemath::OutputMix outputMix() const;
+    /** True when the settings move no delay per sample and let nothing read the LFO, so that once
+        the glides end the engine is in the state steadyRun works in. */
+    bool canSettle() const;
     /** How many frames a steady run may take at once: none reads what another of them writes. */
     int steadyRunLimit() const;
     /** Frames of a steady run, each as step gives it: the taps read for the whole run first, then

@@ -1,4 +1,5 @@
 #include "effects/delay/DelayEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,8 @@ TEST (DelayEngine, BlocksGiveWhatSampleStepsGive)
         { "filter modulation", [] (Settings& s) { s.modTarget = modulatesFilter, s.modShape = 3; } },
         { "saturation and ducking", [] (Settings& s) { s.satOn = s.duckOn = true; } },
         { "feedback off", [] (Settings& s) { s.feedbackOn = false, s.time = 20.0; } },
+        { "delays between samples",
+          [] (Settings& s) { s.time = 33.337, s.offset = -0.01, s.pattern = true; } },
     };
     std::vector<float> left (64000), right (64000);
     for (size_t i = 0; i < left.size(); ++i)
@@ -288,46 +292,53 @@ TEST (DelayEngine, BlocksGiveWhatSampleStepsGive)
     }
     left[1000] = std::numeric_limits<float>::quiet_NaN();
     right[2000] = std::numeric_limits<float>::infinity();
-    for (const bool stereo : { true, false })
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (std::string (c.what) + (stereo ? ", stereo" : ", mono"));
-            Settings settings;
-            settings.time = 90.0;
-            settings.shift = -3.0;
-            Engine blocked, stepped;
-            for (auto* engine : { &blocked, &stepped })
+    for (size_t i = 50000; i < 50100; ++i) // once steady, lines held at +-32
+        left[i] = right[i] = i % 2 == 0 ? 900.0f : -700.0f;
+    for (const bool baseline : { false, true })
+        for (const bool stereo : { true, false })
+            for (const auto& c : cases)
             {
-                engine->setSettings (settings);
-                engine->prepare (rate, 512);
-            }
-            c.change (settings);
-            auto blockLeft = left, blockRight = right;
-            auto stepLeft = left, stepRight = right;
-            const int sizes[] = { 512, 64, 1, 300, 2048 };
-            size_t start = 0;
-            for (int n = 0; start < left.size(); ++n)
-            {
-                const auto count = std::min ((size_t) sizes[n % 5], left.size() - start);
-                if (start <= 4000 && 4000 < start + count)
-                    for (auto* engine : { &blocked, &stepped })
-                        engine->setSettings (settings);
-                blocked.processBlock (blockLeft.data() + start, stereo ? blockRight.data() + start : nullptr,
-                                      (int) count);
-                for (auto i = start; i < start + count; ++i)
+                SCOPED_TRACE (std::string (c.what) + (stereo ? ", stereo" : ", mono") +
+                              (baseline ? ", baseline" : ""));
+                std::optional<dsp::simd::ScopedBaselineKernels> plainKernels;
+                if (baseline)
+                    plainKernels.emplace();
+                Settings settings;
+                settings.time = 90.0;
+                settings.shift = -3.0;
+                Engine blocked, stepped;
+                for (auto* engine : { &blocked, &stepped })
                 {
-                    const auto frame =
-                        stepped.processSample (stepLeft[i], stereo ? stepRight[i] : stepLeft[i]);
-                    stepLeft[i] = stereo ? frame.left : (frame.left + frame.right) * 0.5f;
-                    stepRight[i] = stereo ? frame.right : stepRight[i];
+                    engine->setSettings (settings);
+                    engine->prepare (rate, 512);
                 }
-                start += count;
+                c.change (settings);
+                auto blockLeft = left, blockRight = right;
+                auto stepLeft = left, stepRight = right;
+                const int sizes[] = { 512, 64, 1, 300, 2048 };
+                size_t start = 0;
+                for (int n = 0; start < left.size(); ++n)
+                {
+                    const auto count = std::min ((size_t) sizes[n % 5], left.size() - start);
+                    if (start <= 4000 && 4000 < start + count)
+                        for (auto* engine : { &blocked, &stepped })
+                            engine->setSettings (settings);
+                    blocked.processBlock (blockLeft.data() + start,
+                                          stereo ? blockRight.data() + start : nullptr, (int) count);
+                    for (auto i = start; i < start + count; ++i)
+                    {
+                        const auto frame =
+                            stepped.processSample (stepLeft[i], stereo ? stepRight[i] : stepLeft[i]);
+                        stepLeft[i] = stereo ? frame.left : (frame.left + frame.right) * 0.5f;
+                        stepRight[i] = stereo ? frame.right : stepRight[i];
+                    }
+                    start += count;
+                }
+                ASSERT_EQ (blockLeft, stepLeft);
+                ASSERT_EQ (blockRight, stepRight);
+                EXPECT_EQ (blocked.lastWritten (0), stepped.lastWritten (0));
+                EXPECT_EQ (blocked.lastWritten (1), stepped.lastWritten (1));
             }
-            ASSERT_EQ (blockLeft, stepLeft);
-            ASSERT_EQ (blockRight, stepRight);
-            EXPECT_EQ (blocked.lastWritten (0), stepped.lastWritten (0));
-            EXPECT_EQ (blocked.lastWritten (1), stepped.lastWritten (1));
-        }
 }
 
 TEST (DelayEngine, ASettingChangedOnceSteadyStillGlides)
