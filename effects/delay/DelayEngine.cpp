@@ -449,7 +449,9 @@ inline int Engine::steadyRunLimit() const
 
 void Engine::steadyRun (float* left, float* right, int count)
 {
-    double wetL[maxSteadyRun] = {}, wetR[maxSteadyRun] = {};
+    double wetL[maxSteadyRun], wetR[maxSteadyRun];
+    std::fill_n (wetL, count, 0.0);
+    std::fill_n (wetR, count, 0.0);
     const auto start = (std::int64_t) writeIndex;
     const auto length = (std::int64_t) lines[0].size();
     // No modulation or flutter: both are exactly 0, which adds nothing to a delay.
@@ -460,39 +462,48 @@ void Engine::steadyRun (float* left, float* right, int count)
             runkernels::addTapReads (lines[1].data(), length, tap.right, start, tap.gain, wetR, count);
         }
 
-    // The LFO is heard by nothing, but its phase and random values move on as in step.
+    // The filters and the LFO's phase are chains from frame to frame: in locals, side by side.
+    float repeatsL[maxSteadyRun], repeatsR[maxSteadyRun];
+    auto& [channelL, channelR] = channels;
+    const bool filtered = current.filterOn, damped = damping > settled;
+    const double dampingCoefficient = onePoleCoefficient (
+        std::min (0.45 * rate, (1.0 - damping) * (1.0 - damping) * 19500.0 + 500.0), rate);
+    const double lowC = lowCoefficient, highC = highCoefficient;
+    double lowL = channelL.low, highL = channelL.high, dampL = channelL.damping;
+    double lowR = channelR.low, highR = channelR.high, dampR = channelR.damping;
     const double lfoIncrement = lfoStepPerHz * modRate;
+    double phase = lfoPhase;
     for (int i = 0; i < count; ++i)
     {
-        lfoPhase += lfoIncrement;
-        if (lfoPhase >= twoPi)
+        // The LFO is heard by nothing, but its phase and random values move on as in step.
+        phase += lfoIncrement;
+        if (phase >= twoPi)
         {
-            lfoPhase -= twoPi;
+            phase -= twoPi;
             randomPrevious = randomNext;
             randomNext = nextRandom();
         }
-    }
-    lfoValue = 0.0;
-
-    float repeatsL[maxSteadyRun], repeatsR[maxSteadyRun];
-    auto& [channelL, channelR] = channels;
-    const bool damped = damping > settled;
-    const double dampingCoefficient = onePoleCoefficient (
-        std::min (0.45 * rate, (1.0 - damping) * (1.0 - damping) * 19500.0 + 500.0), rate);
-    for (int i = 0; i < count; ++i)
-    {
-        double fL = filterFeedback (channelL, wetL[i]);
-        double fR = filterFeedback (channelR, wetR[i]);
+        double fL = wetL[i], fR = wetR[i];
+        if (filtered)
+        {
+            lowL = flush (lowL + (fL - lowL) * lowC);
+            lowR = flush (lowR + (fR - lowR) * lowC);
+            const double hL = fL - lowL, hR = fR - lowR;
+            fL = highL = flush (highL + (hL - highL) * highC);
+            fR = highR = flush (highR + (hR - highR) * highC);
+        }
         if (damped)
         {
-            channelL.damping = flush (channelL.damping + (fL - channelL.damping) * dampingCoefficient);
-            channelR.damping = flush (channelR.damping + (fR - channelR.damping) * dampingCoefficient);
-            fL = channelL.damping;
-            fR = channelR.damping;
+            fL = dampL = flush (dampL + (fL - dampL) * dampingCoefficient);
+            fR = dampR = flush (dampR + (fR - dampR) * dampingCoefficient);
         }
         repeatsL[i] = (float) fL;
         repeatsR[i] = (float) fR;
     }
+    lfoPhase = phase;
+    lfoValue = 0.0;
+    channelL.low = lowL, channelL.high = highL, channelL.damping = dampL;
+    channelR.low = lowR, channelR.high = highR, channelR.damping = dampR;
     shifter.processBlock (repeatsL, repeatsR, count);
 
     duckEnvelope = 0.0;
