@@ -127,9 +127,11 @@ int PitchShifter::restingRun (float* left, float* right, int count)
         float* const outs[] = { left + done, right + done };
         for (std::size_t c = 0; c < 2; ++c)
         {
-            float* line = lines[c].data() + writeIndex;
+            // The caller's block and the line never overlap; saying so lets the loop go wide.
+            float* __restrict line = lines[c].data() + writeIndex;
+            float* __restrict out = outs[c];
             for (int i = 0; i < run; ++i)
-                outs[c][i] = line[i] = finiteOrZero (outs[c][i]);
+                out[i] = line[i] = finiteOrZero (out[i]);
         }
         done += run;
         writeIndex += (std::size_t) run;

@@ -1,4 +1,5 @@
 #include "dsp/pitchshift/PitchShifter.h"
+#include "dsp/pitchshift/ShifterHeads.h"
 #include "dsp/spectrum/Fft.h"
 #include "testing/AllocationCounter.h"
 
@@ -225,6 +226,25 @@ TEST (PitchShifter, MonoStepMatchesTheLeftOfTheStereoStep)
                 shifter->setShift (i == 7000 ? -9.0 : 0.0);
         ASSERT_EQ (mono.processSample (left[i]), stereo.processSample (left[i], right[i]).left) << i;
     }
+}
+
+TEST (PitchShifter, NextPhaseWrapsAsItsFloorWould)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double phases[] = { 0.0, 0.25, 0.5, 1.0 - 1e-17, 1.0 - 1e-16, 0.999999, 1e-300, tiny };
+    const double steps[] = {
+        0.0, 1e-12, -1e-12, 0.3, -0.3, 1e-16, -1e-16, -tiny, tiny, -0.25, 0.75, 2.5, -1.0
+    };
+    for (const double phase : phases)
+        for (const double step : steps)
+        {
+            double wrapped = phase + step;
+            wrapped -= std::floor (wrapped);
+            wrapped = wrapped >= 1.0 ? 0.0 : wrapped;
+            const double next = shifterheads::nextPhase (phase, step);
+            EXPECT_EQ (next, wrapped) << phase << " + " << step;
+            EXPECT_EQ (std::signbit (next), std::signbit (wrapped)) << phase << " + " << step;
+        }
 }
 
 TEST (PitchShifter, BlocksGiveWhatFrameStepsGive)
