@@ -131,6 +131,7 @@ void Engine::prepare (double sampleRate, int)
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
     duckAttackCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));
     splitCoefficient = onePoleCoefficient (1000.0, rate);
+    derived = {};
     setSettings (current);
     shifter.prepare (rate);
     reset();
@@ -175,11 +176,14 @@ void Engine::setSettings (const Settings& settings)
         *tap = sanitise (*tap, 1.0, 0.001, 1.0);
     shifter.setShift (s.shift);
 
-    duckReleaseCoefficient = std::exp (-1.0 / (rate * s.duckRelease * 0.001));
-    lowTarget = onePoleCoefficient (s.lowCut, rate);
-    highTarget = onePoleCoefficient (s.highCut, rate);
-    masterTarget = decibelsToGain (s.masterGain);
-    outputTarget = decibelsToGain (s.outputGain);
+    // Block after block these are the same, and each is an exponential.
+    const auto onePole = [this] (double cutoff) { return onePoleCoefficient (cutoff, rate); };
+    duckReleaseCoefficient = derived.duckRelease.of (s.duckRelease, [this] (double ms)
+                                                     { return std::exp (-1.0 / (rate * ms * 0.001)); });
+    lowTarget = derived.lowCut.of (s.lowCut, onePole);
+    highTarget = derived.highCut.of (s.highCut, onePole);
+    masterTarget = derived.masterGain.of (s.masterGain, decibelsToGain);
+    outputTarget = derived.outputGain.of (s.outputGain, decibelsToGain);
 
     // A host sends the same settings block after block: a glide already on its target would not
     // move, so the engine stays steady.
@@ -370,8 +374,7 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
     double fR = filterFeedback (channels[1], wetR);
     if (damping > settled)
     {
-        const double cutoff = std::min (0.45 * rate, (1.0 - damping) * (1.0 - damping) * 19500.0 + 500.0);
-        const double c = onePoleCoefficient (cutoff, rate);
+        const double c = dampingCoefficient();
         channels[0].damping = flush (channels[0].damping + (fL - channels[0].damping) * c);
         channels[1].damping = flush (channels[1].damping + (fR - channels[1].damping) * c);
         fL = channels[0].damping;
@@ -422,6 +425,17 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
     return { out.left, out.right };
 }
 
+inline double Engine::dampingCoefficient()
+{
+    return derived.damping.of (damping,
+                               [this] (double amount)
+                               {
+                                   const double cutoff = std::min (
+                                       0.45 * rate, (1.0 - amount) * (1.0 - amount) * 19500.0 + 500.0);
+                                   return onePoleCoefficient (cutoff, rate);
+                               });
+}
+
 inline framemath::OutputMix Engine::outputMix() const
 {
     return { mix, outputGain, masterGain, current.outputMode };
@@ -466,8 +480,7 @@ void Engine::steadyRun (float* left, float* right, int count)
     float repeatsL[maxSteadyRun], repeatsR[maxSteadyRun];
     auto& [channelL, channelR] = channels;
     const bool filtered = current.filterOn, damped = damping > settled;
-    const double dampingCoefficient = onePoleCoefficient (
-        std::min (0.45 * rate, (1.0 - damping) * (1.0 - damping) * 19500.0 + 500.0), rate);
+    const double dampingC = damped ? dampingCoefficient() : 0.0;
     const double lowC = lowCoefficient, highC = highCoefficient;
     double lowL = channelL.low, highL = channelL.high, dampL = channelL.damping;
     double lowR = channelR.low, highR = channelR.high, dampR = channelR.damping;
@@ -494,8 +507,8 @@ void Engine::steadyRun (float* left, float* right, int count)
         }
         if (damped)
         {
-            fL = dampL = flush (dampL + (fL - dampL) * dampingCoefficient);
-            fR = dampR = flush (dampR + (fR - dampR) * dampingCoefficient);
+            fL = dampL = flush (dampL + (fL - dampL) * dampingC);
+            fR = dampR = flush (dampR + (fR - dampR) * dampingC);
         }
         repeatsL[i] = (float) fL;
         repeatsR[i] = (float) fR;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace corvane::delay
@@ -62,7 +63,31 @@ private:
         double split = 0.0, age = 0.0; // saturation's 1 kHz split and age low-pass
     };
 
+    /** A value worked out from one input, again only when the input changes (the rate is fixed
+        between prepares, which forget them all). */
+    struct Derived
+    {
+        double input = std::numeric_limits<double>::quiet_NaN(), output = 0.0;
+
+        template <typename Function>
+        double of (double x, Function&& function)
+        {
+            if (!(x == input))
+            {
+                input = x;
+                output = function (x);
+            }
+            return output;
+        }
+    };
+    struct DerivedValues
+    {
+        Derived duckRelease, lowCut, highCut, masterGain, outputGain, damping;
+    };
+
     Frame step (float left, float right);
+    /** The damping low-pass's coefficient at the damping amount reached. */
+    double dampingCoefficient();
     /** step for count frames in place; without a right channel the left is both inputs and takes the
         average. */
     void stepFrames (float* left, float* right, int count);
@@ -127,5 +152,6 @@ private:
     double lengthAsDouble = 0.0; // of each line
     double samplesPerMs = 48.0, secondsPerSample = 1.0 / 48000.0, lfoStepPerHz = 0.0;
     double duckAttackCoefficient = 0.0, splitCoefficient = 0.0;
+    DerivedValues derived; // the exponentials setSettings and the damping need, kept between calls
 };
 } // namespace corvane::delay
