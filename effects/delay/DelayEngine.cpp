@@ -238,13 +238,11 @@ inline double Engine::filterFeedback (ChannelState& state, double x) const
 {
     if (!current.filterOn)
         return x;
-    state.low = flush (state.low + (x - state.low) * lowCoefficient);
-    const double h = x - state.low;
+    const double h = x - onePole (state.low, x, lowCoefficient);
     double c = highCoefficient;
     if (current.modOn && current.modTarget == modulatesFilter)
         c = std::clamp ((modAmount * 0.8 * lfoValue + 1.0) * highCoefficient, 0.0, 0.999);
-    state.high = flush (state.high + (h - state.high) * c);
-    return state.high;
+    return onePole (state.high, h, c);
 }
 
 Engine::Saturation Engine::saturationStage() const
@@ -375,10 +373,8 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
     if (damping > settled)
     {
         const double c = dampingCoefficient();
-        channels[0].damping = flush (channels[0].damping + (fL - channels[0].damping) * c);
-        channels[1].damping = flush (channels[1].damping + (fR - channels[1].damping) * c);
-        fL = channels[0].damping;
-        fR = channels[1].damping;
+        fL = onePole (channels[0].damping, fL, c);
+        fR = onePole (channels[1].damping, fR, c);
     }
     if (saturationOn > settled)
     {
@@ -476,47 +472,32 @@ void Engine::steadyRun (float* left, float* right, int count)
             runkernels::addTapReads (lines[1].data(), length, tap.right, start, tap.gain, wetR, count);
         }
 
-    // The filters and the LFO's phase are chains from frame to frame: in locals, side by side.
     float repeatsL[maxSteadyRun], repeatsR[maxSteadyRun];
+    const bool damped = damping > settled;
+    const runkernels::FeedbackRun feedbackStage { wetL,
+                                                  wetR,
+                                                  repeatsL,
+                                                  repeatsR,
+                                                  current.filterOn,
+                                                  damped,
+                                                  lowCoefficient,
+                                                  highCoefficient,
+                                                  damped ? dampingCoefficient() : 0.0,
+                                                  lfoStepPerHz * modRate,
+                                                  twoPi };
     auto& [channelL, channelR] = channels;
-    const bool filtered = current.filterOn, damped = damping > settled;
-    const double dampingC = damped ? dampingCoefficient() : 0.0;
-    const double lowC = lowCoefficient, highC = highCoefficient;
-    double lowL = channelL.low, highL = channelL.high, dampL = channelL.damping;
-    double lowR = channelR.low, highR = channelR.high, dampR = channelR.damping;
-    const double lfoIncrement = lfoStepPerHz * modRate;
-    double phase = lfoPhase;
-    for (int i = 0; i < count; ++i)
+    runkernels::FeedbackState state { channelL.low,     channelR.low,     channelL.high, channelR.high,
+                                      channelL.damping, channelR.damping, lfoPhase };
+    // The LFO is heard by nothing, but its phase and random values move on as in step.
+    for (int wraps = runkernels::feedbackRun (feedbackStage, state, count); wraps > 0; --wraps)
     {
-        // The LFO is heard by nothing, but its phase and random values move on as in step.
-        phase += lfoIncrement;
-        if (phase >= twoPi)
-        {
-            phase -= twoPi;
-            randomPrevious = randomNext;
-            randomNext = nextRandom();
-        }
-        double fL = wetL[i], fR = wetR[i];
-        if (filtered)
-        {
-            lowL = flush (lowL + (fL - lowL) * lowC);
-            lowR = flush (lowR + (fR - lowR) * lowC);
-            const double hL = fL - lowL, hR = fR - lowR;
-            fL = highL = flush (highL + (hL - highL) * highC);
-            fR = highR = flush (highR + (hR - highR) * highC);
-        }
-        if (damped)
-        {
-            fL = dampL = flush (dampL + (fL - dampL) * dampingC);
-            fR = dampR = flush (dampR + (fR - dampR) * dampingC);
-        }
-        repeatsL[i] = (float) fL;
-        repeatsR[i] = (float) fR;
+        randomPrevious = randomNext;
+        randomNext = nextRandom();
     }
-    lfoPhase = phase;
+    lfoPhase = state.lfoPhase;
     lfoValue = 0.0;
-    channelL.low = lowL, channelL.high = highL, channelL.damping = dampL;
-    channelR.low = lowR, channelR.high = highR, channelR.damping = dampR;
+    channelL.low = state.lowL, channelL.high = state.highL, channelL.damping = state.dampL;
+    channelR.low = state.lowR, channelR.high = state.highR, channelR.damping = state.dampR;
     shifter.processBlock (repeatsL, repeatsR, count);
 
     duckEnvelope = 0.0;

@@ -15,6 +15,13 @@ inline double flush (double x)
     return std::isfinite (x) && std::abs (x) > 1e-25 ? x : 0.0;
 }
 
+/** One step of a one-pole low-pass toward x; the state, flushed, is also the result. */
+inline double onePole (double& state, double x, double coefficient)
+{
+    state = flush (state + (x - state) * coefficient);
+    return state;
+}
+
 /** A ring's sample delay samples behind at, interpolated; delay is clamped to 1..length - 2. The
     length comes as a double too, converted once by the caller rather than at every read. */
 inline double readRing (const float* line, std::int64_t length, double lengthAsDouble, double delay,

@@ -18,6 +18,38 @@ void addTapReadsPlain (const float* line, std::int64_t length, double delay, std
         wet[i] += readRing (line, length, lengthAsDouble, delay, start + i) * gain;
 }
 
+int feedbackRunPlain (const FeedbackRun& run, FeedbackState& state, int count)
+{
+    auto s = state; // in locals: each state is a chain from frame to frame
+    int wraps = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        s.lfoPhase += run.lfoIncrement;
+        if (s.lfoPhase >= run.lfoTurn)
+        {
+            s.lfoPhase -= run.lfoTurn;
+            ++wraps;
+        }
+        double fL = run.wetL[i], fR = run.wetR[i];
+        if (run.filtered)
+        {
+            const double lowL = onePole (s.lowL, fL, run.lowCoefficient);
+            const double lowR = onePole (s.lowR, fR, run.lowCoefficient);
+            fL = onePole (s.highL, fL - lowL, run.highCoefficient);
+            fR = onePole (s.highR, fR - lowR, run.highCoefficient);
+        }
+        if (run.damped)
+        {
+            fL = onePole (s.dampL, fL, run.dampingCoefficient);
+            fR = onePole (s.dampR, fR, run.dampingCoefficient);
+        }
+        run.repeatsL[i] = (float) fL;
+        run.repeatsR[i] = (float) fR;
+    }
+    state = s;
+    return wraps;
+}
+
 /** One frame of writeRun. */
 inline void writeFrame (const RunWrite& run, int i)
 {
@@ -47,6 +79,60 @@ CORVANE_DSP_TARGET_AVX2 inline __m256d flushFour (__m256d x)
     const __m256d kept = _mm256_and_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (1e-25), _CMP_GT_OQ),
                                         _mm256_cmp_pd (magnitude, _mm256_set1_pd (DBL_MAX), _CMP_LE_OQ));
     return _mm256_and_pd (x, kept);
+}
+
+CORVANE_DSP_TARGET_AVX2 inline __m128d flushTwo (__m128d x)
+{
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+    const __m128d kept = _mm_and_pd (_mm_cmpgt_pd (magnitude, _mm_set1_pd (1e-25)),
+                                     _mm_cmple_pd (magnitude, _mm_set1_pd (DBL_MAX)));
+    return _mm_and_pd (x, kept);
+}
+
+CORVANE_DSP_TARGET_AVX2 inline __m128d onePoleTwo (__m128d& state, __m128d x, __m128d coefficient)
+{
+    state = flushTwo (_mm_add_pd (state, _mm_mul_pd (_mm_sub_pd (x, state), coefficient)));
+    return state;
+}
+
+// Both channels side by side, left in the low lane.
+CORVANE_DSP_TARGET_AVX2 int feedbackRunWide (const FeedbackRun& run, FeedbackState& state, int count)
+{
+    __m128d low = _mm_set_pd (state.lowR, state.lowL), high = _mm_set_pd (state.highR, state.highL);
+    __m128d damp = _mm_set_pd (state.dampR, state.dampL);
+    const __m128d lowCoefficient = _mm_set1_pd (run.lowCoefficient);
+    const __m128d highCoefficient = _mm_set1_pd (run.highCoefficient);
+    const __m128d dampingCoefficient = _mm_set1_pd (run.dampingCoefficient);
+    double phase = state.lfoPhase;
+    int wraps = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        phase += run.lfoIncrement;
+        if (phase >= run.lfoTurn)
+        {
+            phase -= run.lfoTurn;
+            ++wraps;
+        }
+        __m128d f = _mm_set_pd (run.wetR[i], run.wetL[i]);
+        if (run.filtered)
+        {
+            const __m128d lows = onePoleTwo (low, f, lowCoefficient);
+            f = onePoleTwo (high, _mm_sub_pd (f, lows), highCoefficient);
+        }
+        if (run.damped)
+            f = onePoleTwo (damp, f, dampingCoefficient);
+        const __m128 repeats = _mm_cvtpd_ps (f);
+        _mm_store_ss (run.repeatsL + i, repeats);
+        _mm_store_ss (run.repeatsR + i, _mm_shuffle_ps (repeats, repeats, 1));
+    }
+    _mm_storel_pd (&state.lowL, low);
+    _mm_storeh_pd (&state.lowR, low);
+    _mm_storel_pd (&state.highL, high);
+    _mm_storeh_pd (&state.highR, high);
+    _mm_storel_pd (&state.dampL, damp);
+    _mm_storeh_pd (&state.dampR, damp);
+    state.lfoPhase = phase;
+    return wraps;
 }
 
 CORVANE_DSP_TARGET_AVX2 void addTapReadsWide (const float* line, std::int64_t length, double delay,
@@ -149,6 +235,15 @@ void addTapReads (const float* line, std::int64_t length, double delay, std::int
         return addTapReadsWide (line, length, delay, start, gain, wet, count);
 #endif
     addTapReadsPlain (line, length, delay, start, gain, wet, count);
+}
+
+int feedbackRun (const FeedbackRun& run, FeedbackState& state, int count)
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return feedbackRunWide (run, state, count);
+#endif
+    return feedbackRunPlain (run, state, count);
 }
 
 void writeRun (const RunWrite& run, int count)

@@ -13,6 +13,27 @@ namespace corvane::delay::runkernels
 void addTapReads (const float* line, std::int64_t length, double delay, std::int64_t start, double gain,
                   double* wet, int count);
 
+/** The feedback filters' and the damping's states of both channels, and the LFO's phase. */
+struct FeedbackState
+{
+    double lowL, lowR, highL, highR, dampL, dampR;
+    double lfoPhase;
+};
+
+/** What a run's feedback stage reads and writes, frame by frame. */
+struct FeedbackRun
+{
+    const double *wetL, *wetR;  // the echoes
+    float *repeatsL, *repeatsR; // what the shifter takes
+    bool filtered, damped;
+    double lowCoefficient, highCoefficient, dampingCoefficient;
+    double lfoIncrement, lfoTurn; // the phase wraps at lfoTurn
+};
+
+/** The band filter and damping of each frame's echoes, and the LFO's phase moved on by one frame
+    each; how many times the phase wrapped. */
+int feedbackRun (const FeedbackRun& run, FeedbackState& state, int count);
+
 /** What a run writes back into its lines and out, frame by frame. */
 struct RunWrite
 {
