@@ -155,8 +155,20 @@ CORVANE_DSP_TARGET_AVX2 void addTapReadsWide (const float* line, std::int64_t le
         whole = _mm_andnot_si128 (_mm_cmpeq_epi32 (whole, end), whole);
         __m128i next = _mm_add_epi32 (whole, ones);
         next = _mm_andnot_si128 (_mm_cmpeq_epi32 (next, end), next);
-        const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (line, whole, 4));
-        const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (line, next, 4));
+        // A steady delay reads four neighbouring samples, unless a frame's position wraps.
+        const int first = _mm_cvtsi128_si32 (whole);
+        const __m128i along = _mm_add_epi32 (_mm_set1_epi32 (first), _mm_setr_epi32 (0, 1, 2, 3));
+        __m256d a, b;
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (whole, along)) == 0xffff && first + 4 < (int) length)
+        {
+            a = _mm256_cvtps_pd (_mm_loadu_ps (line + first));
+            b = _mm256_cvtps_pd (_mm_loadu_ps (line + first + 1));
+        }
+        else
+        {
+            a = _mm256_cvtps_pd (_mm_i32gather_ps (line, whole, 4));
+            b = _mm256_cvtps_pd (_mm_i32gather_ps (line, next, 4));
+        }
         const __m256d read =
             _mm256_add_pd (_mm256_mul_pd (a, _mm256_sub_pd (one, fraction)), _mm256_mul_pd (b, fraction));
         _mm256_storeu_pd (wet + i, _mm256_add_pd (_mm256_loadu_pd (wet + i), _mm256_mul_pd (read, gains)));
