@@ -292,8 +292,11 @@ TEST (DelayEngine, BlocksGiveWhatSampleStepsGive)
     }
     left[1000] = std::numeric_limits<float>::quiet_NaN();
     right[2000] = std::numeric_limits<float>::infinity();
-    for (size_t i = 50000; i < 50100; ++i) // once steady, lines held at +-32
+    for (size_t i = 30000; i < 30100; ++i) // lines held at +-32
         left[i] = right[i] = i % 2 == 0 ? 900.0f : -700.0f;
+    // Then silence, so that filter states fade until they are flushed to 0.
+    std::fill (left.begin() + 36000, left.end(), 0.0f);
+    std::fill (right.begin() + 36000, right.end(), 0.0f);
     for (const bool baseline : { false, true })
         for (const bool stereo : { true, false })
             for (const auto& c : cases)
