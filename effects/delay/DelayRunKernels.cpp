@@ -132,12 +132,14 @@ CORVANE_DSP_TARGET_AVX2 int feedbackRunWide (const FeedbackRun& run, FeedbackSta
         _mm_store_ss (run.repeatsL + i, repeats);
         _mm_store_ss (run.repeatsR + i, _mm_shuffle_ps (repeats, repeats, 1));
     }
-    _mm_storel_pd (&state.lowL, low);
-    _mm_storeh_pd (&state.lowR, low);
-    _mm_storel_pd (&state.highL, high);
-    _mm_storeh_pd (&state.highR, high);
-    _mm_storel_pd (&state.dampL, damp);
-    _mm_storeh_pd (&state.dampR, damp);
+    const auto keep = [] (double& left, double& right, __m128d both)
+    {
+        _mm_storel_pd (&left, both);
+        _mm_storeh_pd (&right, both);
+    };
+    keep (state.lowL, state.lowR, low);
+    keep (state.highL, state.highR, high);
+    keep (state.dampL, state.dampR, damp);
     state.lfoPhase = phase;
     return wraps;
 }
