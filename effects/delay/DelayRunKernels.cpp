@@ -81,21 +81,19 @@ CORVANE_DSP_TARGET_AVX2 inline __m256d flushFour (__m256d x)
     return _mm256_and_pd (x, kept);
 }
 
-CORVANE_DSP_TARGET_AVX2 inline __m128d flushTwo (__m128d x)
+/** All bits set in a lane that is finite and not too small to matter, as flush keeps it. */
+CORVANE_DSP_TARGET_AVX2 inline __m128d keptTwo (__m128d x)
 {
     const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
-    const __m128d kept = _mm_and_pd (_mm_cmpgt_pd (magnitude, _mm_set1_pd (1e-25)),
-                                     _mm_cmple_pd (magnitude, _mm_set1_pd (DBL_MAX)));
-    return _mm_and_pd (x, kept);
+    return _mm_and_pd (_mm_cmpgt_pd (magnitude, _mm_set1_pd (1e-25)),
+                       _mm_cmple_pd (magnitude, _mm_set1_pd (DBL_MAX)));
 }
 
 CORVANE_DSP_TARGET_AVX2 inline __m128d onePoleTwo (__m128d& state, __m128d x, __m128d coefficient)
 {
     const __m128d next = _mm_add_pd (state, _mm_mul_pd (_mm_sub_pd (x, state), coefficient));
     // The test waits beside the chain: only a branch on it, rarely taken while sound passes.
-    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), next);
-    const __m128d kept = _mm_and_pd (_mm_cmpgt_pd (magnitude, _mm_set1_pd (1e-25)),
-                                     _mm_cmple_pd (magnitude, _mm_set1_pd (DBL_MAX)));
+    const __m128d kept = keptTwo (next);
     state = next;
     if (__builtin_expect (_mm_movemask_pd (kept) != 3, 0))
         state = _mm_and_pd (next, kept);
