@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace corvane::delay
 {
@@ -49,6 +51,51 @@ int glide (double& value, double target, double k)
     }
     value = next;
     return 1;
+}
+
+bool sameBits (double a, double b)
+{
+    std::uint64_t x = 0, y = 0;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+// Every field of the record, by kind.
+constexpr double Settings::*doubleFields[] = {
+    &Settings::time,          &Settings::feedback,   &Settings::mix,         &Settings::lowCut,
+    &Settings::highCut,       &Settings::offset,     &Settings::modDepth,    &Settings::modRate,
+    &Settings::tempo,         &Settings::shift,      &Settings::tap1,        &Settings::tap2,
+    &Settings::tap3,          &Settings::tap4,       &Settings::masterGain,  &Settings::outputGain,
+    &Settings::damping,       &Settings::modWidth,   &Settings::modAmount,   &Settings::width,
+    &Settings::duckThreshold, &Settings::duckAmount, &Settings::duckRelease, &Settings::tone,
+    &Settings::drive,         &Settings::age,        &Settings::flutter,
+};
+constexpr std::int32_t Settings::*indexFields[] = {
+    &Settings::division, &Settings::feel,      &Settings::tapCount,  &Settings::outputMode,
+    &Settings::modShape, &Settings::modTarget, &Settings::character,
+};
+constexpr bool Settings::*switchFields[] = {
+    &Settings::sync,  &Settings::pingPong, &Settings::pattern, &Settings::feedbackOn, &Settings::filterOn,
+    &Settings::modOn, &Settings::widthOn,  &Settings::duckOn,  &Settings::satOn,
+};
+// The record's size as these fields lay it out: a field added without its place above would be
+// missed by sameRecord, and nearly any field changes the size.
+static_assert (sizeof (Settings) == 296, "every field of Settings belongs in one of the tables above");
+
+/** Every field the same, doubles bit for bit. */
+bool sameRecord (const Settings& a, const Settings& b)
+{
+    for (const auto field : doubleFields)
+        if (!sameBits (a.*field, b.*field))
+            return false;
+    for (const auto field : indexFields)
+        if (a.*field != b.*field)
+            return false;
+    for (const auto field : switchFields)
+        if (a.*field != b.*field)
+            return false;
+    return true;
 }
 
 double smoothstep (double from, double to, double t)
@@ -132,6 +179,7 @@ void Engine::prepare (double sampleRate, int)
     duckAttackCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));
     splitCoefficient = onePoleCoefficient (1000.0, rate);
     derived = {};
+    lastGivenValid = false; // the ranges and coefficients depend on the rate
     setSettings (current);
     shifter.prepare (rate);
     reset();
@@ -139,6 +187,11 @@ void Engine::prepare (double sampleRate, int)
 
 void Engine::setSettings (const Settings& settings)
 {
+    // The processor hands its record over every block, nearly always the one it gave last time.
+    if (lastGivenValid && sameRecord (settings, lastGiven))
+        return;
+    lastGiven = settings;
+    lastGivenValid = true;
     auto& s = current;
     s = settings;
     const double nyquistEdge = 0.45 * rate;

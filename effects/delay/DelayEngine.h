@@ -124,6 +124,8 @@ private:
     void readTaps (double modulation, double flutter, double& wetL, double& wetR) const;
 
     Settings current;
+    Settings lastGiven; // the record as last given, before its sanitising
+    bool lastGivenValid = false;
     dsp::PitchShifter shifter;
     double rate = 48000.0;
     std::array<std::vector<float>, 2> lines;

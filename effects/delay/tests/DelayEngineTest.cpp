@@ -196,6 +196,23 @@ TEST (DelayEngine, BaseDelayFromTimeOrTempo)
     }
 }
 
+TEST (DelayEngine, TheSameSettingsAfterANewRateAreSanitisedForIt)
+{
+    Settings settings;
+    settings.highCut = 20000.0;
+    settings.lowCut = 19000.0;
+    Engine engine;
+    engine.setSettings (settings);
+    engine.prepare (48000.0, 512);
+    engine.setSettings (settings);
+    EXPECT_EQ (engine.settings().highCut, 20000.0);
+    engine.prepare (32000.0, 512);
+    EXPECT_EQ (engine.settings().highCut, 0.45 * 32000.0);
+    engine.setSettings (settings);
+    EXPECT_EQ (engine.settings().highCut, 0.45 * 32000.0);
+    EXPECT_EQ (engine.settings().lowCut, 0.45 * 32000.0);
+}
+
 TEST (DelayEngine, TheLongestDelayReadsTheRightLineAtItsEnd)
 {
     auto settings = echoesOnly (8000.0);
