@@ -46,13 +46,18 @@ inline void PitchShifter::updateSmoothing()
     }
 }
 
+// Dry with no shift to glide to or from (a parameter's zero is rarely exactly 0): the heads are
+// weighted by 0, so the output is the input exactly and nothing need be read. The glides and the
+// heads still move as they would, so a voice that wakes is where any other would be.
+inline bool PitchShifter::resting() const
+{
+    return wet == 0.0 && std::abs (target) <= silentShift && std::abs (shift) <= silentShift;
+}
+
 template <std::size_t channels>
 inline void PitchShifter::step (const float* in, float* out)
 {
-    // Dry with no shift to glide to or from (a parameter's zero is rarely exactly 0): the heads
-    // are weighted by 0, so the output is the input exactly and nothing need be read. The glides
-    // and the heads still move as they would, so a voice that wakes is where any other would be.
-    if (wet == 0.0 && std::abs (target) <= silentShift && std::abs (shift) <= silentShift)
+    if (resting())
     {
         shift += (target - shift) * glide;
         for (std::size_t c = 0; c < channels; ++c)
@@ -97,6 +102,55 @@ PitchShifter::Frame PitchShifter::processSample (float left, float right)
     float out[2];
     step<2> (in, out);
     return { out[0], out[1] };
+}
+
+int PitchShifter::restingRun (float* left, float* right, int count)
+{
+    // Once the shift stands on its target its glide leaves it there, the ratio and the phase step
+    // stay as they are, and a phase step of 0 leaves the phase where it is.
+    if (count <= 0 || !resting() || shift != target)
+        return 0;
+    shift += (target - shift) * glide; // turns a -0 into the +0 every later frame would give
+    if (shift != ratioShift)
+    {
+        ratio = std::exp2 (shift / 12.0);
+        ratioShift = shift;
+    }
+    const double phaseStep = (1.0 - ratio) / window;
+    if (phaseStep != 0.0)
+        for (int i = 0; i < count; ++i)
+            headPhase = nextPhase (headPhase, phaseStep);
+    const auto length = lines[0].size();
+    for (int done = 0; done < count;)
+    {
+        const int run = (int) std::min ((std::size_t) (count - done), length - writeIndex);
+        float* const outs[] = { left + done, right + done };
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            // The caller's block and the line never overlap; saying so lets the loop go wide.
+            float* __restrict line = lines[c].data() + writeIndex;
+            float* __restrict out = outs[c];
+            for (int i = 0; i < run; ++i)
+                out[i] = line[i] = finiteOrZero (out[i]);
+        }
+        done += run;
+        writeIndex += (std::size_t) run;
+        if (writeIndex == length)
+            writeIndex = 0;
+    }
+    return count;
+}
+
+void PitchShifter::processBlock (float* left, float* right, int count)
+{
+    if (lines[0].empty())
+        return;
+    for (int i = restingRun (left, right, count); i < count; ++i)
+    {
+        const auto frame = processSample (left[i], right[i]);
+        left[i] = frame.left;
+        right[i] = frame.right;
+    }
 }
 
 float PitchShifter::processSample (float input)

@@ -34,6 +34,9 @@ public:
     Frame processSample (float left, float right);
     /** Audio thread: one mono frame through the left line alone; the right line is left as it is. */
     float processSample (float input);
+    /** Audio thread: count stereo frames in place, each as processSample gives it; a resting
+        shifter copies its input into the lines a run at a time. */
+    void processBlock (float* left, float* right, int count);
 
     double windowLength() const { return window; }
     std::size_t lineLength() const { return lines[0].size(); }
@@ -50,6 +53,9 @@ private:
     template <std::size_t channels>
     void step (const float* in, float* out);
     void advance();
+    bool resting() const;
+    /** Frames while the shifter rests, from the first; how many it took. */
+    int restingRun (float* left, float* right, int count);
 
     std::array<std::vector<float>, 2> lines; // left, right; window + 4 samples each once prepared
     std::size_t writeIndex = 0;

@@ -63,6 +63,8 @@ inline double phaseStep (double semitones, double window)
 inline double nextPhase (double phase, double step)
 {
     phase += step;
+    if (phase > 0.0 && phase < 1.0) // its floor is 0: the usual frame, without a floor on its chain
+        return phase;
     phase -= std::floor (phase);
     return phase >= 1.0 ? 0.0 : phase; // a tiny negative phase rounds up to 1 once its floor is taken away
 }

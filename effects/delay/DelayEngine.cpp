@@ -1,21 +1,21 @@
 #include "effects/delay/DelayEngine.h"
 
+#include "effects/delay/DelayRunKernels.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace corvane::delay
 {
+using namespace framemath;
+
 namespace
 {
 constexpr double twoPi = 6.28318530717958647692;
 constexpr double pi = twoPi / 2.0;
 constexpr double settled = 1e-9;
-
-/** A filter state or line sum that is not finite or too small to matter becomes 0. */
-double flush (double x)
-{
-    return std::isfinite (x) && std::abs (x) > 1e-25 ? x : 0.0;
-}
 
 double sanitise (double value, double fallback, double lowest, double highest)
 {
@@ -53,11 +53,113 @@ int glide (double& value, double target, double k)
     return 1;
 }
 
+bool sameBits (double a, double b)
+{
+    std::uint64_t x = 0, y = 0;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+// Every field of the record, by kind.
+constexpr double Settings::*doubleFields[] = {
+    &Settings::time,          &Settings::feedback,   &Settings::mix,         &Settings::lowCut,
+    &Settings::highCut,       &Settings::offset,     &Settings::modDepth,    &Settings::modRate,
+    &Settings::tempo,         &Settings::shift,      &Settings::tap1,        &Settings::tap2,
+    &Settings::tap3,          &Settings::tap4,       &Settings::masterGain,  &Settings::outputGain,
+    &Settings::damping,       &Settings::modWidth,   &Settings::modAmount,   &Settings::width,
+    &Settings::duckThreshold, &Settings::duckAmount, &Settings::duckRelease, &Settings::tone,
+    &Settings::drive,         &Settings::age,        &Settings::flutter,
+};
+constexpr std::int32_t Settings::*indexFields[] = {
+    &Settings::division, &Settings::feel,      &Settings::tapCount,  &Settings::outputMode,
+    &Settings::modShape, &Settings::modTarget, &Settings::character,
+};
+constexpr bool Settings::*switchFields[] = {
+    &Settings::sync,  &Settings::pingPong, &Settings::pattern, &Settings::feedbackOn, &Settings::filterOn,
+    &Settings::modOn, &Settings::widthOn,  &Settings::duckOn,  &Settings::satOn,
+};
+// The record's size as these fields lay it out: a field added without its place above would be
+// missed by sameRecord, and nearly any field changes the size.
+static_assert (sizeof (Settings) == 296, "every field of Settings belongs in one of the tables above");
+
+/** Every field the same, doubles bit for bit. */
+bool sameRecord (const Settings& a, const Settings& b)
+{
+    for (const auto field : doubleFields)
+        if (!sameBits (a.*field, b.*field))
+            return false;
+    for (const auto field : indexFields)
+        if (a.*field != b.*field)
+            return false;
+    for (const auto field : switchFields)
+        if (a.*field != b.*field)
+            return false;
+    return true;
+}
+
 double smoothstep (double from, double to, double t)
 {
     return from + (to - from) * t * t * (3.0 - 2.0 * t);
 }
 } // namespace
+
+template <typename Visit>
+inline void Engine::forEachGlide (Visit&& visit)
+{
+    const auto& s = current;
+    visit (mix, s.mix);
+    visit (feedback, s.feedbackOn ? s.feedback : 0.0);
+    visit (pingPong, s.pingPong ? 1.0 : 0.0);
+    visit (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0);
+    visit (modRate, s.modRate);
+    visit (lowCoefficient, lowTarget);
+    visit (highCoefficient, highTarget);
+    visit (masterGain, masterTarget);
+    visit (outputGain, outputTarget);
+    visit (width, s.widthOn ? s.width : 1.0);
+    visit (damping, s.damping);
+    visit (modWidth, s.modWidth);
+    visit (modAmount, s.modAmount);
+    visit (drive, s.drive);
+    visit (tone, s.tone);
+    visit (age, s.age);
+    visit (flutter, s.flutter);
+    visit (saturationOn, s.satOn ? 1.0 : 0.0);
+    visit (duckOn, s.duckOn ? 1.0 : 0.0);
+}
+
+template <typename Visit>
+inline void Engine::forEachTapGlide (double base, Visit&& visit)
+{
+    const auto& s = current;
+    const double baseSamples = base * samplesPerMs;
+    const double offsetSamples = s.offset * samplesPerMs;
+    const int sounding = s.pattern ? s.tapCount : 1;
+    const double positions[] = { s.tap1, s.tap2, s.tap3, s.tap4 };
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& tap = taps[(std::size_t) i];
+        const double m = s.pattern ? positions[i] : 1.0;
+        visit (tap.left, m * baseSamples);
+        visit (tap.right, std::max (offsetSamples + m * baseSamples, 1.0));
+        visit (tap.gain, sounding >= i + 1 ? 1.0 / sounding : 0.0);
+    }
+}
+
+inline bool Engine::smoothTowardTargets (double k)
+{
+    int moving = 0; // every glide steps, whatever the others answer
+    forEachGlide ([&] (double& value, double target) { moving |= glide (value, target, k); });
+    return moving != 0;
+}
+
+inline bool Engine::glideTaps (double k, double base)
+{
+    int moving = 0;
+    forEachTapGlide (base, [&] (double& value, double target) { moving |= glide (value, target, k); });
+    return moving != 0;
+}
 
 Engine::Engine()
 {
@@ -76,6 +178,8 @@ void Engine::prepare (double sampleRate, int)
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * rate));
     duckAttackCoefficient = 1.0 - std::exp (-1.0 / (0.005 * rate));
     splitCoefficient = onePoleCoefficient (1000.0, rate);
+    derived = {};
+    lastGivenValid = false; // the ranges and coefficients depend on the rate
     setSettings (current);
     shifter.prepare (rate);
     reset();
@@ -83,6 +187,11 @@ void Engine::prepare (double sampleRate, int)
 
 void Engine::setSettings (const Settings& settings)
 {
+    // The processor hands its record over every block, nearly always the one it gave last time.
+    if (lastGivenValid && sameRecord (settings, lastGiven))
+        return;
+    lastGiven = settings;
+    lastGivenValid = true;
     auto& s = current;
     s = settings;
     const double nyquistEdge = 0.45 * rate;
@@ -119,13 +228,21 @@ void Engine::setSettings (const Settings& settings)
     for (double* tap : { &s.tap1, &s.tap2, &s.tap3, &s.tap4 })
         *tap = sanitise (*tap, 1.0, 0.001, 1.0);
     shifter.setShift (s.shift);
-    gliding = true;
 
-    duckReleaseCoefficient = std::exp (-1.0 / (rate * s.duckRelease * 0.001));
-    lowTarget = onePoleCoefficient (s.lowCut, rate);
-    highTarget = onePoleCoefficient (s.highCut, rate);
-    masterTarget = decibelsToGain (s.masterGain);
-    outputTarget = decibelsToGain (s.outputGain);
+    // Block after block these are the same, and each is an exponential.
+    const auto onePole = [this] (double cutoff) { return onePoleCoefficient (cutoff, rate); };
+    duckReleaseCoefficient = derived.duckRelease.of (s.duckRelease, [this] (double ms)
+                                                     { return std::exp (-1.0 / (rate * ms * 0.001)); });
+    lowTarget = derived.lowCut.of (s.lowCut, onePole);
+    highTarget = derived.highCut.of (s.highCut, onePole);
+    masterTarget = derived.masterGain.of (s.masterGain, decibelsToGain);
+    outputTarget = derived.outputGain.of (s.outputGain, decibelsToGain);
+
+    // A host sends the same settings block after block: a glide already on its target would not
+    // move, so the engine stays steady.
+    const auto differs = [this] (double& value, double target) { gliding = gliding || value != target; };
+    forEachGlide (differs);
+    forEachTapGlide (baseDelayMs(), differs);
 }
 
 double Engine::baseDelayMs() const
@@ -165,35 +282,20 @@ float Engine::lastWritten (int channel) const noexcept
 }
 
 // Inline: a library built position-independent calls each helper otherwise.
-inline double Engine::readLine (const std::vector<float>& line, double delay) const
+inline double Engine::readLine (const std::vector<float>& line, double delay, std::int64_t at) const
 {
-    // Signed conversions: an unsigned 64-bit one to or from double is a branch and a dozen
-    // instructions, twice a tap per sample.
-    const auto length = (std::int64_t) line.size();
-    delay = std::clamp (delay, 1.0, lengthAsDouble - 2.0);
-    double position = (double) (std::int64_t) writeIndex - delay;
-    if (position < 0.0)
-        position += lengthAsDouble;
-    auto whole = (std::int64_t) position;
-    const double fraction = position - (double) whole;
-    if (whole >= length) // a position a hair below 0 rounds up to the length once wrapped
-        whole -= length;
-    const auto next = whole + 1 == length ? 0 : whole + 1;
-    return (double) line[(std::size_t) whole] * (1.0 - fraction) +
-           (double) line[(std::size_t) next] * fraction;
+    return readRing (line.data(), (std::int64_t) line.size(), lengthAsDouble, delay, at);
 }
 
 inline double Engine::filterFeedback (ChannelState& state, double x) const
 {
     if (!current.filterOn)
         return x;
-    state.low = flush (state.low + (x - state.low) * lowCoefficient);
-    const double h = x - state.low;
+    const double h = x - onePole (state.low, x, lowCoefficient);
     double c = highCoefficient;
     if (current.modOn && current.modTarget == modulatesFilter)
         c = std::clamp ((modAmount * 0.8 * lfoValue + 1.0) * highCoefficient, 0.0, 0.999);
-    state.high = flush (state.high + (h - state.high) * c);
-    return state.high;
+    return onePole (state.high, h, c);
 }
 
 Engine::Saturation Engine::saturationStage() const
@@ -283,47 +385,14 @@ inline double Engine::flutterStep()
            samplesPerMs;
 }
 
-inline bool Engine::smoothTowardTargets (double k)
-{
-    const auto& s = current;
-    return (glide (mix, s.mix, k) | glide (feedback, s.feedbackOn ? s.feedback : 0.0, k) |
-            glide (pingPong, s.pingPong ? 1.0 : 0.0, k) |
-            glide (modDepth, s.modOn && s.modTarget == modulatesTime ? s.modDepth : 0.0, k) |
-            glide (modRate, s.modRate, k) | glide (lowCoefficient, lowTarget, k) |
-            glide (highCoefficient, highTarget, k) | glide (masterGain, masterTarget, k) |
-            glide (outputGain, outputTarget, k) | glide (width, s.widthOn ? s.width : 1.0, k) |
-            glide (damping, s.damping, k) | glide (modWidth, s.modWidth, k) |
-            glide (modAmount, s.modAmount, k) | glide (drive, s.drive, k) | glide (tone, s.tone, k) |
-            glide (age, s.age, k) | glide (flutter, s.flutter, k) |
-            glide (saturationOn, s.satOn ? 1.0 : 0.0, k) | glide (duckOn, s.duckOn ? 1.0 : 0.0, k)) != 0;
-}
-
-inline bool Engine::glideTaps (double k, double base)
-{
-    const auto& s = current;
-    const double baseSamples = base * samplesPerMs;
-    const double offsetSamples = s.offset * samplesPerMs;
-    const int sounding = s.pattern ? s.tapCount : 1;
-    const double positions[] = { s.tap1, s.tap2, s.tap3, s.tap4 };
-    bool moving = false;
-    for (int i = 0; i < 4; ++i)
-    {
-        auto& tap = taps[(std::size_t) i];
-        const double m = s.pattern ? positions[i] : 1.0;
-        moving |= (glide (tap.left, m * baseSamples, k) |
-                   glide (tap.right, std::max (offsetSamples + m * baseSamples, 1.0), k) |
-                   glide (tap.gain, sounding >= i + 1 ? 1.0 / sounding : 0.0, k)) != 0;
-    }
-    return moving;
-}
-
 inline void Engine::readTaps (double modulation, double flutterOffset, double& wetL, double& wetR) const
 {
     for (const auto& tap : taps)
         if (tap.gain > 1e-12)
         {
-            wetL += readLine (lines[0], tap.left + modulation + flutterOffset) * tap.gain;
-            wetR += readLine (lines[1], tap.right - modulation * modWidth + flutterOffset) * tap.gain;
+            const auto at = (std::int64_t) writeIndex;
+            wetL += readLine (lines[0], tap.left + modulation + flutterOffset, at) * tap.gain;
+            wetR += readLine (lines[1], tap.right - modulation * modWidth + flutterOffset, at) * tap.gain;
         }
 }
 
@@ -356,12 +425,9 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
     double fR = filterFeedback (channels[1], wetR);
     if (damping > settled)
     {
-        const double cutoff = std::min (0.45 * rate, (1.0 - damping) * (1.0 - damping) * 19500.0 + 500.0);
-        const double c = onePoleCoefficient (cutoff, rate);
-        channels[0].damping = flush (channels[0].damping + (fL - channels[0].damping) * c);
-        channels[1].damping = flush (channels[1].damping + (fR - channels[1].damping) * c);
-        fL = channels[0].damping;
-        fR = channels[1].damping;
+        const double c = dampingCoefficient();
+        fL = onePole (channels[0].damping, fL, c);
+        fR = onePole (channels[1].damping, fR, c);
     }
     if (saturationOn > settled)
     {
@@ -373,11 +439,7 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
     const double sL = shifted.left, sR = shifted.right;
 
     if (std::abs (width - 1.0) > settled)
-    {
-        const double mid = (wetL + wetR) * 0.5, side = (wetL - wetR) * 0.5 * width;
-        wetL = mid + side;
-        wetR = mid - side;
-    }
+        widen (wetL, wetR, width);
     if (s.modOn && s.modTarget == modulatesLevel)
     {
         const double level = 1.0 + modAmount * 0.5 * lfoValue;
@@ -404,29 +466,114 @@ inline Engine::Frame Engine::step (float inLeft, float inRight)
 
     const auto write = (std::size_t) writeIndex;
     const double crossed = pingPong;
-    lines[0][write] =
-        (float) std::clamp (flush ((sL * (1.0 - crossed) + sR * crossed) * feedback + xL), -32.0, 32.0);
-    lines[1][write] =
-        (float) std::clamp (flush ((sR * (1.0 - crossed) + sL * crossed) * feedback + xR), -32.0, 32.0);
-
-    double yL = wetL * duckGain * outputGain, yR = wetR * duckGain * outputGain;
-    if (s.outputMode != wetOnlyOutput)
-    {
-        yL = xL * (1.0 - mix) + yL * mix;
-        yR = xR * (1.0 - mix) + yR * mix;
-    }
-    auto outL = (float) (yL * masterGain), outR = (float) (yR * masterGain);
-    if (s.outputMode == monoOutput)
-        outL = outR = (outL + outR) * 0.5f;
+    lines[0][write] = lineSample (sL, sR, crossed, feedback, xL);
+    lines[1][write] = lineSample (sR, sL, crossed, feedback, xR);
+    const auto out = mixOutput (outputMix(), wetL * duckGain, wetR * duckGain, xL, xR);
 
     writeIndex = write + 1 == lines[0].size() ? 0 : write + 1;
-    return { outL, outR };
+    return { out.left, out.right };
 }
 
-void Engine::processBlock (float* left, float* right, int count)
+inline double Engine::dampingCoefficient()
 {
-    if (lines[0].empty()) // not prepared: every sample would come back as it was
-        return;
+    return derived.damping.of (damping,
+                               [this] (double amount)
+                               {
+                                   const double cutoff = std::min (
+                                       0.45 * rate, (1.0 - amount) * (1.0 - amount) * 19500.0 + 500.0);
+                                   return onePoleCoefficient (cutoff, rate);
+                               });
+}
+
+inline framemath::OutputMix Engine::outputMix() const
+{
+    return { mix, outputGain, masterGain, current.outputMode };
+}
+
+inline bool Engine::canSettle() const
+{
+    // With its glides ended the engine then has no modulation depth, no saturation or ducking.
+    const auto& s = current;
+    return !(s.modOn && (s.modTarget != modulatesTime || s.modDepth != 0.0)) && !s.satOn && !s.duckOn;
+}
+
+inline int Engine::steadyRunLimit() const
+{
+    double nearest = lengthAsDouble;
+    for (const auto& tap : taps)
+        if (tap.gain > 1e-12)
+            nearest = std::min ({ nearest, tap.left, tap.right });
+    // Two samples short of the nearest tap, so that neither of its samples nor a rounding of its
+    // position reaches a frame of the same run.
+    const int limit = (int) std::clamp (nearest, 1.0, lengthAsDouble - 2.0) - 2;
+    const auto untilEnd = (std::int64_t) lines[0].size() - (std::int64_t) writeIndex;
+    return (int) std::min<std::int64_t> ({ limit, untilEnd, maxSteadyRun });
+}
+
+void Engine::steadyRun (float* left, float* right, int count)
+{
+    double wetL[maxSteadyRun], wetR[maxSteadyRun];
+    std::fill_n (wetL, count, 0.0);
+    std::fill_n (wetR, count, 0.0);
+    const auto start = (std::int64_t) writeIndex;
+    const auto length = (std::int64_t) lines[0].size();
+    // No modulation or flutter: both are exactly 0, which adds nothing to a delay.
+    for (const auto& tap : taps)
+        if (tap.gain > 1e-12)
+        {
+            runkernels::addTapReads (lines[0].data(), length, tap.left, start, tap.gain, wetL, count);
+            runkernels::addTapReads (lines[1].data(), length, tap.right, start, tap.gain, wetR, count);
+        }
+
+    float repeatsL[maxSteadyRun], repeatsR[maxSteadyRun];
+    const bool damped = damping > settled;
+    const runkernels::FeedbackRun feedbackStage { wetL,
+                                                  wetR,
+                                                  repeatsL,
+                                                  repeatsR,
+                                                  current.filterOn,
+                                                  damped,
+                                                  lowCoefficient,
+                                                  highCoefficient,
+                                                  damped ? dampingCoefficient() : 0.0,
+                                                  lfoStepPerHz * modRate,
+                                                  twoPi };
+    auto& [channelL, channelR] = channels;
+    runkernels::FeedbackState state { channelL.low,     channelR.low,     channelL.high, channelR.high,
+                                      channelL.damping, channelR.damping, lfoPhase };
+    // The LFO is heard by nothing, but its phase and random values move on as in step.
+    for (int wraps = runkernels::feedbackRun (feedbackStage, state, count); wraps > 0; --wraps)
+    {
+        randomPrevious = randomNext;
+        randomNext = nextRandom();
+    }
+    lfoPhase = state.lfoPhase;
+    lfoValue = 0.0;
+    channelL.low = state.lowL, channelL.high = state.highL, channelL.damping = state.dampL;
+    channelR.low = state.lowR, channelR.high = state.highR, channelR.damping = state.dampR;
+    shifter.processBlock (repeatsL, repeatsR, count);
+
+    duckEnvelope = 0.0;
+    duckGain = 1.0;
+    const runkernels::RunWrite run { wetL,
+                                     wetR,
+                                     repeatsL,
+                                     repeatsR,
+                                     left,
+                                     right,
+                                     lines[0].data() + start,
+                                     lines[1].data() + start,
+                                     width,
+                                     std::abs (width - 1.0) > settled,
+                                     pingPong,
+                                     feedback,
+                                     outputMix() };
+    runkernels::writeRun (run, count);
+    writeIndex = (std::uint64_t) (start + count) == lines[0].size() ? 0 : (std::uint64_t) (start + count);
+}
+
+void Engine::stepFrames (float* left, float* right, int count)
+{
     if (right != nullptr)
     {
         for (int i = 0; i < count; ++i)
@@ -441,6 +588,27 @@ void Engine::processBlock (float* left, float* right, int count)
     {
         const auto frame = step (left[i], left[i]);
         left[i] = (frame.left + frame.right) * 0.5f;
+    }
+}
+
+void Engine::processBlock (float* left, float* right, int count)
+{
+    if (lines[0].empty()) // not prepared: every sample would come back as it was
+        return;
+    const bool settles = canSettle();
+    for (int i = 0; i < count;)
+    {
+        if (settles && !gliding)
+            if (const int run = std::min (steadyRunLimit(), count - i); run > 0)
+            {
+                steadyRun (left + i, right != nullptr ? right + i : nullptr, run);
+                i += run;
+                continue;
+            }
+        // One frame at a time while the glides may end; to the block's end when it cannot settle.
+        const int frames = settles ? 1 : count - i;
+        stepFrames (left + i, right != nullptr ? right + i : nullptr, frames);
+        i += frames;
     }
 }
 } // namespace corvane::delay

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dsp/pitchshift/PitchShifter.h"
+#include "effects/delay/DelayFrameMath.h"
 #include "effects/delay/DelaySettings.h"
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace corvane::delay
@@ -48,6 +50,8 @@ public:
     float lastWritten (int channel) const noexcept;
 
 private:
+    static constexpr int maxSteadyRun = 128; // frames, so a run's scratch stays small on the stack
+
     struct Tap
     {
         double left = 0.0, right = 0.0, gain = 0.0; // delays in samples
@@ -59,8 +63,45 @@ private:
         double split = 0.0, age = 0.0; // saturation's 1 kHz split and age low-pass
     };
 
+    /** A value worked out from one input, again only when the input changes (the rate is fixed
+        between prepares, which forget them all). */
+    struct Derived
+    {
+        double input = std::numeric_limits<double>::quiet_NaN(), output = 0.0;
+
+        template <typename Function>
+        double of (double x, Function&& function)
+        {
+            if (!(x == input))
+            {
+                input = x;
+                output = function (x);
+            }
+            return output;
+        }
+    };
+    struct DerivedValues
+    {
+        Derived duckRelease, lowCut, highCut, masterGain, outputGain, damping;
+    };
+
     Frame step (float left, float right);
-    double readLine (const std::vector<float>& line, double delay) const;
+    /** The damping low-pass's coefficient at the damping amount reached. */
+    double dampingCoefficient();
+    /** step for count frames in place; without a right channel the left is both inputs and takes the
+        average. */
+    void stepFrames (float* left, float* right, int count);
+    framemath::OutputMix outputMix() const;
+    /** True when the settings move no delay per sample and let nothing read the LFO, so that once
+        the glides end the engine is in the state steadyRun works in. */
+    bool canSettle() const;
+    /** How many frames a steady run may take at once: none reads what another of them writes. */
+    int steadyRunLimit() const;
+    /** Frames of a steady run, each as step gives it: the taps read for the whole run first, then
+        the feedback filters, the shifter and the writes each a run at a time. Without a right
+        channel the left is both inputs and takes the average. */
+    void steadyRun (float* left, float* right, int count);
+    double readLine (const std::vector<float>& line, double delay, std::int64_t at) const;
     double filterFeedback (ChannelState& state, double x) const;
     /** What the saturation of one sample shares between the channels. */
     struct Saturation
@@ -72,12 +113,19 @@ private:
     double nextRandom();
     double lfoStep();
     double flutterStep();
+    /** Calls visit (value, target) for every smoothed value, and for every tap's delays and gain. */
+    template <typename Visit>
+    void forEachGlide (Visit&& visit);
+    template <typename Visit>
+    void forEachTapGlide (double base, Visit&& visit);
     /** True while a value still glides. */
     bool smoothTowardTargets (double amount);
     bool glideTaps (double amount, double base);
     void readTaps (double modulation, double flutter, double& wetL, double& wetR) const;
 
     Settings current;
+    Settings lastGiven; // the record as last given, before its sanitising
+    bool lastGivenValid = false;
     dsp::PitchShifter shifter;
     double rate = 48000.0;
     std::array<std::vector<float>, 2> lines;
@@ -106,5 +154,6 @@ private:
     double lengthAsDouble = 0.0; // of each line
     double samplesPerMs = 48.0, secondsPerSample = 1.0 / 48000.0, lfoStepPerHz = 0.0;
     double duckAttackCoefficient = 0.0, splitCoefficient = 0.0;
+    DerivedValues derived; // the exponentials setSettings and the damping need, kept between calls
 };
 } // namespace corvane::delay

@@ -1,4 +1,5 @@
 #include "dsp/meters/CorrelationMeter.h"
+#include "dsp/meters/FinitePeak.h"
 #include "dsp/meters/LevelMeter.h"
 #include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
@@ -287,6 +288,38 @@ TEST (Meters, ANonFiniteSampleCountsAsSilenceInsteadOfSpoilingTheReadings)
         EXPECT_FLOAT_EQ (correlation.correlation.load(), cleanCorrelation.correlation.load());
         EXPECT_TRUE (std::isfinite (correlation.smoothedPowerA()));
     }
+}
+
+TEST (FinitePeak, IsTheLargestFiniteMagnitudeAtAnyLengthAndStart)
+{
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        std::vector<float> samples;
+    };
+    const Case cases[] = {
+        { "noise", noise (37, 21) },
+        { "not finite everywhere",
+          { std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, -0.5f, 0.25f, infinity, 0.75f,
+            -std::numeric_limits<float>::quiet_NaN(), -0.9f, 0.1f } },
+        { "the largest float and a denormal",
+          { std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::max(), 1.0f, -infinity,
+            0.0f, -0.0f, 0.5f, std::numeric_limits<float>::min() } },
+        { "silence and negative zeros", { 0.0f, -0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, 0.0f } },
+    };
+    for (const auto& c : cases)
+        for (std::size_t start = 0; start < 4; ++start)
+            for (std::size_t end = start; end <= c.samples.size(); ++end)
+            {
+                float expected = 0.0f; // the largest finite magnitude, sample by sample
+                for (auto i = start; i < end; ++i)
+                    if (std::isfinite (c.samples[i]) && std::abs (c.samples[i]) > expected)
+                        expected = std::abs (c.samples[i]);
+                const float peak = finitePeak (c.samples.data() + start, (int) (end - start));
+                EXPECT_EQ (peak, expected) << c.what << " from " << start << " to " << end;
+                EXPECT_FALSE (std::signbit (peak)) << c.what;
+            }
 }
 
 TEST (Meters, ProcessAllocatesNothing)

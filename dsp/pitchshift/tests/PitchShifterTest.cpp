@@ -1,9 +1,11 @@
 #include "dsp/pitchshift/PitchShifter.h"
+#include "dsp/pitchshift/ShifterHeads.h"
 #include "dsp/spectrum/Fft.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -226,6 +228,77 @@ TEST (PitchShifter, MonoStepMatchesTheLeftOfTheStereoStep)
     }
 }
 
+TEST (PitchShifter, NextPhaseWrapsAsItsFloorWould)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double phases[] = { 0.0, 0.25, 0.5, 1.0 - 1e-17, 1.0 - 1e-16, 0.999999, 1e-300, tiny };
+    const double steps[] = {
+        0.0, 1e-12, -1e-12, 0.3, -0.3, 1e-16, -1e-16, -tiny, tiny, -0.25, 0.75, 2.5, -1.0
+    };
+    for (const double phase : phases)
+        for (const double step : steps)
+        {
+            double wrapped = phase + step;
+            wrapped -= std::floor (wrapped);
+            wrapped = wrapped >= 1.0 ? 0.0 : wrapped;
+            const double next = shifterheads::nextPhase (phase, step);
+            EXPECT_EQ (next, wrapped) << phase << " + " << step;
+            EXPECT_EQ (std::signbit (next), std::signbit (wrapped)) << phase << " + " << step;
+        }
+}
+
+TEST (PitchShifter, BlocksGiveWhatFrameStepsGive)
+{
+    struct Case
+    {
+        const char* what;
+        double first, second; // shifts before and after frame 6000
+    };
+    const Case cases[] = {
+        { "resting throughout", 0.0, 0.0 },
+        { "a negative zero", -0.0, -0.0 },
+        { "a shift too small to hear", 1e-7, -1e-7 },
+        { "waking", 0.0, 7.0 },
+        { "falling asleep", -5.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PitchShifter framed, blocked;
+        for (auto* shifter : { &framed, &blocked })
+        {
+            shifter->setShift (c.first);
+            shifter->prepare (48000.0);
+        }
+        auto left = noise (12000, 11), right = noise (12000, 12);
+        left[100] = std::numeric_limits<float>::quiet_NaN();
+        right[3001] = -std::numeric_limits<float>::infinity();
+        auto blockLeft = left, blockRight = right;
+        // Block sizes that cross the lines' end at different points.
+        const int sizes[] = { 1, 500, 1923, 64, 2000, 777 };
+        std::size_t start = 0;
+        for (int n = 0; start < left.size(); ++n)
+        {
+            const auto count = std::min ((std::size_t) sizes[n % 6], left.size() - start);
+            if (start <= 6000 && 6000 < start + count)
+                for (auto* shifter : { &framed, &blocked })
+                    shifter->setShift (c.second);
+            blocked.processBlock (blockLeft.data() + start, blockRight.data() + start, (int) count);
+            for (auto i = start; i < start + count; ++i)
+            {
+                const auto frame = framed.processSample (left[i], right[i]);
+                left[i] = frame.left;
+                right[i] = frame.right;
+            }
+            ASSERT_EQ (blocked.phase(), framed.phase()) << start;
+            ASSERT_EQ (blocked.currentShift(), framed.currentShift()) << start;
+            start += count;
+        }
+        EXPECT_EQ (blockLeft, left);
+        EXPECT_EQ (blockRight, right);
+    }
+}
+
 TEST (PitchShifter, FrameStepsAllocateNothing)
 {
     PitchShifter shifter;
@@ -239,6 +312,8 @@ TEST (PitchShifter, FrameStepsAllocateNothing)
         sum += shifter.processSample (x, -x).left;
         sum += shifter.processSample (x);
     }
+    float left[64] = {}, right[64] = {};
+    shifter.processBlock (left, right, 64);
     shifter.setSemitones (-3.0);
     shifter.reset();
     EXPECT_EQ (scope.counts().allocations, 0);

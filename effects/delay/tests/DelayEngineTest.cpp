@@ -1,10 +1,14 @@
 #include "effects/delay/DelayEngine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace corvane::delay
@@ -192,6 +196,23 @@ TEST (DelayEngine, BaseDelayFromTimeOrTempo)
     }
 }
 
+TEST (DelayEngine, TheSameSettingsAfterANewRateAreSanitisedForIt)
+{
+    Settings settings;
+    settings.highCut = 20000.0;
+    settings.lowCut = 19000.0;
+    Engine engine;
+    engine.setSettings (settings);
+    engine.prepare (48000.0, 512);
+    engine.setSettings (settings);
+    EXPECT_EQ (engine.settings().highCut, 20000.0);
+    engine.prepare (32000.0, 512);
+    EXPECT_EQ (engine.settings().highCut, 0.45 * 32000.0);
+    engine.setSettings (settings);
+    EXPECT_EQ (engine.settings().highCut, 0.45 * 32000.0);
+    EXPECT_EQ (engine.settings().lowCut, 0.45 * 32000.0);
+}
+
 TEST (DelayEngine, TheLongestDelayReadsTheRightLineAtItsEnd)
 {
     auto settings = echoesOnly (8000.0);
@@ -251,6 +272,146 @@ TEST (DelayEngine, AMonoBlockIsTheAverageOfBothSides)
     mono.processBlock (samples.data(), nullptr, (int) samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         ASSERT_EQ (samples[i], (left[i] + right[i]) * 0.5f) << i;
+}
+
+TEST (DelayEngine, BlocksGiveWhatSampleStepsGive)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Settings&)> change; // made after 4000 samples; glides settle within 50000
+    };
+    const Case cases[] = {
+        { "defaults", [] (Settings&) {} },
+        { "pattern, ping-pong and width",
+          [] (Settings& s) { s.pattern = s.pingPong = s.widthOn = true, s.tapCount = 3, s.offset = -40.0; } },
+        { "damping, a shift and no filter",
+          [] (Settings& s) { s.damping = 0.4, s.shift = 5.0, s.filterOn = false; } },
+        { "wet only and a shift that ends",
+          [] (Settings& s) { s.outputMode = wetOnlyOutput, s.shift = 0.0; } },
+        { "mono output and gains",
+          [] (Settings& s) { s.outputMode = monoOutput, s.masterGain = 6.0, s.outputGain = -3.0; } },
+        { "a delay shorter than a run",
+          [] (Settings& s) { s.time = 1.0, s.feedback = 0.9, s.offset = 0.5; } },
+        { "the longest delay", [] (Settings& s) { s.time = 8000.0, s.offset = 100.0; } },
+        { "synced, modulated time", [] (Settings& s) { s.sync = true, s.modDepth = 3.0, s.division = 0; } },
+        { "filter modulation", [] (Settings& s) { s.modTarget = modulatesFilter, s.modShape = 3; } },
+        { "saturation and ducking", [] (Settings& s) { s.satOn = s.duckOn = true; } },
+        { "feedback off", [] (Settings& s) { s.feedbackOn = false, s.time = 20.0; } },
+        { "delays between samples",
+          [] (Settings& s) { s.time = 33.337, s.offset = -0.01, s.pattern = true; } },
+    };
+    std::vector<float> left (64000), right (64000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = (float) std::sin ((double) i * 0.013) * 0.6f;
+        right[i] = (float) std::sin ((double) i * 0.029 + 1.0) * 0.4f;
+    }
+    left[1000] = std::numeric_limits<float>::quiet_NaN();
+    right[2000] = std::numeric_limits<float>::infinity();
+    for (size_t i = 30000; i < 30100; ++i) // lines held at +-32
+        left[i] = right[i] = i % 2 == 0 ? 900.0f : -700.0f;
+    // Then silence, so that filter states fade until they are flushed to 0.
+    std::fill (left.begin() + 36000, left.end(), 0.0f);
+    std::fill (right.begin() + 36000, right.end(), 0.0f);
+    for (const bool baseline : { false, true })
+        for (const bool stereo : { true, false })
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (std::string (c.what) + (stereo ? ", stereo" : ", mono") +
+                              (baseline ? ", baseline" : ""));
+                std::optional<dsp::simd::ScopedBaselineKernels> plainKernels;
+                if (baseline)
+                    plainKernels.emplace();
+                Settings settings;
+                settings.time = 90.0;
+                settings.shift = -3.0;
+                Engine blocked, stepped;
+                for (auto* engine : { &blocked, &stepped })
+                {
+                    engine->setSettings (settings);
+                    engine->prepare (rate, 512);
+                }
+                c.change (settings);
+                auto blockLeft = left, blockRight = right;
+                auto stepLeft = left, stepRight = right;
+                const int sizes[] = { 512, 64, 1, 300, 2048 };
+                size_t start = 0;
+                for (int n = 0; start < left.size(); ++n)
+                {
+                    const auto count = std::min ((size_t) sizes[n % 5], left.size() - start);
+                    if (start <= 4000 && 4000 < start + count)
+                        for (auto* engine : { &blocked, &stepped })
+                            engine->setSettings (settings);
+                    blocked.processBlock (blockLeft.data() + start,
+                                          stereo ? blockRight.data() + start : nullptr, (int) count);
+                    for (auto i = start; i < start + count; ++i)
+                    {
+                        const auto frame =
+                            stepped.processSample (stepLeft[i], stereo ? stepRight[i] : stepLeft[i]);
+                        stepLeft[i] = stereo ? frame.left : (frame.left + frame.right) * 0.5f;
+                        stepRight[i] = stereo ? frame.right : stepRight[i];
+                    }
+                    start += count;
+                }
+                ASSERT_EQ (blockLeft, stepLeft);
+                ASSERT_EQ (blockRight, stepRight);
+                EXPECT_EQ (blocked.lastWritten (0), stepped.lastWritten (0));
+                EXPECT_EQ (blocked.lastWritten (1), stepped.lastWritten (1));
+            }
+}
+
+TEST (DelayEngine, ASettingChangedOnceSteadyStillGlides)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Settings&)> change;
+    };
+    const Case cases[] = {
+        { "mix", [] (Settings& s) { s.mix = 0.8; } },
+        { "feedback", [] (Settings& s) { s.feedback = 0.7; } },
+        { "feedback switch", [] (Settings& s) { s.feedbackOn = false; } },
+        { "low cut", [] (Settings& s) { s.lowCut = 900.0; } },
+        { "master gain", [] (Settings& s) { s.masterGain = -6.0; } },
+        { "output gain", [] (Settings& s) { s.outputGain = 4.0; } },
+        { "width", [] (Settings& s) { s.width = 0.2; } },
+        { "damping", [] (Settings& s) { s.damping = 0.8; } },
+        { "time", [] (Settings& s) { s.time = 12.0; } },
+        { "offset", [] (Settings& s) { s.offset = 3.0; } },
+        { "tap count", [] (Settings& s) { s.tapCount = 2; } },
+        { "ping-pong", [] (Settings& s) { s.pingPong = true; } },
+    };
+    std::vector<float> input (3000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = (float) std::sin ((double) i * 0.05) * (float) std::sin ((double) i * 0.0071);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Settings settings;
+        settings.time = 20.0;
+        settings.offset = 1.0;
+        settings.widthOn = settings.pattern = true;
+        Engine changed, kept;
+        std::vector<float> outputs[2][2];
+        for (auto* engine : { &changed, &kept })
+        {
+            engine->setSettings (settings);
+            engine->prepare (rate, 512);
+            auto& out = outputs[engine == &changed ? 0 : 1];
+            out[0] = out[1] = input;
+            engine->processBlock (out[0].data(), out[1].data(), 2000);
+        }
+        kept.setSettings (settings);
+        c.change (settings);
+        changed.setSettings (settings);
+        for (auto* engine : { &changed, &kept })
+        {
+            auto& out = outputs[engine == &changed ? 0 : 1];
+            engine->processBlock (out[0].data() + 2000, out[1].data() + 2000, 1000);
+        }
+        EXPECT_NE (outputs[0][0], outputs[1][0]);
+    }
 }
 
 TEST (DelayEngine, EveryModuleAndShapeStaysFinite)
