@@ -111,6 +111,7 @@ template <Curve curve>
 struct CleanForm
 {
     static constexpr bool colours = false;
+    static constexpr bool coloursRuns = false;
 
     std::array<double, 2> meanSquare;
     std::array<double, 2> gainDb;
@@ -162,6 +163,17 @@ struct CleanForm
         gainDb[1] = gainDb[0];
     }
     double colour (int, double sample, double) { return sample; }
+    void colourRun (int, double*, const double*, std::size_t) {}
+};
+
+/** Whether a model colours a run at once, which a colour without state allows. */
+template <typename Model, typename = void>
+struct ColoursRuns : std::false_type
+{
+};
+template <typename Model>
+struct ColoursRuns<Model, std::void_t<decltype (&Model::colourRun)>> : std::true_type
+{
 };
 
 /** A character model's detector, curve, smoothing and colour. */
@@ -169,6 +181,7 @@ template <typename Model>
 struct ModelForm
 {
     static constexpr bool colours = Model::hasColour;
+    static constexpr bool coloursRuns = ColoursRuns<Model>::value;
 
     Model model; // a working copy for the block
 
@@ -186,6 +199,10 @@ struct ModelForm
             return model.colour (c, sample, gainDb);
         else
             return sample;
+    }
+    void colourRun (int c, double* samples, const double* gainsDb, std::size_t count)
+    {
+        model.colourRun (c, samples, gainsDb, count);
     }
 };
 } // namespace
@@ -476,16 +493,19 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     // to linear over the chunk, then the delay, mix and meter frame by frame.
     constexpr std::size_t chunk = 64;
     double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
-        gains[2][chunk];
+        gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk];
     for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
         const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
+        for (int c = 0; c < numChannels; ++c)
+            for (std::size_t f = 0; f < count; ++f)
+                inputs[c][f] = dynamics::finiteOrZero (channels[c][begin + f]);
         for (std::size_t f = 0; f < count; ++f)
         {
             const std::uint64_t i = begin + f;
             std::array<double, 2> x {};
             for (int c = 0; c < numChannels; ++c)
-                x[(std::size_t) c] = dynamics::finiteOrZero (channels[c][i]);
+                x[(std::size_t) c] = inputs[c][f];
             if (midSide)
                 x = { (x[0] + x[1]) * 0.5, (x[0] - x[1]) * 0.5 };
 
@@ -515,7 +535,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             for (int c = keyCount; c < numChannels; ++c)
                 keys[c][f] = 0.0; // a mono key is listened to on channel 0 alone
 
-            for (int c = 0; c < numChannels; ++c)
+            for (int c = 0; c < (linked ? 1 : numChannels); ++c)
                 levels[c][f] =
                     link * keyMax + (1.0 - link) * (c < keyCount ? keyAbs[(std::size_t) c] : keyMax);
         }
@@ -536,6 +556,36 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             else
                 dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
+
+        // The delay for the whole chunk first, so a colour without state can bend the chunk at once.
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
+                            numChannels == 2 ? bands[1][f] : 0.0 };
+            Frame delayed = line[readIndex (delay)];
+            if (fade > 0)
+            {
+                const Frame& old = line[readIndex (fadeFrom)];
+                const double w = (double) fade / fadeLength;
+                for (std::size_t k = 0; k < delayed.size(); ++k)
+                    delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
+                --fade;
+            }
+            write = write + 1 == frames ? 0 : write + 1;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                dry[c][f] = delayed[(std::size_t) c];
+                dryBands[c][f] = delayed[2 + (std::size_t) c];
+            }
+        }
+        if constexpr (Form::coloursRuns)
+            if (!deEss)
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    for (std::size_t f = 0; f < count; ++f)
+                        coloured[c][f] = dry[c][f] * gains[c][f];
+                    form.colourRun (c, coloured[c], gainsDb[c], count);
+                }
 
         // Smoothers at their targets stay there exactly, so a settled chunk skips them.
         const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
@@ -560,38 +610,27 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 }
             }
 
-            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
-                            numChannels == 2 ? bands[1][f] : 0.0 };
-            Frame delayed = line[readIndex (delay)];
-            if (fade > 0)
-            {
-                const Frame& old = line[readIndex (fadeFrom)];
-                const double w = (double) fade / fadeLength;
-                for (std::size_t k = 0; k < delayed.size(); ++k)
-                    delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
-                --fade;
-            }
-            write = write + 1 == frames ? 0 : write + 1;
-
             std::array<double, 2> y {};
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto k = (std::size_t) c;
-                const double dry = delayed[k];
+                const double d = dry[c][f];
                 if (bypass)
-                    y[k] = dry;
+                    y[k] = d;
                 else if (listen)
                     y[k] = keys[c][f];
                 else
                 {
                     double wet = 0.0;
                     if (deEss) // only the band is reduced
-                        wet = (dry + (gains[c][f] - 1.0) * delayed[2 + k]) * makeupLinear;
+                        wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
+                    else if constexpr (Form::coloursRuns)
+                        wet = coloured[c][f] * makeupLinear;
                     else if constexpr (Form::colours)
-                        wet = form.colour (c, dry * gains[c][f], gainsDb[c][f]) * makeupLinear;
+                        wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
                     else
-                        wet = dry * gains[c][f] * makeupLinear;
-                    y[k] = outputLinear * ((1.0 - mixNow) * dry + mixNow * wet);
+                        wet = d * gains[c][f] * makeupLinear;
+                    y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
                 }
             }
             if (midSide)
@@ -602,7 +641,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 const auto k = (std::size_t) c;
                 const auto written = (float) y[k];
                 channels[c][i] = written;
-                inputSum += delayed[k] * delayed[k] * inputScale;
+                inputSum += dry[c][f] * dry[c][f] * inputScale;
                 outputSum += (double) written * written * outputScale;
             }
             if (++windowCount == meterWindow)

@@ -160,6 +160,32 @@ inline double oddColour (double sample, double gainDb, double fullAtDb, double d
     return sample - amount * sample * magnitude / (magnitude + 1.0);
 }
 
+/** oddColour of a run in place, two at a time where SSE2 is there; the same bits either way. */
+inline void oddColours (double* samples, const double* gainsDb, std::size_t count, double fullAtDb,
+                        double depth)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d one = _mm_set1_pd (1.0), full = _mm_set1_pd (fullAtDb), deep = _mm_set1_pd (depth),
+                  sign = _mm_set1_pd (-0.0);
+    for (; i + 2 <= count; i += 2)
+    {
+        const __m128d sample = _mm_loadu_pd (samples + i), gainDb = _mm_loadu_pd (gainsDb + i);
+        // min (q, 1) picks 1 for a q that is not a number, as std::min (1.0, q) does.
+        const __m128d amount =
+            _mm_mul_pd (_mm_min_pd (_mm_div_pd (_mm_xor_pd (gainDb, sign), full), one), deep);
+        const __m128d magnitude = _mm_andnot_pd (sign, sample);
+        const __m128d bent =
+            _mm_sub_pd (sample, _mm_div_pd (_mm_mul_pd (_mm_mul_pd (amount, sample), magnitude),
+                                            _mm_add_pd (magnitude, one)));
+        const __m128d reduced = _mm_cmplt_pd (gainDb, _mm_setzero_pd());
+        _mm_storeu_pd (samples + i, _mm_or_pd (_mm_and_pd (reduced, bent), _mm_andnot_pd (reduced, sample)));
+    }
+#endif
+    for (; i < count; ++i)
+        samples[i] = oddColour (samples[i], gainsDb[i], fullAtDb, depth);
+}
+
 /** Even-order bend around a running mean square, which keeps the offset it adds near zero; the
     amount grows as for oddColour, and without reduction the mean is left alone. */
 inline double evenColour (double& colourMean, double coefficient, double sample, double gainDb,
@@ -314,6 +340,11 @@ public:
     {
         return dynamics::oddColour (sample, gainDb, 15.0, 0.1);
     }
+    /** colour of a run in place, which the colour's lack of state allows. */
+    void colourRun (int, double* samples, const double* gainsDb, std::size_t count) const
+    {
+        dynamics::oddColours (samples, gainsDb, count, 15.0, 0.1);
+    }
 
     int holdSamples() const { return hold; }
 
@@ -447,6 +478,11 @@ public:
     double colour (int, double sample, double gainDb) const
     {
         return dynamics::oddColour (sample, gainDb, 12.0, drive);
+    }
+    /** colour of a run in place, which the colour's lack of state allows. */
+    void colourRun (int, double* samples, const double* gainsDb, std::size_t count) const
+    {
+        dynamics::oddColours (samples, gainsDb, count, 12.0, drive);
     }
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
