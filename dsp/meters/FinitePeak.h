@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::dsp
 {
 /** Largest absolute sample; values that are not finite are left out, as the engines read them as
@@ -10,7 +14,25 @@ namespace corvane::dsp
 inline float finitePeak (const float* samples, int count) noexcept
 {
     float peak = 0.0f;
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Eight at a time without a branch: a magnitude that is not finite fails the compare and counts
+    // as 0. Every lane holds a magnitude of the samples, so their largest is the scalar answer.
+    const __m128 sign = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128 a = _mm_andnot_ps (sign, _mm_loadu_ps (samples + i));
+        const __m128 b = _mm_andnot_ps (sign, _mm_loadu_ps (samples + i + 4));
+        low = _mm_max_ps (low, _mm_and_ps (a, _mm_cmple_ps (a, largest)));
+        high = _mm_max_ps (high, _mm_and_ps (b, _mm_cmple_ps (b, largest)));
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (low, high));
+    for (float lane : lanes)
+        peak = lane > peak ? lane : peak;
+#endif
+    for (; i < count; ++i)
     {
         const float magnitude = std::abs (samples[i]);
         if (magnitude > peak && magnitude <= std::numeric_limits<float>::max())
