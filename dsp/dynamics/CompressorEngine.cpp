@@ -112,6 +112,7 @@ struct CleanForm
 {
     static constexpr bool colours = false;
     static constexpr bool coloursRuns = false;
+    static constexpr bool coloursByAmounts = false;
 
     std::array<double, 2> meanSquare;
     std::array<double, 2> gainDb;
@@ -164,6 +165,8 @@ struct CleanForm
     }
     double colour (int, double sample, double) { return sample; }
     void colourRun (int, double*, const double*, std::size_t) {}
+    void colourAmounts (const double*, double*, std::size_t) {}
+    double colourBy (int, double sample, double, double) { return sample; }
 };
 
 /** Whether a model colours a run at once, which a colour without state allows. */
@@ -176,12 +179,23 @@ struct ColoursRuns<Model, std::void_t<decltype (&Model::colourRun)>> : std::true
 {
 };
 
+/** Whether a model's colour takes amounts worked out over a run beforehand. */
+template <typename Model, typename = void>
+struct ColoursByAmounts : std::false_type
+{
+};
+template <typename Model>
+struct ColoursByAmounts<Model, std::void_t<decltype (&Model::colourAmounts)>> : std::true_type
+{
+};
+
 /** A character model's detector, curve, smoothing and colour. */
 template <typename Model>
 struct ModelForm
 {
     static constexpr bool colours = Model::hasColour;
     static constexpr bool coloursRuns = ColoursRuns<Model>::value;
+    static constexpr bool coloursByAmounts = ColoursByAmounts<Model>::value;
 
     Model model; // a working copy for the block
 
@@ -203,6 +217,14 @@ struct ModelForm
     void colourRun (int c, double* samples, const double* gainsDb, std::size_t count)
     {
         model.colourRun (c, samples, gainsDb, count);
+    }
+    void colourAmounts (const double* gainsDb, double* amounts, std::size_t count)
+    {
+        model.colourAmounts (gainsDb, amounts, count);
+    }
+    double colourBy (int c, double sample, double gainDb, double amount)
+    {
+        return model.colourBy (c, sample, gainDb, amount);
     }
 };
 } // namespace
@@ -493,7 +515,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     // to linear over the chunk, then the delay, mix and meter frame by frame.
     constexpr std::size_t chunk = 64;
     double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
-        gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk];
+        gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
     for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
         const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
@@ -586,6 +608,15 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                         coloured[c][f] = dry[c][f] * gains[c][f];
                     form.colourRun (c, coloured[c], gainsDb[c], count);
                 }
+        if constexpr (Form::coloursByAmounts)
+            if (!deEss)
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    if (c == 1 && linked)
+                        std::copy_n (amounts[0], count, amounts[1]);
+                    else
+                        form.colourAmounts (gainsDb[c], amounts[c], count);
+                }
 
         // Smoothers at their targets stay there exactly, so a settled chunk skips them.
         const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
@@ -626,6 +657,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                         wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
                     else if constexpr (Form::coloursRuns)
                         wet = coloured[c][f] * makeupLinear;
+                    else if constexpr (Form::coloursByAmounts)
+                        wet = form.colourBy (c, d * gains[c][f], gainsDb[c][f], amounts[c][f]) * makeupLinear;
                     else if constexpr (Form::colours)
                         wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
                     else
