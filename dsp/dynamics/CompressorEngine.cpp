@@ -67,9 +67,13 @@ double onePoleCoefficient (double frequency, double sampleRate)
 }
 
 /** One channel block of a filter bank: `sections` one-pole high-passes (states 8..15), then as many
-    one-pole low-passes (states 0..7), each 6 dB per octave; a coefficient of 0 skips its half. */
+    one-pole low-passes (states 0..7), each 6 dB per octave; a coefficient of 0 skips its half. A
+    `fixedSections` above 0 stands for `sections`, so that the usual single section has no loop. */
+template <int fixedSections = 0>
 double filterSections (std::array<double, 16>& state, double u, double highPass, double lowPass, int sections)
 {
+    if constexpr (fixedSections > 0)
+        sections = fixedSections;
     if (highPass > 0.0)
         for (int i = 0; i < sections; ++i)
         {
@@ -548,9 +552,13 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                     u = keyInput[c] != nullptr ? dynamics::finiteOrZero (keyInput[c][i]) : 0.0;
                 if (deEss)
                     u = bandSection (deEssStates.states[k], u, bandHp, bandLp);
-                keys[c][f] = keyFiltered ? filterSections (keyStates.states[k], u, keyHighPassCoefficient,
-                                                           keyLp, sections)
-                                         : u;
+                if (!keyFiltered)
+                    keys[c][f] = u;
+                else if (sections == 1)
+                    keys[c][f] = filterSections<1> (keyStates.states[k], u, keyHighPassCoefficient, keyLp, 1);
+                else
+                    keys[c][f] =
+                        filterSections (keyStates.states[k], u, keyHighPassCoefficient, keyLp, sections);
                 keyAbs[k] = std::abs (keys[c][f]);
                 keyMax = std::max (keyMax, keyAbs[k]);
             }
