@@ -168,9 +168,6 @@ struct CleanForm
         gainDb[1] = gainDb[0];
     }
     double colour (int, double sample, double) { return sample; }
-    void colourRun (int, double*, const double*, std::size_t) {}
-    void colourAmounts (const double*, double*, std::size_t) {}
-    double colourBy (int, double sample, double, double) { return sample; }
 };
 
 /** Whether a model colours a run at once, which a colour without state allows. */
@@ -516,7 +513,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
 
     // In chunks: the key filters frame by frame, the detector, gain computer and smoothing channel by
     // channel over the chunk (so a model takes its logarithms at once), the conversion of the gains
-    // to linear over the chunk, then the delay, mix and meter frame by frame.
+    // to linear and the delay over the chunk, then the mix and meter frame by frame.
     constexpr std::size_t chunk = 64;
     double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
         gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
