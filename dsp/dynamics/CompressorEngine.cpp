@@ -247,11 +247,16 @@ void CompressorEngine::prepare (double rate)
 
 void CompressorEngine::setParameters (Parameters parameters)
 {
+    // Owners hand the same settings block after block; only a change costs the coefficients, and
+    // the very block handed last time is not even sanitised again.
+    const bool delaySettled = externalLatency || activeDelay == lookahead;
+    if (delaySettled && sameSettings (parameters, given))
+        return;
+    given = parameters;
     const Parameters next = sanitised (parameters);
-    // Owners hand the same settings block after block; only a change costs the coefficients.
     if (sameSettings (next, stored))
     {
-        if (externalLatency || activeDelay == lookahead)
+        if (delaySettled)
             return;
     }
     else
