@@ -589,8 +589,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
 
-        // The delay for the whole chunk first, so a colour without state can bend the chunk at once.
-        for (std::size_t f = 0; f < count; ++f)
+        // The delay of frame f into dry and dryBands.
+        const auto delayFrame = [&] (std::size_t f)
         {
             line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
                             numChannels == 2 ? bands[1][f] : 0.0 };
@@ -609,8 +609,13 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 dry[c][f] = delayed[(std::size_t) c];
                 dryBands[c][f] = delayed[2 + (std::size_t) c];
             }
-        }
+        };
+        // A colour without state bends the whole chunk at once, so it needs the chunk's delay first;
+        // the others take the delay frame by frame with the mix.
         if constexpr (Form::coloursRuns)
+        {
+            for (std::size_t f = 0; f < count; ++f)
+                delayFrame (f);
             if (!deEss)
                 for (int c = 0; c < numChannels; ++c)
                 {
@@ -618,6 +623,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                         coloured[c][f] = dry[c][f] * gains[c][f];
                     form.colourRun (c, coloured[c], gainsDb[c], count);
                 }
+        }
         if constexpr (Form::coloursByAmounts)
             if (!deEss)
                 for (int c = 0; c < numChannels; ++c)
@@ -651,6 +657,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 }
             }
 
+            if constexpr (!Form::coloursRuns)
+                delayFrame (f);
             std::array<double, 2> y {};
             for (int c = 0; c < numChannels; ++c)
             {
