@@ -522,6 +522,27 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     constexpr std::size_t chunk = 64;
     double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
         gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
+    // The delay of frame f into dry and dryBands.
+    const auto delayFrame = [&] (std::size_t f)
+    {
+        line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
+                        numChannels == 2 ? bands[1][f] : 0.0 };
+        Frame delayed = line[readIndex (delay)];
+        if (fade > 0)
+        {
+            const Frame& old = line[readIndex (fadeFrom)];
+            const double w = (double) fade / fadeLength;
+            for (std::size_t k = 0; k < delayed.size(); ++k)
+                delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
+            --fade;
+        }
+        write = write + 1 == frames ? 0 : write + 1;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            dry[c][f] = delayed[(std::size_t) c];
+            dryBands[c][f] = delayed[2 + (std::size_t) c];
+        }
+    };
     for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
         const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
@@ -589,27 +610,6 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
 
-        // The delay of frame f into dry and dryBands.
-        const auto delayFrame = [&] (std::size_t f)
-        {
-            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
-                            numChannels == 2 ? bands[1][f] : 0.0 };
-            Frame delayed = line[readIndex (delay)];
-            if (fade > 0)
-            {
-                const Frame& old = line[readIndex (fadeFrom)];
-                const double w = (double) fade / fadeLength;
-                for (std::size_t k = 0; k < delayed.size(); ++k)
-                    delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
-                --fade;
-            }
-            write = write + 1 == frames ? 0 : write + 1;
-            for (int c = 0; c < numChannels; ++c)
-            {
-                dry[c][f] = delayed[(std::size_t) c];
-                dryBands[c][f] = delayed[2 + (std::size_t) c];
-            }
-        };
         // A colour without state bends the whole chunk at once, so it needs the chunk's delay first;
         // the others take the delay frame by frame with the mix.
         if constexpr (Form::coloursRuns)
