@@ -67,9 +67,13 @@ double onePoleCoefficient (double frequency, double sampleRate)
 }
 
 /** One channel block of a filter bank: `sections` one-pole high-passes (states 8..15), then as many
-    one-pole low-passes (states 0..7), each 6 dB per octave; a coefficient of 0 skips its half. */
+    one-pole low-passes (states 0..7), each 6 dB per octave; a coefficient of 0 skips its half. A
+    `fixedSections` above 0 stands for `sections`, so that the usual single section has no loop. */
+template <int fixedSections = 0>
 double filterSections (std::array<double, 16>& state, double u, double highPass, double lowPass, int sections)
 {
+    if constexpr (fixedSections > 0)
+        sections = fixedSections;
     if (highPass > 0.0)
         for (int i = 0; i < sections; ++i)
         {
@@ -111,6 +115,8 @@ template <Curve curve>
 struct CleanForm
 {
     static constexpr bool colours = false;
+    static constexpr bool coloursRuns = false;
+    static constexpr bool coloursByAmounts = false;
 
     std::array<double, 2> meanSquare;
     std::array<double, 2> gainDb;
@@ -164,11 +170,33 @@ struct CleanForm
     double colour (int, double sample, double) { return sample; }
 };
 
+/** Whether a model colours a run at once, which a colour without state allows. */
+template <typename Model, typename = void>
+struct ColoursRuns : std::false_type
+{
+};
+template <typename Model>
+struct ColoursRuns<Model, std::void_t<decltype (&Model::colourRun)>> : std::true_type
+{
+};
+
+/** Whether a model's colour takes amounts worked out over a run beforehand. */
+template <typename Model, typename = void>
+struct ColoursByAmounts : std::false_type
+{
+};
+template <typename Model>
+struct ColoursByAmounts<Model, std::void_t<decltype (&Model::colourAmounts)>> : std::true_type
+{
+};
+
 /** A character model's detector, curve, smoothing and colour. */
 template <typename Model>
 struct ModelForm
 {
     static constexpr bool colours = Model::hasColour;
+    static constexpr bool coloursRuns = ColoursRuns<Model>::value;
+    static constexpr bool coloursByAmounts = ColoursByAmounts<Model>::value;
 
     Model model; // a working copy for the block
 
@@ -186,6 +214,18 @@ struct ModelForm
             return model.colour (c, sample, gainDb);
         else
             return sample;
+    }
+    void colourRun (int c, double* samples, const double* gainsDb, std::size_t count)
+    {
+        model.colourRun (c, samples, gainsDb, count);
+    }
+    void colourAmounts (const double* gainsDb, double* amounts, std::size_t count)
+    {
+        model.colourAmounts (gainsDb, amounts, count);
+    }
+    double colourBy (int c, double sample, double gainDb, double amount)
+    {
+        return model.colourBy (c, sample, gainDb, amount);
     }
 };
 } // namespace
@@ -207,11 +247,16 @@ void CompressorEngine::prepare (double rate)
 
 void CompressorEngine::setParameters (Parameters parameters)
 {
+    // Owners hand the same settings block after block; only a change costs the coefficients, and
+    // the very block handed last time is not even sanitised again.
+    const bool delaySettled = externalLatency || activeDelay == lookahead;
+    if (delaySettled && sameSettings (parameters, given))
+        return;
+    given = parameters;
     const Parameters next = sanitised (parameters);
-    // Owners hand the same settings block after block; only a change costs the coefficients.
     if (sameSettings (next, stored))
     {
-        if (externalLatency || activeDelay == lookahead)
+        if (delaySettled)
             return;
     }
     else
@@ -473,19 +518,43 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
 
     // In chunks: the key filters frame by frame, the detector, gain computer and smoothing channel by
     // channel over the chunk (so a model takes its logarithms at once), the conversion of the gains
-    // to linear over the chunk, then the delay, mix and meter frame by frame.
+    // to linear and the delay over the chunk, then the mix and meter frame by frame.
     constexpr std::size_t chunk = 64;
     double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
-        gains[2][chunk];
+        gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
+    // The delay of frame f into dry and dryBands.
+    const auto delayFrame = [&] (std::size_t f)
+    {
+        line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
+                        numChannels == 2 ? bands[1][f] : 0.0 };
+        Frame delayed = line[readIndex (delay)];
+        if (fade > 0)
+        {
+            const Frame& old = line[readIndex (fadeFrom)];
+            const double w = (double) fade / fadeLength;
+            for (std::size_t k = 0; k < delayed.size(); ++k)
+                delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
+            --fade;
+        }
+        write = write + 1 == frames ? 0 : write + 1;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            dry[c][f] = delayed[(std::size_t) c];
+            dryBands[c][f] = delayed[2 + (std::size_t) c];
+        }
+    };
     for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
         const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
+        for (int c = 0; c < numChannels; ++c)
+            for (std::size_t f = 0; f < count; ++f)
+                inputs[c][f] = dynamics::finiteOrZero (channels[c][begin + f]);
         for (std::size_t f = 0; f < count; ++f)
         {
             const std::uint64_t i = begin + f;
             std::array<double, 2> x {};
             for (int c = 0; c < numChannels; ++c)
-                x[(std::size_t) c] = dynamics::finiteOrZero (channels[c][i]);
+                x[(std::size_t) c] = inputs[c][f];
             if (midSide)
                 x = { (x[0] + x[1]) * 0.5, (x[0] - x[1]) * 0.5 };
 
@@ -506,16 +575,20 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                     u = keyInput[c] != nullptr ? dynamics::finiteOrZero (keyInput[c][i]) : 0.0;
                 if (deEss)
                     u = bandSection (deEssStates.states[k], u, bandHp, bandLp);
-                keys[c][f] = keyFiltered ? filterSections (keyStates.states[k], u, keyHighPassCoefficient,
-                                                           keyLp, sections)
-                                         : u;
+                if (!keyFiltered)
+                    keys[c][f] = u;
+                else if (sections == 1)
+                    keys[c][f] = filterSections<1> (keyStates.states[k], u, keyHighPassCoefficient, keyLp, 1);
+                else
+                    keys[c][f] =
+                        filterSections (keyStates.states[k], u, keyHighPassCoefficient, keyLp, sections);
                 keyAbs[k] = std::abs (keys[c][f]);
                 keyMax = std::max (keyMax, keyAbs[k]);
             }
             for (int c = keyCount; c < numChannels; ++c)
                 keys[c][f] = 0.0; // a mono key is listened to on channel 0 alone
 
-            for (int c = 0; c < numChannels; ++c)
+            for (int c = 0; c < (linked ? 1 : numChannels); ++c)
                 levels[c][f] =
                     link * keyMax + (1.0 - link) * (c < keyCount ? keyAbs[(std::size_t) c] : keyMax);
         }
@@ -536,6 +609,30 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             else
                 dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
+
+        // A colour without state bends the whole chunk at once, so it needs the chunk's delay first;
+        // the others take the delay frame by frame with the mix.
+        if constexpr (Form::coloursRuns)
+        {
+            for (std::size_t f = 0; f < count; ++f)
+                delayFrame (f);
+            if (!deEss)
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    for (std::size_t f = 0; f < count; ++f)
+                        coloured[c][f] = dry[c][f] * gains[c][f];
+                    form.colourRun (c, coloured[c], gainsDb[c], count);
+                }
+        }
+        if constexpr (Form::coloursByAmounts)
+            if (!deEss)
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    if (c == 1 && linked)
+                        std::copy_n (amounts[0], count, amounts[1]);
+                    else
+                        form.colourAmounts (gainsDb[c], amounts[c], count);
+                }
 
         // Smoothers at their targets stay there exactly, so a settled chunk skips them.
         const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
@@ -560,38 +657,31 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 }
             }
 
-            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
-                            numChannels == 2 ? bands[1][f] : 0.0 };
-            Frame delayed = line[readIndex (delay)];
-            if (fade > 0)
-            {
-                const Frame& old = line[readIndex (fadeFrom)];
-                const double w = (double) fade / fadeLength;
-                for (std::size_t k = 0; k < delayed.size(); ++k)
-                    delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
-                --fade;
-            }
-            write = write + 1 == frames ? 0 : write + 1;
-
+            if constexpr (!Form::coloursRuns)
+                delayFrame (f);
             std::array<double, 2> y {};
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto k = (std::size_t) c;
-                const double dry = delayed[k];
+                const double d = dry[c][f];
                 if (bypass)
-                    y[k] = dry;
+                    y[k] = d;
                 else if (listen)
                     y[k] = keys[c][f];
                 else
                 {
                     double wet = 0.0;
                     if (deEss) // only the band is reduced
-                        wet = (dry + (gains[c][f] - 1.0) * delayed[2 + k]) * makeupLinear;
+                        wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
+                    else if constexpr (Form::coloursRuns)
+                        wet = coloured[c][f] * makeupLinear;
+                    else if constexpr (Form::coloursByAmounts)
+                        wet = form.colourBy (c, d * gains[c][f], gainsDb[c][f], amounts[c][f]) * makeupLinear;
                     else if constexpr (Form::colours)
-                        wet = form.colour (c, dry * gains[c][f], gainsDb[c][f]) * makeupLinear;
+                        wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
                     else
-                        wet = dry * gains[c][f] * makeupLinear;
-                    y[k] = outputLinear * ((1.0 - mixNow) * dry + mixNow * wet);
+                        wet = d * gains[c][f] * makeupLinear;
+                    y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
                 }
             }
             if (midSide)
@@ -602,7 +692,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 const auto k = (std::size_t) c;
                 const auto written = (float) y[k];
                 channels[c][i] = written;
-                inputSum += delayed[k] * delayed[k] * inputScale;
+                inputSum += dry[c][f] * dry[c][f] * inputScale;
                 outputSum += (double) written * written * outputScale;
             }
             if (++windowCount == meterWindow)

@@ -115,6 +115,7 @@ private:
 
     double sampleRate = 48000.0;
     Parameters stored;
+    Parameters given; // as last handed to setParameters, before sanitising; stored is its sanitised form
 
     double attackCoef = 0.0, releaseCoef = 0.0, smoothCoef = 0.0;
     double kneeBottom = 0.0, kneeTop = 0.0; // linear key levels of the knee's ends

@@ -149,27 +149,89 @@ void peakTargets (const Model& model, double& peak, double decay, double quietPe
         [decay] (double& state, double level) { return peakStep (state, decay, level); }, levelsToDb);
 }
 
-/** Gentle odd-order bend, s - amount * s|s| / (|s| + 1), whose amount grows with the reduction up
-    to `depth` at `fullAtDb`; none without reduction. */
+/** How much a colour bends at a gain change: growing with the reduction up to `depth` at
+    `fullAtDb`. Only a reduction (gainDb < 0) is bent at all. */
+inline double colourAmount (double gainDb, double fullAtDb, double depth)
+{
+    return std::min (1.0, -gainDb / fullAtDb) * depth;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+/** colourAmount of two gain changes; min (q, 1) picks 1 for a q that is not a number, as
+    std::min (1.0, q) does. */
+inline __m128d colourAmountPair (__m128d gainDb, double fullAtDb, double depth)
+{
+    const __m128d reduction = _mm_xor_pd (gainDb, _mm_set1_pd (-0.0));
+    return _mm_mul_pd (_mm_min_pd (_mm_div_pd (reduction, _mm_set1_pd (fullAtDb)), _mm_set1_pd (1.0)),
+                       _mm_set1_pd (depth));
+}
+#endif
+
+/** colourAmount of a run, two at a time where SSE2 is there; the same bits either way. */
+inline void colourAmounts (const double* gainsDb, double* amounts, std::size_t count, double fullAtDb,
+                           double depth)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; i + 2 <= count; i += 2)
+        _mm_storeu_pd (amounts + i, colourAmountPair (_mm_loadu_pd (gainsDb + i), fullAtDb, depth));
+#endif
+    for (; i < count; ++i)
+        amounts[i] = colourAmount (gainsDb[i], fullAtDb, depth);
+}
+
+/** Gentle odd-order bend, s - amount * s|s| / (|s| + 1), by the colourAmount of the reduction;
+    none without reduction. */
 inline double oddColour (double sample, double gainDb, double fullAtDb, double depth)
 {
     if (!(gainDb < 0.0))
         return sample;
-    const double amount = std::min (1.0, -gainDb / fullAtDb) * depth;
+    const double amount = colourAmount (gainDb, fullAtDb, depth);
     const double magnitude = std::abs (sample);
     return sample - amount * sample * magnitude / (magnitude + 1.0);
 }
 
-/** Even-order bend around a running mean square, which keeps the offset it adds near zero; the
-    amount grows as for oddColour, and without reduction the mean is left alone. */
-inline double evenColour (double& colourMean, double coefficient, double sample, double gainDb,
-                          double fullAtDb, double depth)
+/** oddColour of a run in place, two at a time where SSE2 is there; the same bits either way. */
+inline void oddColours (double* samples, const double* gainsDb, std::size_t count, double fullAtDb,
+                        double depth)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d one = _mm_set1_pd (1.0), sign = _mm_set1_pd (-0.0);
+    for (; i + 2 <= count; i += 2)
+    {
+        const __m128d sample = _mm_loadu_pd (samples + i), gainDb = _mm_loadu_pd (gainsDb + i);
+        const __m128d amount = colourAmountPair (gainDb, fullAtDb, depth);
+        const __m128d magnitude = _mm_andnot_pd (sign, sample);
+        const __m128d bent =
+            _mm_sub_pd (sample, _mm_div_pd (_mm_mul_pd (_mm_mul_pd (amount, sample), magnitude),
+                                            _mm_add_pd (magnitude, one)));
+        const __m128d reduced = _mm_cmplt_pd (gainDb, _mm_setzero_pd());
+        _mm_storeu_pd (samples + i, _mm_or_pd (_mm_and_pd (reduced, bent), _mm_andnot_pd (reduced, sample)));
+    }
+#endif
+    for (; i < count; ++i)
+        samples[i] = oddColour (samples[i], gainsDb[i], fullAtDb, depth);
+}
+
+/** Even-order bend around a running mean square, which keeps the offset it adds near zero, by
+    `amount`, the colourAmount of the reduction; without reduction the mean is left alone. */
+inline double evenColourBy (double& colourMean, double coefficient, double sample, double gainDb,
+                            double amount)
 {
     if (!(gainDb < 0.0))
         return sample;
     const double square = sample * sample;
     colourMean += (square - colourMean) * coefficient;
-    return sample + std::min (1.0, -gainDb / fullAtDb) * depth * (square - colourMean);
+    return sample + amount * (square - colourMean);
+}
+
+inline double evenColour (double& colourMean, double coefficient, double sample, double gainDb,
+                          double fullAtDb, double depth)
+{
+    if (!(gainDb < 0.0))
+        return sample;
+    return evenColourBy (colourMean, coefficient, sample, gainDb, colourAmount (gainDb, fullAtDb, depth));
 }
 
 /** The per-channel gain state of a model, two channels, addressed by the lowest bit. */
@@ -314,6 +376,11 @@ public:
     {
         return dynamics::oddColour (sample, gainDb, 15.0, 0.1);
     }
+    /** colour of a run in place, which the colour's lack of state allows. */
+    void colourRun (int, double* samples, const double* gainsDb, std::size_t count) const
+    {
+        dynamics::oddColours (samples, gainsDb, count, 15.0, 0.1);
+    }
 
     int holdSamples() const { return hold; }
 
@@ -357,6 +424,16 @@ public:
     double colour (int channel, double sample, double gainDb)
     {
         return dynamics::evenColour (mean (channel), colourCoef, sample, gainDb, 12.0, 0.2);
+    }
+    /** The colour's amounts of a run of gain changes, which hang on nothing else. */
+    void colourAmounts (const double* gainsDb, double* amounts, std::size_t count) const
+    {
+        dynamics::colourAmounts (gainsDb, amounts, count, 12.0, 0.2);
+    }
+    /** colour with the amount of colourAmounts. */
+    double colourBy (int channel, double sample, double gainDb, double amount)
+    {
+        return dynamics::evenColourBy (mean (channel), colourCoef, sample, gainDb, amount);
     }
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
@@ -404,6 +481,16 @@ public:
     {
         return dynamics::evenColour (mean (channel), colourCoef, sample, gainDb, 18.0, 0.1);
     }
+    /** The colour's amounts of a run of gain changes, which hang on nothing else. */
+    void colourAmounts (const double* gainsDb, double* amounts, std::size_t count) const
+    {
+        dynamics::colourAmounts (gainsDb, amounts, count, 18.0, 0.1);
+    }
+    /** colour with the amount of colourAmounts. */
+    double colourBy (int channel, double sample, double gainDb, double amount)
+    {
+        return dynamics::evenColourBy (mean (channel), colourCoef, sample, gainDb, amount);
+    }
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
@@ -447,6 +534,11 @@ public:
     double colour (int, double sample, double gainDb) const
     {
         return dynamics::oddColour (sample, gainDb, 12.0, drive);
+    }
+    /** colour of a run in place, which the colour's lack of state allows. */
+    void colourRun (int, double* samples, const double* gainsDb, std::size_t count) const
+    {
+        dynamics::oddColours (samples, gainsDb, count, 12.0, drive);
     }
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */

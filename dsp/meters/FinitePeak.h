@@ -16,18 +16,20 @@ inline float finitePeak (const float* samples, int count) noexcept
     float peak = 0.0f;
     int i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    // Four at a time: the largest of the same magnitudes, whatever order they are compared in.
-    const __m128 magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
-    __m128 peaks = _mm_setzero_ps();
-    for (; i + 4 <= count; i += 4)
+    // Eight at a time without a branch: a magnitude that is not finite fails the compare and counts
+    // as 0. Every lane holds a magnitude of the samples, so their largest is the scalar answer.
+    const __m128 sign = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+    for (; i + 8 <= count; i += 8)
     {
-        const __m128 magnitudes = _mm_and_ps (_mm_loadu_ps (samples + i), magnitudeBits);
-        peaks = _mm_max_ps (_mm_and_ps (magnitudes, _mm_cmple_ps (magnitudes, largest)), peaks);
+        const __m128 a = _mm_andnot_ps (sign, _mm_loadu_ps (samples + i));
+        const __m128 b = _mm_andnot_ps (sign, _mm_loadu_ps (samples + i + 4));
+        low = _mm_max_ps (low, _mm_and_ps (a, _mm_cmple_ps (a, largest)));
+        high = _mm_max_ps (high, _mm_and_ps (b, _mm_cmple_ps (b, largest)));
     }
     alignas (16) float lanes[4];
-    _mm_store_ps (lanes, peaks);
-    for (const float lane : lanes)
+    _mm_store_ps (lanes, _mm_max_ps (low, high));
+    for (float lane : lanes)
         peak = lane > peak ? lane : peak;
 #endif
     for (; i < count; ++i)

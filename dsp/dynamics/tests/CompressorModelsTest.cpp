@@ -286,6 +286,28 @@ TEST (CompressorModels, ColourLeavesUnchangedSamplesAlone)
     }
 }
 
+TEST (CompressorModels, AColouredRunIsEachSampleColouredToTheBit)
+{
+    // Odd length, so the last value takes the one-at-a-time path; gains at, above and below unity.
+    const double samples[] = { 0.3, -0.9, 1.7, 0.0, -0.05, 0.8, -2.5 };
+    const double gainsDb[] = { -20.0, 0.0, -3.5, -40.0, 3.0, -0.25, -15.0 };
+    PunchModel punch;
+    FetModel fet;
+    CompressorModelParameters heavy;
+    heavy.ratio = 20.0;
+    fet.configure (heavy);
+    const auto check = [&] (const auto& model)
+    {
+        double run[std::size (samples)];
+        std::copy (std::begin (samples), std::end (samples), run);
+        model.colourRun (0, run, gainsDb, std::size (samples));
+        for (std::size_t i = 0; i < std::size (samples); ++i)
+            EXPECT_EQ (run[i], model.colour (0, samples[i], gainsDb[i])) << i;
+    };
+    check (punch);
+    check (fet);
+}
+
 TEST (CompressorModels, ChannelArgumentsUseTheLowestBit)
 {
     struct Case

@@ -11,6 +11,31 @@ double sanitised (double value, double minimum, double maximum, double fallback)
     return std::isfinite (value) ? std::clamp (value, minimum, maximum) : fallback;
 }
 
+/** The settings held to their ranges at this rate; values that are not finite take the defaults. */
+Settings sanitisedFor (const Settings& settings, double rate)
+{
+    const double top = std::min (0.45 * rate, 16000.0);
+    Settings held = settings;
+    held.frequency = sanitised (settings.frequency, 1000.0, top, std::min (0.45 * rate, 6200.0));
+    held.q = sanitised (settings.q, 0.5, 10.0, 3.0);
+    held.attack = sanitised (settings.attack, 0.0, 100.0, 1.0);
+    held.release = sanitised (settings.release, 0.0, 1000.0, 80.0);
+    held.threshold = sanitised (settings.threshold, -80.0, 0.0, -24.0);
+    held.range = sanitised (settings.range, 0.0, 24.0, 6.0);
+    held.intensity = sanitised (settings.intensity, 0.0, 1.0, 1.0);
+    held.mix = sanitised (settings.mix, 0.0, 1.0, 1.0);
+    held.trim = sanitised (settings.trim, -24.0, 24.0, 0.0);
+    return held;
+}
+
+bool sameSettings (const Settings& a, const Settings& b)
+{
+    return a.frequency == b.frequency && a.q == b.q && a.attack == b.attack && a.release == b.release &&
+           a.threshold == b.threshold && a.range == b.range && a.intensity == b.intensity && a.mix == b.mix &&
+           a.trim == b.trim && a.wideBand == b.wideBand && a.sibilantDetector == b.sibilantDetector &&
+           a.highPassFilter == b.highPassFilter;
+}
+
 double timeCoefficient (double milliseconds, double sampleRate)
 {
     return milliseconds > 0.0 ? std::exp (-1.0 / (milliseconds * sampleRate * 0.001)) : 0.0;
@@ -36,23 +61,23 @@ void Engine::prepare (double sampleRate)
     bandSquareLeft = bandSquareRight = keySquareLeft = keySquareRight = 0.0;
     reduction = gainReduction = 0.0;
     reducedGain = 1.0;
-    setParameters (current);
+    // The filters were cleared with their coefficients, and the rate may move the frequency's limit.
+    current = sanitisedFor (current, rate);
+    derive();
 }
 
 void Engine::setParameters (const Settings& settings)
 {
-    const double top = std::min (0.45 * rate, 16000.0);
-    current = settings;
-    current.frequency = sanitised (settings.frequency, 1000.0, top, std::min (0.45 * rate, 6200.0));
-    current.q = sanitised (settings.q, 0.5, 10.0, 3.0);
-    current.attack = sanitised (settings.attack, 0.0, 100.0, 1.0);
-    current.release = sanitised (settings.release, 0.0, 1000.0, 80.0);
-    current.threshold = sanitised (settings.threshold, -80.0, 0.0, -24.0);
-    current.range = sanitised (settings.range, 0.0, 24.0, 6.0);
-    current.intensity = sanitised (settings.intensity, 0.0, 1.0, 1.0);
-    current.mix = sanitised (settings.mix, 0.0, 1.0, 1.0);
-    current.trim = sanitised (settings.trim, -24.0, 24.0, 0.0);
+    const Settings next = sanitisedFor (settings, rate);
+    // The processor hands the same settings block after block; only a change costs the coefficients.
+    if (sameSettings (next, current))
+        return;
+    current = next;
+    derive();
+}
 
+void Engine::derive()
+{
     const int type = current.highPassFilter ? 2 : 1;
     mainBand.bandCoefficients (type, current.frequency, current.q);
     keyBand.bandCoefficients (type, current.frequency, current.q);

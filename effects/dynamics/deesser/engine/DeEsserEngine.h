@@ -151,6 +151,8 @@ private:
         return x == y;
     }
     static constexpr double decibelsPerNeper = 8.685889638065035; // 20 / ln 10
+    /** The coefficients and linear levels of the current settings at the current rate. */
+    void derive();
 
     Settings current;
     double rate = 48000.0;

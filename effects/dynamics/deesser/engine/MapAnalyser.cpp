@@ -37,6 +37,16 @@ void MapAnalyser::prepare (double sampleRate)
     counter.store (0, std::memory_order_release);
     hop = std::max (2, (int) (rate * 0.05));
 
+    const double span = std::min (0.45 * rate, 16000.0) / 1000.0;
+    for (int t = 0; t < bandCount; ++t)
+    {
+        const double low = 1000.0 * std::pow (span, (double) t / bandCount);
+        const double high = 1000.0 * std::pow (span, (double) (t + 1) / bandCount);
+        const int first = std::max (1, (int) std::floor (low * windowSize / rate));
+        const int last = std::min (std::max (first, (int) std::ceil (high * windowSize / rate)), bins - 1);
+        bandBins[(size_t) t] = { first, last };
+    }
+
     windowSum = 0.0;
     for (int i = 0; i < windowSize; ++i)
     {
@@ -105,14 +115,9 @@ void MapAnalyser::publishFrame() noexcept
 
     const auto index = counter.load (std::memory_order_relaxed);
     auto& frame = frames[(size_t) (index % frameCount)];
-    const double highest = top.load (std::memory_order_relaxed);
-    const double span = highest / 1000.0;
     for (int t = 0; t < bandCount; ++t)
     {
-        const double low = 1000.0 * std::pow (span, (double) t / bandCount);
-        const double high = 1000.0 * std::pow (span, (double) (t + 1) / bandCount);
-        const int first = std::max (1, (int) std::floor (low * windowSize / rate));
-        const int last = std::min (std::max (first, (int) std::ceil (high * windowSize / rate)), bins - 1);
+        const auto [first, last] = bandBins[(size_t) t];
         double loudest = 0.0;
         for (int k = first; k <= last; ++k)
             loudest = std::max (loudest, inputPower[(size_t) k]);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <complex>
 #include <cstdint>
+#include <utility>
 
 namespace corvane::deesser
 {
@@ -59,6 +60,8 @@ private:
     std::array<double, bins> inputPower {}, outputPower {};
     std::array<double, windowSize> window {};
     double windowSum = 1.0;
+    // The bins each log band spans, first and last, fixed by the rate.
+    std::array<std::pair<int, int>, bandCount> bandBins {};
 
     std::array<std::array<std::atomic<float>, frameSize>, frameCount> frames;
     std::atomic<std::uint64_t> counter { 0 };

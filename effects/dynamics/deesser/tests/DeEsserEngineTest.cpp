@@ -245,6 +245,67 @@ TEST (DeEsserEngine, SettingsAreLimitedToTheirRangesAndNonNumbersTakeTheDefaults
     }
 }
 
+// Settings handed again unchanged cost nothing; each field must still be seen when it moves.
+TEST (DeEsserEngine, EverySettingTakesEffectWhenItChangesAndTheSameSettingsChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change) (Settings&);
+    };
+    const Case cases[] = {
+        { "frequency", [] (Settings& s) { s.frequency = 5000.0; } },
+        { "q", [] (Settings& s) { s.q = 1.0; } },
+        { "attack", [] (Settings& s) { s.attack = 20.0; } },
+        { "release", [] (Settings& s) { s.release = 10.0; } },
+        { "threshold", [] (Settings& s) { s.threshold = -50.0; } },
+        { "range", [] (Settings& s) { s.range = 3.0; } },
+        { "intensity", [] (Settings& s) { s.intensity = 0.5; } },
+        { "mix", [] (Settings& s) { s.mix = 0.5; } },
+        { "trim", [] (Settings& s) { s.trim = -3.0; } },
+        { "wide band", [] (Settings& s) { s.wideBand = true; } },
+        { "level detector", [] (Settings& s) { s.sibilantDetector = false; } },
+        { "high-pass filter", [] (Settings& s) { s.highPassFilter = true; } },
+    };
+    // Swelling sibilance under a louder low tone, so the band holds a small share of the key and the
+    // reduction moves, above the threshold and short of the range.
+    const auto signal = [] (int i)
+    { return 0.08 * (0.6 + 0.4 * sine (5.0, i)) * sine (6200.0, i) + 0.6 * sine (300.0, i); };
+    const auto renderFrom = [&] (Engine& engine, int from, int count)
+    {
+        std::vector<float> output;
+        for (int i = from; i < from + count; ++i)
+        {
+            const auto x = (float) signal (i);
+            output.push_back (engine.processSample (x, x, x, x, false).outputLeft);
+        }
+        return output;
+    };
+    Settings defaults;
+    defaults.threshold = -40.0;
+    defaults.range = 24.0;
+    auto reference = prepared (defaults);
+    const auto before = renderFrom (reference, 0, 2400);
+    const auto after = renderFrom (reference, 2400, 2400);
+    {
+        SCOPED_TRACE ("unchanged");
+        auto again = prepared (defaults);
+        EXPECT_EQ (renderFrom (again, 0, 2400), before);
+        again.setParameters (defaults);
+        EXPECT_EQ (renderFrom (again, 2400, 2400), after);
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto engine = prepared (defaults);
+        renderFrom (engine, 0, 2400);
+        Settings changed = defaults;
+        c.change (changed);
+        engine.setParameters (changed);
+        EXPECT_NE (renderFrom (engine, 2400, 2400), after);
+    }
+}
+
 TEST (DeEsserEngine, NonFiniteSamplesCountAsSilence)
 {
     Settings s;

@@ -1,0 +1,163 @@
+#include "dsp/dynamics/CompressorEngine.h"
+#include "dsp/dynamics/tests/CompressorTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+
+namespace corvane::dsp
+{
+namespace
+{
+using namespace testsignals;
+using Parameters = CompressorEngine::Parameters;
+
+/** FNV-1a over the bits of what the engine hands back. */
+struct Digest
+{
+    std::uint64_t value = 14695981039346656037ull;
+
+    template <typename T>
+    void add (T x)
+    {
+        unsigned char bytes[sizeof (T)];
+        std::memcpy (bytes, &x, sizeof (T));
+        for (unsigned char b : bytes)
+            value = (value ^ b) * 1099511628211ull;
+    }
+};
+
+/** Noise under a falling envelope that crosses the threshold again and again, one NaN among it. */
+Stereo drumNoise (std::size_t frames, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    Stereo audio (frames);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const auto envelope = (float) (0.02 + 0.9 * std::exp (-8.0 * (double) (i % 1500) / 1500.0));
+        audio.left[i] = envelope * value (random);
+        audio.right[i] = 0.5f * envelope * value (random);
+    }
+    audio.left[777] = std::numeric_limits<float>::quiet_NaN();
+    return audio;
+}
+
+/** Runs 5000 frames in blocks of 100 (the settings change halfway, moving the smoothers, and the
+    delay crossfades to a shorter one) and digests the output, both gain changes after each block and the
+   transfer curve. */
+std::uint64_t digestOf (const Parameters& p, int channels, int keyChannels)
+{
+    CompressorEngine engine;
+    engine.setExternalLatency (true);
+    engine.setParameters (p);
+    engine.prepare (48000.0);
+    engine.setActiveDelay (240, false);
+    auto audio = drumNoise (5000, 3);
+    auto key = drumNoise (5000, 5);
+    Digest digest;
+    for (std::size_t at = 0; at < audio.frames(); at += 100)
+    {
+        if (at == 2500)
+        {
+            Parameters moved = p;
+            moved.makeup += 3.0;
+            moved.output -= 2.0;
+            moved.mix *= 0.5;
+            engine.setParameters (moved);
+            engine.setActiveDelay (96, true);
+        }
+        float* pointers[] = { audio.left.data() + at, audio.right.data() + at };
+        const float* keyPointers[] = { key.left.data() + at, key.right.data() + at };
+        engine.process (pointers, channels, 100, keyChannels > 0 ? keyPointers : nullptr, keyChannels);
+        digest.add (engine.gainReductionDb (0));
+        digest.add (engine.gainReductionDb (1));
+    }
+    for (std::size_t i = 0; i < audio.frames(); ++i)
+    {
+        digest.add (audio.left[i]);
+        if (channels == 2)
+            digest.add (audio.right[i]);
+    }
+    for (const auto& point : engine.transferPoints())
+        if (point.valid)
+        {
+            digest.add (point.inputDb);
+            digest.add (point.outputDb);
+        }
+    return digest.value;
+}
+
+// The engine's arithmetic is pinned to the bit: each case's digest was taken from the plain
+// frame-by-frame form, so a faster form has to round every value the same way.
+TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Parameters&)> set;
+        int channels;
+        int keyChannels;
+        std::uint64_t expected;
+    };
+    const auto model = [] (int m) { return [m] (Parameters& p) { p.model = m; }; };
+    const Case cases[] = {
+        { "clean", model (CompressorEngine::cleanModel), 2, 0, 0x9f4141fa68f3068eull },
+        { "glue", model (CompressorEngine::glueModel), 2, 0, 0x8a8d2bca9cec4099ull },
+        { "punch", model (CompressorEngine::punchModel), 2, 0, 0x4e7c9e0bdee96032ull },
+        { "vintage", model (CompressorEngine::vintageModel), 2, 0, 0xaff4fad0911fc7adull },
+        { "opto", model (CompressorEngine::optoModel), 2, 0, 0x3eedfcb908de8ccdull },
+        { "fet", model (CompressorEngine::fetModel), 2, 0, 0xc16400962410585eull },
+        { "vca", model (CompressorEngine::vcaModel), 2, 0, 0xf3996092e8ab5169ull },
+        { "punch mono", model (CompressorEngine::punchModel), 1, 0, 0x2a458360e01610b6ull },
+        { "opto half linked and filtered",
+          [] (Parameters& p)
+          {
+              p.model = CompressorEngine::optoModel;
+              p.stereoLink = 0.5;
+              p.sidechainHP = 80.0;
+              p.sidechainLP = 9000.0;
+              p.slope = 3;
+          },
+          2, 0, 0x868358ff53fd3affull },
+        { "vintage unlinked",
+          [] (Parameters& p) { p.model = CompressorEngine::vintageModel, p.stereoLink = 0.0; }, 2, 0,
+          0x32e4f9931f945f09ull },
+        { "clean rms detector", [] (Parameters& p) { p.detector = CompressorEngine::rmsDetector; }, 2, 0,
+          0xc316857f8d30cd83ull },
+        { "gate", [] (Parameters& p) { p.mode = CompressorEngine::gateMode, p.threshold = -30.0; }, 2, 0,
+          0x4148643276b0aaabull },
+        { "upward expander", [] (Parameters& p) { p.mode = CompressorEngine::upwardExpanderMode; }, 2, 0,
+          0x9cfa8ef5afd80e1cull },
+        { "de-esser", [] (Parameters& p) { p.mode = CompressorEngine::deEsserMode; }, 2, 0,
+          0x4e757b492452296aull },
+        { "mid/side fet", [] (Parameters& p) { p.model = CompressorEngine::fetModel, p.midSide = true; }, 2,
+          0, 0xdf4fae485e381b4eull },
+        { "listen", [] (Parameters& p) { p.listen = true, p.sidechainHP = 300.0; }, 2, 0,
+          0x063ef1b2770d657aull },
+        { "bypass", [] (Parameters& p) { p.bypass = true; }, 2, 0, 0x14f780859c92c868ull },
+        { "external stereo key glue",
+          [] (Parameters& p) { p.model = CompressorEngine::glueModel, p.external = true; }, 2, 2,
+          0x37249ce93724d2a3ull },
+        { "external mono key", [] (Parameters& p) { p.external = true; }, 2, 1, 0x14b4491dcda0f3dfull },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Parameters p;
+        p.threshold = -24.0;
+        p.lookahead = 5.0;
+        p.makeup = 6.0;
+        p.attack = 2.0;
+        p.release = 60.0;
+        c.set (p);
+        EXPECT_EQ (digestOf (p, c.channels, c.keyChannels), c.expected);
+    }
+}
+} // namespace
+} // namespace corvane::dsp
