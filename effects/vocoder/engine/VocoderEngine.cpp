@@ -27,6 +27,10 @@ double decibelsToGain (double decibels) noexcept
     return std::pow (10.0, decibels / 20.0);
 }
 
+// Taylor's series of the sine to the 13th power: within 1e-9 on the quarter turn.
+constexpr double sineC3 = -1.0 / 6.0, sineC5 = 1.0 / 120.0, sineC7 = -1.0 / 5040.0, sineC9 = 1.0 / 362880.0,
+                 sineC11 = -1.0 / 39916800.0, sineC13 = 1.0 / 6227020800.0;
+
 /** sin (2 pi phase) for a phase in 0 .. 1 by an odd polynomial on a quarter turn: the oscillators
     need one per unison oscillator and sample, where the library sine would dominate the carrier. */
 CORVANE_DSP_INLINE double sineOfPhase (double phase) noexcept
@@ -35,10 +39,8 @@ CORVANE_DSP_INLINE double sineOfPhase (double phase) noexcept
     // for u = min (|t|, 1/2 - |t|) on the quarter turn; written without branches so lanes run side by side.
     const double t = phase - 0.5, magnitude = std::abs (t);
     const double x = std::copysign (std::min (magnitude, 0.5 - magnitude), t) * twoPi, x2 = x * x;
-    // Taylor's series to the 13th power: within 1e-9 on the quarter turn.
-    constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0,
-                     c11 = -1.0 / 39916800.0, c13 = 1.0 / 6227020800.0;
-    return -x * (1.0 + x2 * (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * c13))))));
+    return -x * (1.0 + x2 * (sineC3 +
+                             x2 * (sineC5 + x2 * (sineC7 + x2 * (sineC9 + x2 * (sineC11 + x2 * sineC13))))));
 }
 
 /** The triangle's odd harmonics 1 ... 31: sign / k squared. */
@@ -461,7 +463,7 @@ void Engine::renderVoice (Voice& v, double note) noexcept
 
 namespace
 {
-using LaneValues = std::array<double, Engine::maxLanes>;
+using LaneValues = std::array<double, Engine::laneSlots>;
 
 constexpr double triangleScale = 0.8105694691387022;
 
@@ -522,54 +524,86 @@ CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& v
 }
 
 #if CORVANE_DSP_WIDE
-/** The series of `groups` groups of four lanes from lane `from`, in registers and interleaved, so
-    that each harmonic's multiply and subtract of one group hide behind the others'. */
+/** sineOfPhase of four lanes by the same operations in the same order, so the results are the same. */
+CORVANE_DSP_TARGET_AVX2 inline __m256d sinesOfPhases (__m256d phase) noexcept
+{
+    const __m256d sign = _mm256_set1_pd (-0.0), half = _mm256_set1_pd (0.5);
+    const __m256d t = _mm256_sub_pd (phase, half), magnitude = _mm256_andnot_pd (sign, t);
+    // std::min (a, b) is b < a ? b : a, which _mm256_min_pd gives with its operands swapped.
+    const __m256d folded = _mm256_min_pd (_mm256_sub_pd (half, magnitude), magnitude);
+    const __m256d x = _mm256_mul_pd (_mm256_or_pd (_mm256_andnot_pd (sign, folded), _mm256_and_pd (sign, t)),
+                                     _mm256_set1_pd (twoPi));
+    const __m256d x2 = _mm256_mul_pd (x, x);
+    __m256d series = _mm256_set1_pd (sineC13);
+    for (const double c : { sineC11, sineC9, sineC7, sineC5, sineC3, 1.0 })
+        series = _mm256_add_pd (_mm256_set1_pd (c), _mm256_mul_pd (x2, series));
+    return _mm256_mul_pd (_mm256_xor_pd (x, sign), series);
+}
+
+/** Harmonic k of `groups` groups of four lanes: the older sine becomes the next one and is added. */
+template <int groups, bool cut>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void triangleStep (const Engine::Lanes& lanes, int from, int k,
+                                                              const __m256d* cosine, __m256d* older,
+                                                              const __m256d* newer, __m256d* sum) noexcept
+{
+    const __m256d harmonic = _mm256_set1_pd (triangleHarmonics[(std::size_t) (k / 2)]);
+    for (int g = 0; g < groups; ++g)
+    {
+        older[g] = _mm256_sub_pd (_mm256_mul_pd (cosine[g], newer[g]), older[g]);
+        __m256d weight = harmonic;
+        if constexpr (cut)
+        {
+            const __m256d dt = _mm256_loadu_pd (&lanes.dt[(std::size_t) (from + 4 * g)]);
+            const __m256d order = _mm256_mul_pd (_mm256_set1_pd ((double) k), dt);
+            weight = _mm256_and_pd (_mm256_cmp_pd (order, _mm256_set1_pd (0.45), _CMP_LT_OQ), weight);
+        }
+        sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, older[g]));
+    }
+}
+
+/** The weighted series of `groups` groups of four lanes from lane `from`, from the phase to the
+    weighted sum in registers and interleaved, so that each harmonic's multiply and subtract of one
+    group hide behind the others'. */
 template <int groups, bool cut>
 CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
-                                                    const LaneValues& previous, const LaneValues& current,
-                                                    const LaneValues& twiceCos, LaneValues& value) noexcept
+                                                    LaneValues& terms) noexcept
 {
-    __m256d dt[groups], cosine[groups], before[groups], now[groups], sum[groups];
+    const __m256d sign = _mm256_set1_pd (-0.0), one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
+    __m256d cosine[groups], before[groups], now[groups], sum[groups];
+    for (int g = 0; g < groups; ++g)
+    {
+        const __m256d first = sinesOfPhases (_mm256_loadu_pd (&lanes.phase[(std::size_t) (from + 4 * g)]));
+        cosine[g] =
+            _mm256_mul_pd (two, _mm256_sub_pd (one, _mm256_mul_pd (_mm256_mul_pd (two, first), first)));
+        before[g] = _mm256_xor_pd (first, sign);
+        now[g] = first;
+        sum[g] = first;
+    }
+    // The newer sine overwrites the older, so two harmonics swap the roles without moves.
+    int k = 3;
+    for (; k + 2 <= last; k += 4)
+    {
+        triangleStep<groups, cut> (lanes, from, k, cosine, before, now, sum);
+        triangleStep<groups, cut> (lanes, from, k + 2, cosine, now, before, sum);
+    }
+    if (k <= last)
+        triangleStep<groups, cut> (lanes, from, k, cosine, before, now, sum);
     for (int g = 0; g < groups; ++g)
     {
         const auto i = (std::size_t) (from + 4 * g);
-        dt[g] = _mm256_loadu_pd (&lanes.dt[i]);
-        cosine[g] = _mm256_loadu_pd (&twiceCos[i]);
-        before[g] = _mm256_loadu_pd (&previous[i]);
-        now[g] = _mm256_loadu_pd (&current[i]);
-        sum[g] = _mm256_loadu_pd (&value[i]);
+        const __m256d value = _mm256_mul_pd (sum[g], _mm256_set1_pd (triangleScale));
+        _mm256_storeu_pd (&terms[i], _mm256_mul_pd (_mm256_loadu_pd (&lanes.weight[i]), value));
     }
-    const __m256d limit = _mm256_set1_pd (0.45);
-    for (int k = 3; k <= last; k += 2)
-    {
-        const __m256d order = _mm256_set1_pd ((double) k);
-        const __m256d harmonic = _mm256_set1_pd (triangleHarmonics[(std::size_t) (k / 2)]);
-        for (int g = 0; g < groups; ++g)
-        {
-            const __m256d next = _mm256_sub_pd (_mm256_mul_pd (cosine[g], now[g]), before[g]);
-            before[g] = now[g];
-            now[g] = next;
-            __m256d weight = harmonic;
-            if constexpr (cut)
-                weight =
-                    _mm256_and_pd (_mm256_cmp_pd (_mm256_mul_pd (order, dt[g]), limit, _CMP_LT_OQ), weight);
-            sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, next));
-        }
-    }
-    for (int g = 0; g < groups; ++g)
-        _mm256_storeu_pd (&value[(std::size_t) (from + 4 * g)],
-                          _mm256_mul_pd (sum[g], _mm256_set1_pd (triangleScale)));
 }
 
-/** The same in AVX2 without fused multiply-add, so it gives the baseline's results: the lanes run
-    their whole series in registers, where the plain loop reloads every lane per harmonic. */
-CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, LaneValues& value) noexcept
+/** Every lane's weighted triangle in AVX2 without fused multiply-add, so it gives the baseline's
+    results: the lanes run their whole series in registers, where the plain loop reloads every lane
+    per harmonic. */
+CORVANE_DSP_TARGET_AVX2 void triangleTermsWide (const Engine::Lanes& lanes, LaneValues& terms) noexcept
 {
     const int count = lanes.count;
-    LaneValues previous, current, twiceCos;
-    startTriangle (lanes, previous, current, twiceCos, value);
-    // Four lanes at a time: the increments are finite and positive, so the order of a minimum or
-    // maximum changes nothing.
+    // The increments are finite and positive, so the order of a minimum or maximum changes nothing;
+    // the unused slots of the last group are left out.
     __m256d low = _mm256_set1_pd (1.0), high = _mm256_setzero_pd();
     int from = 0;
     for (; from + 4 <= count; from += 4)
@@ -594,20 +628,15 @@ CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, Lane
     const auto groupsOf = [&] (auto cut)
     {
         int l = 0;
-        for (; l + 12 <= count; l += 12)
-            triangleGroups<3, cut> (lanes, l, last, previous, current, twiceCos, value);
-        for (; l + 4 <= count; l += 4)
-            triangleGroups<1, cut> (lanes, l, last, previous, current, twiceCos, value);
-        return l;
+        for (; l + 8 < count; l += 12)
+            triangleGroups<3, cut> (lanes, l, last, terms);
+        for (; l < count; l += 4)
+            triangleGroups<1, cut> (lanes, l, last, terms);
     };
-    int l = (double) last * largest < 0.45 ? groupsOf (std::false_type {}) : groupsOf (std::true_type {});
-    for (; l < count; ++l)
-    {
-        const auto i = (std::size_t) l;
-        for (int k = 3; k <= last; k += 2)
-            addHarmonic (k, lanes.dt[i], twiceCos[i], previous[i], current[i], value[i]);
-        value[i] *= triangleScale;
-    }
+    if ((double) last * largest < 0.45)
+        groupsOf (std::false_type {});
+    else
+        groupsOf (std::true_type {});
 }
 #endif
 } // namespace
@@ -615,24 +644,29 @@ CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, Lane
 std::array<double, 2> Engine::sumLanes() noexcept
 {
     const int count = lanes.count;
-    LaneValues value;
-    if (stored.wave != 2)
-        for (int l = 0; l < count; ++l)
-            value[(std::size_t) l] =
-                waveform (stored.wave, lanes.phase[(std::size_t) l], lanes.dt[(std::size_t) l]);
+    LaneValues terms;
 #if CORVANE_DSP_WIDE
-    else if (dsp::simd::hasAvx2())
-        triangleLanesWide (lanes, value);
-#endif
+    if (stored.wave == 2 && dsp::simd::hasAvx2())
+        triangleTermsWide (lanes, terms);
     else
-        triangleLanes (lanes, value);
+#endif
+    {
+        if (stored.wave != 2)
+            for (int l = 0; l < count; ++l)
+                terms[(std::size_t) l] =
+                    waveform (stored.wave, lanes.phase[(std::size_t) l], lanes.dt[(std::size_t) l]);
+        else
+            triangleLanes (lanes, terms);
+        for (int l = 0; l < count; ++l)
+            terms[(std::size_t) l] *= lanes.weight[(std::size_t) l];
+    }
 
     // Two sums in registers rather than one indexed by side, which waits on its own store each lane.
     // Adding +0 to the other side changes nothing: a sum from +0 is never -0.
     double left = 0.0, right = 0.0;
     for (int l = 0; l < count; ++l)
     {
-        const double term = lanes.weight[(std::size_t) l] * value[(std::size_t) l];
+        const double term = terms[(std::size_t) l];
         const bool toLeft = lanes.side[(std::size_t) l] == 0;
         left += toLeft ? term : 0.0;
         right += toLeft ? 0.0 : term;

@@ -108,10 +108,13 @@ public:
     /** The unison oscillators of this sample's voices, rendered side by side: a dependent series
         per oscillator would otherwise stall on each harmonic. */
     static constexpr int maxLanes = (voiceCount + 1) * 6;
+    /** Room for whole groups of four lanes: the wide kernels run a last partial group on unused slots,
+        which hold earlier lanes' values or zeros and are never summed. */
+    static constexpr int laneSlots = (maxLanes + 3) / 4 * 4;
     struct Lanes
     {
-        std::array<double, maxLanes> phase {}, dt {}, weight {};
-        std::array<int, maxLanes> side {};
+        std::array<double, laneSlots> phase {}, dt {}, weight {};
+        std::array<int, laneSlots> side {};
         int count = 0;
     };
 
