@@ -437,12 +437,80 @@ double Engine::voiceFrequency (Voice& v, double note) noexcept
     return frequency;
 }
 
+#if CORVANE_DSP_WIDE
+namespace
+{
+/** Four lanes' increments clamped as renderVoice clamps them, stored with their phases; returns the
+    phases one sample on, wrapped by the same comparison. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d advanceLanes (__m256d phase, __m256d ratio, __m256d step,
+                                                                 double* lanePhase, double* laneDt) noexcept
+{
+    const __m256d low = _mm256_set1_pd (1.0e-7), high = _mm256_set1_pd (0.4), one = _mm256_set1_pd (1.0);
+    // std::clamp (v, low, high) is v < low ? low : high < v ? high : v.
+    const __m256d raw = _mm256_mul_pd (step, ratio);
+    __m256d dt = _mm256_blendv_pd (raw, high, _mm256_cmp_pd (high, raw, _CMP_LT_OQ));
+    dt = _mm256_blendv_pd (dt, low, _mm256_cmp_pd (raw, low, _CMP_LT_OQ));
+    _mm256_storeu_pd (lanePhase, phase);
+    _mm256_storeu_pd (laneDt, dt);
+    const __m256d next = _mm256_add_pd (phase, dt);
+    return _mm256_blendv_pd (next, _mm256_sub_pd (next, one), _mm256_cmp_pd (next, one, _CMP_GE_OQ));
+}
+
+/** One voice's lanes, both sides at once: with three oscillators a side the six phases are two
+    overlapping groups of four, with two the four used ones are gathered into one group. */
+CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
+                                             const std::array<double, 6>& ratio, double step, double share,
+                                             bool three, Engine::Lanes& lanes) noexcept
+{
+    const auto lane = (std::size_t) lanes.count;
+    const __m256d steps = _mm256_set1_pd (step), shares = _mm256_set1_pd (share);
+    if (three)
+    {
+        const __m256d low = _mm256_loadu_pd (&phases[0]), high = _mm256_loadu_pd (&phases[2]);
+        const __m256d nextLow =
+            advanceLanes (low, _mm256_loadu_pd (&ratio[0]), steps, &lanes.phase[lane], &lanes.dt[lane]);
+        const __m256d nextHigh = advanceLanes (high, _mm256_loadu_pd (&ratio[2]), steps,
+                                               &lanes.phase[lane + 2], &lanes.dt[lane + 2]);
+        _mm256_storeu_pd (&phases[0], nextLow);
+        _mm256_storeu_pd (&phases[2], nextHigh);
+        _mm256_storeu_pd (&lanes.weight[lane], shares);
+        _mm256_storeu_pd (&lanes.weight[lane + 2], shares);
+        _mm_storeu_si128 ((__m128i*) &lanes.side[lane], _mm_setr_epi32 (0, 0, 0, 1));
+        lanes.side[lane + 4] = lanes.side[lane + 5] = 1;
+        lanes.count += 6;
+        return;
+    }
+    const auto gather = [] (const std::array<double, 6>& values) {
+        return std::pair { _mm_loadu_pd (&values[0]), _mm_loadu_pd (&values[3]) };
+    };
+    const auto [phaseLeft, phaseRight] = gather (phases);
+    const auto [ratioLeft, ratioRight] = gather (ratio);
+    const __m256d next =
+        advanceLanes (_mm256_set_m128d (phaseRight, phaseLeft), _mm256_set_m128d (ratioRight, ratioLeft),
+                      steps, &lanes.phase[lane], &lanes.dt[lane]);
+    _mm_storeu_pd (&phases[0], _mm256_castpd256_pd128 (next));
+    _mm_storeu_pd (&phases[3], _mm256_extractf128_pd (next, 1));
+    _mm256_storeu_pd (&lanes.weight[lane], shares);
+    _mm_storeu_si128 ((__m128i*) &lanes.side[lane], _mm_setr_epi32 (0, 0, 1, 1));
+    lanes.count += 4;
+}
+} // namespace
+#endif
+
 void Engine::renderVoice (Voice& v, double note) noexcept
 {
     const double pitch = (stored.character == 1 ? 48.0 : note) + stored.transpose;
     const double step = voiceFrequency (v, pitch) / rate;
     const int n = oscillatorsPerSide;
     const double share = (double) v.level / n;
+#if CORVANE_DSP_WIDE
+    if (lanes.count + 2 * n <= maxLanes && dsp::simd::hasAvx2())
+    {
+        voiceLanesWide (v.phases, unisonRatio, step, share, n == 3, lanes);
+        ++renderedVoices;
+        return;
+    }
+#endif
     for (int side = 0; side < 2; ++side)
         for (int j = 0; j < n && lanes.count < maxLanes; ++j)
         {
