@@ -709,13 +709,38 @@ CORVANE_DSP_TARGET_AVX2 void triangleTermsWide (const Engine::Lanes& lanes, Lane
 #endif
 } // namespace
 
+namespace
+{
+/** The lanes of whole voices, n left then n right each, summed side by side in order. */
+template <int n>
+std::array<double, 2> sumSides (const LaneValues& terms, int count) noexcept
+{
+    double left = 0.0, right = 0.0;
+    for (int l = 0; l < count; l += 2 * n)
+    {
+        for (int j = 0; j < n; ++j)
+            left += terms[(std::size_t) (l + j)];
+        for (int j = n; j < 2 * n; ++j)
+            right += terms[(std::size_t) (l + j)];
+    }
+    return { left, right };
+}
+} // namespace
+
 std::array<double, 2> Engine::sumLanes() noexcept
 {
     const int count = lanes.count;
     LaneValues terms;
 #if CORVANE_DSP_WIDE
     if (stored.wave == 2 && dsp::simd::hasAvx2())
+    {
         triangleTermsWide (lanes, terms);
+        // Unless the lanes ran out, every voice gave n left lanes and then n right ones, so each
+        // side sums its own lanes in order: leaving out the other side's +0 changes no sum, and
+        // the two chains are half as long.
+        if (count == renderedVoices * 2 * oscillatorsPerSide)
+            return oscillatorsPerSide == 3 ? sumSides<3> (terms, count) : sumSides<2> (terms, count);
+    }
     else
 #endif
     {
