@@ -142,6 +142,45 @@ filterBands (const std::array<double, Engine::maxBands>& b0, const std::array<do
 }
 } // namespace
 
+#if CORVANE_DSP_WIDE
+namespace
+{
+using BandValues = std::array<double, Engine::maxBands>;
+
+/** Four bands' mean squares one sample on, stored; a NaN or overflow counts as 0. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d followFour (__m256d c, __m256d rest, __m256d x,
+                                                               double* meanSquare) noexcept
+{
+    const __m256d next = _mm256_add_pd (_mm256_mul_pd (c, _mm256_loadu_pd (meanSquare)),
+                                        _mm256_mul_pd (_mm256_mul_pd (rest, x), x));
+    const __m256d kept = _mm256_and_pd (_mm256_cmp_pd (next, _mm256_set1_pd (1.0e300), _CMP_LE_OQ), next);
+    _mm256_storeu_pd (meanSquare, kept);
+    return kept;
+}
+
+/** The band levels' follower four bands at a time, by the plain loop's operations in its order: its
+    square root would otherwise run one band at a time behind a library call's error check. */
+CORVANE_DSP_TARGET_AVX2 void followLevelsWide (const BandValues& coefficient, const BandValues& left,
+                                               const BandValues& right, double open, bool freeze,
+                                               BandValues& meanSquareLeft, BandValues& meanSquareRight,
+                                               std::array<float, Engine::maxBands>& levels) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0), gate = _mm256_set1_pd (open);
+    for (std::size_t i = 0; i < (std::size_t) Engine::maxBands; i += 4)
+    {
+        const __m256d c = _mm256_loadu_pd (&coefficient[i]), rest = _mm256_sub_pd (one, c);
+        const __m256d l = followFour (c, rest, _mm256_loadu_pd (&left[i]), &meanSquareLeft[i]);
+        const __m256d r = followFour (c, rest, _mm256_loadu_pd (&right[i]), &meanSquareRight[i]);
+        // std::max (l, r) is l < r ? r : l, which _mm256_max_pd gives with its operands swapped.
+        if (!freeze)
+            _mm_storeu_ps (&levels[i],
+                           _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_sqrt_pd (_mm256_max_pd (r, l)), gate)));
+    }
+}
+} // namespace
+#endif
+
+template <bool wide>
 CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>& modulatorPair,
                                                     const std::array<double, 2>& carrierPair, bool gateOpen,
                                                     bool freeze, std::array<double, 2>& out) noexcept
@@ -154,19 +193,24 @@ CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>&
     filterBands (modulator.b0, modulator.a1, modulator.a2, modulator.rightS1, modulator.rightS2,
                  modulatorPair[1], right);
     const double open = gateOpen ? 1.0 : 0.0;
-    for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
-    {
-        const double c = coefficient[i];
-        double l = c * meanSquareLeft[i] + (1.0 - c) * left[i] * left[i];
-        double r = c * meanSquareRight[i] + (1.0 - c) * right[i] * right[i];
-        // A NaN fails the comparison, so it counts as 0 as well.
-        l = l <= 1.0e300 ? l : 0.0;
-        r = r <= 1.0e300 ? r : 0.0;
-        meanSquareLeft[i] = l;
-        meanSquareRight[i] = r;
-        const float target = (float) (std::sqrt (std::max (l, r)) * open);
-        levels[i] = freeze ? levels[i] : target;
-    }
+#if CORVANE_DSP_WIDE
+    if constexpr (wide)
+        followLevelsWide (coefficient, left, right, open, freeze, meanSquareLeft, meanSquareRight, levels);
+    else
+#endif
+        for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
+        {
+            const double c = coefficient[i];
+            double l = c * meanSquareLeft[i] + (1.0 - c) * left[i] * left[i];
+            double r = c * meanSquareRight[i] + (1.0 - c) * right[i] * right[i];
+            // A NaN fails the comparison, so it counts as 0 as well.
+            l = l <= 1.0e300 ? l : 0.0;
+            r = r <= 1.0e300 ? r : 0.0;
+            meanSquareLeft[i] = l;
+            meanSquareRight[i] = r;
+            const float target = (float) (std::sqrt (std::max (l, r)) * open);
+            levels[i] = freeze ? levels[i] : target;
+        }
     filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.leftS1, carrier.leftS2, carrierPair[0], left);
     filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.rightS1, carrier.rightS2, carrierPair[1], right);
     for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
@@ -189,7 +233,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::BandBank::runBandsWide (const std::array<do
                                                              bool gateOpen, bool freeze,
                                                              std::array<double, 2>& out) noexcept
 {
-    runBands (modulatorPair, carrierPair, gateOpen, freeze, out);
+    runBands<true> (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
 
 void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
@@ -199,7 +243,7 @@ void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
     if (dsp::simd::hasAvx2())
         runBandsWide (modulatorPair, carrierPair, gateOpen, freeze, out);
     else
-        runBands (modulatorPair, carrierPair, gateOpen, freeze, out);
+        runBands<true> (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
 
 Engine::Engine()

@@ -97,6 +97,8 @@ public:
                       bool gateOpen, bool freeze, std::array<double, 2>& out) noexcept;
 
     private:
+        /** With `wide`, the level follower runs in AVX2; the rest is compiled as its caller is. */
+        template <bool wide>
         void runBands (const std::array<double, 2>& modulatorPair, const std::array<double, 2>& carrierPair,
                        bool gateOpen, bool freeze, std::array<double, 2>& out) noexcept;
         /** runBands compiled for AVX2 without fused multiply-add, so it gives the baseline's results. */
