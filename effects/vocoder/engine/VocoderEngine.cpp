@@ -925,8 +925,10 @@ const Engine::SampleResult& Engine::processSample (std::array<float, 2> main,
         }
     }
     result.bandCount = shown->count;
-    for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
-        result.bandLevels[i] = (int) i < shown->count ? shown->levels[i] : 0.0f;
+    // A whole copy, then the unused bands cleared: a test per band kept the copy one band at a time.
+    result.bandLevels = shown->levels;
+    for (int i = std::clamp (shown->count, 0, maxBands); i < maxBands; ++i)
+        result.bandLevels[(std::size_t) i] = 0.0f;
 
     if (gateOpen)
     {
