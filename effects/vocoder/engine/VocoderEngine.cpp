@@ -652,13 +652,29 @@ CORVANE_DSP_TARGET_AVX2 inline __m256d sinesOfPhases (__m256d phase) noexcept
     return _mm256_mul_pd (_mm256_xor_pd (x, sign), series);
 }
 
-/** Harmonic k of `groups` groups of four lanes: the older sine becomes the next one and is added. */
-template <int groups, bool cut>
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void triangleStep (const Engine::Lanes& lanes, int from, int k,
-                                                              const __m256d* cosine, __m256d* older,
-                                                              const __m256d* newer, __m256d* sum) noexcept
+/** Every triangle harmonic four times over, so a step multiplies by it straight from memory. */
+struct alignas (32) WideHarmonic
 {
-    const __m256d harmonic = _mm256_set1_pd (triangleHarmonics[(std::size_t) (k / 2)]);
+    double lanes[4];
+};
+constexpr std::array<WideHarmonic, 16> wideTriangleHarmonics = []
+{
+    std::array<WideHarmonic, 16> table {};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (double& lane : table[i].lanes)
+            lane = triangleHarmonics[i];
+    return table;
+}();
+
+/** Harmonic 2 h + 1 of `groups` groups of four lanes: the older sine becomes the next one and is
+    added. */
+template <int groups, bool cut>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const __m256d* cosine, __m256d* older,
+              const __m256d* newer, __m256d* sum) noexcept
+{
+    const __m256d harmonic = _mm256_load_pd (wideTriangleHarmonics[h].lanes);
+    const double k = (double) (2 * h + 1);
     for (int g = 0; g < groups; ++g)
     {
         older[g] = _mm256_sub_pd (_mm256_mul_pd (cosine[g], newer[g]), older[g]);
@@ -666,10 +682,23 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void triangleStep (const Engine::Lane
         if constexpr (cut)
         {
             const __m256d dt = _mm256_loadu_pd (&lanes.dt[(std::size_t) (from + 4 * g)]);
-            const __m256d order = _mm256_mul_pd (_mm256_set1_pd ((double) k), dt);
+            const __m256d order = _mm256_mul_pd (_mm256_set1_pd (k), dt);
             weight = _mm256_and_pd (_mm256_cmp_pd (order, _mm256_set1_pd (0.45), _CMP_LT_OQ), weight);
         }
         sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, older[g]));
+    }
+}
+
+/** Harmonics 2 h + 1 for h from `h` to `top` by pairs, the two newest sines swapping roles. */
+template <int groups, bool cut>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+triangleSteps (const Engine::Lanes& lanes, int from, std::size_t h, std::size_t top, const __m256d* cosine,
+               __m256d* older, __m256d* newer, __m256d* sum) noexcept
+{
+    for (; h < top; h += 2)
+    {
+        triangleStep<groups, cut> (lanes, from, h, cosine, older, newer, sum);
+        triangleStep<groups, cut> (lanes, from, h + 1, cosine, newer, older, sum);
     }
 }
 
@@ -692,14 +721,16 @@ CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, 
         sum[g] = first;
     }
     // The newer sine overwrites the older, so two harmonics swap the roles without moves.
-    int k = 3;
-    for (; k + 2 <= last; k += 4)
+    // Counted by the table index: harmonic k is entry k / 2. An odd count takes its single step
+    // first, so that the pairs end the series and nothing waits in memory for a last step.
+    const auto top = (std::size_t) (last / 2);
+    if (top % 2 == 1)
     {
-        triangleStep<groups, cut> (lanes, from, k, cosine, before, now, sum);
-        triangleStep<groups, cut> (lanes, from, k + 2, cosine, now, before, sum);
+        triangleStep<groups, cut> (lanes, from, 1, cosine, before, now, sum);
+        triangleSteps<groups, cut> (lanes, from, 2, top, cosine, now, before, sum);
     }
-    if (k <= last)
-        triangleStep<groups, cut> (lanes, from, k, cosine, before, now, sum);
+    else
+        triangleSteps<groups, cut> (lanes, from, 1, top, cosine, before, now, sum);
     for (int g = 0; g < groups; ++g)
     {
         const auto i = (std::size_t) (from + 4 * g);
