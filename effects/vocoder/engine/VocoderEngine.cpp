@@ -467,18 +467,18 @@ void Engine::configureQuantizer() noexcept
     }
 }
 
-double Engine::voiceFrequency (Voice& v, double note) noexcept
+CORVANE_DSP_INLINE double Engine::voiceStep (Voice& v, double note) noexcept
 {
     const std::uint32_t generation = stored.scaleFollow ? quantizerGeneration : 0u;
     if (v.cachedNote == note && v.cachedGeneration == generation)
-        return v.cachedFrequency;
+        return v.cachedStep;
     double frequency = 440.0 * std::exp2 ((note - 69.0) / 12.0);
     if (stored.scaleFollow)
         frequency = quantizer.snap (frequency);
     v.cachedNote = note;
     v.cachedGeneration = generation;
-    v.cachedFrequency = frequency;
-    return frequency;
+    v.cachedStep = frequency / rate;
+    return v.cachedStep;
 }
 
 #if CORVANE_DSP_WIDE
@@ -544,7 +544,7 @@ CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
 void Engine::renderVoice (Voice& v, double note) noexcept
 {
     const double pitch = (stored.character == 1 ? 48.0 : note) + stored.transpose;
-    const double step = voiceFrequency (v, pitch) / rate;
+    const double step = voiceStep (v, pitch);
     const int n = oscillatorsPerSide;
     const double share = (double) v.level / n;
 #if CORVANE_DSP_WIDE

@@ -70,8 +70,9 @@ public:
         float level = 0.0f;
         bool held = false;
         std::array<double, 6> phases {};
-        /** The last pitch asked for and the frequency it gave, so an unchanged note costs no snap. */
-        double cachedNote = -1.0e9, cachedFrequency = 0.0;
+        /** The last pitch asked for and the phase increment it gave, so an unchanged note costs no
+            snap or division. The sample rate changes only in prepare, which resets every voice. */
+        double cachedNote = -1.0e9, cachedStep = 0.0;
         std::uint32_t cachedGeneration = 0;
     };
 
@@ -146,7 +147,7 @@ private:
     void renderVoice (Voice& voice, double note) noexcept;
     /** The waveform of every lane gathered by renderVoice, summed per side. */
     std::array<double, 2> sumLanes() noexcept;
-    double voiceFrequency (Voice& voice, double note) noexcept;
+    double voiceStep (Voice& voice, double note) noexcept;
     void configureQuantizer() noexcept;
     void resetVoices() noexcept;
     void stopSilentSlots() noexcept;
