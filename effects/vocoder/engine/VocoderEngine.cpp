@@ -27,6 +27,10 @@ double decibelsToGain (double decibels) noexcept
     return std::pow (10.0, decibels / 20.0);
 }
 
+// Taylor's series of the sine to the 13th power: within 1e-9 on the quarter turn.
+constexpr double sineC3 = -1.0 / 6.0, sineC5 = 1.0 / 120.0, sineC7 = -1.0 / 5040.0, sineC9 = 1.0 / 362880.0,
+                 sineC11 = -1.0 / 39916800.0, sineC13 = 1.0 / 6227020800.0;
+
 /** sin (2 pi phase) for a phase in 0 .. 1 by an odd polynomial on a quarter turn: the oscillators
     need one per unison oscillator and sample, where the library sine would dominate the carrier. */
 CORVANE_DSP_INLINE double sineOfPhase (double phase) noexcept
@@ -35,10 +39,8 @@ CORVANE_DSP_INLINE double sineOfPhase (double phase) noexcept
     // for u = min (|t|, 1/2 - |t|) on the quarter turn; written without branches so lanes run side by side.
     const double t = phase - 0.5, magnitude = std::abs (t);
     const double x = std::copysign (std::min (magnitude, 0.5 - magnitude), t) * twoPi, x2 = x * x;
-    // Taylor's series to the 13th power: within 1e-9 on the quarter turn.
-    constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0,
-                     c11 = -1.0 / 39916800.0, c13 = 1.0 / 6227020800.0;
-    return -x * (1.0 + x2 * (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * c13))))));
+    return -x * (1.0 + x2 * (sineC3 +
+                             x2 * (sineC5 + x2 * (sineC7 + x2 * (sineC9 + x2 * (sineC11 + x2 * sineC13))))));
 }
 
 /** The triangle's odd harmonics 1 ... 31: sign / k squared. */
@@ -140,6 +142,45 @@ filterBands (const std::array<double, Engine::maxBands>& b0, const std::array<do
 }
 } // namespace
 
+#if CORVANE_DSP_WIDE
+namespace
+{
+using BandValues = std::array<double, Engine::maxBands>;
+
+/** Four bands' mean squares one sample on, stored; a NaN or overflow counts as 0. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d followFour (__m256d c, __m256d rest, __m256d x,
+                                                               double* meanSquare) noexcept
+{
+    const __m256d next = _mm256_add_pd (_mm256_mul_pd (c, _mm256_loadu_pd (meanSquare)),
+                                        _mm256_mul_pd (_mm256_mul_pd (rest, x), x));
+    const __m256d kept = _mm256_and_pd (_mm256_cmp_pd (next, _mm256_set1_pd (1.0e300), _CMP_LE_OQ), next);
+    _mm256_storeu_pd (meanSquare, kept);
+    return kept;
+}
+
+/** The band levels' follower four bands at a time, by the plain loop's operations in its order: its
+    square root would otherwise run one band at a time behind a library call's error check. */
+CORVANE_DSP_TARGET_AVX2 void followLevelsWide (const BandValues& coefficient, const BandValues& left,
+                                               const BandValues& right, double open, bool freeze,
+                                               BandValues& meanSquareLeft, BandValues& meanSquareRight,
+                                               std::array<float, Engine::maxBands>& levels) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0), gate = _mm256_set1_pd (open);
+    for (std::size_t i = 0; i < (std::size_t) Engine::maxBands; i += 4)
+    {
+        const __m256d c = _mm256_loadu_pd (&coefficient[i]), rest = _mm256_sub_pd (one, c);
+        const __m256d l = followFour (c, rest, _mm256_loadu_pd (&left[i]), &meanSquareLeft[i]);
+        const __m256d r = followFour (c, rest, _mm256_loadu_pd (&right[i]), &meanSquareRight[i]);
+        // std::max (l, r) is l < r ? r : l, which _mm256_max_pd gives with its operands swapped.
+        if (!freeze)
+            _mm_storeu_ps (&levels[i],
+                           _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_sqrt_pd (_mm256_max_pd (r, l)), gate)));
+    }
+}
+} // namespace
+#endif
+
+template <bool wide>
 CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>& modulatorPair,
                                                     const std::array<double, 2>& carrierPair, bool gateOpen,
                                                     bool freeze, std::array<double, 2>& out) noexcept
@@ -152,19 +193,24 @@ CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>&
     filterBands (modulator.b0, modulator.a1, modulator.a2, modulator.rightS1, modulator.rightS2,
                  modulatorPair[1], right);
     const double open = gateOpen ? 1.0 : 0.0;
-    for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
-    {
-        const double c = coefficient[i];
-        double l = c * meanSquareLeft[i] + (1.0 - c) * left[i] * left[i];
-        double r = c * meanSquareRight[i] + (1.0 - c) * right[i] * right[i];
-        // A NaN fails the comparison, so it counts as 0 as well.
-        l = l <= 1.0e300 ? l : 0.0;
-        r = r <= 1.0e300 ? r : 0.0;
-        meanSquareLeft[i] = l;
-        meanSquareRight[i] = r;
-        const float target = (float) (std::sqrt (std::max (l, r)) * open);
-        levels[i] = freeze ? levels[i] : target;
-    }
+#if CORVANE_DSP_WIDE
+    if constexpr (wide)
+        followLevelsWide (coefficient, left, right, open, freeze, meanSquareLeft, meanSquareRight, levels);
+    else
+#endif
+        for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
+        {
+            const double c = coefficient[i];
+            double l = c * meanSquareLeft[i] + (1.0 - c) * left[i] * left[i];
+            double r = c * meanSquareRight[i] + (1.0 - c) * right[i] * right[i];
+            // A NaN fails the comparison, so it counts as 0 as well.
+            l = l <= 1.0e300 ? l : 0.0;
+            r = r <= 1.0e300 ? r : 0.0;
+            meanSquareLeft[i] = l;
+            meanSquareRight[i] = r;
+            const float target = (float) (std::sqrt (std::max (l, r)) * open);
+            levels[i] = freeze ? levels[i] : target;
+        }
     filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.leftS1, carrier.leftS2, carrierPair[0], left);
     filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.rightS1, carrier.rightS2, carrierPair[1], right);
     for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
@@ -187,7 +233,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::BandBank::runBandsWide (const std::array<do
                                                              bool gateOpen, bool freeze,
                                                              std::array<double, 2>& out) noexcept
 {
-    runBands (modulatorPair, carrierPair, gateOpen, freeze, out);
+    runBands<true> (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
 
 void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
@@ -197,7 +243,7 @@ void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
     if (dsp::simd::hasAvx2())
         runBandsWide (modulatorPair, carrierPair, gateOpen, freeze, out);
     else
-        runBands (modulatorPair, carrierPair, gateOpen, freeze, out);
+        runBands<true> (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
 
 Engine::Engine()
@@ -421,26 +467,94 @@ void Engine::configureQuantizer() noexcept
     }
 }
 
-double Engine::voiceFrequency (Voice& v, double note) noexcept
+CORVANE_DSP_INLINE double Engine::voiceStep (Voice& v, double note) noexcept
 {
     const std::uint32_t generation = stored.scaleFollow ? quantizerGeneration : 0u;
     if (v.cachedNote == note && v.cachedGeneration == generation)
-        return v.cachedFrequency;
+        return v.cachedStep;
     double frequency = 440.0 * std::exp2 ((note - 69.0) / 12.0);
     if (stored.scaleFollow)
         frequency = quantizer.snap (frequency);
     v.cachedNote = note;
     v.cachedGeneration = generation;
-    v.cachedFrequency = frequency;
-    return frequency;
+    v.cachedStep = frequency / rate;
+    return v.cachedStep;
 }
+
+#if CORVANE_DSP_WIDE
+namespace
+{
+/** Four lanes' increments clamped as renderVoice clamps them, stored with their phases; returns the
+    phases one sample on, wrapped by the same comparison. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d advanceLanes (__m256d phase, __m256d ratio, __m256d step,
+                                                                 double* lanePhase, double* laneDt) noexcept
+{
+    const __m256d low = _mm256_set1_pd (1.0e-7), high = _mm256_set1_pd (0.4), one = _mm256_set1_pd (1.0);
+    // std::clamp (v, low, high) is v < low ? low : high < v ? high : v.
+    const __m256d raw = _mm256_mul_pd (step, ratio);
+    __m256d dt = _mm256_blendv_pd (raw, high, _mm256_cmp_pd (high, raw, _CMP_LT_OQ));
+    dt = _mm256_blendv_pd (dt, low, _mm256_cmp_pd (raw, low, _CMP_LT_OQ));
+    _mm256_storeu_pd (lanePhase, phase);
+    _mm256_storeu_pd (laneDt, dt);
+    const __m256d next = _mm256_add_pd (phase, dt);
+    return _mm256_blendv_pd (next, _mm256_sub_pd (next, one), _mm256_cmp_pd (next, one, _CMP_GE_OQ));
+}
+
+/** One voice's lanes, both sides at once: with three oscillators a side the six phases are two
+    overlapping groups of four, with two the four used ones are gathered into one group. */
+CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
+                                             const std::array<double, 6>& ratio, double step, double share,
+                                             bool three, Engine::Lanes& lanes) noexcept
+{
+    const auto lane = (std::size_t) lanes.count;
+    const __m256d steps = _mm256_set1_pd (step), shares = _mm256_set1_pd (share);
+    if (three)
+    {
+        const __m256d low = _mm256_loadu_pd (&phases[0]), high = _mm256_loadu_pd (&phases[2]);
+        const __m256d nextLow =
+            advanceLanes (low, _mm256_loadu_pd (&ratio[0]), steps, &lanes.phase[lane], &lanes.dt[lane]);
+        const __m256d nextHigh = advanceLanes (high, _mm256_loadu_pd (&ratio[2]), steps,
+                                               &lanes.phase[lane + 2], &lanes.dt[lane + 2]);
+        _mm256_storeu_pd (&phases[0], nextLow);
+        _mm256_storeu_pd (&phases[2], nextHigh);
+        _mm256_storeu_pd (&lanes.weight[lane], shares);
+        _mm256_storeu_pd (&lanes.weight[lane + 2], shares);
+        _mm_storeu_si128 ((__m128i*) &lanes.side[lane], _mm_setr_epi32 (0, 0, 0, 1));
+        lanes.side[lane + 4] = lanes.side[lane + 5] = 1;
+        lanes.count += 6;
+        return;
+    }
+    const auto gather = [] (const std::array<double, 6>& values) {
+        return std::pair { _mm_loadu_pd (&values[0]), _mm_loadu_pd (&values[3]) };
+    };
+    const auto [phaseLeft, phaseRight] = gather (phases);
+    const auto [ratioLeft, ratioRight] = gather (ratio);
+    const __m256d next =
+        advanceLanes (_mm256_set_m128d (phaseRight, phaseLeft), _mm256_set_m128d (ratioRight, ratioLeft),
+                      steps, &lanes.phase[lane], &lanes.dt[lane]);
+    _mm_storeu_pd (&phases[0], _mm256_castpd256_pd128 (next));
+    _mm_storeu_pd (&phases[3], _mm256_extractf128_pd (next, 1));
+    _mm256_storeu_pd (&lanes.weight[lane], shares);
+    _mm_storeu_si128 ((__m128i*) &lanes.side[lane], _mm_setr_epi32 (0, 0, 1, 1));
+    lanes.count += 4;
+}
+} // namespace
+#endif
 
 void Engine::renderVoice (Voice& v, double note) noexcept
 {
     const double pitch = (stored.character == 1 ? 48.0 : note) + stored.transpose;
-    const double step = voiceFrequency (v, pitch) / rate;
+    const double step = voiceStep (v, pitch);
     const int n = oscillatorsPerSide;
     const double share = (double) v.level / n;
+#if CORVANE_DSP_WIDE
+    if (lanes.count + 2 * n <= maxLanes && dsp::simd::hasAvx2())
+    {
+        voiceLanesWide (v.phases, unisonRatio, step, share, n == 3, lanes);
+        ++renderedVoices;
+        return;
+    }
+#endif
     for (int side = 0; side < 2; ++side)
         for (int j = 0; j < n && lanes.count < maxLanes; ++j)
         {
@@ -461,7 +575,7 @@ void Engine::renderVoice (Voice& v, double note) noexcept
 
 namespace
 {
-using LaneValues = std::array<double, Engine::maxLanes>;
+using LaneValues = std::array<double, Engine::laneSlots>;
 
 constexpr double triangleScale = 0.8105694691387022;
 
@@ -522,54 +636,117 @@ CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& v
 }
 
 #if CORVANE_DSP_WIDE
-/** The series of `groups` groups of four lanes from lane `from`, in registers and interleaved, so
-    that each harmonic's multiply and subtract of one group hide behind the others'. */
+/** sineOfPhase of four lanes by the same operations in the same order, so the results are the same. */
+CORVANE_DSP_TARGET_AVX2 inline __m256d sinesOfPhases (__m256d phase) noexcept
+{
+    const __m256d sign = _mm256_set1_pd (-0.0), half = _mm256_set1_pd (0.5);
+    const __m256d t = _mm256_sub_pd (phase, half), magnitude = _mm256_andnot_pd (sign, t);
+    // std::min (a, b) is b < a ? b : a, which _mm256_min_pd gives with its operands swapped.
+    const __m256d folded = _mm256_min_pd (_mm256_sub_pd (half, magnitude), magnitude);
+    const __m256d x = _mm256_mul_pd (_mm256_or_pd (_mm256_andnot_pd (sign, folded), _mm256_and_pd (sign, t)),
+                                     _mm256_set1_pd (twoPi));
+    const __m256d x2 = _mm256_mul_pd (x, x);
+    __m256d series = _mm256_set1_pd (sineC13);
+    for (const double c : { sineC11, sineC9, sineC7, sineC5, sineC3, 1.0 })
+        series = _mm256_add_pd (_mm256_set1_pd (c), _mm256_mul_pd (x2, series));
+    return _mm256_mul_pd (_mm256_xor_pd (x, sign), series);
+}
+
+/** Every triangle harmonic four times over, so a step multiplies by it straight from memory. */
+struct alignas (32) WideHarmonic
+{
+    double lanes[4];
+};
+constexpr std::array<WideHarmonic, 16> wideTriangleHarmonics = []
+{
+    std::array<WideHarmonic, 16> table {};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (double& lane : table[i].lanes)
+            lane = triangleHarmonics[i];
+    return table;
+}();
+
+/** Harmonic 2 h + 1 of `groups` groups of four lanes: the older sine becomes the next one and is
+    added. */
+template <int groups, bool cut>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const __m256d* cosine, __m256d* older,
+              const __m256d* newer, __m256d* sum) noexcept
+{
+    const __m256d harmonic = _mm256_load_pd (wideTriangleHarmonics[h].lanes);
+    const double k = (double) (2 * h + 1);
+    for (int g = 0; g < groups; ++g)
+    {
+        older[g] = _mm256_sub_pd (_mm256_mul_pd (cosine[g], newer[g]), older[g]);
+        __m256d weight = harmonic;
+        if constexpr (cut)
+        {
+            const __m256d dt = _mm256_loadu_pd (&lanes.dt[(std::size_t) (from + 4 * g)]);
+            const __m256d order = _mm256_mul_pd (_mm256_set1_pd (k), dt);
+            weight = _mm256_and_pd (_mm256_cmp_pd (order, _mm256_set1_pd (0.45), _CMP_LT_OQ), weight);
+        }
+        sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, older[g]));
+    }
+}
+
+/** Harmonics 2 h + 1 for h from `h` to `top` by pairs, the two newest sines swapping roles. */
+template <int groups, bool cut>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+triangleSteps (const Engine::Lanes& lanes, int from, std::size_t h, std::size_t top, const __m256d* cosine,
+               __m256d* older, __m256d* newer, __m256d* sum) noexcept
+{
+    for (; h < top; h += 2)
+    {
+        triangleStep<groups, cut> (lanes, from, h, cosine, older, newer, sum);
+        triangleStep<groups, cut> (lanes, from, h + 1, cosine, newer, older, sum);
+    }
+}
+
+/** The weighted series of `groups` groups of four lanes from lane `from`, from the phase to the
+    weighted sum in registers and interleaved, so that each harmonic's multiply and subtract of one
+    group hide behind the others'. */
 template <int groups, bool cut>
 CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
-                                                    const LaneValues& previous, const LaneValues& current,
-                                                    const LaneValues& twiceCos, LaneValues& value) noexcept
+                                                    LaneValues& terms) noexcept
 {
-    __m256d dt[groups], cosine[groups], before[groups], now[groups], sum[groups];
+    const __m256d sign = _mm256_set1_pd (-0.0), one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
+    __m256d cosine[groups], before[groups], now[groups], sum[groups];
+    for (int g = 0; g < groups; ++g)
+    {
+        const __m256d first = sinesOfPhases (_mm256_loadu_pd (&lanes.phase[(std::size_t) (from + 4 * g)]));
+        cosine[g] =
+            _mm256_mul_pd (two, _mm256_sub_pd (one, _mm256_mul_pd (_mm256_mul_pd (two, first), first)));
+        before[g] = _mm256_xor_pd (first, sign);
+        now[g] = first;
+        sum[g] = first;
+    }
+    // The newer sine overwrites the older, so two harmonics swap the roles without moves.
+    // Counted by the table index: harmonic k is entry k / 2. An odd count takes its single step
+    // first, so that the pairs end the series and nothing waits in memory for a last step.
+    const auto top = (std::size_t) (last / 2);
+    if (top % 2 == 1)
+    {
+        triangleStep<groups, cut> (lanes, from, 1, cosine, before, now, sum);
+        triangleSteps<groups, cut> (lanes, from, 2, top, cosine, now, before, sum);
+    }
+    else
+        triangleSteps<groups, cut> (lanes, from, 1, top, cosine, before, now, sum);
     for (int g = 0; g < groups; ++g)
     {
         const auto i = (std::size_t) (from + 4 * g);
-        dt[g] = _mm256_loadu_pd (&lanes.dt[i]);
-        cosine[g] = _mm256_loadu_pd (&twiceCos[i]);
-        before[g] = _mm256_loadu_pd (&previous[i]);
-        now[g] = _mm256_loadu_pd (&current[i]);
-        sum[g] = _mm256_loadu_pd (&value[i]);
+        const __m256d value = _mm256_mul_pd (sum[g], _mm256_set1_pd (triangleScale));
+        _mm256_storeu_pd (&terms[i], _mm256_mul_pd (_mm256_loadu_pd (&lanes.weight[i]), value));
     }
-    const __m256d limit = _mm256_set1_pd (0.45);
-    for (int k = 3; k <= last; k += 2)
-    {
-        const __m256d order = _mm256_set1_pd ((double) k);
-        const __m256d harmonic = _mm256_set1_pd (triangleHarmonics[(std::size_t) (k / 2)]);
-        for (int g = 0; g < groups; ++g)
-        {
-            const __m256d next = _mm256_sub_pd (_mm256_mul_pd (cosine[g], now[g]), before[g]);
-            before[g] = now[g];
-            now[g] = next;
-            __m256d weight = harmonic;
-            if constexpr (cut)
-                weight =
-                    _mm256_and_pd (_mm256_cmp_pd (_mm256_mul_pd (order, dt[g]), limit, _CMP_LT_OQ), weight);
-            sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, next));
-        }
-    }
-    for (int g = 0; g < groups; ++g)
-        _mm256_storeu_pd (&value[(std::size_t) (from + 4 * g)],
-                          _mm256_mul_pd (sum[g], _mm256_set1_pd (triangleScale)));
 }
 
-/** The same in AVX2 without fused multiply-add, so it gives the baseline's results: the lanes run
-    their whole series in registers, where the plain loop reloads every lane per harmonic. */
-CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, LaneValues& value) noexcept
+/** Every lane's weighted triangle in AVX2 without fused multiply-add, so it gives the baseline's
+    results: the lanes run their whole series in registers, where the plain loop reloads every lane
+    per harmonic. */
+CORVANE_DSP_TARGET_AVX2 void triangleTermsWide (const Engine::Lanes& lanes, LaneValues& terms) noexcept
 {
     const int count = lanes.count;
-    LaneValues previous, current, twiceCos;
-    startTriangle (lanes, previous, current, twiceCos, value);
-    // Four lanes at a time: the increments are finite and positive, so the order of a minimum or
-    // maximum changes nothing.
+    // The increments are finite and positive, so the order of a minimum or maximum changes nothing;
+    // the unused slots of the last group are left out.
     __m256d low = _mm256_set1_pd (1.0), high = _mm256_setzero_pd();
     int from = 0;
     for (; from + 4 <= count; from += 4)
@@ -594,45 +771,70 @@ CORVANE_DSP_TARGET_AVX2 void triangleLanesWide (const Engine::Lanes& lanes, Lane
     const auto groupsOf = [&] (auto cut)
     {
         int l = 0;
-        for (; l + 12 <= count; l += 12)
-            triangleGroups<3, cut> (lanes, l, last, previous, current, twiceCos, value);
-        for (; l + 4 <= count; l += 4)
-            triangleGroups<1, cut> (lanes, l, last, previous, current, twiceCos, value);
-        return l;
+        for (; l + 8 < count; l += 12)
+            triangleGroups<3, cut> (lanes, l, last, terms);
+        for (; l < count; l += 4)
+            triangleGroups<1, cut> (lanes, l, last, terms);
     };
-    int l = (double) last * largest < 0.45 ? groupsOf (std::false_type {}) : groupsOf (std::true_type {});
-    for (; l < count; ++l)
-    {
-        const auto i = (std::size_t) l;
-        for (int k = 3; k <= last; k += 2)
-            addHarmonic (k, lanes.dt[i], twiceCos[i], previous[i], current[i], value[i]);
-        value[i] *= triangleScale;
-    }
+    if ((double) last * largest < 0.45)
+        groupsOf (std::false_type {});
+    else
+        groupsOf (std::true_type {});
 }
 #endif
+} // namespace
+
+namespace
+{
+/** The lanes of whole voices, n left then n right each, summed side by side in order. */
+template <int n>
+std::array<double, 2> sumSides (const LaneValues& terms, int count) noexcept
+{
+    double left = 0.0, right = 0.0;
+    for (int l = 0; l < count; l += 2 * n)
+    {
+        for (int j = 0; j < n; ++j)
+            left += terms[(std::size_t) (l + j)];
+        for (int j = n; j < 2 * n; ++j)
+            right += terms[(std::size_t) (l + j)];
+    }
+    return { left, right };
+}
 } // namespace
 
 std::array<double, 2> Engine::sumLanes() noexcept
 {
     const int count = lanes.count;
-    LaneValues value;
-    if (stored.wave != 2)
-        for (int l = 0; l < count; ++l)
-            value[(std::size_t) l] =
-                waveform (stored.wave, lanes.phase[(std::size_t) l], lanes.dt[(std::size_t) l]);
+    LaneValues terms;
 #if CORVANE_DSP_WIDE
-    else if (dsp::simd::hasAvx2())
-        triangleLanesWide (lanes, value);
-#endif
+    if (stored.wave == 2 && dsp::simd::hasAvx2())
+    {
+        triangleTermsWide (lanes, terms);
+        // Unless the lanes ran out, every voice gave n left lanes and then n right ones, so each
+        // side sums its own lanes in order: leaving out the other side's +0 changes no sum, and
+        // the two chains are half as long.
+        if (count == renderedVoices * 2 * oscillatorsPerSide)
+            return oscillatorsPerSide == 3 ? sumSides<3> (terms, count) : sumSides<2> (terms, count);
+    }
     else
-        triangleLanes (lanes, value);
+#endif
+    {
+        if (stored.wave != 2)
+            for (int l = 0; l < count; ++l)
+                terms[(std::size_t) l] =
+                    waveform (stored.wave, lanes.phase[(std::size_t) l], lanes.dt[(std::size_t) l]);
+        else
+            triangleLanes (lanes, terms);
+        for (int l = 0; l < count; ++l)
+            terms[(std::size_t) l] *= lanes.weight[(std::size_t) l];
+    }
 
     // Two sums in registers rather than one indexed by side, which waits on its own store each lane.
     // Adding +0 to the other side changes nothing: a sum from +0 is never -0.
     double left = 0.0, right = 0.0;
     for (int l = 0; l < count; ++l)
     {
-        const double term = lanes.weight[(std::size_t) l] * value[(std::size_t) l];
+        const double term = terms[(std::size_t) l];
         const bool toLeft = lanes.side[(std::size_t) l] == 0;
         left += toLeft ? term : 0.0;
         right += toLeft ? 0.0 : term;
@@ -754,8 +956,10 @@ const Engine::SampleResult& Engine::processSample (std::array<float, 2> main,
         }
     }
     result.bandCount = shown->count;
-    for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
-        result.bandLevels[i] = (int) i < shown->count ? shown->levels[i] : 0.0f;
+    // A whole copy, then the unused bands cleared: a test per band kept the copy one band at a time.
+    result.bandLevels = shown->levels;
+    for (int i = std::clamp (shown->count, 0, maxBands); i < maxBands; ++i)
+        result.bandLevels[(std::size_t) i] = 0.0f;
 
     if (gateOpen)
     {

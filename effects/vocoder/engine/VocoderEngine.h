@@ -70,8 +70,9 @@ public:
         float level = 0.0f;
         bool held = false;
         std::array<double, 6> phases {};
-        /** The last pitch asked for and the frequency it gave, so an unchanged note costs no snap. */
-        double cachedNote = -1.0e9, cachedFrequency = 0.0;
+        /** The last pitch asked for and the phase increment it gave, so an unchanged note costs no
+            snap or division. The sample rate changes only in prepare, which resets every voice. */
+        double cachedNote = -1.0e9, cachedStep = 0.0;
         std::uint32_t cachedGeneration = 0;
     };
 
@@ -97,6 +98,8 @@ public:
                       bool gateOpen, bool freeze, std::array<double, 2>& out) noexcept;
 
     private:
+        /** With `wide`, the level follower runs in AVX2; the rest is compiled as its caller is. */
+        template <bool wide>
         void runBands (const std::array<double, 2>& modulatorPair, const std::array<double, 2>& carrierPair,
                        bool gateOpen, bool freeze, std::array<double, 2>& out) noexcept;
         /** runBands compiled for AVX2 without fused multiply-add, so it gives the baseline's results. */
@@ -108,10 +111,13 @@ public:
     /** The unison oscillators of this sample's voices, rendered side by side: a dependent series
         per oscillator would otherwise stall on each harmonic. */
     static constexpr int maxLanes = (voiceCount + 1) * 6;
+    /** Room for whole groups of four lanes: the wide kernels run a last partial group on unused slots,
+        which hold earlier lanes' values or zeros and are never summed. */
+    static constexpr int laneSlots = (maxLanes + 3) / 4 * 4;
     struct Lanes
     {
-        std::array<double, maxLanes> phase {}, dt {}, weight {};
-        std::array<int, maxLanes> side {};
+        std::array<double, laneSlots> phase {}, dt {}, weight {};
+        std::array<int, laneSlots> side {};
         int count = 0;
     };
 
@@ -141,7 +147,7 @@ private:
     void renderVoice (Voice& voice, double note) noexcept;
     /** The waveform of every lane gathered by renderVoice, summed per side. */
     std::array<double, 2> sumLanes() noexcept;
-    double voiceFrequency (Voice& voice, double note) noexcept;
+    double voiceStep (Voice& voice, double note) noexcept;
     void configureQuantizer() noexcept;
     void resetVoices() noexcept;
     void stopSilentSlots() noexcept;
