@@ -327,24 +327,25 @@ void DriveEngine::updateCurves()
         follow (previous, previousType, previousFactor);
 }
 
-void DriveEngine::Curve::shapeFour (const double* in, double* out) const
+CORVANE_DSP_INLINE void DriveEngine::Curve::shapeFour (const double* in, double* out, bool wide) const
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma() && shapeFourWide (type, gain, reciprocal, in, out))
+    if (wide && shapeFourWide (type, gain, reciprocal, in, out))
         return;
 #endif
     for (int p = 0; p < 4; ++p)
         out[p] = shapeSample (type, gain * in[p]) * reciprocal;
 }
 
-void DriveEngine::shapeFour (const Curve& now, const Curve& before, double blend, double* values)
+CORVANE_DSP_INLINE void DriveEngine::shapeFour (const Curve& now, const Curve& before, double blend,
+                                                double* values, bool wide)
 {
     double shaped[4];
-    now.shapeFour (values, shaped);
+    now.shapeFour (values, shaped, wide);
     if (blend < 1.0)
     {
         double earlier[4];
-        before.shapeFour (values, earlier);
+        before.shapeFour (values, earlier, wide);
         for (int p = 0; p < 4; ++p)
             shaped[p] = earlier[p] + (shaped[p] - earlier[p]) * blend;
     }
@@ -415,13 +416,15 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
     }
 }
 
-CORVANE_DSP_INLINE void DriveEngine::finishFrames (const Run& run, float* const* io, int channelCount,
-                                                   int offset, int count)
+CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, int channelCount, int offset,
+                                                   int count)
 {
+    // The mix and the envelopes first: the compressor gains of the frames then overlap.
     for (int n = 0; n < count; ++n)
     {
         const auto& frame = run.controls[n];
-        double mixed[2] = {};
+        auto& mixed = run.mixed[n];
+        mixed[1] = 0.0;
         for (int c = 0; c < channelCount; ++c)
         {
             const double wet4 = run.wet[c][n];
@@ -431,18 +434,13 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (const Run& run, float* const*
                     : wet4;
             mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
         }
-
         if (frame.bypassRamp >= 1.0)
-        {
-            // Fully bypassed, the stages after the mix rest.
-            for (int c = 0; c < channelCount; ++c)
-                io[c][offset + n] = (float) run.untouched[c][n];
             continue;
-        }
-
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
         const bool dynamicsOn = frame.mixDynamics > 1e-6;
-        double envelopes[2] = {}, dynamicsGain[2] = { 1.0, 1.0 };
+        double envelopes[2] = {};
+        auto& dynamicsGain = run.dynamicsGain[n];
+        dynamicsGain[0] = dynamicsGain[1] = 1.0;
         for (int c = 0; c < channelCount; ++c)
         {
             auto& envelope = channels[(size_t) c].envelope;
@@ -452,6 +450,21 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (const Run& run, float* const*
         }
         if (dynamicsOn)
             compressorGains (envelopes, dynamicsGain);
+    }
+
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& frame = run.controls[n];
+        const auto& mixed = run.mixed[n];
+        const auto& dynamicsGain = run.dynamicsGain[n];
+        if (frame.bypassRamp >= 1.0)
+        {
+            // Fully bypassed, the stages after the mix rest.
+            for (int c = 0; c < channelCount; ++c)
+                io[c][offset + n] = (float) run.untouched[c][n];
+            continue;
+        }
+        const bool dynamicsOn = frame.mixDynamics > 1e-6;
         double b[2] = {};
         for (int c = 0; c < channelCount; ++c)
         {
@@ -489,7 +502,8 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (const Run& run, float* const*
     }
 }
 
-CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, int numSamples, bool bypassed)
+CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, int numSamples, bool bypassed,
+                                                    bool wide)
 {
     float* const io[2] = { left, right };
     const int channelCount = right != nullptr ? 2 : 1;
@@ -506,13 +520,13 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
         {
             const auto& frame = run.controls[n];
             for (int c = 0; c < channelCount; ++c)
-                shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n);
+                shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n, wide);
             // The base-rate curve of both channels, as one vector, while it is heard.
             if (frame.oversampleRamp < 1.0)
             {
                 double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
                                        0.0 };
-                shapeFour (frame.current, frame.previous, frame.morph, baseRate);
+                shapeFour (frame.current, frame.previous, frame.morph, baseRate, wide);
                 run.baseRate[0][n] = baseRate[0];
                 run.baseRate[1][n] = baseRate[1];
             }
@@ -540,7 +554,7 @@ void DriveEngine::process (float* left, float* right, int numSamples, bool bypas
         return;
     }
 #endif
-    processFrames (left, right, numSamples, bypassed);
+    processFrames (left, right, numSamples, bypassed, false);
 }
 
 #if CORVANE_DSP_WIDE
@@ -548,7 +562,7 @@ void DriveEngine::process (float* left, float* right, int numSamples, bool bypas
 __attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA void
 DriveEngine::processWide (float* left, float* right, int numSamples, bool bypassed)
 {
-    processFrames (left, right, numSamples, bypassed);
+    processFrames (left, right, numSamples, bypassed, true);
 }
 #endif
 
