@@ -74,6 +74,10 @@ interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBl
     saturateFour (values, driveGain, normaliser);
 }
 
+/** The decimations of two frames in a row, the second four values later, each as decimate gives it. */
+template <Width width>
+void decimateTwo (const double* history, const ToneBlock::Filter& filter, double* wet);
+
 template <>
 CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, const ToneBlock::Filter& filter)
 {
@@ -87,11 +91,27 @@ CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, cons
     return wet;
 }
 
+template <>
+CORVANE_DSP_INLINE void decimateTwo<Width::baseline> (const double* history, const ToneBlock::Filter& filter,
+                                                      double* wet)
+{
+    wet[0] = decimate<Width::baseline> (history, filter);
+    wet[1] = decimate<Width::baseline> (history + 4, filter);
+}
+
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 CORVANE_DSP_INLINE __m256d sumOfFour (const __m256d* partial)
 {
     return _mm256_add_pd (_mm256_add_pd (partial[0], partial[1]), _mm256_add_pd (partial[2], partial[3]));
+}
+
+/** The decimator's four partial sums added up, in the order its single form adds them. */
+CORVANE_DSP_INLINE double totalOf (const __m256d* partial)
+{
+    const __m256d all = sumOfFour (partial);
+    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
+    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
 }
 
 // The four phases as one vector: each phase sums across the inputs, the newest input last. Not
@@ -132,9 +152,25 @@ inline double decimate<Width::wide> (const double* history, const ToneBlock::Fil
         for (int c = 0; c < 4; ++c)
             sums[c] = _mm256_fmadd_pd (_mm256_loadu_pd (h + m + 4 * c), _mm256_loadu_pd (history + m + 4 * c),
                                        sums[c]);
-    const __m256d all = sumOfFour (sums);
-    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
-    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair))) + h[128] * history[128];
+    return totalOf (sums) + h[128] * history[128];
+}
+
+template <>
+inline void decimateTwo<Width::wide> (const double* history, const ToneBlock::Filter& filter, double* wet)
+{
+    const double* h = filter.h.data();
+    __m256d first[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+    __m256d second[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
+                          _mm256_setzero_pd() };
+    for (int m = 0; m < 128; m += 16)
+        for (int c = 0; c < 4; ++c)
+        {
+            const __m256d taps = _mm256_loadu_pd (h + m + 4 * c);
+            first[c] = _mm256_fmadd_pd (taps, _mm256_loadu_pd (history + m + 4 * c), first[c]);
+            second[c] = _mm256_fmadd_pd (taps, _mm256_loadu_pd (history + 4 + m + 4 * c), second[c]);
+        }
+    wet[0] = totalOf (first) + h[128] * history[128];
+    wet[1] = totalOf (second) + h[128] * history[132];
 }
 template <>
 inline void interpolatePhasesOf<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
@@ -317,7 +353,10 @@ struct HalfRun
             const int n = std::min (frames, count - start);
             std::copy_n (state.saturated.data() + state.saturatedIndex + 1, history, saturated);
             std::copy_n (fourValues + 4 * start, 4 * n, saturated + history);
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+            for (; i + 1 < n; i += 2)
+                decimateTwo<width> (saturated + 4 * i, filter, wet + start + i);
+            if (i < n)
                 wet[start + i] = decimate<width> (saturated + 4 * i, filter);
             state.saturatedIndex =
                 writeRing (state.saturated, state.saturatedIndex, saturated + history, 4 * (std::size_t) n);
