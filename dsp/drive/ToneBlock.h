@@ -54,6 +54,14 @@ public:
         /** Audio thread. The second half: stores the four shaped values and returns the decimated one. */
         double decimate (const double* fourValues, const Filter& filter);
 
+        /** Audio thread. The first halves of count steps in a row (any count): the input 32 steps
+            before each in delayed, its four values in fourValues (4 count). Follow it with
+            decimateRun over the same count, as a step's halves go together. */
+        void interpolateRun (const double* x, int count, const Filter& filter, double* delayed,
+                             double* fourValues);
+        /** Audio thread. The second halves of those steps: the decimated value of each in wet. */
+        void decimateRun (const double* fourValues, int count, const Filter& filter, double* wet);
+
         /** tanh (v x driveGain) / normaliser on four values in place. */
         static void saturate (double* values, double driveGain, double tanhNormaliser);
 

@@ -54,6 +54,17 @@ CORVANE_DSP_INLINE void interpolatePhases (const double* oldestFirst, const Tone
                     filter.phases[(std::size_t) (128 + p)] * oldestFirst[32];
 }
 
+/** The four interpolation phases at the newest input, unsaturated, for callers with their own curve. */
+template <Width width>
+void interpolatePhasesOf (const double* oldestFirst, const ToneBlock::Filter& filter, double* values);
+
+template <>
+CORVANE_DSP_INLINE void interpolatePhasesOf<Width::baseline> (const double* oldestFirst,
+                                                              const ToneBlock::Filter& filter, double* values)
+{
+    interpolatePhases (oldestFirst, filter, values);
+}
+
 template <>
 CORVANE_DSP_INLINE void
 interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBlock::Filter& filter,
@@ -62,6 +73,10 @@ interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBl
     interpolatePhases (oldestFirst, filter, values);
     saturateFour (values, driveGain, normaliser);
 }
+
+/** The decimations of two frames in a row, the second four values later, each as decimate gives it. */
+template <Width width>
+void decimateTwo (const double* history, const ToneBlock::Filter& filter, double* wet);
 
 template <>
 CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, const ToneBlock::Filter& filter)
@@ -76,11 +91,27 @@ CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, cons
     return wet;
 }
 
+template <>
+CORVANE_DSP_INLINE void decimateTwo<Width::baseline> (const double* history, const ToneBlock::Filter& filter,
+                                                      double* wet)
+{
+    wet[0] = decimate<Width::baseline> (history, filter);
+    wet[1] = decimate<Width::baseline> (history + 4, filter);
+}
+
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 CORVANE_DSP_INLINE __m256d sumOfFour (const __m256d* partial)
 {
     return _mm256_add_pd (_mm256_add_pd (partial[0], partial[1]), _mm256_add_pd (partial[2], partial[3]));
+}
+
+/** The decimator's four partial sums added up, in the order its single form adds them. */
+CORVANE_DSP_INLINE double totalOf (const __m256d* partial)
+{
+    const __m256d all = sumOfFour (partial);
+    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
+    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
 }
 
 // The four phases as one vector: each phase sums across the inputs, the newest input last. Not
@@ -121,12 +152,29 @@ inline double decimate<Width::wide> (const double* history, const ToneBlock::Fil
         for (int c = 0; c < 4; ++c)
             sums[c] = _mm256_fmadd_pd (_mm256_loadu_pd (h + m + 4 * c), _mm256_loadu_pd (history + m + 4 * c),
                                        sums[c]);
-    const __m256d all = sumOfFour (sums);
-    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
-    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair))) + h[128] * history[128];
+    return totalOf (sums) + h[128] * history[128];
 }
-// The halves of a step for callers with their own curve, each a call of its own.
-void interpolatePhasesWide (const double* oldestFirst, const ToneBlock::Filter& filter, double* values)
+
+template <>
+inline void decimateTwo<Width::wide> (const double* history, const ToneBlock::Filter& filter, double* wet)
+{
+    const double* h = filter.h.data();
+    __m256d first[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+    __m256d second[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
+                          _mm256_setzero_pd() };
+    for (int m = 0; m < 128; m += 16)
+        for (int c = 0; c < 4; ++c)
+        {
+            const __m256d taps = _mm256_loadu_pd (h + m + 4 * c);
+            first[c] = _mm256_fmadd_pd (taps, _mm256_loadu_pd (history + m + 4 * c), first[c]);
+            second[c] = _mm256_fmadd_pd (taps, _mm256_loadu_pd (history + 4 + m + 4 * c), second[c]);
+        }
+    wet[0] = totalOf (first) + h[128] * history[128];
+    wet[1] = totalOf (second) + h[128] * history[132];
+}
+template <>
+inline void interpolatePhasesOf<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
+                                              double* values)
 {
     _mm256_storeu_pd (values, interpolateWide (oldestFirst, filter));
 }
@@ -267,6 +315,54 @@ struct ChannelRun
             writeRing (state.saturated, state.saturatedIndex, saturated + history, 4 * (std::size_t) count);
     }
 };
+
+/** The halves of runs of steps for callers with their own curve, over plain arrays that continue the
+    rings as the block run's do; each value is computed as a step's halves compute it. */
+template <Width width>
+struct HalfRun
+{
+    static constexpr int frames = ChannelRun<width>::frames;
+    static constexpr int inputs = ChannelRun<width>::inputs, history = ChannelRun<width>::history;
+
+    static CORVANE_DSP_INLINE void interpolations (ToneBlock::Oversampler& state, const double* x, int count,
+                                                   const ToneBlock::Filter& filter, double* delayed,
+                                                   double* fourValues)
+    {
+        double input[inputs + frames];
+        for (int start = 0; start < count; start += frames)
+        {
+            const int n = std::min (frames, count - start);
+            std::copy_n (state.input.data() + state.inputIndex + 1, inputs, input);
+            for (int i = 0; i < n; ++i)
+                input[inputs + i] = std::isfinite (x[start + i]) ? x[start + i] : 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                delayed[start + i] = input[i];
+                interpolatePhasesOf<width> (input + i, filter, fourValues + 4 * (start + i));
+            }
+            state.inputIndex = writeRing (state.input, state.inputIndex, input + inputs, (std::size_t) n);
+        }
+    }
+
+    static CORVANE_DSP_INLINE void decimations (ToneBlock::Oversampler& state, const double* fourValues,
+                                                int count, const ToneBlock::Filter& filter, double* wet)
+    {
+        double saturated[history + 4 * frames];
+        for (int start = 0; start < count; start += frames)
+        {
+            const int n = std::min (frames, count - start);
+            std::copy_n (state.saturated.data() + state.saturatedIndex + 1, history, saturated);
+            std::copy_n (fourValues + 4 * start, 4 * n, saturated + history);
+            int i = 0;
+            for (; i + 1 < n; i += 2)
+                decimateTwo<width> (saturated + 4 * i, filter, wet + start + i);
+            if (i < n)
+                wet[start + i] = decimate<width> (saturated + 4 * i, filter);
+            state.saturatedIndex =
+                writeRing (state.saturated, state.saturatedIndex, saturated + history, 4 * (std::size_t) n);
+        }
+    }
+};
 } // namespace
 
 struct ToneBlockRun
@@ -317,7 +413,7 @@ double ToneBlock::Oversampler::interpolate (double x, const Filter& filter, doub
 #if CORVANE_DSP_WIDE
     if (simd::hasAvx2Fma())
     {
-        interpolatePhasesWide (step.oldestFirst, filter, fourValues);
+        interpolatePhasesOf<Width::wide> (step.oldestFirst, filter, fourValues);
         return step.dry;
     }
 #endif
@@ -340,6 +436,48 @@ double ToneBlock::Oversampler::decimate (const double* fourValues, const Filter&
         return decimateWide (*this, fourValues, filter);
 #endif
     return ChannelStep::storeAndDecimate<Width::baseline> (*this, fourValues, filter);
+}
+
+#if CORVANE_DSP_WIDE
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA static void
+interpolateRunWide (ToneBlock::Oversampler& state, const double* x, int count,
+                    const ToneBlock::Filter& filter, double* delayed, double* fourValues)
+{
+    HalfRun<Width::wide>::interpolations (state, x, count, filter, delayed, fourValues);
+}
+
+__attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA static void
+decimateRunWide (ToneBlock::Oversampler& state, const double* fourValues, int count,
+                 const ToneBlock::Filter& filter, double* wet)
+{
+    HalfRun<Width::wide>::decimations (state, fourValues, count, filter, wet);
+}
+#endif
+
+void ToneBlock::Oversampler::interpolateRun (const double* x, int count, const Filter& filter,
+                                             double* delayed, double* fourValues)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma())
+    {
+        interpolateRunWide (*this, x, count, filter, delayed, fourValues);
+        return;
+    }
+#endif
+    HalfRun<Width::baseline>::interpolations (*this, x, count, filter, delayed, fourValues);
+}
+
+void ToneBlock::Oversampler::decimateRun (const double* fourValues, int count, const Filter& filter,
+                                          double* wet)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma())
+    {
+        decimateRunWide (*this, fourValues, count, filter, wet);
+        return;
+    }
+#endif
+    HalfRun<Width::baseline>::decimations (*this, fourValues, count, filter, wet);
 }
 
 void ToneBlock::Oversampler::saturate (double* values, double driveGain, double tanhNormaliser)

@@ -325,41 +325,47 @@ void DriveEngine::updateCurves()
         follow (previous, previousType, previousFactor);
 }
 
-void DriveEngine::Curve::shapeFour (const double* in, double* out) const
+CORVANE_DSP_INLINE void DriveEngine::Curve::shapeFour (const double* in, double* out, bool wide) const
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma() && shapeFourWide (type, gain, reciprocal, in, out))
+    if (wide && shapeFourWide (type, gain, reciprocal, in, out))
         return;
 #endif
     for (int p = 0; p < 4; ++p)
         out[p] = shapeSample (type, gain * in[p]) * reciprocal;
 }
 
-void DriveEngine::shapeFour (double* values) const
+CORVANE_DSP_INLINE void DriveEngine::shapeFour (const Curve& now, const Curve& before, double blend,
+                                                double* values, bool wide)
 {
     double shaped[4];
-    current.shapeFour (values, shaped);
-    if (morph < 1.0)
+    now.shapeFour (values, shaped, wide);
+    if (blend < 1.0)
     {
-        double before[4];
-        previous.shapeFour (values, before);
+        double earlier[4];
+        before.shapeFour (values, earlier, wide);
         for (int p = 0; p < 4; ++p)
-            shaped[p] = before[p] + (shaped[p] - before[p]) * morph;
+            shaped[p] = earlier[p] + (shaped[p] - earlier[p]) * blend;
     }
     for (int p = 0; p < 4; ++p)
         values[p] = shaped[p];
 }
 
-CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, int numSamples, bool bypassed)
+int DriveEngine::framesBeforeFilterUpdate() const
 {
-    float* io[2] = { left, right };
-    const int channelCount = right != nullptr ? 2 : 1;
-    for (int n = 0; n < numSamples; ++n)
+    // The filters are designed on a run's first frame only, so every frame of a run shares them.
+    return counter == 31 ? Run::frames : 31 - counter;
+}
+
+CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, int channelCount, int offset,
+                                                    int count, bool bypassed)
+{
+    for (int n = 0; n < count; ++n)
     {
+        auto& frame = run.controls[n];
         stepControls();
         bypassRamp = toward (bypassRamp, onOff (bypassed), r10);
-        const bool toneActive =
-            std::abs (low) > 0.0001 || std::abs (mid) > 0.0001 || std::abs (high) > 0.0001;
+        frame.toneActive = std::abs (low) > 0.0001 || std::abs (mid) > 0.0001 || std::abs (high) > 0.0001;
         if (++counter > 31)
         {
             counter = 0;
@@ -371,58 +377,68 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             cachedOutputDb = outputDb;
             outputGain = decibelsToGain (outputDb);
         }
-        const double amount = drive * mix;
+        frame.amount = drive * mix;
         // G^P before the clipper and G^(1 - P) after it; only a moving ramp needs the powers.
-        double preClipGain = 1.0, postClipGain = outputGain;
+        frame.preClipGain = 1.0;
+        frame.postClipGain = outputGain;
         if (positionRamp >= 1.0)
-            std::swap (preClipGain, postClipGain);
+            std::swap (frame.preClipGain, frame.postClipGain);
         else if (positionRamp > 0.0)
         {
-            preClipGain = std::pow (outputGain, positionRamp);
-            postClipGain = std::pow (outputGain, 1.0 - positionRamp);
+            frame.preClipGain = std::pow (outputGain, positionRamp);
+            frame.postClipGain = std::pow (outputGain, 1.0 - positionRamp);
         }
+        frame.current = current;
+        frame.previous = previous;
+        frame.morph = morph;
+        frame.oversampleRamp = oversampleRamp;
+        frame.postRamp = postRamp;
+        frame.clipRamp = clipRamp;
+        frame.positionRamp = positionRamp;
+        frame.bypassRamp = bypassRamp;
+        frame.mixDynamics = mixDynamics;
 
-        double mixed[2] = {}, untouched[2] = {}, dry[2] = {}, delayed[2] = {}, four[2][4];
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = channels[(size_t) c];
-            const double in = io[c][n];
+            const double in = io[c][offset + n];
             const double raw = std::isfinite (in) ? in : 0.0;
             double x = raw;
             if (std::abs (inputGain - 1.0) > 1e-12)
                 x *= inputGain;
             const double filtered = channel.filters[pre].run (coefficients[pre], x);
-            const double a = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
-            untouched[c] = channel.untouched.push (raw);
-            dry[c] = channel.dry.push (x);
-            delayed[c] = channel.oversampler.interpolate (a, lowPass, four[c]);
+            run.shaperInput[c][n] = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
+            run.untouched[c][n] = channel.untouched.push (raw);
+            run.dry[c][n] = channel.dry.push (x);
         }
-        // The channels side by side, stage by stage, so one's curve runs while the other's filter waits.
-        for (int c = 0; c < channelCount; ++c)
-            shapeFour (four[c]);
-        // The base-rate curve of both channels, as one vector, while it is heard.
-        double baseRate[4] = { delayed[0], delayed[1], 0.0, 0.0 };
-        if (oversampleRamp < 1.0)
-            shapeFour (baseRate);
+    }
+}
+
+CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, int channelCount, int offset,
+                                                   int count)
+{
+    // The mix and the envelopes first: the compressor gains of the frames then overlap.
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& frame = run.controls[n];
+        auto& mixed = run.mixed[n];
+        mixed[1] = 0.0;
         for (int c = 0; c < channelCount; ++c)
         {
-            const double wet4 = channels[(size_t) c].oversampler.decimate (four[c], lowPass);
+            const double wet4 = run.wet[c][n];
             const double wet =
-                oversampleRamp < 1.0 ? (1.0 - oversampleRamp) * baseRate[c] + oversampleRamp * wet4 : wet4;
-            mixed[c] = dry[c] + (wet - dry[c]) * amount;
+                frame.oversampleRamp < 1.0
+                    ? (1.0 - frame.oversampleRamp) * run.baseRate[c][n] + frame.oversampleRamp * wet4
+                    : wet4;
+            mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
         }
-
-        if (bypassRamp >= 1.0)
-        {
-            // Fully bypassed, the stages after the mix rest.
-            for (int c = 0; c < channelCount; ++c)
-                io[c][n] = (float) untouched[c];
+        if (frame.bypassRamp >= 1.0)
             continue;
-        }
-
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
-        const bool dynamicsOn = mixDynamics > 1e-6;
-        double envelopes[2] = {}, dynamicsGain[2] = { 1.0, 1.0 };
+        const bool dynamicsOn = frame.mixDynamics > 1e-6;
+        double envelopes[2] = {};
+        auto& dynamicsGain = run.dynamicsGain[n];
+        dynamicsGain[0] = dynamicsGain[1] = 1.0;
         for (int c = 0; c < channelCount; ++c)
         {
             auto& envelope = channels[(size_t) c].envelope;
@@ -432,42 +448,94 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
         }
         if (dynamicsOn)
             compressorGains (envelopes, dynamicsGain);
+    }
+
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& frame = run.controls[n];
+        const auto& mixed = run.mixed[n];
+        const auto& dynamicsGain = run.dynamicsGain[n];
+        if (frame.bypassRamp >= 1.0)
+        {
+            // Fully bypassed, the stages after the mix rest.
+            for (int c = 0; c < channelCount; ++c)
+                io[c][offset + n] = (float) run.untouched[c][n];
+            continue;
+        }
+        const bool dynamicsOn = frame.mixDynamics > 1e-6;
         double b[2] = {};
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = channels[(size_t) c];
             auto& value = b[c];
             value = mixed[c];
-            if (toneActive)
+            if (frame.toneActive)
             {
                 value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
                 value = channel.filters[midPeak].run (coefficients[midPeak], value);
                 value = channel.filters[highShelf].run (coefficients[highShelf], value);
             }
             const double filtered = channel.filters[post].run (coefficients[post], value);
-            if (postRamp > 0.0)
-                value += (filtered - value) * postRamp;
+            if (frame.postRamp > 0.0)
+                value += (filtered - value) * frame.postRamp;
             if (dynamicsOn)
-                value += (dynamicsGain[c] * value - value) * mixDynamics;
-            if (positionRamp > 0.0)
-                value *= preClipGain;
+                value += (dynamicsGain[c] * value - value) * frame.mixDynamics;
+            if (frame.positionRamp > 0.0)
+                value *= frame.preClipGain;
         }
-        if (clipRamp > 0.0)
+        if (frame.clipRamp > 0.0)
         {
             double clipped[2] = { b[0], b[1] };
             softClipPair (clipped);
             for (int c = 0; c < 2; ++c)
-                b[c] += (clipped[c] - b[c]) * clipRamp;
+                b[c] += (clipped[c] - b[c]) * frame.clipRamp;
         }
         for (int c = 0; c < channelCount; ++c)
         {
-            double value = b[c] * postClipGain;
-            if (bypassRamp > 0.0)
-                value += (untouched[c] - value) * bypassRamp;
-            io[c][n] = (float) value;
+            double value = b[c] * frame.postClipGain;
+            if (frame.bypassRamp > 0.0)
+                value += (run.untouched[c][n] - value) * frame.bypassRamp;
+            io[c][offset + n] = (float) value;
         }
     }
 }
+
+CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, int numSamples, bool bypassed,
+                                                    bool wide)
+{
+    float* const io[2] = { left, right };
+    const int channelCount = right != nullptr ? 2 : 1;
+    Run run;
+    // Stage by stage over runs of frames, so no frame's filter sums wait on the one before.
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int count = std::min (framesBeforeFilterUpdate(), numSamples - offset);
+        glideControls (run, io, channelCount, offset, count, bypassed);
+        for (int c = 0; c < channelCount; ++c)
+            channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
+                                                             run.delayed[c], run.four[c]);
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& frame = run.controls[n];
+            for (int c = 0; c < channelCount; ++c)
+                shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n, wide);
+            // The base-rate curve of both channels, as one vector, while it is heard.
+            if (frame.oversampleRamp < 1.0)
+            {
+                double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
+                                       0.0 };
+                shapeFour (frame.current, frame.previous, frame.morph, baseRate, wide);
+                run.baseRate[0][n] = baseRate[0];
+                run.baseRate[1][n] = baseRate[1];
+            }
+        }
+        for (int c = 0; c < channelCount; ++c)
+            channels[(size_t) c].oversampler.decimateRun (run.four[c], count, lowPass, run.wet[c]);
+        finishFrames (run, io, channelCount, offset, count);
+        offset += count;
+    }
+}
+
 void DriveEngine::process (float* left, float* right, int numSamples, bool bypassed)
 {
     if (left == nullptr || numSamples <= 0)
@@ -484,7 +552,7 @@ void DriveEngine::process (float* left, float* right, int numSamples, bool bypas
         return;
     }
 #endif
-    processFrames (left, right, numSamples, bypassed);
+    processFrames (left, right, numSamples, bypassed, false);
 }
 
 #if CORVANE_DSP_WIDE
@@ -492,7 +560,7 @@ void DriveEngine::process (float* left, float* right, int numSamples, bool bypas
 __attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA void
 DriveEngine::processWide (float* left, float* right, int numSamples, bool bypassed)
 {
-    processFrames (left, right, numSamples, bypassed);
+    processFrames (left, right, numSamples, bypassed, true);
 }
 #endif
 

@@ -124,18 +124,42 @@ private:
         // What the gain was made for; NaN marks it empty.
         double drive = std::numeric_limits<double>::quiet_NaN(), factor = 1.0;
         double gain = 1.0, normaliser = 1.0, reciprocal = 1.0;
-        /** shapeSample (type, gain v) / normaliser on four values. */
-        void shapeFour (const double* in, double* out) const;
+        /** shapeSample (type, gain v) / normaliser on four values; wide where AVX2 and FMA run. */
+        void shapeFour (const double* in, double* out, bool wide) const;
     };
 
-    void processFrames (float* left, float* right, int numSamples, bool bypassed);
+    /** What the stages after the controls need of one frame. */
+    struct FrameControls
+    {
+        Curve current, previous;
+        double morph = 1.0, amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
+        double positionRamp = 0.0, bypassRamp = 0.0, mixDynamics = 0.0, preClipGain = 1.0, postClipGain = 1.0;
+        bool toneActive = false;
+    };
+
+    /** A run of frames between two filter updates, each stage's values side by side. */
+    struct Run
+    {
+        static constexpr int frames = 32;
+        std::array<FrameControls, frames> controls;
+        double shaperInput[2][frames], delayed[2][frames], four[2][4 * frames], baseRate[2][frames];
+        double wet[2][frames], dry[2][frames], untouched[2][frames];
+        double mixed[frames][2], dynamicsGain[frames][2];
+    };
+
+    void processFrames (float* left, float* right, int numSamples, bool bypassed, bool wide);
+    int framesBeforeFilterUpdate() const;
+    /** Steps the controls, the pre filter and the delay rings over a run's frames. */
+    void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed);
+    /** Mix, dynamics, tone, post filter, clipper, output gain and bypass over a run's frames. */
+    void finishFrames (Run& run, float* const* io, int channelCount, int offset, int count);
     void processWide (float* left, float* right, int numSamples, bool bypassed);
     void updateFilters();
     void stepControls();
     void updateCurves();
     /** The drive stage on four values in place: the current curve, blended from the previous one
         while they morph. */
-    void shapeFour (double* values) const;
+    static void shapeFour (const Curve& now, const Curve& before, double blend, double* values, bool wide);
 
     DriveSettings target;
     double rate = 48000.0;

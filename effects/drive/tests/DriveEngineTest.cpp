@@ -1,11 +1,15 @@
 #include "effects/drive/DriveEngine.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvane::drive
@@ -304,6 +308,80 @@ TEST (DriveEngine, BypassBlendsLinearlyOverTenMillisecondsBothWays)
         const double expected = processed[(size_t) n] + (dry - processed[(size_t) n]) * bypassed;
         ASSERT_NEAR (left[(size_t) n], expected, 1e-5) << n;
         ASSERT_EQ (left[(size_t) n], right[(size_t) n]) << n;
+    }
+}
+
+/** An FNV-1a hash of every output sample's bits over stereo and mono runs in uneven blocks, while
+    every control glides, every switch ramps and the curves morph, bypass included. */
+std::uint64_t renderedHash()
+{
+    struct Change
+    {
+        int at;
+        void (*apply) (DriveSettings&);
+    };
+    const Change changes[] = {
+        { 300, [] (DriveSettings& s) { s.driveType = 4; } },
+        { 700, [] (DriveSettings& s) { s.character = 2, s.drive = 0.9; } },
+        { 1100, [] (DriveSettings& s) { s.oversample4x = false, s.outputPre = true; } },
+        { 1500, [] (DriveSettings& s) { s.driveType = 2, s.softClip = false, s.stereoLink = false; } },
+        { 1900,
+          [] (DriveSettings& s) { s.oversample4x = true, s.preFilterOn = false, s.postFilterType = 2; } },
+        { 2300,
+          [] (DriveSettings& s) { s.driveType = 3, s.character = 0, s.input = 12.0, s.output = -6.0; } },
+        { 2700, [] (DriveSettings& s) { s.driveType = 1, s.low = -4.0, s.mid = 0.0, s.high = 0.0; } },
+        { 3300, [] (DriveSettings& s) { s.mixDynamics = 0.0, s.mix = 0.4, s.postFilterOn = false; } },
+    };
+    const int sizes[] = { 1, 37, 64, 100, 512, 3, 200 };
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const bool stereo : { true, false })
+    {
+        DriveSettings s;
+        s.drive = 0.5;
+        s.low = 3.0;
+        s.mid = -2.0;
+        s.high = 4.0;
+        s.mixDynamics = 0.6;
+        s.softClip = s.preFilterOn = s.postFilterOn = true;
+        s.input = 6.0;
+        auto engine = preparedEngine (s);
+        auto left = sine (4000, 220.0, 0.8), right = sine (4000, 1700.0, 0.3);
+        left[999] = std::numeric_limits<float>::quiet_NaN();
+        for (int at = 0, block = 0; at < (int) left.size(); ++block)
+        {
+            for (const auto& change : changes)
+                if (change.at >= at && change.at < at + sizes[block % 7])
+                {
+                    change.apply (s);
+                    engine.setSettings (s);
+                }
+            const int count = std::min (sizes[block % 7], (int) left.size() - at);
+            const bool bypassed = at >= 2000 && at < 2600;
+            engine.process (left.data() + at, stereo ? right.data() + at : nullptr, count, bypassed);
+            at += count;
+        }
+        for (const auto* channel : { &left, &right })
+            for (const float sample : *channel)
+            {
+                std::uint32_t bits = 0;
+                std::memcpy (&bits, &sample, sizeof (bits));
+                hash = (hash ^ bits) * 1099511628211ull;
+            }
+    }
+    return hash;
+}
+
+TEST (DriveEngine, OutputKeepsItsBitsWithEitherKernel)
+{
+    // Pinned from the engine when it still ran one frame at a time; both kernels gave these samples.
+    constexpr std::uint64_t pinned = 5393404010515694458ull;
+    for (const bool wide : { true, false })
+    {
+        SCOPED_TRACE (wide ? "wide" : "baseline");
+        std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+        if (!wide)
+            baseline.emplace();
+        EXPECT_EQ (renderedHash(), pinned);
     }
 }
 
