@@ -6,6 +6,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -275,6 +277,89 @@ TEST (PhaserEngine, TheWideKernelsRenderLikeTheBaseline)
     {
         ASSERT_NEAR (wide.first[i], plain.first[i], 1e-6f) << i;
         ASSERT_NEAR (wide.second[i], plain.second[i], 1e-6f) << i;
+    }
+}
+/** One case of the fingerprint table: settings for the first half, a change for the second (so the
+    stage and mode cross-fades run), and a drive loud enough, with feedback, to reach the clamps. */
+struct Fingerprinted
+{
+    int mode, stages, shape;
+    double feedback, drive;
+    int nextMode, nextStages;
+    bool mono;
+    std::uint64_t bits;
+};
+
+/** FNV-1a over the output's bits, in blocks of uneven sizes. */
+std::uint64_t fingerprintOf (const Fingerprinted& c)
+{
+    Settings settings;
+    settings.mode = c.mode;
+    settings.stages = c.stages;
+    settings.shape = c.shape;
+    settings.feedback = c.feedback;
+    settings.rate = 3.0;
+    settings.spread = 0.8;
+    auto engine = preparedWith (settings);
+    auto left = sweep::tone (rate, 6000), right = left;
+    std::reverse (right.begin(), right.end());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = (float) (left[i] * c.drive);
+        right[i] = (float) (right[i] * c.drive * 0.5);
+    }
+    float* r = c.mono ? nullptr : right.data();
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash] (float value)
+    {
+        std::uint32_t word;
+        std::memcpy (&word, &value, sizeof word);
+        hash = (hash ^ word) * 1099511628211ull;
+    };
+    const int blocks[] = { 1, 64, 7, 512, 333, 33 };
+    int start = 0;
+    for (int n = 0; start < (int) left.size(); ++n)
+    {
+        if (start >= 3000 && settings.mode != c.nextMode + 10)
+        {
+            settings.mode = c.nextMode;
+            settings.stages = c.nextStages;
+            engine.setParameters (settings);
+            settings.mode = c.nextMode + 10; // changed once
+        }
+        const int count = std::min (blocks[n % 6], (int) left.size() - start);
+        engine.process (left.data() + start, r == nullptr ? nullptr : r + start, count, false);
+        start += count;
+    }
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        mix (left[i]);
+        if (!c.mono)
+            mix (right[i]);
+    }
+    return hash;
+}
+
+TEST (PhaserEngine, EveryModeRendersTheBitsItAlwaysHas)
+{
+    const Fingerprinted cases[] = {
+        { 0, 2, 0, 0.45, 1.0, 0, 2, false, 8600346779230852797ull },
+        { 0, 0, 1, -0.9, 6.0, 1, 3, false, 17317625831014293148ull },
+        { 1, 3, 0, 0.6, 1.0, 1, 3, false, 17821022228271081420ull },
+        { 1, 1, 2, 0.95, 7.0, 3, 0, false, 6512539875253950951ull },
+        { 2, 3, 0, 0.45, 1.0, 2, 3, false, 6061062277518817851ull },
+        { 2, 2, 3, -0.95, 8.0, 0, 1, false, 7579266617518679072ull },
+        { 3, 2, 0, 0.45, 1.0, 3, 2, false, 15434449280066863367ull },
+        { 3, 3, 1, 0.9, 5.0, 2, 2, false, 272961642153035303ull },
+        { 3, 1, 0, 0.3, 1.0, 3, 1, true, 17711409053697088228ull },
+        { 0, 3, 3, 0.7, 1.0, 2, 0, true, 15378703359417383134ull },
+    };
+    for (const auto& c : cases)
+    {
+        const auto bits = fingerprintOf (c);
+        EXPECT_EQ (bits, c.bits) << "mode " << c.mode << " stages " << c.stages << " shape " << c.shape;
+        const dsp::simd::ScopedBaselineKernels baseline;
+        EXPECT_EQ (fingerprintOf (c), bits) << "baseline, mode " << c.mode << " stages " << c.stages;
     }
 }
 } // namespace
