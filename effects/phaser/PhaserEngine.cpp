@@ -3,6 +3,8 @@
 #include "dsp/modulation/SplitMix.h"
 #include "dsp/simd/WideKernels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -134,63 +136,86 @@ double Engine::lfoValue (double offset, int chain) const noexcept
 
 namespace
 {
-/** The twelve coefficients of a sweep frequency, each stage's frequency clamped to 20 .. top. */
-CORVANE_DSP_INLINE void coefficientsOf (double frequency, const double* ratios, double sampleRate,
-                                        double* out) noexcept
+/** tanQuarter of two values, with the scalar form's operations in its order. */
+inline __m128d tanQuarterPair (__m128d x) noexcept
 {
-    const double top = 0.45 * sampleRate, scale = pi / sampleRate;
+    const auto k = [] (double value) { return _mm_set1_pd (value); };
+    const __m128d z = _mm_mul_pd (x, x);
+    const __m128d p = _mm_sub_pd (
+        _mm_mul_pd (_mm_add_pd (_mm_mul_pd (k (-1.30936939181383777646e4), z), k (1.15351664838587416140e6)),
+                    z),
+        k (1.79565251976484877988e7));
+    __m128d q = _mm_mul_pd (_mm_add_pd (z, k (1.36812963470692954678e4)), z);
+    q = _mm_mul_pd (_mm_sub_pd (q, k (1.32089234440210967447e6)), z);
+    q = _mm_sub_pd (_mm_mul_pd (_mm_add_pd (q, k (2.50083801823357915839e7)), z),
+                    k (5.38695755929454629881e7));
+    return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (_mm_mul_pd (x, z), p), q));
+}
+
+/** The twelve coefficients of a pair of sweep frequencies (a channel's two chains), each stage's
+    frequency clamped to 20 .. top, stored stage by stage four doubles apart. */
+void coefficientsOf (__m128d frequencies, const double* ratios, double sampleRate, double* out) noexcept
+{
+    const __m128d low = _mm_set1_pd (20.0), top = _mm_set1_pd (0.45 * sampleRate);
+    const __m128d scale = _mm_set1_pd (pi / sampleRate), quarter = _mm_set1_pd (pi / 4.0);
     for (int j = 0; j < maximumStages; ++j)
     {
-        const double fj = std::min (std::max (frequency * ratios[j], 20.0), top);
-        out[j] = tanQuarter (scale * fj - pi / 4.0);
+        const __m128d fj =
+            _mm_min_pd (_mm_max_pd (_mm_mul_pd (frequencies, _mm_set1_pd (ratios[j])), low), top);
+        _mm_store_pd (out + 4 * j, tanQuarterPair (_mm_sub_pd (_mm_mul_pd (scale, fj), quarter)));
     }
 }
 
-#if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2_FMA void wideCoefficientsOf (double frequency, const double* ratios,
-                                                     double sampleRate, double* out) noexcept
+inline __m128d clampPair (__m128d value, double limit) noexcept
 {
-    coefficientsOf (frequency, ratios, sampleRate, out);
+    return _mm_min_pd (_mm_max_pd (value, _mm_set1_pd (-limit)), _mm_set1_pd (limit));
 }
-#endif
 } // namespace
 
-void Engine::computeCoefficients (double frequency, double* out) const noexcept
+void Engine::computeCoefficients (const double* frequencies) noexcept
 {
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma())
-    {
-        wideCoefficientsOf (frequency, ratios.data(), sampleRate, out);
-        return;
-    }
-#endif
-    coefficientsOf (frequency, ratios.data(), sampleRate, out);
+    // The same sweep gives the same coefficients: the right pair copies the left's when they match.
+    double* out = coefficients.data();
+    coefficientsOf (_mm_loadu_pd (frequencies), ratios.data(), sampleRate, out);
+    if (frequencies[2] == frequencies[0] && frequencies[3] == frequencies[1])
+        for (int j = 0; j < maximumStages; ++j)
+            _mm_store_pd (out + 4 * j + 2, _mm_load_pd (out + 4 * j));
+    else
+        coefficientsOf (_mm_loadu_pd (frequencies + 2), ratios.data(), sampleRate, out + 2);
 }
 
-void Engine::runChains (const double* inputs, const double* const* a, double* sums) noexcept
+void Engine::runChains (const double* inputs, double* sums) noexcept
 {
-    // The four chains are independent within a sample; running them stage by stage side by side
-    // lets their multiply-adds overlap instead of waiting on one chain at a time.
-    double z[4] = { inputs[0], inputs[1], inputs[2], inputs[3] };
-    for (int c = 0; c < 4; ++c)
-        sums[c] = 0.0;
+    // A channel's two chains share a register, so one chain's latency covers both, and the two
+    // channels' registers overlap. Each lane does the scalar chain's operations in its order.
+    __m128d z[2] = { _mm_set1_pd (inputs[0]), _mm_set1_pd (inputs[1]) };
+    __m128d sum[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
+    double* m = memories.data();
+    const double* a = coefficients.data();
     int tap = 0;
     for (int j = 0; j < maximumStages; ++j)
     {
-        for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 2; ++k)
         {
-            double& m = memories[(std::size_t) (c * maximumStages + j)];
-            const double y = std::clamp (a[c][j] * z[c] + m, -16.0, 16.0);
-            m = std::clamp (z[c] - a[c][j] * y, -32.0, 32.0);
-            z[c] = y;
+            const int at = 4 * j + 2 * k;
+            const __m128d aj = _mm_load_pd (a + at);
+            const __m128d y = clampPair (_mm_add_pd (_mm_mul_pd (aj, z[k]), _mm_load_pd (m + at)), 16.0);
+            _mm_store_pd (m + at, clampPair (_mm_sub_pd (z[k], _mm_mul_pd (aj, y)), 32.0));
+            z[k] = y;
         }
         if (j + 1 == tapStages[tap])
         {
-            for (int c = 0; c < 4; ++c)
-                sums[c] += z[c] * stageWeights[(std::size_t) tap];
+            // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes no
+            // bit; leaving it out keeps the unused stages off the feedback's path.
+            const double w = stageWeights[(std::size_t) tap];
+            if (w != 0.0)
+                for (int k = 0; k < 2; ++k)
+                    sum[k] = _mm_add_pd (sum[k], _mm_mul_pd (z[k], _mm_set1_pd (w)));
             ++tap;
         }
     }
+    _mm_storeu_pd (sums, sum[0]);
+    _mm_storeu_pd (sums + 2, sum[1]);
 }
 
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
@@ -224,14 +249,12 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
         }
 
         // Chains in the order left A, left B, right A, right B.
-        double inputs[4], sums[4], wet[2];
-        const double* a[4];
-        double raw[2] = {}, sweep[2] = {};
+        double inputs[2], sums[4], wet[2];
+        double raw[2] = {}, sweep[2] = {}, f[4] = {};
         for (int k = 0; k < 2; ++k)
         {
             peakIn = std::max (peakIn, std::abs (x[k]));
-            const double u = std::clamp (x[k] + smoothed.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
-            inputs[2 * k] = inputs[2 * k + 1] = u;
+            inputs[k] = std::clamp (x[k] + smoothed.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
             const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
             for (int l = 0; l < 2; ++l)
             {
@@ -241,20 +264,15 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                     raw[l] = lfoValue (offset, l);
                 auto& value = lfo[(size_t) c];
                 value += (raw[l] - value) * smoothing;
-                const double f = k == 1 && value == lfo[(size_t) l]
-                                     ? sweep[l]
-                                     : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
-                double* own = coefficients.data() + c * maximumStages;
-                a[c] = own;
-                if (k == 1 && f == leftSweep[(size_t) l])
-                    a[c] = coefficients.data() + l * maximumStages; // the left channel's own, unchanged
-                else
-                    computeCoefficients (f, own);
+                f[c] = k == 1 && value == lfo[(size_t) l]
+                           ? sweep[l]
+                           : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
                 if (k == 0)
-                    leftSweep[(size_t) l] = sweep[l] = f;
+                    sweep[l] = f[c];
             }
         }
-        runChains (inputs, a, sums);
+        computeCoefficients (f);
+        runChains (inputs, sums);
         for (int k = 0; k < 2; ++k)
         {
             wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * wBiPhase;

@@ -64,7 +64,7 @@ public:
     /** The left channel's all-pass coefficient of a chain (0 A, 1 B) and stage, last sample. */
     double leftCoefficient (int chain, int stage) const noexcept
     {
-        return coefficients[(std::size_t) (chain * maximumStages + stage)];
+        return coefficients[(std::size_t) (stage * 4 + chain)];
     }
 
 private:
@@ -75,18 +75,20 @@ private:
 
     void glide() noexcept;
     double lfoValue (double offset, int chain) const noexcept;
-    void computeCoefficients (double frequency, double* out) const noexcept;
-    void runChains (const double* inputs, const double* const* coefficients, double* sums) noexcept;
+    /** The four chains' coefficients of their sweep frequencies (left A, left B, right A, right B). */
+    void computeCoefficients (const double* frequencies) noexcept;
+    /** The chains from each channel's input, their stage-weighted sums out in chain order. */
+    void runChains (const double* inputs, double* sums) noexcept;
 
     Settings targets;
     Smoothed smoothed {};
     std::array<double, 4> stageWeights {}, modeWeights {};
-    std::array<double, 2 * 2 * maximumStages> memories {}, coefficients {};
+    /** Stage by stage, the four chains side by side. */
+    alignas (16) std::array<double, 2 * 2 * maximumStages> memories {}, coefficients {};
     std::array<double, 4> lfo {};
     std::array<double, 2> feedbackMemory {};
     std::array<double, maximumStages> ratios {};
     double ratioReach = -1.0; ///< the reach the ratios were made for; none yet
-    std::array<double, 2> leftSweep { -1.0, -1.0 };
     double sampleRate = 48000.0, smoothing = 0.0, phase = 0.0;
     std::uint64_t cycles = 0;
     double peakIn = 0.0, peakOut = 0.0;

@@ -290,7 +290,8 @@ struct Fingerprinted
     std::uint64_t bits;
 };
 
-/** FNV-1a over the output's bits, in blocks of uneven sizes. */
+/** FNV-1a over the output's bits, in blocks of uneven sizes, and after each block over the output
+    peak and the coefficients in double, where a change too small for a float still shows. */
 std::uint64_t fingerprintOf (const Fingerprinted& c)
 {
     Settings settings;
@@ -305,16 +306,20 @@ std::uint64_t fingerprintOf (const Fingerprinted& c)
     std::reverse (right.begin(), right.end());
     for (size_t i = 0; i < left.size(); ++i)
     {
-        left[i] = (float) (left[i] * c.drive);
-        right[i] = (float) (right[i] * c.drive * 0.5);
+        // Loud cases are square waves: their edges ring through the chains up to the clamps.
+        const auto shaped = [&c] (float v)
+        { return c.drive > 1.0 ? (v < 0.0f ? -c.drive : c.drive) : (double) v; };
+        left[i] = (float) shaped (left[i]);
+        right[i] = (float) (shaped (right[i]) * 0.5);
     }
     float* r = c.mono ? nullptr : right.data();
     std::uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash] (float value)
+    const auto mix = [&hash] (auto value)
     {
-        std::uint32_t word;
-        std::memcpy (&word, &value, sizeof word);
-        hash = (hash ^ word) * 1099511628211ull;
+        std::uint32_t words[sizeof value / 4];
+        std::memcpy (words, &value, sizeof value);
+        for (auto word : words)
+            hash = (hash ^ word) * 1099511628211ull;
     };
     const int blocks[] = { 1, 64, 7, 512, 333, 33 };
     int start = 0;
@@ -330,6 +335,10 @@ std::uint64_t fingerprintOf (const Fingerprinted& c)
         const int count = std::min (blocks[n % 6], (int) left.size() - start);
         engine.process (left.data() + start, r == nullptr ? nullptr : r + start, count, false);
         start += count;
+        mix (engine.outputPeak());
+        for (int chain = 0; chain < 2; ++chain)
+            for (int stage = 0; stage < maximumStages; ++stage)
+                mix (engine.leftCoefficient (chain, stage));
     }
     for (size_t i = 0; i < left.size(); ++i)
     {
@@ -343,16 +352,16 @@ std::uint64_t fingerprintOf (const Fingerprinted& c)
 TEST (PhaserEngine, EveryModeRendersTheBitsItAlwaysHas)
 {
     const Fingerprinted cases[] = {
-        { 0, 2, 0, 0.45, 1.0, 0, 2, false, 8600346779230852797ull },
-        { 0, 0, 1, -0.9, 6.0, 1, 3, false, 17317625831014293148ull },
-        { 1, 3, 0, 0.6, 1.0, 1, 3, false, 17821022228271081420ull },
-        { 1, 1, 2, 0.95, 7.0, 3, 0, false, 6512539875253950951ull },
-        { 2, 3, 0, 0.45, 1.0, 2, 3, false, 6061062277518817851ull },
-        { 2, 2, 3, -0.95, 8.0, 0, 1, false, 7579266617518679072ull },
-        { 3, 2, 0, 0.45, 1.0, 3, 2, false, 15434449280066863367ull },
-        { 3, 3, 1, 0.9, 5.0, 2, 2, false, 272961642153035303ull },
-        { 3, 1, 0, 0.3, 1.0, 3, 1, true, 17711409053697088228ull },
-        { 0, 3, 3, 0.7, 1.0, 2, 0, true, 15378703359417383134ull },
+        { 0, 2, 0, 0.45, 1.0, 0, 2, false, 11715439805127976188ull },
+        { 0, 0, 1, -0.9, 60.0, 1, 3, false, 14450358006784245822ull },
+        { 1, 3, 0, 0.6, 1.0, 1, 3, false, 7203138628155593868ull },
+        { 1, 1, 2, 0.95, 7.0, 3, 0, false, 12888147025296051154ull },
+        { 2, 3, 0, 0.45, 1.0, 2, 3, false, 17107527922542752912ull },
+        { 2, 2, 3, -0.95, 800.0, 0, 1, false, 16596257887240181587ull },
+        { 3, 2, 0, 0.45, 1.0, 3, 2, false, 8103574281197842542ull },
+        { 3, 3, 1, 0.9, 5.0, 2, 2, false, 9979920903770156035ull },
+        { 3, 1, 0, 0.3, 1.0, 3, 1, true, 17073331486293215166ull },
+        { 0, 3, 3, 0.7, 1.0, 2, 0, true, 9279413998971745248ull },
     };
     for (const auto& c : cases)
     {
