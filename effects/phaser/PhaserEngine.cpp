@@ -20,13 +20,20 @@ double finiteIn (double value, double fallback, double low, double high) noexcep
     return std::clamp (std::isfinite (value) ? value : fallback, low, high);
 }
 
-/** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²). */
-double tanQuarter (double x) noexcept
+// The lane helpers are always inlined, so passing four doubles by value never reaches a call's ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+/** Two or four doubles side by side; the operators act lane by lane with the scalar's roundings. */
+using Double2 = double __attribute__ ((vector_size (16)));
+using Double4 = double __attribute__ ((vector_size (32)));
+
+/** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²), of a double or lane by lane. */
+template <typename Value>
+CORVANE_DSP_INLINE Value tanQuarter (Value x) noexcept
 {
-    const double z = x * x;
-    const double p =
-        (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
-    const double q =
+    const Value z = x * x;
+    const Value p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
+    const Value q =
         (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
         5.38695755929454629881e7;
     return x + x * z * p / q;
@@ -136,35 +143,60 @@ double Engine::lfoValue (double offset, int chain) const noexcept
 
 namespace
 {
-/** tanQuarter of two values, with the scalar form's operations in its order. */
-inline __m128d tanQuarterPair (__m128d x) noexcept
+/** The twelve coefficients of a channel's two sweep frequencies, each stage's frequency clamped
+    to 20 .. top, stored stage by stage four doubles apart: a lane pair is one stage, so four lanes
+    make two stages at once. */
+template <typename Lanes>
+CORVANE_DSP_INLINE void pairCoefficients (double first, double second, const double* ratios,
+                                          double sampleRate, double* out) noexcept
 {
-    const auto k = [] (double value) { return _mm_set1_pd (value); };
-    const __m128d z = _mm_mul_pd (x, x);
-    const __m128d p = _mm_sub_pd (
-        _mm_mul_pd (_mm_add_pd (_mm_mul_pd (k (-1.30936939181383777646e4), z), k (1.15351664838587416140e6)),
-                    z),
-        k (1.79565251976484877988e7));
-    __m128d q = _mm_mul_pd (_mm_add_pd (z, k (1.36812963470692954678e4)), z);
-    q = _mm_mul_pd (_mm_sub_pd (q, k (1.32089234440210967447e6)), z);
-    q = _mm_sub_pd (_mm_mul_pd (_mm_add_pd (q, k (2.50083801823357915839e7)), z),
-                    k (5.38695755929454629881e7));
-    return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (_mm_mul_pd (x, z), p), q));
-}
-
-/** The twelve coefficients of a pair of sweep frequencies (a channel's two chains), each stage's
-    frequency clamped to 20 .. top, stored stage by stage four doubles apart. */
-void coefficientsOf (__m128d frequencies, const double* ratios, double sampleRate, double* out) noexcept
-{
-    const __m128d low = _mm_set1_pd (20.0), top = _mm_set1_pd (0.45 * sampleRate);
-    const __m128d scale = _mm_set1_pd (pi / sampleRate), quarter = _mm_set1_pd (pi / 4.0);
-    for (int j = 0; j < maximumStages; ++j)
+    constexpr int lanes = (int) (sizeof (Lanes) / sizeof (double)), stagesAtOnce = lanes / 2;
+    const Lanes low = Lanes {} + 20.0, top = Lanes {} + 0.45 * sampleRate;
+    const double scale = pi / sampleRate;
+    Lanes f {}, r {};
+    for (int i = 0; i < lanes; ++i)
+        f[i] = i % 2 == 0 ? first : second;
+    for (int j = 0; j < maximumStages; j += stagesAtOnce)
     {
-        const __m128d fj =
-            _mm_min_pd (_mm_max_pd (_mm_mul_pd (frequencies, _mm_set1_pd (ratios[j])), low), top);
-        _mm_store_pd (out + 4 * j, tanQuarterPair (_mm_sub_pd (_mm_mul_pd (scale, fj), quarter)));
+        for (int i = 0; i < lanes; ++i)
+            r[i] = ratios[j + i / 2];
+        Lanes fj = f * r;
+        fj = fj < low ? low : fj; // std::max's and std::min's choices, lane by lane
+        fj = top < fj ? top : fj;
+        const Lanes a = tanQuarter (scale * fj - pi / 4.0);
+        for (int s = 0; s < stagesAtOnce; ++s)
+        {
+            out[4 * (j + s)] = a[2 * s];
+            out[4 * (j + s) + 1] = a[2 * s + 1];
+        }
     }
 }
+
+/** The four chains' coefficients; the same sweep gives the same coefficients, so the right pair
+    copies the left's when they match. */
+template <typename Lanes>
+CORVANE_DSP_INLINE void chainCoefficients (const double* frequencies, const double* ratios, double sampleRate,
+                                           double* out) noexcept
+{
+    pairCoefficients<Lanes> (frequencies[0], frequencies[1], ratios, sampleRate, out);
+    if (frequencies[2] == frequencies[0] && frequencies[3] == frequencies[1])
+        for (int j = 0; j < maximumStages; ++j)
+        {
+            out[4 * j + 2] = out[4 * j];
+            out[4 * j + 3] = out[4 * j + 1];
+        }
+    else
+        pairCoefficients<Lanes> (frequencies[2], frequencies[3], ratios, sampleRate, out + 2);
+}
+
+#if CORVANE_DSP_WIDE
+// AVX2 without fused multiply-add, so the lanes keep the baseline's bits.
+CORVANE_DSP_TARGET_AVX2 void wideChainCoefficients (const double* frequencies, const double* ratios,
+                                                    double sampleRate, double* out) noexcept
+{
+    chainCoefficients<Double4> (frequencies, ratios, sampleRate, out);
+}
+#endif
 
 inline __m128d clampPair (__m128d value, double limit) noexcept
 {
@@ -174,14 +206,14 @@ inline __m128d clampPair (__m128d value, double limit) noexcept
 
 void Engine::computeCoefficients (const double* frequencies) noexcept
 {
-    // The same sweep gives the same coefficients: the right pair copies the left's when they match.
-    double* out = coefficients.data();
-    coefficientsOf (_mm_loadu_pd (frequencies), ratios.data(), sampleRate, out);
-    if (frequencies[2] == frequencies[0] && frequencies[3] == frequencies[1])
-        for (int j = 0; j < maximumStages; ++j)
-            _mm_store_pd (out + 4 * j + 2, _mm_load_pd (out + 4 * j));
-    else
-        coefficientsOf (_mm_loadu_pd (frequencies + 2), ratios.data(), sampleRate, out + 2);
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        wideChainCoefficients (frequencies, ratios.data(), sampleRate, coefficients.data());
+        return;
+    }
+#endif
+    chainCoefficients<Double2> (frequencies, ratios.data(), sampleRate, coefficients.data());
 }
 
 void Engine::runChains (const double* inputs, double* sums) noexcept
