@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane::phaser
 {
@@ -85,11 +86,13 @@ void Engine::setParameters (const Settings& settings) noexcept
 {
     targets = settings;
     sanitise (targets);
+    settled = false;
 }
 
 void Engine::prepare (double rate) noexcept
 {
     sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    settled = false;
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
     memories.fill (0.0);
     lfo.fill (0.0);
@@ -107,6 +110,10 @@ void Engine::prepare (double rate) noexcept
 
 void Engine::glide() noexcept
 {
+    if (settled)
+        return;
+    const Smoothed before = smoothed;
+    const auto stagesBefore = stageWeights, modesBefore = modeWeights;
     const double c = smoothing;
     smoothed.rate += (effectiveRate (targets) - smoothed.rate) * c;
     smoothed.depth += (targets.depth - smoothed.depth) * c;
@@ -120,6 +127,11 @@ void Engine::glide() noexcept
         stageWeights[(size_t) m] += ((targets.stages == m ? 1.0 : 0.0) - stageWeights[(size_t) m]) * c;
         modeWeights[(size_t) m] += ((targets.mode == m ? 1.0 : 0.0) - modeWeights[(size_t) m]) * c;
     }
+    // A step that changes no bit leaves the next step the same inputs, so until new targets
+    // (or a reset) every glide would be this one.
+    settled = std::memcmp (&before, &smoothed, sizeof smoothed) == 0 &&
+              std::memcmp (stagesBefore.data(), stageWeights.data(), sizeof stagesBefore) == 0 &&
+              std::memcmp (modesBefore.data(), modeWeights.data(), sizeof modesBefore) == 0;
 }
 
 double Engine::lfoValue (double offset, int chain) const noexcept
@@ -204,26 +216,26 @@ inline __m128d clampPair (__m128d value, double limit) noexcept
 }
 } // namespace
 
-void Engine::computeCoefficients (const double* frequencies) noexcept
+void Engine::computeCoefficients (const double* frequencies, double* out) const noexcept
 {
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
     {
-        wideChainCoefficients (frequencies, ratios.data(), sampleRate, coefficients.data());
+        wideChainCoefficients (frequencies, ratios.data(), sampleRate, out);
         return;
     }
 #endif
-    chainCoefficients<Double2> (frequencies, ratios.data(), sampleRate, coefficients.data());
+    chainCoefficients<Double2> (frequencies, ratios.data(), sampleRate, out);
 }
 
-void Engine::runChains (const double* inputs, double* sums) noexcept
+void Engine::runChains (const double* inputs, const Frame& frame, double* sums) noexcept
 {
     // A channel's two chains share a register, so one chain's latency covers both, and the two
     // channels' registers overlap. Each lane does the scalar chain's operations in its order.
     __m128d z[2] = { _mm_set1_pd (inputs[0]), _mm_set1_pd (inputs[1]) };
     __m128d sum[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
     double* m = memories.data();
-    const double* a = coefficients.data();
+    const double* a = frame.coefficients.data();
     int tap = 0;
     for (int j = 0; j < maximumStages; ++j)
     {
@@ -239,7 +251,7 @@ void Engine::runChains (const double* inputs, double* sums) noexcept
         {
             // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes no
             // bit; leaving it out keeps the unused stages off the feedback's path.
-            const double w = stageWeights[(std::size_t) tap];
+            const double w = frame.stageWeights[(std::size_t) tap];
             if (w != 0.0)
                 for (int k = 0; k < 2; ++k)
                     sum[k] = _mm_add_pd (sum[k], _mm_mul_pd (z[k], _mm_set1_pd (w)));
@@ -250,92 +262,117 @@ void Engine::runChains (const double* inputs, double* sums) noexcept
     _mm_storeu_pd (sums + 2, sum[1]);
 }
 
+void Engine::advance (Frame& frame) noexcept
+{
+    glide();
+    const double wModern = modeWeights[1], wWide = modeWeights[3];
+
+    // The pairs sit at -/+ k/6 of the spread's reach around the sweep; r^k is one power a pair.
+    // Once the glides settle the reach stops moving, and so do the ratios.
+    const double reach = 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
+    if (reach != ratioReach)
+    {
+        ratioReach = reach;
+        const double r = std::exp2 (reach);
+        double power = 1.0;
+        for (int k = 0; k < maximumStages / 2; ++k)
+        {
+            power *= r;
+            ratios[(size_t) (2 * k)] = 1.0 / power;
+            ratios[(size_t) (2 * k + 1)] = power;
+        }
+    }
+
+    // Chains in the order left A, left B, right A, right B.
+    double raw[2] = {}, sweep[2] = {}, f[4] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
+        for (int l = 0; l < 2; ++l)
+        {
+            const int c = 2 * k + l;
+            // Without an offset the right channel's phase, and so its raw value, is the left's.
+            if (k == 0 || offset != 0.0)
+                raw[l] = lfoValue (offset, l);
+            auto& value = lfo[(size_t) c];
+            value += (raw[l] - value) * smoothing;
+            f[c] = k == 1 && value == lfo[(size_t) l]
+                       ? sweep[l]
+                       : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
+            if (k == 0)
+                sweep[l] = f[c];
+        }
+    }
+    computeCoefficients (f, frame.coefficients.data());
+
+    if (smoothed.output != gainLevel)
+    {
+        gainLevel = smoothed.output;
+        gain = std::pow (10.0, gainLevel / 20.0);
+    }
+    frame.stageWeights = stageWeights;
+    frame.feedback = smoothed.feedback;
+    frame.mix = smoothed.mix;
+    frame.gain = gain;
+    frame.biPhase = modeWeights[2];
+    frame.wide = wWide;
+
+    phase += smoothed.rate / sampleRate;
+    if (phase >= 1.0)
+    {
+        ++cycles;
+        phase -= 1.0;
+    }
+}
+
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
 {
     if (left == nullptr)
         return;
     peakIn = peakOut = 0.0;
-    for (int i = 0; i < count; ++i)
+    // The sweep and its coefficients never wait on the audio, so a stretch of them is made first
+    // and the chains, bound by their feedback's latency, then run through it alone.
+    for (int start = 0; start < count; start += stretch)
     {
-        glide();
-        const double wModern = modeWeights[1], wBiPhase = modeWeights[2], wWide = modeWeights[3];
-        double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
-        for (auto& v : x)
-            if (!std::isfinite (v))
-                v = 0.0;
-
-        // The pairs sit at -/+ k/6 of the spread's reach around the sweep; r^k is one power a pair.
-        // Once the glides settle the reach stops moving, and so do the ratios.
-        const double reach = 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
-        if (reach != ratioReach)
+        const int length = std::min (stretch, count - start);
+        for (int n = 0; n < length; ++n)
+            advance (frames[(size_t) n]);
+        lastFrame = length - 1;
+        for (int n = 0; n < length; ++n)
         {
-            ratioReach = reach;
-            const double r = std::exp2 (reach);
-            double power = 1.0;
-            for (int k = 0; k < maximumStages / 2; ++k)
+            const Frame& frame = frames[(size_t) n];
+            const int i = start + n;
+            double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
+            for (auto& v : x)
+                if (!std::isfinite (v))
+                    v = 0.0;
+            double inputs[2], sums[4], wet[2];
+            for (int k = 0; k < 2; ++k)
             {
-                power *= r;
-                ratios[(size_t) (2 * k)] = 1.0 / power;
-                ratios[(size_t) (2 * k + 1)] = power;
+                peakIn = std::max (peakIn, std::abs (x[k]));
+                inputs[k] = std::clamp (x[k] + frame.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
             }
-        }
-
-        // Chains in the order left A, left B, right A, right B.
-        double inputs[2], sums[4], wet[2];
-        double raw[2] = {}, sweep[2] = {}, f[4] = {};
-        for (int k = 0; k < 2; ++k)
-        {
-            peakIn = std::max (peakIn, std::abs (x[k]));
-            inputs[k] = std::clamp (x[k] + smoothed.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
-            const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
-            for (int l = 0; l < 2; ++l)
+            runChains (inputs, frame, sums);
+            for (int k = 0; k < 2; ++k)
             {
-                const int c = 2 * k + l;
-                // Without an offset the right channel's phase, and so its raw value, is the left's.
-                if (k == 0 || offset != 0.0)
-                    raw[l] = lfoValue (offset, l);
-                auto& value = lfo[(size_t) c];
-                value += (raw[l] - value) * smoothing;
-                f[c] = k == 1 && value == lfo[(size_t) l]
-                           ? sweep[l]
-                           : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
-                if (k == 0)
-                    sweep[l] = f[c];
+                wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
+                feedbackMemory[(size_t) k] = wet[k];
             }
-        }
-        computeCoefficients (f);
-        runChains (inputs, sums);
-        for (int k = 0; k < 2; ++k)
-        {
-            wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * wBiPhase;
-            feedbackMemory[(size_t) k] = wet[k];
-        }
 
-        const double mid = (wet[0] + wet[1]) * 0.5;
-        const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * wWide);
-        const double wetL = mid + side, wetR = mid - side;
+            const double mid = (wet[0] + wet[1]) * 0.5;
+            const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * frame.wide);
+            const double wetL = mid + side, wetR = mid - side;
 
-        if (smoothed.output != gainLevel)
-        {
-            gainLevel = smoothed.output;
-            gain = std::pow (10.0, gainLevel / 20.0);
-        }
-        double outL = x[0], outR = x[1];
-        if (!bypassed)
-        {
-            outL = (x[0] * (1.0 - smoothed.mix) + wetL * smoothed.mix) * gain;
-            outR = (x[1] * (1.0 - smoothed.mix) + wetR * smoothed.mix) * gain;
-        }
-        peakOut = std::max ({ peakOut, std::abs (outL), std::abs (outR) });
-        left[i] = (float) outL;
-        if (right != nullptr)
-            right[i] = (float) outR;
-
-        phase += smoothed.rate / sampleRate;
-        if (phase >= 1.0)
-        {
-            ++cycles;
-            phase -= 1.0;
+            double outL = x[0], outR = x[1];
+            if (!bypassed)
+            {
+                outL = (x[0] * (1.0 - frame.mix) + wetL * frame.mix) * frame.gain;
+                outR = (x[1] * (1.0 - frame.mix) + wetR * frame.mix) * frame.gain;
+            }
+            peakOut = std::max ({ peakOut, std::abs (outL), std::abs (outR) });
+            left[i] = (float) outL;
+            if (right != nullptr)
+                right[i] = (float) outR;
         }
     }
 }
