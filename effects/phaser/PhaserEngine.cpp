@@ -21,23 +21,21 @@ double finiteIn (double value, double fallback, double low, double high) noexcep
     return std::clamp (std::isfinite (value) ? value : fallback, low, high);
 }
 
-// The lane helpers are always inlined, so passing four doubles by value never reaches a call's ABI.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 /** Two or four doubles side by side; the operators act lane by lane with the scalar's roundings. */
 using Double2 = double __attribute__ ((vector_size (16)));
 using Double4 = double __attribute__ ((vector_size (32)));
 
-/** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²), of a double or lane by lane. */
+/** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²), of a double or lane by lane, in place: lanes
+    pass by reference, since clang refuses four doubles by value into a helper built without AVX. */
 template <typename Value>
-CORVANE_DSP_INLINE Value tanQuarter (Value x) noexcept
+CORVANE_DSP_INLINE void tanQuarter (Value& x) noexcept
 {
     const Value z = x * x;
     const Value p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
     const Value q =
         (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
         5.38695755929454629881e7;
-    return x + x * z * p / q;
+    x = x + x * z * p / q;
 }
 } // namespace
 
@@ -73,7 +71,9 @@ double allPassCoefficient (double frequency, double sampleRate) noexcept
 {
     // (tan θ - 1) / (tan θ + 1) is tan (θ - π/4), which stays on the quarter turn the rational
     // term covers for every frequency up to half the rate, and needs no division of its own.
-    return tanQuarter (pi * frequency / sampleRate - pi / 4.0);
+    double x = pi * frequency / sampleRate - pi / 4.0;
+    tanQuarter (x);
+    return x;
 }
 
 Engine::Engine() noexcept
@@ -175,7 +175,8 @@ CORVANE_DSP_INLINE void pairCoefficients (double first, double second, const dou
         Lanes fj = f * r;
         fj = fj < low ? low : fj; // std::max's and std::min's choices, lane by lane
         fj = top < fj ? top : fj;
-        const Lanes a = tanQuarter (scale * fj - pi / 4.0);
+        Lanes a = scale * fj - pi / 4.0;
+        tanQuarter (a);
         for (int s = 0; s < stagesAtOnce; ++s)
         {
             out[4 * (j + s)] = a[2 * s];
