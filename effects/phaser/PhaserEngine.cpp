@@ -3,8 +3,11 @@
 #include "dsp/modulation/SplitMix.h"
 #include "dsp/simd/WideKernels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane::phaser
 {
@@ -18,16 +21,21 @@ double finiteIn (double value, double fallback, double low, double high) noexcep
     return std::clamp (std::isfinite (value) ? value : fallback, low, high);
 }
 
-/** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²). */
-double tanQuarter (double x) noexcept
+/** Two or four doubles side by side; the operators act lane by lane with the scalar's roundings. */
+using Double2 = double __attribute__ ((vector_size (16)));
+using Double4 = double __attribute__ ((vector_size (32)));
+
+/** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²), of a double or lane by lane, in place: lanes
+    pass by reference, since clang refuses four doubles by value into a helper built without AVX. */
+template <typename Value>
+CORVANE_DSP_INLINE void tanQuarter (Value& x) noexcept
 {
-    const double z = x * x;
-    const double p =
-        (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
-    const double q =
+    const Value z = x * x;
+    const Value p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
+    const Value q =
         (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
         5.38695755929454629881e7;
-    return x + x * z * p / q;
+    x = x + x * z * p / q;
 }
 } // namespace
 
@@ -63,7 +71,9 @@ double allPassCoefficient (double frequency, double sampleRate) noexcept
 {
     // (tan θ - 1) / (tan θ + 1) is tan (θ - π/4), which stays on the quarter turn the rational
     // term covers for every frequency up to half the rate, and needs no division of its own.
-    return tanQuarter (pi * frequency / sampleRate - pi / 4.0);
+    double x = pi * frequency / sampleRate - pi / 4.0;
+    tanQuarter (x);
+    return x;
 }
 
 Engine::Engine() noexcept
@@ -76,11 +86,13 @@ void Engine::setParameters (const Settings& settings) noexcept
 {
     targets = settings;
     sanitise (targets);
+    settled = false;
 }
 
 void Engine::prepare (double rate) noexcept
 {
     sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
+    settled = false;
     smoothing = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
     memories.fill (0.0);
     lfo.fill (0.0);
@@ -98,6 +110,10 @@ void Engine::prepare (double rate) noexcept
 
 void Engine::glide() noexcept
 {
+    if (settled)
+        return;
+    const Smoothed before = smoothed;
+    const auto stagesBefore = stageWeights, modesBefore = modeWeights;
     const double c = smoothing;
     smoothed.rate += (effectiveRate (targets) - smoothed.rate) * c;
     smoothed.depth += (targets.depth - smoothed.depth) * c;
@@ -111,6 +127,11 @@ void Engine::glide() noexcept
         stageWeights[(size_t) m] += ((targets.stages == m ? 1.0 : 0.0) - stageWeights[(size_t) m]) * c;
         modeWeights[(size_t) m] += ((targets.mode == m ? 1.0 : 0.0) - modeWeights[(size_t) m]) * c;
     }
+    // A step that changes no bit leaves the next step the same inputs, so until new targets
+    // (or a reset) every glide would be this one.
+    settled = std::memcmp (&before, &smoothed, sizeof smoothed) == 0 &&
+              std::memcmp (stagesBefore.data(), stageWeights.data(), sizeof stagesBefore) == 0 &&
+              std::memcmp (modesBefore.data(), modeWeights.data(), sizeof modesBefore) == 0;
 }
 
 double Engine::lfoValue (double offset, int chain) const noexcept
@@ -134,62 +155,174 @@ double Engine::lfoValue (double offset, int chain) const noexcept
 
 namespace
 {
-/** The twelve coefficients of a sweep frequency, each stage's frequency clamped to 20 .. top. */
-CORVANE_DSP_INLINE void coefficientsOf (double frequency, const double* ratios, double sampleRate,
-                                        double* out) noexcept
+/** The twelve coefficients of a channel's two sweep frequencies, each stage's frequency clamped
+    to 20 .. top, stored stage by stage four doubles apart: a lane pair is one stage, so four lanes
+    make two stages at once. */
+template <typename Lanes>
+CORVANE_DSP_INLINE void pairCoefficients (double first, double second, const double* ratios,
+                                          double sampleRate, double* out) noexcept
 {
-    const double top = 0.45 * sampleRate, scale = pi / sampleRate;
-    for (int j = 0; j < maximumStages; ++j)
+    constexpr int lanes = (int) (sizeof (Lanes) / sizeof (double)), stagesAtOnce = lanes / 2;
+    const Lanes low = Lanes {} + 20.0, top = Lanes {} + 0.45 * sampleRate;
+    const double scale = pi / sampleRate;
+    Lanes f {}, r {};
+    for (int i = 0; i < lanes; ++i)
+        f[i] = i % 2 == 0 ? first : second;
+    for (int j = 0; j < maximumStages; j += stagesAtOnce)
     {
-        const double fj = std::min (std::max (frequency * ratios[j], 20.0), top);
-        out[j] = tanQuarter (scale * fj - pi / 4.0);
+        for (int i = 0; i < lanes; ++i)
+            r[i] = ratios[j + i / 2];
+        Lanes fj = f * r;
+        fj = fj < low ? low : fj; // std::max's and std::min's choices, lane by lane
+        fj = top < fj ? top : fj;
+        Lanes a = scale * fj - pi / 4.0;
+        tanQuarter (a);
+        for (int s = 0; s < stagesAtOnce; ++s)
+        {
+            out[4 * (j + s)] = a[2 * s];
+            out[4 * (j + s) + 1] = a[2 * s + 1];
+        }
     }
 }
 
-#if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2_FMA void wideCoefficientsOf (double frequency, const double* ratios,
-                                                     double sampleRate, double* out) noexcept
+/** The four chains' coefficients; the same sweep gives the same coefficients, so the right pair
+    copies the left's when they match. */
+template <typename Lanes>
+CORVANE_DSP_INLINE void chainCoefficients (const double* frequencies, const double* ratios, double sampleRate,
+                                           double* out) noexcept
 {
-    coefficientsOf (frequency, ratios, sampleRate, out);
+    pairCoefficients<Lanes> (frequencies[0], frequencies[1], ratios, sampleRate, out);
+    if (frequencies[2] == frequencies[0] && frequencies[3] == frequencies[1])
+        for (int j = 0; j < maximumStages; ++j)
+        {
+            out[4 * j + 2] = out[4 * j];
+            out[4 * j + 3] = out[4 * j + 1];
+        }
+    else
+        pairCoefficients<Lanes> (frequencies[2], frequencies[3], ratios, sampleRate, out + 2);
+}
+
+#if CORVANE_DSP_WIDE
+// AVX2 without fused multiply-add, so the lanes keep the baseline's bits.
+CORVANE_DSP_TARGET_AVX2 void wideChainCoefficients (const double* frequencies, const double* ratios,
+                                                    double sampleRate, double* out) noexcept
+{
+    chainCoefficients<Double4> (frequencies, ratios, sampleRate, out);
 }
 #endif
+
+inline __m128d clampPair (__m128d value, double limit) noexcept
+{
+    return _mm_min_pd (_mm_max_pd (value, _mm_set1_pd (-limit)), _mm_set1_pd (limit));
+}
 } // namespace
 
-void Engine::computeCoefficients (double frequency, double* out) const noexcept
+void Engine::computeCoefficients (const double* frequencies, double* out) const noexcept
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma())
+    if (dsp::simd::hasAvx2())
     {
-        wideCoefficientsOf (frequency, ratios.data(), sampleRate, out);
+        wideChainCoefficients (frequencies, ratios.data(), sampleRate, out);
         return;
     }
 #endif
-    coefficientsOf (frequency, ratios.data(), sampleRate, out);
+    chainCoefficients<Double2> (frequencies, ratios.data(), sampleRate, out);
 }
 
-void Engine::runChains (const double* inputs, const double* const* a, double* sums) noexcept
+void Engine::runChains (const double* inputs, const Frame& frame, double* sums) noexcept
 {
-    // The four chains are independent within a sample; running them stage by stage side by side
-    // lets their multiply-adds overlap instead of waiting on one chain at a time.
-    double z[4] = { inputs[0], inputs[1], inputs[2], inputs[3] };
-    for (int c = 0; c < 4; ++c)
-        sums[c] = 0.0;
+    // A channel's two chains share a register, so one chain's latency covers both, and the two
+    // channels' registers overlap. Each lane does the scalar chain's operations in its order.
+    __m128d z[2] = { _mm_set1_pd (inputs[0]), _mm_set1_pd (inputs[1]) };
+    __m128d sum[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
+    double* m = memories.data();
+    const double* a = frame.coefficients.data();
     int tap = 0;
     for (int j = 0; j < maximumStages; ++j)
     {
-        for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 2; ++k)
         {
-            double& m = memories[(std::size_t) (c * maximumStages + j)];
-            const double y = std::clamp (a[c][j] * z[c] + m, -16.0, 16.0);
-            m = std::clamp (z[c] - a[c][j] * y, -32.0, 32.0);
-            z[c] = y;
+            const int at = 4 * j + 2 * k;
+            const __m128d aj = _mm_load_pd (a + at);
+            const __m128d y = clampPair (_mm_add_pd (_mm_mul_pd (aj, z[k]), _mm_load_pd (m + at)), 16.0);
+            _mm_store_pd (m + at, clampPair (_mm_sub_pd (z[k], _mm_mul_pd (aj, y)), 32.0));
+            z[k] = y;
         }
         if (j + 1 == tapStages[tap])
         {
-            for (int c = 0; c < 4; ++c)
-                sums[c] += z[c] * stageWeights[(std::size_t) tap];
+            // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes no
+            // bit; leaving it out keeps the unused stages off the feedback's path.
+            const double w = frame.stageWeights[(std::size_t) tap];
+            if (w != 0.0)
+                for (int k = 0; k < 2; ++k)
+                    sum[k] = _mm_add_pd (sum[k], _mm_mul_pd (z[k], _mm_set1_pd (w)));
             ++tap;
         }
+    }
+    _mm_storeu_pd (sums, sum[0]);
+    _mm_storeu_pd (sums + 2, sum[1]);
+}
+
+void Engine::advance (Frame& frame) noexcept
+{
+    glide();
+    const double wModern = modeWeights[1], wWide = modeWeights[3];
+
+    // The pairs sit at -/+ k/6 of the spread's reach around the sweep; r^k is one power a pair.
+    // Once the glides settle the reach stops moving, and so do the ratios.
+    const double reach = 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
+    if (reach != ratioReach)
+    {
+        ratioReach = reach;
+        const double r = std::exp2 (reach);
+        double power = 1.0;
+        for (int k = 0; k < maximumStages / 2; ++k)
+        {
+            power *= r;
+            ratios[(size_t) (2 * k)] = 1.0 / power;
+            ratios[(size_t) (2 * k + 1)] = power;
+        }
+    }
+
+    // Chains in the order left A, left B, right A, right B.
+    double raw[2] = {}, sweep[2] = {}, f[4] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
+        for (int l = 0; l < 2; ++l)
+        {
+            const int c = 2 * k + l;
+            // Without an offset the right channel's phase, and so its raw value, is the left's.
+            if (k == 0 || offset != 0.0)
+                raw[l] = lfoValue (offset, l);
+            auto& value = lfo[(size_t) c];
+            value += (raw[l] - value) * smoothing;
+            f[c] = k == 1 && value == lfo[(size_t) l]
+                       ? sweep[l]
+                       : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
+            if (k == 0)
+                sweep[l] = f[c];
+        }
+    }
+    computeCoefficients (f, frame.coefficients.data());
+
+    if (smoothed.output != gainLevel)
+    {
+        gainLevel = smoothed.output;
+        gain = std::pow (10.0, gainLevel / 20.0);
+    }
+    frame.stageWeights = stageWeights;
+    frame.feedback = smoothed.feedback;
+    frame.mix = smoothed.mix;
+    frame.gain = gain;
+    frame.biPhase = modeWeights[2];
+    frame.wide = wWide;
+
+    phase += smoothed.rate / sampleRate;
+    if (phase >= 1.0)
+    {
+        ++cycles;
+        phase -= 1.0;
     }
 }
 
@@ -198,94 +331,49 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
     if (left == nullptr)
         return;
     peakIn = peakOut = 0.0;
-    for (int i = 0; i < count; ++i)
+    // The sweep and its coefficients never wait on the audio, so a stretch of them is made first
+    // and the chains, bound by their feedback's latency, then run through it alone.
+    for (int start = 0; start < count; start += stretch)
     {
-        glide();
-        const double wModern = modeWeights[1], wBiPhase = modeWeights[2], wWide = modeWeights[3];
-        double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
-        for (auto& v : x)
-            if (!std::isfinite (v))
-                v = 0.0;
-
-        // The pairs sit at -/+ k/6 of the spread's reach around the sweep; r^k is one power a pair.
-        // Once the glides settle the reach stops moving, and so do the ratios.
-        const double reach = 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
-        if (reach != ratioReach)
+        const int length = std::min (stretch, count - start);
+        for (int n = 0; n < length; ++n)
+            advance (frames[(size_t) n]);
+        lastFrame = length - 1;
+        for (int n = 0; n < length; ++n)
         {
-            ratioReach = reach;
-            const double r = std::exp2 (reach);
-            double power = 1.0;
-            for (int k = 0; k < maximumStages / 2; ++k)
+            const Frame& frame = frames[(size_t) n];
+            const int i = start + n;
+            double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
+            for (auto& v : x)
+                if (!std::isfinite (v))
+                    v = 0.0;
+            double inputs[2], sums[4], wet[2];
+            for (int k = 0; k < 2; ++k)
             {
-                power *= r;
-                ratios[(size_t) (2 * k)] = 1.0 / power;
-                ratios[(size_t) (2 * k + 1)] = power;
+                peakIn = std::max (peakIn, std::abs (x[k]));
+                inputs[k] = std::clamp (x[k] + frame.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
             }
-        }
-
-        // Chains in the order left A, left B, right A, right B.
-        double inputs[4], sums[4], wet[2];
-        const double* a[4];
-        double raw[2] = {}, sweep[2] = {};
-        for (int k = 0; k < 2; ++k)
-        {
-            peakIn = std::max (peakIn, std::abs (x[k]));
-            const double u = std::clamp (x[k] + smoothed.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
-            inputs[2 * k] = inputs[2 * k + 1] = u;
-            const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
-            for (int l = 0; l < 2; ++l)
+            runChains (inputs, frame, sums);
+            for (int k = 0; k < 2; ++k)
             {
-                const int c = 2 * k + l;
-                // Without an offset the right channel's phase, and so its raw value, is the left's.
-                if (k == 0 || offset != 0.0)
-                    raw[l] = lfoValue (offset, l);
-                auto& value = lfo[(size_t) c];
-                value += (raw[l] - value) * smoothing;
-                const double f = k == 1 && value == lfo[(size_t) l]
-                                     ? sweep[l]
-                                     : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
-                double* own = coefficients.data() + c * maximumStages;
-                a[c] = own;
-                if (k == 1 && f == leftSweep[(size_t) l])
-                    a[c] = coefficients.data() + l * maximumStages; // the left channel's own, unchanged
-                else
-                    computeCoefficients (f, own);
-                if (k == 0)
-                    leftSweep[(size_t) l] = sweep[l] = f;
+                wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
+                feedbackMemory[(size_t) k] = wet[k];
             }
-        }
-        runChains (inputs, a, sums);
-        for (int k = 0; k < 2; ++k)
-        {
-            wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * wBiPhase;
-            feedbackMemory[(size_t) k] = wet[k];
-        }
 
-        const double mid = (wet[0] + wet[1]) * 0.5;
-        const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * wWide);
-        const double wetL = mid + side, wetR = mid - side;
+            const double mid = (wet[0] + wet[1]) * 0.5;
+            const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * frame.wide);
+            const double wetL = mid + side, wetR = mid - side;
 
-        if (smoothed.output != gainLevel)
-        {
-            gainLevel = smoothed.output;
-            gain = std::pow (10.0, gainLevel / 20.0);
-        }
-        double outL = x[0], outR = x[1];
-        if (!bypassed)
-        {
-            outL = (x[0] * (1.0 - smoothed.mix) + wetL * smoothed.mix) * gain;
-            outR = (x[1] * (1.0 - smoothed.mix) + wetR * smoothed.mix) * gain;
-        }
-        peakOut = std::max ({ peakOut, std::abs (outL), std::abs (outR) });
-        left[i] = (float) outL;
-        if (right != nullptr)
-            right[i] = (float) outR;
-
-        phase += smoothed.rate / sampleRate;
-        if (phase >= 1.0)
-        {
-            ++cycles;
-            phase -= 1.0;
+            double outL = x[0], outR = x[1];
+            if (!bypassed)
+            {
+                outL = (x[0] * (1.0 - frame.mix) + wetL * frame.mix) * frame.gain;
+                outR = (x[1] * (1.0 - frame.mix) + wetR * frame.mix) * frame.gain;
+            }
+            peakOut = std::max ({ peakOut, std::abs (outL), std::abs (outR) });
+            left[i] = (float) outL;
+            if (right != nullptr)
+                right[i] = (float) outR;
         }
     }
 }

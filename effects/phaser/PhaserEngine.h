@@ -64,7 +64,7 @@ public:
     /** The left channel's all-pass coefficient of a chain (0 A, 1 B) and stage, last sample. */
     double leftCoefficient (int chain, int stage) const noexcept
     {
-        return coefficients[(std::size_t) (chain * maximumStages + stage)];
+        return frames[(std::size_t) lastFrame].coefficients[(std::size_t) (stage * 4 + chain)];
     }
 
 private:
@@ -73,21 +73,38 @@ private:
         double rate, depth, feedback, centre, spread, mix, output;
     };
 
+    /** What a sample's audio needs of the sweep and the glides, made ahead of the audio. */
+    struct Frame
+    {
+        /** Stage by stage, the four chains side by side. */
+        alignas (16) std::array<double, 2 * 2 * maximumStages> coefficients {};
+        std::array<double, 4> stageWeights {};
+        double feedback = 0.0, mix = 0.0, gain = 1.0, biPhase = 0.0, wide = 0.0;
+    };
+    static constexpr int stretch = 32;
+
     void glide() noexcept;
     double lfoValue (double offset, int chain) const noexcept;
-    void computeCoefficients (double frequency, double* out) const noexcept;
-    void runChains (const double* inputs, const double* const* coefficients, double* sums) noexcept;
+    /** One sample's glides, sweep and coefficients, and the LFO's step. */
+    void advance (Frame& frame) noexcept;
+    /** The four chains' coefficients of their sweep frequencies (left A, left B, right A, right B). */
+    void computeCoefficients (const double* frequencies, double* out) const noexcept;
+    /** The chains from each channel's input, their stage-weighted sums out in chain order. */
+    void runChains (const double* inputs, const Frame& frame, double* sums) noexcept;
 
     Settings targets;
     Smoothed smoothed {};
     std::array<double, 4> stageWeights {}, modeWeights {};
-    std::array<double, 2 * 2 * maximumStages> memories {}, coefficients {};
+    /** Stage by stage, the four chains side by side. */
+    alignas (16) std::array<double, 2 * 2 * maximumStages> memories {};
+    std::array<Frame, stretch> frames {};
+    int lastFrame = 0;
     std::array<double, 4> lfo {};
     std::array<double, 2> feedbackMemory {};
     std::array<double, maximumStages> ratios {};
     double ratioReach = -1.0; ///< the reach the ratios were made for; none yet
-    std::array<double, 2> leftSweep { -1.0, -1.0 };
     double sampleRate = 48000.0, smoothing = 0.0, phase = 0.0;
+    bool settled = false; ///< the glides have stopped moving under these targets
     std::uint64_t cycles = 0;
     double peakIn = 0.0, peakOut = 0.0;
     double gainLevel = 1e300, gain = 1.0;

@@ -6,6 +6,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -275,6 +277,98 @@ TEST (PhaserEngine, TheWideKernelsRenderLikeTheBaseline)
     {
         ASSERT_NEAR (wide.first[i], plain.first[i], 1e-6f) << i;
         ASSERT_NEAR (wide.second[i], plain.second[i], 1e-6f) << i;
+    }
+}
+/** One case of the fingerprint table: settings for the first half, a change for the second (so the
+    stage and mode cross-fades run), and a drive loud enough, with feedback, to reach the clamps. */
+struct Fingerprinted
+{
+    int mode, stages, shape;
+    double feedback, drive;
+    int nextMode, nextStages;
+    bool mono;
+    std::uint64_t bits;
+};
+
+/** FNV-1a over the output's bits, in blocks of uneven sizes, and after each block over the output
+    peak and the coefficients in double, where a change too small for a float still shows. */
+std::uint64_t fingerprintOf (const Fingerprinted& c)
+{
+    Settings settings;
+    settings.mode = c.mode;
+    settings.stages = c.stages;
+    settings.shape = c.shape;
+    settings.feedback = c.feedback;
+    settings.rate = 3.0;
+    settings.spread = 0.8;
+    auto engine = preparedWith (settings);
+    auto left = sweep::tone (rate, 6000), right = left;
+    std::reverse (right.begin(), right.end());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        // Loud cases are square waves: their edges ring through the chains up to the clamps.
+        const auto shaped = [&c] (float v)
+        { return c.drive > 1.0 ? (v < 0.0f ? -c.drive : c.drive) : (double) v; };
+        left[i] = (float) shaped (left[i]);
+        right[i] = (float) (shaped (right[i]) * 0.5);
+    }
+    float* r = c.mono ? nullptr : right.data();
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash] (auto value)
+    {
+        std::uint32_t words[sizeof value / 4];
+        std::memcpy (words, &value, sizeof value);
+        for (auto word : words)
+            hash = (hash ^ word) * 1099511628211ull;
+    };
+    const int blocks[] = { 1, 64, 7, 512, 333, 33 };
+    int start = 0;
+    for (int n = 0; start < (int) left.size(); ++n)
+    {
+        if (start >= 3000 && settings.mode != c.nextMode + 10)
+        {
+            settings.mode = c.nextMode;
+            settings.stages = c.nextStages;
+            engine.setParameters (settings);
+            settings.mode = c.nextMode + 10; // changed once
+        }
+        const int count = std::min (blocks[n % 6], (int) left.size() - start);
+        engine.process (left.data() + start, r == nullptr ? nullptr : r + start, count, false);
+        start += count;
+        mix (engine.outputPeak());
+        for (int chain = 0; chain < 2; ++chain)
+            for (int stage = 0; stage < maximumStages; ++stage)
+                mix (engine.leftCoefficient (chain, stage));
+    }
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        mix (left[i]);
+        if (!c.mono)
+            mix (right[i]);
+    }
+    return hash;
+}
+
+TEST (PhaserEngine, EveryModeRendersTheBitsItAlwaysHas)
+{
+    const Fingerprinted cases[] = {
+        { 0, 2, 0, 0.45, 1.0, 0, 2, false, 11715439805127976188ull },
+        { 0, 0, 1, -0.9, 60.0, 1, 3, false, 14450358006784245822ull },
+        { 1, 3, 0, 0.6, 1.0, 1, 3, false, 7203138628155593868ull },
+        { 1, 1, 2, 0.95, 7.0, 3, 0, false, 12888147025296051154ull },
+        { 2, 3, 0, 0.45, 1.0, 2, 3, false, 17107527922542752912ull },
+        { 2, 2, 3, -0.95, 800.0, 0, 1, false, 16596257887240181587ull },
+        { 3, 2, 0, 0.45, 1.0, 3, 2, false, 8103574281197842542ull },
+        { 3, 3, 1, 0.9, 5.0, 2, 2, false, 9979920903770156035ull },
+        { 3, 1, 0, 0.3, 1.0, 3, 1, true, 17073331486293215166ull },
+        { 0, 3, 3, 0.7, 1.0, 2, 0, true, 9279413998971745248ull },
+    };
+    for (const auto& c : cases)
+    {
+        const auto bits = fingerprintOf (c);
+        EXPECT_EQ (bits, c.bits) << "mode " << c.mode << " stages " << c.stages << " shape " << c.shape;
+        const dsp::simd::ScopedBaselineKernels baseline;
+        EXPECT_EQ (fingerprintOf (c), bits) << "baseline, mode " << c.mode << " stages " << c.stages;
     }
 }
 } // namespace
