@@ -1,5 +1,7 @@
 #include "dsp/spectrum/SpectrumAnalyser.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,40 @@ std::uint64_t clampedIndex (double x, std::uint64_t highest)
     if (!(x > 0.0))
         return 0;
     return x >= (double) highest ? highest : (std::uint64_t) x;
+}
+
+/** The two channels' average from k on; adding to 0 first turns a -0 into +0, as for one channel. */
+void averageRun (const float* first, const float* second, float* slot, std::size_t k, std::size_t run,
+                 float scale)
+{
+    for (; k < run; ++k)
+        slot[k] = ((0.0f + first[k]) + second[k]) * scale;
+}
+
+#if CORVANE_DSP_WIDE
+/** averageRun eight samples a vector, the same bits. */
+CORVANE_DSP_TARGET_AVX2 void averageRunWide (const float* first, const float* second, float* slot,
+                                             std::size_t run, float scale)
+{
+    const __m256 zero = _mm256_setzero_ps(), factor = _mm256_set1_ps (scale);
+    std::size_t k = 0;
+    for (; k + 8 <= run; k += 8)
+        _mm256_storeu_ps (slot + k,
+                          _mm256_mul_ps (_mm256_add_ps (_mm256_add_ps (zero, _mm256_loadu_ps (first + k)),
+                                                        _mm256_loadu_ps (second + k)),
+                                         factor));
+    _mm256_zeroupper();
+    averageRun (first, second, slot, k, run, scale);
+}
+#endif
+
+void average (const float* first, const float* second, float* slot, std::size_t run, float scale)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return averageRunWide (first, second, slot, run, scale);
+#endif
+    averageRun (first, second, slot, 0, run, scale);
 }
 } // namespace
 
@@ -80,8 +116,7 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
             const auto run = std::min ((std::size_t) sampleCount - j, (std::size_t) ringSize - index);
             auto* slot = ring.get() + index;
             if (first != nullptr && second != nullptr)
-                for (std::size_t k = 0; k < run; ++k)
-                    slot[k] = ((0.0f + first[j + k]) + second[j + k]) * scale;
+                average (first + j, second + j, slot, run, scale);
             else if (first != nullptr || second != nullptr)
             {
                 const float* only = first != nullptr ? first : second;

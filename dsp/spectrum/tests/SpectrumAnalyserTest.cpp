@@ -1,4 +1,5 @@
 #include "dsp/spectrum/SpectrumAnalyser.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -151,28 +153,34 @@ TEST (SpectrumAnalyser, TheWindowHoldsTheNewestSamplesWhereverBlocksWrapTheRing)
         const char* what;
         bool stereo, rightOnly;
     };
-    for (const auto& c : { Case { "stereo", true, false }, Case { "left only", false, false },
-                           Case { "right only", true, true } })
-    {
-        SpectrumAnalyser analyser (32); // a ring of 64
-        analyser.prepare (48000.0);
-        std::vector<float> averaged;
-        std::size_t at = 0;
-        for (const std::size_t block : blocks)
+    for (const bool baseline : { false, true })
+        for (const auto& c : { Case { "stereo", true, false }, Case { "left only", false, false },
+                               Case { "right only", true, true } })
         {
-            const float* channels[] = { c.rightOnly ? nullptr : left.data() + at, right.data() + at };
-            analyser.pushSamples (channels, c.stereo ? 2 : 1, (int) block);
-            for (std::size_t i = at; i < at + block; ++i)
-                averaged.push_back (c.stereo ? ((c.rightOnly ? 0.0f : left[i]) + right[i]) * 0.5f : left[i]);
-            at += block;
-            if (averaged.size() < analyser.size())
-                continue;
-            float band = 0.0f;
-            ASSERT_TRUE (analyser.computeMagnitudes (&band, 1, audible, 0.0)) << c.what;
-            const std::vector<float> newest (averaged.end() - (long) analyser.size(), averaged.end());
-            EXPECT_EQ (analyser.lastWindow(), newest) << c.what << " after " << at;
+            std::optional<simd::ScopedBaselineKernels> baselineKernels;
+            if (baseline)
+                baselineKernels.emplace();
+            SCOPED_TRACE (baseline ? "baseline" : "wide");
+            SpectrumAnalyser analyser (32); // a ring of 64
+            analyser.prepare (48000.0);
+            std::vector<float> averaged;
+            std::size_t at = 0;
+            for (const std::size_t block : blocks)
+            {
+                const float* channels[] = { c.rightOnly ? nullptr : left.data() + at, right.data() + at };
+                analyser.pushSamples (channels, c.stereo ? 2 : 1, (int) block);
+                for (std::size_t i = at; i < at + block; ++i)
+                    averaged.push_back (c.stereo ? ((c.rightOnly ? 0.0f : left[i]) + right[i]) * 0.5f
+                                                 : left[i]);
+                at += block;
+                if (averaged.size() < analyser.size())
+                    continue;
+                float band = 0.0f;
+                ASSERT_TRUE (analyser.computeMagnitudes (&band, 1, audible, 0.0)) << c.what;
+                const std::vector<float> newest (averaged.end() - (long) analyser.size(), averaged.end());
+                EXPECT_EQ (analyser.lastWindow(), newest) << c.what << " after " << at;
+            }
         }
-    }
 }
 
 TEST (SpectrumAnalyser, SilenceReadsTheFloorInEveryBand)
