@@ -35,13 +35,19 @@ BiquadPrewarp Biquad::prewarp (const BiquadSettings& settings, double sampleRate
     const double gainDb = clampOrLowest (settings.gainDb, -30.0, 30.0);
     // The divisions take inputs that are ready early, so they overlap the sine and cosine rather than
     // wait for them; 10^(gain / 40) as a power of two costs a quarter of pow.
-    const double radiansPerHz = twoPi / sampleRate, halfOverQ = 0.5 / q;
     if (frequency != angle.frequencyHz || sampleRate != angle.sampleRate)
     {
-        const double w = frequency * radiansPerHz;
-        angle = { frequency, sampleRate, std::cos (w), std::sin (w) };
+        const double halfOverQ = 0.5 / q;
+        const double w = frequency * (twoPi / sampleRate);
+        angle = { frequency, sampleRate, std::cos (w), std::sin (w), q, 0.0 };
+        angle.alpha = angle.sinW * halfOverQ;
     }
-    return { angle.cosW, angle.sinW * halfOverQ, std::exp2 (gainDb * (log2Of10 / 40.0)) };
+    else if (q != angle.q)
+    {
+        angle.q = q;
+        angle.alpha = angle.sinW * (0.5 / q);
+    }
+    return { angle.cosW, angle.alpha, std::exp2 (gainDb * (log2Of10 / 40.0)) };
 }
 
 BiquadCoefficients Biquad::normalise (double b0, double b1, double b2, double a0, double a1, double a2)

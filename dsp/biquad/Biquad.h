@@ -54,11 +54,13 @@ struct BiquadPrewarp
 };
 
 /** cos w and sin w of the last frequency a filter was designed at, so a design whose frequency has not
-    moved (only its gain or Q glide) costs no sine. */
+    moved (only its gain or Q glide) costs no sine; and alpha of the last Q there, so a design whose
+    gain alone glides costs no division for it. */
 struct BiquadAngle
 {
     double frequencyHz = -1.0, sampleRate = 0.0;
     double cosW = 1.0, sinW = 0.0;
+    double q = -1.0, alpha = 0.0;
 };
 
 /** One filter for one channel: its coefficients and its transposed-direct-form-II state. */

@@ -119,7 +119,56 @@ void outputStagesBaseline (float* left, float* right, int first, int n, Ramp gai
     }
 }
 
+/** Samples first..n. */
+void splitLoop (const float* left, const float* right, double* mids, double* sides, int first, int n)
+{
+    for (int i = first; i < n; ++i)
+    {
+        mids[i] = (double (left[i]) + double (right[i])) * 0.5;
+        sides[i] = (double (left[i]) - double (right[i])) * 0.5;
+    }
+}
+
+void joinLoop (const double* mids, const double* sides, float* left, float* right, int first, int n)
+{
+    for (int i = first; i < n; ++i)
+    {
+        left[i] = static_cast<float> (mids[i] + sides[i]);
+        right[i] = static_cast<float> (mids[i] - sides[i]);
+    }
+}
+
 #if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void splitWide (const float* left, const float* right, double* mids, double* sides,
+                                        int n)
+{
+    const __m256d half = _mm256_set1_pd (0.5);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d l = _mm256_cvtps_pd (_mm_loadu_ps (left + i)),
+                      r = _mm256_cvtps_pd (_mm_loadu_ps (right + i));
+        _mm256_storeu_pd (mids + i, _mm256_mul_pd (_mm256_add_pd (l, r), half));
+        _mm256_storeu_pd (sides + i, _mm256_mul_pd (_mm256_sub_pd (l, r), half));
+    }
+    _mm256_zeroupper();
+    splitLoop (left, right, mids, sides, i, n);
+}
+
+CORVANE_DSP_TARGET_AVX2 void joinWide (const double* mids, const double* sides, float* left, float* right,
+                                       int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d m = _mm256_loadu_pd (mids + i), s = _mm256_loadu_pd (sides + i);
+        _mm_storeu_ps (left + i, _mm256_cvtpd_ps (_mm256_add_pd (m, s)));
+        _mm_storeu_ps (right + i, _mm256_cvtpd_ps (_mm256_sub_pd (m, s)));
+    }
+    _mm256_zeroupper();
+    joinLoop (mids, sides, left, right, i, n);
+}
+
 CORVANE_DSP_BEGIN_AVX2_FMA
 // Four frequencies a vector, the bands' terms broadcast, three vectors at once so that the products
 // over the bands run as six chains side by side; the product over the frequencies is folded lane by
@@ -413,6 +462,24 @@ void runPairedChains (BiquadState* const* firstChain, BiquadState* const* second
     }
 #endif
     biquadcascade::runPairedChains (firstChain, secondChain, stages, firsts, seconds, n);
+}
+
+void splitMidSide (const float* left, const float* right, double* mids, double* sides, int n)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return splitWide (left, right, mids, sides, n);
+#endif
+    splitLoop (left, right, mids, sides, 0, n);
+}
+
+void joinMidSide (const double* mids, const double* sides, float* left, float* right, int n)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return joinWide (mids, sides, left, right, n);
+#endif
+    joinLoop (mids, sides, left, right, 0, n);
 }
 
 void outputStages (float* left, float* right, int n, Ramp gain, Ramp saturation, Ramp width)

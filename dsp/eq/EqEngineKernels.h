@@ -20,6 +20,14 @@ double summedLevelDb (const BiquadCoefficients* sets, int setCount, const double
 void runPairedChains (BiquadState* const* firstChain, BiquadState* const* secondChain, int stages,
                       double* firsts, double* seconds, int n);
 
+/** mids[i] = (left[i] + right[i]) / 2 and sides[i] = (left[i] - right[i]) / 2 in double. Audio
+    thread; the AVX2 form gives the same bits. */
+void splitMidSide (const float* left, const float* right, double* mids, double* sides, int n);
+
+/** left[i] = mids[i] + sides[i] and right[i] = mids[i] - sides[i], each rounded to float once. Audio
+    thread; the AVX2 form gives the same bits. */
+void joinMidSide (const double* mids, const double* sides, float* left, float* right, int n);
+
 /** A value ramped linearly over a sub-block: sample i gets from + i * step. */
 struct Ramp
 {

@@ -125,11 +125,7 @@ void EqEngine::filterBands (float* left, float* right, int n)
         std::copy (midSamples, midSamples + n, left);
         return;
     }
-    for (int i = 0; i < n; ++i)
-    {
-        midSamples[i] = (double (left[i]) + double (right[i])) * 0.5;
-        sideSamples[i] = (double (left[i]) - double (right[i])) * 0.5;
-    }
+    eqkernels::splitMidSide (left, right, midSamples, sideSamples, n);
     // Mid and side run as one two-lane chain; the shorter chain is padded with pass-through stages,
     // which give back their input unchanged.
     BiquadState passThrough;
@@ -139,11 +135,7 @@ void EqEngine::filterBands (float* left, float* right, int n)
     for (; sideCount < stages; ++sideCount)
         sidePath[sideCount] = &passThrough;
     eqkernels::runPairedChains (midPath, sidePath, stages, midSamples, sideSamples, n);
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = static_cast<float> (midSamples[i] + sideSamples[i]);
-        right[i] = static_cast<float> (midSamples[i] - sideSamples[i]);
-    }
+    eqkernels::joinMidSide (midSamples, sideSamples, left, right, n);
 }
 
 void EqEngine::filterListening (float* left, float* right, int n)

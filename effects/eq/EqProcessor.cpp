@@ -1,5 +1,6 @@
 #include "effects/eq/EqProcessor.h"
 
+#include "dsp/simd/WideKernels.h"
 #include "effects/eq/EqParameters.h"
 #include "effects/eq/editor/EqEditor.h"
 #include "plugin/drawing/BandParameterId.h"
@@ -12,20 +13,54 @@ namespace
 {
 constexpr std::uint64_t analyserSize = 4096;
 
-/** The block's largest magnitude; sets `finite` false when a sample is not a number or infinite.
-    Works on the bits: without the sign, a float's order is its bits' order as an integer, and every
-    NaN or infinity lies above the largest finite value, so the loop is an integer maximum that
-    vectorises. */
-float peakOf (const float* samples, int numSamples, bool& finite) noexcept
+/** The largest of the samples' bits without their sign, from `first` on. Without the sign, a float's
+    order is its bits' order as an integer, and every NaN or infinity lies above the largest finite
+    value. */
+std::int32_t largestBits (const float* samples, int first, int numSamples, std::int32_t largest) noexcept
 {
-    std::int32_t largest = 0;
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = first; i < numSamples; ++i)
     {
         std::int32_t bits;
         std::memcpy (&bits, samples + i, sizeof (bits));
         bits &= 0x7fffffff;
         largest = largest < bits ? bits : largest;
     }
+    return largest;
+}
+
+#if CORVANE_DSP_WIDE
+// Eight samples a vector; the baseline build has no integer maximum of its own.
+CORVANE_DSP_TARGET_AVX2 std::int32_t largestBitsWide (const float* samples, int numSamples) noexcept
+{
+    const __m256i magnitude = _mm256_set1_epi32 (0x7fffffff);
+    __m256i largest = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= numSamples; i += 8)
+        largest = _mm256_max_epi32 (
+            largest, _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (samples + i)),
+                                       magnitude));
+    __m128i half = _mm_max_epi32 (_mm256_castsi256_si128 (largest), _mm256_extracti128_si256 (largest, 1));
+    half = _mm_max_epi32 (half, _mm_shuffle_epi32 (half, 0b01001110));
+    half = _mm_max_epi32 (half, _mm_shuffle_epi32 (half, 0b10110001));
+    const std::int32_t lanes = _mm_cvtsi128_si32 (half);
+    _mm256_zeroupper();
+    return largestBits (samples, i, numSamples, lanes);
+}
+#endif
+
+std::int32_t largestBitsOf (const float* samples, int numSamples) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return largestBitsWide (samples, numSamples);
+#endif
+    return largestBits (samples, 0, numSamples, 0);
+}
+
+/** The block's largest magnitude; sets `finite` false when a sample is not a number or infinite. */
+float peakOf (const float* samples, int numSamples, bool& finite) noexcept
+{
+    std::int32_t largest = largestBitsOf (samples, numSamples);
     constexpr std::int32_t infinityBits = 0x7f800000;
     if (largest >= infinityBits)
     {

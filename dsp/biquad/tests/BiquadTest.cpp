@@ -151,12 +151,16 @@ TEST (Biquad, TheOtherDesignNamesGiveTheSameCoefficients)
 TEST (Biquad, AKeptAngleGivesTheSameCoefficientsAsAFreshDesign)
 {
     // Gain and Q glide at one frequency, then the frequency moves, the rate changes, and a clamped
-    // frequency comes back to the same limit.
+    // frequency comes back to the same limit; then Q moves at a kept frequency, clamped, not a number
+    // and back.
     const std::vector<std::pair<BiquadSettings, double>> designs {
         { { 0, 1000.0, 6.0, 1.0 }, 48000.0 },   { { 0, 1000.0, 5.5, 1.0 }, 48000.0 },
         { { 1, 1000.0, 5.0, 2.0 }, 48000.0 },   { { 0, 1200.0, 5.0, 2.0 }, 48000.0 },
         { { 0, 1200.0, 5.0, 2.0 }, 44100.0 },   { { 2, 30000.0, -3.0, 0.7 }, 44100.0 },
         { { 2, 40000.0, -2.0, 0.7 }, 44100.0 }, { { 3, nan, 0.0, 0.7 }, 44100.0 },
+        { { 0, 1000.0, 6.0, 1.0 }, 48000.0 },   { { 0, 1000.0, 6.0, 50.0 }, 48000.0 },
+        { { 0, 1000.0, 3.0, 40.0 }, 48000.0 },  { { 0, 1000.0, 3.0, nan }, 48000.0 },
+        { { 0, 1000.0, 3.0, 1.0 }, 48000.0 },
     };
     BiquadAngle angle;
     for (const auto& [settings, rate] : designs)

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -35,6 +36,35 @@ void setPlain (corvane::eq::Processor& eq, const juce::String& id, float value)
     auto* parameter = eq.parameterState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
+
+/** benchmarkSignal, copied back before every block: fed its own output again and again, the bells'
+    boosts and the widened side grow until the samples are no longer finite, and the EQ then resets its
+    filters every block. */
+struct FreshInput
+{
+    explicit FreshInput (int blockSize)
+        : buffer (benchmarkSignal (blockSize))
+        , input (buffer)
+    {
+    }
+
+    juce::AudioBuffer<float>& next()
+    {
+        buffer.makeCopyOf (input, true);
+        return buffer;
+    }
+
+    /** After timing: a figure for samples that are not finite would time the recovery, not the work. */
+    void skipUnlessFinite (benchmark::State& state) const
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (!std::isfinite (buffer.getSample (channel, i)))
+                    return state.SkipWithError ("the output is not finite");
+    }
+
+    juce::AudioBuffer<float> buffer, input;
+};
 
 /** The 24 band parameters of six bells, looked up once so that moving them costs what a host's
     automation costs. */
@@ -75,7 +105,7 @@ struct Bells
 void BM_PlainBiquadCascade (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    auto buffer = benchmarkSignal (blockSize);
+    FreshInput blocks (blockSize);
     std::array<corvane::dsp::BiquadState, 12> filters;
     for (int band = 0; band < 6; ++band)
         filters[(size_t) band].coefficients = filters[(size_t) band + 6].coefficients =
@@ -84,6 +114,7 @@ void BM_PlainBiquadCascade (benchmark::State& state)
     timeRealTime (state, blockSize,
                   [&]
                   {
+                      auto& buffer = blocks.next();
                       for (int channel = 0; channel < 2; ++channel)
                       {
                           float* samples = buffer.getWritePointer (channel);
@@ -97,6 +128,7 @@ void BM_PlainBiquadCascade (benchmark::State& state)
                           }
                       }
                   });
+    blocks.skipUnlessFinite (state);
 }
 
 void BM_EqStaticBells (benchmark::State& state)
@@ -105,9 +137,10 @@ void BM_EqStaticBells (benchmark::State& state)
     corvane::eq::Processor eq;
     Bells (eq).set (1.0f);
     eq.prepareToPlay (sampleRate, blockSize);
-    auto buffer = benchmarkSignal (blockSize);
+    FreshInput blocks (blockSize);
     juce::MidiBuffer midi;
-    timeRealTime (state, blockSize, [&] { eq.processBlock (buffer, midi); });
+    timeRealTime (state, blockSize, [&] { eq.processBlock (blocks.next(), midi); });
+    blocks.skipUnlessFinite (state);
 }
 
 /** Every band's gain moved every 512 samples, so the glides never settle, with auto gain,
@@ -122,7 +155,7 @@ void BM_EqGlidingEveryStage (benchmark::State& state)
     setPlain (eq, corvane::eq::ids::saturation, 30.0f);
     setPlain (eq, corvane::eq::ids::width, 140.0f);
     eq.prepareToPlay (sampleRate, blockSize);
-    auto buffer = benchmarkSignal (blockSize);
+    FreshInput blocks (blockSize);
     juce::MidiBuffer midi;
     const int blocksPerMove = juce::jmax (1, 512 / blockSize);
     int block = 0;
@@ -135,8 +168,9 @@ void BM_EqGlidingEveryStage (benchmark::State& state)
                           up = !up;
                           bells.set (up ? 1.0f : 0.5f);
                       }
-                      eq.processBlock (buffer, midi);
+                      eq.processBlock (blocks.next(), midi);
                   });
+    blocks.skipUnlessFinite (state);
 }
 } // namespace
 

@@ -1,8 +1,11 @@
+#include "dsp/simd/WideKernels.h"
 #include "effects/eq/tests/EqProcessorSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace corvane::eq::testing
 {
@@ -245,14 +248,34 @@ TEST (EqStages, AutoGainCompensatesWithin12DecibelsAndGlidesBackWhenSwitchedOff)
 
 TEST (EqStages, PeaksOfEachBlock)
 {
+    struct Case
+    {
+        int leftAt;
+        float left;
+        int rightAt;
+        float right, expectedRight;
+    };
+    // Inside the vectors and in the tail of a block of 300; an infinity is held as the peak.
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const bool baseline : { false, true })
+        for (const auto& c :
+             { Case { 17, -0.75f, 250, 0.5f, 0.5f }, Case { 299, 0.25f, 296, -0.125f, 0.125f },
+               Case { 3, 0.5f, 298, -infinity, infinity } })
+        {
+            std::optional<dsp::simd::ScopedBaselineKernels> baselineKernels;
+            if (baseline)
+                baselineKernels.emplace();
+            auto eq = preparedWith ({});
+            juce::AudioBuffer<float> stereo (2, 300);
+            stereo.clear();
+            stereo.setSample (0, c.leftAt, c.left);
+            stereo.setSample (1, c.rightAt, c.right);
+            render (*eq, stereo, 300);
+            EXPECT_EQ (eq->outputPeaks().left.load(), std::abs (c.left)) << baseline << " " << c.leftAt;
+            EXPECT_EQ (eq->outputPeaks().right.load(), c.expectedRight) << baseline << " " << c.rightAt;
+        }
+
     auto eq = preparedWith ({});
-    juce::AudioBuffer<float> stereo (2, 300);
-    stereo.clear();
-    stereo.setSample (0, 17, -0.75f);
-    stereo.setSample (1, 250, 0.5f);
-    render (*eq, stereo, 300);
-    EXPECT_EQ (eq->outputPeaks().left.load(), 0.75f);
-    EXPECT_EQ (eq->outputPeaks().right.load(), 0.5f);
 
     auto single = preparedWith ({}, 48000.0, 1);
     juce::AudioBuffer<float> mono (1, 300);
