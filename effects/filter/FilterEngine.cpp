@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 #if defined(__SSE2__)
@@ -32,19 +33,12 @@ double onePole (double seconds, double sampleRate) noexcept
     return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
 }
 
-/** The factors of a sine's (odd First) or cosine's (even First) series in nested form: the library
-    tangent costs more than the whole filter once the cutoff moves on every sample. */
-template <int First>
-constexpr std::array<double, First / 2> seriesSteps()
-{
-    std::array<double, First / 2> steps {};
-    for (int i = 0, n = First; n >= 2; n -= 2, ++i)
-        steps[(size_t) i] = 1.0 / (double) (n * (n - 1));
-    return steps;
-}
-
-constexpr auto sineSteps = seriesSteps<17>();
-constexpr auto cosineSteps = seriesSteps<16>();
+/** The continued fraction of tan x cut after its tenth level, as x N(x²) / D(x²) with the
+    coefficients highest first (N's leading one is 0, so both run in step): within 1e-15 of tan over
+    0 to 0.45 pi, the prewarped cutoff's range, and far cheaper than the library's once the cutoff
+    moves on every sample. */
+constexpr double tangentNumerator[] = { 0.0, 55.0, -25740.0, 2837835.0, -91891800.0, 654729075.0 };
+constexpr double tangentDenominator[] = { -1.0, 1485.0, -315315.0, 18918900.0, -310134825.0, 654729075.0 };
 
 /** Two channels' samples in one register; the same roundings as two doubles apart. */
 #if defined(__SSE2__)
@@ -151,13 +145,13 @@ inline void writeFrame (Pair y, float* l, float* r, int i, Pair& largest) noexce
 }
 #endif
 
-/** tan x for x from 0 to 0.45 pi, the prewarped cutoff's range: both series side by side. */
+/** tan x for x from 0 to 0.45 pi: numerator and denominator side by side. */
 double tangent (double x) noexcept
 {
     const Pair x2 (x * x);
-    Pair sum (1.0);
-    for (size_t i = 0; i < cosineSteps.size(); ++i)
-        sum = Pair (1.0) - x2 * Pair (sineSteps[i], cosineSteps[i]) * sum;
+    Pair sum (tangentNumerator[0], tangentDenominator[0]);
+    for (size_t i = 1; i < std::size (tangentNumerator); ++i)
+        sum = sum * x2 + Pair (tangentNumerator[i], tangentDenominator[i]);
     return x * sum.first() / sum.second();
 }
 
@@ -173,15 +167,15 @@ CORVANE_DSP_TARGET_AVX2 void coefficientsFour (const double* logCutoff, const do
     {
         const __m256d x = _mm256_mul_pd (_ZGVdN4v_exp (_mm256_loadu_pd (logCutoff + i)), piOverRate);
         const __m256d x2 = _mm256_mul_pd (x, x);
-        __m256d sine = one, cosine = one;
-        for (size_t s = 0; s < cosineSteps.size(); ++s)
+        __m256d numerator = _mm256_set1_pd (tangentNumerator[0]),
+                denominator = _mm256_set1_pd (tangentDenominator[0]);
+        for (size_t s = 1; s < std::size (tangentNumerator); ++s)
         {
-            sine =
-                _mm256_sub_pd (one, _mm256_mul_pd (_mm256_mul_pd (x2, _mm256_set1_pd (sineSteps[s])), sine));
-            cosine = _mm256_sub_pd (
-                one, _mm256_mul_pd (_mm256_mul_pd (x2, _mm256_set1_pd (cosineSteps[s])), cosine));
+            numerator = _mm256_add_pd (_mm256_mul_pd (numerator, x2), _mm256_set1_pd (tangentNumerator[s]));
+            denominator =
+                _mm256_add_pd (_mm256_mul_pd (denominator, x2), _mm256_set1_pd (tangentDenominator[s]));
         }
-        const __m256d tangent = _mm256_div_pd (_mm256_mul_pd (x, sine), cosine);
+        const __m256d tangent = _mm256_div_pd (_mm256_mul_pd (x, numerator), denominator);
         const __m256d reciprocalQ = _mm256_div_pd (one, _mm256_loadu_pd (resonance + i));
         const __m256d a = _mm256_div_pd (
             one, _mm256_add_pd (one, _mm256_mul_pd (tangent, _mm256_add_pd (tangent, reciprocalQ))));
