@@ -159,8 +159,8 @@ double tangent (double x) noexcept
 /** The coefficients of count log cutoffs and resonances four at a time: the exponential, tangent
     and quotients that a moving cutoff needs on every sample. */
 CORVANE_DSP_TARGET_AVX2 void coefficientsFour (const double* logCutoff, const double* resonance, double rate,
-                                               double* g, double* k, double* a1, double* ga1, double* ga2,
-                                               double* a2, double* gga2, int count) noexcept
+                                               double* k, double* ga2, double* a2, double* gga2,
+                                               int count) noexcept
 {
     const __m256d one = _mm256_set1_pd (1.0), piOverRate = _mm256_set1_pd (pi / rate);
     for (int i = 0; i < count; i += 4)
@@ -179,11 +179,8 @@ CORVANE_DSP_TARGET_AVX2 void coefficientsFour (const double* logCutoff, const do
         const __m256d reciprocalQ = _mm256_div_pd (one, _mm256_loadu_pd (resonance + i));
         const __m256d a = _mm256_div_pd (
             one, _mm256_add_pd (one, _mm256_mul_pd (tangent, _mm256_add_pd (tangent, reciprocalQ))));
-        _mm256_storeu_pd (g + i, tangent);
-        _mm256_storeu_pd (k + i, reciprocalQ);
-        _mm256_storeu_pd (a1 + i, a);
         const __m256d ga = _mm256_mul_pd (tangent, a), twiceGa = _mm256_add_pd (ga, ga);
-        _mm256_storeu_pd (ga1 + i, ga);
+        _mm256_storeu_pd (k + i, reciprocalQ);
         _mm256_storeu_pd (ga2 + i, twiceGa);
         _mm256_storeu_pd (a2 + i, _mm256_sub_pd (_mm256_add_pd (a, a), one));
         _mm256_storeu_pd (gga2 + i, _mm256_mul_pd (tangent, twiceGa));
@@ -276,21 +273,19 @@ constexpr double boost = 1.9952623149688795 - 1.0; // 10^0.3 - 1, the peak's lif
 
 /** One trapezoidal state-variable step, its updates rearranged so a state waits on fewer
     operations of the last sample: 2 bp - s1 and s2 + 2 g bp written out from u - s2 and s1, so
-    neither waits for bp. k holds g, a1, g a1, 2 g a1, 2 a1 - 1 and 2 g² a1. */
+    neither waits for bp, which then comes back as the mean of s1 before and after, and lp as s2's.
+    k holds 2 g a1, 2 a1 - 1 and 2 g² a1. */
 template <typename Sample, typename State>
-CORVANE_DSP_INLINE void tick (State& st, Sample u, const Sample (&k)[6], Sample& bp, Sample& lp) noexcept
+CORVANE_DSP_INLINE void tick (State& st, Sample u, const Sample (&k)[3], Sample& bp, Sample& lp) noexcept
 {
-    const Sample& g = k[0];
-    const Sample& a1 = k[1];
-    const Sample& ga1 = k[2];
-    const Sample& ga2 = k[3];
-    const Sample& a2 = k[4];
-    const Sample& gga2 = k[5];
-    const Sample v = u - st.s2, s1 = st.s1;
-    bp = ga1 * v + a1 * s1;
-    lp = st.s2 + g * bp;
+    const Sample& ga2 = k[0];
+    const Sample& a2 = k[1];
+    const Sample& gga2 = k[2];
+    const Sample v = u - st.s2, s1 = st.s1, s2 = st.s2;
     st.s1 = ga2 * v + a2 * s1;
-    st.s2 = (st.s2 + ga2 * s1) + gga2 * v;
+    st.s2 = (s2 + ga2 * s1) + gga2 * v;
+    bp = Sample (0.5) * (s1 + st.s1);
+    lp = Sample (0.5) * (s2 + st.s2);
 }
 
 bool finite (double y) noexcept
@@ -309,8 +304,7 @@ CORVANE_DSP_INLINE int filterStretch (Filters& filters, const Ahead& ahead, cons
     constexpr auto stretch = std::tuple_size_v<Blends>;
     const auto fixed = ahead.at (0);
     const auto fixedBlend = blends[0];
-    const Sample fixedStep[6] = { Sample (fixed.g),   Sample (fixed.a1), Sample (fixed.ga1),
-                                  Sample (fixed.ga2), Sample (fixed.a2), Sample (fixed.gga2) };
+    const Sample fixedStep[3] = { Sample (fixed.ga2), Sample (fixed.a2), Sample (fixed.gga2) };
 
     // Stage one alone first: its recurrence is the longest chain, and the two stages fed from it,
     // which do not wait for each other, then follow without stalling on it.
@@ -321,12 +315,9 @@ CORVANE_DSP_INLINE int filterStretch (Filters& filters, const Ahead& ahead, cons
     for (int i = from; i < count; ++i)
     {
         const auto at = (size_t) i;
-        const Sample step[6] = { cutoffMoves ? Sample (ahead.g[at]) : fixedStep[0],
-                                 cutoffMoves ? Sample (ahead.a1[at]) : fixedStep[1],
-                                 cutoffMoves ? Sample (ahead.ga1[at]) : fixedStep[2],
-                                 cutoffMoves ? Sample (ahead.ga2[at]) : fixedStep[3],
-                                 cutoffMoves ? Sample (ahead.a2[at]) : fixedStep[4],
-                                 cutoffMoves ? Sample (ahead.gga2[at]) : fixedStep[5] };
+        const Sample step[3] = { cutoffMoves ? Sample (ahead.ga2[at]) : fixedStep[0],
+                                 cutoffMoves ? Sample (ahead.a2[at]) : fixedStep[1],
+                                 cutoffMoves ? Sample (ahead.gga2[at]) : fixedStep[2] };
         tick (first, x[i], step, bp[i], lp[i]);
         after[i] = first;
     }
@@ -335,12 +326,9 @@ CORVANE_DSP_INLINE int filterStretch (Filters& filters, const Ahead& ahead, cons
     for (int i = from; i < count; ++i)
     {
         const auto at = (size_t) i;
-        const Sample step[6] = { cutoffMoves ? Sample (ahead.g[at]) : fixedStep[0],
-                                 cutoffMoves ? Sample (ahead.a1[at]) : fixedStep[1],
-                                 cutoffMoves ? Sample (ahead.ga1[at]) : fixedStep[2],
-                                 cutoffMoves ? Sample (ahead.ga2[at]) : fixedStep[3],
-                                 cutoffMoves ? Sample (ahead.a2[at]) : fixedStep[4],
-                                 cutoffMoves ? Sample (ahead.gga2[at]) : fixedStep[5] };
+        const Sample step[3] = { cutoffMoves ? Sample (ahead.ga2[at]) : fixedStep[0],
+                                 cutoffMoves ? Sample (ahead.a2[at]) : fixedStep[1],
+                                 cutoffMoves ? Sample (ahead.gga2[at]) : fixedStep[2] };
         const Sample k (cutoffMoves ? ahead.k[at] : fixed.k);
         const auto& w = blendMoves ? blends[at] : fixedBlend;
         const Sample kbp = k * bp[i];
@@ -494,28 +482,24 @@ CORVANE_DSP_INLINE FilterEngine::Blend FilterEngine::blendOf (const Motion& m) n
              mix * (s * (w[0] + w[1])) };
 }
 
-CORVANE_DSP_INLINE void FilterEngine::resolve (Coefficients& c) noexcept
+CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::resolve (double logCutoff,
+                                                                     double resonance) noexcept
 {
-    const bool moved = c.g != lastLogCutoff;
+    const bool moved = logCutoff != lastLogCutoff;
     if (moved)
     {
-        lastLogCutoff = c.g;
-        lastCutoffHz = std::exp (c.g);
+        lastLogCutoff = logCutoff;
+        lastCutoffHz = std::exp (logCutoff);
         lastG = tangent (pi * lastCutoffHz / sampleRate);
     }
-    if (moved || c.k != lastResonance)
+    if (moved || resonance != lastResonance)
     {
-        lastResonance = c.k;
-        lastK = 1.0 / c.k;
+        lastResonance = resonance;
+        lastK = 1.0 / resonance;
         lastA1 = 1.0 / (1.0 + lastG * (lastG + lastK));
     }
-    c.g = lastG;
-    c.k = lastK;
-    c.a1 = lastA1;
-    c.ga1 = lastG * lastA1;
-    c.ga2 = c.ga1 + c.ga1;
-    c.a2 = (lastA1 + lastA1) - 1.0;
-    c.gga2 = lastG * c.ga2;
+    const double ga1 = lastG * lastA1, ga2 = ga1 + ga1;
+    return { lastK, ga2, (lastA1 + lastA1) - 1.0, lastG * ga2 };
 }
 
 void FilterEngine::resolveAhead (int count) noexcept
@@ -525,22 +509,14 @@ void FilterEngine::resolveAhead (int count) noexcept
     if (dsp::simd::hasAvx2())
     {
         from = count & ~3;
-        coefficientsFour (ahead.logCutoff.data(), ahead.resonance.data(), sampleRate, ahead.g.data(),
-                          ahead.k.data(), ahead.a1.data(), ahead.ga1.data(), ahead.ga2.data(),
-                          ahead.a2.data(), ahead.gga2.data(), from);
+        coefficientsFour (ahead.logCutoff.data(), ahead.resonance.data(), sampleRate, ahead.k.data(),
+                          ahead.ga2.data(), ahead.a2.data(), ahead.gga2.data(), from);
     }
 #endif
     for (int i = from; i < count; ++i)
-    {
-        Coefficients c { ahead.logCutoff[(size_t) i], ahead.resonance[(size_t) i], 0.0, 0.0, 0.0, 0.0, 0.0 };
-        resolve (c);
-        ahead.put ((size_t) i, c);
-    }
+        ahead.put ((size_t) i, resolve (ahead.logCutoff[(size_t) i], ahead.resonance[(size_t) i]));
     // The last sample's cutoff, for cutoffHz, and the ones the next stretch starts from.
-    Coefficients last {
-        ahead.logCutoff[(size_t) count - 1], ahead.resonance[(size_t) count - 1], 0.0, 0.0, 0.0, 0.0, 0.0
-    };
-    resolve (last);
+    resolve (ahead.logCutoff[(size_t) count - 1], ahead.resonance[(size_t) count - 1]);
 }
 
 void FilterEngine::process (float* left, float* right, int numSamples) noexcept
@@ -596,9 +572,7 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
             // Every smoothed value has arrived: one set of coefficients serves the stretch.
             for (int i = 0; i < count; ++i)
                 advanceSources (m, levels[i], block);
-            Coefficients c { m.logCutoff, m.resonance, 0.0, 0.0, 0.0, 0.0, 0.0 };
-            resolve (c);
-            ahead.put (0, c);
+            ahead.put (0, resolve (m.logCutoff, m.resonance));
         }
         else
         {
