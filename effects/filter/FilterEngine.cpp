@@ -159,10 +159,11 @@ double tangent (double x) noexcept
 /** The coefficients of count log cutoffs and resonances four at a time: the exponential, tangent
     and quotients that a moving cutoff needs on every sample. */
 CORVANE_DSP_TARGET_AVX2 void coefficientsFour (const double* logCutoff, const double* resonance, double rate,
-                                               double* k, double* ga2, double* a2, double* gga2,
-                                               int count) noexcept
+                                               double* k, double* ga2, double* a2, double* gga2, int count,
+                                               bool resonanceRests) noexcept
 {
     const __m256d one = _mm256_set1_pd (1.0), piOverRate = _mm256_set1_pd (pi / rate);
+    const __m256d restingReciprocal = _mm256_set1_pd (1.0 / resonance[0]);
     for (int i = 0; i < count; i += 4)
     {
         const __m256d x = _mm256_mul_pd (_ZGVdN4v_exp (_mm256_loadu_pd (logCutoff + i)), piOverRate);
@@ -175,15 +176,18 @@ CORVANE_DSP_TARGET_AVX2 void coefficientsFour (const double* logCutoff, const do
             denominator =
                 _mm256_add_pd (_mm256_mul_pd (denominator, x2), _mm256_set1_pd (tangentDenominator[s]));
         }
-        const __m256d tangent = _mm256_div_pd (_mm256_mul_pd (x, numerator), denominator);
-        const __m256d reciprocalQ = _mm256_div_pd (one, _mm256_loadu_pd (resonance + i));
-        const __m256d a = _mm256_div_pd (
-            one, _mm256_add_pd (one, _mm256_mul_pd (tangent, _mm256_add_pd (tangent, reciprocalQ))));
-        const __m256d ga = _mm256_mul_pd (tangent, a), twiceGa = _mm256_add_pd (ga, ga);
+        // With g = n / d and e = d² + n (n + k d), 2 g a1 is 2 n d / e, 2 a1 - 1 is
+        // (d² - n (n + k d)) / e and 2 g² a1 is 2 n² / e: one division for the three.
+        const __m256d reciprocalQ =
+            resonanceRests ? restingReciprocal : _mm256_div_pd (one, _mm256_loadu_pd (resonance + i));
+        const __m256d n = _mm256_mul_pd (x, numerator), d = denominator, d2 = _mm256_mul_pd (d, d);
+        const __m256d nk = _mm256_mul_pd (n, _mm256_add_pd (n, _mm256_mul_pd (reciprocalQ, d)));
+        const __m256d over = _mm256_div_pd (one, _mm256_add_pd (d2, nk));
+        const __m256d twiceN = _mm256_add_pd (n, n);
         _mm256_storeu_pd (k + i, reciprocalQ);
-        _mm256_storeu_pd (ga2 + i, twiceGa);
-        _mm256_storeu_pd (a2 + i, _mm256_sub_pd (_mm256_add_pd (a, a), one));
-        _mm256_storeu_pd (gga2 + i, _mm256_mul_pd (tangent, twiceGa));
+        _mm256_storeu_pd (ga2 + i, _mm256_mul_pd (_mm256_mul_pd (twiceN, d), over));
+        _mm256_storeu_pd (a2 + i, _mm256_mul_pd (_mm256_sub_pd (d2, nk), over));
+        _mm256_storeu_pd (gga2 + i, _mm256_mul_pd (_mm256_mul_pd (twiceN, n), over));
     }
 }
 #endif
@@ -502,7 +506,7 @@ CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::resolve (double logC
     return { lastK, ga2, (lastA1 + lastA1) - 1.0, lastG * ga2 };
 }
 
-void FilterEngine::resolveAhead (int count) noexcept
+void FilterEngine::resolveAhead (int count, bool resonanceRests) noexcept
 {
     int from = 0;
 #if CORVANE_DSP_WIDE
@@ -510,7 +514,7 @@ void FilterEngine::resolveAhead (int count) noexcept
     {
         from = count & ~3;
         coefficientsFour (ahead.logCutoff.data(), ahead.resonance.data(), sampleRate, ahead.k.data(),
-                          ahead.ga2.data(), ahead.a2.data(), ahead.gga2.data(), from);
+                          ahead.ga2.data(), ahead.a2.data(), ahead.gga2.data(), from, resonanceRests);
     }
 #endif
     for (int i = from; i < count; ++i)
@@ -597,7 +601,7 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
                     blends[(size_t) i] = blendOf (m);
                 }
             }
-            resolveAhead (count);
+            resolveAhead (count, rest.settings);
         }
         if (!blendMoves)
             blends[0] = blendOf (m);

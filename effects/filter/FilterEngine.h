@@ -117,8 +117,9 @@ private:
     /** The coefficients of a log cutoff and resonance, reusing the last tangent and quotients
         while they rest. */
     Coefficients resolve (double logCutoff, double resonance) noexcept;
-    /** The coefficients of the stretch ahead from its log cutoffs and resonances. */
-    void resolveAhead (int count) noexcept;
+    /** The coefficients of the stretch ahead from its log cutoffs and resonances, the resonances
+        all alike when they rest. */
+    void resolveAhead (int count, bool resonanceRests) noexcept;
     void clearStates() noexcept;
     /** Filters samples from .. count of the stretch ahead, with one set of coefficients or blend
         for the stretch unless they move; returns the first whose result is not finite (stage one's
