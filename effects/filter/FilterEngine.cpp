@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 #if defined(__SSE2__)
@@ -32,19 +33,12 @@ double onePole (double seconds, double sampleRate) noexcept
     return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
 }
 
-/** The factors of a sine's (odd First) or cosine's (even First) series in nested form: the library
-    tangent costs more than the whole filter once the cutoff moves on every sample. */
-template <int First>
-constexpr std::array<double, First / 2> seriesSteps()
-{
-    std::array<double, First / 2> steps {};
-    for (int i = 0, n = First; n >= 2; n -= 2, ++i)
-        steps[(size_t) i] = 1.0 / (double) (n * (n - 1));
-    return steps;
-}
-
-constexpr auto sineSteps = seriesSteps<17>();
-constexpr auto cosineSteps = seriesSteps<16>();
+/** The continued fraction of tan x cut after its tenth level, as x N(x²) / D(x²) with the
+    coefficients highest first (N's leading one is 0, so both run in step): within 1e-15 of tan over
+    0 to 0.45 pi, the prewarped cutoff's range, and far cheaper than the library's once the cutoff
+    moves on every sample. */
+constexpr double tangentNumerator[] = { 0.0, 55.0, -25740.0, 2837835.0, -91891800.0, 654729075.0 };
+constexpr double tangentDenominator[] = { -1.0, 1485.0, -315315.0, 18918900.0, -310134825.0, 654729075.0 };
 
 /** Two channels' samples in one register; the same roundings as two doubles apart. */
 #if defined(__SSE2__)
@@ -151,13 +145,13 @@ inline void writeFrame (Pair y, float* l, float* r, int i, Pair& largest) noexce
 }
 #endif
 
-/** tan x for x from 0 to 0.45 pi, the prewarped cutoff's range: both series side by side. */
+/** tan x for x from 0 to 0.45 pi: numerator and denominator side by side. */
 double tangent (double x) noexcept
 {
     const Pair x2 (x * x);
-    Pair sum (1.0);
-    for (size_t i = 0; i < cosineSteps.size(); ++i)
-        sum = Pair (1.0) - x2 * Pair (sineSteps[i], cosineSteps[i]) * sum;
+    Pair sum (tangentNumerator[0], tangentDenominator[0]);
+    for (size_t i = 1; i < std::size (tangentNumerator); ++i)
+        sum = sum * x2 + Pair (tangentNumerator[i], tangentDenominator[i]);
     return x * sum.first() / sum.second();
 }
 
@@ -165,31 +159,35 @@ double tangent (double x) noexcept
 /** The coefficients of count log cutoffs and resonances four at a time: the exponential, tangent
     and quotients that a moving cutoff needs on every sample. */
 CORVANE_DSP_TARGET_AVX2 void coefficientsFour (const double* logCutoff, const double* resonance, double rate,
-                                               double* g, double* k, double* a1, double* ga1, double* g2,
-                                               int count) noexcept
+                                               double* k, double* ga2, double* a2, double* gga2, int count,
+                                               bool resonanceRests) noexcept
 {
     const __m256d one = _mm256_set1_pd (1.0), piOverRate = _mm256_set1_pd (pi / rate);
+    const __m256d restingReciprocal = _mm256_set1_pd (1.0 / resonance[0]);
     for (int i = 0; i < count; i += 4)
     {
         const __m256d x = _mm256_mul_pd (_ZGVdN4v_exp (_mm256_loadu_pd (logCutoff + i)), piOverRate);
         const __m256d x2 = _mm256_mul_pd (x, x);
-        __m256d sine = one, cosine = one;
-        for (size_t s = 0; s < cosineSteps.size(); ++s)
+        __m256d numerator = _mm256_set1_pd (tangentNumerator[0]),
+                denominator = _mm256_set1_pd (tangentDenominator[0]);
+        for (size_t s = 1; s < std::size (tangentNumerator); ++s)
         {
-            sine =
-                _mm256_sub_pd (one, _mm256_mul_pd (_mm256_mul_pd (x2, _mm256_set1_pd (sineSteps[s])), sine));
-            cosine = _mm256_sub_pd (
-                one, _mm256_mul_pd (_mm256_mul_pd (x2, _mm256_set1_pd (cosineSteps[s])), cosine));
+            numerator = _mm256_add_pd (_mm256_mul_pd (numerator, x2), _mm256_set1_pd (tangentNumerator[s]));
+            denominator =
+                _mm256_add_pd (_mm256_mul_pd (denominator, x2), _mm256_set1_pd (tangentDenominator[s]));
         }
-        const __m256d tangent = _mm256_div_pd (_mm256_mul_pd (x, sine), cosine);
-        const __m256d reciprocalQ = _mm256_div_pd (one, _mm256_loadu_pd (resonance + i));
-        const __m256d a = _mm256_div_pd (
-            one, _mm256_add_pd (one, _mm256_mul_pd (tangent, _mm256_add_pd (tangent, reciprocalQ))));
-        _mm256_storeu_pd (g + i, tangent);
+        // With g = n / d and e = d² + n (n + k d), 2 g a1 is 2 n d / e, 2 a1 - 1 is
+        // (d² - n (n + k d)) / e and 2 g² a1 is 2 n² / e: one division for the three.
+        const __m256d reciprocalQ =
+            resonanceRests ? restingReciprocal : _mm256_div_pd (one, _mm256_loadu_pd (resonance + i));
+        const __m256d n = _mm256_mul_pd (x, numerator), d = denominator, d2 = _mm256_mul_pd (d, d);
+        const __m256d nk = _mm256_mul_pd (n, _mm256_add_pd (n, _mm256_mul_pd (reciprocalQ, d)));
+        const __m256d over = _mm256_div_pd (one, _mm256_add_pd (d2, nk));
+        const __m256d twiceN = _mm256_add_pd (n, n);
         _mm256_storeu_pd (k + i, reciprocalQ);
-        _mm256_storeu_pd (a1 + i, a);
-        _mm256_storeu_pd (ga1 + i, _mm256_mul_pd (tangent, a));
-        _mm256_storeu_pd (g2 + i, _mm256_add_pd (tangent, tangent));
+        _mm256_storeu_pd (ga2 + i, _mm256_mul_pd (_mm256_mul_pd (twiceN, d), over));
+        _mm256_storeu_pd (a2 + i, _mm256_mul_pd (_mm256_sub_pd (d2, nk), over));
+        _mm256_storeu_pd (gga2 + i, _mm256_mul_pd (_mm256_mul_pd (twiceN, n), over));
     }
 }
 #endif
@@ -278,18 +276,20 @@ namespace
 constexpr double boost = 1.9952623149688795 - 1.0; // 10^0.3 - 1, the peak's lift a stage
 
 /** One trapezoidal state-variable step, its updates rearranged so a state waits on fewer
-    operations of the last sample; k holds g, a1, g a1 and 2 g. */
+    operations of the last sample: 2 bp - s1 and s2 + 2 g bp written out from u - s2 and s1, so
+    neither waits for bp, which then comes back as the mean of s1 before and after, and lp as s2's.
+    k holds 2 g a1, 2 a1 - 1 and 2 g² a1. */
 template <typename Sample, typename State>
-CORVANE_DSP_INLINE void tick (State& st, Sample u, const Sample (&k)[4], Sample& bp, Sample& lp) noexcept
+CORVANE_DSP_INLINE void tick (State& st, Sample u, const Sample (&k)[3], Sample& bp, Sample& lp) noexcept
 {
-    const Sample& g = k[0];
-    const Sample& a1 = k[1];
-    const Sample& ga1 = k[2];
-    const Sample& g2 = k[3];
-    bp = ga1 * (u - st.s2) + a1 * st.s1;
-    lp = st.s2 + g * bp;
-    st.s1 = (bp + bp) - st.s1;
-    st.s2 = st.s2 + g2 * bp;
+    const Sample& ga2 = k[0];
+    const Sample& a2 = k[1];
+    const Sample& gga2 = k[2];
+    const Sample v = u - st.s2, s1 = st.s1, s2 = st.s2;
+    st.s1 = ga2 * v + a2 * s1;
+    st.s2 = (s2 + ga2 * s1) + gga2 * v;
+    bp = Sample (0.5) * (s1 + st.s1);
+    lp = Sample (0.5) * (s2 + st.s2);
 }
 
 bool finite (double y) noexcept
@@ -308,8 +308,7 @@ CORVANE_DSP_INLINE int filterStretch (Filters& filters, const Ahead& ahead, cons
     constexpr auto stretch = std::tuple_size_v<Blends>;
     const auto fixed = ahead.at (0);
     const auto fixedBlend = blends[0];
-    const Sample fixedStep[4] = { Sample (fixed.g), Sample (fixed.a1), Sample (fixed.ga1),
-                                  Sample (fixed.g2) };
+    const Sample fixedStep[3] = { Sample (fixed.ga2), Sample (fixed.a2), Sample (fixed.gga2) };
 
     // Stage one alone first: its recurrence is the longest chain, and the two stages fed from it,
     // which do not wait for each other, then follow without stalling on it.
@@ -320,10 +319,9 @@ CORVANE_DSP_INLINE int filterStretch (Filters& filters, const Ahead& ahead, cons
     for (int i = from; i < count; ++i)
     {
         const auto at = (size_t) i;
-        const Sample step[4] = { cutoffMoves ? Sample (ahead.g[at]) : fixedStep[0],
-                                 cutoffMoves ? Sample (ahead.a1[at]) : fixedStep[1],
-                                 cutoffMoves ? Sample (ahead.ga1[at]) : fixedStep[2],
-                                 cutoffMoves ? Sample (ahead.g2[at]) : fixedStep[3] };
+        const Sample step[3] = { cutoffMoves ? Sample (ahead.ga2[at]) : fixedStep[0],
+                                 cutoffMoves ? Sample (ahead.a2[at]) : fixedStep[1],
+                                 cutoffMoves ? Sample (ahead.gga2[at]) : fixedStep[2] };
         tick (first, x[i], step, bp[i], lp[i]);
         after[i] = first;
     }
@@ -332,10 +330,9 @@ CORVANE_DSP_INLINE int filterStretch (Filters& filters, const Ahead& ahead, cons
     for (int i = from; i < count; ++i)
     {
         const auto at = (size_t) i;
-        const Sample step[4] = { cutoffMoves ? Sample (ahead.g[at]) : fixedStep[0],
-                                 cutoffMoves ? Sample (ahead.a1[at]) : fixedStep[1],
-                                 cutoffMoves ? Sample (ahead.ga1[at]) : fixedStep[2],
-                                 cutoffMoves ? Sample (ahead.g2[at]) : fixedStep[3] };
+        const Sample step[3] = { cutoffMoves ? Sample (ahead.ga2[at]) : fixedStep[0],
+                                 cutoffMoves ? Sample (ahead.a2[at]) : fixedStep[1],
+                                 cutoffMoves ? Sample (ahead.gga2[at]) : fixedStep[2] };
         const Sample k (cutoffMoves ? ahead.k[at] : fixed.k);
         const auto& w = blendMoves ? blends[at] : fixedBlend;
         const Sample kbp = k * bp[i];
@@ -489,49 +486,41 @@ CORVANE_DSP_INLINE FilterEngine::Blend FilterEngine::blendOf (const Motion& m) n
              mix * (s * (w[0] + w[1])) };
 }
 
-CORVANE_DSP_INLINE void FilterEngine::resolve (Coefficients& c) noexcept
+CORVANE_DSP_INLINE FilterEngine::Coefficients FilterEngine::resolve (double logCutoff,
+                                                                     double resonance) noexcept
 {
-    const bool moved = c.g != lastLogCutoff;
+    const bool moved = logCutoff != lastLogCutoff;
     if (moved)
     {
-        lastLogCutoff = c.g;
-        lastCutoffHz = std::exp (c.g);
+        lastLogCutoff = logCutoff;
+        lastCutoffHz = std::exp (logCutoff);
         lastG = tangent (pi * lastCutoffHz / sampleRate);
     }
-    if (moved || c.k != lastResonance)
+    if (moved || resonance != lastResonance)
     {
-        lastResonance = c.k;
-        lastK = 1.0 / c.k;
+        lastResonance = resonance;
+        lastK = 1.0 / resonance;
         lastA1 = 1.0 / (1.0 + lastG * (lastG + lastK));
     }
-    c.g = lastG;
-    c.k = lastK;
-    c.a1 = lastA1;
-    c.ga1 = lastG * lastA1;
-    c.g2 = 2.0 * lastG;
+    const double ga1 = lastG * lastA1, ga2 = ga1 + ga1;
+    return { lastK, ga2, (lastA1 + lastA1) - 1.0, lastG * ga2 };
 }
 
-void FilterEngine::resolveAhead (int count) noexcept
+void FilterEngine::resolveAhead (int count, bool resonanceRests) noexcept
 {
     int from = 0;
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
     {
         from = count & ~3;
-        coefficientsFour (ahead.logCutoff.data(), ahead.resonance.data(), sampleRate, ahead.g.data(),
-                          ahead.k.data(), ahead.a1.data(), ahead.ga1.data(), ahead.g2.data(), from);
+        coefficientsFour (ahead.logCutoff.data(), ahead.resonance.data(), sampleRate, ahead.k.data(),
+                          ahead.ga2.data(), ahead.a2.data(), ahead.gga2.data(), from, resonanceRests);
     }
 #endif
     for (int i = from; i < count; ++i)
-    {
-        Coefficients c { ahead.logCutoff[(size_t) i], ahead.resonance[(size_t) i], 0.0, 0.0, 0.0 };
-        resolve (c);
-        ahead.put ((size_t) i, c);
-    }
+        ahead.put ((size_t) i, resolve (ahead.logCutoff[(size_t) i], ahead.resonance[(size_t) i]));
     // The last sample's cutoff, for cutoffHz, and the ones the next stretch starts from.
-    Coefficients last { ahead.logCutoff[(size_t) count - 1], ahead.resonance[(size_t) count - 1], 0.0, 0.0,
-                        0.0 };
-    resolve (last);
+    resolve (ahead.logCutoff[(size_t) count - 1], ahead.resonance[(size_t) count - 1]);
 }
 
 void FilterEngine::process (float* left, float* right, int numSamples) noexcept
@@ -587,9 +576,7 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
             // Every smoothed value has arrived: one set of coefficients serves the stretch.
             for (int i = 0; i < count; ++i)
                 advanceSources (m, levels[i], block);
-            Coefficients c { m.logCutoff, m.resonance, 0.0, 0.0, 0.0 };
-            resolve (c);
-            ahead.put (0, c);
+            ahead.put (0, resolve (m.logCutoff, m.resonance));
         }
         else
         {
@@ -614,7 +601,7 @@ void FilterEngine::process (float* left, float* right, int numSamples) noexcept
                     blends[(size_t) i] = blendOf (m);
                 }
             }
-            resolveAhead (count);
+            resolveAhead (count, rest.settings);
         }
         if (!blendMoves)
             blends[0] = blendOf (m);

@@ -61,10 +61,12 @@ private:
         // fixed sum of stage one's and of these two, fed with stage one's k bp and lp: only they run.
         Stage band, low;
     };
-    /** What one sample's filters share. */
+    /** What one sample's filters share: k = 1 / Q and, for the tangent g and a1 =
+        1 / (1 + g (g + k)), ga2 = 2 g a1, a2 = 2 a1 - 1 and gga2 = g ga2, which carry the states
+        to the next sample without waiting for the band pass. */
     struct Coefficients
     {
-        double g, k, a1, ga1, g2;
+        double k, ga2, a2, gga2;
     };
     /** The type weights, slope, mix and routing folded into the weights of the six signals the
         output sums: the input, stage one's k bp and lp, the band stage's k bp, the low stage's
@@ -112,11 +114,12 @@ private:
         bool blend, settings, all;
     };
     static Resting resting (const Motion& m, const Block& block) noexcept;
-    /** The tangent and the resonance's coefficients from the log cutoff in g and the resonance in
-        k, reusing the last ones while they rest. */
-    void resolve (Coefficients& c) noexcept;
-    /** The coefficients of the stretch ahead from its log cutoffs and resonances. */
-    void resolveAhead (int count) noexcept;
+    /** The coefficients of a log cutoff and resonance, reusing the last tangent and quotients
+        while they rest. */
+    Coefficients resolve (double logCutoff, double resonance) noexcept;
+    /** The coefficients of the stretch ahead from its log cutoffs and resonances, the resonances
+        all alike when they rest. */
+    void resolveAhead (int count, bool resonanceRests) noexcept;
     void clearStates() noexcept;
     /** Filters samples from .. count of the stretch ahead, with one set of coefficients or blend
         for the stretch unless they move; returns the first whose result is not finite (stage one's
@@ -139,16 +142,15 @@ private:
     static constexpr int stretch = 128;
     struct Ahead
     {
-        std::array<double, stretch> logCutoff, resonance, g, k, a1, ga1, g2;
+        std::array<double, stretch> logCutoff, resonance, k, ga2, a2, gga2;
         void put (std::size_t i, const Coefficients& c) noexcept
         {
-            g[i] = c.g;
             k[i] = c.k;
-            a1[i] = c.a1;
-            ga1[i] = c.ga1;
-            g2[i] = c.g2;
+            ga2[i] = c.ga2;
+            a2[i] = c.a2;
+            gga2[i] = c.gga2;
         }
-        Coefficients at (std::size_t i) const noexcept { return { g[i], k[i], a1[i], ga1[i], g2[i] }; }
+        Coefficients at (std::size_t i) const noexcept { return { k[i], ga2[i], a2[i], gga2[i] }; }
     };
     // One array a coefficient, so a moving cutoff's are worked out four at a time.
     Ahead ahead {};
