@@ -500,21 +500,36 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d advanceLanes (__m256d phase, 
     return _mm256_blendv_pd (next, _mm256_sub_pd (next, one), _mm256_cmp_pd (next, one, _CMP_GE_OQ));
 }
 
+/** The unison ratios of one voice's lanes as the wide kernel reads them, loaded once for every voice. */
+struct WideRatios
+{
+    __m256d low, high;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideRatios wideRatios (const std::array<double, 6>& ratio,
+                                                                  bool three) noexcept
+{
+    if (three)
+        return { _mm256_loadu_pd (&ratio[0]), _mm256_loadu_pd (&ratio[2]) };
+    const __m256d gathered = _mm256_set_m128d (_mm_loadu_pd (&ratio[3]), _mm_loadu_pd (&ratio[0]));
+    return { gathered, gathered };
+}
+
 /** One voice's lanes, both sides at once: with three oscillators a side the six phases are two
     overlapping groups of four, with two the four used ones are gathered into one group. */
-CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
-                                             const std::array<double, 6>& ratio, double step, double share,
-                                             bool three, Engine::Lanes& lanes) noexcept
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void voiceLanesWide (std::array<double, 6>& phases,
+                                                                const WideRatios& ratio, double step,
+                                                                double share, bool three,
+                                                                Engine::Lanes& lanes) noexcept
 {
     const auto lane = (std::size_t) lanes.count;
     const __m256d steps = _mm256_set1_pd (step), shares = _mm256_set1_pd (share);
     if (three)
     {
         const __m256d low = _mm256_loadu_pd (&phases[0]), high = _mm256_loadu_pd (&phases[2]);
-        const __m256d nextLow =
-            advanceLanes (low, _mm256_loadu_pd (&ratio[0]), steps, &lanes.phase[lane], &lanes.dt[lane]);
-        const __m256d nextHigh = advanceLanes (high, _mm256_loadu_pd (&ratio[2]), steps,
-                                               &lanes.phase[lane + 2], &lanes.dt[lane + 2]);
+        const __m256d nextLow = advanceLanes (low, ratio.low, steps, &lanes.phase[lane], &lanes.dt[lane]);
+        const __m256d nextHigh =
+            advanceLanes (high, ratio.high, steps, &lanes.phase[lane + 2], &lanes.dt[lane + 2]);
         _mm256_storeu_pd (&phases[0], nextLow);
         _mm256_storeu_pd (&phases[2], nextHigh);
         _mm256_storeu_pd (&lanes.weight[lane], shares);
@@ -524,13 +539,8 @@ CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
         lanes.count += 6;
         return;
     }
-    const auto gather = [] (const std::array<double, 6>& values) {
-        return std::pair { _mm_loadu_pd (&values[0]), _mm_loadu_pd (&values[3]) };
-    };
-    const auto [phaseLeft, phaseRight] = gather (phases);
-    const auto [ratioLeft, ratioRight] = gather (ratio);
     const __m256d next =
-        advanceLanes (_mm256_set_m128d (phaseRight, phaseLeft), _mm256_set_m128d (ratioRight, ratioLeft),
+        advanceLanes (_mm256_set_m128d (_mm_loadu_pd (&phases[3]), _mm_loadu_pd (&phases[0])), ratio.low,
                       steps, &lanes.phase[lane], &lanes.dt[lane]);
     _mm_storeu_pd (&phases[0], _mm256_castpd256_pd128 (next));
     _mm_storeu_pd (&phases[3], _mm256_extractf128_pd (next, 1));
@@ -541,20 +551,47 @@ CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
 } // namespace
 #endif
 
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void Engine::renderVoicesWide (Voice* first, int count, const double* notes) noexcept
+{
+    const int n = oscillatorsPerSide;
+    const bool three = n == 3;
+    const WideRatios ratio = wideRatios (unisonRatio, three);
+    for (int i = 0; i < count; ++i)
+    {
+        Voice& v = first[i];
+        if (v.level <= 0.0f)
+            continue;
+        const double note = notes != nullptr ? notes[i] : (double) v.note;
+        const double step = voiceStep (v, (stored.character == 1 ? 48.0 : note) + stored.transpose);
+        voiceLanesWide (v.phases, ratio, step, (double) v.level / n, three, lanes);
+        ++renderedVoices;
+    }
+}
+#endif
+
+void Engine::renderVoices (Voice* first, int count, const double* notes) noexcept
+{
+#if CORVANE_DSP_WIDE
+    // Every voice's six lanes fit, so the wide kernel never runs out of room here.
+    static_assert (maxLanes >= voiceCount * 6);
+    if (dsp::simd::hasAvx2())
+    {
+        renderVoicesWide (first, count, notes);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        if (first[i].level > 0.0f)
+            renderVoice (first[i], notes != nullptr ? notes[i] : (double) first[i].note);
+}
+
 void Engine::renderVoice (Voice& v, double note) noexcept
 {
     const double pitch = (stored.character == 1 ? 48.0 : note) + stored.transpose;
     const double step = voiceStep (v, pitch);
     const int n = oscillatorsPerSide;
     const double share = (double) v.level / n;
-#if CORVANE_DSP_WIDE
-    if (lanes.count + 2 * n <= maxLanes && dsp::simd::hasAvx2())
-    {
-        voiceLanesWide (v.phases, unisonRatio, step, share, n == 3, lanes);
-        ++renderedVoices;
-        return;
-    }
-#endif
     for (int side = 0; side < 2; ++side)
         for (int j = 0; j < n && lanes.count < maxLanes; ++j)
         {
@@ -859,18 +896,22 @@ std::array<double, 2> Engine::renderCarrier() noexcept
     if (stored.scaleFollow)
         configureQuantizer();
     if (stored.midiFollow)
-        for (auto& v : voices)
-            if (v.level > 0.0f)
-                renderVoice (v, v.note);
+        renderVoices (voices.data(), voiceCount, nullptr);
     if (renderedVoices == 0)
     {
         if (stored.pitchTracking)
         {
             if (tracked > 0.0)
-                renderVoice (fixedVoice, 12.0 * std::log2 (tracked / 440.0) + 69.0);
+            {
+                const double note = 12.0 * std::log2 (tracked / 440.0) + 69.0;
+                renderVoices (&fixedVoice, 1, &note);
+            }
         }
         else if (!stored.midiFollow)
-            renderVoice (fixedVoice, 48.0);
+        {
+            const double note = 48.0;
+            renderVoices (&fixedVoice, 1, &note);
+        }
     }
     const auto sum = sumLanes();
     const bool muteNoise = renderedVoices == 0 && !stored.pitchTracking && stored.midiFollow;

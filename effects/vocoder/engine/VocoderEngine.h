@@ -144,6 +144,10 @@ public:
 
 private:
     std::array<double, 2> renderCarrier() noexcept;
+    /** The sounding voices of `count` from `first`, at their own notes or at `notes`. */
+    void renderVoices (Voice* first, int count, const double* notes) noexcept;
+    /** renderVoices in AVX2 without fused multiply-add, the lanes' ratios loaded once for all voices. */
+    void renderVoicesWide (Voice* first, int count, const double* notes) noexcept;
     void renderVoice (Voice& voice, double note) noexcept;
     /** The waveform of every lane gathered by renderVoice, summed per side. */
     std::array<double, 2> sumLanes() noexcept;
