@@ -119,6 +119,9 @@ public:
         std::array<double, laneSlots> phase {}, dt {}, weight {};
         std::array<int, laneSlots> side {};
         int count = 0;
+        /** The extremes of the used lanes' increments, kept as the lanes are added. The increments are
+            finite and positive, so the order of a minimum or maximum changes nothing. */
+        double smallestDt = 1.0, largestDt = 0.0;
     };
 
     Engine();
