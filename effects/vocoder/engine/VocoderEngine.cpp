@@ -822,6 +822,8 @@ CORVANE_DSP_TARGET_AVX2 void triangleTermsWide (const Engine::Lanes& lanes, Lane
     const auto groupsOf = [&] (auto cut)
     {
         int l = 0;
+        for (; l + 12 < count; l += 16)
+            triangleGroups<4, cut> (lanes, l, last, terms);
         for (; l + 8 < count; l += 12)
             triangleGroups<3, cut> (lanes, l, last, terms);
         for (; l < count; l += 4)
