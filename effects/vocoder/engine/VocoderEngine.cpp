@@ -243,7 +243,7 @@ void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
     if (dsp::simd::hasAvx2())
         runBandsWide (modulatorPair, carrierPair, gateOpen, freeze, out);
     else
-        runBands<true> (modulatorPair, carrierPair, gateOpen, freeze, out);
+        runBands<false> (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
 
 Engine::Engine()
