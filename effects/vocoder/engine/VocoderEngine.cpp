@@ -243,7 +243,7 @@ void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
     if (dsp::simd::hasAvx2())
         runBandsWide (modulatorPair, carrierPair, gateOpen, freeze, out);
     else
-        runBands<true> (modulatorPair, carrierPair, gateOpen, freeze, out);
+        runBands<false> (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
 
 Engine::Engine()
@@ -487,7 +487,8 @@ namespace
 /** Four lanes' increments clamped as renderVoice clamps them, stored with their phases; returns the
     phases one sample on, wrapped by the same comparison. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d advanceLanes (__m256d phase, __m256d ratio, __m256d step,
-                                                                 double* lanePhase, double* laneDt) noexcept
+                                                                 double* lanePhase, double* laneDt,
+                                                                 __m256d& smallest, __m256d& largest) noexcept
 {
     const __m256d low = _mm256_set1_pd (1.0e-7), high = _mm256_set1_pd (0.4), one = _mm256_set1_pd (1.0);
     // std::clamp (v, low, high) is v < low ? low : high < v ? high : v.
@@ -496,15 +497,32 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d advanceLanes (__m256d phase, 
     dt = _mm256_blendv_pd (dt, low, _mm256_cmp_pd (raw, low, _CMP_LT_OQ));
     _mm256_storeu_pd (lanePhase, phase);
     _mm256_storeu_pd (laneDt, dt);
+    smallest = _mm256_min_pd (dt, smallest);
+    largest = _mm256_max_pd (dt, largest);
     const __m256d next = _mm256_add_pd (phase, dt);
     return _mm256_blendv_pd (next, _mm256_sub_pd (next, one), _mm256_cmp_pd (next, one, _CMP_GE_OQ));
 }
 
+/** The unison ratios of one voice's lanes as the wide kernel reads them, loaded once for every voice. */
+struct WideRatios
+{
+    __m256d low, high;
+};
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE WideRatios wideRatios (const std::array<double, 6>& ratio,
+                                                                  bool three) noexcept
+{
+    if (three)
+        return { _mm256_loadu_pd (&ratio[0]), _mm256_loadu_pd (&ratio[2]) };
+    const __m256d gathered = _mm256_set_m128d (_mm_loadu_pd (&ratio[3]), _mm_loadu_pd (&ratio[0]));
+    return { gathered, gathered };
+}
+
 /** One voice's lanes, both sides at once: with three oscillators a side the six phases are two
     overlapping groups of four, with two the four used ones are gathered into one group. */
-CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
-                                             const std::array<double, 6>& ratio, double step, double share,
-                                             bool three, Engine::Lanes& lanes) noexcept
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+voiceLanesWide (std::array<double, 6>& phases, const WideRatios& ratio, double step, double share, bool three,
+                Engine::Lanes& lanes, __m256d& smallest, __m256d& largest) noexcept
 {
     const auto lane = (std::size_t) lanes.count;
     const __m256d steps = _mm256_set1_pd (step), shares = _mm256_set1_pd (share);
@@ -512,9 +530,9 @@ CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
     {
         const __m256d low = _mm256_loadu_pd (&phases[0]), high = _mm256_loadu_pd (&phases[2]);
         const __m256d nextLow =
-            advanceLanes (low, _mm256_loadu_pd (&ratio[0]), steps, &lanes.phase[lane], &lanes.dt[lane]);
-        const __m256d nextHigh = advanceLanes (high, _mm256_loadu_pd (&ratio[2]), steps,
-                                               &lanes.phase[lane + 2], &lanes.dt[lane + 2]);
+            advanceLanes (low, ratio.low, steps, &lanes.phase[lane], &lanes.dt[lane], smallest, largest);
+        const __m256d nextHigh = advanceLanes (high, ratio.high, steps, &lanes.phase[lane + 2],
+                                               &lanes.dt[lane + 2], smallest, largest);
         _mm256_storeu_pd (&phases[0], nextLow);
         _mm256_storeu_pd (&phases[2], nextHigh);
         _mm256_storeu_pd (&lanes.weight[lane], shares);
@@ -524,14 +542,9 @@ CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
         lanes.count += 6;
         return;
     }
-    const auto gather = [] (const std::array<double, 6>& values) {
-        return std::pair { _mm_loadu_pd (&values[0]), _mm_loadu_pd (&values[3]) };
-    };
-    const auto [phaseLeft, phaseRight] = gather (phases);
-    const auto [ratioLeft, ratioRight] = gather (ratio);
     const __m256d next =
-        advanceLanes (_mm256_set_m128d (phaseRight, phaseLeft), _mm256_set_m128d (ratioRight, ratioLeft),
-                      steps, &lanes.phase[lane], &lanes.dt[lane]);
+        advanceLanes (_mm256_set_m128d (_mm_loadu_pd (&phases[3]), _mm_loadu_pd (&phases[0])), ratio.low,
+                      steps, &lanes.phase[lane], &lanes.dt[lane], smallest, largest);
     _mm_storeu_pd (&phases[0], _mm256_castpd256_pd128 (next));
     _mm_storeu_pd (&phases[3], _mm256_extractf128_pd (next, 1));
     _mm256_storeu_pd (&lanes.weight[lane], shares);
@@ -541,20 +554,53 @@ CORVANE_DSP_TARGET_AVX2 void voiceLanesWide (std::array<double, 6>& phases,
 } // namespace
 #endif
 
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void Engine::renderVoicesWide (Voice* first, int count, const double* notes) noexcept
+{
+    const int n = oscillatorsPerSide;
+    const bool three = n == 3;
+    const WideRatios ratio = wideRatios (unisonRatio, three);
+    __m256d smallest = _mm256_set1_pd (lanes.smallestDt), largest = _mm256_set1_pd (lanes.largestDt);
+    for (int i = 0; i < count; ++i)
+    {
+        Voice& v = first[i];
+        if (v.level <= 0.0f)
+            continue;
+        const double note = notes != nullptr ? notes[i] : (double) v.note;
+        const double step = voiceStep (v, (stored.character == 1 ? 48.0 : note) + stored.transpose);
+        voiceLanesWide (v.phases, ratio, step, (double) v.level / n, three, lanes, smallest, largest);
+        ++renderedVoices;
+    }
+    alignas (32) double lows[4], highs[4];
+    _mm256_store_pd (lows, smallest);
+    _mm256_store_pd (highs, largest);
+    lanes.smallestDt = std::min (std::min (lows[0], lows[1]), std::min (lows[2], lows[3]));
+    lanes.largestDt = std::max (std::max (highs[0], highs[1]), std::max (highs[2], highs[3]));
+}
+#endif
+
+void Engine::renderVoices (Voice* first, int count, const double* notes) noexcept
+{
+#if CORVANE_DSP_WIDE
+    // Every voice's six lanes fit, so the wide kernel never runs out of room here.
+    static_assert (maxLanes >= voiceCount * 6);
+    if (dsp::simd::hasAvx2())
+    {
+        renderVoicesWide (first, count, notes);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        if (first[i].level > 0.0f)
+            renderVoice (first[i], notes != nullptr ? notes[i] : (double) first[i].note);
+}
+
 void Engine::renderVoice (Voice& v, double note) noexcept
 {
     const double pitch = (stored.character == 1 ? 48.0 : note) + stored.transpose;
     const double step = voiceStep (v, pitch);
     const int n = oscillatorsPerSide;
     const double share = (double) v.level / n;
-#if CORVANE_DSP_WIDE
-    if (lanes.count + 2 * n <= maxLanes && dsp::simd::hasAvx2())
-    {
-        voiceLanesWide (v.phases, unisonRatio, step, share, n == 3, lanes);
-        ++renderedVoices;
-        return;
-    }
-#endif
     for (int side = 0; side < 2; ++side)
         for (int j = 0; j < n && lanes.count < maxLanes; ++j)
         {
@@ -566,6 +612,8 @@ void Engine::renderVoice (Voice& v, double note) noexcept
             lanes.dt[lane] = dt;
             lanes.weight[lane] = share;
             lanes.side[lane] = side;
+            lanes.smallestDt = std::min (lanes.smallestDt, dt);
+            lanes.largestDt = std::max (lanes.largestDt, dt);
             // dt is at most 0.4, so one subtraction wraps the phase.
             phase += dt;
             phase = phase >= 1.0 ? phase - 1.0 : phase;
@@ -739,38 +787,43 @@ CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, 
     }
 }
 
+/** How many of four harmonics k times dt fall below 0.45. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE int harmonicsBelow (__m256d k, __m256d dt, int lanes) noexcept
+{
+    const __m256d order = _mm256_mul_pd (k, dt);
+    return __builtin_popcount (
+        (unsigned) _mm256_movemask_pd (_mm256_cmp_pd (order, _mm256_set1_pd (0.45), _CMP_LT_OQ)) &
+        (unsigned) lanes);
+}
+
+/** lastHarmonic by the same products, all at once: they rise with k, so the ones below 0.45 are the
+    first ones and their count gives the last harmonic without a dependent scan. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE int lastHarmonicWide (double smallestDt) noexcept
+{
+    const __m256d dt = _mm256_set1_pd (smallestDt);
+    // Harmonic 33 is past the series, so the last group's fourth lane is left out.
+    const int passed = harmonicsBelow (_mm256_setr_pd (3.0, 5.0, 7.0, 9.0), dt, 15) +
+                       harmonicsBelow (_mm256_setr_pd (11.0, 13.0, 15.0, 17.0), dt, 15) +
+                       harmonicsBelow (_mm256_setr_pd (19.0, 21.0, 23.0, 25.0), dt, 15) +
+                       harmonicsBelow (_mm256_setr_pd (27.0, 29.0, 31.0, 33.0), dt, 7);
+    return 1 + 2 * passed;
+}
+
 /** Every lane's weighted triangle in AVX2 without fused multiply-add, so it gives the baseline's
     results: the lanes run their whole series in registers, where the plain loop reloads every lane
     per harmonic. */
 CORVANE_DSP_TARGET_AVX2 void triangleTermsWide (const Engine::Lanes& lanes, LaneValues& terms) noexcept
 {
     const int count = lanes.count;
-    // The increments are finite and positive, so the order of a minimum or maximum changes nothing;
-    // the unused slots of the last group are left out.
-    __m256d low = _mm256_set1_pd (1.0), high = _mm256_setzero_pd();
-    int from = 0;
-    for (; from + 4 <= count; from += 4)
-    {
-        const __m256d dt = _mm256_loadu_pd (&lanes.dt[(std::size_t) from]);
-        low = _mm256_min_pd (dt, low);
-        high = _mm256_max_pd (dt, high);
-    }
-    alignas (32) double lows[4], highs[4];
-    _mm256_store_pd (lows, low);
-    _mm256_store_pd (highs, high);
-    double smallest = std::min (std::min (lows[0], lows[1]), std::min (lows[2], lows[3]));
-    double largest = std::max (std::max (highs[0], highs[1]), std::max (highs[2], highs[3]));
-    for (; from < count; ++from)
-    {
-        smallest = std::min (smallest, lanes.dt[(std::size_t) from]);
-        largest = std::max (largest, lanes.dt[(std::size_t) from]);
-    }
-    const int last = lastHarmonic (smallest);
+    const double largest = lanes.largestDt;
+    const int last = lastHarmonicWide (lanes.smallestDt);
     // The product rounds monotonically, so when the last harmonic passes on the fastest lane every
     // harmonic passes on every lane and the cut-off test can go.
     const auto groupsOf = [&] (auto cut)
     {
         int l = 0;
+        for (; l + 12 < count; l += 16)
+            triangleGroups<4, cut> (lanes, l, last, terms);
         for (; l + 8 < count; l += 12)
             triangleGroups<3, cut> (lanes, l, last, terms);
         for (; l < count; l += 4)
@@ -856,21 +909,27 @@ std::array<double, 2> Engine::renderCarrier() noexcept
 {
     renderedVoices = 0;
     lanes.count = 0;
+    lanes.smallestDt = 1.0;
+    lanes.largestDt = 0.0;
     if (stored.scaleFollow)
         configureQuantizer();
     if (stored.midiFollow)
-        for (auto& v : voices)
-            if (v.level > 0.0f)
-                renderVoice (v, v.note);
+        renderVoices (voices.data(), voiceCount, nullptr);
     if (renderedVoices == 0)
     {
         if (stored.pitchTracking)
         {
             if (tracked > 0.0)
-                renderVoice (fixedVoice, 12.0 * std::log2 (tracked / 440.0) + 69.0);
+            {
+                const double note = 12.0 * std::log2 (tracked / 440.0) + 69.0;
+                renderVoices (&fixedVoice, 1, &note);
+            }
         }
         else if (!stored.midiFollow)
-            renderVoice (fixedVoice, 48.0);
+        {
+            const double note = 48.0;
+            renderVoices (&fixedVoice, 1, &note);
+        }
     }
     const auto sum = sumLanes();
     const bool muteNoise = renderedVoices == 0 && !stored.pitchTracking && stored.midiFollow;

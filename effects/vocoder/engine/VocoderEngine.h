@@ -119,6 +119,9 @@ public:
         std::array<double, laneSlots> phase {}, dt {}, weight {};
         std::array<int, laneSlots> side {};
         int count = 0;
+        /** The extremes of the used lanes' increments, kept as the lanes are added. The increments are
+            finite and positive, so the order of a minimum or maximum changes nothing. */
+        double smallestDt = 1.0, largestDt = 0.0;
     };
 
     Engine();
@@ -144,6 +147,10 @@ public:
 
 private:
     std::array<double, 2> renderCarrier() noexcept;
+    /** The sounding voices of `count` from `first`, at their own notes or at `notes`. */
+    void renderVoices (Voice* first, int count, const double* notes) noexcept;
+    /** renderVoices in AVX2 without fused multiply-add, the lanes' ratios loaded once for all voices. */
+    void renderVoicesWide (Voice* first, int count, const double* notes) noexcept;
     void renderVoice (Voice& voice, double note) noexcept;
     /** The waveform of every lane gathered by renderVoice, summed per side. */
     std::array<double, 2> sumLanes() noexcept;

@@ -488,14 +488,17 @@ TEST (VocoderEngine, TheWideKernelsGiveTheBaselineResultsBitForBit)
     {
         int wave, character;
         std::vector<int> keys;
+        double detune = 0.3;
     };
     // Lane counts that fill groups of four and ones that leave a remainder; high keys whose upper
-    // harmonics stop early on some lanes only.
+    // harmonics stop early on some lanes only; a key and detune where only the fastest lane, the
+    // last of its voice, drops its last harmonic.
     const Case cases[] = {
         { 2, 2, { 48, 51, 54, 57, 60, 63, 66, 69 } },
         { 2, 2, { 60 } },
         { 2, 0, { 40, 52, 64 } },
         { 2, 2, { 100, 112, 127 } },
+        { 2, 2, { 79 }, 0.5 },
         { 2, 3, {} },
         { 0, 2, { 48, 55, 62 } },
         { 1, 0, { 45, 57 } },
@@ -506,7 +509,7 @@ TEST (VocoderEngine, TheWideKernelsGiveTheBaselineResultsBitForBit)
         Engine::Settings s;
         s.wave = c.wave;
         s.character = c.character;
-        s.detune = 0.3;
+        s.detune = c.detune;
         s.scaleFollow = true;
         s.pitchTracking = c.keys.empty();
         s.midiFollow = !c.keys.empty();
