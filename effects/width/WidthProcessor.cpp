@@ -1,5 +1,6 @@
 #include "effects/width/WidthProcessor.h"
 
+#include "dsp/simd/NoDenormals.h"
 #include "effects/width/WidthParameters.h"
 #include "effects/width/editor/WidthEditor.h"
 
@@ -85,7 +86,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 void Processor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const dsp::simd::NoDenormals noDenormals;
     for (int c = getTotalNumInputChannels();
          c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, buffer.getNumSamples());
