@@ -98,5 +98,7 @@ private:
     std::array<Crossover, 2> crossovers;
     std::array<dsp::BiquadState, 4> decorrelator;
     int designs = 0;
+    /** Settled at neutral targets: a block has nothing to do until the settings or the rate move. */
+    bool resting = false;
 };
 } // namespace corvane::width
