@@ -239,9 +239,9 @@ std::pair<double, double> Engine::splitLowEnd (double l, double r, double d,
     return { hL + lm + ls, hR + lm - ls };
 }
 
-void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
+void Engine::processMoving (float* left, float* right, int count, bool bypassed) noexcept
 {
-    if (resting || bypassed || left == nullptr || right == nullptr)
+    if (bypassed || left == nullptr || right == nullptr)
         return;
     const double monoTarget = current.monoCheck ? 1.0 : 0.0;
     const bool neutralTargets = targetsNeutral();
