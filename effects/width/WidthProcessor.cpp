@@ -73,6 +73,19 @@ Engine::Settings Processor::readSettings() const noexcept
     return settingsOf (rawSettings());
 }
 
+bool Processor::settingsMoved() const noexcept
+{
+    // Bits, not values: -0 reads differently from 0. One value at a time: a wider compare of the
+    // values just gathered would wait on their stores.
+    bool moved = false;
+    for (size_t k = 0; k < lastRaw.size(); ++k)
+    {
+        const float now = values[k]->load (std::memory_order_relaxed);
+        moved |= std::memcmp (&now, &lastRaw[k], sizeof now) != 0;
+    }
+    return moved;
+}
+
 void Processor::handOver (const RawSettings& raw) noexcept
 {
     lastRaw = raw;
@@ -113,9 +126,8 @@ void Processor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&
         buffer.clear (c, 0, buffer.getNumSamples());
 
     const bool off = bypassed || values[bypassValue]->load (std::memory_order_relaxed) > 0.5f;
-    // Bits, not values: -0 reads differently from 0.
-    if (const auto raw = rawSettings(); std::memcmp (raw.data(), lastRaw.data(), sizeof raw) != 0)
-        handOver (raw);
+    if (settingsMoved())
+        handOver (rawSettings());
     const int n = buffer.getNumSamples();
     if (buffer.getNumChannels() >= 2)
     {

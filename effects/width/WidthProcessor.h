@@ -43,6 +43,7 @@ private:
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     RawSettings rawSettings() const noexcept;
     static Engine::Settings settingsOf (const RawSettings& raw) noexcept;
+    bool settingsMoved() const noexcept;
     void handOver (const RawSettings& raw) noexcept;
 
     Engine engine;
