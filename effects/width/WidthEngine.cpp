@@ -152,6 +152,7 @@ void Engine::setSettings (Settings& s)
         return;
     }
     lastGiven = s;
+    resting = false;
     s.width = finiteOr (s.width, 1.0, 0.0, 2.0);
     s.mode = std::clamp (s.mode, 0, 2);
     s.balance = finiteOr (s.balance, 0.0, -1.0, 1.0);
@@ -169,6 +170,7 @@ void Engine::setSettings (Settings& s)
 
 void Engine::prepare (double rate)
 {
+    resting = false;
     sampleRate = std::isfinite (rate) ? std::clamp (rate, 8000.0, 384000.0) : 48000.0;
     coefficient = 1.0 - std::exp (-1.0 / (0.01 * sampleRate));
     designFilters();
@@ -237,7 +239,7 @@ std::pair<double, double> Engine::splitLowEnd (double l, double r, double d,
     return { hL + lm + ls, hR + lm - ls };
 }
 
-void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
+void Engine::processMoving (float* left, float* right, int count, bool bypassed) noexcept
 {
     if (bypassed || left == nullptr || right == nullptr)
         return;
@@ -261,7 +263,12 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
             continue;
         run (left + i, right + i, 1);
     }
-    if (i == count || neutralTargets)
+    if (neutralTargets)
+    {
+        resting = settled();
+        return;
+    }
+    if (i == count)
         return;
     if (current.mode != natural && current.lowEnd == keep)
     {

@@ -67,7 +67,12 @@ public:
     void prepare (double sampleRate);
     /** In place; with bypass or a missing channel nothing moves, smoothing included. A non-finite
         input sample is taken as silence, so it never lingers in the filters. */
-    void process (float* left, float* right, int count, bool bypassed) noexcept;
+    void process (float* left, float* right, int count, bool bypassed) noexcept
+    {
+        // Inline, so a settled neutral block costs no call.
+        if (!resting)
+            processMoving (left, right, count, bypassed);
+    }
 
     const Settings& settings() const noexcept { return current; }
     double rate() const noexcept { return sampleRate; }
@@ -85,6 +90,7 @@ private:
                                            dsp::biquadcascade::SplitLanes& lanes) const noexcept;
     /** The samples through the mode, the low end and finish at the smoothed values as they stand. */
     void run (float* left, float* right, int count) noexcept;
+    void processMoving (float* left, float* right, int count, bool bypassed) noexcept;
     bool targetsNeutral() const noexcept;
 
     Settings current;
@@ -98,5 +104,7 @@ private:
     std::array<Crossover, 2> crossovers;
     std::array<dsp::BiquadState, 4> decorrelator;
     int designs = 0;
+    /** Settled at neutral targets: a block has nothing to do until the settings or the rate move. */
+    bool resting = false;
 };
 } // namespace corvane::width

@@ -37,11 +37,21 @@ public:
     imager::StereoScope scope;
 
 private:
+    /** The seven settings' raw values, bypass left out. */
+    using RawSettings = std::array<float, 7>;
+
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    RawSettings rawSettings() const noexcept;
+    static Engine::Settings settingsOf (const RawSettings& raw) noexcept;
+    bool settingsMoved() const noexcept;
+    void handOver (const RawSettings& raw) noexcept;
 
     Engine engine;
     /** width, mode, balance, bassFocus, lowEnd, output, monoCheck, bypass. */
     std::array<const std::atomic<float>*, 8> values {};
+    /** The raw values the engine's settings were last made from: a block where none moved skips
+        the reading, snapping and hand-over. */
+    RawSettings lastRaw {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -94,6 +95,59 @@ TEST (WidthProcessor, NearlyNeutralValuesAreReadAsNeutral)
     EXPECT_NE (moved.width, 1.0);
     EXPECT_NE (moved.balance, 0.0);
     EXPECT_NE (moved.outputDb, 0.0);
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return largest;
+}
+
+TEST (WidthProcessor, ASettingMovedBetweenBlocksActsAndMovingItBackUndoesIt)
+{
+    // Blocks whose settings did not move skip the reading: every move must still reach the engine.
+    // Mode and bass focus change nothing at neutral, so they are moved under a width.
+    const Values neutral {};
+    const Values widened { { "width", 150.0f }, { "lowEnd", 1.0f } };
+    struct Move
+    {
+        const char* id;
+        float value;
+        const Values& base;
+    };
+    const Move moves[] = {
+        { "width", 0.0f, neutral },       { "balance", -100.0f, neutral }, { "output", -24.0f, neutral },
+        { "lowEnd", 0.0f, neutral },      { "monoCheck", 1.0f, neutral },  { "mode", 2.0f, widened },
+        { "bassFocus", 400.0f, widened },
+    };
+    const auto settle = testing::noiseBuffer (2, 24000, 5);
+    for (const auto& move : moves)
+    {
+        Processor moved, kept;
+        for (auto* p : { &moved, &kept })
+        {
+            apply (*p, move.base);
+            p->prepareToPlay (sampleRate, 512);
+        }
+        const auto renderBoth = [&]
+        {
+            auto a = settle, b = settle;
+            testing::renderInBlocks (moved, a, 512);
+            testing::renderInBlocks (kept, b, 512);
+            return largestDifference (a, b);
+        };
+        EXPECT_EQ (renderBoth(), 0.0f) << move.id;
+        auto* parameter = moved.parameterState().getParameter (move.id);
+        const float before = parameter->getValue();
+        apply (moved, { { move.id, move.value } });
+        EXPECT_GT (renderBoth(), 0.01f) << move.id;
+        parameter->setValueNotifyingHost (before);
+        renderBoth();
+        EXPECT_LT (renderBoth(), 1.0e-6f) << move.id;
+    }
 }
 
 TEST (WidthProcessor, ChoicesAreReadAsTheirIndex)
