@@ -164,6 +164,18 @@ void BM_CorrelationAndTwoLevelMeters (benchmark::State& state)
     correlation.prepare (rate, 0.4);
     left.prepare (rate, 1.5);
     right.prepare (rate, 1.5);
+    runBlocks (state, [&] (float* const* channels, std::size_t block)
+               { correlation.process (channels[0], channels[1], (int) block, left, right); });
+}
+
+// The three fed one by one, for comparison with the one pass above.
+void BM_CorrelationAndTwoLevelMetersSeparately (benchmark::State& state)
+{
+    corvane::dsp::CorrelationMeter correlation;
+    corvane::dsp::LevelMeter left, right;
+    correlation.prepare (rate, 0.4);
+    left.prepare (rate, 1.5);
+    right.prepare (rate, 1.5);
     runBlocks (state,
                [&] (float* const* channels, std::size_t block)
                {
@@ -207,5 +219,6 @@ BENCHMARK (BM_PlainFir129PerChannel)->ArgName ("block")->Arg (512)->Arg (64);
 BENCHMARK (BM_ToneBlockOversampled)->ArgName ("block")->Arg (512)->Arg (64);
 BENCHMARK (BM_PlainMaxAndSumOfSquares)->ArgName ("block")->Arg (512)->Arg (64);
 BENCHMARK (BM_CorrelationAndTwoLevelMeters)->ArgName ("block")->Arg (512)->Arg (64);
+BENCHMARK (BM_CorrelationAndTwoLevelMetersSeparately)->ArgName ("block")->Arg (512)->Arg (64);
 BENCHMARK (BM_PlainMemcpyOfTheBlock)->ArgName ("block")->Arg (512)->Arg (64);
 BENCHMARK (BM_LatencyDelayReplace2097)->ArgName ("block")->Arg (512)->Arg (64);

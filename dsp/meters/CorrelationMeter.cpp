@@ -23,7 +23,22 @@ void CorrelationMeter::process (const float* a, int countA, const float* b, int 
     const int n = std::min (countA, countB);
     if (a == nullptr || b == nullptr || n <= 0)
         return;
-    const auto sums = meterkernels::correlateBlock (a, b, n, powers, { cross, powerA, powerB });
+    publish (meterkernels::correlateBlock (a, b, n, powers, { cross, powerA, powerB }));
+}
+
+void CorrelationMeter::process (const float* a, const float* b, int count, LevelMeter& levelA,
+                                LevelMeter& levelB)
+{
+    if (a == nullptr || b == nullptr || count <= 0)
+        return;
+    meterkernels::StereoLevels levels;
+    publish (meterkernels::correlateAndMeasure (a, b, count, powers, { cross, powerA, powerB }, levels));
+    levelA.publish (levels.a, count);
+    levelB.publish (levels.b, count);
+}
+
+void CorrelationMeter::publish (const meterkernels::Sums& sums)
+{
     cross = sums.cross;
     powerA = sums.powerA;
     powerB = sums.powerB;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/meters/LevelMeter.h"
 #include "dsp/meters/MeterKernels.h"
 
 #include <atomic>
@@ -15,6 +16,9 @@ public:
     void prepare (double sampleRate, double windowSeconds);
     /** Audio thread. Consumes min (countA, countB) sample pairs; non-finite samples count as 0. */
     void process (const float* a, int countA, const float* b, int countB);
+    /** Audio thread. process (a, count, b, count) and levelA.process (a, count), levelB.process (b, count)
+        in one pass over the samples, with the same results. */
+    void process (const float* a, const float* b, int count, LevelMeter& levelA, LevelMeter& levelB);
 
     /** The last result; silence counts as fully correlated (1). */
     std::atomic<float> correlation { 1.0f };
@@ -24,6 +28,8 @@ public:
     double smoothedPowerB() const { return powerB; }
 
 private:
+    void publish (const meterkernels::Sums& sums);
+
     double coefficient = 0.0;
     meterkernels::CorrelationPowers powers;
     double cross = 0.0, powerA = 0.0, powerB = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/meters/MeterKernels.h"
+
 #include <atomic>
 
 namespace corvane::dsp
@@ -14,6 +16,9 @@ public:
     void prepare (double sampleRate, double holdTimeSeconds);
     /** Audio thread. One block; an empty one changes nothing; non-finite samples count as 0. */
     void process (const float* samples, int count);
+    /** Audio thread. A block of count (above 0) samples whose level was measured already, by a pass
+        shared with other meters. */
+    void publish (const meterkernels::Level& level, int count);
 
     std::atomic<float> peak { 0.0f };     ///< linear, falls 400 ms exponentially
     std::atomic<float> rms { 0.0f };      ///< linear

@@ -165,13 +165,12 @@ CORVANE_DSP_INLINE LaneSums correlateLanes (const float* a, const float* b, int 
 
 /** The one-pole p <- q + (p - q) c run over the block for q = ab, a^2 and b^2, reassociated as
     p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in sixteen lanes that each
-    step by c^16 so the lanes run side by side; the samples after the lanes go one by one. */
-template <bool sanitise, typename Lanes>
-CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, CorrelationPowers& powers,
-                                   Sums start, Lanes&& takeLanes)
+    step by c^16 so the lanes run side by side (`partial`); the samples after the lanes go one by one. */
+template <bool sanitise>
+CORVANE_DSP_INLINE Sums correlateFrom (const float* a, const float* b, int n, CorrelationPowers& powers,
+                                       Sums start, const LaneSums& partial)
 {
     const double c = powers.c;
-    const LaneSums partial = takeLanes (a, b, n, powers);
     const double decay = powers.decayOver (partial.taken / correlationLanes), gain = 1.0 - c;
     Sums sums;
     sums.cross = decay * start.cross + gain * partial.sums.cross;
@@ -191,12 +190,26 @@ template <bool sanitise>
 CORVANE_DSP_INLINE Sums correlate (const float* a, const float* b, int n, CorrelationPowers& powers,
                                    Sums start)
 {
-    return correlate<sanitise> (a, b, n, powers, start, correlateLanes<sanitise>);
+    return correlateFrom<sanitise> (a, b, n, powers, start, correlateLanes<sanitise> (a, b, n, powers));
 }
 
 /** correlate on the widest lanes this processor runs. A block whose sums come out non-finite is summed
     again with its non-finite samples as 0: one bad sample would poison the sums for good. */
 Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start);
+
+/** measure on the widest lanes this processor runs; a block whose sum of squares comes out
+    non-finite is measured again with its non-finite samples as 0. */
+Level measureBlock (const float* x, int n);
+
+struct StereoLevels
+{
+    Level a, b;
+};
+
+/** correlateBlock, and measureBlock of each channel into `levels`, in one pass over the samples with
+    the same results. */
+Sums correlateAndMeasure (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start,
+                          StereoLevels& levels);
 
 /** Two channels' held peaks, h <- max (h d, |x|). */
 struct Holds

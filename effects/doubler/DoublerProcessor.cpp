@@ -166,9 +166,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     }
 
     const float* meteredRight = stereoOut ? right : left;
-    outputMeters[0].process (left, numSamples);
-    outputMeters[1].process (meteredRight, numSamples);
-    outputCorrelation.process (left, numSamples, meteredRight, numSamples);
+    outputCorrelation.process (left, meteredRight, numSamples, outputMeters[0], outputMeters[1]);
 }
 
 void Processor::writeScopePoint (const Engine::Frame& frame) noexcept

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace corvane::dsp
@@ -144,6 +145,54 @@ TEST (Meters, ReassociatedSumsStayWithinOnePartInABillionOfTheStepByStepForm)
                 ASSERT_NEAR (level.meanSquare(), reference.meanSquare, 1e-9 * reference.meanSquare);
             }
         }
+}
+
+TEST (Meters, OnePassGivesTheSameBitsAsEachMeterOnItsOwn)
+{
+    std::mt19937 random (9);
+    std::uniform_int_distribution<int> lengths (1, 4096);
+    for (const bool baseline : { false, true })
+    {
+        SCOPED_TRACE (baseline ? "baseline kernels" : "widest kernels");
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        CorrelationMeter correlation, onePassCorrelation;
+        LevelMeter left, right, onePassLeft, onePassRight;
+        for (auto* meter : { &correlation, &onePassCorrelation })
+            meter->prepare (44100.0, 0.4);
+        for (auto* meter : { &left, &right, &onePassLeft, &onePassRight })
+            meter->prepare (44100.0, 0.05);
+        for (int block = 0; block < 80; ++block)
+        {
+            // Short blocks test the tails, silent ones the hold's fall, bad samples the second pass.
+            const int n = block % 5 == 4 ? 1 + block % 17 : lengths (random);
+            const float loudness = block % 7 == 3 ? 0.0f : (block % 3 == 0 ? 1.2f : 0.3f);
+            auto a = noise (n, (unsigned) block * 2 + 31, loudness), b = noise (n, (unsigned) block * 2 + 32);
+            if (block % 9 == 5)
+                a[(std::size_t) (n / 2)] = std::numeric_limits<float>::quiet_NaN();
+            if (block % 11 == 6)
+                b[(std::size_t) (n - 1)] = -std::numeric_limits<float>::infinity();
+            correlation.process (a.data(), n, b.data(), n);
+            left.process (a.data(), n);
+            right.process (b.data(), n);
+            onePassCorrelation.process (a.data(), b.data(), n, onePassLeft, onePassRight);
+            ASSERT_EQ (onePassCorrelation.correlation.load(), correlation.correlation.load()) << block;
+            ASSERT_EQ (onePassCorrelation.smoothedCross(), correlation.smoothedCross()) << block;
+            ASSERT_EQ (onePassCorrelation.smoothedPowerA(), correlation.smoothedPowerA()) << block;
+            ASSERT_EQ (onePassCorrelation.smoothedPowerB(), correlation.smoothedPowerB()) << block;
+            for (const auto& [alone, shared] :
+                 { std::pair { &left, &onePassLeft }, std::pair { &right, &onePassRight } })
+            {
+                ASSERT_EQ (shared->meanSquare(), alone->meanSquare()) << block;
+                ASSERT_EQ (shared->peak.load(), alone->peak.load()) << block;
+                ASSERT_EQ (shared->rms.load(), alone->rms.load()) << block;
+                ASSERT_EQ (shared->heldPeak.load(), alone->heldPeak.load()) << block;
+                ASSERT_EQ (shared->clipped.load(), alone->clipped.load()) << block;
+            }
+        }
+        EXPECT_TRUE (onePassLeft.clipped.load());
+    }
 }
 
 TEST (LevelMeter, ClipsAboveFullScaleAndStaysClipped)
@@ -337,6 +386,7 @@ TEST (Meters, ProcessAllocatesNothing)
         correlation.process (a.data(), n, b.data(), n);
         left.process (a.data(), n);
         right.process (b.data(), n);
+        correlation.process (a.data(), b.data(), n, left, right);
     }
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);
