@@ -107,6 +107,7 @@ void OptoModel::configure (const CompressorModelParameters& record)
     memoryFall = 1.0 - poleFor (1.0, fs);
     colourCoef = 1.0 - poleFor (0.05, fs);
     quietMeanSquare = dynamics::meanSquareAt (settings.threshold - opticalKnee * 0.5);
+    updateReleaseSteps();
 }
 
 void FetModel::configure (const CompressorModelParameters& record)

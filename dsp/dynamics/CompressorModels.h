@@ -294,6 +294,7 @@ struct OptoState
 {
     double meanSquare = 0.0, fastReduction = 0.0, slowReduction = 0.0, memory = 0.0;
     int memoryCount = 0;
+    double releaseStep = 0.0; // the slow stage's release step at this memory, set with it
     auto tied() const { return std::tie (meanSquare, fastReduction, slowReduction, memory, memoryCount); }
 };
 
@@ -469,6 +470,7 @@ public:
     {
         clearChannels();
         clearMeans();
+        updateReleaseSteps();
     }
 
     double detect (int channel, double level);
@@ -511,6 +513,17 @@ private:
     double rmsCoef = 0.0, attackCoef = 0.0, releaseCoef = 0.0, releaseScale = 1.0;
     double opticalRatio = 3.0, opticalKnee = 18.0, memoryRise = 0.0, memoryFall = 0.0, colourCoef = 0.0;
     double sampleRate = 48000.0;
+
+    /** A linear release whose time grows with the memory. */
+    double releaseStepAt (double memory) const
+    {
+        return 1.0 / ((1.0 + 4.0 * memory) * releaseScale * sampleRate);
+    }
+    void updateReleaseSteps()
+    {
+        for (int c = 0; c < 2; ++c)
+            at (c).releaseStep = releaseStepAt (at (c).memory);
+    }
 };
 
 /** Field-effect style: very fast peak detection, attack and release mapped onto its short ranges, a
@@ -693,17 +706,16 @@ inline double OptoModel::smooth (int channel, double target)
     {
         const double m = std::min (1.0, r / 10.0);
         s.memory += (m - s.memory) * (m > s.memory ? memoryRise : memoryFall);
+        // The step hangs on the memory alone, so its division is taken once per memory update.
+        s.releaseStep = releaseStepAt (s.memory);
     }
     const double share = 0.55 * s.memory;
     const double fast = (1.0 - share) * r;
     dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, releaseCoef);
     const double slow = share * r;
-    // A linear release whose time grows with the memory. Its step hangs on the memory alone, so the
-    // division stays off the reduction's frame-to-frame path, and both ways are worked out and one
-    // picked, which keeps an unpredictable branch out of it too.
-    const double releaseStep = 1.0 / ((1.0 + 4.0 * s.memory) * releaseScale * sampleRate);
+    // Both ways are worked out and one picked, which keeps an unpredictable branch out of it.
     const double attacked = attackCoef * s.slowReduction + (1.0 - attackCoef) * slow;
-    const double released = s.slowReduction + (slow - s.slowReduction) * releaseStep;
+    const double released = s.slowReduction + (slow - s.slowReduction) * s.releaseStep;
     s.slowReduction = slow > s.slowReduction ? attacked : released;
     return -std::min (120.0, s.slowReduction + s.fastReduction);
 }

@@ -81,8 +81,55 @@ CORVANE_DSP_TARGET_AVX2 void dbToGainsWide (const double* db, double* gain, std:
         _mm256_storeu_pd (gain + i, dbToGainFour (_mm256_loadu_pd (db + i)));
     byPairs (db + i, gain + i, count - i, dbToGainPair);
 }
+
+CORVANE_DSP_TARGET_AVX2 std::size_t squareRootsWide (const double* in, double* out, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm256_storeu_pd (out + i, _mm256_sqrt_pd (_mm256_loadu_pd (in + i)));
+    return i;
+}
+
+CORVANE_DSP_TARGET_AVX2 std::size_t quotientsWide (const double* a, const double* by, double* out,
+                                                   std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm256_storeu_pd (out + i, _mm256_div_pd (_mm256_loadu_pd (a + i), _mm256_loadu_pd (by + i)));
+    return i;
+}
 } // namespace
 #endif
+
+void squareRoots (const double* in, double* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        i = squareRootsWide (in, out, count);
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; i + 2 <= count; i += 2)
+        _mm_storeu_pd (out + i, _mm_sqrt_pd (_mm_loadu_pd (in + i)));
+#endif
+    for (; i < count; ++i)
+        out[i] = std::sqrt (in[i]);
+}
+
+void quotients (const double* a, const double* by, double* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        i = quotientsWide (a, by, out, count);
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; i + 2 <= count; i += 2)
+        _mm_storeu_pd (out + i, _mm_div_pd (_mm_loadu_pd (a + i), _mm_loadu_pd (by + i)));
+#endif
+    for (; i < count; ++i)
+        out[i] = a[i] / by[i];
+}
 
 bool scaledLogsFour (const double* in, double* out, std::size_t count, double floor, double scale,
                      double offset)

@@ -196,6 +196,11 @@ inline std::pair<double, double> quotients (double a, double b, double byA, doub
 #endif
 }
 
+/** out[i] = sqrt (in[i]) and out[i] = a[i] / by[i] for runs of values, four at a time where AVX2
+    is there: a root or a quotient rounds correctly in any width, so the bits are the scalar ones. */
+void squareRoots (const double* in, double* out, std::size_t count);
+void quotients (const double* a, const double* by, double* out, std::size_t count);
+
 /** std::clamp (x, 0, 1), written so that it compiles to a max and a min instead of branches. */
 inline double unitClamp (double x)
 {

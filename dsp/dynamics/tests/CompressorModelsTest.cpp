@@ -143,6 +143,29 @@ TEST (OptoModel, ItsMemoryMovesOnEveryEighthCall)
     EXPECT_EQ (opto.state (0).memoryCount, 0);
 }
 
+TEST (OptoModel, AReleaseChangeTakesEffectOnTheNextCallBetweenMemoryUpdates)
+{
+    // The slow stage releases in steps inversely proportional to sqrt (release / 100).
+    const double releases[] = { 400.0, 25.0, 100.0 };
+    for (const double release : releases)
+    {
+        SCOPED_TRACE (release);
+        auto steady = configured<OptoModel> (record (48000.0, -20.0, 4.0, 6.0, 10.0, 100.0));
+        for (int call = 0; call < 4803; ++call)
+            steady.smooth (0, -20.0);
+        ASSERT_EQ (steady.state (0).memoryCount, 3) << "the next call leaves the memory alone";
+        auto changed = steady;
+        changed.configure (record (48000.0, -20.0, 4.0, 6.0, 10.0, release));
+        const double before = steady.state (0).slowReduction;
+        ASSERT_GT (before, 0.1);
+        steady.smooth (0, 0.0);
+        changed.smooth (0, 0.0);
+        EXPECT_EQ (steady.state (0).memory, changed.state (0).memory);
+        EXPECT_NEAR ((before - changed.state (0).slowReduction) / (before - steady.state (0).slowReduction),
+                     std::sqrt (100.0 / release), 1e-9);
+    }
+}
+
 TEST (FetModel, ReducesFivePercentMoreAtTheHighestRatios)
 {
     struct Case

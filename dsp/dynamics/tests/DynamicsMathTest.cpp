@@ -109,5 +109,29 @@ TEST (DynamicsMath, PairedRootsQuotientsAndTheUnitClampGiveTheScalarBits)
     }
 }
 
+TEST (DynamicsMath, RunsOfRootsAndQuotientsGiveTheScalarBitsAtEveryLength)
+{
+    const double values[] = { 0.0,     -0.0,     4.9e-324, 1.0e-9, 0.1, 0.2, 1.0000000000000002, 2.0, 3.0,
+                              1.0e300, INFINITY, -1.0,     7.0,    0.3, 5.5, 1.0e-300,           11.0 };
+    constexpr std::size_t size = std::size (values);
+    double by[size], roots[size + 1], over[size + 1];
+    for (std::size_t i = 0; i < size; ++i)
+        by[i] = values[(i * 7 + 3) % size];
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (std::size_t count = 0; count <= size; ++count)
+    {
+        roots[count] = over[count] = 42.0;
+        dynamics::squareRoots (values, roots, count);
+        dynamics::quotients (values, by, over, count);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            EXPECT_TRUE (sameBits (roots[i], std::sqrt (values[i]))) << count << " " << i;
+            EXPECT_TRUE (sameBits (over[i], values[i] / by[i])) << count << " " << i;
+        }
+        EXPECT_EQ (roots[count], 42.0) << "nothing past the run";
+        EXPECT_EQ (over[count], 42.0) << "nothing past the run";
+    }
+}
+
 } // namespace
 } // namespace corvane::dsp

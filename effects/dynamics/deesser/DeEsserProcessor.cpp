@@ -83,44 +83,53 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     float* monitorLeft = monitorChannels > 0 ? monitor.getWritePointer (0) : nullptr;
     float* monitorRight = monitorChannels > 1 ? monitor.getWritePointer (1) : nullptr;
 
+    const float* inRight = mainRight != nullptr ? mainRight : mainLeft;
+    static constexpr float silence[Engine::chunkSize] = {};
+    SampleResult results[Engine::chunkSize];
     float smallestGain = 1.0f, largestLevel = 0.0f, largestRatio = 0.0f;
-    for (int i = 0; i < samples; ++i)
+    for (int from = 0; from < samples; from += Engine::chunkSize)
     {
-        // The key may share channels with the main bus or the monitor: read it before writing.
-        const float inLeft = mainLeft[i];
-        const float inRight = mainRight != nullptr ? mainRight[i] : inLeft;
-        const float kL = keyLeft != nullptr ? keyLeft[i] : 0.0f;
-        const float kR = keyRight != nullptr ? keyRight[i] : 0.0f;
-        const auto r = engine.processSample (inLeft, inRight, kL, kR, bypassActive);
-
-        const float listenLeft = source == removed           ? r.removedLeft
-                                 : source == scaledProgramme ? r.scaledLeft
-                                                             : r.keyBandLeft;
-        const float listenRight = source == removed           ? r.removedRight
-                                  : source == scaledProgramme ? r.scaledRight
-                                                              : r.keyBandRight;
-        const float outLeft = listenMode == 2 ? listenLeft : r.outputLeft;
-        const float outRight = listenMode == 2 ? listenRight : r.outputRight;
-        mainLeft[i] = outLeft;
-        if (mainRight != nullptr)
-            mainRight[i] = outRight;
-
-        if (monitorLeft != nullptr)
+        const int count = std::min (Engine::chunkSize, samples - from);
+        // The key may share channels with the main bus or the monitor: the engine reads the whole
+        // chunk before anything is written.
+        engine.processChunk (mainLeft + from, inRight + from, keyLeft != nullptr ? keyLeft + from : silence,
+                             keyRight != nullptr ? keyRight + from : silence, count, bypassActive, results);
+        for (int j = 0; j < count; ++j)
         {
-            const bool heard = listenMode == 1;
-            if (monitorRight == nullptr)
-                monitorLeft[i] = heard ? 0.5f * (listenLeft + listenRight) : 0.0f;
-            else
-            {
-                monitorLeft[i] = heard ? listenLeft : 0.0f;
-                monitorRight[i] = heard ? listenRight : 0.0f;
-            }
-        }
+            const int i = from + j;
+            const auto& r = results[j];
+            const float inLeft = mainLeft[i];
+            const float inRightSample = inRight[i];
 
-        map.push (inLeft, inRight, outLeft, mainRight != nullptr ? outRight : outLeft, r.gain);
-        smallestGain = juce::jmin (smallestGain, r.gain);
-        largestLevel = juce::jmax (largestLevel, r.level);
-        largestRatio = juce::jmax (largestRatio, r.ratio);
+            const float listenLeft = source == removed           ? r.removedLeft
+                                     : source == scaledProgramme ? r.scaledLeft
+                                                                 : r.keyBandLeft;
+            const float listenRight = source == removed           ? r.removedRight
+                                      : source == scaledProgramme ? r.scaledRight
+                                                                  : r.keyBandRight;
+            const float outLeft = listenMode == 2 ? listenLeft : r.outputLeft;
+            const float outRight = listenMode == 2 ? listenRight : r.outputRight;
+            mainLeft[i] = outLeft;
+            if (mainRight != nullptr)
+                mainRight[i] = outRight;
+
+            if (monitorLeft != nullptr)
+            {
+                const bool heard = listenMode == 1;
+                if (monitorRight == nullptr)
+                    monitorLeft[i] = heard ? 0.5f * (listenLeft + listenRight) : 0.0f;
+                else
+                {
+                    monitorLeft[i] = heard ? listenLeft : 0.0f;
+                    monitorRight[i] = heard ? listenRight : 0.0f;
+                }
+            }
+
+            map.push (inLeft, inRightSample, outLeft, mainRight != nullptr ? outRight : outLeft, r.gain);
+            smallestGain = juce::jmin (smallestGain, r.gain);
+            largestLevel = juce::jmax (largestLevel, r.level);
+            largestRatio = juce::jmax (largestRatio, r.ratio);
+        }
     }
     for (int c = 2; c < monitorChannels; ++c)
         monitor.clear (c, 0, samples);

@@ -76,6 +76,46 @@ void Engine::setParameters (const Settings& settings)
     derive();
 }
 
+void Engine::processChunk (const float* inLeft, const float* inRight, const float* keyLeft,
+                           const float* keyRight, int count, bool bypassed, SampleResult* results) noexcept
+{
+    const auto n = (std::size_t) std::clamp (count, 0, chunkSize);
+    // Each run holds the left channel's n values, then the right's: band squares, then key squares.
+    Filtered filtered[chunkSize];
+    double* squares = chunk.squares;
+    double* roots = chunk.roots;
+    double* ratios = chunk.ratios;
+    double* overs = chunk.overs;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        filtered[i] = filter (inLeft[i], inRight[i], keyLeft[i], keyRight[i]);
+        squares[i] = bandSquareLeft;
+        squares[n + i] = bandSquareRight;
+        squares[2 * n + i] = keySquareLeft;
+        squares[3 * n + i] = keySquareRight;
+    }
+    dsp::dynamics::squareRoots (squares, roots, 4 * n);
+    double* keyLoudness = roots + 2 * n;
+    for (std::size_t i = 0; i < 2 * n; ++i)
+        keyLoudness[i] = std::max (keyLoudness[i], 1e-9);
+    dsp::dynamics::quotients (roots, keyLoudness, ratios, 2 * n);
+    if (current.sibilantDetector)
+    {
+        // The squares and key loudness are spent: they hold the excess and its tenth.
+        for (std::size_t i = 0; i < 2 * n; ++i)
+        {
+            squares[i] = ratios[i] - 0.1;
+            keyLoudness[i] = 0.1;
+        }
+        dsp::dynamics::quotients (squares, keyLoudness, overs, 2 * n);
+    }
+    else
+        std::fill (overs, overs + 2 * n, 1.0);
+    for (std::size_t i = 0; i < n; ++i)
+        results[i] = reduce (filtered[i], { roots[i], roots[n + i] }, { ratios[i], ratios[n + i] },
+                             { overs[i], overs[n + i] }, bypassed);
+}
+
 void Engine::derive()
 {
     const int type = current.highPassFilter ? 2 : 1;

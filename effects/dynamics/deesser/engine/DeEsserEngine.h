@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace corvane::deesser
@@ -58,6 +59,51 @@ public:
     SampleResult processSample (float inLeft, float inRight, float keyLeft, float keyRight,
                                 bool bypassed) noexcept
     {
+        const Filtered f = filter (inLeft, inRight, keyLeft, keyRight);
+        // The channels side by side: one square root or division serves both.
+        const auto [bandLeft, bandRight] = dsp::dynamics::squareRoots (bandSquareLeft, bandSquareRight);
+        const auto [keyLoudLeft, keyLoudRight] = dsp::dynamics::squareRoots (keySquareLeft, keySquareRight);
+        const auto [ratioLeft, ratioRight] = dsp::dynamics::quotients (
+            bandLeft, bandRight, std::max (keyLoudLeft, 1e-9), std::max (keyLoudRight, 1e-9));
+        double overLeft = 1.0, overRight = 1.0;
+        if (current.sibilantDetector)
+            std::tie (overLeft, overRight) =
+                dsp::dynamics::quotients (ratioLeft - 0.1, ratioRight - 0.1, 0.1, 0.1);
+        return reduce (f, { bandLeft, bandRight }, { ratioLeft, ratioRight }, { overLeft, overRight },
+                       bypassed);
+    }
+
+    /** The longest run processChunk takes. */
+    static constexpr int chunkSize = 64;
+    /** processSample on up to chunkSize samples, the same bits: the filters and mean squares run
+        first, then the roots and quotients of the whole run side by side, then the reduction. Every
+        input is read before any result is written, so the results may go where the inputs were. */
+    void processChunk (const float* inLeft, const float* inRight, const float* keyLeft, const float* keyRight,
+                       int count, bool bypassed, SampleResult* results) noexcept;
+
+    const Settings& settings() const noexcept { return current; }
+    double sampleRate() const noexcept { return rate; }
+    /** The smoothed reduction, dB, 0 or negative. */
+    double reductionDb() const noexcept { return reduction; }
+
+private:
+    static float finite (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    static bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
+    /** One sample's finite input and its band and key band, the mean squares taken. */
+    struct Filtered
+    {
+        float xL, xR, bL, bR, yL, yR;
+    };
+    using Pair = std::pair<double, double>;
+
+    Filtered filter (float inLeft, float inRight, float keyLeft, float keyRight) noexcept
+    {
         const float xL = finite (inLeft), xR = finite (inRight);
         const float kL = finite (keyLeft), kR = finite (keyRight);
         // A key that is the input itself gives the band's own filtering: while it has been, the key
@@ -76,22 +122,21 @@ public:
         bandSquareRight = c * bandSquareRight + (1.0 - c) * (double) yR * yR;
         keySquareLeft = c * keySquareLeft + (1.0 - c) * (double) kL * kL;
         keySquareRight = c * keySquareRight + (1.0 - c) * (double) kR * kR;
-        // The channels side by side: one square root or division serves both.
-        const auto [bandLeft, bandRight] = dsp::dynamics::squareRoots (bandSquareLeft, bandSquareRight);
-        const auto [keyLoudLeft, keyLoudRight] = dsp::dynamics::squareRoots (keySquareLeft, keySquareRight);
-        const auto [ratioLeft, ratioRight] = dsp::dynamics::quotients (
-            bandLeft, bandRight, std::max (keyLoudLeft, 1e-9), std::max (keyLoudRight, 1e-9));
+        return { xL, xR, bL, bR, yL, yR };
+    }
 
+    /** The rest of a sample from the band's loudness, its ratio to the key's and, with the Sibilant
+        detector, that ratio's excess over a tenth in tenths. */
+    SampleResult reduce (const Filtered& f, Pair band, Pair ratio, Pair over, bool bypassed) noexcept
+    {
         double weightLeft = 1.0, weightRight = 1.0;
         if (current.sibilantDetector)
         {
             // Under a tenth of the key's loudness counts for nothing, a fifth or more fully.
-            const auto [overLeft, overRight] =
-                dsp::dynamics::quotients (ratioLeft - 0.1, ratioRight - 0.1, 0.1, 0.1);
-            weightLeft = dsp::dynamics::unitClamp (overLeft);
-            weightRight = dsp::dynamics::unitClamp (overRight);
+            weightLeft = dsp::dynamics::unitClamp (over.first);
+            weightRight = dsp::dynamics::unitClamp (over.second);
         }
-        const double level = std::max ({ bandLeft * weightLeft, bandRight * weightRight, 0.0 });
+        const double level = std::max ({ band.first * weightLeft, band.second * weightRight, 0.0 });
         // One dB of reduction per dB over the threshold, scaled by intensity, at most the range: the
         // logarithm is needed only between the threshold and where the range is reached.
         double target = 0.0;
@@ -119,37 +164,23 @@ public:
         const double gain = bypassed ? 1.0 : reducedGain;
 
         const double cut = 1.0 - gain;
-        const double removedLeft = cut * (current.wideBand ? xL : bL);
-        const double removedRight = cut * (current.wideBand ? xR : bR);
+        const double removedLeft = cut * (current.wideBand ? f.xL : f.bL);
+        const double removedRight = cut * (current.wideBand ? f.xR : f.bR);
         SampleResult r;
-        r.outputLeft = bypassed ? xL : (float) ((xL - removedLeft * current.mix) * trimGain);
-        r.outputRight = bypassed ? xR : (float) ((xR - removedRight * current.mix) * trimGain);
-        r.keyBandLeft = yL;
-        r.keyBandRight = yR;
+        r.outputLeft = bypassed ? f.xL : (float) ((f.xL - removedLeft * current.mix) * trimGain);
+        r.outputRight = bypassed ? f.xR : (float) ((f.xR - removedRight * current.mix) * trimGain);
+        r.keyBandLeft = f.yL;
+        r.keyBandRight = f.yR;
         r.removedLeft = (float) removedLeft;
         r.removedRight = (float) removedRight;
-        r.scaledLeft = (float) (cut * xL);
-        r.scaledRight = (float) (cut * xR);
+        r.scaledLeft = (float) (cut * f.xL);
+        r.scaledRight = (float) (cut * f.xR);
         r.gain = (float) gain;
         r.level = (float) level;
-        r.ratio = (float) std::max ({ ratioLeft, ratioRight, 0.0 });
+        r.ratio = (float) std::max ({ ratio.first, ratio.second, 0.0 });
         return r;
     }
 
-    const Settings& settings() const noexcept { return current; }
-    double sampleRate() const noexcept { return rate; }
-    /** The smoothed reduction, dB, 0 or negative. */
-    double reductionDb() const noexcept { return reduction; }
-
-private:
-    static float finite (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-    static bool sameBits (float a, float b) noexcept
-    {
-        std::uint32_t x, y;
-        std::memcpy (&x, &a, sizeof x);
-        std::memcpy (&y, &b, sizeof y);
-        return x == y;
-    }
     static constexpr double decibelsPerNeper = 8.685889638065035; // 20 / ln 10
     /** The coefficients and linear levels of the current settings at the current rate. */
     void derive();
@@ -166,5 +197,9 @@ private:
     double thresholdLinear = 0.0,
            rangeReachedLinear = 0.0; // the levels where reduction starts and reaches the range
     double trimGain = 1.0;
+    struct ChunkRuns
+    {
+        double squares[4 * chunkSize], roots[4 * chunkSize], ratios[2 * chunkSize], overs[2 * chunkSize];
+    } chunk {}; // processChunk's runs, kept here so that no chunk clears them
 };
 } // namespace corvane::deesser

@@ -363,5 +363,63 @@ TEST (DeEsserEngine, AKeyThatIsTheInputGivesWhatAKeyFilterOfItsOwnGives)
         }
     }
 }
+
+TEST (DeEsserEngine, ChunksGiveTheBitsOfOneSampleAtATime)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change) (Settings&);
+        bool outsideKey, bypassed;
+    };
+    const Case cases[] = {
+        { "split band, sibilant", [] (Settings&) {}, false, false },
+        { "wide band, level", [] (Settings& s) { s.wideBand = true, s.sibilantDetector = false; }, false,
+          false },
+        { "high pass, outside key", [] (Settings& s) { s.highPassFilter = true; }, true, false },
+        { "partial reduction",
+          [] (Settings& s) { s.intensity = 0.3, s.range = 24.0, s.mix = 0.7, s.trim = 3.0; }, true, false },
+        { "bypassed", [] (Settings&) {}, true, true },
+    };
+    // Lengths that leave every remainder of four and two, and whole chunks.
+    const int lengths[] = { 1, 7, Engine::chunkSize, 13, 2, Engine::chunkSize, 3, 30 };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Settings settings;
+        settings.threshold = -50.0;
+        c.change (settings);
+        auto single = prepared (settings), chunked = prepared (settings);
+        std::vector<float> left, right, keyLeft, keyRight;
+        for (int i = 0; i < 6000; ++i)
+        {
+            // A burst of sibilance that comes and goes over a low tone, a poisoned sample now and then.
+            const double burst = 0.6 * sine (7000.0, i) * std::max (0.0, sine (9.0, i));
+            left.push_back (i % 701 == 5 ? nan : (float) (burst + 0.3 * sine (200.0, i)));
+            right.push_back ((float) (0.8 * burst + 0.2 * sine (150.0, i + 11)));
+            keyLeft.push_back (c.outsideKey ? (float) (0.5 * sine (6100.0, i)) : left.back());
+            keyRight.push_back (c.outsideKey ? (float) (0.25 * sine (8300.0, i)) : right.back());
+        }
+        SampleResult results[Engine::chunkSize];
+        for (int from = 0, n = 0; from < (int) left.size(); ++n)
+        {
+            const int count = std::min (lengths[n % std::size (lengths)], (int) left.size() - from);
+            const auto at = (size_t) from;
+            chunked.processChunk (&left[at], &right[at], &keyLeft[at], &keyRight[at], count, c.bypassed,
+                                  results);
+            for (int j = 0; j < count; ++j)
+            {
+                const auto i = at + (size_t) j;
+                const auto expected =
+                    single.processSample (left[i], right[i], keyLeft[i], keyRight[i], c.bypassed);
+                ASSERT_EQ (std::memcmp (&expected, &results[j], sizeof expected), 0) << "sample " << i;
+            }
+            from += count;
+        }
+        EXPECT_EQ (single.reductionDb(), chunked.reductionDb());
+        EXPECT_LT (single.reductionDb(), -0.5) << "the run reduces";
+    }
+}
 } // namespace
 } // namespace corvane::deesser
