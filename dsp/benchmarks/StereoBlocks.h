@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -47,5 +48,60 @@ void runStereoBlocks (benchmark::State& state, const std::array<std::vector<floa
     }
     state.counters["xRealTime"] =
         benchmark::Counter ((double) block / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+/** Times `measured` and `baseline` on the same looping source in alternating runs of `runBlocks`
+    blocks, so load that comes and goes on a shared machine falls on both alike. The reported time
+    is the measured body's per run; counters give both as xRealTime and the measured time as a
+    multiple of the baseline's ("timesBaseline"). Register with UseManualTime(). */
+template <typename Measured, typename Baseline>
+void runStereoBlocksBeside (benchmark::State& state, const std::array<std::vector<float>, 2>& source,
+                            double rate, std::size_t runBlocks, Measured&& measured, Baseline&& baseline)
+{
+    using Clock = std::chrono::steady_clock;
+    const juce::ScopedNoDenormals noDenormals;
+    const auto block = (std::size_t) state.range (0);
+    const auto frames = source[0].size();
+    std::array<std::vector<float>, 2> buffers { std::vector<float> (block), std::vector<float> (block) };
+    float* channels[] = { buffers[0].data(), buffers[1].data() };
+
+    const auto timeRun = [&] (std::size_t start, auto& body)
+    {
+        std::size_t at = start;
+        const auto begin = Clock::now();
+        for (std::size_t b = 0; b < runBlocks; ++b)
+        {
+            if (at + block > frames)
+                at = 0;
+            for (std::size_t c = 0; c < 2; ++c)
+                std::copy_n (source[c].data() + at, block, buffers[c].data());
+            at += block;
+            body (channels, block);
+            benchmark::ClobberMemory();
+        }
+        return std::make_pair (std::chrono::duration<double> (Clock::now() - begin).count(), at);
+    };
+
+    double measuredSeconds = 0.0, baselineSeconds = 0.0;
+    std::size_t at = 0;
+    bool baselineFirst = true;
+    for (auto _ : state)
+    {
+        // The second of a pair finds the source in cache; the order swaps so neither always gains.
+        double baselineRun = 0.0;
+        if (baselineFirst)
+            baselineRun = timeRun (at, baseline).first;
+        const auto [measuredRun, next] = timeRun (at, measured);
+        if (!baselineFirst)
+            baselineRun = timeRun (at, baseline).first;
+        at = next;
+        baselineFirst = !baselineFirst;
+        baselineSeconds += baselineRun;
+        measuredSeconds += measuredRun;
+        state.SetIterationTime (measuredRun);
+    }
+    const double audioSeconds = (double) state.iterations() * (double) (runBlocks * block) / rate;
+    state.counters["xRealTime"] = audioSeconds / measuredSeconds;
+    state.counters["baselineXRealTime"] = audioSeconds / baselineSeconds;
+    state.counters["timesBaseline"] = measuredSeconds / baselineSeconds;
 }
 } // namespace corvane::benchmarks

@@ -48,16 +48,18 @@ private:
     void processAwake (float* left, float* right, int count);
     void takeTailLength();
 
-    double rate = 48000.0;
-    double k20 = 0.0;
-    double gain = 0.0, targetGain = 0.0;
-    std::int32_t currentMode = -1;
+    // What a sleeping send reads every block comes first, in one cache line.
+    bool active = false;
     /** The last setMode arguments as given; a NaN amount never matches, so the next call applies. */
     int requestedMode = -1;
     double requestedAmount = std::numeric_limits<double>::quiet_NaN();
-    FdnReverb reverb;
-    std::vector<float> scratchLeft, scratchRight;
-    bool active = false;
+    double targetGain = 0.0;
+    double rate = 48000.0;
+    double k20 = 0.0;
+    double gain = 0.0;
+    std::int32_t currentMode = -1;
     std::int64_t silentSamples = 0, tailSamples = 0;
+    std::vector<float> scratchLeft, scratchRight;
+    FdnReverb reverb;
 };
 } // namespace corvane::dsp
