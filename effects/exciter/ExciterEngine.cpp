@@ -197,21 +197,18 @@ const double* Engine::PairHistory::push (double left, double right)
     inputIndex = (inputIndex + 1) & (inputRing - 1);
     for (const int at : { inputIndex, inputIndex + inputRing })
     {
-        input[(size_t) (2 * at)] = std::isfinite (left) ? left : 0.0;
-        input[(size_t) (2 * at + 1)] = std::isfinite (right) ? right : 0.0;
+        input[(size_t) (2 * at)] = left;
+        input[(size_t) (2 * at + 1)] = right;
     }
     return input.data() + 2 * (inputIndex + inputRing - 32);
 }
 
-const double* Engine::PairHistory::pushOutput (const double* pair)
+double* Engine::PairHistory::nextOutputs (const double*& window)
 {
-    outputIndex = (outputIndex + 1) & (outputRing - 1);
-    for (const int at : { outputIndex, outputIndex + outputRing })
-    {
-        output[(size_t) (2 * at)] = pair[0];
-        output[(size_t) (2 * at + 1)] = pair[1];
-    }
-    return output.data() + 2 * (outputIndex + outputRing - (kernelSize - 1));
+    double* next = output.data() + 2 * outputIndex;
+    window = next + 2 * (outputRing - (kernelSize - 1));
+    outputIndex = (outputIndex + 4) & (outputRing - 1);
+    return next;
 }
 
 void Engine::reset()
@@ -340,6 +337,7 @@ CORVANE_DSP_INLINE __m128d decimated (const double* kernel, const double* window
     __m256d sums[4];
     for (int c = 0; c < 4; ++c)
         sums[c] = _mm256_setzero_pd();
+#pragma GCC unroll 16
     for (int i = 0; i < 256; i += 16)
         for (int c = 0; c < 4; ++c)
             sums[c] = _mm256_fmadd_pd (_mm256_load_pd (kernel + i + 4 * c),
@@ -401,6 +399,8 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
         const double polynomial =
             shaper.modes[harmonic] + shaper.modes[transients] * transientLevels[j] + shaper.modes[air];
         const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
+        double* const next = pairs.nextOutputs (windows[j]);
+#pragma GCC unroll 4
         for (int ph = 0; ph < 4; ++ph)
         {
             const __m256d y = ys[j][ph / 2];
@@ -432,11 +432,9 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
             e = _mm_sub_pd (e, glideWide (dc, e, dcCoefficient));
             e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, now.airCoefficient), e);
             const __m128d smoothed = glideWide (smoothLowPass, e, smoothCoefficient);
-            alignas (16) double z[2];
-            _mm_store_pd (z, _mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e));
-            const double* window = pairs.pushOutput (z);
-            if (ph == 0)
-                windows[j] = window;
+            const __m128d z = _mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e);
+            _mm_store_pd (next + 2 * ph, z);
+            _mm_store_pd (next + 2 * (ph + outputRing), z);
         }
     }
 

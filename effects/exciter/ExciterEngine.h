@@ -109,10 +109,12 @@ private:
         alignas (32) std::array<double, 2 * 2 * outputRing> output {};
         int inputIndex = 0, outputIndex = 0;
 
-        /** Stores a frame (non-finite values as 0) and returns the last 33, oldest first. */
+        /** Stores a frame of finite values and returns the last 33, oldest first. */
         const double* push (double left, double right);
-        /** Stores a fourfold-rate pair and returns the decimator's 129 pairs, oldest first. */
-        const double* pushOutput (const double* pair);
+        /** Where a frame's four fourfold-rate pairs go, and their copies 2 × outputRing on; the
+            window is the decimator's 129 pairs up to the first of them, oldest first. A frame's four
+            never straddle the ring's end. */
+        double* nextOutputs (const double*& window);
     };
     /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers
         with fused multiply-adds, within a rounding of process; only where the processor runs AVX2
