@@ -128,7 +128,7 @@ void Engine::designKernel()
         }
     for (size_t t = 0; t < 33; ++t)
         for (size_t ph = 0; ph < 4; ++ph)
-            pairedPhases[t][2 * ph] = pairedPhases[t][2 * ph + 1] = phases[ph][t];
+            pairedPhases[t][2 * ph] = pairedPhases[t][2 * ph + 1] = (float) phases[ph][t];
     for (size_t n = 0; n < h.size(); ++n)
         pairedKernel[2 * n] = pairedKernel[2 * n + 1] = h[n];
 }
@@ -192,13 +192,13 @@ const double* Engine::Channel::pushOutput (double z)
     return output.data() + outputIndex + outputRing - (kernelSize - 1);
 }
 
-const double* Engine::PairHistory::push (double left, double right)
+const float* Engine::PairHistory::push (double left, double right)
 {
     inputIndex = (inputIndex + 1) & (inputRing - 1);
     for (const int at : { inputIndex, inputIndex + inputRing })
     {
-        input[(size_t) (2 * at)] = left;
-        input[(size_t) (2 * at + 1)] = right;
+        input[(size_t) (2 * at)] = (float) left;
+        input[(size_t) (2 * at + 1)] = (float) right;
     }
     return input.data() + 2 * (inputIndex + inputRing - 32);
 }
@@ -312,23 +312,26 @@ CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, double coef
     return value;
 }
 
-/** A frame's four interpolation phases of both channels over its last 33 frames: phases 0 and 1,
-    then 2 and 3, each as (left, right). Three running sums each keep the chains short. */
-CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<double, 8>, 33>& taps, const double* recent,
+/** A frame's four interpolation phases of both channels over its last 33 frames, in single
+    precision, eight lanes at once: phases 0 and 1, then 2 and 3, each as (left, right). Three running
+    sums keep the chains short. */
+CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>& taps, const float* recent,
                                      __m256d& early, __m256d& late)
 {
-    __m256d e[3], l[3];
-    for (int c = 0; c < 3; ++c)
-        e[c] = l[c] = _mm256_setzero_pd();
+    __m256 sums[3];
+    for (auto& sum : sums)
+        sum = _mm256_setzero_ps();
     for (int i = 0; i < 33; i += 3)
         for (int c = 0; c < 3; ++c)
         {
-            const __m256d x = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (recent + 2 * (i + c)));
-            e[c] = _mm256_fmadd_pd (x, _mm256_load_pd (taps[(size_t) (i + c)].data()), e[c]);
-            l[c] = _mm256_fmadd_pd (x, _mm256_load_pd (taps[(size_t) (i + c)].data() + 4), l[c]);
+            // The frame's (left, right) in every pair of lanes.
+            const __m256 x = _mm256_castpd_ps (
+                _mm256_broadcast_sd (reinterpret_cast<const double*> (recent + 2 * (i + c))));
+            sums[c] = _mm256_fmadd_ps (x, _mm256_load_ps (taps[(size_t) (i + c)].data()), sums[c]);
         }
-    early = _mm256_add_pd (_mm256_add_pd (e[0], e[1]), e[2]);
-    late = _mm256_add_pd (_mm256_add_pd (l[0], l[1]), l[2]);
+    const __m256 all = _mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), sums[2]);
+    early = _mm256_cvtps_pd (_mm256_castps256_ps128 (all));
+    late = _mm256_cvtps_pd (_mm256_extractf128_ps (all, 1));
 }
 
 /** The decimator over a window of 129 (left, right) pairs: four running sums of two pairs each. */
@@ -358,7 +361,7 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     __m256d ys[runLength][2];
     for (int j = 0; j < count; ++j)
     {
-        const double* recent = pairs.push (lefts[j], rights[j]);
+        const float* recent = pairs.push (lefts[j], rights[j]);
         outputs[j].dryLeft = recent[0];
         outputs[j].dryRight = recent[1];
         phaseValues (pairedPhases, recent, ys[j][0], ys[j][1]);

@@ -439,11 +439,12 @@ void forEveryModeAndCharacter (Check&& check)
         }
 }
 
-// The wide path fuses multiply-adds and multiplies by the filters' reciprocal denominator, so it
-// rounds apart from the plain path; the difference stays far below what anyone hears (−100 dB).
+// The wide path fuses multiply-adds, multiplies by the filters' reciprocal denominator and
+// interpolates in single precision, so it rounds apart from the plain path: by a few of the float
+// outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below hearing.
 TEST (ExciterEngine, WidePathStaysWithinARoundingOfThePlainPath)
 {
-    static constexpr double tolerance = 1e-6;
+    static constexpr double tolerance = 1e-5;
     if (!dsp::simd::hasAvx2Fma())
         GTEST_SKIP() << "the processor has no AVX2 and FMA";
     forEveryModeAndCharacter (
