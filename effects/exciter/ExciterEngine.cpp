@@ -130,7 +130,7 @@ void Engine::designKernel()
         for (size_t ph = 0; ph < 4; ++ph)
             pairedPhases[t][2 * ph] = pairedPhases[t][2 * ph + 1] = (float) phases[ph][t];
     for (size_t n = 0; n < h.size(); ++n)
-        pairedKernel[2 * n] = pairedKernel[2 * n + 1] = h[n];
+        pairedKernel[2 * n] = pairedKernel[2 * n + 1] = (float) h[n];
 }
 
 void Engine::setSettings (Settings& s)
@@ -203,9 +203,9 @@ const float* Engine::PairHistory::push (double left, double right)
     return input.data() + 2 * (inputIndex + inputRing - 32);
 }
 
-double* Engine::PairHistory::nextOutputs (const double*& window)
+float* Engine::PairHistory::nextOutputs (const float*& window)
 {
-    double* next = output.data() + 2 * outputIndex;
+    float* next = output.data() + 2 * outputIndex;
     window = next + 2 * (outputRing - (kernelSize - 1));
     outputIndex = (outputIndex + 4) & (outputRing - 1);
     return next;
@@ -334,20 +334,25 @@ CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>&
     late = _mm256_cvtps_pd (_mm256_extractf128_ps (all, 1));
 }
 
-/** The decimator over a window of 129 (left, right) pairs: four running sums of two pairs each. */
-CORVANE_DSP_INLINE __m128d decimated (const double* kernel, const double* window)
+/** The decimator over a window of 129 (left, right) pairs in single precision: four running sums of
+    four pairs each. */
+CORVANE_DSP_INLINE __m128d decimated (const float* kernel, const float* window)
 {
-    __m256d sums[4];
-    for (int c = 0; c < 4; ++c)
-        sums[c] = _mm256_setzero_pd();
-#pragma GCC unroll 16
-    for (int i = 0; i < 256; i += 16)
+    __m256 sums[4];
+    for (auto& sum : sums)
+        sum = _mm256_setzero_ps();
+#pragma GCC unroll 8
+    for (int i = 0; i < 256; i += 32)
         for (int c = 0; c < 4; ++c)
-            sums[c] = _mm256_fmadd_pd (_mm256_load_pd (kernel + i + 4 * c),
-                                       _mm256_loadu_pd (window + i + 4 * c), sums[c]);
-    const __m256d all = _mm256_add_pd (_mm256_add_pd (sums[0], sums[1]), _mm256_add_pd (sums[2], sums[3]));
-    const __m128d last = _mm_mul_pd (_mm_load_pd (kernel + 256), _mm_loadu_pd (window + 256));
-    return _mm_add_pd (_mm_add_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1)), last);
+            sums[c] = _mm256_fmadd_ps (_mm256_load_ps (kernel + i + 8 * c),
+                                       _mm256_loadu_ps (window + i + 8 * c), sums[c]);
+    const __m256 all = _mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), _mm256_add_ps (sums[2], sums[3]));
+    const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+    const auto lastPair = [] (const float* at)
+    { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
+    const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (window + 256),
+                                      _mm_add_ps (four, _mm_movehl_ps (four, four)));
+    return _mm_cvtps_pd (pair);
 }
 } // namespace
 
@@ -395,14 +400,14 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
     // the decimations can wait for the whole run.
     static_assert (4 * runLength - 1 <= outputRing - kernelSize);
-    const double* windows[runLength];
+    const float* windows[runLength];
     for (int j = 0; j < count; ++j)
     {
         // The polynomial modes' share of the shaper, in this frame's transient level.
         const double polynomial =
             shaper.modes[harmonic] + shaper.modes[transients] * transientLevels[j] + shaper.modes[air];
         const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
-        double* const next = pairs.nextOutputs (windows[j]);
+        float* const next = pairs.nextOutputs (windows[j]);
 #pragma GCC unroll 4
         for (int ph = 0; ph < 4; ++ph)
         {
@@ -435,9 +440,9 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
             e = _mm_sub_pd (e, glideWide (dc, e, dcCoefficient));
             e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, now.airCoefficient), e);
             const __m128d smoothed = glideWide (smoothLowPass, e, smoothCoefficient);
-            const __m128d z = _mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e);
-            _mm_store_pd (next + 2 * ph, z);
-            _mm_store_pd (next + 2 * (ph + outputRing), z);
+            const __m128 z = _mm_cvtpd_ps (_mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e));
+            _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * ph), z);
+            _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * (ph + outputRing)), z);
         }
     }
 

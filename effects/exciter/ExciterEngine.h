@@ -102,11 +102,11 @@ private:
     /** The most frames processRunWide takes at once. */
     static constexpr int runLength = 32;
     /** Both channels' histories for processRunWide, each frame's left and right side by side, stored
-        twice like Channel's; the inputs as the floats they came in. */
+        twice like Channel's, in single precision. */
     struct PairHistory
     {
         alignas (32) std::array<float, 2 * 2 * inputRing> input {};
-        alignas (32) std::array<double, 2 * 2 * outputRing> output {};
+        alignas (32) std::array<float, 2 * 2 * outputRing> output {};
         int inputIndex = 0, outputIndex = 0;
 
         /** Stores a frame of finite values and returns the last 33, oldest first. */
@@ -114,7 +114,7 @@ private:
         /** Where a frame's four fourfold-rate pairs go, and their copies 2 × outputRing on; the
             window is the decimator's 129 pairs up to the first of them, oldest first. A frame's four
             never straddle the ring's end. */
-        double* nextOutputs (const double*& window);
+        float* nextOutputs (const float*& window);
     };
     /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers
         with fused multiply-adds, within a rounding of process; only where the processor runs AVX2
@@ -159,7 +159,7 @@ private:
     /** Each tap of phases as (0, 0, 1, 1, 2, 2, 3, 3), to meet a frame's left and right four times. */
     alignas (32) std::array<std::array<float, 8>, 33> pairedPhases {};
     /** The kernel's taps as (0, 0, 1, 1), (2, 2, 3, 3) ..., to meet pairs of left and right. */
-    alignas (32) std::array<double, 2 * kernelSize> pairedKernel {};
+    alignas (32) std::array<float, 2 * kernelSize> pairedKernel {};
     std::array<Channel, 2> channels;
     PairHistory pairs;
 };

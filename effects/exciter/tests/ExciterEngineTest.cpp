@@ -440,8 +440,8 @@ void forEveryModeAndCharacter (Check&& check)
 }
 
 // The wide path fuses multiply-adds, multiplies by the filters' reciprocal denominator and
-// interpolates in single precision, so it rounds apart from the plain path: by a few of the float
-// outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below hearing.
+// interpolates and decimates in single precision, so it rounds apart from the plain path: by a few of the
+// float outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below hearing.
 TEST (ExciterEngine, WidePathStaysWithinARoundingOfThePlainPath)
 {
     static constexpr double tolerance = 1e-5;
