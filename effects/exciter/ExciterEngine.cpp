@@ -306,9 +306,9 @@ CORVANE_DSP_INLINE __m256d clampWide (__m256d v, double limit)
     return _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-limit)), _mm256_set1_pd (limit));
 }
 
-CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, double coefficient)
+CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coefficient)
 {
-    value = _mm_fmadd_pd (_mm_sub_pd (input, value), _mm_set1_pd (coefficient), value);
+    value = _mm_fmadd_pd (_mm_sub_pd (input, value), coefficient, value);
     return value;
 }
 
@@ -395,6 +395,9 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
     const __m128d airShare = _mm_set1_pd (airWeight), smoothShare = _mm_set1_pd (now.characters[smooth]);
+    // Held here: the stores to the rings could alias the members, so they would be read every step.
+    const __m128d dcPole = _mm_set1_pd (dcCoefficient), airPole = _mm_set1_pd (now.airCoefficient),
+                  smoothPole = _mm_set1_pd (smoothCoefficient);
 
     // Then the filters, whose states chain from one frame to the next. A run writes at most
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
@@ -437,9 +440,9 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
             }
 
             __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
-            e = _mm_sub_pd (e, glideWide (dc, e, dcCoefficient));
-            e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, now.airCoefficient), e);
-            const __m128d smoothed = glideWide (smoothLowPass, e, smoothCoefficient);
+            e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
+            e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
+            const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
             const __m128 z = _mm_cvtpd_ps (_mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e));
             _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * ph), z);
             _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * (ph + outputRing)), z);
