@@ -1,5 +1,6 @@
 #include "effects/exciter/ExciterEngine.h"
 #include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,6 +313,28 @@ CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coe
     return value;
 }
 
+/** Shaper::tapeCurve and tubeCurve of four lanes, each scaled, where active; out of line, so the
+    polynomial modes' filter loop keeps its registers. */
+[[gnu::noinline]] __m256d curvesOf (__m256d a, double drive, double tubeBias, bool tape, bool tube,
+                                    __m256d tapeScale, __m256d tubeScale)
+{
+    const __m256d driving = _mm256_set1_pd (drive);
+    __m256d sum = _mm256_setzero_pd();
+    if (tape)
+        sum = _mm256_mul_pd (_mm256_sub_pd (dsp::simd::tanhFourOver (_mm256_mul_pd (driving, a), driving), a),
+                             tapeScale);
+    if (tube)
+    {
+        const __m256d curve =
+            _mm256_sub_pd (dsp::simd::tanhFourOver (
+                               _mm256_mul_pd (_mm256_add_pd (a, _mm256_set1_pd (0.3)), driving), driving),
+                           _mm256_set1_pd (tubeBias / drive));
+        sum = _mm256_fmadd_pd (_mm256_fnmadd_pd (_mm256_set1_pd (1.0 - tubeBias * tubeBias), a, curve),
+                               tubeScale, sum);
+    }
+    return sum;
+}
+
 /** A frame's four interpolation phases of both channels over its last 33 frames, in single
     precision, eight lanes at once: phases 0 and 1, then 2 and 3, each as (left, right). Three running
     sums keep the chains short. */
@@ -427,17 +450,8 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
 
             __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
             if (curves)
-            {
-                alignas (32) double lanes[4], tapes[4], tubes[4];
-                _mm256_store_pd (lanes, a);
-                for (int i = 0; i < 4; ++i)
-                {
-                    tapes[i] = shaper.tapeCurve (lanes[i]);
-                    tubes[i] = shaper.tubeCurve (lanes[i]);
-                }
-                parts = _mm256_fmadd_pd (_mm256_load_pd (tapes), tapeScale, parts);
-                parts = _mm256_fmadd_pd (_mm256_load_pd (tubes), tubeScale, parts);
-            }
+                parts = _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
+                                                        shaper.tubeActive, tapeScale, tubeScale));
 
             __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
             e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
