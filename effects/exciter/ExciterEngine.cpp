@@ -607,7 +607,8 @@ Engine::Shaper Engine::currentShaper (double transientLevel) const
     return shaper;
 }
 
-std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
+// Inline, so a settled run steps it without a call a frame.
+inline std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const double amount = 4.0 * now.excitement * now.harmonics;
