@@ -1,5 +1,6 @@
 #include "effects/exciter/ExciterEngine.h"
 #include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,8 @@ Engine::Engine()
     prepare (48000.0);
     h = kept;
     phases = {};
+    pairedPhases = {};
+    pairedKernel = {};
 }
 
 double Engine::airLimit() const
@@ -124,6 +127,11 @@ void Engine::designKernel()
             const int j = 4 * t + ph;
             phases[(size_t) ph][(size_t) (32 - t)] = j < kernelSize ? 4.0 * h[(size_t) j] : 0.0;
         }
+    for (size_t t = 0; t < 33; ++t)
+        for (size_t ph = 0; ph < 4; ++ph)
+            pairedPhases[t][2 * ph] = pairedPhases[t][2 * ph + 1] = (float) phases[ph][t];
+    for (size_t n = 0; n < h.size(); ++n)
+        pairedKernel[2 * n] = pairedKernel[2 * n + 1] = (float) h[n];
 }
 
 void Engine::setSettings (Settings& s)
@@ -185,10 +193,30 @@ const double* Engine::Channel::pushOutput (double z)
     return output.data() + outputIndex + outputRing - (kernelSize - 1);
 }
 
+const float* Engine::PairHistory::push (double left, double right)
+{
+    inputIndex = (inputIndex + 1) & (inputRing - 1);
+    for (const int at : { inputIndex, inputIndex + inputRing })
+    {
+        input[(size_t) (2 * at)] = (float) left;
+        input[(size_t) (2 * at + 1)] = (float) right;
+    }
+    return input.data() + 2 * (inputIndex + inputRing - 32);
+}
+
+float* Engine::PairHistory::nextOutputs (const float*& window)
+{
+    float* next = output.data() + 2 * outputIndex;
+    window = next + 2 * (outputRing - (kernelSize - 1));
+    outputIndex = (outputIndex + 4) & (outputRing - 1);
+    return next;
+}
+
 void Engine::reset()
 {
     for (auto& channel : channels)
         channel.clear();
+    pairs = PairHistory();
     now = goal;
     settled = false;
     fastEnvelope = slowEnvelope = inLevel = outLevel = 0.0;
@@ -265,191 +293,175 @@ std::pair<double, double> Engine::process (Channel& c, double x, const Shaper& s
 #if CORVANE_DSP_WIDE
 namespace
 {
-// AVX2 without fused multiply-add, every product and sum in the scalar path's order, so both paths
-// agree to the last bit.
-
-/** dot's four running sums of the taps with each window, as many chains side by side in one loop,
-    each with its last product added to lane 0. */
-template <int count>
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void runningSums (const double* taps, const double* const* windows,
-                                                             int n, __m256d* sums)
-{
-    for (int c = 0; c < count; ++c)
-        sums[c] = _mm256_setzero_pd();
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m256d a = _mm256_loadu_pd (taps + i);
-        for (int c = 0; c < count; ++c)
-            sums[c] = _mm256_add_pd (sums[c], _mm256_mul_pd (a, _mm256_loadu_pd (windows[c] + i)));
-    }
-    // Adding +0 leaves the other sums as they are: a sum started at +0 is never −0.
-    for (int c = 0; c < count; ++c)
-        sums[c] = _mm256_add_pd (sums[c], _mm256_setr_pd (taps[i] * windows[c][i], 0.0, 0.0, 0.0));
-}
-
-/** (s0 + s1) + (s2 + s3) of one set of running sums. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double total (__m256d sums)
-{
-    const __m128d pairs = _mm_hadd_pd (_mm256_castpd256_pd128 (sums), _mm256_extractf128_pd (sums, 1));
-    return _mm_cvtsd_f64 (_mm_add_sd (pairs, _mm_unpackhi_pd (pairs, pairs)));
-}
-
-/** The four running sums of each phase as four lanes, phase p in lane p. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d phaseTotals (const __m256d* sums)
-{
-    const __m256d h01 = _mm256_hadd_pd (sums[0], sums[1]), h23 = _mm256_hadd_pd (sums[2], sums[3]);
-    return _mm256_add_pd (_mm256_permute2f128_pd (h01, h23, 0x20), _mm256_permute2f128_pd (h01, h23, 0x31));
-}
-
-/** Both channels' four interpolation phases over their last 33 inputs, phase p in lane p: the eight
-    running sums side by side in one loop, each tap loaded once for both. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
-phaseValues (const std::array<std::array<double, 33>, 4>& phases, const double* left, const double* right,
-             __m256d& yLeft, __m256d& yRight)
-{
-    __m256d l[4], r[4];
-    for (int p = 0; p < 4; ++p)
-        l[p] = r[p] = _mm256_setzero_pd();
-    for (int i = 0; i < 32; i += 4)
-    {
-        const __m256d xl = _mm256_loadu_pd (left + i), xr = _mm256_loadu_pd (right + i);
-        for (int p = 0; p < 4; ++p)
-        {
-            const __m256d taps = _mm256_loadu_pd (phases[(size_t) p].data() + i);
-            l[p] = _mm256_add_pd (l[p], _mm256_mul_pd (xl, taps));
-            r[p] = _mm256_add_pd (r[p], _mm256_mul_pd (xr, taps));
-        }
-    }
-    for (int p = 0; p < 4; ++p)
-    {
-        const double tap = phases[(size_t) p][32];
-        l[p] = _mm256_add_pd (l[p], _mm256_setr_pd (left[32] * tap, 0.0, 0.0, 0.0));
-        r[p] = _mm256_add_pd (r[p], _mm256_setr_pd (right[32] * tap, 0.0, 0.0, 0.0));
-    }
-    yLeft = phaseTotals (l);
-    yRight = phaseTotals (r);
-}
-
-/** Lane p of the left and the right values as (left, right, left, right). */
-template <int p>
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d phasePair (__m256d left, __m256d right)
-{
-    const __m256d pairs = p % 2 == 0 ? _mm256_unpacklo_pd (left, right) : _mm256_unpackhi_pd (left, right);
-    return _mm256_permute2f128_pd (pairs, pairs, p < 2 ? 0x00 : 0x11);
-}
-
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d clampWide (__m256d v, double limit)
-{
-    return _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-limit)), _mm256_set1_pd (limit));
-}
-
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d times (__m256d a, double b)
 {
     return _mm256_mul_pd (a, _mm256_set1_pd (b));
 }
+} // namespace
 
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input,
-                                                              double coefficient)
+CORVANE_DSP_BEGIN_AVX2_FMA
+namespace
 {
-    value = _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (input, value), _mm_set1_pd (coefficient)));
+CORVANE_DSP_INLINE __m256d clampWide (__m256d v, double limit)
+{
+    return _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-limit)), _mm256_set1_pd (limit));
+}
+
+CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coefficient)
+{
+    value = _mm_fmadd_pd (_mm_sub_pd (input, value), coefficient, value);
     return value;
+}
+
+/** Shaper::tapeCurve and tubeCurve of four lanes, each scaled, where active; out of line, so the
+    polynomial modes' filter loop keeps its registers. */
+[[gnu::noinline]] __m256d curvesOf (__m256d a, double drive, double tubeBias, bool tape, bool tube,
+                                    __m256d tapeScale, __m256d tubeScale)
+{
+    const __m256d driving = _mm256_set1_pd (drive);
+    __m256d sum = _mm256_setzero_pd();
+    if (tape)
+        sum = _mm256_mul_pd (_mm256_sub_pd (dsp::simd::tanhFourOver (_mm256_mul_pd (driving, a), driving), a),
+                             tapeScale);
+    if (tube)
+    {
+        const __m256d curve =
+            _mm256_sub_pd (dsp::simd::tanhFourOver (
+                               _mm256_mul_pd (_mm256_add_pd (a, _mm256_set1_pd (0.3)), driving), driving),
+                           _mm256_set1_pd (tubeBias / drive));
+        sum = _mm256_fmadd_pd (_mm256_fnmadd_pd (_mm256_set1_pd (1.0 - tubeBias * tubeBias), a, curve),
+                               tubeScale, sum);
+    }
+    return sum;
+}
+
+/** A frame's four interpolation phases of both channels over its last 33 frames, in single
+    precision, eight lanes at once: phases 0 and 1, then 2 and 3, each as (left, right). Three running
+    sums keep the chains short. */
+CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>& taps, const float* recent,
+                                     __m256d& early, __m256d& late)
+{
+    __m256 sums[3];
+    for (auto& sum : sums)
+        sum = _mm256_setzero_ps();
+    for (int i = 0; i < 33; i += 3)
+        for (int c = 0; c < 3; ++c)
+        {
+            // The frame's (left, right) in every pair of lanes.
+            const __m256 x = _mm256_castpd_ps (
+                _mm256_broadcast_sd (reinterpret_cast<const double*> (recent + 2 * (i + c))));
+            sums[c] = _mm256_fmadd_ps (x, _mm256_load_ps (taps[(size_t) (i + c)].data()), sums[c]);
+        }
+    const __m256 all = _mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), sums[2]);
+    early = _mm256_cvtps_pd (_mm256_castps256_ps128 (all));
+    late = _mm256_cvtps_pd (_mm256_extractf128_ps (all, 1));
+}
+
+/** The decimator over a window of 129 (left, right) pairs in single precision: four running sums of
+    four pairs each. */
+CORVANE_DSP_INLINE __m128d decimated (const float* kernel, const float* window)
+{
+    __m256 sums[4];
+    for (auto& sum : sums)
+        sum = _mm256_setzero_ps();
+#pragma GCC unroll 8
+    for (int i = 0; i < 256; i += 32)
+        for (int c = 0; c < 4; ++c)
+            sums[c] = _mm256_fmadd_ps (_mm256_load_ps (kernel + i + 8 * c),
+                                       _mm256_loadu_ps (window + i + 8 * c), sums[c]);
+    const __m256 all = _mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), _mm256_add_ps (sums[2], sums[3]));
+    const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+    const auto lastPair = [] (const float* at)
+    { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
+    const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (window + 256),
+                                      _mm_add_ps (four, _mm_movehl_ps (four, four)));
+    return _mm_cvtps_pd (pair);
 }
 } // namespace
 
-CORVANE_DSP_TARGET_AVX2 void Engine::processRunWide (const double* lefts, const double* rights, int count,
-                                                     const Shaper& shaper, const double* transientLevels,
-                                                     double lowWeight, double highWeight, PairOutput* outputs)
+void Engine::processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
+                             const double* transientLevels, double lowWeight, double highWeight,
+                             PairOutput* outputs)
 {
     Channel& cl = channels[0];
     Channel& cr = channels[1];
     // Every frame's interpolation first: they hang on nothing but the input.
-    __m256d ys[runLength][4];
+    __m256d ys[runLength][2];
     for (int j = 0; j < count; ++j)
     {
-        const double* recentLeft = cl.push (lefts[j]);
-        const double* recentRight = cr.push (rights[j]);
-        outputs[j].dryLeft = recentLeft[0];
-        outputs[j].dryRight = recentRight[0];
-        __m256d yLeft, yRight;
-        phaseValues (phases, recentLeft, recentRight, yLeft, yRight);
-        ys[j][0] = phasePair<0> (yLeft, yRight);
-        ys[j][1] = phasePair<1> (yLeft, yRight);
-        ys[j][2] = phasePair<2> (yLeft, yRight);
-        ys[j][3] = phasePair<3> (yLeft, yRight);
+        const float* recent = pairs.push (lefts[j], rights[j]);
+        outputs[j].dryLeft = recent[0];
+        outputs[j].dryRight = recent[1];
+        phaseValues (pairedPhases, recent, ys[j][0], ys[j][1]);
     }
 
-    // Lanes: left body, right body, left air, right air.
+    // Lanes: left body, right body, left air, right air. The denominator is the same for a run, so
+    // its reciprocal is taken once.
     const __m256d g = _mm256_setr_pd (now.bodyGain, now.bodyGain, now.airGain, now.airGain);
-    const __m256d damping = _mm256_set1_pd (k);
-    const __m256d denominator =
-        _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (g, _mm256_add_pd (g, damping)));
+    const __m256d reciprocal =
+        _mm256_div_pd (_mm256_set1_pd (1.0),
+                       _mm256_fmadd_pd (g, _mm256_add_pd (g, _mm256_set1_pd (k)), _mm256_set1_pd (1.0)));
+    const __m256d two = _mm256_set1_pd (2.0);
+    // The body band's k·bp, the air band's v − k·bp − lp.
+    const __m256d bandSign = _mm256_setr_pd (k, k, -k, -k);
+    const __m256d airLanes = _mm256_castsi256_pd (_mm256_setr_epi64x (0, 0, -1, -1));
     __m256d ic1 = _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1);
     __m256d ic2 = _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2);
     const double airWeight = now.modes[air];
-    const __m256d weight = _mm256_setr_pd (lowWeight, lowWeight, highWeight, highWeight);
-    const __m256d amount = _mm256_setr_pd (now.low, now.low, now.high, now.high);
-    const __m256d share = _mm256_setr_pd (1.0 - airWeight, 1.0 - airWeight, 1.0, 1.0);
+    const __m256d scale =
+        _mm256_setr_pd (lowWeight * now.low * (1.0 - airWeight), lowWeight * now.low * (1.0 - airWeight),
+                        highWeight * now.high, highWeight * now.high);
+    const __m256d oddScale = times (scale, shaper.odd), evenScale = times (scale, shaper.even);
+    const __m256d tapeScale = times (scale, shaper.modes[tape] * 0.25),
+                  tubeScale = times (scale, shaper.modes[tube]);
+    const bool curves = shaper.tapeActive || shaper.tubeActive;
     __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
+    const __m128d airShare = _mm_set1_pd (airWeight), smoothShare = _mm_set1_pd (now.characters[smooth]);
+    // Held here: the stores to the rings could alias the members, so they would be read every step.
+    const __m128d dcPole = _mm_set1_pd (dcCoefficient), airPole = _mm_set1_pd (now.airCoefficient),
+                  smoothPole = _mm_set1_pd (smoothCoefficient);
 
     // Then the filters, whose states chain from one frame to the next. A run writes at most
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
     // the decimations can wait for the whole run.
     static_assert (4 * runLength - 1 <= outputRing - kernelSize);
-    // Each frame's left and right windows in turn.
-    const double* windows[2 * runLength];
+    const float* windows[runLength];
     for (int j = 0; j < count; ++j)
+    {
+        // The polynomial modes' share of the shaper, in this frame's transient level.
+        const double polynomial =
+            shaper.modes[harmonic] + shaper.modes[transients] * transientLevels[j] + shaper.modes[air];
+        const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
+        float* const next = pairs.nextOutputs (windows[j]);
+#pragma GCC unroll 4
         for (int ph = 0; ph < 4; ++ph)
         {
-            const __m256d v = clampWide (ys[j][ph], 16.0);
-            const __m256d bp =
-                _mm256_div_pd (_mm256_add_pd (ic1, _mm256_mul_pd (g, _mm256_sub_pd (v, ic2))), denominator);
-            const __m256d lp = _mm256_add_pd (ic2, _mm256_mul_pd (g, bp));
-            ic1 = _mm256_sub_pd (times (bp, 2.0), ic1);
-            ic2 = _mm256_sub_pd (times (lp, 2.0), ic2);
-            const __m256d scaledBand = _mm256_mul_pd (damping, bp);
+            const __m256d y = ys[j][ph / 2];
+            const __m256d v = clampWide (ph % 2 == 0 ? _mm256_permute2f128_pd (y, y, 0x00)
+                                                     : _mm256_permute2f128_pd (y, y, 0x11),
+                                         16.0);
+            const __m256d bp = _mm256_mul_pd (_mm256_fmadd_pd (g, _mm256_sub_pd (v, ic2), ic1), reciprocal);
+            const __m256d lp = _mm256_fmadd_pd (g, bp, ic2);
+            ic1 = _mm256_fmsub_pd (two, bp, ic1);
+            ic2 = _mm256_fmsub_pd (two, lp, ic2);
             const __m256d a = clampWide (
-                _mm256_blend_pd (scaledBand, _mm256_sub_pd (_mm256_sub_pd (v, scaledBand), lp), 0b1100), 1.5);
+                _mm256_fmadd_pd (bandSign, bp, _mm256_and_pd (_mm256_sub_pd (v, lp), airLanes)), 1.5);
 
-            const __m256d poly = _mm256_add_pd (_mm256_mul_pd (_mm256_mul_pd (times (a, shaper.odd), a), a),
-                                                _mm256_mul_pd (times (a, shaper.even), a));
-            __m256d tapeCurve = _mm256_setzero_pd(), tubeCurve = _mm256_setzero_pd();
-            if (shaper.tapeActive || shaper.tubeActive)
-            {
-                alignas (32) double lanes[4], tapes[4], tubes[4];
-                _mm256_store_pd (lanes, a);
-                for (int i = 0; i < 4; ++i)
-                {
-                    tapes[i] = shaper.tapeCurve (lanes[i]);
-                    tubes[i] = shaper.tubeCurve (lanes[i]);
-                }
-                tapeCurve = _mm256_load_pd (tapes);
-                tubeCurve = _mm256_load_pd (tubes);
-            }
-            __m256d shaped = times (poly, shaper.modes[harmonic]);
-            shaped = _mm256_add_pd (shaped, times (tapeCurve, shaper.modes[tape] * 0.25));
-            shaped = _mm256_add_pd (shaped, times (tubeCurve, shaper.modes[tube]));
-            shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[transients] * transientLevels[j]));
-            shaped = _mm256_add_pd (shaped, times (poly, shaper.modes[air]));
-            const __m256d parts =
-                _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (shaped, weight), amount), share);
+            __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
+            if (curves)
+                parts = _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
+                                                        shaper.tubeActive, tapeScale, tubeScale));
 
             __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
-            e = _mm_sub_pd (e, glideWide (dc, e, dcCoefficient));
-            e = _mm_sub_pd (
-                e, _mm_mul_pd (_mm_set1_pd (airWeight), glideWide (airLowPass, e, now.airCoefficient)));
-            const __m128d z =
-                _mm_add_pd (e, _mm_mul_pd (_mm_sub_pd (glideWide (smoothLowPass, e, smoothCoefficient), e),
-                                           _mm_set1_pd (now.characters[smooth])));
-            const double* leftWindow = cl.pushOutput (_mm_cvtsd_f64 (z));
-            const double* rightWindow = cr.pushOutput (_mm_cvtsd_f64 (_mm_unpackhi_pd (z, z)));
-            if (ph == 0)
-            {
-                windows[2 * j] = leftWindow;
-                windows[2 * j + 1] = rightWindow;
-            }
+            e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
+            e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
+            const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
+            const __m128 z = _mm_cvtpd_ps (_mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e));
+            _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * ph), z);
+            _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * (ph + outputRing)), z);
         }
+    }
 
     alignas (32) double stored[4];
     _mm256_store_pd (stored, ic1);
@@ -469,25 +481,14 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processRunWide (const double* lefts, const 
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
     _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
 
-    // Two frames' decimations at a time, four chains side by side.
-    int j = 0;
-    for (; j + 2 <= count; j += 2)
+    for (int j = 0; j < count; ++j)
     {
-        __m256d sums[4];
-        runningSums<4> (h.data(), windows + 2 * j, kernelSize, sums);
-        outputs[j].wetLeft = total (sums[0]);
-        outputs[j].wetRight = total (sums[1]);
-        outputs[j + 1].wetLeft = total (sums[2]);
-        outputs[j + 1].wetRight = total (sums[3]);
-    }
-    if (j < count)
-    {
-        __m256d sums[2];
-        runningSums<2> (h.data(), windows + 2 * j, kernelSize, sums);
-        outputs[j].wetLeft = total (sums[0]);
-        outputs[j].wetRight = total (sums[1]);
+        const __m128d wet = decimated (pairedKernel.data(), windows[j]);
+        _mm_storel_pd (&outputs[j].wetLeft, wet);
+        _mm_storeh_pd (&outputs[j].wetRight, wet);
     }
 }
+CORVANE_DSP_END_AVX2_FMA
 
 namespace
 {
@@ -531,14 +532,14 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         _mm256_store_pd (levels + j, transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
 
     const auto [lowWeight, highWeight] = bandWeights();
-    PairOutput pairs[runLength];
-    processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, pairs);
+    PairOutput outputs[runLength];
+    processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
 
     std::pair<double, double> sums[runLength];
     alignas (32) double ins[padded] = {}, outs[padded] = {}, targets[padded];
     for (int j = 0; j < count; ++j)
     {
-        sums[j] = stepLevels (pairs[j]);
+        sums[j] = stepLevels (outputs[j]);
         ins[j] = inLevel;
         outs[j] = outLevel;
     }
@@ -547,7 +548,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     for (int j = 0; j < count; ++j)
     {
         gainTarget = targets[j];
-        frames[j] = outputFrame (pairs[j], sums[j], bypassed);
+        frames[j] = outputFrame (outputs[j], sums[j], bypassed);
     }
 }
 #endif
@@ -606,7 +607,8 @@ Engine::Shaper Engine::currentShaper (double transientLevel) const
     return shaper;
 }
 
-std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
+// Inline, so a settled run steps it without a call a frame.
+inline std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const double amount = 4.0 * now.excitement * now.harmonics;
@@ -653,7 +655,7 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
 
     PairOutput pair;
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
         processRunWide (&l, &r, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
     else
 #endif
@@ -670,7 +672,7 @@ void Engine::processBlock (const float* left, const float* right, int count, boo
 {
     int i = 0;
 #if CORVANE_DSP_WIDE
-    const bool wide = dsp::simd::hasAvx2();
+    const bool wide = dsp::simd::hasAvx2Fma();
 #endif
     while (i < count)
     {

@@ -94,15 +94,31 @@ private:
                                        double highWeight);
     double processOversampled (Channel& channel, double v, const Shaper& shaper, double lowWeight,
                                double highWeight) const;
+    /** Left unset until written, so a run's array of them costs no clearing. */
     struct PairOutput
     {
-        double dryLeft = 0.0, wetLeft = 0.0, dryRight = 0.0, wetRight = 0.0;
+        double dryLeft, wetLeft, dryRight, wetRight;
     };
     /** The most frames processRunWide takes at once. */
     static constexpr int runLength = 32;
-    /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers,
-        with the roundings of process; only where the processor runs AVX2. The frames share the
-        shaper but for its transient level. */
+    /** Both channels' histories for processRunWide, each frame's left and right side by side, stored
+        twice like Channel's, in single precision. */
+    struct PairHistory
+    {
+        alignas (32) std::array<float, 2 * 2 * inputRing> input {};
+        alignas (32) std::array<float, 2 * 2 * outputRing> output {};
+        int inputIndex = 0, outputIndex = 0;
+
+        /** Stores a frame of finite values and returns the last 33, oldest first. */
+        const float* push (double left, double right);
+        /** Where a frame's four fourfold-rate pairs go, and their copies 2 × outputRing on; the
+            window is the decimator's 129 pairs up to the first of them, oldest first. A frame's four
+            never straddle the ring's end. */
+        float* nextOutputs (const float*& window);
+    };
+    /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers
+        with fused multiply-adds, within a rounding of process; only where the processor runs AVX2
+        and FMA. The frames share the shaper but for its transient level. */
     void processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
                          const double* transientLevels, double lowWeight, double highWeight,
                          PairOutput* outputs);
@@ -140,6 +156,11 @@ private:
     std::array<double, kernelSize> h {};
     /** 4 × the kernel's taps of each phase, newest tap last, zero beyond the kernel. */
     std::array<std::array<double, 33>, 4> phases {};
+    /** Each tap of phases as (0, 0, 1, 1, 2, 2, 3, 3), to meet a frame's left and right four times. */
+    alignas (32) std::array<std::array<float, 8>, 33> pairedPhases {};
+    /** The kernel's taps as (0, 0, 1, 1), (2, 2, 3, 3) ..., to meet pairs of left and right. */
+    alignas (32) std::array<float, 2 * kernelSize> pairedKernel {};
     std::array<Channel, 2> channels;
+    PairHistory pairs;
 };
 } // namespace corvane::exciter

@@ -344,23 +344,18 @@ TEST (ExciterEngine, SettingsChangedLongAfterTheGlidesSettledStillGlideIn)
 enum class Feed
 {
     samples,
-    blocks
+    blocks,
+    /** Blocks with one buffer for both channels, as a mono bus feeds it. */
+    mono
 };
 
-/** Each output of a run as its bits, so a sign of zero or a last-bit rounding counts; the auto-gain
-    target in double at the end of each block, where a rounding the float outputs would hide still
-    shows. The settings change halfway, at the end of a block. Blocks of uneven lengths, fed sample
-    by sample or as blocks. */
-std::vector<std::uint64_t> runBits (Settings first, Settings second, double sampleRate, int length, Feed feed)
+/** Each output of a run; the auto-gain target in double at the end of each block, where a rounding
+    the float outputs would hide still shows. The settings change halfway, at the end of a block.
+    Blocks of uneven lengths, fed sample by sample or as blocks. */
+std::vector<double> run (Settings first, Settings second, double sampleRate, int length, Feed feed)
 {
     auto engine = prepared (first, sampleRate);
-    std::vector<std::uint64_t> bits;
-    const auto keep = [&bits] (double value)
-    {
-        std::uint64_t word = 0;
-        std::memcpy (&word, &value, sizeof (word));
-        bits.push_back (word);
-    };
+    std::vector<double> values;
     constexpr int blockLengths[] = { 1, 5, 16, 17, 64, 3, 40, 33 };
     std::vector<float> left, right;
     std::vector<Engine::Frame> frames;
@@ -382,25 +377,39 @@ std::vector<std::uint64_t> runBits (Settings first, Settings second, double samp
                                            : 2.0f * tones (3 * i + 7) - 0.3f);
         }
         frames.resize (left.size());
-        if (feed == Feed::blocks)
-            engine.processBlock (left.data(), right.data(), (int) left.size(), false, frames.data());
-        else
+        if (feed == Feed::samples)
             for (size_t i = 0; i < left.size(); ++i)
                 frames[i] = engine.processSample (left[i], right[i], false);
+        else
+            engine.processBlock (left.data(), feed == Feed::mono ? left.data() : right.data(),
+                                 (int) left.size(), false, frames.data());
         for (const auto& frame : frames)
             for (const float value : { frame.outputLeft, frame.outputRight, frame.dryLeft, frame.dryRight,
                                        frame.addedLeft, frame.addedRight })
-                keep ((double) value);
-        keep (engine.autoGainTarget());
+                values.push_back (value);
+        values.push_back (engine.autoGainTarget());
     }
-    return bits;
+    return values;
 }
 
-void expectSameBits (const std::vector<std::uint64_t>& wide, const std::vector<std::uint64_t>& plain)
+/** As bits, so a sign of zero or a last-bit rounding counts. */
+void expectSameBits (const std::vector<double>& first, const std::vector<double>& second)
 {
-    ASSERT_EQ (wide.size(), plain.size());
-    for (size_t i = 0; i < wide.size(); ++i)
-        ASSERT_EQ (wide[i], plain[i]) << "value " << i;
+    ASSERT_EQ (first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ (0, std::memcmp (&first[i], &second[i], sizeof (double))) << "value " << i;
+}
+
+/** The largest difference of two runs, infinite where only one is finite. */
+double largestDifference (const std::vector<double>& first, const std::vector<double>& second)
+{
+    EXPECT_EQ (first.size(), second.size());
+    double largest = 0.0;
+    for (size_t i = 0; i < std::min (first.size(), second.size()); ++i)
+        largest = std::max (largest, std::isfinite (first[i]) && std::isfinite (second[i])
+                                         ? std::abs (first[i] - second[i])
+                                         : std::numeric_limits<double>::infinity());
+    return largest;
 }
 
 /** Every mode and character, and halfway every setting moves, so the glides run through the fast
@@ -430,29 +439,36 @@ void forEveryModeAndCharacter (Check&& check)
         }
 }
 
-TEST (ExciterEngine, WideChannelPairEqualsThePlainPathBitForBit)
+// The wide path fuses multiply-adds, multiplies by the filters' reciprocal denominator and
+// interpolates and decimates in single precision, so it rounds apart from the plain path: by a few of the
+// float outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below hearing.
+TEST (ExciterEngine, WidePathStaysWithinARoundingOfThePlainPath)
 {
-    if (!dsp::simd::hasAvx2())
-        GTEST_SKIP() << "the processor has no AVX2";
+    static constexpr double tolerance = 1e-5;
+    if (!dsp::simd::hasAvx2Fma())
+        GTEST_SKIP() << "the processor has no AVX2 and FMA";
     forEveryModeAndCharacter (
         [] (const Settings& first, const Settings& second)
         {
-            const auto wide = runBits (first, second, rate, 2400, Feed::samples);
-            const dsp::simd::ScopedBaselineKernels baseline;
-            expectSameBits (wide, runBits (first, second, rate, 2400, Feed::samples));
+            for (const Feed feed : { Feed::samples, Feed::blocks, Feed::mono })
+            {
+                const auto wide = run (first, second, rate, 2400, feed);
+                const dsp::simd::ScopedBaselineKernels baseline;
+                EXPECT_LT (largestDifference (wide, run (first, second, rate, 2400, feed)), tolerance)
+                    << "feed " << (int) feed;
+            }
         });
 }
 
-TEST (ExciterEngine, BlocksOfSettledFramesEqualThePlainPathSampleBySampleBitForBit)
+TEST (ExciterEngine, BlocksOfSettledFramesEqualTheSameFramesSampleBySampleBitForBit)
 {
     // At a low rate the glides settle within each half, so the settled runs take most frames.
     constexpr double lowRate = 8000.0;
     forEveryModeAndCharacter (
         [] (const Settings& first, const Settings& second)
         {
-            const auto blocks = runBits (first, second, lowRate, 16000, Feed::blocks);
-            const dsp::simd::ScopedBaselineKernels baseline;
-            expectSameBits (blocks, runBits (first, second, lowRate, 16000, Feed::samples));
+            expectSameBits (run (first, second, lowRate, 16000, Feed::blocks),
+                            run (first, second, lowRate, 16000, Feed::samples));
         });
 }
 } // namespace
