@@ -77,6 +77,7 @@ void PitchShifterBank::clear()
 {
     std::fill (lines.begin(), lines.end(), 0.0f);
     writeIndex = 0;
+    gliding = true;
     for (std::size_t k = 0; k < voices; ++k)
     {
         shift[k] = target[k];
@@ -88,6 +89,7 @@ void PitchShifterBank::clear()
 void PitchShifterBank::setShift (std::size_t voice, double semitones)
 {
     target[voice] = clampedShift (semitones);
+    gliding = true;
 }
 
 void PitchShifterBank::updateSteps() noexcept
@@ -120,10 +122,18 @@ void PitchShifterBank::process (const float* in, float* out) noexcept
 void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 {
     float* frame = lines.data() + writeIndex * voices;
+    bool moved = false;
+    for (std::size_t k = 0; k < voices && gliding; ++k)
+    {
+        const double nextShift = shift[k] + (target[k] - shift[k]) * glide;
+        const double nextWet = wet[k] + (wetTarget (target[k]) - wet[k]) * glide;
+        moved |= nextShift != shift[k] || nextWet != wet[k];
+        shift[k] = nextShift;
+        wet[k] = nextWet;
+    }
+    gliding = moved;
     for (std::size_t k = 0; k < voices; ++k)
     {
-        shift[k] += (target[k] - shift[k]) * glide;
-        wet[k] += (wetTarget (target[k]) - wet[k]) * glide;
         const double weight = raisedCosine (phase[k]);
         const Tap first = tapAt (writeIndex, phase[k], window, length);
         const Tap second = tapAt (writeIndex, secondPhase (phase[k]), window, length);
@@ -155,18 +165,30 @@ void PitchShifterBank::processWide (const float* in, float* out) noexcept
     _mm256_storeu_ps (lines.data() + writeIndex * voices, dry);
 
     __m256d moved = _mm256_setzero_pd();
+    if (gliding)
+    {
+        __m256d glided = _mm256_setzero_pd();
+        for (std::size_t h = 0; h < voices; h += 4)
+        {
+            const __m256d to = _mm256_load_pd (target.data() + h);
+            const __m256d s = _mm256_load_pd (shift.data() + h);
+            const __m256d nextShift = _mm256_fmadd_pd (_mm256_sub_pd (to, s), glideFour, s);
+            _mm256_store_pd (shift.data() + h, nextShift);
+            moved = _mm256_or_pd (
+                moved, _mm256_cmp_pd (nextShift, _mm256_load_pd (stepShift.data() + h), _CMP_NEQ_UQ));
+            const __m256d wetTo = _mm256_and_pd (
+                _mm256_cmp_pd (_mm256_andnot_pd (sign, to), _mm256_set1_pd (silentShift), _CMP_GT_OQ), one);
+            const __m256d w = _mm256_load_pd (wet.data() + h);
+            const __m256d nextWet = _mm256_fmadd_pd (_mm256_sub_pd (wetTo, w), glideFour, w);
+            _mm256_store_pd (wet.data() + h, nextWet);
+            glided = _mm256_or_pd (glided, _mm256_or_pd (_mm256_cmp_pd (nextShift, s, _CMP_NEQ_UQ),
+                                                         _mm256_cmp_pd (nextWet, w, _CMP_NEQ_UQ)));
+        }
+        gliding = _mm256_movemask_pd (glided) != 0;
+    }
     for (std::size_t h = 0; h < voices; h += 4)
     {
-        const __m256d to = _mm256_load_pd (target.data() + h);
-        __m256d s = _mm256_load_pd (shift.data() + h);
-        s = _mm256_fmadd_pd (_mm256_sub_pd (to, s), glideFour, s);
-        _mm256_store_pd (shift.data() + h, s);
-        moved = _mm256_or_pd (moved, _mm256_cmp_pd (s, _mm256_load_pd (stepShift.data() + h), _CMP_NEQ_UQ));
-        const __m256d wetTo = _mm256_and_pd (
-            _mm256_cmp_pd (_mm256_andnot_pd (sign, to), _mm256_set1_pd (silentShift), _CMP_GT_OQ), one);
-        __m256d w = _mm256_load_pd (wet.data() + h);
-        w = _mm256_fmadd_pd (_mm256_sub_pd (wetTo, w), glideFour, w);
-        _mm256_store_pd (wet.data() + h, w);
+        const __m256d w = _mm256_load_pd (wet.data() + h);
 
         const __m256d p = _mm256_load_pd (phase.data() + h);
         const __m256d weight = raisedCosineFour (p);

@@ -53,6 +53,7 @@ private:
     std::size_t length = 0, writeIndex = 0;
     double window = 1920.0; // 40 ms at 48 kHz
     double glide = 0.0;
+    bool gliding = true; // cleared once a frame's glides leave every shift and wet amount where it was
     alignas (32) Lanes phase {}, shift {}, target {}, wet {};
     // Each voice's phase step, worked out again only when its shift moves.
     alignas (32) Lanes step {}, stepShift {};

@@ -13,19 +13,23 @@ namespace
 constexpr std::size_t lanes = maxVoices;
 static_assert (lanes == 8, "the wide forms run the voices as two vectors of four");
 
-void glide (double& value, double to, double coefficient)
+bool glideMoves (double& value, double to, double coefficient)
 {
-    value += (to - value) * coefficient;
+    const double next = value + (to - value) * coefficient;
+    const bool moved = next != value;
+    value = next;
+    return moved;
 }
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-CORVANE_DSP_INLINE __m256d glideFour (double* value, const double* to, __m256d coefficient)
+// Ors into moved the lanes whose value the step changed.
+CORVANE_DSP_INLINE void glideFour (double* value, const double* to, __m256d coefficient, __m256d& moved)
 {
     const __m256d v = _mm256_load_pd (value);
-    const __m256d moved = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_load_pd (to), v), coefficient, v);
-    _mm256_store_pd (value, moved);
-    return moved;
+    const __m256d next = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_load_pd (to), v), coefficient, v);
+    _mm256_store_pd (value, next);
+    moved = _mm256_or_pd (moved, _mm256_cmp_pd (next, v, _CMP_NEQ_UQ));
 }
 
 CORVANE_DSP_INLINE double sumOfFour (__m256d v)
@@ -43,6 +47,7 @@ void VoiceLanes::reset() noexcept
     pan = toPan;
     levelDb = toLevelDb;
     on = toOn;
+    gliding = true;
     lowState.fill (0.0);
     toneState.fill (0.0);
     gainDb.fill (std::numeric_limits<double>::quiet_NaN()); // never equal, so every gain is worked out
@@ -85,13 +90,13 @@ void VoiceLanes::readPlain (const std::vector<float>& line, std::size_t writeInd
                             double smoothing, float* delayed) noexcept
 {
     const auto length = line.size();
+    bool moved = false;
+    for (std::size_t k = 0; k < lanes && gliding; ++k)
+        moved |= glideMoves (delayMs[k], toDelayMs[k], smoothing) | glideMoves (pan[k], toPan[k], smoothing) |
+                 glideMoves (levelDb[k], toLevelDb[k], smoothing) | glideMoves (on[k], toOn[k], smoothing);
+    gliding = moved;
     for (std::size_t k = 0; k < lanes; ++k)
     {
-        glide (delayMs[k], toDelayMs[k], smoothing);
-        glide (pan[k], toPan[k], smoothing);
-        glide (levelDb[k], toLevelDb[k], smoothing);
-        glide (on[k], toOn[k], smoothing);
-
         const auto tap = dsp::shifterheads::tapBehind (writeIndex, sampleRate * delayMs[k] * 0.001, length);
         const double f = tap.fraction;
         delayed[k] = (float) (line[tap.whole] * (1.0 - f) + line[tap.next] * f);
@@ -125,12 +130,21 @@ void VoiceLanes::readWide (const std::vector<float>& line, std::size_t writeInde
     const __m256d coefficient = _mm256_set1_pd (smoothing);
     const __m256d writeAt = _mm256_set1_pd ((double) writeIndex);
     const __m256d samplesPerMs = _mm256_set1_pd (sampleRate);
+    if (gliding)
+    {
+        __m256d moved = _mm256_setzero_pd();
+        for (std::size_t h = 0; h < lanes; h += 4)
+        {
+            glideFour (delayMs.data() + h, toDelayMs.data() + h, coefficient, moved);
+            glideFour (pan.data() + h, toPan.data() + h, coefficient, moved);
+            glideFour (levelDb.data() + h, toLevelDb.data() + h, coefficient, moved);
+            glideFour (on.data() + h, toOn.data() + h, coefficient, moved);
+        }
+        gliding = _mm256_movemask_pd (moved) != 0;
+    }
     for (std::size_t h = 0; h < lanes; h += 4)
     {
-        const __m256d delay = glideFour (delayMs.data() + h, toDelayMs.data() + h, coefficient);
-        glideFour (pan.data() + h, toPan.data() + h, coefficient);
-        glideFour (levelDb.data() + h, toLevelDb.data() + h, coefficient);
-        glideFour (on.data() + h, toOn.data() + h, coefficient);
+        const __m256d delay = _mm256_load_pd (delayMs.data() + h);
 
         const auto tap = dsp::simd::wrappedTaps (
             _mm256_sub_pd (writeAt, dsp::simd::unfused (_mm256_mul_pd (_mm256_mul_pd (samplesPerMs, delay),

@@ -28,6 +28,8 @@ struct VoiceLanes
 
     /** Snaps every glide to its target and clears the filters. */
     void reset() noexcept;
+    /** After a target moves: the glides run again until none of them moves. */
+    void retarget() noexcept { gliding = true; }
     /** Glides each voice one frame on and reads it from the line at its delay. */
     void read (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, double smoothing,
                float* delayed) noexcept;
@@ -50,5 +52,6 @@ private:
 
     // 10^(levelDb / 20), worked out again only for a voice whose level moved.
     alignas (32) Lanes gain {}, gainDb {};
+    bool gliding = true; // cleared once a frame's glides leave every value where it was
 };
 } // namespace corvane::doubler

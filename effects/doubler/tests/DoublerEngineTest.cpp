@@ -385,5 +385,50 @@ TEST (DoublerEngine, BaselineKernelsGiveTheWideFramesWithinFloatRounding)
                 << i << " voice " << k + 1;
     }
 }
+
+TEST (DoublerEngine, BlocksGiveTheFramesOneByOneToTheBit)
+{
+    // The shortest and longest delays bound how far ahead a block may write its line.
+    Settings s;
+    s.voiceCount = 8;
+    s.detuneCents = 25.0;
+    s.voices[0].delayMs = 1.0;
+    s.voices[7].delayMs = 50.0;
+    auto moved = s;
+    moved.voices[0].delayMs = 50.0;
+    moved.voices[7].delayMs = 1.0;
+    moved.mix = 0.3;
+    moved.monoCheck = true;
+    for (const double sampleRate : { 8000.0, 44100.0, 96000.0 })
+        for (const int blockSize : { 1, 7, 48, 49, 333 })
+        {
+            auto framewise = prepared (s, sampleRate), blockwise = framewise;
+            auto input = noise (3000, blockSize);
+            input[5] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<Engine::Frame> blocks (input.size());
+            for (std::size_t at = 0; at < input.size(); at += (std::size_t) blockSize)
+            {
+                if (at >= 1000 && at < 1000 + (std::size_t) blockSize)
+                {
+                    framewise.setSettings (moved);
+                    blockwise.setSettings (moved);
+                }
+                const auto count = std::min ((std::size_t) blockSize, input.size() - at);
+                blockwise.processBlock (input.data() + at, input.data() + at, (int) count, at > 2500,
+                                        &blocks[at]);
+                for (std::size_t i = at; i < at + count; ++i)
+                {
+                    const auto frame = framewise.processSample (input[i], input[i], at > 2500);
+                    ASSERT_EQ (frame.outLeft, blocks[i].outLeft)
+                        << sampleRate << " Hz, " << blockSize << ", " << i;
+                    ASSERT_EQ (frame.outRight, blocks[i].outRight)
+                        << sampleRate << " Hz, " << blockSize << ", " << i;
+                    ASSERT_EQ (frame.voice, blocks[i].voice)
+                        << sampleRate << " Hz, " << blockSize << ", " << i;
+                    ASSERT_EQ (frame.inputMid, blocks[i].inputMid) << i;
+                }
+            }
+        }
+}
 } // namespace
 } // namespace corvane::doubler
