@@ -36,6 +36,8 @@ public:
 
     /** Audio thread: one frame of all eight voices. Before prepare the inputs come back unchanged. */
     void process (const float* in, float* out) noexcept;
+    /** Audio thread: count frames, frame j's eight voices at in + 8 j; as count calls of process. */
+    void processBlock (const float* in, float* out, int count) noexcept;
 
     Voice voice (std::size_t index) const { return { *this, index }; }
     double windowLength() const { return window; }
@@ -47,6 +49,10 @@ private:
 
     void processPlain (const float* in, float* out) noexcept;
     void processWide (const float* in, float* out) noexcept;
+    void processSettledWide (const float* in, float* out, int count) noexcept;
+    void frameWide (const float* in, float* out, const double* phases, const float* weights) noexcept;
+
+    static constexpr int maxRun = 48;
     void updateSteps() noexcept;
 
     std::vector<float> lines; // frame after frame, each the eight voices' samples side by side
