@@ -108,14 +108,14 @@ void Engine::setSettings (const Settings& settings)
     for (std::size_t k = 0; k < maxVoices; ++k)
     {
         shifters.setShift (k, voiceDefaults[k].detuneFactor * s.detuneCents / 100.0);
-        voices.toDelayMs[k] = s.voices[k].delayMs;
-        voices.toPan[k] = s.voices[k].pan;
-        voices.toLevelDb[k] = s.voices[k].levelDb;
-        voices.toOn[k] = isActive (s, k) ? 1.0 : 0.0;
+        voices.retarget (k, s.voices[k].delayMs, s.voices[k].pan, s.voices[k].levelDb,
+                         isActive (s, k) ? 1.0 : 0.0);
     }
+    // The processor sets the same values block after block: only a change restarts the glides.
+    gliding = gliding || s.width != target.width || s.mix != target.mix || s.outputDb != target.outputDb ||
+              s.tone != target.tone || s.autoGain != target.autoGain || s.lowCutHz != target.lowCutHz ||
+              s.highCutHz != target.highCutHz;
     target = s;
-    gliding = true;
-    voices.retarget();
 }
 
 void Engine::reset()
@@ -186,50 +186,80 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         line[written] = (float) chunk.mid[j];
         if (++written == length)
             written = 0;
-    }
 
-    for (int j = 0; j < count; ++j)
-    {
         if (gliding)
             gliding = glideSettings();
         chunk.width[j] = current.width;
         chunk.mix[j] = current.mix;
         chunk.gain[j] = outputGain (current.outputDb);
         chunk.autoGainAmount[j] = autoGainAmount;
+        chunk.tone[j] = { lowCoefficient, highCoefficient, toneAmount };
+    }
 
-        alignas (32) float delayed[maxVoices], shifted[maxVoices];
-        voices.read (line, (std::size_t) writeIndex, sampleRate, smoothing, delayed);
-        shifters.process (delayed, shifted);
-        const auto [sum, total, panned] =
-            voices.weigh (shifted, { lowCoefficient, highCoefficient, toneAmount }, frames[j].voice.data());
-        chunk.sum[j] = sum;
-        chunk.total[j] = total;
-        chunk.panned[j] = panned;
+    // Frame by frame while the voices glide; once they stand still each stage takes the rest of
+    // the chunk before the next.
+    int framewise = 0;
+    for (; framewise < count && !voices.settled(); ++framewise)
+    {
+        const int j = framewise;
+        voices.read (line, (std::size_t) writeIndex, sampleRate, smoothing, chunk.delayed[j]);
+        shifters.process (chunk.delayed[j], chunk.shifted[j]);
+        chunk.sums[j] = voices.weigh (chunk.shifted[j], chunk.tone[j], chunk.voice[j]);
         if (++writeIndex == length)
             writeIndex = 0;
+    }
+    if (const int rest = count - framewise; rest > 0)
+    {
+        const int j = framewise;
+        voices.readRun (line, (std::size_t) writeIndex, sampleRate, rest, chunk.delayed + j);
+        shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
+        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j);
+        writeIndex = written;
+    }
+    for (int j = 0; j < count; ++j)
+        std::copy (chunk.voice[j], chunk.voice[j] + maxVoices, frames[j].voice.begin());
+
+    // The mix in runs: the wet signal, then the power glides, then their ratios' roots side by side,
+    // then the gain glide, then the outputs, so no frame waits for its root and quotient.
+    auto& wetLeft = chunk.wetLeft;
+    auto& wetRight = chunk.wetRight;
+    for (int j = 0; j < count; ++j)
+    {
+        const auto [sum, total, panned] = chunk.sums[j];
+        const double side = (chunk.left[j] - chunk.right[j]) / 2.0;
+        const double mid = chunk.mid[j], mix = chunk.mix[j];
+        // The voices reach the centre at a tenth of their average, so a mono sum stays near the dry mid.
+        const double norm = std::max (total, 1.0);
+        const double centre = mid + mix * (0.1 * sum / norm - 0.1 * std::min (total, 1.0) * mid) / 1.1;
+        const double addedSide = chunk.width[j] * 0.7 * mix * panned / norm;
+        wetLeft[j] = centre + side - addedSide;
+        wetRight[j] = centre - side + addedSide;
+    }
+    auto& inputPowers = chunk.inputPower;
+    auto& outputPowers = chunk.outputPower;
+    for (int j = 0; j < count; ++j)
+    {
+        const double left = chunk.left[j], right = chunk.right[j];
+        glide (inputPower, (left * left + right * right) / 2.0, powerCoefficient);
+        glide (outputPower, (wetLeft[j] * wetLeft[j] + wetRight[j] * wetRight[j]) / 2.0, powerCoefficient);
+        inputPowers[j] = inputPower;
+        outputPowers[j] = outputPower;
+    }
+    auto& roots = chunk.autoGain;
+    dsp::dynamics::quotients (inputPowers, outputPowers, roots, (std::size_t) count);
+    dsp::dynamics::squareRoots (roots, roots, (std::size_t) count);
+    for (int j = 0; j < count; ++j)
+    {
+        const double gainTarget =
+            inputPowers[j] < 1e-16 || outputPowers[j] < 1e-16 ? 1.0 : std::clamp (roots[j], sqrtHalf, 1.0);
+        glide (autoGainValue, gainTarget, gainCoefficient);
+        chunk.autoGain[j] = autoGainValue;
     }
 
     for (int j = 0; j < count; ++j)
     {
-        const double left = chunk.left[j], right = chunk.right[j], mid = chunk.mid[j];
-        const double side = (left - right) / 2.0, sum = chunk.sum[j], total = chunk.total[j];
-        const double mix = chunk.mix[j];
-
-        // The voices reach the centre at a tenth of their average, so a mono sum stays near the dry mid.
-        const double norm = std::max (total, 1.0);
-        const double centre = mid + mix * (0.1 * sum / norm - 0.1 * std::min (total, 1.0) * mid) / 1.1;
-        const double addedSide = chunk.width[j] * 0.7 * mix * chunk.panned[j] / norm;
-        const double wetLeft = centre + side - addedSide;
-        const double wetRight = centre - side + addedSide;
-
-        glide (inputPower, (left * left + right * right) / 2.0, powerCoefficient);
-        glide (outputPower, (wetLeft * wetLeft + wetRight * wetRight) / 2.0, powerCoefficient);
-        const double gainTarget = inputPower < 1e-16 || outputPower < 1e-16
-                                      ? 1.0
-                                      : std::clamp (std::sqrt (inputPower / outputPower), sqrtHalf, 1.0);
-        glide (autoGainValue, gainTarget, gainCoefficient);
-
         auto& frame = frames[j];
+        const double left = chunk.left[j], right = chunk.right[j];
         if (bypass)
         {
             frame.outLeft = (float) left;
@@ -245,9 +275,9 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         }
         else
         {
-            const double compensation = 1.0 + (autoGainValue - 1.0) * chunk.autoGainAmount[j];
-            outLeft = g * compensation * wetLeft;
-            outRight = g * compensation * wetRight;
+            const double compensation = 1.0 + (chunk.autoGain[j] - 1.0) * chunk.autoGainAmount[j];
+            outLeft = g * compensation * wetLeft[j];
+            outRight = g * compensation * wetRight[j];
         }
         if (target.monoCheck)
             outLeft = outRight = (outLeft + outRight) / 2.0;

@@ -73,8 +73,14 @@ private:
     struct ChunkValues
     {
         double left[maxChunk], right[maxChunk], mid[maxChunk];
-        double sum[maxChunk], total[maxChunk], panned[maxChunk];
+        VoiceLanes::Sums sums[maxChunk];
         double width[maxChunk], mix[maxChunk], gain[maxChunk], autoGainAmount[maxChunk];
+        double wetLeft[maxChunk], wetRight[maxChunk];
+        double inputPower[maxChunk], outputPower[maxChunk], autoGain[maxChunk];
+        VoiceLanes::Tone tone[maxChunk];
+        alignas (32) float delayed[maxChunk][maxVoices];
+        alignas (32) float shifted[maxChunk][maxVoices];
+        float voice[maxChunk][maxVoices];
     };
 
     static_assert (dsp::PitchShifterBank::voices == (std::size_t) maxVoices);
@@ -87,7 +93,7 @@ private:
     std::uint64_t writeIndex = 0;
     int chunkLength = 1;
     bool gliding = true; // cleared once a frame's glides leave every value where it was
-    ChunkValues chunk;
+    alignas (32) ChunkValues chunk;
     double sampleRate = 48000.0;
     double smoothing = 0.0, powerCoefficient = 0.0, gainCoefficient = 0.0;
     double lowCoefficient = 0.0, highCoefficient = 0.0;

@@ -66,104 +66,137 @@ void VoiceLanes::updateGains() noexcept
 void VoiceLanes::read (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
                        double smoothing, float* delayed) noexcept
 {
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma())
-    {
-        readWide (line, writeIndex, sampleRate, smoothing, delayed);
-        return;
-    }
-#endif
-    readPlain (line, writeIndex, sampleRate, smoothing, delayed);
+    glideAll (smoothing);
+    readRun (line, writeIndex, sampleRate, 1, (float (*)[lanes]) delayed);
 }
 
 VoiceLanes::Sums VoiceLanes::weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept
 {
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma())
-        return weighWide (shifted, tone, voiceOut);
-#endif
-    updateGains();
-    return weighPlain (shifted, tone, voiceOut);
+    Sums sums;
+    weighRun ((const float (*)[lanes]) shifted, &tone, 1, (float (*)[lanes]) voiceOut, &sums);
+    return sums;
 }
 
-void VoiceLanes::readPlain (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                            double smoothing, float* delayed) noexcept
+void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                          int count, float (*delayed)[maxVoices]) noexcept
 {
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        readRunWide (line, writeIndex, sampleRate, count, delayed);
+        return;
+    }
+#endif
     const auto length = line.size();
+    for (int j = 0; j < count; ++j)
+    {
+        for (std::size_t k = 0; k < lanes; ++k)
+        {
+            const auto tap =
+                dsp::shifterheads::tapBehind (writeIndex, sampleRate * delayMs[k] * 0.001, length);
+            const double f = tap.fraction;
+            delayed[j][k] = (float) (line[tap.whole] * (1.0 - f) + line[tap.next] * f);
+        }
+        if (++writeIndex == length)
+            writeIndex = 0;
+    }
+}
+
+void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                           float (*voiceOut)[maxVoices], Sums* sums) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        weighRunWide (shifted, tones, count, voiceOut, sums);
+        return;
+    }
+#endif
+    updateGains();
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& tone = tones[j];
+        Sums frame { 0.0, 0.0, 0.0 };
+        for (std::size_t k = 0; k < lanes; ++k)
+        {
+            const double x = shifted[j][k];
+            lowState[k] += (x - lowState[k]) * tone.low;
+            toneState[k] += ((x - lowState[k]) - toneState[k]) * tone.high;
+            const double n = x + (toneState[k] - x) * tone.amount;
+
+            const double w = on[k] * gain[k];
+            voiceOut[j][k] = (float) (w * n);
+            frame.sum += w * n;
+            frame.total += w;
+            frame.panned += w * n * pan[k];
+        }
+        sums[j] = frame;
+    }
+}
+
+void VoiceLanes::glideAll (double smoothing) noexcept
+{
+    if (!gliding)
+        return;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        glideWide (smoothing);
+        return;
+    }
+#endif
     bool moved = false;
-    for (std::size_t k = 0; k < lanes && gliding; ++k)
+    for (std::size_t k = 0; k < lanes; ++k)
         moved |= glideMoves (delayMs[k], toDelayMs[k], smoothing) | glideMoves (pan[k], toPan[k], smoothing) |
                  glideMoves (levelDb[k], toLevelDb[k], smoothing) | glideMoves (on[k], toOn[k], smoothing);
     gliding = moved;
-    for (std::size_t k = 0; k < lanes; ++k)
-    {
-        const auto tap = dsp::shifterheads::tapBehind (writeIndex, sampleRate * delayMs[k] * 0.001, length);
-        const double f = tap.fraction;
-        delayed[k] = (float) (line[tap.whole] * (1.0 - f) + line[tap.next] * f);
-    }
-}
-
-VoiceLanes::Sums VoiceLanes::weighPlain (const float* shifted, const Tone& tone, float* voiceOut) noexcept
-{
-    Sums sums { 0.0, 0.0, 0.0 };
-    for (std::size_t k = 0; k < lanes; ++k)
-    {
-        const double x = shifted[k];
-        lowState[k] += (x - lowState[k]) * tone.low;
-        toneState[k] += ((x - lowState[k]) - toneState[k]) * tone.high;
-        const double n = x + (toneState[k] - x) * tone.amount;
-
-        const double w = on[k] * gain[k];
-        voiceOut[k] = (float) (w * n);
-        sums.sum += w * n;
-        sums.total += w;
-        sums.panned += w * n * pan[k];
-    }
-    return sums;
 }
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-void VoiceLanes::readWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                           double smoothing, float* delayed) noexcept
+void VoiceLanes::glideWide (double smoothing) noexcept
 {
     const __m256d coefficient = _mm256_set1_pd (smoothing);
-    const __m256d writeAt = _mm256_set1_pd ((double) writeIndex);
-    const __m256d samplesPerMs = _mm256_set1_pd (sampleRate);
-    if (gliding)
-    {
-        __m256d moved = _mm256_setzero_pd();
-        for (std::size_t h = 0; h < lanes; h += 4)
-        {
-            glideFour (delayMs.data() + h, toDelayMs.data() + h, coefficient, moved);
-            glideFour (pan.data() + h, toPan.data() + h, coefficient, moved);
-            glideFour (levelDb.data() + h, toLevelDb.data() + h, coefficient, moved);
-            glideFour (on.data() + h, toOn.data() + h, coefficient, moved);
-        }
-        gliding = _mm256_movemask_pd (moved) != 0;
-    }
+    __m256d moved = _mm256_setzero_pd();
     for (std::size_t h = 0; h < lanes; h += 4)
     {
-        const __m256d delay = _mm256_load_pd (delayMs.data() + h);
+        glideFour (delayMs.data() + h, toDelayMs.data() + h, coefficient, moved);
+        glideFour (pan.data() + h, toPan.data() + h, coefficient, moved);
+        glideFour (levelDb.data() + h, toLevelDb.data() + h, coefficient, moved);
+        glideFour (on.data() + h, toOn.data() + h, coefficient, moved);
+    }
+    gliding = _mm256_movemask_pd (moved) != 0;
+}
 
-        const auto tap = dsp::simd::wrappedTaps (
-            _mm256_sub_pd (writeAt, dsp::simd::unfused (_mm256_mul_pd (_mm256_mul_pd (samplesPerMs, delay),
-                                                                       _mm256_set1_pd (0.001)))),
-            (int) line.size());
-        const __m256d f = tap.fraction;
-        const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.whole, 4));
-        const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.next, 4));
-        const __m256d value =
-            _mm256_fmadd_pd (b, f, _mm256_mul_pd (a, _mm256_sub_pd (_mm256_set1_pd (1.0), f)));
-        _mm_storeu_ps (delayed + h, _mm256_cvtpd_ps (value));
+void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                              int count, float (*delayed)[maxVoices]) noexcept
+{
+    const __m256d samplesPerMs = _mm256_set1_pd (sampleRate), one = _mm256_set1_pd (1.0);
+    __m256d back[2];
+    for (std::size_t h = 0; h < lanes; h += 4)
+        back[h / 4] = dsp::simd::unfused (_mm256_mul_pd (
+            _mm256_mul_pd (samplesPerMs, _mm256_load_pd (delayMs.data() + h)), _mm256_set1_pd (0.001)));
+    const auto length = line.size();
+    for (int j = 0; j < count; ++j)
+    {
+        const __m256d writeAt = _mm256_set1_pd ((double) writeIndex);
+        for (std::size_t h = 0; h < lanes; h += 4)
+        {
+            const auto tap = dsp::simd::wrappedTaps (_mm256_sub_pd (writeAt, back[h / 4]), (int) length);
+            const __m256d f = tap.fraction;
+            const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.whole, 4));
+            const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.next, 4));
+            const __m256d value = _mm256_fmadd_pd (b, f, _mm256_mul_pd (a, _mm256_sub_pd (one, f)));
+            _mm_storeu_ps (delayed[j] + h, _mm256_cvtpd_ps (value));
+        }
+        if (++writeIndex == length)
+            writeIndex = 0;
     }
 }
 
-VoiceLanes::Sums VoiceLanes::weighWide (const float* shifted, const Tone& tone, float* voiceOut) noexcept
+void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                               float (*voiceOut)[maxVoices], Sums* sums) noexcept
 {
-    const __m256d low = _mm256_set1_pd (tone.low), high = _mm256_set1_pd (tone.high);
-    const __m256d amount = _mm256_set1_pd (tone.amount);
-    __m256d sum = _mm256_setzero_pd(), total = _mm256_setzero_pd(), panned = _mm256_setzero_pd();
     // Levels stand still but for a glide: one test for all eight.
     const __m256d movedLow =
         _mm256_cmp_pd (_mm256_load_pd (levelDb.data()), _mm256_load_pd (gainDb.data()), _CMP_NEQ_UQ);
@@ -171,25 +204,40 @@ VoiceLanes::Sums VoiceLanes::weighWide (const float* shifted, const Tone& tone, 
         _mm256_cmp_pd (_mm256_load_pd (levelDb.data() + 4), _mm256_load_pd (gainDb.data() + 4), _CMP_NEQ_UQ);
     if (_mm256_movemask_pd (_mm256_or_pd (movedLow, movedHigh)) != 0)
         updateGains();
+    __m256d w[2], panOf[2], lowPass[2], toned[2];
     for (std::size_t h = 0; h < lanes; h += 4)
     {
-        const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (shifted + h));
-        __m256d lowPass = _mm256_load_pd (lowState.data() + h);
-        lowPass = _mm256_fmadd_pd (_mm256_sub_pd (x, lowPass), low, lowPass);
-        _mm256_store_pd (lowState.data() + h, lowPass);
-        __m256d toned = _mm256_load_pd (toneState.data() + h);
-        toned = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_sub_pd (x, lowPass), toned), high, toned);
-        _mm256_store_pd (toneState.data() + h, toned);
-        const __m256d n = _mm256_fmadd_pd (_mm256_sub_pd (toned, x), amount, x);
-
-        const __m256d w = _mm256_mul_pd (_mm256_load_pd (on.data() + h), _mm256_load_pd (gain.data() + h));
-        const __m256d weighed = _mm256_mul_pd (w, n);
-        _mm_storeu_ps (voiceOut + h, _mm256_cvtpd_ps (weighed));
-        sum = _mm256_add_pd (sum, weighed);
-        total = _mm256_add_pd (total, w);
-        panned = _mm256_fmadd_pd (weighed, _mm256_load_pd (pan.data() + h), panned);
+        w[h / 4] = _mm256_mul_pd (_mm256_load_pd (on.data() + h), _mm256_load_pd (gain.data() + h));
+        panOf[h / 4] = _mm256_load_pd (pan.data() + h);
+        lowPass[h / 4] = _mm256_load_pd (lowState.data() + h);
+        toned[h / 4] = _mm256_load_pd (toneState.data() + h);
     }
-    return { sumOfFour (sum), sumOfFour (total), sumOfFour (panned) };
+    const double total = sumOfFour (_mm256_add_pd (_mm256_add_pd (_mm256_setzero_pd(), w[0]), w[1]));
+    for (int j = 0; j < count; ++j)
+    {
+        const __m256d low = _mm256_set1_pd (tones[j].low), high = _mm256_set1_pd (tones[j].high);
+        const __m256d amount = _mm256_set1_pd (tones[j].amount);
+        __m256d sum = _mm256_setzero_pd(), panned = _mm256_setzero_pd();
+        for (std::size_t h = 0; h < lanes; h += 4)
+        {
+            const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (shifted[j] + h));
+            auto& lp = lowPass[h / 4];
+            auto& tn = toned[h / 4];
+            lp = _mm256_fmadd_pd (_mm256_sub_pd (x, lp), low, lp);
+            tn = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_sub_pd (x, lp), tn), high, tn);
+            const __m256d n = _mm256_fmadd_pd (_mm256_sub_pd (tn, x), amount, x);
+            const __m256d weighed = _mm256_mul_pd (w[h / 4], n);
+            _mm_storeu_ps (voiceOut[j] + h, _mm256_cvtpd_ps (weighed));
+            sum = _mm256_add_pd (sum, weighed);
+            panned = _mm256_fmadd_pd (weighed, panOf[h / 4], panned);
+        }
+        sums[j] = { sumOfFour (sum), total, sumOfFour (panned) };
+    }
+    for (std::size_t h = 0; h < lanes; h += 4)
+    {
+        _mm256_store_pd (lowState.data() + h, lowPass[h / 4]);
+        _mm256_store_pd (toneState.data() + h, toned[h / 4]);
+    }
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif
