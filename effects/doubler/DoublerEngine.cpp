@@ -217,7 +217,8 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         writeIndex = written;
     }
     for (int j = 0; j < count; ++j)
-        std::copy (chunk.voice[j], chunk.voice[j] + maxVoices, frames[j].voice.begin());
+        for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
+            frames[j].voice[k] = chunk.voice[j][k];
 
     // The mix in runs: the wet signal, then the power glides, then their ratios' roots side by side,
     // then the gain glide, then the outputs, so no frame waits for its root and quotient.

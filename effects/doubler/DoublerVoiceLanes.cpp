@@ -3,6 +3,7 @@
 #include "dsp/pitchshift/ShifterHeads.h"
 #include "dsp/simd/WideTaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,13 @@ CORVANE_DSP_INLINE void glideFour (double* value, const double* to, __m256d coef
     const __m256d next = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_load_pd (to), v), coefficient, v);
     _mm256_store_pd (value, next);
     moved = _mm256_or_pd (moved, _mm256_cmp_pd (next, v, _CMP_NEQ_UQ));
+}
+
+// Four voices' delays in samples, rounded on their own before the writer's index takes them away.
+CORVANE_DSP_INLINE __m256d backFour (double sampleRate, const double* delayMs)
+{
+    return dsp::simd::unfused (_mm256_mul_pd (
+        _mm256_mul_pd (_mm256_set1_pd (sampleRate), _mm256_load_pd (delayMs)), _mm256_set1_pd (0.001)));
 }
 
 CORVANE_DSP_INLINE double sumOfFour (__m256d v)
@@ -83,7 +91,12 @@ void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
     {
-        readRunWide (line, writeIndex, sampleRate, count, delayed);
+        if (count < 8)
+            readRunWide (line, writeIndex, sampleRate, count, delayed);
+        else
+            for (int done = 0; done < count; done += maxColumn)
+                readColumnsWide (line, (writeIndex + (std::size_t) done) % line.size(), sampleRate,
+                                 std::min (maxColumn, count - done), delayed + done);
         return;
     }
 #endif
@@ -171,11 +184,10 @@ void VoiceLanes::glideWide (double smoothing) noexcept
 void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
                               int count, float (*delayed)[maxVoices]) noexcept
 {
-    const __m256d samplesPerMs = _mm256_set1_pd (sampleRate), one = _mm256_set1_pd (1.0);
+    const __m256d one = _mm256_set1_pd (1.0);
     __m256d back[2];
     for (std::size_t h = 0; h < lanes; h += 4)
-        back[h / 4] = dsp::simd::unfused (_mm256_mul_pd (
-            _mm256_mul_pd (samplesPerMs, _mm256_load_pd (delayMs.data() + h)), _mm256_set1_pd (0.001)));
+        back[h / 4] = backFour (sampleRate, delayMs.data() + h);
     const auto length = line.size();
     for (int j = 0; j < count; ++j)
     {
@@ -192,6 +204,51 @@ void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeI
         if (++writeIndex == length)
             writeIndex = 0;
     }
+}
+
+void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                                  int count, float (*delayed)[maxVoices]) noexcept
+{
+    // A settled voice's delay stands still, so its frames read neighbouring samples at one fraction:
+    // a voice at a time, four frames a vector, where the run does not pass the line's end.
+    const auto length = line.size();
+    alignas (32) double backs[lanes];
+    for (std::size_t h = 0; h < lanes; h += 4)
+        _mm256_store_pd (backs + h, backFour (sampleRate, delayMs.data() + h));
+    alignas (32) float columns[lanes][maxColumn];
+    // Fused as the frame-by-frame reads are, so both give the same bits.
+    const auto between = [] (float a, float b, double f)
+    { return (float) std::fma ((double) b, f, a * (1.0 - f)); };
+    for (std::size_t k = 0; k < lanes; ++k)
+    {
+        const auto tap = dsp::shifterheads::tapBehind (writeIndex, backs[k], length);
+        if (tap.whole + (std::size_t) count + 1 > length)
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const auto at =
+                    dsp::shifterheads::tapBehind ((writeIndex + (std::size_t) j) % length, backs[k], length);
+                columns[k][j] = between (line[at.whole], line[at.next], at.fraction);
+            }
+            continue;
+        }
+        const double f = tap.fraction;
+        const float* from = line.data() + tap.whole;
+        const __m256d fraction = _mm256_set1_pd (f), rest = _mm256_set1_pd (1.0 - f);
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
+        {
+            const __m256d a = _mm256_cvtps_pd (_mm_loadu_ps (from + j));
+            const __m256d b = _mm256_cvtps_pd (_mm_loadu_ps (from + j + 1));
+            _mm_store_ps (columns[k] + j,
+                          _mm256_cvtpd_ps (_mm256_fmadd_pd (b, fraction, _mm256_mul_pd (a, rest))));
+        }
+        for (; j < count; ++j)
+            columns[k][j] = between (from[j], from[j + 1], f);
+    }
+    for (int j = 0; j < count; ++j)
+        for (std::size_t k = 0; k < lanes; ++k)
+            delayed[j][k] = columns[k][j];
 }
 
 void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,

@@ -63,9 +63,13 @@ private:
     void glideWide (double smoothing) noexcept;
     void readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
                       float (*delayed)[maxVoices]) noexcept;
+    void readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                          int count, float (*delayed)[maxVoices]) noexcept;
     void weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
                        float (*voiceOut)[maxVoices], Sums* sums) noexcept;
     void updateGains() noexcept;
+
+    static constexpr int maxColumn = 64;
 
     // 10^(levelDb / 20), worked out again only for a voice whose level moved.
     alignas (32) Lanes gain {}, gainDb {};
