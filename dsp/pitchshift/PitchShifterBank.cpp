@@ -60,25 +60,20 @@ CORVANE_DSP_INLINE simd::TapsEight tapsEight (__m256d writeAt, __m256d low, __m2
     return simd::wrappedTapsEight (behind (low), behind (high), length);
 }
 
-// Voice k's sample at each of the frames `at`: lane k of that frame. Eight loads and blends
-// outrun a gather on some processors, as the frames are whole vectors.
-CORVANE_DSP_INLINE __m256 voiceLanes (const float* lines, const std::int32_t* at)
+// Each voice's sample at its tap and the one after, which sit side by side in its line: one
+// eight-byte load a voice, then two shuffles part the first samples from the second.
+CORVANE_DSP_INLINE __m256 readEight (const float* lines, std::size_t span, const simd::TapsEight& tap)
 {
-    const auto frame = [&] (int k) { return _mm256_loadu_ps (lines + (std::size_t) at[k] * 8); };
-    const __m256 low = _mm256_blend_ps (_mm256_blend_ps (frame (0), frame (1), 0x02),
-                                        _mm256_blend_ps (frame (2), frame (3), 0x08), 0x0c);
-    const __m256 high = _mm256_blend_ps (_mm256_blend_ps (frame (4), frame (5), 0x20),
-                                         _mm256_blend_ps (frame (6), frame (7), 0x80), 0xc0);
-    return _mm256_blend_ps (low, high, 0xf0);
-}
-
-CORVANE_DSP_INLINE __m256 readEight (const float* lines, const simd::TapsEight& tap)
-{
-    alignas (32) std::int32_t whole[8], next[8];
-    _mm256_store_si256 ((__m256i*) whole, tap.whole);
-    _mm256_store_si256 ((__m256i*) next, tap.next);
-    const __m256 a = voiceLanes (lines, whole);
-    return _mm256_fmadd_ps (_mm256_sub_ps (voiceLanes (lines, next), a), tap.fraction, a);
+    alignas (32) std::int32_t at[8];
+    _mm256_store_si256 ((__m256i*) at, tap.whole);
+    const auto pair = [&] (int k)
+    { return (const __m64*) (lines + (std::size_t) k * span + (std::size_t) at[k]); };
+    const auto two = [&] (int k)
+    { return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (k)), pair (k + 1)); };
+    const __m256 first = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (0)), two (4), 1);
+    const __m256 second = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (2)), two (6), 1);
+    const __m256 a = _mm256_shuffle_ps (first, second, 0x88), b = _mm256_shuffle_ps (first, second, 0xdd);
+    return _mm256_fmadd_ps (_mm256_sub_ps (b, a), tap.fraction, a);
 }
 
 // The other head, half a window away.
@@ -107,7 +102,7 @@ void PitchShifterBank::prepare (double sampleRate)
     const double rate = sanitisedRate (sampleRate);
     window = windowFor (rate);
     length = (std::size_t) window + 4;
-    lines.assign (length * voices, 0.0f);
+    lines.assign ((length + 1) * voices, 0.0f);
     glide = glideFor (rate);
     stepShift.fill (1e300); // no real shift, so the first frame works out every step
     clear();
@@ -177,9 +172,16 @@ void PitchShifterBank::processBlock (const float* in, float* out, int count) noe
         process (in + (std::size_t) j * voices, out + (std::size_t) j * voices);
 }
 
+inline void PitchShifterBank::write (std::size_t voice, float x) noexcept
+{
+    float* line = lines.data() + voice * (length + 1);
+    line[writeIndex] = x;
+    if (writeIndex == 0)
+        line[length] = x;
+}
+
 void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 {
-    float* frame = lines.data() + writeIndex * voices;
     bool moved = false;
     for (std::size_t k = 0; k < voices && gliding; ++k)
     {
@@ -196,10 +198,9 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
         const Tap first = tapAt (writeIndex, phase[k], window, length);
         const Tap second = tapAt (writeIndex, secondPhase (phase[k]), window, length);
         const float dry = finiteOrZero (in[k]);
-        frame[k] = dry;
-        const float* line = lines.data() + k;
-        const double shifted =
-            read (line, voices, first) * weight + read (line, voices, second) * (1.0 - weight);
+        write (k, dry);
+        const float* line = lines.data() + k * (length + 1);
+        const double shifted = read (line, 1, first) * weight + read (line, 1, second) * (1.0 - weight);
         out[k] = (float) (wet[k] * shifted + (double) dry * (1.0 - wet[k]));
     }
     updateSteps();
@@ -221,12 +222,17 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out
     // x - x is 0 only for a finite x: the rest are written as 0.
     __m256 dry = _mm256_loadu_ps (in);
     dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
-    _mm256_storeu_ps (lines.data() + writeIndex * voices, dry);
+    alignas (32) float dryOf[voices];
+    _mm256_store_ps (dryOf, dry);
+    for (std::size_t k = 0; k < voices; ++k)
+        write (k, dryOf[k]);
 
     const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
-    const __m256 a = readEight (lines.data(), tapsEight (writeAt, low, high, windowFour, (int) length));
-    const __m256 b = readEight (
-        lines.data(), tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, (int) length));
+    const __m256 a =
+        readEight (lines.data(), length + 1, tapsEight (writeAt, low, high, windowFour, (int) length));
+    const __m256 b =
+        readEight (lines.data(), length + 1,
+                   tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, (int) length));
     const __m256 headWeight = _mm256_load_ps (weight);
     const __m256 shifted =
         _mm256_fmadd_ps (a, headWeight, _mm256_mul_ps (b, _mm256_sub_ps (one, headWeight)));

@@ -6,10 +6,10 @@
 
 namespace corvane::dsp
 {
-/** Eight one-channel PitchShifters stepped together, as a doubler's voices use them. Their lines
-    are interleaved, so one frame's eight inputs are one write, and where the processor has AVX2 the
-    eight voices run side by side in two vectors. Each voice gives what a PitchShifter fed the same
-    samples and shifts gives, within float rounding. Only prepare allocates. */
+/** Eight one-channel PitchShifters stepped together, as a doubler's voices use them. Where the
+    processor has AVX2 the eight voices run side by side in one float vector and each voice stays
+    within 1e-6 of what a PitchShifter fed the same samples and shifts gives; elsewhere within float
+    rounding. Only prepare allocates. */
 class PitchShifterBank
 {
 public:
@@ -55,7 +55,11 @@ private:
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
 
-    std::vector<float> lines; // frame after frame, each the eight voices' samples side by side
+    /** Writes a voice's sample at the writer; the first is copied past the end, so the sample
+        after any tap lies next to it. */
+    void write (std::size_t voice, float x) noexcept;
+
+    std::vector<float> lines; // each voice's line of length samples and a copy of its first
     std::size_t length = 0, writeIndex = 0;
     double window = 1920.0; // 40 ms at 48 kHz
     double glide = 0.0;
