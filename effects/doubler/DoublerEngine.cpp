@@ -241,21 +241,33 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     for (int j = 0; j < count; ++j)
     {
         const double left = chunk.left[j], right = chunk.right[j];
-        glide (inputPower, (left * left + right * right) / 2.0, powerCoefficient);
-        glide (outputPower, (wetLeft[j] * wetLeft[j] + wetRight[j] * wetRight[j]) / 2.0, powerCoefficient);
-        inputPowers[j] = inputPower;
-        outputPowers[j] = outputPower;
+        inputPowers[j] = (left * left + right * right) / 2.0;
+        outputPowers[j] = (wetLeft[j] * wetLeft[j] + wetRight[j] * wetRight[j]) / 2.0;
     }
+    // The glides alone, in locals, so each frame waits only for the step before.
+    double in = inputPower, out = outputPower;
+    for (int j = 0; j < count; ++j)
+    {
+        glide (in, inputPowers[j], powerCoefficient);
+        glide (out, outputPowers[j], powerCoefficient);
+        inputPowers[j] = in;
+        outputPowers[j] = out;
+    }
+    inputPower = in;
+    outputPower = out;
     auto& roots = chunk.autoGain;
     dsp::dynamics::quotients (inputPowers, outputPowers, roots, (std::size_t) count);
     dsp::dynamics::squareRoots (roots, roots, (std::size_t) count);
     for (int j = 0; j < count; ++j)
-    {
-        const double gainTarget =
+        roots[j] =
             inputPowers[j] < 1e-16 || outputPowers[j] < 1e-16 ? 1.0 : std::clamp (roots[j], sqrtHalf, 1.0);
-        glide (autoGainValue, gainTarget, gainCoefficient);
-        chunk.autoGain[j] = autoGainValue;
+    double gain = autoGainValue;
+    for (int j = 0; j < count; ++j)
+    {
+        glide (gain, roots[j], gainCoefficient);
+        chunk.autoGain[j] = gain;
     }
+    autoGainValue = gain;
 
     for (int j = 0; j < count; ++j)
     {
