@@ -8,8 +8,9 @@
 
 namespace corvane::doubler
 {
-/** The eight voices' gliding values and tone filters side by side, stepped a frame at a time: in
-    AVX2 where the processor has it, else voice by voice. Audio thread. */
+/** The eight voices' gliding values and tone filters side by side, stepped a frame at a time while
+    they glide and a run of frames at a time once they stand still: in AVX2 where the processor has
+    it, else voice by voice. Audio thread. */
 struct VoiceLanes
 {
     using Lanes = std::array<double, maxVoices>;
