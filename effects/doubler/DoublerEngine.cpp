@@ -136,13 +136,15 @@ void Engine::reset()
 
 bool Engine::glideSettings() noexcept
 {
-    return glideMoves (current.width, target.width, smoothing) |
-           glideMoves (current.mix, target.mix, smoothing) |
-           glideMoves (current.outputDb, target.outputDb, smoothing) |
-           glideMoves (toneAmount, target.tone ? 1.0 : 0.0, smoothing) |
-           glideMoves (autoGainAmount, target.autoGain ? 1.0 : 0.0, smoothing) |
-           glideMoves (lowCoefficient, lowTarget (target.lowCutHz, sampleRate), smoothing) |
-           glideMoves (highCoefficient, highTarget (highCutFor (target.highCutHz), sampleRate), smoothing);
+    // Every glide steps, so none of them may be cut short by another having moved.
+    bool moved = glideMoves (current.width, target.width, smoothing);
+    moved = glideMoves (current.mix, target.mix, smoothing) || moved;
+    moved = glideMoves (current.outputDb, target.outputDb, smoothing) || moved;
+    moved = glideMoves (toneAmount, target.tone ? 1.0 : 0.0, smoothing) || moved;
+    moved = glideMoves (autoGainAmount, target.autoGain ? 1.0 : 0.0, smoothing) || moved;
+    moved = glideMoves (lowCoefficient, lowTarget (target.lowCutHz, sampleRate), smoothing) || moved;
+    return glideMoves (highCoefficient, highTarget (highCutFor (target.highCutHz), sampleRate), smoothing) ||
+           moved;
 }
 
 Engine::Frame Engine::processSample (float left, float right, bool bypass) noexcept

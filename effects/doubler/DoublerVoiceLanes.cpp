@@ -160,8 +160,12 @@ void VoiceLanes::glideAll (double smoothing) noexcept
 #endif
     bool moved = false;
     for (std::size_t k = 0; k < lanes; ++k)
-        moved |= glideMoves (delayMs[k], toDelayMs[k], smoothing) | glideMoves (pan[k], toPan[k], smoothing) |
-                 glideMoves (levelDb[k], toLevelDb[k], smoothing) | glideMoves (on[k], toOn[k], smoothing);
+    {
+        moved = glideMoves (delayMs[k], toDelayMs[k], smoothing) || moved;
+        moved = glideMoves (pan[k], toPan[k], smoothing) || moved;
+        moved = glideMoves (levelDb[k], toLevelDb[k], smoothing) || moved;
+        moved = glideMoves (on[k], toOn[k], smoothing) || moved;
+    }
     gliding = moved;
 }
 
