@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace corvane::dsp
 {
@@ -14,49 +15,83 @@ using namespace shifterheads;
 namespace
 {
 CORVANE_DSP_BEGIN_AVX2_FMA
-template <std::size_t count>
-CORVANE_DSP_INLINE __m256d polynomialFour (const double (&terms)[count], __m256d x2)
+// The series' first `used` terms in float: enough for a float's precision on 0..pi/4.
+template <std::size_t used, std::size_t count>
+CORVANE_DSP_INLINE __m256 polynomialEight (const double (&terms)[count], __m256 x2)
 {
-    __m256d sum = _mm256_set1_pd (terms[count - 1]);
-    for (std::size_t i = count - 1; i-- > 0;)
-        sum = _mm256_fmadd_pd (sum, x2, _mm256_set1_pd (terms[i]));
+    static_assert (used <= count);
+    __m256 sum = _mm256_set1_ps ((float) terms[used - 1]);
+    for (std::size_t i = used - 1; i-- > 0;)
+        sum = _mm256_fmadd_ps (sum, x2, _mm256_set1_ps ((float) terms[i]));
     return sum;
 }
 
-// raisedCosine for four phases: both series are worked out and the octant picks one.
-CORVANE_DSP_INLINE __m256d raisedCosineFour (__m256d p)
+// raisedCosine for eight phases in float: both series are worked out and the octant picks one.
+CORVANE_DSP_INLINE __m256 raisedCosineEight (__m256 p)
 {
-    constexpr double pi = twoPi / 2.0;
-    const __m256d half = _mm256_set1_pd (0.5), quarter = _mm256_set1_pd (0.25);
-    const __m256d q =
-        _mm256_blendv_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), p), p, _mm256_cmp_pd (p, half, _CMP_LE_OQ));
-    const __m256d firstOctant = _mm256_cmp_pd (q, quarter, _CMP_LE_OQ);
-    const __m256d x =
-        _mm256_mul_pd (_mm256_set1_pd (pi), _mm256_blendv_pd (_mm256_sub_pd (half, q), q, firstOctant));
-    const __m256d x2 = _mm256_mul_pd (x, x);
-    const __m256d s = _mm256_blendv_pd (polynomialFour (cosTerms, x2),
-                                        _mm256_mul_pd (x, polynomialFour (sinTerms, x2)), firstOctant);
-    return _mm256_mul_pd (s, s);
+    constexpr float pi = (float) (twoPi / 2.0);
+    const __m256 half = _mm256_set1_ps (0.5f), quarter = _mm256_set1_ps (0.25f);
+    const __m256 q =
+        _mm256_blendv_ps (_mm256_sub_ps (_mm256_set1_ps (1.0f), p), p, _mm256_cmp_ps (p, half, _CMP_LE_OQ));
+    const __m256 firstOctant = _mm256_cmp_ps (q, quarter, _CMP_LE_OQ);
+    const __m256 x =
+        _mm256_mul_ps (_mm256_set1_ps (pi), _mm256_blendv_ps (_mm256_sub_ps (half, q), q, firstOctant));
+    const __m256 x2 = _mm256_mul_ps (x, x);
+    const __m256 s = _mm256_blendv_ps (polynomialEight<6> (cosTerms, x2),
+                                       _mm256_mul_ps (x, polynomialEight<5> (sinTerms, x2)), firstOctant);
+    return _mm256_mul_ps (s, s);
 }
 
-using simd::TapsFour;
-
-CORVANE_DSP_INLINE TapsFour tapsFour (__m256d writeAt, __m256d phase, __m256d window, int length)
+CORVANE_DSP_INLINE __m256 eightFloats (const double* values)
 {
-    return simd::wrappedTaps (
-        _mm256_sub_pd (writeAt,
-                       _mm256_add_pd (simd::unfused (_mm256_mul_pd (phase, window)), _mm256_set1_pd (2.0))),
-        length);
+    return _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_load_pd (values + 4)),
+                            _mm256_cvtpd_ps (_mm256_load_pd (values)));
 }
 
-// Voice lane of the interleaved lines: sample index times eight plus the lane.
-CORVANE_DSP_INLINE __m256d readFour (const float* lines, const TapsFour& tap, __m128i lanes)
+// The heads' read positions behind the writer, for the voices at phases p and p + 4.
+CORVANE_DSP_INLINE simd::TapsEight tapsEight (__m256d writeAt, __m256d low, __m256d high, __m256d window,
+                                              int length)
 {
-    const __m256d a =
-        _mm256_cvtps_pd (_mm_i32gather_ps (lines, _mm_add_epi32 (_mm_slli_epi32 (tap.whole, 3), lanes), 4));
-    const __m256d b =
-        _mm256_cvtps_pd (_mm_i32gather_ps (lines, _mm_add_epi32 (_mm_slli_epi32 (tap.next, 3), lanes), 4));
-    return _mm256_fmadd_pd (_mm256_sub_pd (b, a), tap.fraction, a);
+    const auto behind = [&] (__m256d phase)
+    {
+        return _mm256_sub_pd (
+            writeAt, _mm256_add_pd (simd::unfused (_mm256_mul_pd (phase, window)), _mm256_set1_pd (2.0)));
+    };
+    return simd::wrappedTapsEight (behind (low), behind (high), length);
+}
+
+// Each voice's sample at its tap and the one after, which sit side by side in its line: one
+// eight-byte load a voice, then two shuffles part the first samples from the second.
+CORVANE_DSP_INLINE __m256 readEight (const float* lines, std::size_t span, const simd::TapsEight& tap)
+{
+    alignas (32) std::int32_t at[8];
+    _mm256_store_si256 ((__m256i*) at, tap.whole);
+    const auto pair = [&] (int k)
+    { return (const __m64*) (lines + (std::size_t) k * span + (std::size_t) at[k]); };
+    const auto two = [&] (int k)
+    { return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (k)), pair (k + 1)); };
+    const __m256 first = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (0)), two (4), 1);
+    const __m256 second = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (2)), two (6), 1);
+    const __m256 a = _mm256_shuffle_ps (first, second, 0x88), b = _mm256_shuffle_ps (first, second, 0xdd);
+    return _mm256_fmadd_ps (_mm256_sub_ps (b, a), tap.fraction, a);
+}
+
+// The other head, half a window away.
+CORVANE_DSP_INLINE __m256d otherFour (__m256d p)
+{
+    const __m256d half = _mm256_set1_pd (0.5);
+    return _mm256_blendv_pd (_mm256_sub_pd (p, half), _mm256_add_pd (p, half),
+                             _mm256_cmp_pd (p, half, _CMP_LT_OQ));
+}
+
+// The phases one frame on, wrapped to 0..1.
+CORVANE_DSP_INLINE void advanceFour (double* phase, const double* step)
+{
+    const __m256d one = _mm256_set1_pd (1.0);
+    __m256d p = _mm256_add_pd (_mm256_load_pd (phase), _mm256_load_pd (step));
+    p = _mm256_sub_pd (p, _mm256_floor_pd (p));
+    p = _mm256_andnot_pd (_mm256_cmp_pd (p, one, _CMP_GE_OQ), p);
+    _mm256_store_pd (phase, p);
 }
 CORVANE_DSP_END_AVX2_FMA
 } // namespace
@@ -67,7 +102,7 @@ void PitchShifterBank::prepare (double sampleRate)
     const double rate = sanitisedRate (sampleRate);
     window = windowFor (rate);
     length = (std::size_t) window + 4;
-    lines.assign (length * voices, 0.0f);
+    lines.assign ((length + 1) * voices, 0.0f);
     glide = glideFor (rate);
     stepShift.fill (1e300); // no real shift, so the first frame works out every step
     clear();
@@ -77,6 +112,7 @@ void PitchShifterBank::clear()
 {
     std::fill (lines.begin(), lines.end(), 0.0f);
     writeIndex = 0;
+    gliding = true;
     for (std::size_t k = 0; k < voices; ++k)
     {
         shift[k] = target[k];
@@ -87,7 +123,9 @@ void PitchShifterBank::clear()
 
 void PitchShifterBank::setShift (std::size_t voice, double semitones)
 {
-    target[voice] = clampedShift (semitones);
+    const double to = clampedShift (semitones);
+    gliding = gliding || to != target[voice];
+    target[voice] = to;
 }
 
 void PitchShifterBank::updateSteps() noexcept
@@ -117,21 +155,52 @@ void PitchShifterBank::process (const float* in, float* out) noexcept
     processPlain (in, out);
 }
 
+void PitchShifterBank::processBlock (const float* in, float* out, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (!lines.empty() && !gliding && simd::hasAvx2Fma())
+    {
+        for (int done = 0; done < count; done += maxRun)
+        {
+            const auto at = (std::size_t) done * voices;
+            processSettledWide (in + at, out + at, std::min (maxRun, count - done));
+        }
+        return;
+    }
+#endif
+    for (int j = 0; j < count; ++j)
+        process (in + (std::size_t) j * voices, out + (std::size_t) j * voices);
+}
+
+inline void PitchShifterBank::write (std::size_t voice, float x) noexcept
+{
+    float* line = lines.data() + voice * (length + 1);
+    line[writeIndex] = x;
+    if (writeIndex == 0)
+        line[length] = x;
+}
+
 void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 {
-    float* frame = lines.data() + writeIndex * voices;
+    bool moved = false;
+    for (std::size_t k = 0; k < voices && gliding; ++k)
+    {
+        const double nextShift = shift[k] + (target[k] - shift[k]) * glide;
+        const double nextWet = wet[k] + (wetTarget (target[k]) - wet[k]) * glide;
+        moved |= nextShift != shift[k] || nextWet != wet[k];
+        shift[k] = nextShift;
+        wet[k] = nextWet;
+    }
+    gliding = moved;
     for (std::size_t k = 0; k < voices; ++k)
     {
-        shift[k] += (target[k] - shift[k]) * glide;
-        wet[k] += (wetTarget (target[k]) - wet[k]) * glide;
         const double weight = raisedCosine (phase[k]);
         const Tap first = tapAt (writeIndex, phase[k], window, length);
         const Tap second = tapAt (writeIndex, secondPhase (phase[k]), window, length);
         const float dry = finiteOrZero (in[k]);
-        frame[k] = dry;
-        const float* line = lines.data() + k;
-        const double shifted =
-            read (line, voices, first) * weight + read (line, voices, second) * (1.0 - weight);
+        write (k, dry);
+        const float* line = lines.data() + k * (length + 1);
+        const double shifted = read (line, 1, first) * weight + read (line, 1, second) * (1.0 - weight);
         out[k] = (float) (wet[k] * shifted + (double) dry * (1.0 - wet[k]));
     }
     updateSteps();
@@ -143,55 +212,88 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-void PitchShifterBank::processWide (const float* in, float* out) noexcept
+// The input written at the writer and the eight voices read at phases p with head weights weight.
+CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, const double* p,
+                                                     const float* weight) noexcept
 {
-    const __m256d one = _mm256_set1_pd (1.0), half = _mm256_set1_pd (0.5), sign = _mm256_set1_pd (-0.0);
-    const __m256d glideFour = _mm256_set1_pd (glide), windowFour = _mm256_set1_pd (window);
-    const __m256d writeAt = _mm256_set1_pd ((double) writeIndex);
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) writeIndex);
 
     // x - x is 0 only for a finite x: the rest are written as 0.
     __m256 dry = _mm256_loadu_ps (in);
     dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
-    _mm256_storeu_ps (lines.data() + writeIndex * voices, dry);
+    alignas (32) float dryOf[voices];
+    _mm256_store_ps (dryOf, dry);
+    for (std::size_t k = 0; k < voices; ++k)
+        write (k, dryOf[k]);
 
+    const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
+    const __m256 a =
+        readEight (lines.data(), length + 1, tapsEight (writeAt, low, high, windowFour, (int) length));
+    const __m256 b =
+        readEight (lines.data(), length + 1,
+                   tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, (int) length));
+    const __m256 headWeight = _mm256_load_ps (weight);
+    const __m256 shifted =
+        _mm256_fmadd_ps (a, headWeight, _mm256_mul_ps (b, _mm256_sub_ps (one, headWeight)));
+    const __m256 w = eightFloats (wet.data());
+    _mm256_storeu_ps (out, _mm256_fmadd_ps (w, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, w))));
+    if (++writeIndex == length)
+        writeIndex = 0;
+}
+
+void PitchShifterBank::processWide (const float* in, float* out) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0), sign = _mm256_set1_pd (-0.0);
+    const __m256d glideFour = _mm256_set1_pd (glide);
     __m256d moved = _mm256_setzero_pd();
-    for (std::size_t h = 0; h < voices; h += 4)
+    if (gliding)
     {
-        const __m256d to = _mm256_load_pd (target.data() + h);
-        __m256d s = _mm256_load_pd (shift.data() + h);
-        s = _mm256_fmadd_pd (_mm256_sub_pd (to, s), glideFour, s);
-        _mm256_store_pd (shift.data() + h, s);
-        moved = _mm256_or_pd (moved, _mm256_cmp_pd (s, _mm256_load_pd (stepShift.data() + h), _CMP_NEQ_UQ));
-        const __m256d wetTo = _mm256_and_pd (
-            _mm256_cmp_pd (_mm256_andnot_pd (sign, to), _mm256_set1_pd (silentShift), _CMP_GT_OQ), one);
-        __m256d w = _mm256_load_pd (wet.data() + h);
-        w = _mm256_fmadd_pd (_mm256_sub_pd (wetTo, w), glideFour, w);
-        _mm256_store_pd (wet.data() + h, w);
-
-        const __m256d p = _mm256_load_pd (phase.data() + h);
-        const __m256d weight = raisedCosineFour (p);
-        const __m256d other = _mm256_blendv_pd (_mm256_sub_pd (p, half), _mm256_add_pd (p, half),
-                                                _mm256_cmp_pd (p, half, _CMP_LT_OQ));
-        const __m128i lanes = _mm_setr_epi32 ((int) h, (int) h + 1, (int) h + 2, (int) h + 3);
-        const __m256d a = readFour (lines.data(), tapsFour (writeAt, p, windowFour, (int) length), lanes);
-        const __m256d b = readFour (lines.data(), tapsFour (writeAt, other, windowFour, (int) length), lanes);
-        const __m256d shifted = _mm256_fmadd_pd (a, weight, _mm256_mul_pd (b, _mm256_sub_pd (one, weight)));
-        const __m256d dryFour =
-            _mm256_cvtps_pd (h == 0 ? _mm256_castps256_ps128 (dry) : _mm256_extractf128_ps (dry, 1));
-        const __m256d result = _mm256_fmadd_pd (w, shifted, _mm256_mul_pd (dryFour, _mm256_sub_pd (one, w)));
-        _mm_storeu_ps (out + h, _mm256_cvtpd_ps (result));
+        __m256d glided = _mm256_setzero_pd();
+        for (std::size_t h = 0; h < voices; h += 4)
+        {
+            const __m256d to = _mm256_load_pd (target.data() + h);
+            const __m256d s = _mm256_load_pd (shift.data() + h);
+            const __m256d nextShift = _mm256_fmadd_pd (_mm256_sub_pd (to, s), glideFour, s);
+            _mm256_store_pd (shift.data() + h, nextShift);
+            moved = _mm256_or_pd (
+                moved, _mm256_cmp_pd (nextShift, _mm256_load_pd (stepShift.data() + h), _CMP_NEQ_UQ));
+            const __m256d wetTo = _mm256_and_pd (
+                _mm256_cmp_pd (_mm256_andnot_pd (sign, to), _mm256_set1_pd (silentShift), _CMP_GT_OQ), one);
+            const __m256d w = _mm256_load_pd (wet.data() + h);
+            const __m256d nextWet = _mm256_fmadd_pd (_mm256_sub_pd (wetTo, w), glideFour, w);
+            _mm256_store_pd (wet.data() + h, nextWet);
+            glided = _mm256_or_pd (glided, _mm256_or_pd (_mm256_cmp_pd (nextShift, s, _CMP_NEQ_UQ),
+                                                         _mm256_cmp_pd (nextWet, w, _CMP_NEQ_UQ)));
+        }
+        gliding = _mm256_movemask_pd (glided) != 0;
     }
+    alignas (32) float weight[voices];
+    _mm256_store_ps (weight, raisedCosineEight (eightFloats (phase.data())));
+    frameWide (in, out, phase.data(), weight);
     if (_mm256_movemask_pd (moved) != 0)
         updateSteps();
     for (std::size_t h = 0; h < voices; h += 4)
+        advanceFour (phase.data() + h, step.data() + h);
+}
+
+void PitchShifterBank::processSettledWide (const float* in, float* out, int count) noexcept
+{
+    // Every phase and head weight first: they need nothing of the signal, so the weights' long
+    // series overlap from frame to frame instead of holding up each frame's reads.
+    alignas (32) double phases[maxRun][voices];
+    alignas (32) float weights[maxRun][voices];
+    for (int j = 0; j < count; ++j)
     {
-        __m256d p = _mm256_add_pd (_mm256_load_pd (phase.data() + h), _mm256_load_pd (step.data() + h));
-        p = _mm256_sub_pd (p, _mm256_floor_pd (p));
-        p = _mm256_andnot_pd (_mm256_cmp_pd (p, one, _CMP_GE_OQ), p);
-        _mm256_store_pd (phase.data() + h, p);
+        _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
+        for (std::size_t h = 0; h < voices; h += 4)
+        {
+            _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
+            advanceFour (phase.data() + h, step.data() + h);
+        }
     }
-    if (++writeIndex == length)
-        writeIndex = 0;
+    for (int j = 0; j < count; ++j)
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j]);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

@@ -6,10 +6,10 @@
 
 namespace corvane::dsp
 {
-/** Eight one-channel PitchShifters stepped together, as a doubler's voices use them. Their lines
-    are interleaved, so one frame's eight inputs are one write, and where the processor has AVX2 the
-    eight voices run side by side in two vectors. Each voice gives what a PitchShifter fed the same
-    samples and shifts gives, within float rounding. Only prepare allocates. */
+/** Eight one-channel PitchShifters stepped together, as a doubler's voices use them. Where the
+    processor has AVX2 the eight voices run side by side in one float vector and each voice stays
+    within 1e-6 of what a PitchShifter fed the same samples and shifts gives; elsewhere within float
+    rounding. Only prepare allocates. */
 class PitchShifterBank
 {
 public:
@@ -36,6 +36,8 @@ public:
 
     /** Audio thread: one frame of all eight voices. Before prepare the inputs come back unchanged. */
     void process (const float* in, float* out) noexcept;
+    /** Audio thread: count frames, frame j's eight voices at in + 8 j; as count calls of process. */
+    void processBlock (const float* in, float* out, int count) noexcept;
 
     Voice voice (std::size_t index) const { return { *this, index }; }
     double windowLength() const { return window; }
@@ -47,12 +49,21 @@ private:
 
     void processPlain (const float* in, float* out) noexcept;
     void processWide (const float* in, float* out) noexcept;
+    void processSettledWide (const float* in, float* out, int count) noexcept;
+    void frameWide (const float* in, float* out, const double* phases, const float* weights) noexcept;
+
+    static constexpr int maxRun = 48;
     void updateSteps() noexcept;
 
-    std::vector<float> lines; // frame after frame, each the eight voices' samples side by side
+    /** Writes a voice's sample at the writer; the first is copied past the end, so the sample
+        after any tap lies next to it. */
+    void write (std::size_t voice, float x) noexcept;
+
+    std::vector<float> lines; // each voice's line of length samples and a copy of its first
     std::size_t length = 0, writeIndex = 0;
     double window = 1920.0; // 40 ms at 48 kHz
     double glide = 0.0;
+    bool gliding = true; // cleared once a frame's glides leave every shift and wet amount where it was
     alignas (32) Lanes phase {}, shift {}, target {}, wet {};
     // Each voice's phase step, worked out again only when its shift moves.
     alignas (32) Lanes step {}, stepShift {};

@@ -35,6 +35,26 @@ CORVANE_DSP_INLINE TapsFour wrappedTaps (__m256d position, int length)
     next = _mm_andnot_si128 (_mm_cmpeq_epi32 (next, end), next);
     return { whole, next, fraction };
 }
+/** Eight positions as wrappedTaps takes them, four and four, with the fractions in float. */
+struct TapsEight
+{
+    __m256i whole, next;
+    __m256 fraction;
+};
+
+CORVANE_DSP_INLINE TapsEight wrappedTapsEight (__m256d low, __m256d high, int length)
+{
+    const TapsFour a = wrappedTaps (low, length), b = wrappedTaps (high, length);
+    return { _mm256_set_m128i (b.whole, a.whole), _mm256_set_m128i (b.next, a.next),
+             _mm256_set_m128 (_mm256_cvtpd_ps (b.fraction), _mm256_cvtpd_ps (a.fraction)) };
+}
+
+/** Eight samples of line, each between the ones at whole and next by its fraction. */
+CORVANE_DSP_INLINE __m256 readTaps (const float* line, __m256i whole, __m256i next, __m256 fraction)
+{
+    const __m256 a = _mm256_i32gather_ps (line, whole, 4);
+    return _mm256_fmadd_ps (_mm256_sub_ps (_mm256_i32gather_ps (line, next, 4), a), fraction, a);
+}
 CORVANE_DSP_END_AVX2_FMA
 } // namespace corvane::dsp::simd
 #endif

@@ -32,6 +32,15 @@ void glide (double& value, double to, double coefficient)
     value += (to - value) * coefficient;
 }
 
+/** A glide's step that says whether it moved the value: one that does not never will again. */
+bool glideMoves (double& value, double to, double coefficient)
+{
+    const double next = value + (to - value) * coefficient;
+    const bool moved = next != value;
+    value = next;
+    return moved;
+}
+
 bool isActive (const Settings& settings, std::size_t k)
 {
     return (int) k < settings.voiceCount && settings.voices[k].enabled;
@@ -72,6 +81,8 @@ void Engine::prepare (double rate)
     powerCoefficient = onePole (0.06, sampleRate);
     gainCoefficient = onePole (0.25, sampleRate);
     line.assign ((std::size_t) std::ceil (0.051 * sampleRate) + 4, 0.0f);
+    // The chunk's later writes must stay clear of what its first frame reads at the longest delay.
+    chunkLength = std::clamp ((int) line.size() - (int) std::ceil (0.05 * sampleRate) - 2, 1, maxChunk);
     shifters.prepare (sampleRate);
     setSettings (Settings (target));
     reset();
@@ -97,11 +108,13 @@ void Engine::setSettings (const Settings& settings)
     for (std::size_t k = 0; k < maxVoices; ++k)
     {
         shifters.setShift (k, voiceDefaults[k].detuneFactor * s.detuneCents / 100.0);
-        voices.toDelayMs[k] = s.voices[k].delayMs;
-        voices.toPan[k] = s.voices[k].pan;
-        voices.toLevelDb[k] = s.voices[k].levelDb;
-        voices.toOn[k] = isActive (s, k) ? 1.0 : 0.0;
+        voices.retarget (k, s.voices[k].delayMs, s.voices[k].pan, s.voices[k].levelDb,
+                         isActive (s, k) ? 1.0 : 0.0);
     }
+    // The processor sets the same values block after block: only a change restarts the glides.
+    gliding = gliding || s.width != target.width || s.mix != target.mix || s.outputDb != target.outputDb ||
+              s.tone != target.tone || s.autoGain != target.autoGain || s.lowCutHz != target.lowCutHz ||
+              s.highCutHz != target.highCutHz;
     target = s;
 }
 
@@ -110,6 +123,7 @@ void Engine::reset()
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
     current = target;
+    gliding = true;
     voices.reset();
     inputPower = outputPower = 0.0;
     autoGainValue = 1.0;
@@ -120,74 +134,170 @@ void Engine::reset()
     shifters.clear();
 }
 
-Engine::Frame Engine::processSample (float leftIn, float rightIn, bool bypass) noexcept
+bool Engine::glideSettings() noexcept
 {
-    const double left = sanitisedSample (leftIn), right = sanitisedSample (rightIn);
+    // Every glide steps, so none of them may be cut short by another having moved.
+    bool moved = glideMoves (current.width, target.width, smoothing);
+    moved = glideMoves (current.mix, target.mix, smoothing) || moved;
+    moved = glideMoves (current.outputDb, target.outputDb, smoothing) || moved;
+    moved = glideMoves (toneAmount, target.tone ? 1.0 : 0.0, smoothing) || moved;
+    moved = glideMoves (autoGainAmount, target.autoGain ? 1.0 : 0.0, smoothing) || moved;
+    moved = glideMoves (lowCoefficient, lowTarget (target.lowCutHz, sampleRate), smoothing) || moved;
+    return glideMoves (highCoefficient, highTarget (highCutFor (target.highCutHz), sampleRate), smoothing) ||
+           moved;
+}
+
+Engine::Frame Engine::processSample (float left, float right, bool bypass) noexcept
+{
     Frame frame;
-    frame.inputMid = (float) ((left + right) / 2.0);
+    processBlock (&left, &right, 1, bypass, &frame);
+    return frame;
+}
+
+void Engine::processBlock (const float* left, const float* right, int count, bool bypass,
+                           Frame* frames) noexcept
+{
     if (line.empty())
     {
-        frame.outLeft = (float) left;
-        frame.outRight = (float) right;
-        return frame;
+        for (int j = 0; j < count; ++j)
+        {
+            const double l = sanitisedSample (left[j]), r = sanitisedSample (right[j]);
+            frames[j] = Frame();
+            frames[j].inputMid = (float) ((l + r) / 2.0);
+            frames[j].outLeft = (float) l;
+            frames[j].outRight = (float) r;
+        }
+        return;
     }
+    for (int done = 0; done < count; done += chunkLength)
+        processChunk (left + done, right + done, std::min (chunkLength, count - done), bypass, frames + done);
+}
 
-    const double mid = (left + right) / 2.0, side = (left - right) / 2.0;
-    glide (current.width, target.width, smoothing);
-    glide (current.mix, target.mix, smoothing);
-    glide (current.outputDb, target.outputDb, smoothing);
-    glide (toneAmount, target.tone ? 1.0 : 0.0, smoothing);
-    glide (autoGainAmount, target.autoGain ? 1.0 : 0.0, smoothing);
-    glide (lowCoefficient, lowTarget (target.lowCutHz, sampleRate), smoothing);
-    glide (highCoefficient, highTarget (highCutFor (target.highCutHz), sampleRate), smoothing);
-
+void Engine::processChunk (const float* leftIn, const float* rightIn, int count, bool bypass,
+                           Frame* frames) noexcept
+{
     const auto length = line.size();
-    line[(std::size_t) writeIndex] = (float) mid;
-    alignas (32) float delayed[maxVoices], shifted[maxVoices];
-    voices.read (line, (std::size_t) writeIndex, sampleRate, smoothing, delayed);
-    shifters.process (delayed, shifted);
-    const auto [sum, total, panned] =
-        voices.weigh (shifted, { lowCoefficient, highCoefficient, toneAmount }, frame.voice.data());
-    if (++writeIndex == length)
-        writeIndex = 0;
-
-    // The voices reach the centre at a tenth of their average, so a mono sum stays near the dry mid.
-    const double norm = std::max (total, 1.0);
-    const double centre = mid + current.mix * (0.1 * sum / norm - 0.1 * std::min (total, 1.0) * mid) / 1.1;
-    const double addedSide = current.width * 0.7 * current.mix * panned / norm;
-    const double wetLeft = centre + side - addedSide;
-    const double wetRight = centre - side + addedSide;
-
-    glide (inputPower, (left * left + right * right) / 2.0, powerCoefficient);
-    glide (outputPower, (wetLeft * wetLeft + wetRight * wetRight) / 2.0, powerCoefficient);
-    const double gainTarget = inputPower < 1e-16 || outputPower < 1e-16
-                                  ? 1.0
-                                  : std::clamp (std::sqrt (inputPower / outputPower), sqrtHalf, 1.0);
-    glide (autoGainValue, gainTarget, gainCoefficient);
-
-    if (bypass)
+    auto written = (std::size_t) writeIndex;
+    for (int j = 0; j < count; ++j)
     {
-        frame.outLeft = (float) left;
-        frame.outRight = (float) right;
-        return frame;
+        const double left = sanitisedSample (leftIn[j]), right = sanitisedSample (rightIn[j]);
+        chunk.left[j] = left;
+        chunk.right[j] = right;
+        chunk.mid[j] = (left + right) / 2.0;
+        frames[j].inputMid = (float) chunk.mid[j];
+        line[written] = (float) chunk.mid[j];
+        if (++written == length)
+            written = 0;
+
+        if (gliding)
+            gliding = glideSettings();
+        chunk.width[j] = current.width;
+        chunk.mix[j] = current.mix;
+        chunk.gain[j] = outputGain (current.outputDb);
+        chunk.autoGainAmount[j] = autoGainAmount;
+        chunk.tone[j] = { lowCoefficient, highCoefficient, toneAmount };
     }
-    const double g = outputGain (current.outputDb);
-    double outLeft, outRight;
-    if (target.mix == 0.0)
+
+    // Frame by frame while the voices glide; once they stand still each stage takes the rest of
+    // the chunk before the next.
+    int framewise = 0;
+    for (; framewise < count && !voices.settled(); ++framewise)
     {
-        outLeft = g * left;
-        outRight = g * right;
+        const int j = framewise;
+        voices.read (line, (std::size_t) writeIndex, sampleRate, smoothing, chunk.delayed[j]);
+        shifters.process (chunk.delayed[j], chunk.shifted[j]);
+        chunk.sums[j] = voices.weigh (chunk.shifted[j], chunk.tone[j], chunk.voice[j]);
+        if (++writeIndex == length)
+            writeIndex = 0;
     }
-    else
+    if (const int rest = count - framewise; rest > 0)
     {
-        const double compensation = 1.0 + (autoGainValue - 1.0) * autoGainAmount;
-        outLeft = g * compensation * wetLeft;
-        outRight = g * compensation * wetRight;
+        const int j = framewise;
+        voices.readRun (line, (std::size_t) writeIndex, sampleRate, rest, chunk.delayed + j);
+        shifters.processBlock (chunk.delayed[j], chunk.shifted[j], rest);
+        voices.weighRun (chunk.shifted + j, chunk.tone + j, rest, chunk.voice + j, chunk.sums + j);
+        writeIndex = written;
     }
-    if (target.monoCheck)
-        outLeft = outRight = (outLeft + outRight) / 2.0;
-    frame.outLeft = (float) outLeft;
-    frame.outRight = (float) outRight;
-    return frame;
+    for (int j = 0; j < count; ++j)
+        for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
+            frames[j].voice[k] = chunk.voice[j][k];
+
+    // The mix in runs: the wet signal, then the power glides, then their ratios' roots side by side,
+    // then the gain glide, then the outputs, so no frame waits for its root and quotient.
+    auto& wetLeft = chunk.wetLeft;
+    auto& wetRight = chunk.wetRight;
+    for (int j = 0; j < count; ++j)
+    {
+        const auto [sum, total, panned] = chunk.sums[j];
+        const double side = (chunk.left[j] - chunk.right[j]) / 2.0;
+        const double mid = chunk.mid[j], mix = chunk.mix[j];
+        // The voices reach the centre at a tenth of their average, so a mono sum stays near the dry mid.
+        const double norm = std::max (total, 1.0);
+        const double centre = mid + mix * (0.1 * sum / norm - 0.1 * std::min (total, 1.0) * mid) / 1.1;
+        const double addedSide = chunk.width[j] * 0.7 * mix * panned / norm;
+        wetLeft[j] = centre + side - addedSide;
+        wetRight[j] = centre - side + addedSide;
+    }
+    auto& inputPowers = chunk.inputPower;
+    auto& outputPowers = chunk.outputPower;
+    for (int j = 0; j < count; ++j)
+    {
+        const double left = chunk.left[j], right = chunk.right[j];
+        inputPowers[j] = (left * left + right * right) / 2.0;
+        outputPowers[j] = (wetLeft[j] * wetLeft[j] + wetRight[j] * wetRight[j]) / 2.0;
+    }
+    // The glides alone, in locals, so each frame waits only for the step before.
+    double in = inputPower, out = outputPower;
+    for (int j = 0; j < count; ++j)
+    {
+        glide (in, inputPowers[j], powerCoefficient);
+        glide (out, outputPowers[j], powerCoefficient);
+        inputPowers[j] = in;
+        outputPowers[j] = out;
+    }
+    inputPower = in;
+    outputPower = out;
+    auto& roots = chunk.autoGain;
+    dsp::dynamics::quotients (inputPowers, outputPowers, roots, (std::size_t) count);
+    dsp::dynamics::squareRoots (roots, roots, (std::size_t) count);
+    for (int j = 0; j < count; ++j)
+        roots[j] =
+            inputPowers[j] < 1e-16 || outputPowers[j] < 1e-16 ? 1.0 : std::clamp (roots[j], sqrtHalf, 1.0);
+    double gain = autoGainValue;
+    for (int j = 0; j < count; ++j)
+    {
+        glide (gain, roots[j], gainCoefficient);
+        chunk.autoGain[j] = gain;
+    }
+    autoGainValue = gain;
+
+    for (int j = 0; j < count; ++j)
+    {
+        auto& frame = frames[j];
+        const double left = chunk.left[j], right = chunk.right[j];
+        if (bypass)
+        {
+            frame.outLeft = (float) left;
+            frame.outRight = (float) right;
+            continue;
+        }
+        const double g = chunk.gain[j];
+        double outLeft, outRight;
+        if (target.mix == 0.0)
+        {
+            outLeft = g * left;
+            outRight = g * right;
+        }
+        else
+        {
+            const double compensation = 1.0 + (chunk.autoGain[j] - 1.0) * chunk.autoGainAmount[j];
+            outLeft = g * compensation * wetLeft[j];
+            outRight = g * compensation * wetRight[j];
+        }
+        if (target.monoCheck)
+            outLeft = outRight = (outLeft + outRight) / 2.0;
+        frame.outLeft = (float) outLeft;
+        frame.outRight = (float) outRight;
+    }
 }
 } // namespace corvane::doubler

@@ -35,6 +35,8 @@ public:
     /** One stereo frame. Before prepare the input comes back unchanged. Bypassed, the state still
         advances but the output is the input. */
     Frame processSample (float left, float right, bool bypass) noexcept;
+    /** count frames, each as processSample gives it; left and right may be the same. */
+    void processBlock (const float* left, const float* right, int count, bool bypass, Frame* frames) noexcept;
 
     const Settings& targetSettings() const noexcept { return target; }
     double rate() const noexcept { return sampleRate; }
@@ -59,6 +61,27 @@ private:
     };
 
     double highCutFor (double hz) const noexcept;
+    /** Steps the glides one frame; false once none of them moves any more. */
+    bool glideSettings() noexcept;
+    /** Up to chunkLength frames: every mid is written before the voices read, as none reads a
+        sample newer than its own frame nor one the chunk's later writes replace. */
+    void processChunk (const float* left, const float* right, int count, bool bypass, Frame* frames) noexcept;
+
+    static constexpr int maxChunk = 48;
+
+    /** What the mix takes of each frame of a chunk. */
+    struct ChunkValues
+    {
+        double left[maxChunk], right[maxChunk], mid[maxChunk];
+        VoiceLanes::Sums sums[maxChunk];
+        double width[maxChunk], mix[maxChunk], gain[maxChunk], autoGainAmount[maxChunk];
+        double wetLeft[maxChunk], wetRight[maxChunk];
+        double inputPower[maxChunk], outputPower[maxChunk], autoGain[maxChunk];
+        VoiceLanes::Tone tone[maxChunk];
+        alignas (32) float delayed[maxChunk][maxVoices];
+        alignas (32) float shifted[maxChunk][maxVoices];
+        float voice[maxChunk][maxVoices];
+    };
 
     static_assert (dsp::PitchShifterBank::voices == (std::size_t) maxVoices);
 
@@ -68,6 +91,9 @@ private:
     DbGain outputGain;
     std::vector<float> line;
     std::uint64_t writeIndex = 0;
+    int chunkLength = 1;
+    bool gliding = true; // cleared once a frame's glides leave every value where it was
+    alignas (32) ChunkValues chunk;
     double sampleRate = 48000.0;
     double smoothing = 0.0, powerCoefficient = 0.0, gainCoefficient = 0.0;
     double lowCoefficient = 0.0, highCoefficient = 0.0;

@@ -146,22 +146,30 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     const bool bypassing = bypassedCall || isOn (bypassed);
     float* left = buffer.getWritePointer (0);
     float* right = channels > 1 ? buffer.getWritePointer (1) : left;
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int chunk = 64;
+    Engine::Frame frames[chunk];
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        auto frame = doubler.processSample (left[i], stereoIn ? right[i] : left[i], bypassing);
-        if (stereoOut)
+        const int count = std::min (chunk, numSamples - start);
+        doubler.processBlock (left + start, (stereoIn ? right : left) + start, count, bypassing, frames);
+        for (int j = 0; j < count; ++j)
         {
-            left[i] = frame.outLeft;
-            right[i] = frame.outRight;
-        }
-        else
-        {
-            left[i] = frame.outLeft = frame.outRight = (frame.outLeft + frame.outRight) / 2.0f;
-        }
-        if (++scopeCounter >= scopeDecimation)
-        {
-            scopeCounter = 0;
-            writeScopePoint (frame);
+            auto& frame = frames[j];
+            const int i = start + j;
+            if (stereoOut)
+            {
+                left[i] = frame.outLeft;
+                right[i] = frame.outRight;
+            }
+            else
+            {
+                left[i] = frame.outLeft = frame.outRight = (frame.outLeft + frame.outRight) / 2.0f;
+            }
+            if (++scopeCounter >= scopeDecimation)
+            {
+                scopeCounter = 0;
+                writeScopePoint (frame);
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include "dsp/pitchshift/ShifterHeads.h"
 #include "dsp/simd/WideTaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,19 +14,30 @@ namespace
 constexpr std::size_t lanes = maxVoices;
 static_assert (lanes == 8, "the wide forms run the voices as two vectors of four");
 
-void glide (double& value, double to, double coefficient)
+bool glideMoves (double& value, double to, double coefficient)
 {
-    value += (to - value) * coefficient;
+    const double next = value + (to - value) * coefficient;
+    const bool moved = next != value;
+    value = next;
+    return moved;
 }
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-CORVANE_DSP_INLINE __m256d glideFour (double* value, const double* to, __m256d coefficient)
+// Ors into moved the lanes whose value the step changed.
+CORVANE_DSP_INLINE void glideFour (double* value, const double* to, __m256d coefficient, __m256d& moved)
 {
     const __m256d v = _mm256_load_pd (value);
-    const __m256d moved = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_load_pd (to), v), coefficient, v);
-    _mm256_store_pd (value, moved);
-    return moved;
+    const __m256d next = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_load_pd (to), v), coefficient, v);
+    _mm256_store_pd (value, next);
+    moved = _mm256_or_pd (moved, _mm256_cmp_pd (next, v, _CMP_NEQ_UQ));
+}
+
+// Four voices' delays in samples, rounded on their own before the writer's index takes them away.
+CORVANE_DSP_INLINE __m256d backFour (double sampleRate, const double* delayMs)
+{
+    return dsp::simd::unfused (_mm256_mul_pd (
+        _mm256_mul_pd (_mm256_set1_pd (sampleRate), _mm256_load_pd (delayMs)), _mm256_set1_pd (0.001)));
 }
 
 CORVANE_DSP_INLINE double sumOfFour (__m256d v)
@@ -43,6 +55,7 @@ void VoiceLanes::reset() noexcept
     pan = toPan;
     levelDb = toLevelDb;
     on = toOn;
+    gliding = true;
     lowState.fill (0.0);
     toneState.fill (0.0);
     gainDb.fill (std::numeric_limits<double>::quiet_NaN()); // never equal, so every gain is worked out
@@ -61,95 +74,190 @@ void VoiceLanes::updateGains() noexcept
 void VoiceLanes::read (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
                        double smoothing, float* delayed) noexcept
 {
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma())
-    {
-        readWide (line, writeIndex, sampleRate, smoothing, delayed);
-        return;
-    }
-#endif
-    readPlain (line, writeIndex, sampleRate, smoothing, delayed);
+    glideAll (smoothing);
+    readRun (line, writeIndex, sampleRate, 1, (float (*)[lanes]) delayed);
 }
 
 VoiceLanes::Sums VoiceLanes::weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept
 {
+    Sums sums;
+    weighRun ((const float (*)[lanes]) shifted, &tone, 1, (float (*)[lanes]) voiceOut, &sums);
+    return sums;
+}
+
+void VoiceLanes::readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                          int count, float (*delayed)[maxVoices]) noexcept
+{
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
-        return weighWide (shifted, tone, voiceOut);
+    {
+        if (count < 8)
+            readRunWide (line, writeIndex, sampleRate, count, delayed);
+        else
+            for (int done = 0; done < count; done += maxColumn)
+                readColumnsWide (line, (writeIndex + (std::size_t) done) % line.size(), sampleRate,
+                                 std::min (maxColumn, count - done), delayed + done);
+        return;
+    }
+#endif
+    const auto length = line.size();
+    for (int j = 0; j < count; ++j)
+    {
+        for (std::size_t k = 0; k < lanes; ++k)
+        {
+            const auto tap =
+                dsp::shifterheads::tapBehind (writeIndex, sampleRate * delayMs[k] * 0.001, length);
+            const double f = tap.fraction;
+            delayed[j][k] = (float) (line[tap.whole] * (1.0 - f) + line[tap.next] * f);
+        }
+        if (++writeIndex == length)
+            writeIndex = 0;
+    }
+}
+
+void VoiceLanes::weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                           float (*voiceOut)[maxVoices], Sums* sums) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        weighRunWide (shifted, tones, count, voiceOut, sums);
+        return;
+    }
 #endif
     updateGains();
-    return weighPlain (shifted, tone, voiceOut);
-}
-
-void VoiceLanes::readPlain (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                            double smoothing, float* delayed) noexcept
-{
-    const auto length = line.size();
-    for (std::size_t k = 0; k < lanes; ++k)
+    for (int j = 0; j < count; ++j)
     {
-        glide (delayMs[k], toDelayMs[k], smoothing);
-        glide (pan[k], toPan[k], smoothing);
-        glide (levelDb[k], toLevelDb[k], smoothing);
-        glide (on[k], toOn[k], smoothing);
+        const auto& tone = tones[j];
+        Sums frame { 0.0, 0.0, 0.0 };
+        for (std::size_t k = 0; k < lanes; ++k)
+        {
+            const double x = shifted[j][k];
+            lowState[k] += (x - lowState[k]) * tone.low;
+            toneState[k] += ((x - lowState[k]) - toneState[k]) * tone.high;
+            const double n = x + (toneState[k] - x) * tone.amount;
 
-        const auto tap = dsp::shifterheads::tapBehind (writeIndex, sampleRate * delayMs[k] * 0.001, length);
-        const double f = tap.fraction;
-        delayed[k] = (float) (line[tap.whole] * (1.0 - f) + line[tap.next] * f);
+            const double w = on[k] * gain[k];
+            voiceOut[j][k] = (float) (w * n);
+            frame.sum += w * n;
+            frame.total += w;
+            frame.panned += w * n * pan[k];
+        }
+        sums[j] = frame;
     }
 }
 
-VoiceLanes::Sums VoiceLanes::weighPlain (const float* shifted, const Tone& tone, float* voiceOut) noexcept
+void VoiceLanes::glideAll (double smoothing) noexcept
 {
-    Sums sums { 0.0, 0.0, 0.0 };
+    if (!gliding)
+        return;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2Fma())
+    {
+        glideWide (smoothing);
+        return;
+    }
+#endif
+    bool moved = false;
     for (std::size_t k = 0; k < lanes; ++k)
     {
-        const double x = shifted[k];
-        lowState[k] += (x - lowState[k]) * tone.low;
-        toneState[k] += ((x - lowState[k]) - toneState[k]) * tone.high;
-        const double n = x + (toneState[k] - x) * tone.amount;
-
-        const double w = on[k] * gain[k];
-        voiceOut[k] = (float) (w * n);
-        sums.sum += w * n;
-        sums.total += w;
-        sums.panned += w * n * pan[k];
+        moved = glideMoves (delayMs[k], toDelayMs[k], smoothing) || moved;
+        moved = glideMoves (pan[k], toPan[k], smoothing) || moved;
+        moved = glideMoves (levelDb[k], toLevelDb[k], smoothing) || moved;
+        moved = glideMoves (on[k], toOn[k], smoothing) || moved;
     }
-    return sums;
+    gliding = moved;
 }
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-void VoiceLanes::readWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                           double smoothing, float* delayed) noexcept
+void VoiceLanes::glideWide (double smoothing) noexcept
 {
     const __m256d coefficient = _mm256_set1_pd (smoothing);
-    const __m256d writeAt = _mm256_set1_pd ((double) writeIndex);
-    const __m256d samplesPerMs = _mm256_set1_pd (sampleRate);
+    __m256d moved = _mm256_setzero_pd();
     for (std::size_t h = 0; h < lanes; h += 4)
     {
-        const __m256d delay = glideFour (delayMs.data() + h, toDelayMs.data() + h, coefficient);
-        glideFour (pan.data() + h, toPan.data() + h, coefficient);
-        glideFour (levelDb.data() + h, toLevelDb.data() + h, coefficient);
-        glideFour (on.data() + h, toOn.data() + h, coefficient);
+        glideFour (delayMs.data() + h, toDelayMs.data() + h, coefficient, moved);
+        glideFour (pan.data() + h, toPan.data() + h, coefficient, moved);
+        glideFour (levelDb.data() + h, toLevelDb.data() + h, coefficient, moved);
+        glideFour (on.data() + h, toOn.data() + h, coefficient, moved);
+    }
+    gliding = _mm256_movemask_pd (moved) != 0;
+}
 
-        const auto tap = dsp::simd::wrappedTaps (
-            _mm256_sub_pd (writeAt, dsp::simd::unfused (_mm256_mul_pd (_mm256_mul_pd (samplesPerMs, delay),
-                                                                       _mm256_set1_pd (0.001)))),
-            (int) line.size());
-        const __m256d f = tap.fraction;
-        const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.whole, 4));
-        const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.next, 4));
-        const __m256d value =
-            _mm256_fmadd_pd (b, f, _mm256_mul_pd (a, _mm256_sub_pd (_mm256_set1_pd (1.0), f)));
-        _mm_storeu_ps (delayed + h, _mm256_cvtpd_ps (value));
+void VoiceLanes::readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                              int count, float (*delayed)[maxVoices]) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0);
+    __m256d back[2];
+    for (std::size_t h = 0; h < lanes; h += 4)
+        back[h / 4] = backFour (sampleRate, delayMs.data() + h);
+    const auto length = line.size();
+    for (int j = 0; j < count; ++j)
+    {
+        const __m256d writeAt = _mm256_set1_pd ((double) writeIndex);
+        for (std::size_t h = 0; h < lanes; h += 4)
+        {
+            const auto tap = dsp::simd::wrappedTaps (_mm256_sub_pd (writeAt, back[h / 4]), (int) length);
+            const __m256d f = tap.fraction;
+            const __m256d a = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.whole, 4));
+            const __m256d b = _mm256_cvtps_pd (_mm_i32gather_ps (line.data(), tap.next, 4));
+            const __m256d value = _mm256_fmadd_pd (b, f, _mm256_mul_pd (a, _mm256_sub_pd (one, f)));
+            _mm_storeu_ps (delayed[j] + h, _mm256_cvtpd_ps (value));
+        }
+        if (++writeIndex == length)
+            writeIndex = 0;
     }
 }
 
-VoiceLanes::Sums VoiceLanes::weighWide (const float* shifted, const Tone& tone, float* voiceOut) noexcept
+void VoiceLanes::readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                                  int count, float (*delayed)[maxVoices]) noexcept
 {
-    const __m256d low = _mm256_set1_pd (tone.low), high = _mm256_set1_pd (tone.high);
-    const __m256d amount = _mm256_set1_pd (tone.amount);
-    __m256d sum = _mm256_setzero_pd(), total = _mm256_setzero_pd(), panned = _mm256_setzero_pd();
+    // A settled voice's delay stands still, so its frames read neighbouring samples at one fraction:
+    // a voice at a time, four frames a vector, where the run does not pass the line's end.
+    const auto length = line.size();
+    alignas (32) double backs[lanes];
+    for (std::size_t h = 0; h < lanes; h += 4)
+        _mm256_store_pd (backs + h, backFour (sampleRate, delayMs.data() + h));
+    alignas (32) float columns[lanes][maxColumn];
+    // Fused as the frame-by-frame reads are, so both give the same bits.
+    const auto between = [] (float a, float b, double f)
+    { return (float) std::fma ((double) b, f, a * (1.0 - f)); };
+    for (std::size_t k = 0; k < lanes; ++k)
+    {
+        const auto tap = dsp::shifterheads::tapBehind (writeIndex, backs[k], length);
+        if (tap.whole + (std::size_t) count + 1 > length)
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const auto at =
+                    dsp::shifterheads::tapBehind ((writeIndex + (std::size_t) j) % length, backs[k], length);
+                columns[k][j] = between (line[at.whole], line[at.next], at.fraction);
+            }
+            continue;
+        }
+        const double f = tap.fraction;
+        const float* from = line.data() + tap.whole;
+        const __m256d fraction = _mm256_set1_pd (f), rest = _mm256_set1_pd (1.0 - f);
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
+        {
+            const __m256d a = _mm256_cvtps_pd (_mm_loadu_ps (from + j));
+            const __m256d b = _mm256_cvtps_pd (_mm_loadu_ps (from + j + 1));
+            _mm_store_ps (columns[k] + j,
+                          _mm256_cvtpd_ps (_mm256_fmadd_pd (b, fraction, _mm256_mul_pd (a, rest))));
+        }
+        for (; j < count; ++j)
+            columns[k][j] = between (from[j], from[j + 1], f);
+    }
+    for (int j = 0; j < count; ++j)
+        for (std::size_t k = 0; k < lanes; ++k)
+            delayed[j][k] = columns[k][j];
+}
+
+void VoiceLanes::weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                               float (*voiceOut)[maxVoices], Sums* sums) noexcept
+{
     // Levels stand still but for a glide: one test for all eight.
     const __m256d movedLow =
         _mm256_cmp_pd (_mm256_load_pd (levelDb.data()), _mm256_load_pd (gainDb.data()), _CMP_NEQ_UQ);
@@ -157,25 +265,40 @@ VoiceLanes::Sums VoiceLanes::weighWide (const float* shifted, const Tone& tone, 
         _mm256_cmp_pd (_mm256_load_pd (levelDb.data() + 4), _mm256_load_pd (gainDb.data() + 4), _CMP_NEQ_UQ);
     if (_mm256_movemask_pd (_mm256_or_pd (movedLow, movedHigh)) != 0)
         updateGains();
+    __m256d w[2], panOf[2], lowPass[2], toned[2];
     for (std::size_t h = 0; h < lanes; h += 4)
     {
-        const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (shifted + h));
-        __m256d lowPass = _mm256_load_pd (lowState.data() + h);
-        lowPass = _mm256_fmadd_pd (_mm256_sub_pd (x, lowPass), low, lowPass);
-        _mm256_store_pd (lowState.data() + h, lowPass);
-        __m256d toned = _mm256_load_pd (toneState.data() + h);
-        toned = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_sub_pd (x, lowPass), toned), high, toned);
-        _mm256_store_pd (toneState.data() + h, toned);
-        const __m256d n = _mm256_fmadd_pd (_mm256_sub_pd (toned, x), amount, x);
-
-        const __m256d w = _mm256_mul_pd (_mm256_load_pd (on.data() + h), _mm256_load_pd (gain.data() + h));
-        const __m256d weighed = _mm256_mul_pd (w, n);
-        _mm_storeu_ps (voiceOut + h, _mm256_cvtpd_ps (weighed));
-        sum = _mm256_add_pd (sum, weighed);
-        total = _mm256_add_pd (total, w);
-        panned = _mm256_fmadd_pd (weighed, _mm256_load_pd (pan.data() + h), panned);
+        w[h / 4] = _mm256_mul_pd (_mm256_load_pd (on.data() + h), _mm256_load_pd (gain.data() + h));
+        panOf[h / 4] = _mm256_load_pd (pan.data() + h);
+        lowPass[h / 4] = _mm256_load_pd (lowState.data() + h);
+        toned[h / 4] = _mm256_load_pd (toneState.data() + h);
     }
-    return { sumOfFour (sum), sumOfFour (total), sumOfFour (panned) };
+    const double total = sumOfFour (_mm256_add_pd (_mm256_add_pd (_mm256_setzero_pd(), w[0]), w[1]));
+    for (int j = 0; j < count; ++j)
+    {
+        const __m256d low = _mm256_set1_pd (tones[j].low), high = _mm256_set1_pd (tones[j].high);
+        const __m256d amount = _mm256_set1_pd (tones[j].amount);
+        __m256d sum = _mm256_setzero_pd(), panned = _mm256_setzero_pd();
+        for (std::size_t h = 0; h < lanes; h += 4)
+        {
+            const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (shifted[j] + h));
+            auto& lp = lowPass[h / 4];
+            auto& tn = toned[h / 4];
+            lp = _mm256_fmadd_pd (_mm256_sub_pd (x, lp), low, lp);
+            tn = _mm256_fmadd_pd (_mm256_sub_pd (_mm256_sub_pd (x, lp), tn), high, tn);
+            const __m256d n = _mm256_fmadd_pd (_mm256_sub_pd (tn, x), amount, x);
+            const __m256d weighed = _mm256_mul_pd (w[h / 4], n);
+            _mm_storeu_ps (voiceOut[j] + h, _mm256_cvtpd_ps (weighed));
+            sum = _mm256_add_pd (sum, weighed);
+            panned = _mm256_fmadd_pd (weighed, panOf[h / 4], panned);
+        }
+        sums[j] = { sumOfFour (sum), total, sumOfFour (panned) };
+    }
+    for (std::size_t h = 0; h < lanes; h += 4)
+    {
+        _mm256_store_pd (lowState.data() + h, lowPass[h / 4]);
+        _mm256_store_pd (toneState.data() + h, toned[h / 4]);
+    }
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

@@ -8,8 +8,9 @@
 
 namespace corvane::doubler
 {
-/** The eight voices' gliding values and tone filters side by side, stepped a frame at a time: in
-    AVX2 where the processor has it, else voice by voice. Audio thread. */
+/** The eight voices' gliding values and tone filters side by side, stepped a frame at a time while
+    they glide and a run of frames at a time once they stand still: in AVX2 where the processor has
+    it, else voice by voice. Audio thread. */
 struct VoiceLanes
 {
     using Lanes = std::array<double, maxVoices>;
@@ -28,27 +29,51 @@ struct VoiceLanes
 
     /** Snaps every glide to its target and clears the filters. */
     void reset() noexcept;
+    /** Sets voice k's targets; a change sets the glides going until none of them moves. */
+    void retarget (std::size_t k, double toDelay, double toPanning, double toLevel, double toFade) noexcept
+    {
+        gliding = gliding || toDelay != toDelayMs[k] || toPanning != toPan[k] || toLevel != toLevelDb[k] ||
+                  toFade != toOn[k];
+        toDelayMs[k] = toDelay;
+        toPan[k] = toPanning;
+        toLevelDb[k] = toLevel;
+        toOn[k] = toFade;
+    }
+    /** True once no value glides any more: read then changes nothing but the reads. */
+    bool settled() const noexcept { return !gliding; }
     /** Glides each voice one frame on and reads it from the line at its delay. */
     void read (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, double smoothing,
                float* delayed) noexcept;
     /** Tone-filters and weighs each shifted voice; writes each voice's share to voiceOut. */
     Sums weigh (const float* shifted, const Tone& tone, float* voiceOut) noexcept;
+    /** read of count frames, the writer one on each, for settled voices (nothing glides). */
+    void readRun (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
+                  float (*delayed)[maxVoices]) noexcept;
+    /** weigh of count frames, each with its own tone, for settled voices. */
+    void weighRun (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                   float (*voiceOut)[maxVoices], Sums* sums) noexcept;
 
-    // Current values, gliding toward the targets below; on is the voice's fade gain, 0..1.
+    // Current values, gliding toward the targets below (set through retarget); on is the voice's
+    // fade gain, 0..1.
     alignas (32) Lanes delayMs {}, pan {}, levelDb {}, on {};
     alignas (32) Lanes toDelayMs {}, toPan {}, toLevelDb {}, toOn {};
     alignas (32) Lanes lowState {}, toneState {};
 
 private:
-    void readPlain (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                    double smoothing, float* delayed) noexcept;
-    void readWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
-                   double smoothing, float* delayed) noexcept;
-    Sums weighPlain (const float* shifted, const Tone& tone, float* voiceOut) noexcept;
-    Sums weighWide (const float* shifted, const Tone& tone, float* voiceOut) noexcept;
+    void glideAll (double smoothing) noexcept;
+    void glideWide (double smoothing) noexcept;
+    void readRunWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate, int count,
+                      float (*delayed)[maxVoices]) noexcept;
+    void readColumnsWide (const std::vector<float>& line, std::size_t writeIndex, double sampleRate,
+                          int count, float (*delayed)[maxVoices]) noexcept;
+    void weighRunWide (const float (*shifted)[maxVoices], const Tone* tones, int count,
+                       float (*voiceOut)[maxVoices], Sums* sums) noexcept;
     void updateGains() noexcept;
+
+    static constexpr int maxColumn = 64;
 
     // 10^(levelDb / 20), worked out again only for a voice whose level moved.
     alignas (32) Lanes gain {}, gainDb {};
+    bool gliding = true; // cleared once a frame's glides leave every value where it was
 };
 } // namespace corvane::doubler

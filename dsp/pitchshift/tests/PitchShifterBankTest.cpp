@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace corvane::dsp
 {
@@ -44,15 +45,18 @@ struct Pair
     }
 };
 
-// Both forms round the same double sums to float, which may differ in the last place of either.
-void expectWithinFloatRounding (float bank, float single, const char* form, std::size_t frame, std::size_t k)
+/** How far a voice may stand from the single shifter's double sums. The baseline form rounds the
+    same sums to float, so only the last place of either may differ; the wide form reads, blends and
+    weighs in float, a few roundings of values within full scale, so it stays within 1e-6 (-120 dB). */
+double toleranceFor (bool wide, float single)
 {
-    const double tolerance = std::numeric_limits<float>::epsilon() * std::abs (single) + 1e-12;
-    ASSERT_NEAR (bank, single, tolerance) << form << " frame " << frame << " voice " << k + 1;
+    return wide ? 1e-6 : std::numeric_limits<float>::epsilon() * std::abs (single) + 1e-12;
 }
 
-void runAgainstSingles (const char* form)
+/** The bank fed in blocks of the given sizes in turn, against single shifters stepped frame by frame. */
+void runAgainstSingles (bool wide, std::initializer_list<int> blockSizes)
 {
+    const char* form = wide ? "wide" : "baseline";
     auto pair = std::make_unique<Pair>();
     const double shifts[] = { -0.25, 0.25, -0.125, 0.125, -12.0, 7.0, 0.0, 3e-7 };
     for (std::size_t k = 0; k < voices; ++k)
@@ -61,32 +65,44 @@ void runAgainstSingles (const char* form)
 
     std::mt19937 random (11);
     std::uniform_real_distribution<float> value (-0.8f, 0.8f);
-    for (std::size_t i = 0; i < 30000; ++i)
+    constexpr std::size_t frames = 30000;
+    std::vector<std::array<float, voices>> in (frames), out (frames);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        for (std::size_t k = 0; k < voices; ++k)
+            in[i][k] = value (random) * (float) (k + 1) / (float) voices;
+        if (i % 4000 == 123)
+        {
+            in[i][i % voices] = std::numeric_limits<float>::quiet_NaN();
+            in[i][(i + 3) % voices] = -std::numeric_limits<float>::infinity();
+        }
+    }
+    const std::vector<int> sizes (blockSizes);
+    for (std::size_t i = 0, block = 0; i < frames; ++block)
     {
         // Glides both ways, a voice falling silent and one waking, then a clear mid-run.
-        if (i == 9000)
+        if (i >= 9000 && i < 9000 + 400 && block % 2 == 0)
             for (std::size_t k = 0; k < voices; ++k)
                 pair->setShift (k, -shifts[voices - 1 - k]);
-        if (i == 17000)
+        if (i >= 17000 && i < 17000 + 400)
         {
             pair->setShift (0, 0.0);
             pair->setShift (6, 12.0);
         }
-        if (i == 24000)
+        if (i >= 24000 && i < 24000 + 400)
             pair->clear();
 
-        std::array<float, voices> in {}, out {};
+        const auto count = std::min ((std::size_t) sizes[block % sizes.size()], frames - i);
+        pair->bank.processBlock (in[i].data(), out[i].data(), (int) count);
+        for (std::size_t end = i + count; i < end; ++i)
+            for (std::size_t k = 0; k < voices; ++k)
+            {
+                const float single = pair->singles[k].processSample (in[i][k]);
+                ASSERT_NEAR (out[i][k], single, toleranceFor (wide, single))
+                    << form << " frame " << i << " voice " << k + 1;
+            }
         for (std::size_t k = 0; k < voices; ++k)
-            in[k] = value (random) * (float) (k + 1) / (float) voices;
-        if (i % 4000 == 123)
         {
-            in[i % voices] = std::numeric_limits<float>::quiet_NaN();
-            in[(i + 3) % voices] = -std::numeric_limits<float>::infinity();
-        }
-        pair->bank.process (in.data(), out.data());
-        for (std::size_t k = 0; k < voices; ++k)
-        {
-            expectWithinFloatRounding (out[k], pair->singles[k].processSample (in[k]), form, i, k);
             const auto voice = pair->bank.voice (k);
             ASSERT_NEAR (voice.phase(), pair->singles[k].phase(), 1e-12) << form << " frame " << i;
             ASSERT_NEAR (voice.currentShift(), pair->singles[k].currentShift(), 1e-12)
@@ -96,15 +112,15 @@ void runAgainstSingles (const char* form)
     }
 }
 
-TEST (PitchShifterBank, EachVoiceIsTheSingleShifterWithinFloatRounding)
+TEST (PitchShifterBank, EachVoiceIsTheSingleShifterWithinItsTolerance)
 {
-    runAgainstSingles (simd::hasAvx2Fma() ? "wide" : "baseline");
+    runAgainstSingles (simd::hasAvx2Fma(), { 1, 7, 48, 49, 333, 2, 96 });
 }
 
 TEST (PitchShifterBank, BaselineFormIsTheSingleShifterWithinFloatRounding)
 {
     const simd::ScopedBaselineKernels baseline;
-    runAgainstSingles ("baseline");
+    runAgainstSingles (false, { 1, 64, 5 });
 }
 
 TEST (PitchShifterBank, PrepareSizesLikeTheSingleShifterAndShiftsAreClamped)
@@ -153,6 +169,9 @@ TEST (PitchShifterBank, FramesAllocateNothing)
         bank.process (in.data(), out.data());
         sum += out[7];
     }
+    std::array<float, voices * 100> block {}, blockOut {};
+    for (int i = 0; i < 8; ++i)
+        bank.processBlock (block.data(), blockOut.data(), 100);
     bank.clear();
     EXPECT_EQ (scope.counts().allocations, 0);
     EXPECT_EQ (scope.counts().locks, 0);

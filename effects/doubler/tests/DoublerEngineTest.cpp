@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace corvane::doubler
@@ -339,18 +341,29 @@ TEST (DoublerEngine, SettingsGlideUnlessReset)
     EXPECT_EQ (run (engine, input, 0.2f).left, run (reference, input, 0.2f).left);
 }
 
-/** Eight detuned voices through every stage, with each voice's delay, pan, level and activity and
-    the tone switch moving part way through. */
-Output runMoving (const std::vector<float>& input)
+/** Eight detuned voices through every stage in blocks of the given sizes in turn: each voice's
+    delay, pan, level and activity and the tone switch move part way through, then mono check, auto
+    gain off, mix 0 and back, and bypass; a mono source feeds both sides the same. */
+Output runMoving (std::vector<float> input, bool mono, std::initializer_list<int> blockSizes)
 {
+    for (std::size_t i = 101; i < input.size(); i += 997)
+        input[i] =
+            i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : -std::numeric_limits<float>::infinity();
+    std::vector<float> right (input.size());
+    for (std::size_t i = 0; i < input.size(); ++i)
+        right[i] = mono ? input[i] : -0.5f * input[i];
+
     Settings s;
     s.voiceCount = 8;
     s.detuneCents = 25.0;
     auto engine = prepared (s);
+    const std::vector<int> sizes (blockSizes);
     Output out;
-    for (std::size_t i = 0; i < input.size(); ++i)
+    out.frames.resize (input.size());
+    bool moved = false, checked = false, dry = false, wet = false;
+    for (std::size_t i = 0, block = 0; i < input.size(); ++block)
     {
-        if (i == 3000)
+        if (i >= 3000 && !std::exchange (moved, true))
         {
             for (std::size_t k = 0; k < s.voices.size(); ++k)
             {
@@ -359,31 +372,99 @@ Output runMoving (const std::vector<float>& input)
             }
             s.tone = false;
             s.detuneCents = 7.0;
-            engine.setSettings (s);
         }
-        const auto frame = engine.processSample (input[i], -0.5f * input[i], false);
+        if (i >= 5000 && !std::exchange (checked, true))
+        {
+            s.monoCheck = true;
+            s.autoGain = false;
+        }
+        if (i >= 6500 && !std::exchange (dry, true))
+            s.mix = 0.0;
+        if (i >= 7500 && !std::exchange (wet, true))
+        {
+            s.mix = 0.6;
+            s.tone = true;
+            s.monoCheck = false;
+        }
+        engine.setSettings (s);
+        const auto count = std::min ((std::size_t) sizes[block % sizes.size()], input.size() - i);
+        engine.processBlock (input.data() + i, right.data() + i, (int) count, i >= 8000 && i < 8400,
+                             out.frames.data() + i);
+        i += count;
+    }
+    for (const auto& frame : out.frames)
+    {
         out.left.push_back (frame.outLeft);
         out.right.push_back (frame.outRight);
-        out.frames.push_back (frame);
     }
     return out;
 }
 
-TEST (DoublerEngine, BaselineKernelsGiveTheWideFramesWithinFloatRounding)
+TEST (DoublerEngine, WideFramesAreTheBaselineKernelsWithinTheirTolerance)
 {
+    // The wide shifter bank reads, blends and weighs in float: a few roundings of each voice within
+    // full scale, so every output and voice stays within 1e-6 (-120 dB) of the double sums.
+    const auto near = [] (float a, float b) { return std::abs (a - b) <= 1e-6f; };
     const auto input = noise (9000, 4);
-    const auto wide = runMoving (input);
-    const dsp::simd::ScopedBaselineKernels baseline;
-    const auto plainForm = runMoving (input);
-    const auto near = [] (float a, float b) { return std::abs (a - b) <= 1e-6f * (std::abs (b) + 1e-3f); };
-    for (std::size_t i = 0; i < input.size(); ++i)
+    for (const bool mono : { false, true })
     {
-        ASSERT_PRED2 (near, wide.left[i], plainForm.left[i]) << i;
-        ASSERT_PRED2 (near, wide.right[i], plainForm.right[i]) << i;
-        for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
-            ASSERT_PRED2 (near, wide.frames[i].voice[k], plainForm.frames[i].voice[k])
-                << i << " voice " << k + 1;
+        const auto wide = runMoving (input, mono, { 1, 7, 48, 333, 64 });
+        const dsp::simd::ScopedBaselineKernels baseline;
+        const auto plainForm = runMoving (input, mono, { 1, 7, 48, 333, 64 });
+        for (std::size_t i = 0; i < input.size(); ++i)
+        {
+            ASSERT_PRED2 (near, wide.left[i], plainForm.left[i]) << i << (mono ? " mono" : "");
+            ASSERT_PRED2 (near, wide.right[i], plainForm.right[i]) << i << (mono ? " mono" : "");
+            for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
+                ASSERT_PRED2 (near, wide.frames[i].voice[k], plainForm.frames[i].voice[k])
+                    << i << " voice " << k + 1;
+        }
     }
+}
+
+TEST (DoublerEngine, BlocksGiveTheFramesOneByOneToTheBit)
+{
+    // The shortest and longest delays bound how far ahead a block may write its line.
+    Settings s;
+    s.voiceCount = 8;
+    s.detuneCents = 25.0;
+    s.voices[0].delayMs = 1.0;
+    s.voices[7].delayMs = 50.0;
+    auto moved = s;
+    moved.voices[0].delayMs = 50.0;
+    moved.voices[7].delayMs = 1.0;
+    moved.mix = 0.3;
+    moved.monoCheck = true;
+    for (const double sampleRate : { 8000.0, 44100.0, 96000.0 })
+        for (const int blockSize : { 1, 7, 48, 49, 333 })
+        {
+            auto framewise = prepared (s, sampleRate), blockwise = framewise;
+            auto input = noise (3000, blockSize);
+            input[5] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<Engine::Frame> blocks (input.size());
+            for (std::size_t at = 0; at < input.size(); at += (std::size_t) blockSize)
+            {
+                if (at >= 1000 && at < 1000 + (std::size_t) blockSize)
+                {
+                    framewise.setSettings (moved);
+                    blockwise.setSettings (moved);
+                }
+                const auto count = std::min ((std::size_t) blockSize, input.size() - at);
+                blockwise.processBlock (input.data() + at, input.data() + at, (int) count, at > 2500,
+                                        &blocks[at]);
+                for (std::size_t i = at; i < at + count; ++i)
+                {
+                    const auto frame = framewise.processSample (input[i], input[i], at > 2500);
+                    ASSERT_EQ (frame.outLeft, blocks[i].outLeft)
+                        << sampleRate << " Hz, " << blockSize << ", " << i;
+                    ASSERT_EQ (frame.outRight, blocks[i].outRight)
+                        << sampleRate << " Hz, " << blockSize << ", " << i;
+                    ASSERT_EQ (frame.voice, blocks[i].voice)
+                        << sampleRate << " Hz, " << blockSize << ", " << i;
+                    ASSERT_EQ (frame.inputMid, blocks[i].inputMid) << i;
+                }
+            }
+        }
 }
 } // namespace
 } // namespace corvane::doubler
