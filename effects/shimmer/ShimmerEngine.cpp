@@ -1,6 +1,7 @@
 #include "effects/shimmer/ShimmerEngine.h"
 
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,6 +358,22 @@ void Engine::processFeedback (Frame* v, std::size_t count) noexcept
     // and only the one-pole recursions are carried from frame to frame.
     const std::size_t at = run.hookAt;
     run.hookAt += count;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        limitBandsWide (v, count);
+        shiftBands (count);
+        matchPowersWide (v, count, at);
+        return;
+    }
+#endif
+    limitBands (v, count);
+    shiftBands (count);
+    matchPowers (v, count, at);
+}
+
+void Engine::limitBands (const Frame* v, std::size_t count) noexcept
+{
     auto& f = feedback;
     auto& p = pairs;
     for (std::size_t n = 0; n < count; ++n)
@@ -371,6 +388,11 @@ void Engine::processFeedback (Frame* v, std::size_t count) noexcept
                 f.band[n][j][i] = p.band[j][i];
                 f.shifterIo[i][j][n] = (float) p.band[j][i];
             }
+}
+
+void Engine::shiftBands (std::size_t count) noexcept
+{
+    auto& f = feedback;
     for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
     {
         auto& io = f.shifterIo[i];
@@ -379,7 +401,30 @@ void Engine::processFeedback (Frame* v, std::size_t count) noexcept
             for (std::size_t j = 0; j < 2; ++j)
                 f.shifted[n][j][i] = io[j][n];
     }
+}
 
+double Engine::sustainBoost (const Lanes& powers, double fed) noexcept
+{
+    // While the energy sags below its slowly falling peak, lift it back a little.
+    double before = 0.0;
+    for (const double power : powers)
+        before += power;
+    before /= pairCount;
+    energyPeak = std::max (before, energyPeak * peakDecay);
+    if (before > 1e-14 && energyPeak * 0.9 > before * 1.0001)
+    {
+        const double amount = std::clamp (fed / 0.4, 0.0, 1.0);
+        const double ratio = energyPeak * 0.9 / before;
+        // From 40 % feedback on the exponent is one half, the common case.
+        return std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
+    }
+    return 1.0;
+}
+
+void Engine::matchPowers (Frame* v, std::size_t count, std::size_t at) noexcept
+{
+    auto& f = feedback;
+    auto& p = pairs;
     // The shifter's crossfades lose level; bring it back to the band's power.
     for (std::size_t n = 0; n < count; ++n)
         for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
@@ -440,23 +485,147 @@ void Engine::processFeedback (Frame* v, std::size_t count) noexcept
             lines[2 * i] = f.line[n][0][i] * limit;
             lines[2 * i + 1] = f.line[n][1][i] * limit;
         }
-
-        // While the energy sags below its slowly falling peak, lift it back a little.
-        double before = 0.0;
-        for (const double power : f.before[n])
-            before += power;
-        before /= pairCount;
-        energyPeak = std::max (before, energyPeak * peakDecay);
-        if (before > 1e-14 && energyPeak * 0.9 > before * 1.0001)
-        {
-            const double amount = std::clamp (run.feedback[at + n] / 0.4, 0.0, 1.0);
-            const double ratio = energyPeak * 0.9 / before;
-            // From 40 % feedback on the exponent is one half, the common case.
-            const double boost =
-                std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
+        const double boost = sustainBoost (f.before[n], run.feedback[at + n]);
+        if (boost != 1.0)
             for (auto& line : lines)
                 line *= boost;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+namespace
+{
+/** The four pairs' values of each channel of a frame's eight lines. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void loadChannels (const double* lines, __m256d& first,
+                                                              __m256d& second)
+{
+    const __m256d low = _mm256_loadu_pd (lines), high = _mm256_loadu_pd (lines + 4);
+    first = _mm256_permute4x64_pd (_mm256_unpacklo_pd (low, high), 0xd8);
+    second = _mm256_permute4x64_pd (_mm256_unpackhi_pd (low, high), 0xd8);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeChannels (double* lines, __m256d first, __m256d second)
+{
+    const __m256d a = _mm256_permute4x64_pd (first, 0xd8), b = _mm256_permute4x64_pd (second, 0xd8);
+    _mm256_storeu_pd (lines, _mm256_unpacklo_pd (a, b));
+    _mm256_storeu_pd (lines + 4, _mm256_unpackhi_pd (a, b));
+}
+
+/** value += (goal - value) * coefficient, in place. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d follow (double* value, __m256d goal, __m256d coefficient)
+{
+    const __m256d now = _mm256_loadu_pd (value);
+    const __m256d next = _mm256_add_pd (now, _mm256_mul_pd (_mm256_sub_pd (goal, now), coefficient));
+    _mm256_storeu_pd (value, next);
+    return next;
+}
+
+/** (a * a + b * b) * scale. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d powerOf (__m256d a, __m256d b, __m256d scale)
+{
+    return _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (a, a), _mm256_mul_pd (b, b)), scale);
+}
+
+/** std::clamp (x, low, high), a value that is not a number included. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d clampFour (__m256d x, __m256d low, __m256d high)
+{
+    return _mm256_max_pd (low, _mm256_min_pd (high, x));
+}
+
+/** The lanes summed in order from 0, as a loop over them would. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double sumInOrder (__m256d x)
+{
+    alignas (32) double lanes[4];
+    _mm256_store_pd (lanes, x);
+    return (((0.0 + lanes[0]) + lanes[1]) + lanes[2]) + lanes[3];
+}
+} // namespace
+
+CORVANE_DSP_TARGET_AVX2 void Engine::limitBandsWide (const Frame* v, std::size_t count) noexcept
+{
+    auto& f = feedback;
+    auto& p = pairs;
+    const __m256d lowCut = _mm256_set1_pd (lowCutCoefficient), highCut = _mm256_set1_pd (highCutCoefficient);
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        __m256d x[2];
+        loadChannels (v[n].data(), x[0], x[1]);
+        for (std::size_t j = 0; j < 2; ++j)
+        {
+            const __m256d low = follow (p.low[j].data(), x[j], lowCut);
+            const __m256d band = follow (p.band[j].data(), _mm256_sub_pd (x[j], low), highCut);
+            _mm256_storeu_pd (f.line[n][j].data(), x[j]);
+            _mm256_storeu_pd (f.band[n][j].data(), band);
+            alignas (16) float narrow[4];
+            _mm_store_ps (narrow, _mm256_cvtpd_ps (band));
+            for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+                f.shifterIo[i][j][n] = narrow[i];
         }
     }
 }
+
+CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t count, std::size_t at) noexcept
+{
+    auto& f = feedback;
+    auto& p = pairs;
+    const __m256d half = _mm256_set1_pd (0.5), eighth = _mm256_set1_pd (0.125), small = _mm256_set1_pd (tiny);
+    const __m256d smoothingFour = _mm256_set1_pd (powerSmoothing), airFour = _mm256_set1_pd (airCoefficient);
+    const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0), quarter = _mm256_set1_pd (0.25),
+                  one = _mm256_set1_pd (1.0), lift = _mm256_set1_pd (1.3);
+    const double k = algorithm() == Algorithm::reverse ? 0.15 : 0.3;
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        const __m256d b0 = _mm256_loadu_pd (f.band[n][0].data()), b1 = _mm256_loadu_pd (f.band[n][1].data());
+        const __m256d s0 = _mm256_loadu_pd (f.shifted[n][0].data()),
+                      s1 = _mm256_loadu_pd (f.shifted[n][1].data());
+        // The shifter's crossfades lose level; bring it back to the band's power.
+        const __m256d powerIn = follow (p.powerIn.data(), powerOf (b0, b1, half), smoothingFour);
+        const __m256d powerShifted = follow (p.powerShifted.data(), powerOf (s0, s1, half), smoothingFour);
+        const __m256d gain = clampFour (_mm256_sqrt_pd (_mm256_div_pd (_mm256_add_pd (powerIn, small),
+                                                                       _mm256_add_pd (powerShifted, small))),
+                                        zero, four);
+        __m256d e0 = _mm256_mul_pd (s0, gain), e1 = _mm256_mul_pd (s1, gain);
+
+        const double amount = run.air[at + n], fed = run.feedback[at + n];
+        if (amount > 0.0)
+        {
+            const __m256d amountFour = _mm256_set1_pd (amount);
+            const __m256d air0 = follow (p.air[0].data(), e0, airFour),
+                          air1 = follow (p.air[1].data(), e1, airFour);
+            e0 = _mm256_add_pd (
+                e0, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_sub_pd (e0, air0), lift), e0),
+                                   amountFour));
+            e1 = _mm256_add_pd (
+                e1, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_sub_pd (e1, air1), lift), e1),
+                                   amountFour));
+        }
+        run.shiftedSum[at + n] = sumInOrder (_mm256_add_pd (e0, e1));
+        run.shiftedPower[at + n] = sumInOrder (powerOf (e0, e1, eighth));
+
+        const __m256d x0 = _mm256_loadu_pd (f.line[n][0].data()), x1 = _mm256_loadu_pd (f.line[n][1].data());
+        const __m256d powerBefore = follow (p.powerBefore.data(), powerOf (x0, x1, half), smoothingFour);
+        const __m256d fedFour = _mm256_set1_pd (fed);
+        const __m256d y0 = _mm256_add_pd (x0, _mm256_mul_pd (fedFour, e0)),
+                      y1 = _mm256_add_pd (x1, _mm256_mul_pd (fedFour, e1));
+        const __m256d powerAfter = follow (p.powerAfter.data(), powerOf (y0, y1, half), smoothingFour);
+        // The added energy may only stretch the decay a little, never grow the tail.
+        const __m256d stretch = _mm256_set1_pd (k / run.decay[at + n] + 1.0);
+        const __m256d limit = clampFour (
+            _mm256_sqrt_pd (_mm256_div_pd (_mm256_mul_pd (stretch, _mm256_add_pd (powerBefore, small)),
+                                           _mm256_add_pd (powerAfter, small))),
+            quarter, one);
+        __m256d out0 = _mm256_mul_pd (y0, limit), out1 = _mm256_mul_pd (y1, limit);
+
+        _mm256_storeu_pd (f.before[n].data(), powerBefore);
+        const double boost = sustainBoost (f.before[n], fed);
+        if (boost != 1.0)
+        {
+            const __m256d boostFour = _mm256_set1_pd (boost);
+            out0 = _mm256_mul_pd (out0, boostFour);
+            out1 = _mm256_mul_pd (out1, boostFour);
+        }
+        storeChannels (v[n].data(), out0, out1);
+    }
+}
+#endif
 } // namespace corvane::shimmer

@@ -129,6 +129,15 @@ private:
 
     static void feedbackHook (void* context, Frame* frames, int count);
     void processFeedback (Frame* frames, std::size_t count) noexcept;
+    // The hook's steps, each over the run: band limit, shift, then power match, air and energy
+    // limit; the wide forms are the same arithmetic four pairs at a time.
+    void limitBands (const Frame* frames, std::size_t count) noexcept;
+    void limitBandsWide (const Frame* frames, std::size_t count) noexcept;
+    void shiftBands (std::size_t count) noexcept;
+    void matchPowers (Frame* frames, std::size_t count, std::size_t at) noexcept;
+    void matchPowersWide (Frame* frames, std::size_t count, std::size_t at) noexcept;
+    /** Follows the energy peak with the frame's line powers; the factor that lifts a sagging tail. */
+    double sustainBoost (const Lanes& before, double fed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
     void updateCore() noexcept;

@@ -1,3 +1,4 @@
+#include "dsp/simd/WideKernels.h"
 #include "effects/shimmer/ShimmerEngine.h"
 #include "effects/shimmer/tests/FormerEngine.h"
 
@@ -118,6 +119,10 @@ TEST (ShimmerEngineRuns, EveryAlgorithmGivesTheFrameByFrameOutputBitForBit)
                                  algorithm % 2 == 0 ? 512 : 61,
                                  {},
                                  noise });
+    for (const auto& render : renders)
+        expectTheFormerOutput (render);
+    // The same without AVX2.
+    const dsp::simd::ScopedBaselineKernels baseline;
     for (const auto& render : renders)
         expectTheFormerOutput (render);
 }
