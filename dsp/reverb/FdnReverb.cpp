@@ -165,7 +165,7 @@ struct FdnReverb::Network
     std::array<Ring, 2> pre;
     std::array<Ring, 4> diffusers {};
     double* rows;
-    std::size_t rowCount, readRow, writeRow;
+    std::size_t rowCount, row; ///< the row the next frame to leave writes
     std::array<std::size_t, lineCount> backs {};
     // The lines two to a pair, each lane rounded as a line on its own would be.
     std::array<Pair, pairCount> state, lineGains, lefts, rights;
@@ -177,16 +177,14 @@ struct FdnReverb::Network
     OutputHook hook;
     void* hookContext;
 
+    // A pre-delay of 0 must pass the input through, so each frame writes before it reads.
     explicit Network (FdnReverb& r)
         : reverb (r)
-        ,
-        // A pre-delay of 0 must pass the input through, so each frame writes before it reads.
-        pre { ringOf (r.preDelayLines[0].data, r.preDelayLines[0].write, (std::size_t) r.preDelay + 1),
-              ringOf (r.preDelayLines[1].data, r.preDelayLines[1].write, (std::size_t) r.preDelay + 1) }
+        , pre { ringOf (r.preDelayLines[0].data, r.preDelayLines[0].write, (std::size_t) r.preDelay + 1),
+                ringOf (r.preDelayLines[1].data, r.preDelayLines[1].write, (std::size_t) r.preDelay + 1) }
         , rows (r.lines.data.data())
         , rowCount (r.lines.data.size() / lineCount)
-        , readRow (r.lines.write)
-        , writeRow (r.lines.write)
+        , row (r.lines.write)
         , s (r.current)
         , mixNow (r.mix)
         , widthNow (r.width)
@@ -226,8 +224,11 @@ struct FdnReverb::Network
         return (int) std::min ((std::size_t) maxRunFrames, std::max ((std::size_t) 1, shortest));
     }
 
+    std::size_t rowAfter (std::size_t at) const { return at + 1 == rowCount ? 0 : at + 1; }
+
+    /** Frame n in, its lines read for the frame that will write row `at`. */
     template <typename Sample>
-    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n,
+    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n, std::size_t at,
                                     std::array<double, lineCount>& damped)
     {
         const double inLeft = left[n];
@@ -258,10 +259,7 @@ struct FdnReverb::Network
         const double dampingNow = dampingBase + (1.0 - dampingBase) * ramp;
         std::array<double, lineCount> read;
         for (std::size_t j = 0; j < lineCount; ++j)
-            read[j] =
-                rows[(readRow >= backs[j] ? readRow - backs[j] : readRow + rowCount - backs[j]) * lineCount +
-                     j];
-        readRow = readRow + 1 == rowCount ? 0 : readRow + 1;
+            read[j] = rows[(at >= backs[j] ? at - backs[j] : at + rowCount - backs[j]) * lineCount + j];
         double wetLeft = 0.0, wetRight = 0.0;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
@@ -293,7 +291,7 @@ struct FdnReverb::Network
         const Pair quarter = pair (sum / 4.0, sum / 4.0), gainPair = pair (f.inputGain, f.inputGain);
         const Pair leftIn = pair (f.diffusedLeft, f.diffusedLeft),
                    rightIn = pair (f.diffusedRight, f.diffusedRight);
-        double* const written = rows + writeRow * lineCount;
+        double* const written = rows + row * lineCount;
         for (std::size_t p = 0; p < pairCount; ++p)
         {
             const Pair value = pair (damped[2 * p], damped[2 * p + 1]) - quarter +
@@ -301,7 +299,7 @@ struct FdnReverb::Network
             written[2 * p] = first (value);
             written[2 * p + 1] = second (value);
         }
-        writeRow = writeRow + 1 == rowCount ? 0 : writeRow + 1;
+        row = rowAfter (row);
 
         const double mid = (f.wetLeft + f.wetRight) / 2.0;
         const double side = right == nullptr ? 0.0 : (f.wetLeft - f.wetRight) / 2.0 * f.width;
@@ -328,7 +326,7 @@ struct FdnReverb::Network
         reverb.preDelayLines[1].write = pre[1].write;
         for (std::size_t i = 0; i < diffusers.size(); ++i)
             reverb.allPasses[i].write = diffusers[i].write;
-        reverb.lines.write = writeRow;
+        reverb.lines.write = row;
         for (std::size_t p = 0; p < pairCount; ++p)
         {
             reverb.filters[2 * p] = first (state[p]);
@@ -366,7 +364,7 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     for (int n = 0; n < count; ++n)
     {
         std::array<double, lineCount> damped;
-        const auto frame = network.enter (left, right, n, damped);
+        const auto frame = network.enter (left, right, n, network.row, damped);
         if (feedbackHook != nullptr)
             feedbackHook (feedbackContext, damped);
         network.leave (frame, damped, left, right, n);
@@ -387,8 +385,12 @@ void FdnReverb::processRuns (float* const* channels, int channelCount, int count
     for (int start = 0; start < count;)
     {
         const int run = std::min (longest, count - start);
+        std::size_t at = network.row;
         for (int i = 0; i < run; ++i)
-            frames[(std::size_t) i] = network.enter (left, right, start + i, damped[(std::size_t) i]);
+        {
+            frames[(std::size_t) i] = network.enter (left, right, start + i, at, damped[(std::size_t) i]);
+            at = network.rowAfter (at);
+        }
         if (feedbackHook != nullptr)
             feedbackHook (feedbackContext, damped.data(), run);
         for (int i = 0; i < run; ++i)
