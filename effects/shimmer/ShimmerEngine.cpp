@@ -87,8 +87,7 @@ void Engine::prepare (double sampleRate)
     for (auto& line : reverseLines)
         line.assign ((std::size_t) std::floor (rate * 2.2) + 8, 0.0f);
     core.prepare (rate);
-    for (auto& shifter : shifters)
-        shifter.prepare (rate);
+    shifters.prepare (rate);
     prepared = true;
     reset();
 }
@@ -114,11 +113,8 @@ void Engine::reset() noexcept
     sleeping = false;
     updateCore();
     core.reset();
-    for (auto& shifter : shifters)
-    {
-        shifter.setShift (algorithmInterval());
-        shifter.clear();
-    }
+    setShifts (algorithmInterval());
+    shifters.clear();
 }
 
 double Engine::algorithmInterval() const noexcept
@@ -156,11 +152,16 @@ void Engine::updateCore() noexcept
     highCutCoefficient = onePole (smooth.highCut, rate);
 }
 
+void Engine::setShifts (double semitones) noexcept
+{
+    for (std::size_t voice = 0; voice < dsp::PitchShifterBank::voices; ++voice)
+        shifters.setShift (voice, semitones);
+}
+
 void Engine::clearTail() noexcept
 {
     core.reset();
-    for (auto& shifter : shifters)
-        shifter.clear();
+    shifters.clear();
     energyPeak = 0.0;
     // The air filters keep their state, as they always have.
     pairs.low = {};
@@ -252,8 +253,7 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         {
             updateCore();
             const double pitch = algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15);
-            for (auto& shifter : shifters)
-                shifter.setShift (pitch);
+            setShifts (pitch);
         }
         lfoPhase += smooth.rate / rate;
         lfoPhase -= std::floor (lfoPhase);
@@ -386,20 +386,19 @@ void Engine::limitBands (const Frame* v, std::size_t count) noexcept
                 p.band[j][i] += ((x - p.low[j][i]) - p.band[j][i]) * highCutCoefficient;
                 f.line[n][j][i] = x;
                 f.band[n][j][i] = p.band[j][i];
-                f.shifterIo[i][j][n] = (float) p.band[j][i];
+                f.shifterIn[n][j * pairCount + i] = (float) p.band[j][i];
             }
 }
 
 void Engine::shiftBands (std::size_t count) noexcept
 {
     auto& f = feedback;
-    for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+    for (std::size_t n = 0; n < count; ++n)
     {
-        auto& io = f.shifterIo[i];
-        shifters[i].processBlock (io[0].data(), io[1].data(), (int) count);
-        for (std::size_t n = 0; n < count; ++n)
-            for (std::size_t j = 0; j < 2; ++j)
-                f.shifted[n][j][i] = io[j][n];
+        shifters.process (f.shifterIn[n].data(), f.shifterOut[n].data());
+        for (std::size_t j = 0; j < 2; ++j)
+            for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+                f.shifted[n][j][i] = f.shifterOut[n][j * pairCount + i];
     }
 }
 
@@ -556,10 +555,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::limitBandsWide (const Frame* v, std::size_t
             const __m256d band = follow (p.band[j].data(), _mm256_sub_pd (x[j], low), highCut);
             _mm256_storeu_pd (f.line[n][j].data(), x[j]);
             _mm256_storeu_pd (f.band[n][j].data(), band);
-            alignas (16) float narrow[4];
-            _mm_store_ps (narrow, _mm256_cvtpd_ps (band));
-            for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
-                f.shifterIo[i][j][n] = narrow[i];
+            _mm_storeu_ps (f.shifterIn[n].data() + j * pairCount, _mm256_cvtpd_ps (band));
         }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/pitchshift/PitchShifter.h"
+#include "dsp/pitchshift/PitchShifterBank.h"
 #include "dsp/reverb/FdnReverb.h"
 
 #include <array>
@@ -124,7 +124,8 @@ private:
     {
         std::array<std::array<Lanes, 2>, maxRun> band, shifted, line, sum;
         std::array<Lanes, maxRun> over, under, before;
-        std::array<std::array<std::array<float, maxRun>, 2>, pairCount> shifterIo;
+        // The shifters' voices, channel 0 of the four pairs, then channel 1.
+        std::array<std::array<float, dsp::PitchShifterBank::voices>, maxRun> shifterIn, shifterOut;
     };
 
     static void feedbackHook (void* context, Frame* frames, int count);
@@ -147,7 +148,9 @@ private:
     Algorithm algorithm() const noexcept { return (Algorithm) targetSettings.algorithm; }
 
     dsp::FdnReverb core;
-    std::array<dsp::PitchShifter, pairCount> shifters;
+    /** A pair's shifter is the voices of its two channels; all stand at one shift. */
+    dsp::PitchShifterBank shifters;
+    void setShifts (double semitones) noexcept;
     Settings targetSettings;
     Smoothed smooth {};
     Pairs pairs {};

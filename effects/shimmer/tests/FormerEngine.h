@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/pitchshift/PitchShifter.h"
 #include "effects/shimmer/ShimmerEngine.h"
 
 namespace corvane::shimmer::former

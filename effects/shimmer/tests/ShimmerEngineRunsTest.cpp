@@ -47,10 +47,20 @@ Settings algorithmOf (Algorithm algorithm, bool modulation = true)
     return s;
 }
 
+/** How far the engine may stray from the former one. Where the processor has AVX2 and fused
+    multiply-adds the shifter bank's voices round their reads and glides once where a PitchShifter
+    rounds twice: a float rounding now and then, far below this (-100 dB of full scale). The
+    baseline forms are the same arithmetic throughout, so there the bits must agree. */
+double tolerance()
+{
+    return dsp::simd::hasAvx2Fma() ? 1e-5 : 0.0;
+}
+
 /** Renders with the engine a block at a time and with the former engine a frame at a time, and
-    expects the same bits in every output and every result. */
+    expects every output and every result within tolerance(). */
 void expectTheFormerOutput (const Render& render)
 {
+    const double near = tolerance();
     SCOPED_TRACE (render.what);
     Engine engine;
     former::Engine reference;
@@ -91,14 +101,16 @@ void expectTheFormerOutput (const Render& render)
                 const auto [refL, refR] =
                     reference.processSample (in.first[(size_t) i], in.second[(size_t) i], bypassed);
                 const auto k = (std::size_t) r;
-                ASSERT_EQ (left[(size_t) i], refL) << "frame " << start + i;
-                ASSERT_EQ (right[(size_t) i], refR) << "frame " << start + i;
-                ASSERT_EQ (results.inputPower[k], reference.inputPower()) << "frame " << start + i;
-                ASSERT_EQ (results.wetPower[k], reference.wetPower()) << "frame " << start + i;
-                ASSERT_EQ (results.shimmerPower[k], reference.shimmerPower()) << "frame " << start + i;
-                ASSERT_EQ (results.monoInput[k], reference.monoInput()) << "frame " << start + i;
-                ASSERT_EQ (results.monoWet[k], reference.monoWet()) << "frame " << start + i;
-                ASSERT_EQ (results.shimmerSignal[k], reference.shimmerSignal()) << "frame " << start + i;
+                ASSERT_NEAR (left[(size_t) i], refL, near) << "frame " << start + i;
+                ASSERT_NEAR (right[(size_t) i], refR, near) << "frame " << start + i;
+                ASSERT_NEAR (results.inputPower[k], reference.inputPower(), near) << "frame " << start + i;
+                ASSERT_NEAR (results.wetPower[k], reference.wetPower(), near) << "frame " << start + i;
+                ASSERT_NEAR (results.shimmerPower[k], reference.shimmerPower(), near)
+                    << "frame " << start + i;
+                ASSERT_NEAR (results.monoInput[k], reference.monoInput(), near) << "frame " << start + i;
+                ASSERT_NEAR (results.monoWet[k], reference.monoWet(), near) << "frame " << start + i;
+                ASSERT_NEAR (results.shimmerSignal[k], reference.shimmerSignal(), near)
+                    << "frame " << start + i;
             }
             done += took;
         }
@@ -106,7 +118,7 @@ void expectTheFormerOutput (const Render& render)
     }
 }
 
-TEST (ShimmerEngineRuns, EveryAlgorithmGivesTheFrameByFrameOutputBitForBit)
+TEST (ShimmerEngineRuns, EveryAlgorithmGivesTheFrameByFrameOutput)
 {
     const int second = 48000;
     std::vector<Render> renders;
@@ -121,13 +133,13 @@ TEST (ShimmerEngineRuns, EveryAlgorithmGivesTheFrameByFrameOutputBitForBit)
                                  noise });
     for (const auto& render : renders)
         expectTheFormerOutput (render);
-    // The same without AVX2.
+    // Without AVX2, bit for bit.
     const dsp::simd::ScopedBaselineKernels baseline;
     for (const auto& render : renders)
         expectTheFormerOutput (render);
 }
 
-TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOutputBitForBit)
+TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOutput)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const auto bursts = [=] (int i, juce::Random& random) -> std::pair<float, float>
@@ -184,7 +196,7 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
         expectTheFormerOutput (render);
 }
 
-TEST (ShimmerEngineRuns, FallingAsleepAndWakingInsideARunGiveTheFrameByFrameOutputBitForBit)
+TEST (ShimmerEngineRuns, FallingAsleepAndWakingInsideARunGiveTheFrameByFrameOutput)
 {
     // Sound, then a minute of near silence that fades the tail and sleeps, then sound again; the
     // block size puts the sleep and the wake inside runs.
