@@ -122,7 +122,7 @@ private:
     /** The hook's working rows, a frame a row and a pair a lane. */
     struct Feedback
     {
-        std::array<std::array<Lanes, 2>, maxRun> band, shifted, line, sum;
+        std::array<std::array<Lanes, 2>, maxRun> band, shifted, line; ///< line: in, then fed back
         std::array<Lanes, maxRun> over, under, before;
         // The shifters' voices, channel 0 of the four pairs, then channel 1.
         std::array<std::array<float, dsp::PitchShifterBank::voices>, maxRun> shifterIn, shifterOut;
@@ -141,6 +141,7 @@ private:
     double sustainBoost (const Lanes& before, double fed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
+    void setShifts (double semitones) noexcept;
     void updateCore() noexcept;
     void clearTail() noexcept;
     /** Starts and ages the grains; their sums are read only when `heard`. */
@@ -150,7 +151,6 @@ private:
     dsp::FdnReverb core;
     /** A pair's shifter is the voices of its two channels; all stand at one shift. */
     dsp::PitchShifterBank shifters;
-    void setShifts (double semitones) noexcept;
     Settings targetSettings;
     Smoothed smooth {};
     Pairs pairs {};
