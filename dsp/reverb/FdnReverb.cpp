@@ -149,56 +149,87 @@ void FdnReverb::process (float* const* channels, int channelCount, int count, Fe
     processBlock (channels, channelCount, count, feedbackHook, feedbackContext);
 }
 
-template <typename Sample>
-void FdnReverb::processBlock (Sample* const* channels, int channelCount, int count, FeedbackHook feedbackHook,
-                              void* feedbackContext)
+/** One block's network in locals (see Ring), taken from the reverb at the block's start and put
+    back by finish. A frame enters (input to damped line values), then leaves (lines written,
+    output formed); between the two a hook may change the line values. */
+struct FdnReverb::Network
 {
-    if (!prepared || channels == nullptr || (channelCount != 1 && channelCount != 2) || count <= 0)
-        return;
-    Sample* left = channels[0];
-    Sample* right = channelCount == 2 ? channels[1] : nullptr;
-    if (left == nullptr || (channelCount == 2 && right == nullptr))
-        return;
-    const bool mono = right == nullptr;
+    /** What a frame carries from entering to leaving. */
+    struct Frame
+    {
+        double dryLeft, dryRight, diffusedLeft, diffusedRight, wetLeft, wetRight, inputGain, mix, width;
+    };
+    static constexpr std::size_t pairCount = lineCount / 2;
 
-    // The block's state and settings in locals; written back at its end.
-    // A pre-delay of 0 must pass the input through, so each frame writes before it reads.
-    const auto preDelayBack = (std::size_t) preDelay + 1;
-    std::array<Ring, 2> pre { ringOf (preDelayLines[0].data, preDelayLines[0].write, preDelayBack),
-                              ringOf (preDelayLines[1].data, preDelayLines[1].write, preDelayBack) };
+    FdnReverb& reverb;
+    std::array<Ring, 2> pre;
     std::array<Ring, 4> diffusers {};
-    for (std::size_t i = 0; i < diffusers.size(); ++i)
-        diffusers[i] = ringOf (allPasses[i].data, allPasses[i].write, allPasses[i].data.size() - 1);
-    double* const rows = lines.data.data();
-    const std::size_t rowCount = lines.data.size() / lineCount;
-    std::size_t row = lines.write;
+    double* rows;
+    std::size_t rowCount, row; ///< the row the next frame to leave writes
     std::array<std::size_t, lineCount> backs {};
-    for (std::size_t j = 0; j < lineCount; ++j)
-    {
-        const auto delay = (std::size_t) lengths[j];
-        backs[j] = delay < rowCount ? delay : delay % rowCount;
-    }
     // The lines two to a pair, each lane rounded as a line on its own would be.
-    constexpr std::size_t pairCount = lineCount / 2;
     std::array<Pair, pairCount> state, lineGains, lefts, rights;
-    for (std::size_t p = 0; p < pairCount; ++p)
-    {
-        state[p] = pair (filters[2 * p], filters[2 * p + 1]);
-        lineGains[p] = pair (gains[2 * p], gains[2 * p + 1]);
-        lefts[p] = pair (leftPattern[2 * p], leftPattern[2 * p + 1]);
-        rights[p] = pair (rightPattern[2 * p], rightPattern[2 * p + 1]);
-    }
-    const double inverseRoot8 = 1.0 / std::sqrt (8.0);
-    const Pair one = pair (1.0, 1.0), scale = pair (inverseRoot8, inverseRoot8);
-    const Settings s = current;
-    double mixNow = mix, widthNow = width, ramp = freezeRamp, level = inputLevel;
-    const double smooth = smoothing, step = freezeStep, dampingBase = damping;
-    const double levelTarget = s.longDecay ? longDecayInputLevel : 1.0;
-    const double diffusionGain = 0.65 * s.diffusion;
-    const OutputHook hook = outputHook;
-    void* const hookContext = outputContext;
+    Pair one, scale;
+    double inverseRoot8;
+    Settings s;
+    double mixNow, widthNow, ramp, level;
+    double smooth, step, dampingBase, levelTarget, diffusionGain;
+    OutputHook hook;
+    void* hookContext;
 
-    for (int n = 0; n < count; ++n)
+    // A pre-delay of 0 must pass the input through, so each frame writes before it reads.
+    explicit Network (FdnReverb& r)
+        : reverb (r)
+        , pre { ringOf (r.preDelayLines[0].data, r.preDelayLines[0].write, (std::size_t) r.preDelay + 1),
+                ringOf (r.preDelayLines[1].data, r.preDelayLines[1].write, (std::size_t) r.preDelay + 1) }
+        , rows (r.lines.data.data())
+        , rowCount (r.lines.data.size() / lineCount)
+        , row (r.lines.write)
+        , s (r.current)
+        , mixNow (r.mix)
+        , widthNow (r.width)
+        , ramp (r.freezeRamp)
+        , level (r.inputLevel)
+        , smooth (r.smoothing)
+        , step (r.freezeStep)
+        , dampingBase (r.damping)
+        , levelTarget (r.current.longDecay ? longDecayInputLevel : 1.0)
+        , diffusionGain (0.65 * r.current.diffusion)
+        , hook (r.outputHook)
+        , hookContext (r.outputContext)
+    {
+        for (std::size_t i = 0; i < diffusers.size(); ++i)
+            diffusers[i] = ringOf (r.allPasses[i].data, r.allPasses[i].write, r.allPasses[i].data.size() - 1);
+        for (std::size_t j = 0; j < lineCount; ++j)
+        {
+            const auto delay = (std::size_t) r.lengths[j];
+            backs[j] = delay < rowCount ? delay : delay % rowCount;
+        }
+        for (std::size_t p = 0; p < pairCount; ++p)
+        {
+            state[p] = pair (r.filters[2 * p], r.filters[2 * p + 1]);
+            lineGains[p] = pair (r.gains[2 * p], r.gains[2 * p + 1]);
+            lefts[p] = pair (leftPattern[2 * p], leftPattern[2 * p + 1]);
+            rights[p] = pair (rightPattern[2 * p], rightPattern[2 * p + 1]);
+        }
+        inverseRoot8 = 1.0 / std::sqrt (8.0);
+        one = pair (1.0, 1.0);
+        scale = pair (inverseRoot8, inverseRoot8);
+    }
+
+    /** Frames a run may hold with none of its lines read after the run has written them. */
+    int longestRun() const
+    {
+        const auto shortest = *std::min_element (backs.begin(), backs.end());
+        return (int) std::min ((std::size_t) maxRunFrames, std::max ((std::size_t) 1, shortest));
+    }
+
+    std::size_t rowAfter (std::size_t at) const { return at + 1 == rowCount ? 0 : at + 1; }
+
+    /** Frame n in, its lines read for the frame that will write row `at`. */
+    template <typename Sample>
+    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n, std::size_t at,
+                                    std::array<double, lineCount>& damped)
     {
         const double inLeft = left[n];
         const double dryLeft = std::isfinite (inLeft) ? inLeft : 0.0;
@@ -228,7 +259,7 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
         const double dampingNow = dampingBase + (1.0 - dampingBase) * ramp;
         std::array<double, lineCount> read;
         for (std::size_t j = 0; j < lineCount; ++j)
-            read[j] = rows[(row >= backs[j] ? row - backs[j] : row + rowCount - backs[j]) * lineCount + j];
+            read[j] = rows[(at >= backs[j] ? at - backs[j] : at + rowCount - backs[j]) * lineCount + j];
         double wetLeft = 0.0, wetRight = 0.0;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
@@ -239,7 +270,6 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
         wetRight *= inverseRoot8;
 
         const Pair dampingPair = pair (dampingNow, dampingNow), rampPair = pair (ramp, ramp);
-        std::array<double, lineCount> damped;
         for (std::size_t p = 0; p < pairCount; ++p)
         {
             state[p] = state[p] + (pair (read[2 * p], read[2 * p + 1]) - state[p]) * dampingPair;
@@ -247,15 +277,20 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
             damped[2 * p] = first (value);
             damped[2 * p + 1] = second (value);
         }
+        return { dryLeft, dryRight, diffusedLeft, diffusedRight, wetLeft, wetRight, (1.0 - ramp) * level,
+                 mixNow,  widthNow };
+    }
 
-        if (feedbackHook != nullptr)
-            feedbackHook (feedbackContext, damped);
+    template <typename Sample>
+    CORVANE_DSP_INLINE void leave (const Frame& f, const std::array<double, lineCount>& damped, Sample* left,
+                                   Sample* right, int n)
+    {
         double sum = 0.0;
         for (const double value : damped)
             sum += value;
-        const double inputGain = (1.0 - ramp) * level;
-        const Pair quarter = pair (sum / 4.0, sum / 4.0), gainPair = pair (inputGain, inputGain);
-        const Pair leftIn = pair (diffusedLeft, diffusedLeft), rightIn = pair (diffusedRight, diffusedRight);
+        const Pair quarter = pair (sum / 4.0, sum / 4.0), gainPair = pair (f.inputGain, f.inputGain);
+        const Pair leftIn = pair (f.diffusedLeft, f.diffusedLeft),
+                   rightIn = pair (f.diffusedRight, f.diffusedRight);
         double* const written = rows + row * lineCount;
         for (std::size_t p = 0; p < pairCount; ++p)
         {
@@ -264,11 +299,11 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
             written[2 * p] = first (value);
             written[2 * p + 1] = second (value);
         }
-        row = row + 1 == rowCount ? 0 : row + 1;
+        row = rowAfter (row);
 
-        const double mid = (wetLeft + wetRight) / 2.0;
-        const double side = mono ? 0.0 : (wetLeft - wetRight) / 2.0 * widthNow;
-        OutputFrame frame { dryLeft, dryRight, mid + side, mid - side };
+        const double mid = (f.wetLeft + f.wetRight) / 2.0;
+        const double side = right == nullptr ? 0.0 : (f.wetLeft - f.wetRight) / 2.0 * f.width;
+        OutputFrame frame { f.dryLeft, f.dryRight, mid + side, mid - side };
         if (hook != nullptr)
             hook (hookContext, frame);
 
@@ -278,26 +313,90 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
             left[n] = (Sample) frame.dryLeft;
             if (right != nullptr)
                 right[n] = (Sample) frame.dryRight;
-            continue;
+            return;
         }
-        left[n] = (Sample) (frame.wetLeft * mixNow + frame.dryLeft * (1.0 - mixNow));
+        left[n] = (Sample) (frame.wetLeft * f.mix + frame.dryLeft * (1.0 - f.mix));
         if (right != nullptr)
-            right[n] = (Sample) (frame.wetRight * mixNow + frame.dryRight * (1.0 - mixNow));
+            right[n] = (Sample) (frame.wetRight * f.mix + frame.dryRight * (1.0 - f.mix));
     }
 
-    preDelayLines[0].write = pre[0].write;
-    preDelayLines[1].write = pre[1].write;
-    for (std::size_t i = 0; i < diffusers.size(); ++i)
-        allPasses[i].write = diffusers[i].write;
-    lines.write = row;
-    for (std::size_t p = 0; p < pairCount; ++p)
+    void finish()
     {
-        filters[2 * p] = first (state[p]);
-        filters[2 * p + 1] = second (state[p]);
+        reverb.preDelayLines[0].write = pre[0].write;
+        reverb.preDelayLines[1].write = pre[1].write;
+        for (std::size_t i = 0; i < diffusers.size(); ++i)
+            reverb.allPasses[i].write = diffusers[i].write;
+        reverb.lines.write = row;
+        for (std::size_t p = 0; p < pairCount; ++p)
+        {
+            reverb.filters[2 * p] = first (state[p]);
+            reverb.filters[2 * p + 1] = second (state[p]);
+        }
+        reverb.mix = mixNow;
+        reverb.width = widthNow;
+        reverb.freezeRamp = ramp;
+        reverb.inputLevel = level;
     }
-    mix = mixNow;
-    width = widthNow;
-    freezeRamp = ramp;
-    inputLevel = level;
+};
+
+namespace
+{
+/** The block's two channels, or null where it cannot be processed. */
+template <typename Sample>
+bool channelsOf (Sample* const* channels, int channelCount, int count, Sample*& left, Sample*& right)
+{
+    if (channels == nullptr || (channelCount != 1 && channelCount != 2) || count <= 0)
+        return false;
+    left = channels[0];
+    right = channelCount == 2 ? channels[1] : nullptr;
+    return left != nullptr && (channelCount == 1 || right != nullptr);
+}
+} // namespace
+
+template <typename Sample>
+void FdnReverb::processBlock (Sample* const* channels, int channelCount, int count, FeedbackHook feedbackHook,
+                              void* feedbackContext)
+{
+    Sample *left = nullptr, *right = nullptr;
+    if (!prepared || !channelsOf (channels, channelCount, count, left, right))
+        return;
+    Network network (*this);
+    for (int n = 0; n < count; ++n)
+    {
+        std::array<double, lineCount> damped;
+        const auto frame = network.enter (left, right, n, network.row, damped);
+        if (feedbackHook != nullptr)
+            feedbackHook (feedbackContext, damped);
+        network.leave (frame, damped, left, right, n);
+    }
+    network.finish();
+}
+
+void FdnReverb::processRuns (float* const* channels, int channelCount, int count,
+                             RunFeedbackHook feedbackHook, void* feedbackContext)
+{
+    float *left = nullptr, *right = nullptr;
+    if (!prepared || !channelsOf (channels, channelCount, count, left, right))
+        return;
+    Network network (*this);
+    const int longest = network.longestRun();
+    std::array<std::array<double, lineCount>, maxRunFrames> damped;
+    std::array<Network::Frame, maxRunFrames> frames;
+    for (int start = 0; start < count;)
+    {
+        const int run = std::min (longest, count - start);
+        std::size_t at = network.row;
+        for (int i = 0; i < run; ++i)
+        {
+            frames[(std::size_t) i] = network.enter (left, right, start + i, at, damped[(std::size_t) i]);
+            at = network.rowAfter (at);
+        }
+        if (feedbackHook != nullptr)
+            feedbackHook (feedbackContext, damped.data(), run);
+        for (int i = 0; i < run; ++i)
+            network.leave (frames[(std::size_t) i], damped[(std::size_t) i], left, right, start + i);
+        start += run;
+    }
+    network.finish();
 }
 } // namespace corvane::dsp

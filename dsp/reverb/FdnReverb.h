@@ -51,6 +51,13 @@ public:
     /** May change the frame in place. Audio thread, once per sample. */
     using OutputHook = void (*) (void* context, OutputFrame& frame);
 
+    /** Frames the run hook is given at most in one call. */
+    static constexpr int maxRunFrames = 32;
+    /** A run of consecutive frames' damped, scaled line values (as FeedbackHook gets one), which the
+        hook may change in place. No frame's lines are read in the run that writes them, so a hook
+        may work a run at a time: this gives it each frame's values just as the sample hook would. */
+    using RunFeedbackHook = void (*) (void* context, std::array<double, lineCount>* frames, int count);
+
     void prepare (double sampleRate);
     void setParameters (const Settings& settings);
     void reset();
@@ -63,6 +70,9 @@ public:
     /** The same with 32-bit samples in and out. */
     void process (float* const* channels, int channelCount, int count, FeedbackHook feedbackHook = nullptr,
                   void* feedbackContext = nullptr);
+    /** The same with a hook that takes runs of at most maxRunFrames frames; the same output. */
+    void processRuns (float* const* channels, int channelCount, int count, RunFeedbackHook feedbackHook,
+                      void* feedbackContext);
 
     const Settings& settings() const { return current; }
     /** The rate from the last prepare, as clamped there; 48000 before. */
@@ -82,6 +92,7 @@ private:
         void clear();
     };
 
+    struct Network;
     template <typename Sample>
     void processBlock (Sample* const* channels, int channelCount, int count, FeedbackHook feedbackHook,
                        void* feedbackContext);

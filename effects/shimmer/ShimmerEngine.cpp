@@ -1,5 +1,8 @@
 #include "effects/shimmer/ShimmerEngine.h"
 
+#include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,8 +87,7 @@ void Engine::prepare (double sampleRate)
     for (auto& line : reverseLines)
         line.assign ((std::size_t) std::floor (rate * 2.2) + 8, 0.0f);
     core.prepare (rate);
-    for (auto& shifter : shifters)
-        shifter.prepare (rate);
+    shifters.prepare (rate);
     prepared = true;
     reset();
 }
@@ -98,7 +100,8 @@ void Engine::reset() noexcept
                t.diffusion, t.output };
     energyPeak = 0.0;
     pairs = {};
-    inPower = outPower = shiftedPower = inMono = wetMono = shiftedSignal = shiftedSum = 0.0;
+    results = {};
+    last = 0;
     airMix = algorithm() == Algorithm::air ? 1.0 : 0.0;
     reverseMix = algorithm() == Algorithm::reverse ? 1.0 : 0.0;
     for (auto& line : reverseLines)
@@ -110,11 +113,8 @@ void Engine::reset() noexcept
     sleeping = false;
     updateCore();
     core.reset();
-    for (auto& shifter : shifters)
-    {
-        shifter.setShift (algorithmInterval());
-        shifter.clear();
-    }
+    setShifts (algorithmInterval());
+    shifters.clear();
 }
 
 double Engine::algorithmInterval() const noexcept
@@ -152,18 +152,21 @@ void Engine::updateCore() noexcept
     highCutCoefficient = onePole (smooth.highCut, rate);
 }
 
+void Engine::setShifts (double semitones) noexcept
+{
+    for (std::size_t voice = 0; voice < dsp::PitchShifterBank::voices; ++voice)
+        shifters.setShift (voice, semitones);
+}
+
 void Engine::clearTail() noexcept
 {
     core.reset();
-    for (auto& shifter : shifters)
-        shifter.clear();
+    shifters.clear();
     energyPeak = 0.0;
-    for (auto& pair : pairs)
-    {
-        pair.low = {};
-        pair.band = {};
-        pair.powerIn = pair.powerShifted = pair.powerBefore = pair.powerAfter = 0.0;
-    }
+    // The air filters keep their state, as they always have.
+    pairs.low = {};
+    pairs.band = {};
+    pairs.powerIn = pairs.powerShifted = pairs.powerBefore = pairs.powerAfter = {};
 }
 
 std::pair<double, double> Engine::readGrains (bool heard) noexcept
@@ -204,171 +207,421 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
 
 std::pair<float, float> Engine::processSample (float left, float right, bool bypassed) noexcept
 {
-    if (!prepared)
-        return { left, right };
+    processRun (&left, &right, 1, bypassed);
+    return { left, right };
+}
 
-    const double dL = finiteOrZero (left), dR = finiteOrZero (right);
-    const double cL = std::clamp (dL, -2.0, 2.0), cR = std::clamp (dR, -2.0, 2.0);
-    inPower = (cL * cL + cR * cR) * 0.5;
+int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
+{
+    if (!prepared || count <= 0)
+        return std::clamp (count, 0, controlInterval);
 
-    if (std::max (std::abs (dL), std::abs (dR)) > 1e-7)
-    {
-        silentSamples = 0;
-        sleeping = false;
-    }
-    else if (!sleeping)
-        ++silentSamples;
-
+    // A run ends before the next core update, so the core, the shifters' pitches and the cut
+    // coefficients stand still through it.
+    const auto n = (std::size_t) std::min<std::uint64_t> ((std::uint64_t) count,
+                                                          controlInterval - controlCounter % controlInterval);
+    std::size_t asleepFrom = n;
     const auto& t = targetSettings;
     const auto glide = [this] (double& value, double goal) { value += (goal - value) * smoothing; };
-    glide (smooth.feedback, t.feedback);
-    glide (smooth.mix, t.mix);
-    glide (smooth.decay, t.decay);
-    glide (smooth.lowCut, t.lowCut);
-    glide (smooth.highCut, t.highCut);
-    glide (smooth.damping, t.damping);
-    glide (smooth.diffusion, t.diffusion);
-    glide (smooth.output, t.output);
-    glide (smooth.rate, t.rate);
-    glide (smooth.depth, t.modulation ? t.depth : 0.0);
-
-    if (controlCounter++ % controlInterval == 0)
+    for (std::size_t i = 0; i < n; ++i)
     {
-        updateCore();
-        const double pitch = algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15);
-        for (auto& shifter : shifters)
-            shifter.setShift (pitch);
-    }
-    lfoPhase += smooth.rate / rate;
-    lfoPhase -= std::floor (lfoPhase);
+        const double dL = finiteOrZero (left[i]), dR = finiteOrZero (right[i]);
+        const double cL = std::clamp (dL, -2.0, 2.0), cR = std::clamp (dR, -2.0, 2.0);
+        results.inputPower[i] = (cL * cL + cR * cR) * 0.5;
+        results.monoInput[i] = (dL + dR) * 0.5;
 
-    if (!sleeping && (double) silentSamples >= rate * sleepSeconds)
-    {
-        clearTail();
-        sleeping = true;
-    }
-
-    reverseLines[0][writeIndex] = (float) cL;
-    reverseLines[1][writeIndex] = (float) cR;
-    // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
-    const auto [reverseL, reverseR] = readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
-    writeIndex = (writeIndex + 1) % reverseLines[0].size();
-
-    reverseMix = towards (reverseMix, algorithm() == Algorithm::reverse ? 1.0 : 0.0, crossfadeStep);
-    airMix = towards (airMix, algorithm() == Algorithm::air ? 1.0 : 0.0, crossfadeStep);
-    double coreL = cL, coreR = cR;
-    if (reverseMix > 0.0)
-    {
-        coreL = cL + (reverseL - cL) * reverseMix;
-        coreR = cR + (reverseR - cR) * reverseMix;
-    }
-
-    shiftedPower = shiftedSum = 0.0;
-    float wL = 0.0f, wR = 0.0f;
-    if (!sleeping)
-    {
-        wL = (float) coreL;
-        wR = (float) coreR;
-        float* channels[] = { &wL, &wR };
-        core.process (channels, 2, 1, &Engine::feedbackHook, this);
-    }
-
-    // Full until 58 s of silence, then a straight fade to nothing at 60 s.
-    const double silentSeconds = (double) silentSamples / rate;
-    const double fade = std::clamp ((sleepSeconds - silentSeconds) * 0.5, 0.0, 1.0);
-    wL = (float) (wL * fade);
-    wR = (float) (wR * fade);
-
-    outPower = ((double) wL * wL + (double) wR * wR) * 0.5;
-    inMono = (dL + dR) * 0.5;
-    wetMono = ((double) wL + wR) * 0.5;
-    shiftedSignal = shiftedSum * 0.125;
-
-    if (bypassed)
-        return { (float) dL, (float) dR };
-    if (smooth.output != gainDb)
-    {
-        gainDb = smooth.output;
-        outputGain = std::pow (10.0, gainDb / 20.0);
-    }
-    const double gain = outputGain;
-    const double mix = smooth.mix;
-    return { (float) (((1.0 - mix) * dL + mix * wL) * gain), (float) (((1.0 - mix) * dR + mix * wR) * gain) };
-}
-
-void Engine::feedbackHook (void* context, std::array<double, dsp::FdnReverb::lineCount>& lines)
-{
-    static_cast<Engine*> (context)->processFeedback (lines);
-}
-
-void Engine::processFeedback (std::array<double, dsp::FdnReverb::lineCount>& v) noexcept
-{
-    const double k = algorithm() == Algorithm::reverse ? 0.15 : 0.3;
-    // Every shifter runs first, so the square roots and divisions below of one pair need not
-    // wait for the next pair's shifter.
-    std::array<std::array<double, 2>, pairCount> band;
-    std::array<dsp::PitchShifter::Frame, pairCount> shifted;
-    for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
-    {
-        auto& pair = pairs[i];
-        for (std::size_t j = 0; j < 2; ++j)
+        if (std::max (std::abs (dL), std::abs (dR)) > 1e-7)
         {
-            // A one-pole high-pass at the low cut, then a one-pole low-pass at the high cut.
-            const double x = v[2 * i + j];
-            pair.low[j] += (x - pair.low[j]) * lowCutCoefficient;
-            pair.band[j] += ((x - pair.low[j]) - pair.band[j]) * highCutCoefficient;
-            band[i][j] = pair.band[j];
+            silentSamples = 0;
+            sleeping = false;
         }
-        shifted[i] = shifters[i].processSample ((float) band[i][0], (float) band[i][1]);
+        else if (!sleeping)
+            ++silentSamples;
+
+        glide (smooth.feedback, t.feedback);
+        glide (smooth.mix, t.mix);
+        glide (smooth.decay, t.decay);
+        glide (smooth.lowCut, t.lowCut);
+        glide (smooth.highCut, t.highCut);
+        glide (smooth.damping, t.damping);
+        glide (smooth.diffusion, t.diffusion);
+        glide (smooth.output, t.output);
+        glide (smooth.rate, t.rate);
+        glide (smooth.depth, t.modulation ? t.depth : 0.0);
+
+        if (controlCounter++ % controlInterval == 0)
+        {
+            updateCore();
+            const double pitch = algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15);
+            setShifts (pitch);
+        }
+        lfoPhase += smooth.rate / rate;
+        lfoPhase -= std::floor (lfoPhase);
+
+        if (!sleeping && (double) silentSamples >= rate * sleepSeconds)
+        {
+            asleepFrom = i; // the tail is cleared there, before the core would run again
+            sleeping = true;
+        }
+
+        reverseLines[0][writeIndex] = (float) cL;
+        reverseLines[1][writeIndex] = (float) cR;
+        // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
+        const auto [reverseL, reverseR] = readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
+        writeIndex = (writeIndex + 1) % reverseLines[0].size();
+
+        reverseMix = towards (reverseMix, algorithm() == Algorithm::reverse ? 1.0 : 0.0, crossfadeStep);
+        airMix = towards (airMix, algorithm() == Algorithm::air ? 1.0 : 0.0, crossfadeStep);
+        double coreL = cL, coreR = cR;
+        if (reverseMix > 0.0)
+        {
+            coreL = cL + (reverseL - cL) * reverseMix;
+            coreR = cR + (reverseR - cR) * reverseMix;
+        }
+
+        run.awake[i] = !sleeping;
+        run.wetLeft[i] = sleeping ? 0.0f : (float) coreL;
+        run.wetRight[i] = sleeping ? 0.0f : (float) coreR;
+        run.shiftedSum[i] = run.shiftedPower[i] = 0.0;
+        run.feedback[i] = smooth.feedback;
+        run.decay[i] = smooth.decay;
+        run.air[i] = airMix;
+        run.mix[i] = smooth.mix;
+        run.output[i] = smooth.output;
+        run.dryLeft[i] = dL;
+        run.dryRight[i] = dR;
+        // Full until 58 s of silence, then a straight fade to nothing at 60 s.
+        const double silentSeconds = (double) silentSamples / rate;
+        run.fade[i] = std::clamp ((sleepSeconds - silentSeconds) * 0.5, 0.0, 1.0);
     }
-    for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+
+    runCore (n, asleepFrom);
+
+    for (std::size_t i = 0; i < n; ++i)
     {
-        auto& pair = pairs[i];
-        const double x[2] = { v[2 * i], v[2 * i + 1] };
-        const auto& b = band[i];
-        const double s0 = shifted[i].left, s1 = shifted[i].right;
+        const float wL = (float) (run.wetLeft[i] * run.fade[i]), wR = (float) (run.wetRight[i] * run.fade[i]);
+        results.wetPower[i] = ((double) wL * wL + (double) wR * wR) * 0.5;
+        results.monoWet[i] = ((double) wL + wR) * 0.5;
+        results.shimmerPower[i] = run.shiftedPower[i];
+        results.shimmerSignal[i] = run.shiftedSum[i] * 0.125;
 
-        // The shifter's crossfades lose level; bring it back to the band's power.
-        pair.powerIn += ((b[0] * b[0] + b[1] * b[1]) * 0.5 - pair.powerIn) * powerSmoothing;
-        pair.powerShifted += ((s0 * s0 + s1 * s1) * 0.5 - pair.powerShifted) * powerSmoothing;
-        const double gain = std::clamp (root ((pair.powerIn + tiny) / (pair.powerShifted + tiny)), 0.0, 4.0);
-        double e[2] = { s0 * gain, s1 * gain };
-
-        if (airMix > 0.0)
-            for (std::size_t j = 0; j < 2; ++j)
-            {
-                pair.air[j] += (e[j] - pair.air[j]) * airCoefficient;
-                e[j] += ((e[j] - pair.air[j]) * 1.3 - e[j]) * airMix;
-            }
-
-        shiftedSum += e[0] + e[1];
-        shiftedPower += (e[0] * e[0] + e[1] * e[1]) * 0.125;
-
-        pair.powerBefore += ((x[0] * x[0] + x[1] * x[1]) * 0.5 - pair.powerBefore) * powerSmoothing;
-        const double y0 = x[0] + smooth.feedback * e[0], y1 = x[1] + smooth.feedback * e[1];
-        pair.powerAfter += ((y0 * y0 + y1 * y1) * 0.5 - pair.powerAfter) * powerSmoothing;
-        // The added energy may only stretch the decay a little, never grow the tail.
-        const double limit = std::clamp (
-            root ((k / smooth.decay + 1.0) * (pair.powerBefore + tiny) / (pair.powerAfter + tiny)), 0.25,
-            1.0);
-        v[2 * i] = y0 * limit;
-        v[2 * i + 1] = y1 * limit;
+        const double dL = run.dryLeft[i], dR = run.dryRight[i];
+        if (bypassed)
+        {
+            left[i] = (float) dL;
+            right[i] = (float) dR;
+            continue;
+        }
+        if (run.output[i] != gainDb)
+        {
+            gainDb = run.output[i];
+            outputGain = std::pow (10.0, gainDb / 20.0);
+        }
+        const double gain = outputGain;
+        const double mix = run.mix[i];
+        left[i] = (float) (((1.0 - mix) * dL + mix * wL) * gain);
+        right[i] = (float) (((1.0 - mix) * dR + mix * wR) * gain);
     }
+    last = n - 1;
+    return (int) n;
+}
 
+void Engine::runCore (std::size_t count, std::size_t asleepFrom) noexcept
+{
+    for (std::size_t i = 0; i < count;)
+    {
+        if (i == asleepFrom)
+            clearTail();
+        if (!run.awake[i])
+        {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < count && run.awake[end])
+            ++end;
+        run.hookAt = i;
+        float* channels[] = { run.wetLeft.data() + i, run.wetRight.data() + i };
+        core.processRuns (channels, 2, (int) (end - i), &Engine::feedbackHook, this);
+        i = end;
+    }
+}
+
+void Engine::feedbackHook (void* context, Frame* frames, int count)
+{
+    static_cast<Engine*> (context)->processFeedback (frames, (std::size_t) count);
+}
+
+void Engine::processFeedback (Frame* v, std::size_t count) noexcept
+{
+    // A run at a time, so that the square roots and divisions of every frame and pair go four wide
+    // and only the one-pole recursions are carried from frame to frame.
+    const std::size_t at = run.hookAt;
+    run.hookAt += count;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        limitBandsWide (v, count);
+        shiftBands (count);
+        matchPowersWide (v, count, at);
+        return;
+    }
+#endif
+    limitBands (v, count);
+    shiftBands (count);
+    matchPowers (v, count, at);
+}
+
+void Engine::limitBands (const Frame* v, std::size_t count) noexcept
+{
+    auto& f = feedback;
+    auto& p = pairs;
+    for (std::size_t n = 0; n < count; ++n)
+        for (std::size_t j = 0; j < 2; ++j)
+            for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+            {
+                // A one-pole high-pass at the low cut, then a one-pole low-pass at the high cut.
+                const double x = v[n][2 * i + j];
+                p.low[j][i] += (x - p.low[j][i]) * lowCutCoefficient;
+                p.band[j][i] += ((x - p.low[j][i]) - p.band[j][i]) * highCutCoefficient;
+                f.line[n][j][i] = x;
+                f.band[n][j][i] = p.band[j][i];
+                f.shifterIn[n][j * pairCount + i] = (float) p.band[j][i];
+            }
+}
+
+void Engine::shiftBands (std::size_t count) noexcept
+{
+    auto& f = feedback;
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        shifters.process (f.shifterIn[n].data(), f.shifterOut[n].data());
+        for (std::size_t j = 0; j < 2; ++j)
+            for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+                f.shifted[n][j][i] = f.shifterOut[n][j * pairCount + i];
+    }
+}
+
+double Engine::sustainBoost (const Lanes& powers, double fed) noexcept
+{
     // While the energy sags below its slowly falling peak, lift it back a little.
     double before = 0.0;
-    for (const auto& pair : pairs)
-        before += pair.powerBefore;
+    for (const double power : powers)
+        before += power;
     before /= pairCount;
     energyPeak = std::max (before, energyPeak * peakDecay);
     if (before > 1e-14 && energyPeak * 0.9 > before * 1.0001)
     {
-        const double amount = std::clamp (smooth.feedback / 0.4, 0.0, 1.0);
+        const double amount = std::clamp (fed / 0.4, 0.0, 1.0);
         const double ratio = energyPeak * 0.9 / before;
         // From 40 % feedback on the exponent is one half, the common case.
-        const double boost = std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
-        for (auto& line : v)
-            line *= boost;
+        return std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
+    }
+    return 1.0;
+}
+
+void Engine::matchPowers (Frame* v, std::size_t count, std::size_t at) noexcept
+{
+    auto& f = feedback;
+    auto& p = pairs;
+    // The shifter's crossfades lose level; bring it back to the band's power.
+    for (std::size_t n = 0; n < count; ++n)
+        for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+        {
+            const double b0 = f.band[n][0][i], b1 = f.band[n][1][i];
+            const double s0 = f.shifted[n][0][i], s1 = f.shifted[n][1][i];
+            p.powerIn[i] += ((b0 * b0 + b1 * b1) * 0.5 - p.powerIn[i]) * powerSmoothing;
+            p.powerShifted[i] += ((s0 * s0 + s1 * s1) * 0.5 - p.powerShifted[i]) * powerSmoothing;
+            f.over[n][i] = p.powerIn[i] + tiny;
+            f.under[n][i] = p.powerShifted[i] + tiny;
+        }
+    const std::size_t lanes = count * (std::size_t) pairCount;
+    dsp::dynamics::quotients (f.over[0].data(), f.under[0].data(), f.over[0].data(), lanes);
+    dsp::dynamics::squareRoots (f.over[0].data(), f.over[0].data(), lanes);
+
+    const double k = algorithm() == Algorithm::reverse ? 0.15 : 0.3;
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        const double amount = run.air[at + n], fed = run.feedback[at + n];
+        const double stretch = k / run.decay[at + n] + 1.0;
+        double sum = 0.0, power = 0.0;
+        for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+        {
+            const double gain = std::clamp (f.over[n][i], 0.0, 4.0);
+            double e[2] = { f.shifted[n][0][i] * gain, f.shifted[n][1][i] * gain };
+            if (amount > 0.0)
+                for (std::size_t j = 0; j < 2; ++j)
+                {
+                    p.air[j][i] += (e[j] - p.air[j][i]) * airCoefficient;
+                    e[j] += ((e[j] - p.air[j][i]) * 1.3 - e[j]) * amount;
+                }
+            sum += e[0] + e[1];
+            power += (e[0] * e[0] + e[1] * e[1]) * 0.125;
+
+            const double x0 = f.line[n][0][i], x1 = f.line[n][1][i];
+            p.powerBefore[i] += ((x0 * x0 + x1 * x1) * 0.5 - p.powerBefore[i]) * powerSmoothing;
+            const double y0 = x0 + fed * e[0], y1 = x1 + fed * e[1];
+            p.powerAfter[i] += ((y0 * y0 + y1 * y1) * 0.5 - p.powerAfter[i]) * powerSmoothing;
+            f.line[n][0][i] = y0;
+            f.line[n][1][i] = y1;
+            f.before[n][i] = p.powerBefore[i];
+            // The added energy may only stretch the decay a little, never grow the tail.
+            f.over[n][i] = stretch * (p.powerBefore[i] + tiny);
+            f.under[n][i] = p.powerAfter[i] + tiny;
+        }
+        run.shiftedSum[at + n] = sum;
+        run.shiftedPower[at + n] = power;
+    }
+    dsp::dynamics::quotients (f.over[0].data(), f.under[0].data(), f.over[0].data(), lanes);
+    dsp::dynamics::squareRoots (f.over[0].data(), f.over[0].data(), lanes);
+
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        auto& lines = v[n];
+        for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
+        {
+            const double limit = std::clamp (f.over[n][i], 0.25, 1.0);
+            lines[2 * i] = f.line[n][0][i] * limit;
+            lines[2 * i + 1] = f.line[n][1][i] * limit;
+        }
+        const double boost = sustainBoost (f.before[n], run.feedback[at + n]);
+        if (boost != 1.0)
+            for (auto& line : lines)
+                line *= boost;
     }
 }
+
+#if CORVANE_DSP_WIDE
+namespace
+{
+/** The four pairs' values of each channel of a frame's eight lines. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void loadChannels (const double* lines, __m256d& first,
+                                                              __m256d& second)
+{
+    const __m256d low = _mm256_loadu_pd (lines), high = _mm256_loadu_pd (lines + 4);
+    first = _mm256_permute4x64_pd (_mm256_unpacklo_pd (low, high), 0xd8);
+    second = _mm256_permute4x64_pd (_mm256_unpackhi_pd (low, high), 0xd8);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeChannels (double* lines, __m256d first, __m256d second)
+{
+    const __m256d a = _mm256_permute4x64_pd (first, 0xd8), b = _mm256_permute4x64_pd (second, 0xd8);
+    _mm256_storeu_pd (lines, _mm256_unpacklo_pd (a, b));
+    _mm256_storeu_pd (lines + 4, _mm256_unpackhi_pd (a, b));
+}
+
+/** value += (goal - value) * coefficient, in place. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d follow (double* value, __m256d goal, __m256d coefficient)
+{
+    const __m256d now = _mm256_loadu_pd (value);
+    const __m256d next = _mm256_add_pd (now, _mm256_mul_pd (_mm256_sub_pd (goal, now), coefficient));
+    _mm256_storeu_pd (value, next);
+    return next;
+}
+
+/** (a * a + b * b) * scale. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d powerOf (__m256d a, __m256d b, __m256d scale)
+{
+    return _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (a, a), _mm256_mul_pd (b, b)), scale);
+}
+
+/** std::clamp (x, low, high), a value that is not a number included. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d clampFour (__m256d x, __m256d low, __m256d high)
+{
+    return _mm256_max_pd (low, _mm256_min_pd (high, x));
+}
+
+/** The lanes summed in order from 0, as a loop over them would. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double sumInOrder (__m256d x)
+{
+    alignas (32) double lanes[4];
+    _mm256_store_pd (lanes, x);
+    return (((0.0 + lanes[0]) + lanes[1]) + lanes[2]) + lanes[3];
+}
+} // namespace
+
+CORVANE_DSP_TARGET_AVX2 void Engine::limitBandsWide (const Frame* v, std::size_t count) noexcept
+{
+    auto& f = feedback;
+    auto& p = pairs;
+    const __m256d lowCut = _mm256_set1_pd (lowCutCoefficient), highCut = _mm256_set1_pd (highCutCoefficient);
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        __m256d x[2];
+        loadChannels (v[n].data(), x[0], x[1]);
+        for (std::size_t j = 0; j < 2; ++j)
+        {
+            const __m256d low = follow (p.low[j].data(), x[j], lowCut);
+            const __m256d band = follow (p.band[j].data(), _mm256_sub_pd (x[j], low), highCut);
+            _mm256_storeu_pd (f.line[n][j].data(), x[j]);
+            _mm256_storeu_pd (f.band[n][j].data(), band);
+            _mm_storeu_ps (f.shifterIn[n].data() + j * pairCount, _mm256_cvtpd_ps (band));
+        }
+    }
+}
+
+CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t count, std::size_t at) noexcept
+{
+    auto& f = feedback;
+    auto& p = pairs;
+    const __m256d half = _mm256_set1_pd (0.5), eighth = _mm256_set1_pd (0.125), small = _mm256_set1_pd (tiny);
+    const __m256d smoothingFour = _mm256_set1_pd (powerSmoothing), airFour = _mm256_set1_pd (airCoefficient);
+    const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0), quarter = _mm256_set1_pd (0.25),
+                  one = _mm256_set1_pd (1.0), lift = _mm256_set1_pd (1.3);
+    const double k = algorithm() == Algorithm::reverse ? 0.15 : 0.3;
+    for (std::size_t n = 0; n < count; ++n)
+    {
+        const __m256d b0 = _mm256_loadu_pd (f.band[n][0].data()), b1 = _mm256_loadu_pd (f.band[n][1].data());
+        const __m256d s0 = _mm256_loadu_pd (f.shifted[n][0].data()),
+                      s1 = _mm256_loadu_pd (f.shifted[n][1].data());
+        // The shifter's crossfades lose level; bring it back to the band's power.
+        const __m256d powerIn = follow (p.powerIn.data(), powerOf (b0, b1, half), smoothingFour);
+        const __m256d powerShifted = follow (p.powerShifted.data(), powerOf (s0, s1, half), smoothingFour);
+        const __m256d gain = clampFour (_mm256_sqrt_pd (_mm256_div_pd (_mm256_add_pd (powerIn, small),
+                                                                       _mm256_add_pd (powerShifted, small))),
+                                        zero, four);
+        __m256d e0 = _mm256_mul_pd (s0, gain), e1 = _mm256_mul_pd (s1, gain);
+
+        const double amount = run.air[at + n], fed = run.feedback[at + n];
+        if (amount > 0.0)
+        {
+            const __m256d amountFour = _mm256_set1_pd (amount);
+            const __m256d air0 = follow (p.air[0].data(), e0, airFour),
+                          air1 = follow (p.air[1].data(), e1, airFour);
+            e0 = _mm256_add_pd (
+                e0, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_sub_pd (e0, air0), lift), e0),
+                                   amountFour));
+            e1 = _mm256_add_pd (
+                e1, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_sub_pd (e1, air1), lift), e1),
+                                   amountFour));
+        }
+        run.shiftedSum[at + n] = sumInOrder (_mm256_add_pd (e0, e1));
+        run.shiftedPower[at + n] = sumInOrder (powerOf (e0, e1, eighth));
+
+        const __m256d x0 = _mm256_loadu_pd (f.line[n][0].data()), x1 = _mm256_loadu_pd (f.line[n][1].data());
+        const __m256d powerBefore = follow (p.powerBefore.data(), powerOf (x0, x1, half), smoothingFour);
+        const __m256d fedFour = _mm256_set1_pd (fed);
+        const __m256d y0 = _mm256_add_pd (x0, _mm256_mul_pd (fedFour, e0)),
+                      y1 = _mm256_add_pd (x1, _mm256_mul_pd (fedFour, e1));
+        const __m256d powerAfter = follow (p.powerAfter.data(), powerOf (y0, y1, half), smoothingFour);
+        // The added energy may only stretch the decay a little, never grow the tail.
+        const __m256d stretch = _mm256_set1_pd (k / run.decay[at + n] + 1.0);
+        const __m256d limit = clampFour (
+            _mm256_sqrt_pd (_mm256_div_pd (_mm256_mul_pd (stretch, _mm256_add_pd (powerBefore, small)),
+                                           _mm256_add_pd (powerAfter, small))),
+            quarter, one);
+        __m256d out0 = _mm256_mul_pd (y0, limit), out1 = _mm256_mul_pd (y1, limit);
+
+        _mm256_storeu_pd (f.before[n].data(), powerBefore);
+        const double boost = sustainBoost (f.before[n], fed);
+        if (boost != 1.0)
+        {
+            const __m256d boostFour = _mm256_set1_pd (boost);
+            out0 = _mm256_mul_pd (out0, boostFour);
+            out1 = _mm256_mul_pd (out1, boostFour);
+        }
+        storeChannels (v[n].data(), out0, out1);
+    }
+}
+#endif
 } // namespace corvane::shimmer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/pitchshift/PitchShifter.h"
+#include "dsp/pitchshift/PitchShifterBank.h"
 #include "dsp/reverb/FdnReverb.h"
 
 #include <array>
@@ -57,17 +57,28 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
 
+    /** Each frame's results of the last run, for the processor's meters and scopes. */
+    struct RunResults
+    {
+        std::array<double, controlInterval> inputPower, wetPower, shimmerPower, monoInput, monoWet,
+            shimmerSignal;
+    };
+
     /** One stereo frame. Bypassed, the sanitised input comes back while the tail and the
         results run on. Before prepare the input comes back unchanged. */
     std::pair<float, float> processSample (float left, float right, bool bypassed) noexcept;
+    /** Stereo frames in place, each as processSample gives it, up to the next core update: returns
+        how many it took (at least one when count is positive), their results in runResults. */
+    int processRun (float* left, float* right, int count, bool bypassed) noexcept;
+    const RunResults& runResults() const noexcept { return results; }
 
-    // The last frame's results, for the processor's meters and scopes.
-    double inputPower() const noexcept { return inPower; }
-    double wetPower() const noexcept { return outPower; }
-    double shimmerPower() const noexcept { return shiftedPower; }
-    double monoInput() const noexcept { return inMono; }
-    double monoWet() const noexcept { return wetMono; }
-    double shimmerSignal() const noexcept { return shiftedSignal; }
+    // The last frame's results.
+    double inputPower() const noexcept { return results.inputPower[last]; }
+    double wetPower() const noexcept { return results.wetPower[last]; }
+    double shimmerPower() const noexcept { return results.shimmerPower[last]; }
+    double monoInput() const noexcept { return results.monoInput[last]; }
+    double monoWet() const noexcept { return results.monoWet[last]; }
+    double shimmerSignal() const noexcept { return results.shimmerSignal[last]; }
 
     const Settings& target() const noexcept { return targetSettings; }
     /** The settings the core was last given. */
@@ -80,23 +91,57 @@ public:
     double algorithmInterval() const noexcept;
 
 private:
+    using Lanes = std::array<double, pairCount>;
+    using Frame = std::array<double, dsp::FdnReverb::lineCount>;
+    static constexpr auto maxRun = (std::size_t) controlInterval;
+
     struct Smoothed
     {
         double feedback, mix, decay, lowCut, highCut, damping, rate, depth, diffusion, output;
     };
-    struct Pair
+    /** The feedback state of the four pairs of lines, a lane each; channel 0 and 1 of a pair. */
+    struct Pairs
     {
-        std::array<double, 2> low {}, band {}, air {};
-        double powerIn = 0.0, powerShifted = 0.0, powerBefore = 0.0, powerAfter = 0.0;
+        std::array<Lanes, 2> low {}, band {}, air {};
+        Lanes powerIn {}, powerShifted {}, powerBefore {}, powerAfter {};
     };
     struct Grain
     {
         std::size_t start = 0, age = 0, length = 0;
         bool active = false;
     };
+    /** A run's frames as the engine hands them to the core and its hook and takes them back. */
+    struct Run
+    {
+        std::array<double, maxRun> feedback, decay, air, mix, output, fade;
+        std::array<double, maxRun> dryLeft, dryRight, shiftedSum, shiftedPower;
+        std::array<float, maxRun> wetLeft, wetRight;
+        std::array<bool, maxRun> awake;
+        std::size_t hookAt = 0;
+    };
+    /** The hook's working rows, a frame a row and a pair a lane. */
+    struct Feedback
+    {
+        std::array<std::array<Lanes, 2>, maxRun> band, shifted, line; ///< line: in, then fed back
+        std::array<Lanes, maxRun> over, under, before;
+        // The shifters' voices, channel 0 of the four pairs, then channel 1.
+        std::array<std::array<float, dsp::PitchShifterBank::voices>, maxRun> shifterIn, shifterOut;
+    };
 
-    static void feedbackHook (void* context, std::array<double, dsp::FdnReverb::lineCount>& lines);
-    void processFeedback (std::array<double, dsp::FdnReverb::lineCount>& lines) noexcept;
+    static void feedbackHook (void* context, Frame* frames, int count);
+    void processFeedback (Frame* frames, std::size_t count) noexcept;
+    // The hook's steps, each over the run: band limit, shift, then power match, air and energy
+    // limit; the wide forms are the same arithmetic four pairs at a time.
+    void limitBands (const Frame* frames, std::size_t count) noexcept;
+    void limitBandsWide (const Frame* frames, std::size_t count) noexcept;
+    void shiftBands (std::size_t count) noexcept;
+    void matchPowers (Frame* frames, std::size_t count, std::size_t at) noexcept;
+    void matchPowersWide (Frame* frames, std::size_t count, std::size_t at) noexcept;
+    /** Follows the energy peak with the frame's line powers; the factor that lifts a sagging tail. */
+    double sustainBoost (const Lanes& before, double fed) noexcept;
+    /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
+    void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
+    void setShifts (double semitones) noexcept;
     void updateCore() noexcept;
     void clearTail() noexcept;
     /** Starts and ages the grains; their sums are read only when `heard`. */
@@ -104,10 +149,11 @@ private:
     Algorithm algorithm() const noexcept { return (Algorithm) targetSettings.algorithm; }
 
     dsp::FdnReverb core;
-    std::array<dsp::PitchShifter, pairCount> shifters;
+    /** A pair's shifter is the voices of its two channels; all stand at one shift. */
+    dsp::PitchShifterBank shifters;
     Settings targetSettings;
     Smoothed smooth {};
-    std::array<Pair, pairCount> pairs {};
+    Pairs pairs {};
     double energyPeak = 0.0, peakDecay = 1.0;
     double airMix = 0.0, reverseMix = 0.0;
 
@@ -123,9 +169,10 @@ private:
     double smoothing = 0.0, powerSmoothing = 0.0, crossfadeStep = 0.0;
     double lowCutCoefficient = 0.0, highCutCoefficient = 0.0, airCoefficient = 0.0;
 
-    double inPower = 0.0, outPower = 0.0, shiftedPower = 0.0, inMono = 0.0, wetMono = 0.0,
-           shiftedSignal = 0.0;
-    double shiftedSum = 0.0;
+    Run run {};
+    Feedback feedback {};
+    RunResults results {};
+    std::size_t last = 0;                  // the last frame's row in results
     double gainDb = 0.0, outputGain = 1.0; // the output level's last dB and its factor
 };
 } // namespace corvane::shimmer

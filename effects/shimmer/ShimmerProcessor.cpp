@@ -5,6 +5,7 @@
 #include "effects/shimmer/ShimmerResources.h"
 #include "effects/shimmer/editor/ShimmerEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::shimmer
@@ -136,40 +137,47 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     {
         float* left = buffer.getWritePointer (0);
         float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
-        for (int i = 0; i < n; ++i)
+        std::array<float, Engine::controlInterval> monoRight;
+        for (int start = 0; start < n;)
         {
-            auto [outL, outR] =
-                shimmer.processSample (left[i], right != nullptr ? right[i] : left[i], bypassed);
-            if (right != nullptr)
+            float* runRight = right != nullptr ? right + start : monoRight.data();
+            if (right == nullptr)
+                std::copy_n (left + start, std::min (n - start, Engine::controlInterval), monoRight.data());
+            const int done = shimmer.processRun (left + start, runRight, n - start, bypassed);
+            const auto& results = shimmer.runResults();
+            for (int r = 0; r < done; ++r)
             {
-                left[i] = outL;
-                right[i] = outR;
-            }
-            else
-                left[i] = outL = outR = (outL + outR) * 0.5f;
+                const int i = start + r;
+                float outL = left[i], outR = runRight[r];
+                if (right == nullptr)
+                    left[i] = outL = outR = (outL + outR) * 0.5f;
 
-            inputSum += shimmer.inputPower();
-            wetSum += shimmer.wetPower();
-            shimmerSum += shimmer.shimmerPower();
-            if (i < scopeLength)
-            {
-                scopes[0][(std::size_t) i] = (float) shimmer.monoInput();
-                scopes[1][(std::size_t) i] = (float) shimmer.monoWet();
-                scopes[2][(std::size_t) i] = (float) shimmer.shimmerSignal();
+                const auto k = (std::size_t) r;
+                inputSum += results.inputPower[k];
+                wetSum += results.wetPower[k];
+                shimmerSum += results.shimmerPower[k];
+                if (i < scopeLength)
+                {
+                    scopes[0][(std::size_t) i] = (float) results.monoInput[k];
+                    scopes[1][(std::size_t) i] = (float) results.monoWet[k];
+                    scopes[2][(std::size_t) i] = (float) results.shimmerSignal[k];
+                }
+                if (++windowFill >= window)
+                {
+                    const auto count = meterCount.load (std::memory_order_relaxed);
+                    auto& entry = meters[(std::size_t) (count % meterRingSize)];
+                    entry.input.store ((float) std::sqrt (inputSum / windowFill), std::memory_order_relaxed);
+                    entry.wet.store ((float) std::sqrt (wetSum / windowFill), std::memory_order_relaxed);
+                    entry.shimmer.store ((float) std::sqrt (shimmerSum / windowFill),
+                                         std::memory_order_relaxed);
+                    inputSum = wetSum = shimmerSum = 0.0;
+                    meterCount.store (count + 1, std::memory_order_release);
+                    windowFill = 0;
+                }
+                peakL = juce::jmax (peakL, std::abs (outL));
+                peakR = juce::jmax (peakR, std::abs (outR));
             }
-            if (++windowFill >= window)
-            {
-                const auto count = meterCount.load (std::memory_order_relaxed);
-                auto& entry = meters[(std::size_t) (count % meterRingSize)];
-                entry.input.store ((float) std::sqrt (inputSum / windowFill), std::memory_order_relaxed);
-                entry.wet.store ((float) std::sqrt (wetSum / windowFill), std::memory_order_relaxed);
-                entry.shimmer.store ((float) std::sqrt (shimmerSum / windowFill), std::memory_order_relaxed);
-                inputSum = wetSum = shimmerSum = 0.0;
-                meterCount.store (count + 1, std::memory_order_release);
-                windowFill = 0;
-            }
-            peakL = juce::jmax (peakL, std::abs (outL));
-            peakR = juce::jmax (peakR, std::abs (outR));
+            start += done;
         }
         const int pushed = juce::jmin (scopeLength, n);
         for (std::size_t k = 0; k < scopes.size(); ++k)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -229,6 +230,88 @@ TEST (FdnReverbHooks, FeedbackHookSeesEveryLineOncePerSample)
     EXPECT_EQ (seen.calls, 4000);
     for (const int count : seen.nonZero)
         EXPECT_GT (count, 0);
+}
+
+/** A hook with state carried from frame to frame, the kind a run at a time must not disturb. */
+struct Squeeze
+{
+    double level = 0.0;
+    int longestRun = 0;
+
+    void frame (std::array<double, FdnReverb::lineCount>& lines)
+    {
+        for (auto& line : lines)
+        {
+            level += (std::abs (line) - level) * 0.01;
+            line = line / (1.0 + level) + 0.3 * std::sin (line);
+        }
+    }
+};
+
+TEST (FdnReverbHooks, RunHookGivesTheSampleHooksOutput)
+{
+    struct Case
+    {
+        const char* what;
+        double rate, size;
+        bool freeze, mono;
+        int block;
+    };
+    const Case cases[] = {
+        { "stereo", 48000.0, 1.0, false, false, 512 },
+        { "odd blocks at the shortest lines", 8000.0, 0.5, false, false, 37 },
+        { "frozen", 44100.0, 2.0, true, false, 100 },
+        { "mono", 96000.0, 1.0, false, true, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto settings = wetOnly();
+        settings.size = c.size;
+        settings.freeze = c.freeze;
+        settings.mix = 0.6;
+        auto bySample = preparedReverb (c.rate, settings), byRun = preparedReverb (c.rate, settings);
+        const auto audio = noise (3000);
+        std::vector<float> left (audio.left.begin(), audio.left.end()),
+            right (audio.right.begin(), audio.right.end());
+        auto expectedLeft = left, expectedRight = right;
+        Squeeze sampleState, runState;
+        const int channelCount = c.mono ? 1 : 2;
+        for (int at = 0; at < 3000; at += c.block)
+        {
+            const int count = std::min (c.block, 3000 - at);
+            if (at >= 1500 && at - c.block < 1500)
+            {
+                settings.decay = 0.7; // a change midway
+                bySample.setParameters (settings);
+                byRun.setParameters (settings);
+            }
+            float* expected[] = { expectedLeft.data() + at, expectedRight.data() + at };
+            bySample.process (
+                expected, channelCount, count,
+                [] (void* context, std::array<double, FdnReverb::lineCount>& lines)
+                { static_cast<Squeeze*> (context)->frame (lines); },
+                &sampleState);
+            float* channels[] = { left.data() + at, right.data() + at };
+            byRun.processRuns (
+                channels, channelCount, count,
+                [] (void* context, std::array<double, FdnReverb::lineCount>* frames, int frameCount)
+                {
+                    auto& state = *static_cast<Squeeze*> (context);
+                    state.longestRun = std::max (state.longestRun, frameCount);
+                    for (int i = 0; i < frameCount; ++i)
+                        state.frame (frames[i]);
+                },
+                &runState);
+        }
+        for (std::size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ (left[i], expectedLeft[i]) << i;
+            ASSERT_EQ (right[i], expectedRight[i]) << i;
+        }
+        EXPECT_EQ (runState.level, sampleState.level);
+        EXPECT_EQ (runState.longestRun, std::min (c.block, FdnReverb::maxRunFrames));
+    }
 }
 
 TEST (FdnReverbHooks, OutputHookThatSwapsTheWetSidesSwapsThem)

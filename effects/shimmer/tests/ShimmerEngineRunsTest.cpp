@@ -1,0 +1,220 @@
+#include "dsp/simd/WideKernels.h"
+#include "effects/shimmer/ShimmerEngine.h"
+#include "effects/shimmer/tests/FormerEngine.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace corvane::shimmer
+{
+namespace
+{
+/** What a render changes at a frame. */
+using Change = std::function<void (Settings&)>;
+
+struct Render
+{
+    const char* what;
+    Settings settings;
+    double sampleRate;
+    int length;
+    int blockSize;
+    std::vector<std::pair<int, Change>> changes;
+    /** The input at a frame, left and right. */
+    std::function<std::pair<float, float> (int, juce::Random&)> input;
+    bool bypassedFrom = false; // the second half runs bypassed
+};
+
+std::pair<float, float> noise (int, juce::Random& random)
+{
+    return { random.nextFloat() - 0.5f, random.nextFloat() - 0.5f };
+}
+
+Settings algorithmOf (Algorithm algorithm, bool modulation = true)
+{
+    Settings s;
+    s.algorithm = (int) algorithm;
+    s.modulation = modulation;
+    s.feedback = 0.85;
+    s.mix = 0.7;
+    return s;
+}
+
+/** How far the engine may stray from the former one. Where the processor has AVX2 and fused
+    multiply-adds the shifter bank's voices round their reads and glides once where a PitchShifter
+    rounds twice: a float rounding now and then, far below this (-100 dB of full scale). The
+    baseline forms are the same arithmetic throughout, so there the bits must agree. */
+double tolerance()
+{
+    return dsp::simd::hasAvx2Fma() ? 1e-5 : 0.0;
+}
+
+/** Renders with the engine a block at a time and with the former engine a frame at a time, and
+    expects every output and every result within tolerance(). */
+void expectTheFormerOutput (const Render& render)
+{
+    const double near = tolerance();
+    SCOPED_TRACE (render.what);
+    Engine engine;
+    former::Engine reference;
+    auto settings = render.settings, referenceSettings = render.settings;
+    engine.setParameters (settings);
+    reference.setParameters (referenceSettings);
+    engine.prepare (render.sampleRate);
+    reference.prepare (render.sampleRate);
+
+    juce::Random random (7);
+    std::vector<float> left ((size_t) render.blockSize), right ((size_t) render.blockSize);
+    auto current = render.settings;
+    std::size_t nextChange = 0;
+    for (int start = 0; start < render.length; start += render.blockSize)
+    {
+        const int count = std::min (render.blockSize, render.length - start);
+        while (nextChange < render.changes.size() && render.changes[nextChange].first <= start)
+        {
+            render.changes[nextChange++].second (current);
+            auto forEngine = current, forReference = current;
+            engine.setParameters (forEngine);
+            reference.setParameters (forReference);
+        }
+        const bool bypassed = render.bypassedFrom && start >= render.length / 2;
+        for (int i = 0; i < count; ++i)
+            std::tie (left[(size_t) i], right[(size_t) i]) = render.input (start + i, random);
+        const auto in = std::pair { left, right };
+
+        for (int done = 0; done < count;)
+        {
+            const int took =
+                engine.processRun (left.data() + done, right.data() + done, count - done, bypassed);
+            ASSERT_GT (took, 0);
+            const auto& results = engine.runResults();
+            for (int r = 0; r < took; ++r)
+            {
+                const int i = done + r;
+                const auto [refL, refR] =
+                    reference.processSample (in.first[(size_t) i], in.second[(size_t) i], bypassed);
+                const auto k = (std::size_t) r;
+                ASSERT_NEAR (left[(size_t) i], refL, near) << "frame " << start + i;
+                ASSERT_NEAR (right[(size_t) i], refR, near) << "frame " << start + i;
+                ASSERT_NEAR (results.inputPower[k], reference.inputPower(), near) << "frame " << start + i;
+                ASSERT_NEAR (results.wetPower[k], reference.wetPower(), near) << "frame " << start + i;
+                ASSERT_NEAR (results.shimmerPower[k], reference.shimmerPower(), near)
+                    << "frame " << start + i;
+                ASSERT_NEAR (results.monoInput[k], reference.monoInput(), near) << "frame " << start + i;
+                ASSERT_NEAR (results.monoWet[k], reference.monoWet(), near) << "frame " << start + i;
+                ASSERT_NEAR (results.shimmerSignal[k], reference.shimmerSignal(), near)
+                    << "frame " << start + i;
+            }
+            done += took;
+        }
+        ASSERT_EQ (engine.isSleeping(), reference.isSleeping()) << "block at " << start;
+    }
+}
+
+TEST (ShimmerEngineRuns, EveryAlgorithmGivesTheFrameByFrameOutput)
+{
+    const int second = 48000;
+    std::vector<Render> renders;
+    for (int algorithm = 0; algorithm <= 4; ++algorithm)
+        for (const bool modulation : { true, false })
+            renders.push_back ({ "algorithm",
+                                 algorithmOf ((Algorithm) algorithm, modulation),
+                                 48000.0,
+                                 second / 2,
+                                 algorithm % 2 == 0 ? 512 : 61,
+                                 {},
+                                 noise });
+    for (const auto& render : renders)
+        expectTheFormerOutput (render);
+    // Without AVX2, bit for bit.
+    const dsp::simd::ScopedBaselineKernels baseline;
+    for (const auto& render : renders)
+        expectTheFormerOutput (render);
+}
+
+TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOutput)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const auto bursts = [=] (int i, juce::Random& random) -> std::pair<float, float>
+    {
+        if (i % 997 == 0)
+            return { nan, 0.3f };
+        if (i % 1499 == 0)
+            return { -inf, inf };
+        if (i % 701 == 0)
+            return { 10.0f, -10.0f };
+        return (i / 3000) % 2 == 0 ? noise (i, random) : std::pair { 0.0f, 0.0f };
+    };
+    const std::vector<Render> renders {
+        { "every algorithm in turn",
+          algorithmOf (Algorithm::shimmer),
+          48000.0,
+          24000,
+          37,
+          { { 4000, [] (Settings& s) { s.algorithm = 3; } },
+            { 8000, [] (Settings& s) { s.algorithm = 4; } },
+            { 8200, [] (Settings& s) { s.algorithm = 1; } }, // within Reverse's crossfade
+            { 12000, [] (Settings& s) { s.algorithm = 2; } },
+            { 16000, [] (Settings& s) { s.algorithm = 0, s.interval = -3.5; } } },
+          noise },
+        { "settings moving",
+          algorithmOf (Algorithm::air),
+          44100.0,
+          22050,
+          1,
+          { { 3000,
+              [] (Settings& s)
+              {
+                  s.feedback = 0.3; // below 40 %: the sustain boost takes its power
+                  s.decay = 0.5;
+                  s.lowCut = 900.0;
+                  s.highCut = 1500.0;
+              } },
+            { 9000,
+              [] (Settings& s)
+              {
+                  s.output = -7.0;
+                  s.mix = 0.2;
+                  s.damping = 0.9;
+                  s.diffusion = 0.1;
+                  s.rate = 4.0;
+                  s.depth = 1.0;
+              } },
+            { 15000, [] (Settings& s) { s.modulation = false; } } },
+          noise },
+        { "bad input and silence", algorithmOf (Algorithm::reverse), 48000.0, 24000, 100, {}, bursts },
+        { "bypassed halfway", algorithmOf (Algorithm::fifth), 96000.0, 20000, 255, {}, noise, true },
+    };
+    for (const auto& render : renders)
+        expectTheFormerOutput (render);
+}
+
+TEST (ShimmerEngineRuns, FallingAsleepAndWakingInsideARunGiveTheFrameByFrameOutput)
+{
+    // Sound, then a minute of near silence that fades the tail and sleeps, then sound again; the
+    // block size puts the sleep and the wake inside runs.
+    constexpr double rate = 8000.0;
+    const int quietFrom = 800, wakeAt = quietFrom + (int) (Engine::sleepSeconds * rate) + 1003;
+    Render render { "sleep",
+                    algorithmOf (Algorithm::octave),
+                    rate,
+                    wakeAt + 600,
+                    45,
+                    {},
+                    [=] (int i, juce::Random& random) -> std::pair<float, float>
+                    {
+                        if (i < quietFrom || i >= wakeAt)
+                            return noise (i, random);
+                        return { 9e-8f, -9e-8f };
+                    } };
+    expectTheFormerOutput (render);
+}
+} // namespace
+} // namespace corvane::shimmer
