@@ -1,4 +1,5 @@
 #include "effects/drive/DriveEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
 
@@ -50,33 +51,19 @@ void softClipPair (double* b)
         b[1] = std::copysign (0.7 + 0.3 * t[1], b[1]);
 }
 
-// The 3:1 gain above -18 dBFS, with a 6 dB soft knee, from the envelope's natural logarithm.
-double compressorGain (double logEnvelope)
+/** The 3:1 gains of a run's envelopes above -18 dBFS, with a 6 dB soft knee: the logarithms and
+    exponentials four at a time. */
+void compressorGains (const double* envelopes, double* gains, std::size_t count)
 {
-    double over = 20.0 / M_LN10 * logEnvelope + 18.0;
-    if (over < 3.0)
-        over = over > -3.0 ? (over + 3.0) * (over + 3.0) / 12.0 : 0.0;
-    return over * (-(2.0 / 3.0) * M_LN10 / 20.0);
-}
-
-/** The compressor gains of both envelopes: two logarithms and two exponentials as one call each. */
-void compressorGains (const double* envelopes, double* gains)
-{
-    double logs[2];
-#if CORVANE_DSP_WIDE
-    _mm_storeu_pd (logs, _ZGVbN2v_log (_mm_max_pd (_mm_loadu_pd (envelopes), _mm_set1_pd (1e-9))));
-#else
-    for (int c = 0; c < 2; ++c)
-        logs[c] = std::log (std::max (envelopes[c], 1e-9));
-#endif
-    for (int c = 0; c < 2; ++c)
-        gains[c] = compressorGain (logs[c]);
-#if CORVANE_DSP_WIDE
-    _mm_storeu_pd (gains, _ZGVbN2v_exp (_mm_loadu_pd (gains)));
-#else
-    for (int c = 0; c < 2; ++c)
-        gains[c] = std::exp (gains[c]);
-#endif
+    dsp::dynamics::scaledLogs (envelopes, gains, count, 1e-9, 20.0 / M_LN10, 18.0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        double over = gains[i];
+        if (over < 3.0)
+            over = over > -3.0 ? (over + 3.0) * (over + 3.0) / 12.0 : 0.0;
+        gains[i] = -(2.0 / 3.0) * over;
+    }
+    dsp::dynamics::dbToGains (gains, gains, count);
 }
 
 #if CORVANE_DSP_WIDE
@@ -417,7 +404,8 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
 CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, int channelCount, int offset,
                                                    int count)
 {
-    // The mix and the envelopes first: the compressor gains of the frames then overlap.
+    // The mix and the envelopes first, then the compressor gains of the whole run together.
+    bool anyDynamics = false;
     for (int n = 0; n < count; ++n)
     {
         const auto& frame = run.controls[n];
@@ -432,13 +420,13 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
                     : wet4;
             mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
         }
+        auto& envelopes = run.dynamicsGain[n];
+        envelopes[0] = envelopes[1] = 0.0;
         if (frame.bypassRamp >= 1.0)
             continue;
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
         const bool dynamicsOn = frame.mixDynamics > 1e-6;
-        double envelopes[2] = {};
-        auto& dynamicsGain = run.dynamicsGain[n];
-        dynamicsGain[0] = dynamicsGain[1] = 1.0;
+        anyDynamics = anyDynamics || dynamicsOn;
         for (int c = 0; c < channelCount; ++c)
         {
             auto& envelope = channels[(size_t) c].envelope;
@@ -446,9 +434,10 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             envelope = dynamicsOn ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80) : 0.0;
             envelopes[c] = envelope;
         }
-        if (dynamicsOn)
-            compressorGains (envelopes, dynamicsGain);
     }
+    // The envelopes become their gains in place; a frame without dynamics never reads its gain.
+    if (anyDynamics)
+        compressorGains (run.dynamicsGain[0], run.dynamicsGain[0], 2 * (std::size_t) count);
 
     for (int n = 0; n < count; ++n)
     {
