@@ -4,6 +4,7 @@
 #include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -69,38 +70,121 @@ void compressorGains (const double* envelopes, double* gains, std::size_t count)
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 
-/** A curve on four values as one vector; false for the one without a vector form. */
-bool shapeFourWide (int type, double gain, double reciprocal, const double* in, double* out)
+/** A curve on four values already times the drive gain. */
+template <int type>
+CORVANE_DSP_INLINE __m256d curveWide (__m256d x)
 {
-    const __m256d x = _mm256_mul_pd (_mm256_loadu_pd (in), _mm256_set1_pd (gain));
+    if constexpr (type == 1)
+        return _ZGVdN4v_atan (_mm256_mul_pd (x, _mm256_set1_pd (M_PI / 2.0)));
+    else if constexpr (type == 2)
+    {
+        // Each step rounded as the scalar form rounds it; the operand order keeps a NaN as clamp does.
+        const __m256d limited =
+            _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_set1_pd (-1.0), x));
+        const __m256d cube = _mm256_mul_pd (_mm256_mul_pd (limited, limited), limited);
+        return _mm256_mul_pd (_mm256_set1_pd (1.5),
+                              _mm256_sub_pd (limited, _mm256_div_pd (cube, _mm256_set1_pd (3.0))));
+    }
+    else if constexpr (type == 3)
+    {
+        const __m256d signBit = _mm256_set1_pd (-0.0);
+        const __m256d magnitude = _mm256_andnot_pd (signBit, x);
+        const __m256d rise = _mm256_sub_pd (_mm256_set1_pd (1.0),
+                                            _ZGVdN4v_exp (_mm256_sub_pd (_mm256_setzero_pd(), magnitude)));
+        return _mm256_or_pd (rise, _mm256_and_pd (x, signBit));
+    }
+    else if constexpr (type == 4)
+        return dsp::simd::tanhFour (
+            _mm256_fmadd_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), _mm256_set1_pd (0.5), x));
+    else
+        return dsp::simd::tanhFour (x);
+}
+
+/** A curve at its gain, brought back by its normaliser's reciprocal. */
+template <int type>
+CORVANE_DSP_INLINE __m256d shapedWide (__m256d in, __m256d gain, __m256d reciprocal)
+{
+    return _mm256_mul_pd (curveWide<type> (_mm256_mul_pd (in, gain)), reciprocal);
+}
+
+/** A curve on four values as one vector. */
+void shapeFourWide (int type, double gain, double reciprocal, const double* in, double* out)
+{
+    const __m256d x = _mm256_loadu_pd (in), g = _mm256_set1_pd (gain), r = _mm256_set1_pd (reciprocal);
     __m256d y;
     switch (type)
     {
         case 1:
-            y = _ZGVdN4v_atan (_mm256_mul_pd (x, _mm256_set1_pd (M_PI / 2.0)));
+            y = shapedWide<1> (x, g, r);
             break;
         case 2:
-            return false;
-        case 3:
-        {
-            const __m256d signBit = _mm256_set1_pd (-0.0);
-            const __m256d magnitude = _mm256_andnot_pd (signBit, x);
-            const __m256d rise = _mm256_sub_pd (
-                _mm256_set1_pd (1.0), _ZGVdN4v_exp (_mm256_sub_pd (_mm256_setzero_pd(), magnitude)));
-            y = _mm256_or_pd (rise, _mm256_and_pd (x, signBit));
+            y = shapedWide<2> (x, g, r);
             break;
-        }
+        case 3:
+            y = shapedWide<3> (x, g, r);
+            break;
         case 4:
-            y = dsp::simd::tanhFour (
-                _mm256_fmadd_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), _mm256_set1_pd (0.5), x));
+            y = shapedWide<4> (x, g, r);
             break;
         default:
-            y = dsp::simd::tanhFour (x);
+            y = shapedWide<0> (x, g, r);
             break;
     }
-    _mm256_storeu_pd (out, _mm256_mul_pd (y, _mm256_set1_pd (reciprocal)));
-    return true;
+    _mm256_storeu_pd (out, y);
 }
+
+/** The gains and reciprocals of the curve now and the one before it, for a stretch of frames. */
+struct CurvePair
+{
+    double gain, reciprocal, earlierGain, earlierReciprocal;
+};
+
+/** The drive stage over frames start to end of both channels' fourfold values in place, the curve
+    types fixed, so nothing is decided per frame; before < 0 when no morph runs. */
+template <int now, int before, int channels>
+void shapeStretchWide (double* const* four, const double* blends, int start, int end, const CurvePair& curves)
+{
+    const __m256d gain = _mm256_set1_pd (curves.gain), reciprocal = _mm256_set1_pd (curves.reciprocal);
+    const __m256d earlierGain = _mm256_set1_pd (curves.earlierGain),
+                  earlierReciprocal = _mm256_set1_pd (curves.earlierReciprocal);
+    for (int n = start; n < end; ++n)
+    {
+        __m256d values[channels];
+        for (int c = 0; c < channels; ++c)
+            values[c] = _mm256_loadu_pd (four[c] + 4 * n);
+        for (int c = 0; c < channels; ++c)
+        {
+            __m256d shaped = shapedWide<now> (values[c], gain, reciprocal);
+            if constexpr (before >= 0)
+            {
+                const __m256d earlier = shapedWide<before> (values[c], earlierGain, earlierReciprocal);
+                shaped =
+                    _mm256_fmadd_pd (_mm256_sub_pd (shaped, earlier), _mm256_set1_pd (blends[n]), earlier);
+            }
+            _mm256_storeu_pd (four[c] + 4 * n, shaped);
+        }
+    }
+}
+
+using StretchShaper = void (*) (double* const*, const double*, int, int, const CurvePair&);
+
+template <int now, int channels, int... before>
+constexpr std::array<StretchShaper, sizeof...(before)> shapersFrom (std::integer_sequence<int, before...>)
+{
+    return { &shapeStretchWide<now, before - 1, channels>... };
+}
+
+template <int channels, int... now>
+constexpr std::array<std::array<StretchShaper, 6>, 5> shaperTable (std::integer_sequence<int, now...>)
+{
+    return { shapersFrom<now, channels> (std::make_integer_sequence<int, 6>())... };
+}
+
+/** By channel count, type now and type before plus one (0: no morph). */
+constexpr std::array<std::array<std::array<StretchShaper, 6>, 5>, 2> stretchShapers {
+    shaperTable<1> (std::make_integer_sequence<int, 5>()),
+    shaperTable<2> (std::make_integer_sequence<int, 5>())
+};
 CORVANE_DSP_END_AVX2_FMA
 #endif
 } // namespace
@@ -315,8 +399,11 @@ void DriveEngine::updateCurves()
 CORVANE_DSP_INLINE void DriveEngine::Curve::shapeFour (const double* in, double* out, bool wide) const
 {
 #if CORVANE_DSP_WIDE
-    if (wide && shapeFourWide (type, gain, reciprocal, in, out))
+    if (wide)
+    {
+        shapeFourWide (type, gain, reciprocal, in, out);
         return;
+    }
 #endif
     for (int p = 0; p < 4; ++p)
         out[p] = shapeSample (type, gain * in[p]) * reciprocal;
@@ -336,6 +423,46 @@ CORVANE_DSP_INLINE void DriveEngine::shapeFour (const Curve& now, const Curve& b
     }
     for (int p = 0; p < 4; ++p)
         values[p] = shaped[p];
+}
+
+CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int count, bool wide)
+{
+#if CORVANE_DSP_WIDE
+    if (wide)
+    {
+        // Stretches of frames that share their curves, each taken by one loop made for its types.
+        const auto sameCurve = [] (const Curve& a, const Curve& b)
+        { return a.type == b.type && a.gain == b.gain && a.reciprocal == b.reciprocal; };
+        double blends[Run::frames];
+        double* const four[2] = { run.four[0], run.four[1] };
+        for (int start = 0; start < count;)
+        {
+            const auto& first = run.controls[start];
+            const bool morphing = first.morph < 1.0;
+            int end = start;
+            for (; end < count; ++end)
+            {
+                const auto& frame = run.controls[end];
+                if (!sameCurve (frame.current, first.current) || (frame.morph < 1.0) != morphing ||
+                    (morphing && !sameCurve (frame.previous, first.previous)))
+                    break;
+                blends[end] = frame.morph;
+            }
+            const CurvePair curves { first.current.gain, first.current.reciprocal, first.previous.gain,
+                                     first.previous.reciprocal };
+            stretchShapers[(size_t) channelCount - 1][(size_t) first.current.type]
+                          [morphing ? (size_t) first.previous.type + 1 : 0](four, blends, start, end, curves);
+            start = end;
+        }
+        return;
+    }
+#endif
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& frame = run.controls[n];
+        for (int c = 0; c < channelCount; ++c)
+            shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n, false);
+    }
 }
 
 int DriveEngine::framesBeforeFilterUpdate() const
@@ -503,11 +630,10 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
         for (int c = 0; c < channelCount; ++c)
             channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
                                                              run.delayed[c], run.four[c]);
+        shapeRun (run, channelCount, count, wide);
         for (int n = 0; n < count; ++n)
         {
             const auto& frame = run.controls[n];
-            for (int c = 0; c < channelCount; ++c)
-                shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n, wide);
             // The base-rate curve of both channels, as one vector, while it is heard.
             if (frame.oversampleRamp < 1.0)
             {

@@ -153,6 +153,8 @@ private:
     void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed);
     /** Mix, dynamics, tone, post filter, clipper, output gain and bypass over a run's frames. */
     void finishFrames (Run& run, float* const* io, int channelCount, int offset, int count);
+    /** The drive stage on every frame of a run, in place in its fourfold values. */
+    void shapeRun (Run& run, int channelCount, int count, bool wide);
     void processWide (float* left, float* right, int numSamples, bool bypassed);
     void updateFilters();
     void stepControls();
