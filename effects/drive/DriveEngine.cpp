@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace corvane::drive
@@ -25,6 +26,18 @@ double toward (double value, double goal, double step)
 double onOff (bool on)
 {
     return on ? 1.0 : 0.0;
+}
+
+bool sameSettings (const DriveSettings& a, const DriveSettings& b)
+{
+    const auto fields = [] (const DriveSettings& s)
+    {
+        return std::tie (s.drive, s.mix, s.output, s.input, s.driveType, s.character, s.outputPre, s.low,
+                         s.mid, s.high, s.mixDynamics, s.softClip, s.preFilterOn, s.preFilterType,
+                         s.preFilterFrequency, s.postFilterOn, s.postFilterType, s.postFilterFrequency,
+                         s.oversample4x, s.stereoLink);
+    };
+    return fields (a) == fields (b);
 }
 
 double decibelsToGain (double db)
@@ -279,7 +292,7 @@ DriveEngine::Coefficients DriveEngine::designPeak (double frequency, double gain
 
 void DriveEngine::setSettings (const DriveSettings& s)
 {
-    const DriveSettings defaults;
+    const DriveSettings defaults, before = target;
     target = s;
     target.drive = clampedOr (s.drive, defaults.drive, 0.0, 1.0);
     target.mix = clampedOr (s.mix, defaults.mix, 0.0, 1.0);
@@ -293,6 +306,8 @@ void DriveEngine::setSettings (const DriveSettings& s)
     target.postFilterFrequency =
         clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
     targetInputGain = decibelsToGain (target.input);
+    if (!sameSettings (target, before))
+        settled = filtersSettled = false;
 }
 
 void DriveEngine::prepare (double sampleRate)
@@ -326,6 +341,7 @@ void DriveEngine::reset()
     positionRamp = onOff (target.outputPre);
     bypassRamp = 0.0;
     bypassSnaps = true;
+    settled = filtersSettled = false;
     type = previousType = target.driveType;
     character = target.character;
     factor = previousFactor = characterFactor (character);
@@ -347,34 +363,52 @@ void DriveEngine::updateFilters()
 
 void DriveEngine::stepControls()
 {
-    drive += (target.drive - drive) * c20;
-    mix += (target.mix - mix) * c20;
-    outputDb += (target.output - outputDb) * c20;
-
-    if (target.driveType != type || target.character != character)
+    // A value whose step leaves it where it is stays there until its target moves, so once every
+    // value has stopped the steps are skipped until setSettings brings a new target.
+    if (!settled)
     {
-        previousFactor = factor;
-        previousType = type;
-        type = target.driveType;
-        character = target.character;
-        factor = characterFactor (character);
-        morph = 0.0;
+        bool moved = false;
+        const auto smooth = [this, &moved] (double& value, double goal)
+        {
+            const double next = value + (goal - value) * c20;
+            moved = moved || next != value;
+            value = next;
+        };
+        const auto ramp = [this, &moved] (double& value, bool on)
+        {
+            const double next = toward (value, onOff (on), r10);
+            moved = moved || next != value;
+            value = next;
+        };
+        smooth (drive, target.drive);
+        smooth (mix, target.mix);
+        smooth (outputDb, target.output);
+        if (target.driveType != type || target.character != character)
+        {
+            previousFactor = factor;
+            previousType = type;
+            type = target.driveType;
+            character = target.character;
+            factor = characterFactor (character);
+            morph = 0.0;
+            moved = true;
+        }
+        smooth (inputGain, targetInputGain);
+        smooth (low, target.low);
+        smooth (mid, target.mid);
+        smooth (high, target.high);
+        smooth (mixDynamics, target.mixDynamics);
+        smooth (preFrequency, target.preFilterFrequency);
+        smooth (postFrequency, target.postFilterFrequency);
+        ramp (preRamp, target.preFilterOn);
+        ramp (postRamp, target.postFilterOn);
+        ramp (clipRamp, target.softClip);
+        ramp (oversampleRamp, target.oversample4x);
+        ramp (positionRamp, target.outputPre);
+        settled = !moved;
     }
     if (morph < 1.0)
         morph = std::min (1.0, morph + r10);
-
-    inputGain += (targetInputGain - inputGain) * c20;
-    low += (target.low - low) * c20;
-    mid += (target.mid - mid) * c20;
-    high += (target.high - high) * c20;
-    mixDynamics += (target.mixDynamics - mixDynamics) * c20;
-    preFrequency += (target.preFilterFrequency - preFrequency) * c20;
-    postFrequency += (target.postFilterFrequency - postFrequency) * c20;
-    preRamp = toward (preRamp, onOff (target.preFilterOn), r10);
-    postRamp = toward (postRamp, onOff (target.postFilterOn), r10);
-    clipRamp = toward (clipRamp, onOff (target.softClip), r10);
-    oversampleRamp = toward (oversampleRamp, onOff (target.oversample4x), r10);
-    positionRamp = toward (positionRamp, onOff (target.outputPre), r10);
 }
 
 void DriveEngine::updateCurves()
@@ -483,7 +517,10 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
         if (++counter > 31)
         {
             counter = 0;
-            updateFilters();
+            // Settled values design the same filters again.
+            if (!(settled && filtersSettled))
+                updateFilters();
+            filtersSettled = settled;
         }
         updateCurves();
         if (!(outputDb == cachedOutputDb))

@@ -174,6 +174,8 @@ private:
     double preRamp = 0.0, postRamp = 0.0, clipRamp = 0.0, oversampleRamp = 1.0, positionRamp = 0.0;
     double bypassRamp = 0.0;
     bool bypassSnaps = true; // the first block after a reset has no earlier output to blend from
+    // Every smoothed value and ramp has stopped at its target; the filters were designed from them.
+    bool settled = false, filtersSettled = false;
     int type = 0, previousType = 0, character = 1;
     double factor = 1.0, previousFactor = 1.0, morph = 1.0;
     int counter = 0;
