@@ -307,7 +307,7 @@ void DriveEngine::setSettings (const DriveSettings& s)
         clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
     targetInputGain = decibelsToGain (target.input);
     if (!sameSettings (target, before))
-        settled = filtersSettled = false;
+        settled = filtersSettled = curvesSettled = false;
 }
 
 void DriveEngine::prepare (double sampleRate)
@@ -341,7 +341,7 @@ void DriveEngine::reset()
     positionRamp = onOff (target.outputPre);
     bypassRamp = 0.0;
     bypassSnaps = true;
-    settled = filtersSettled = false;
+    settled = filtersSettled = curvesSettled = false;
     type = previousType = target.driveType;
     character = target.character;
     factor = previousFactor = characterFactor (character);
@@ -411,23 +411,23 @@ void DriveEngine::stepControls()
         morph = std::min (1.0, morph + r10);
 }
 
-void DriveEngine::updateCurves()
+bool DriveEngine::updateCurves()
 {
     const auto follow = [this] (Curve& curve, int curveType, double k)
     {
         // Exact comparison on purpose: the cache only skips the work for the very same settings.
         if (curve.type == curveType && curve.drive == drive && curve.factor == k)
-            return;
+            return false;
         curve.type = curveType;
         curve.drive = drive;
         curve.factor = k;
         curve.gain = std::exp (k * std::log (32.0) * drive);
         curve.normaliser = shapeSample (curveType, curve.gain);
         curve.reciprocal = 1.0 / curve.normaliser;
+        return true;
     };
-    follow (current, type, factor);
-    if (morph < 1.0)
-        follow (previous, previousType, previousFactor);
+    const bool changed = follow (current, type, factor);
+    return (morph < 1.0 && follow (previous, previousType, previousFactor)) || changed;
 }
 
 CORVANE_DSP_INLINE void DriveEngine::Curve::shapeFour (const double* in, double* out, bool wide) const
@@ -465,8 +465,6 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
     if (wide)
     {
         // Stretches of frames that share their curves, each taken by one loop made for its types.
-        const auto sameCurve = [] (const Curve& a, const Curve& b)
-        { return a.type == b.type && a.gain == b.gain && a.reciprocal == b.reciprocal; };
         double blends[Run::frames];
         double* const four[2] = { run.four[0], run.four[1] };
         for (int start = 0; start < count;)
@@ -474,14 +472,9 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
             const auto& first = run.controls[start];
             const bool morphing = first.morph < 1.0;
             int end = start;
-            for (; end < count; ++end)
-            {
-                const auto& frame = run.controls[end];
-                if (!sameCurve (frame.current, first.current) || (frame.morph < 1.0) != morphing ||
-                    (morphing && !sameCurve (frame.previous, first.previous)))
-                    break;
-                blends[end] = frame.morph;
-            }
+            do
+                blends[end] = run.controls[(size_t) end].morph;
+            while (++end < count && !run.controls[(size_t) end].startsStretch);
             const CurvePair curves { first.current.gain, first.current.reciprocal, first.previous.gain,
                                      first.previous.reciprocal };
             stretchShapers[(size_t) channelCount - 1][(size_t) first.current.type]
@@ -522,7 +515,12 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
                 updateFilters();
             filtersSettled = settled;
         }
-        updateCurves();
+        // Settled controls leave the curves as they are; a stretch of frames shares its curves.
+        const bool morphing = morph < 1.0;
+        frame.startsStretch = n == 0 || morphing != (run.controls[(size_t) n - 1].morph < 1.0);
+        if (!(settled && curvesSettled) && updateCurves())
+            frame.startsStretch = true;
+        curvesSettled = settled;
         if (!(outputDb == cachedOutputDb))
         {
             cachedOutputDb = outputDb;
