@@ -1,9 +1,12 @@
 #include "effects/drive/DriveEngine.h"
+#include "dsp/dynamics/DynamicsMath.h"
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace corvane::drive
@@ -23,6 +26,18 @@ double toward (double value, double goal, double step)
 double onOff (bool on)
 {
     return on ? 1.0 : 0.0;
+}
+
+bool sameSettings (const DriveSettings& a, const DriveSettings& b)
+{
+    const auto fields = [] (const DriveSettings& s)
+    {
+        return std::tie (s.drive, s.mix, s.output, s.input, s.driveType, s.character, s.outputPre, s.low,
+                         s.mid, s.high, s.mixDynamics, s.softClip, s.preFilterOn, s.preFilterType,
+                         s.preFilterFrequency, s.postFilterOn, s.postFilterType, s.postFilterFrequency,
+                         s.oversample4x, s.stereoLink);
+    };
+    return fields (a) == fields (b);
 }
 
 double decibelsToGain (double db)
@@ -50,70 +65,139 @@ void softClipPair (double* b)
         b[1] = std::copysign (0.7 + 0.3 * t[1], b[1]);
 }
 
-// The 3:1 gain above -18 dBFS, with a 6 dB soft knee, from the envelope's natural logarithm.
-double compressorGain (double logEnvelope)
+/** The 3:1 gains of a run's envelopes above -18 dBFS, with a 6 dB soft knee: the logarithms and
+    exponentials four at a time. */
+void compressorGains (const double* envelopes, double* gains, std::size_t count)
 {
-    double over = 20.0 / M_LN10 * logEnvelope + 18.0;
-    if (over < 3.0)
-        over = over > -3.0 ? (over + 3.0) * (over + 3.0) / 12.0 : 0.0;
-    return over * (-(2.0 / 3.0) * M_LN10 / 20.0);
-}
-
-/** The compressor gains of both envelopes: two logarithms and two exponentials as one call each. */
-void compressorGains (const double* envelopes, double* gains)
-{
-    double logs[2];
-#if CORVANE_DSP_WIDE
-    _mm_storeu_pd (logs, _ZGVbN2v_log (_mm_max_pd (_mm_loadu_pd (envelopes), _mm_set1_pd (1e-9))));
-#else
-    for (int c = 0; c < 2; ++c)
-        logs[c] = std::log (std::max (envelopes[c], 1e-9));
-#endif
-    for (int c = 0; c < 2; ++c)
-        gains[c] = compressorGain (logs[c]);
-#if CORVANE_DSP_WIDE
-    _mm_storeu_pd (gains, _ZGVbN2v_exp (_mm_loadu_pd (gains)));
-#else
-    for (int c = 0; c < 2; ++c)
-        gains[c] = std::exp (gains[c]);
-#endif
+    dsp::dynamics::scaledLogs (envelopes, gains, count, 1e-9, 20.0 / M_LN10, 18.0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        double over = gains[i];
+        if (over < 3.0)
+            over = over > -3.0 ? (over + 3.0) * (over + 3.0) / 12.0 : 0.0;
+        gains[i] = -(2.0 / 3.0) * over;
+    }
+    dsp::dynamics::dbToGains (gains, gains, count);
 }
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 
-/** A curve on four values as one vector; false for the one without a vector form. */
-bool shapeFourWide (int type, double gain, double reciprocal, const double* in, double* out)
+/** A curve on four values already times the drive gain. */
+template <int type>
+CORVANE_DSP_INLINE __m256d curveWide (__m256d x)
 {
-    const __m256d x = _mm256_mul_pd (_mm256_loadu_pd (in), _mm256_set1_pd (gain));
+    if constexpr (type == 1)
+        return _ZGVdN4v_atan (_mm256_mul_pd (x, _mm256_set1_pd (M_PI / 2.0)));
+    else if constexpr (type == 2)
+    {
+        // Each step rounded as the scalar form rounds it; the operand order keeps a NaN as clamp does.
+        const __m256d limited =
+            _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_set1_pd (-1.0), x));
+        const __m256d cube = _mm256_mul_pd (_mm256_mul_pd (limited, limited), limited);
+        return _mm256_mul_pd (_mm256_set1_pd (1.5),
+                              _mm256_sub_pd (limited, _mm256_div_pd (cube, _mm256_set1_pd (3.0))));
+    }
+    else if constexpr (type == 3)
+    {
+        const __m256d signBit = _mm256_set1_pd (-0.0);
+        const __m256d magnitude = _mm256_andnot_pd (signBit, x);
+        const __m256d rise = _mm256_sub_pd (_mm256_set1_pd (1.0),
+                                            _ZGVdN4v_exp (_mm256_sub_pd (_mm256_setzero_pd(), magnitude)));
+        return _mm256_or_pd (rise, _mm256_and_pd (x, signBit));
+    }
+    else if constexpr (type == 4)
+        return dsp::simd::tanhFour (
+            _mm256_fmadd_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), _mm256_set1_pd (0.5), x));
+    else
+        return dsp::simd::tanhFour (x);
+}
+
+/** A curve at its gain, brought back by its normaliser's reciprocal. */
+template <int type>
+CORVANE_DSP_INLINE __m256d shapedWide (__m256d in, __m256d gain, __m256d reciprocal)
+{
+    return _mm256_mul_pd (curveWide<type> (_mm256_mul_pd (in, gain)), reciprocal);
+}
+
+/** A curve on four values as one vector. */
+void shapeFourWide (int type, double gain, double reciprocal, const double* in, double* out)
+{
+    const __m256d x = _mm256_loadu_pd (in), g = _mm256_set1_pd (gain), r = _mm256_set1_pd (reciprocal);
     __m256d y;
     switch (type)
     {
         case 1:
-            y = _ZGVdN4v_atan (_mm256_mul_pd (x, _mm256_set1_pd (M_PI / 2.0)));
+            y = shapedWide<1> (x, g, r);
             break;
         case 2:
-            return false;
-        case 3:
-        {
-            const __m256d signBit = _mm256_set1_pd (-0.0);
-            const __m256d magnitude = _mm256_andnot_pd (signBit, x);
-            const __m256d rise = _mm256_sub_pd (
-                _mm256_set1_pd (1.0), _ZGVdN4v_exp (_mm256_sub_pd (_mm256_setzero_pd(), magnitude)));
-            y = _mm256_or_pd (rise, _mm256_and_pd (x, signBit));
+            y = shapedWide<2> (x, g, r);
             break;
-        }
+        case 3:
+            y = shapedWide<3> (x, g, r);
+            break;
         case 4:
-            y = dsp::simd::tanhFour (
-                _mm256_fmadd_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), _mm256_set1_pd (0.5), x));
+            y = shapedWide<4> (x, g, r);
             break;
         default:
-            y = dsp::simd::tanhFour (x);
+            y = shapedWide<0> (x, g, r);
             break;
     }
-    _mm256_storeu_pd (out, _mm256_mul_pd (y, _mm256_set1_pd (reciprocal)));
-    return true;
+    _mm256_storeu_pd (out, y);
 }
+
+/** The gains and reciprocals of the curve now and the one before it, for a stretch of frames. */
+struct CurvePair
+{
+    double gain, reciprocal, earlierGain, earlierReciprocal;
+};
+
+/** The drive stage over frames start to end of both channels' fourfold values in place, the curve
+    types fixed, so nothing is decided per frame; before < 0 when no morph runs. */
+template <int now, int before, int channels>
+void shapeStretchWide (double* const* four, const double* blends, int start, int end, const CurvePair& curves)
+{
+    const __m256d gain = _mm256_set1_pd (curves.gain), reciprocal = _mm256_set1_pd (curves.reciprocal);
+    const __m256d earlierGain = _mm256_set1_pd (curves.earlierGain),
+                  earlierReciprocal = _mm256_set1_pd (curves.earlierReciprocal);
+    for (int n = start; n < end; ++n)
+    {
+        __m256d values[channels];
+        for (int c = 0; c < channels; ++c)
+            values[c] = _mm256_loadu_pd (four[c] + 4 * n);
+        for (int c = 0; c < channels; ++c)
+        {
+            __m256d shaped = shapedWide<now> (values[c], gain, reciprocal);
+            if constexpr (before >= 0)
+            {
+                const __m256d earlier = shapedWide<before> (values[c], earlierGain, earlierReciprocal);
+                shaped =
+                    _mm256_fmadd_pd (_mm256_sub_pd (shaped, earlier), _mm256_set1_pd (blends[n]), earlier);
+            }
+            _mm256_storeu_pd (four[c] + 4 * n, shaped);
+        }
+    }
+}
+
+using StretchShaper = void (*) (double* const*, const double*, int, int, const CurvePair&);
+
+template <int now, int channels, int... before>
+constexpr std::array<StretchShaper, sizeof...(before)> shapersFrom (std::integer_sequence<int, before...>)
+{
+    return { &shapeStretchWide<now, before - 1, channels>... };
+}
+
+template <int channels, int... now>
+constexpr std::array<std::array<StretchShaper, 6>, 5> shaperTable (std::integer_sequence<int, now...>)
+{
+    return { shapersFrom<now, channels> (std::make_integer_sequence<int, 6>())... };
+}
+
+/** By channel count, type now and type before plus one (0: no morph). */
+constexpr std::array<std::array<std::array<StretchShaper, 6>, 5>, 2> stretchShapers {
+    shaperTable<1> (std::make_integer_sequence<int, 5>()),
+    shaperTable<2> (std::make_integer_sequence<int, 5>())
+};
 CORVANE_DSP_END_AVX2_FMA
 #endif
 } // namespace
@@ -208,7 +292,7 @@ DriveEngine::Coefficients DriveEngine::designPeak (double frequency, double gain
 
 void DriveEngine::setSettings (const DriveSettings& s)
 {
-    const DriveSettings defaults;
+    const DriveSettings defaults, before = target;
     target = s;
     target.drive = clampedOr (s.drive, defaults.drive, 0.0, 1.0);
     target.mix = clampedOr (s.mix, defaults.mix, 0.0, 1.0);
@@ -222,6 +306,8 @@ void DriveEngine::setSettings (const DriveSettings& s)
     target.postFilterFrequency =
         clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
     targetInputGain = decibelsToGain (target.input);
+    if (!sameSettings (target, before))
+        settled = filtersSettled = curvesSettled = false;
 }
 
 void DriveEngine::prepare (double sampleRate)
@@ -255,6 +341,7 @@ void DriveEngine::reset()
     positionRamp = onOff (target.outputPre);
     bypassRamp = 0.0;
     bypassSnaps = true;
+    settled = filtersSettled = curvesSettled = false;
     type = previousType = target.driveType;
     character = target.character;
     factor = previousFactor = characterFactor (character);
@@ -276,60 +363,81 @@ void DriveEngine::updateFilters()
 
 void DriveEngine::stepControls()
 {
-    drive += (target.drive - drive) * c20;
-    mix += (target.mix - mix) * c20;
-    outputDb += (target.output - outputDb) * c20;
-
-    if (target.driveType != type || target.character != character)
+    // A value whose step leaves it where it is stays there until its target moves, so once every
+    // value has stopped the steps are skipped until setSettings brings a new target.
+    if (!settled)
     {
-        previousFactor = factor;
-        previousType = type;
-        type = target.driveType;
-        character = target.character;
-        factor = characterFactor (character);
-        morph = 0.0;
+        bool moved = false;
+        const auto smooth = [this, &moved] (double& value, double goal)
+        {
+            const double next = value + (goal - value) * c20;
+            moved = moved || next != value;
+            value = next;
+        };
+        const auto ramp = [this, &moved] (double& value, bool on)
+        {
+            const double next = toward (value, onOff (on), r10);
+            moved = moved || next != value;
+            value = next;
+        };
+        smooth (drive, target.drive);
+        smooth (mix, target.mix);
+        smooth (outputDb, target.output);
+        if (target.driveType != type || target.character != character)
+        {
+            previousFactor = factor;
+            previousType = type;
+            type = target.driveType;
+            character = target.character;
+            factor = characterFactor (character);
+            morph = 0.0;
+            moved = true;
+        }
+        smooth (inputGain, targetInputGain);
+        smooth (low, target.low);
+        smooth (mid, target.mid);
+        smooth (high, target.high);
+        smooth (mixDynamics, target.mixDynamics);
+        smooth (preFrequency, target.preFilterFrequency);
+        smooth (postFrequency, target.postFilterFrequency);
+        ramp (preRamp, target.preFilterOn);
+        ramp (postRamp, target.postFilterOn);
+        ramp (clipRamp, target.softClip);
+        ramp (oversampleRamp, target.oversample4x);
+        ramp (positionRamp, target.outputPre);
+        settled = !moved;
     }
     if (morph < 1.0)
         morph = std::min (1.0, morph + r10);
-
-    inputGain += (targetInputGain - inputGain) * c20;
-    low += (target.low - low) * c20;
-    mid += (target.mid - mid) * c20;
-    high += (target.high - high) * c20;
-    mixDynamics += (target.mixDynamics - mixDynamics) * c20;
-    preFrequency += (target.preFilterFrequency - preFrequency) * c20;
-    postFrequency += (target.postFilterFrequency - postFrequency) * c20;
-    preRamp = toward (preRamp, onOff (target.preFilterOn), r10);
-    postRamp = toward (postRamp, onOff (target.postFilterOn), r10);
-    clipRamp = toward (clipRamp, onOff (target.softClip), r10);
-    oversampleRamp = toward (oversampleRamp, onOff (target.oversample4x), r10);
-    positionRamp = toward (positionRamp, onOff (target.outputPre), r10);
 }
 
-void DriveEngine::updateCurves()
+bool DriveEngine::updateCurves()
 {
     const auto follow = [this] (Curve& curve, int curveType, double k)
     {
         // Exact comparison on purpose: the cache only skips the work for the very same settings.
         if (curve.type == curveType && curve.drive == drive && curve.factor == k)
-            return;
+            return false;
         curve.type = curveType;
         curve.drive = drive;
         curve.factor = k;
         curve.gain = std::exp (k * std::log (32.0) * drive);
         curve.normaliser = shapeSample (curveType, curve.gain);
         curve.reciprocal = 1.0 / curve.normaliser;
+        return true;
     };
-    follow (current, type, factor);
-    if (morph < 1.0)
-        follow (previous, previousType, previousFactor);
+    const bool changed = follow (current, type, factor);
+    return (morph < 1.0 && follow (previous, previousType, previousFactor)) || changed;
 }
 
 CORVANE_DSP_INLINE void DriveEngine::Curve::shapeFour (const double* in, double* out, bool wide) const
 {
 #if CORVANE_DSP_WIDE
-    if (wide && shapeFourWide (type, gain, reciprocal, in, out))
+    if (wide)
+    {
+        shapeFourWide (type, gain, reciprocal, in, out);
         return;
+    }
 #endif
     for (int p = 0; p < 4; ++p)
         out[p] = shapeSample (type, gain * in[p]) * reciprocal;
@@ -351,6 +459,39 @@ CORVANE_DSP_INLINE void DriveEngine::shapeFour (const Curve& now, const Curve& b
         values[p] = shaped[p];
 }
 
+CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int count, bool wide)
+{
+#if CORVANE_DSP_WIDE
+    if (wide)
+    {
+        // Stretches of frames that share their curves, each taken by one loop made for its types.
+        double blends[Run::frames];
+        double* const four[2] = { run.four[0], run.four[1] };
+        for (int start = 0; start < count;)
+        {
+            const auto& first = run.controls[start];
+            const bool morphing = first.morph < 1.0;
+            int end = start;
+            do
+                blends[end] = run.controls[(size_t) end].morph;
+            while (++end < count && !run.controls[(size_t) end].startsStretch);
+            const CurvePair curves { first.current.gain, first.current.reciprocal, first.previous.gain,
+                                     first.previous.reciprocal };
+            stretchShapers[(size_t) channelCount - 1][(size_t) first.current.type]
+                          [morphing ? (size_t) first.previous.type + 1 : 0](four, blends, start, end, curves);
+            start = end;
+        }
+        return;
+    }
+#endif
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& frame = run.controls[n];
+        for (int c = 0; c < channelCount; ++c)
+            shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n, false);
+    }
+}
+
 int DriveEngine::framesBeforeFilterUpdate() const
 {
     // The filters are designed on a run's first frame only, so every frame of a run shares them.
@@ -369,9 +510,17 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
         if (++counter > 31)
         {
             counter = 0;
-            updateFilters();
+            // Settled values design the same filters again.
+            if (!(settled && filtersSettled))
+                updateFilters();
+            filtersSettled = settled;
         }
-        updateCurves();
+        // Settled controls leave the curves as they are; a stretch of frames shares its curves.
+        const bool morphing = morph < 1.0;
+        frame.startsStretch = n == 0 || morphing != (run.controls[(size_t) n - 1].morph < 1.0);
+        if (!(settled && curvesSettled) && updateCurves())
+            frame.startsStretch = true;
+        curvesSettled = settled;
         if (!(outputDb == cachedOutputDb))
         {
             cachedOutputDb = outputDb;
@@ -417,7 +566,8 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
 CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, int channelCount, int offset,
                                                    int count)
 {
-    // The mix and the envelopes first: the compressor gains of the frames then overlap.
+    // The mix and the envelopes first, then the compressor gains of the whole run together.
+    bool anyDynamics = false;
     for (int n = 0; n < count; ++n)
     {
         const auto& frame = run.controls[n];
@@ -432,13 +582,13 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
                     : wet4;
             mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
         }
+        auto& envelopes = run.dynamicsGain[n];
+        envelopes[0] = envelopes[1] = 0.0;
         if (frame.bypassRamp >= 1.0)
             continue;
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
         const bool dynamicsOn = frame.mixDynamics > 1e-6;
-        double envelopes[2] = {};
-        auto& dynamicsGain = run.dynamicsGain[n];
-        dynamicsGain[0] = dynamicsGain[1] = 1.0;
+        anyDynamics = anyDynamics || dynamicsOn;
         for (int c = 0; c < channelCount; ++c)
         {
             auto& envelope = channels[(size_t) c].envelope;
@@ -446,9 +596,10 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             envelope = dynamicsOn ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80) : 0.0;
             envelopes[c] = envelope;
         }
-        if (dynamicsOn)
-            compressorGains (envelopes, dynamicsGain);
     }
+    // The envelopes become their gains in place; a frame without dynamics never reads its gain.
+    if (anyDynamics)
+        compressorGains (run.dynamicsGain[0], run.dynamicsGain[0], 2 * (std::size_t) count);
 
     for (int n = 0; n < count; ++n)
     {
@@ -514,11 +665,10 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
         for (int c = 0; c < channelCount; ++c)
             channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
                                                              run.delayed[c], run.four[c]);
+        shapeRun (run, channelCount, count, wide);
         for (int n = 0; n < count; ++n)
         {
             const auto& frame = run.controls[n];
-            for (int c = 0; c < channelCount; ++c)
-                shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n, wide);
             // The base-rate curve of both channels, as one vector, while it is heard.
             if (frame.oversampleRamp < 1.0)
             {

@@ -135,6 +135,8 @@ private:
         double morph = 1.0, amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
         double positionRamp = 0.0, bypassRamp = 0.0, mixDynamics = 0.0, preClipGain = 1.0, postClipGain = 1.0;
         bool toneActive = false;
+        /** The curves, or whether they morph, differ from the frame before. */
+        bool startsStretch = true;
     };
 
     /** A run of frames between two filter updates, each stage's values side by side. */
@@ -153,10 +155,13 @@ private:
     void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed);
     /** Mix, dynamics, tone, post filter, clipper, output gain and bypass over a run's frames. */
     void finishFrames (Run& run, float* const* io, int channelCount, int offset, int count);
+    /** The drive stage on every frame of a run, in place in its fourfold values. */
+    void shapeRun (Run& run, int channelCount, int count, bool wide);
     void processWide (float* left, float* right, int numSamples, bool bypassed);
     void updateFilters();
     void stepControls();
-    void updateCurves();
+    /** True when either curve changed. */
+    bool updateCurves();
     /** The drive stage on four values in place: the current curve, blended from the previous one
         while they morph. */
     static void shapeFour (const Curve& now, const Curve& before, double blend, double* values, bool wide);
@@ -172,6 +177,8 @@ private:
     double preRamp = 0.0, postRamp = 0.0, clipRamp = 0.0, oversampleRamp = 1.0, positionRamp = 0.0;
     double bypassRamp = 0.0;
     bool bypassSnaps = true; // the first block after a reset has no earlier output to blend from
+    // Every smoothed value and ramp has stopped at its target; the filters were designed from them.
+    bool settled = false, filtersSettled = false, curvesSettled = false;
     int type = 0, previousType = 0, character = 1;
     double factor = 1.0, previousFactor = 1.0, morph = 1.0;
     int counter = 0;

@@ -228,6 +228,60 @@ TEST (DriveEngine, FilterFrequenciesAreKeptBelowFortyFivePercentOfTheRate)
     EXPECT_NEAR (magnitude (19845.0), std::sqrt (0.5), 1e-6);
 }
 
+TEST (DriveEngine, AChangeAfterEveryControlHasSettledIsHeard)
+{
+    // At 8 kHz every glide reaches its resting value well within 20000 samples.
+    constexpr double slowRate = 8000.0;
+    DriveSettings s;
+    s.drive = 0.5;
+    s.low = 3.0;
+    s.mixDynamics = 0.5;
+    s.preFilterOn = s.postFilterOn = true;
+    s.postFilterFrequency = 3000.0;
+    auto settled = preparedEngine (s, slowRate);
+    s.drive = 0.7;
+    s.mid = -4.0;
+    s.preFilterFrequency = 150.0;
+    settled.setSettings (s);
+    render (settled, sine (20000, 300.0, 0.5));
+
+    struct Case
+    {
+        const char* name;
+        void (*change) (DriveSettings&);
+    };
+    const Case cases[] = {
+        { "drive", [] (DriveSettings& c) { c.drive = 0.2; } },
+        { "drive type", [] (DriveSettings& c) { c.driveType = 2; } },
+        { "character", [] (DriveSettings& c) { c.character = 2; } },
+        { "pre filter type", [] (DriveSettings& c) { c.preFilterType = 1; } },
+        { "post filter type", [] (DriveSettings& c) { c.postFilterType = 0; } },
+        { "post filter frequency", [] (DriveSettings& c) { c.postFilterFrequency = 500.0; } },
+        { "low", [] (DriveSettings& c) { c.low = -6.0; } },
+        { "mix dynamics", [] (DriveSettings& c) { c.mixDynamics = 0.0; } },
+        { "soft clip", [] (DriveSettings& c) { c.softClip = true; } },
+        { "oversampling", [] (DriveSettings& c) { c.oversample4x = false; } },
+        { "output", [] (DriveSettings& c) { c.output = -6.0; } },
+    };
+    const auto signal = sine (2000, 700.0, 0.9);
+    auto unchanged = settled;
+    const auto reference = render (unchanged, signal);
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE (item.name);
+        auto changed = settled;
+        auto next = s;
+        item.change (next);
+        changed.setSettings (next);
+        const auto output = render (changed, signal);
+        double difference = 0.0;
+        for (size_t i = 1000; i < output.size(); ++i)
+            difference = std::max (difference, (double) std::abs (output[i] - reference[i]));
+        // A change that went unheard would leave every sample as it was.
+        EXPECT_GT (difference, 1e-6);
+    }
+}
+
 TEST (DriveEngine, SettingsAreSanitised)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(),
