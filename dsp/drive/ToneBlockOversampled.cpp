@@ -1,6 +1,6 @@
+#include "dsp/drive/OversamplerLanes.h"
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/simd/WideKernels.h"
-#include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,15 +132,6 @@ inline __m256d interpolateWide (const double* oldestFirst, const ToneBlock::Filt
         _mm256_add_pd (_mm256_permute2f128_pd (h01, h23, 0x20), _mm256_permute2f128_pd (h01, h23, 0x31));
     return _mm256_fmadd_pd (_mm256_loadu_pd (filter.phases.data() + 128), _mm256_set1_pd (oldestFirst[32]),
                             all);
-}
-
-template <>
-inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
-                                                 double driveGain, double normaliser, double* values)
-{
-    const __m256d v = interpolateWide (oldestFirst, filter);
-    _mm256_storeu_pd (values, simd::tanhFourOver (_mm256_mul_pd (v, _mm256_set1_pd (driveGain)),
-                                                  _mm256_set1_pd (normaliser)));
 }
 
 template <>
@@ -316,6 +307,100 @@ struct ChannelRun
     }
 };
 
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+/** A run of frames of one channel as the block run above takes it, four frames a vector through
+    the folded filters: every interpolation and curve, then every decimation and blend. */
+struct LaneRun
+{
+    static constexpr int frames = ChannelRun<Width::wide>::frames;
+    static constexpr int inputs = ToneBlock::inputLength - 1, past = (ToneBlock::taps - 1) / 4;
+    using Settings = ChannelRun<Width::wide>::Settings;
+
+    template <int groups>
+    static CORVANE_DSP_INLINE void interpolations (const double* input, const ToneBlock::Filter& filter,
+                                                   const Settings& settings,
+                                                   double (&phases)[4][past + frames], int n)
+    {
+        double* const at[] = { phases[0] + past + n, phases[1] + past + n, phases[2] + past + n,
+                               phases[3] + past + n };
+        lanes::interpolateAndSaturate<groups> (input + n, filter, settings.driveGain + n,
+                                               settings.normaliser + n, at);
+    }
+
+    template <int groups>
+    static CORVANE_DSP_INLINE void blends (const double* input, const ToneBlock::Filter& filter,
+                                           const Settings& settings, const double (&phases)[4][past + frames],
+                                           int n, float* out)
+    {
+        const double* const at[] = { phases[0] + n, phases[1] + n, phases[2] + n, phases[3] + n };
+        __m256d wet[groups];
+        lanes::decimate<groups> (at, filter, wet);
+        for (int g = 0; g < groups; ++g)
+        {
+            const int i = n + 4 * g;
+            const __m256d dry = _mm256_loadu_pd (input + i);
+            const __m256d mixed = _mm256_add_pd (
+                _mm256_mul_pd (_mm256_sub_pd (wet[g], dry), _mm256_loadu_pd (settings.amount + i)), dry);
+            _mm_storeu_ps (out + i,
+                           _mm256_cvtpd_ps (_mm256_mul_pd (mixed, _mm256_loadu_pd (settings.gain + i))));
+        }
+    }
+
+    // Not forced inline: the block run around it is compiled for the baseline, and flattened into
+    // the wide one.
+    static inline void run (ToneBlock::Oversampler& state, float* samples, int count,
+                            const ToneBlock::Filter& filter, const Settings& settings, bool dryOnly)
+    {
+        const int whole = (count + 3) & ~3;
+        // The inputs before this run then its own, padded with silence to whole vectors; the
+        // saturated values of the 32 frames before it then its own, phase by phase.
+        double input[inputs + frames];
+        double phases[4][past + frames];
+        float out[frames];
+        std::copy_n (state.input.data() + state.inputIndex + 1, inputs, input);
+        const double* ring = state.saturated.data() + state.saturatedIndex + 1;
+        for (int j = 0; j < past; ++j)
+            for (int p = 0; p < 4; ++p)
+                phases[p][j] = ring[4 * j + p];
+        for (int n = 0; n < count; ++n)
+            input[inputs + n] = std::isfinite (samples[n]) ? (double) samples[n] : 0.0;
+        std::fill (input + inputs + count, input + inputs + whole, 0.0);
+
+        int n = 0;
+        for (; n + 8 <= whole; n += 8)
+            interpolations<2> (input, filter, settings, phases, n);
+        if (n < whole)
+            interpolations<1> (input, filter, settings, phases, n);
+        if (dryOnly)
+        {
+            for (int i = 0; i < count; ++i)
+                samples[i] = (float) input[i];
+        }
+        else
+        {
+            for (n = 0; n + 8 <= whole; n += 8)
+                blends<2> (input, filter, settings, phases, n, out);
+            if (n < whole)
+                blends<1> (input, filter, settings, phases, n, out);
+            std::copy_n (out, count, samples);
+        }
+
+        state.inputIndex = writeRing (state.input, state.inputIndex, input + inputs, (std::size_t) count);
+        // Only the newest 33 frames reach the ring of 129 values.
+        const int kept = std::min (count, ToneBlock::inputLength);
+        double newest[4 * ToneBlock::inputLength];
+        for (int f = 0; f < kept; ++f)
+            for (int p = 0; p < 4; ++p)
+                newest[4 * f + p] = phases[p][past + count - kept + f];
+        const auto skipped = (std::uint64_t) (4 * (count - kept));
+        state.saturatedIndex = writeRing (state.saturated, (state.saturatedIndex + skipped) % ToneBlock::taps,
+                                          newest, 4 * (std::size_t) kept);
+    }
+};
+CORVANE_DSP_END_AVX2_FMA
+#endif
+
 /** The halves of runs of steps for callers with their own curve, over plain arrays that continue the
     rings as the block run's do; each value is computed as a step's halves compute it. */
 template <Width width>
@@ -367,16 +452,23 @@ struct HalfRun
 
 struct ToneBlockRun
 {
-    template <Width width>
+    template <typename Run>
     static CORVANE_DSP_INLINE void frames (ToneBlock& block, float* left, float* right, int count,
                                            bool dryOnly)
     {
-        using Run = ChannelRun<width>;
         typename Run::Settings settings;
         for (int start = 0; start < count; start += Run::frames)
         {
             const int n = std::min (Run::frames, count - start);
             block.glide (n, settings.driveGain, settings.normaliser, settings.amount, settings.gain);
+            // Lanes past the run's end take its last settings, so they stay finite.
+            for (int i = n; i < ((n + 3) & ~3); ++i)
+            {
+                settings.driveGain[i] = settings.driveGain[n - 1];
+                settings.normaliser[i] = settings.normaliser[n - 1];
+                settings.amount[i] = settings.amount[n - 1];
+                settings.gain[i] = settings.gain[n - 1];
+            }
             Run::run (block.leftChannel, left + start, n, block.lowPass, settings, dryOnly);
             if (right != nullptr)
                 Run::run (block.rightChannel, right + start, n, block.lowPass, settings, dryOnly);
@@ -385,7 +477,7 @@ struct ToneBlockRun
 
     static void baseline (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
     {
-        frames<Width::baseline> (block, left, right, count, dryOnly);
+        frames<ChannelRun<Width::baseline>> (block, left, right, count, dryOnly);
     }
 
 #if CORVANE_DSP_WIDE
@@ -397,7 +489,7 @@ struct ToneBlockRun
 __attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA void
 ToneBlockRun::wide (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
 {
-    frames<Width::wide> (block, left, right, count, dryOnly);
+    frames<LaneRun> (block, left, right, count, dryOnly);
 }
 #endif
 
