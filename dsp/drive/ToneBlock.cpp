@@ -131,6 +131,15 @@ void ToneBlock::glide (int count, double* driveGains, double* normalisers, doubl
         normalisers[n] = normaliser;
         amounts[n] = mix * drive;
         gains[n] = outputGain;
+        // Once every setting has reached its target a step leaves it there, bit for bit.
+        if (drive == driveTarget && mix == mixTarget && trim == trimTarget)
+        {
+            std::fill (driveGains + n + 1, driveGains + count, preGain);
+            std::fill (normalisers + n + 1, normalisers + count, normaliser);
+            std::fill (amounts + n + 1, amounts + count, mix * drive);
+            std::fill (gains + n + 1, gains + count, outputGain);
+            return;
+        }
     }
 }
 
