@@ -50,7 +50,7 @@ CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock
                                     _mm256_sub_pd (sum[g], difference[g]) };
         for (int p = 0; p < 4; ++p)
             _mm256_storeu_pd (phase[p] + 4 * g,
-                              simd::tanhFourOver (_mm256_mul_pd (values[p], gain), divisor));
+                              simd::tanhFourOverQuick (_mm256_mul_pd (values[p], gain), divisor));
     }
 }
 

@@ -56,6 +56,38 @@ CORVANE_DSP_INLINE __m256d tanhFourOver (__m256d x, __m256d d)
     return _mm256_or_pd (_mm256_div_pd (numerator, denominator), sign);
 }
 
+/** tanh (x) / d as tanhFourOver gives it but within 2e-12 relative, in about four fifths of its
+    steps: e − 1 for e = exp (−2 |x|) from a degree-10 series after reducing by ln 2, which keeps
+    its precision near 0 with no second series, and tanh = (1 − e) / (1 + e). ±∞ gives ±1 / d. */
+CORVANE_DSP_INLINE __m256d tanhFourOverQuick (__m256d x, __m256d d)
+{
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    const __m256d sign = _mm256_and_pd (x, signBit);
+    const __m256d a = _mm256_min_pd (_mm256_andnot_pd (signBit, x), _mm256_set1_pd (20.0));
+
+    const __m256d minusTwoA = _mm256_mul_pd (a, _mm256_set1_pd (-2.0));
+    const __m256d k = _mm256_round_pd (_mm256_mul_pd (minusTwoA, _mm256_set1_pd (1.4426950408889634)),
+                                       _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256d r = _mm256_fnmadd_pd (k, _mm256_set1_pd (6.93147180369123816490e-01), minusTwoA);
+    r = _mm256_fnmadd_pd (k, _mm256_set1_pd (1.90821492927058770002e-10), r);
+    // exp (r) - 1 = r (1 + r / 2! + ... + r^9 / 10!).
+    const __m256d r2 = _mm256_mul_pd (r, r), r4 = _mm256_mul_pd (r2, r2), r8 = _mm256_mul_pd (r4, r4);
+    const __m256d q0 = termPair (1.0, 2.0, r), q1 = termPair (6.0, 24.0, r), q2 = termPair (120.0, 720.0, r),
+                  q3 = termPair (5040.0, 40320.0, r), q4 = termPair (362880.0, 3628800.0, r);
+    const __m256d s0 = _mm256_fmadd_pd (q1, r2, q0), s1 = _mm256_fmadd_pd (q3, r2, q2);
+    const __m256d m = _mm256_mul_pd (r, _mm256_fmadd_pd (q4, r8, _mm256_fmadd_pd (s1, r4, s0)));
+    const __m256i exponent = _mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (k)), 52);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m256d e =
+        _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (_mm256_add_pd (one, m)), exponent));
+
+    // Unscaled, 1 − e is −m exactly as the series gave it.
+    const __m256d unscaled = _mm256_cmp_pd (k, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const __m256d numerator =
+        _mm256_blendv_pd (_mm256_sub_pd (one, e), _mm256_sub_pd (_mm256_setzero_pd(), m), unscaled);
+    return _mm256_or_pd (_mm256_div_pd (numerator, _mm256_mul_pd (_mm256_add_pd (one, e), d)), sign);
+}
+
 CORVANE_DSP_INLINE __m256d tanhFour (__m256d x)
 {
     return tanhFourOver (x, _mm256_set1_pd (1.0));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #if CORVANE_DSP_WIDE
@@ -11,10 +12,14 @@ namespace corvane::dsp::simd
 {
 namespace
 {
-CORVANE_DSP_TARGET_AVX2_FMA void tanhOfEach (std::vector<double>& values)
+CORVANE_DSP_TARGET_AVX2_FMA void tanhOfEach (std::vector<double>& values, bool quick = false)
 {
     for (std::size_t i = 0; i + 4 <= values.size(); i += 4)
-        _mm256_storeu_pd (values.data() + i, tanhFour (_mm256_loadu_pd (values.data() + i)));
+    {
+        const __m256d x = _mm256_loadu_pd (values.data() + i);
+        _mm256_storeu_pd (values.data() + i,
+                          quick ? tanhFourOverQuick (x, _mm256_set1_pd (1.0)) : tanhFour (x));
+    }
 }
 
 TEST (WideTanh, AgreesWithTheLibraryFromTheSmallestToTheSaturatedAndKeepsTheSign)
@@ -38,13 +43,17 @@ TEST (WideTanh, AgreesWithTheLibraryFromTheSmallestToTheSaturatedAndKeepsTheSign
     while (inputs.size() % 4 != 0)
         inputs.push_back (0.5);
 
-    auto values = inputs;
-    tanhOfEach (values);
-    for (std::size_t i = 0; i < inputs.size(); ++i)
+    for (const auto& [quick, relative] : { std::pair { false, 4e-15 }, std::pair { true, 2e-12 } })
     {
-        const double expected = std::tanh (inputs[i]);
-        EXPECT_LE (std::abs (values[i] - expected), 4e-15 * std::abs (expected)) << inputs[i];
-        EXPECT_EQ (std::signbit (values[i]), std::signbit (expected)) << inputs[i];
+        SCOPED_TRACE (quick ? "quick" : "full");
+        auto values = inputs;
+        tanhOfEach (values, quick);
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+        {
+            const double expected = std::tanh (inputs[i]);
+            EXPECT_LE (std::abs (values[i] - expected), relative * std::abs (expected)) << inputs[i];
+            EXPECT_EQ (std::signbit (values[i]), std::signbit (expected)) << inputs[i];
+        }
     }
 }
 
@@ -53,9 +62,12 @@ TEST (WideTanh, InfinitiesSaturate)
     if (!hasAvx2Fma())
         GTEST_SKIP() << "no AVX2 with FMA here";
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> values { inf, -inf, 1e308, -1e308 };
-    tanhOfEach (values);
-    EXPECT_EQ (values, (std::vector<double> { 1.0, -1.0, 1.0, -1.0 }));
+    for (const bool quick : { false, true })
+    {
+        std::vector<double> values { inf, -inf, 1e308, -1e308 };
+        tanhOfEach (values, quick);
+        EXPECT_EQ (values, (std::vector<double> { 1.0, -1.0, 1.0, -1.0 })) << quick;
+    }
 }
 } // namespace
 } // namespace corvane::dsp::simd
