@@ -14,12 +14,22 @@ CORVANE_DSP_BEGIN_AVX2_FMA
     the multiplies of the plain form, the rest adds, which run beside them. A lane's result depends
     on its own frame's inputs alone, the same whichever vector it falls in. */
 
+/** Where the saturated values of a frame go: in time order from forward (4 a frame), mirrored
+    back from backward (the same values reversed, for the decimator's upper taps), and phase 0
+    alone at firstPhase (1 a frame). */
+struct Saturated
+{
+    double* forward;
+    double* backward;
+    double* firstPhase;
+};
+
 /** The four saturated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
-    (its own last), each phase stored at phase[p][n]. */
+    (its own last), stored for frame n at forward + 4 n, backward - 4 n - 3 and firstPhase + n. */
 template <int groups>
 CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock::Filter& filter,
                                                 const double* driveGain, const double* normaliser,
-                                                double* const* phase)
+                                                const Saturated& out)
 {
     const double* t = filter.foldedPhases.data();
     const auto in = [x] (int g, int m) { return _mm256_loadu_pd (x + 4 * g + m); };
@@ -48,40 +58,62 @@ CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock
                       divisor = _mm256_loadu_pd (normaliser + 4 * g);
         const __m256d values[4] = { even[g], _mm256_add_pd (sum[g], difference[g]), middle[g],
                                     _mm256_sub_pd (sum[g], difference[g]) };
+        __m256d shaped[4];
         for (int p = 0; p < 4; ++p)
-            _mm256_storeu_pd (phase[p] + 4 * g,
-                              simd::tanhFourOverQuick (_mm256_mul_pd (values[p], gain), divisor));
+            shaped[p] = simd::tanhFourOverQuick (_mm256_mul_pd (values[p], gain), divisor);
+        _mm256_storeu_pd (out.firstPhase + 4 * g, shaped[0]);
+        // Phase by phase to frame by frame.
+        const __m256d low01 = _mm256_unpacklo_pd (shaped[0], shaped[1]),
+                      high01 = _mm256_unpackhi_pd (shaped[0], shaped[1]),
+                      low23 = _mm256_unpacklo_pd (shaped[2], shaped[3]),
+                      high23 = _mm256_unpackhi_pd (shaped[2], shaped[3]);
+        const __m256d frame[4] = { _mm256_permute2f128_pd (low01, low23, 0x20),
+                                   _mm256_permute2f128_pd (high01, high23, 0x20),
+                                   _mm256_permute2f128_pd (low01, low23, 0x31),
+                                   _mm256_permute2f128_pd (high01, high23, 0x31) };
+        for (int f = 0; f < 4; ++f)
+        {
+            const int at = 4 * (4 * g + f);
+            _mm256_storeu_pd (out.forward + at, frame[f]);
+            _mm256_storeu_pd (out.backward - at - 3, _mm256_permute4x64_pd (frame[f], 0x1b));
+        }
     }
 }
 
-/** The decimated values of groups of four frames each, frame n's 129 values at phase[p][n + q]
-    (32 frames before it first, its own phase 0 last). */
-template <int groups>
-CORVANE_DSP_INLINE void decimate (const double* const* phase, const ToneBlock::Filter& filter, __m256d* wet)
+/** The decimated values of four frames in a row, one a lane. Frame n + r sums its 129 values,
+    starting at forward + 4 r, folded: the upper half read from the mirrored copy, which runs the
+    other way, so the four frames share every load as the taps slide past them. centre holds their
+    middle values. */
+CORVANE_DSP_INLINE __m256d decimateFour (const double* forward, const double* backward, __m256d centre,
+                                         const ToneBlock::Filter& filter)
 {
-    const double* t = filter.foldedTaps.data();
-    const auto at = [phase] (int p, int g, int q) { return _mm256_loadu_pd (phase[p] + 4 * g + q); };
-    __m256d even[groups], middle[groups], early[groups], late[groups];
-    for (int g = 0; g < groups; ++g)
+    const double* h = filter.h.data();
+    // The window of forward vectors i + r and mirrored vectors i - r, for tap vector i.
+    __m256d ahead[4], behind[4], sums[4];
+    for (int r = 0; r < 4; ++r)
     {
-        even[g] = _mm256_mul_pd (_mm256_set1_pd (t[16]), at (0, g, 16));
-        middle[g] = early[g] = late[g] = _mm256_setzero_pd();
+        ahead[r] = _mm256_loadu_pd (forward + 4 * r);
+        behind[r] = _mm256_loadu_pd (backward - 4 * r);
+        sums[r] = _mm256_setzero_pd();
     }
-    for (int q = 0; q < 16; ++q)
-        for (int g = 0; g < groups; ++g)
-        {
-            even[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[q]), _mm256_add_pd (at (0, g, q), at (0, g, 32 - q)),
-                                       even[g]);
-            middle[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[17 + q]),
-                                         _mm256_add_pd (at (2, g, q), at (2, g, 31 - q)), middle[g]);
-            // Phase 3 is phase 1 mirrored.
-            early[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[33 + q]),
-                                        _mm256_add_pd (at (1, g, q), at (3, g, 31 - q)), early[g]);
-            late[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[49 + q]),
-                                       _mm256_add_pd (at (1, g, 16 + q), at (3, g, 15 - q)), late[g]);
-        }
-    for (int g = 0; g < groups; ++g)
-        wet[g] = _mm256_add_pd (_mm256_add_pd (even[g], middle[g]), _mm256_add_pd (early[g], late[g]));
+    for (int i = 0; i < 16; ++i)
+    {
+        const __m256d taps = _mm256_loadu_pd (h + 4 * i);
+        for (int r = 0; r < 4; ++r)
+            sums[r] = _mm256_fmadd_pd (taps, _mm256_add_pd (ahead[r], behind[r]), sums[r]);
+        if (i == 15)
+            break;
+        for (int r = 0; r < 3; ++r)
+            ahead[r] = ahead[r + 1];
+        ahead[3] = _mm256_loadu_pd (forward + 4 * (i + 4));
+        for (int r = 3; r > 0; --r)
+            behind[r] = behind[r - 1];
+        behind[0] = _mm256_loadu_pd (backward + 4 * (i + 1));
+    }
+    const __m256d pairs01 = _mm256_hadd_pd (sums[0], sums[1]), pairs23 = _mm256_hadd_pd (sums[2], sums[3]);
+    const __m256d total = _mm256_add_pd (_mm256_permute2f128_pd (pairs01, pairs23, 0x20),
+                                         _mm256_permute2f128_pd (pairs01, pairs23, 0x31));
+    return _mm256_fmadd_pd (_mm256_set1_pd (h[64]), centre, total);
 }
 CORVANE_DSP_END_AVX2_FMA
 } // namespace corvane::dsp::lanes

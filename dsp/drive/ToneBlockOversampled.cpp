@@ -314,37 +314,38 @@ CORVANE_DSP_BEGIN_AVX2_FMA
 struct LaneRun
 {
     static constexpr int frames = ChannelRun<Width::wide>::frames;
-    static constexpr int inputs = ToneBlock::inputLength - 1, past = (ToneBlock::taps - 1) / 4;
+    static constexpr int inputs = ToneBlock::inputLength - 1, history = ToneBlock::taps - 1,
+                         past = history / 4, length = history + 4 * frames;
     using Settings = ChannelRun<Width::wide>::Settings;
+
+    /** The saturated values before this run then its own: in time order, the same reversed, and
+        phase 0 alone. */
+    struct Values
+    {
+        double forward[length], backward[length], firstPhase[past + frames];
+    };
 
     template <int groups>
     static CORVANE_DSP_INLINE void interpolations (const double* input, const ToneBlock::Filter& filter,
-                                                   const Settings& settings,
-                                                   double (&phases)[4][past + frames], int n)
+                                                   const Settings& settings, Values& values, int n)
     {
-        double* const at[] = { phases[0] + past + n, phases[1] + past + n, phases[2] + past + n,
-                               phases[3] + past + n };
+        const lanes::Saturated out { values.forward + history + 4 * n,
+                                     values.backward + length - 1 - history - 4 * n,
+                                     values.firstPhase + past + n };
         lanes::interpolateAndSaturate<groups> (input + n, filter, settings.driveGain + n,
-                                               settings.normaliser + n, at);
+                                               settings.normaliser + n, out);
     }
 
-    template <int groups>
-    static CORVANE_DSP_INLINE void blends (const double* input, const ToneBlock::Filter& filter,
-                                           const Settings& settings, const double (&phases)[4][past + frames],
-                                           int n, float* out)
+    static CORVANE_DSP_INLINE void blend (const double* input, const ToneBlock::Filter& filter,
+                                          const Settings& settings, const Values& values, int n, float* out)
     {
-        const double* const at[] = { phases[0] + n, phases[1] + n, phases[2] + n, phases[3] + n };
-        __m256d wet[groups];
-        lanes::decimate<groups> (at, filter, wet);
-        for (int g = 0; g < groups; ++g)
-        {
-            const int i = n + 4 * g;
-            const __m256d dry = _mm256_loadu_pd (input + i);
-            const __m256d mixed = _mm256_add_pd (
-                _mm256_mul_pd (_mm256_sub_pd (wet[g], dry), _mm256_loadu_pd (settings.amount + i)), dry);
-            _mm_storeu_ps (out + i,
-                           _mm256_cvtpd_ps (_mm256_mul_pd (mixed, _mm256_loadu_pd (settings.gain + i))));
-        }
+        const __m256d wet =
+            lanes::decimateFour (values.forward + 4 * n, values.backward + length - 1 - history - 4 * n,
+                                 _mm256_loadu_pd (values.firstPhase + n + past / 2), filter);
+        const __m256d dry = _mm256_loadu_pd (input + n);
+        const __m256d mixed = _mm256_add_pd (
+            _mm256_mul_pd (_mm256_sub_pd (wet, dry), _mm256_loadu_pd (settings.amount + n)), dry);
+        _mm_storeu_ps (out + n, _mm256_cvtpd_ps (_mm256_mul_pd (mixed, _mm256_loadu_pd (settings.gain + n))));
     }
 
     // Not forced inline: the block run around it is compiled for the baseline, and flattened into
@@ -353,25 +354,24 @@ struct LaneRun
                             const ToneBlock::Filter& filter, const Settings& settings, bool dryOnly)
     {
         const int whole = (count + 3) & ~3;
-        // The inputs before this run then its own, padded with silence to whole vectors; the
-        // saturated values of the 32 frames before it then its own, phase by phase.
+        // The inputs before this run then its own, padded with silence to whole vectors.
         double input[inputs + frames];
-        double phases[4][past + frames];
+        Values values;
         float out[frames];
         std::copy_n (state.input.data() + state.inputIndex + 1, inputs, input);
-        const double* ring = state.saturated.data() + state.saturatedIndex + 1;
+        std::copy_n (state.saturated.data() + state.saturatedIndex + 1, history, values.forward);
+        std::reverse_copy (values.forward, values.forward + history, values.backward + length - history);
         for (int j = 0; j < past; ++j)
-            for (int p = 0; p < 4; ++p)
-                phases[p][j] = ring[4 * j + p];
+            values.firstPhase[j] = values.forward[4 * j];
         for (int n = 0; n < count; ++n)
             input[inputs + n] = std::isfinite (samples[n]) ? (double) samples[n] : 0.0;
         std::fill (input + inputs + count, input + inputs + whole, 0.0);
 
         int n = 0;
         for (; n + 8 <= whole; n += 8)
-            interpolations<2> (input, filter, settings, phases, n);
+            interpolations<2> (input, filter, settings, values, n);
         if (n < whole)
-            interpolations<1> (input, filter, settings, phases, n);
+            interpolations<1> (input, filter, settings, values, n);
         if (dryOnly)
         {
             for (int i = 0; i < count; ++i)
@@ -379,23 +379,14 @@ struct LaneRun
         }
         else
         {
-            for (n = 0; n + 8 <= whole; n += 8)
-                blends<2> (input, filter, settings, phases, n, out);
-            if (n < whole)
-                blends<1> (input, filter, settings, phases, n, out);
+            for (n = 0; n < whole; n += 4)
+                blend (input, filter, settings, values, n, out);
             std::copy_n (out, count, samples);
         }
 
         state.inputIndex = writeRing (state.input, state.inputIndex, input + inputs, (std::size_t) count);
-        // Only the newest 33 frames reach the ring of 129 values.
-        const int kept = std::min (count, ToneBlock::inputLength);
-        double newest[4 * ToneBlock::inputLength];
-        for (int f = 0; f < kept; ++f)
-            for (int p = 0; p < 4; ++p)
-                newest[4 * f + p] = phases[p][past + count - kept + f];
-        const auto skipped = (std::uint64_t) (4 * (count - kept));
-        state.saturatedIndex = writeRing (state.saturated, (state.saturatedIndex + skipped) % ToneBlock::taps,
-                                          newest, 4 * (std::size_t) kept);
+        state.saturatedIndex = writeRing (state.saturated, state.saturatedIndex, values.forward + history,
+                                          4 * (std::size_t) count);
     }
 };
 CORVANE_DSP_END_AVX2_FMA
