@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::dsp
 {
@@ -360,15 +361,26 @@ struct LaneRun
         float out[frames];
         std::copy_n (state.input.data() + state.inputIndex + 1, inputs, input);
         std::copy_n (state.saturated.data() + state.saturatedIndex + 1, history, values.forward);
-        std::reverse_copy (values.forward, values.forward + history, values.backward + length - history);
+        for (int t = 0; t < history; t += 4)
+            _mm256_storeu_pd (values.backward + length - 4 - t,
+                              _mm256_permute4x64_pd (_mm256_loadu_pd (values.forward + t), 0x1b));
         for (int j = 0; j < past; ++j)
             values.firstPhase[j] = values.forward[4 * j];
-        for (int n = 0; n < count; ++n)
+        int n = 0;
+        for (; n + 4 <= count; n += 4)
+        {
+            // A value that is not finite fails the comparison and counts as silence.
+            const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (samples + n));
+            const __m256d finite =
+                _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), x),
+                               _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OQ);
+            _mm256_storeu_pd (input + inputs + n, _mm256_and_pd (x, finite));
+        }
+        for (; n < count; ++n)
             input[inputs + n] = std::isfinite (samples[n]) ? (double) samples[n] : 0.0;
         std::fill (input + inputs + count, input + inputs + whole, 0.0);
 
-        int n = 0;
-        for (; n + 8 <= whole; n += 8)
+        for (n = 0; n + 8 <= whole; n += 8)
             interpolations<2> (input, filter, settings, values, n);
         if (n < whole)
             interpolations<1> (input, filter, settings, values, n);
