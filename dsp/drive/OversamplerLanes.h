@@ -24,6 +24,15 @@ struct Saturated
     double* firstPhase;
 };
 
+/** One or two groups' four values as eight in single precision, missing where there is one. */
+template <int groups>
+CORVANE_DSP_INLINE __m256 eightOf (const __m256d* four, float missing)
+{
+    const __m128 low = _mm256_cvtpd_ps (four[0]);
+    const __m128 high = groups == 2 ? _mm256_cvtpd_ps (four[groups - 1]) : _mm_set1_ps (missing);
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+}
+
 /** The four saturated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
     (its own last), stored for frame n at forward + 4 n, backward - 4 n - 3 and firstPhase + n. */
 template <int groups>
@@ -52,21 +61,35 @@ CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock
             difference[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[48 + m]),
                                              _mm256_sub_pd (in (g, m), in (g, 33 - m)), difference[g]);
         }
+    // The curve eight frames a vector in single precision, both groups' phase side by side.
+    __m256d gains[groups], divisors[groups], values[4][groups], shaped[groups][4];
     for (int g = 0; g < groups; ++g)
     {
-        const __m256d gain = _mm256_loadu_pd (driveGain + 4 * g),
-                      divisor = _mm256_loadu_pd (normaliser + 4 * g);
-        const __m256d values[4] = { even[g], _mm256_add_pd (sum[g], difference[g]), middle[g],
-                                    _mm256_sub_pd (sum[g], difference[g]) };
-        __m256d shaped[4];
-        for (int p = 0; p < 4; ++p)
-            shaped[p] = simd::tanhFourOverQuick (_mm256_mul_pd (values[p], gain), divisor);
-        _mm256_storeu_pd (out.firstPhase + 4 * g, shaped[0]);
+        gains[g] = _mm256_loadu_pd (driveGain + 4 * g);
+        divisors[g] = _mm256_loadu_pd (normaliser + 4 * g);
+        values[0][g] = even[g];
+        values[1][g] = _mm256_add_pd (sum[g], difference[g]);
+        values[2][g] = middle[g];
+        values[3][g] = _mm256_sub_pd (sum[g], difference[g]);
+    }
+    const __m256 gain = eightOf<groups> (gains, 1.0f), divisor = eightOf<groups> (divisors, 1.0f);
+    for (int p = 0; p < 4; ++p)
+    {
+        const __m256 curve =
+            simd::tanhEightOver (_mm256_mul_ps (eightOf<groups> (values[p], 0.0f), gain), divisor);
+        shaped[0][p] = _mm256_cvtps_pd (_mm256_castps256_ps128 (curve));
+        shaped[groups - 1][p] =
+            groups == 2 ? _mm256_cvtps_pd (_mm256_extractf128_ps (curve, 1)) : shaped[0][p];
+    }
+    for (int g = 0; g < groups; ++g)
+    {
+        const __m256d* shapedOf = shaped[g];
+        _mm256_storeu_pd (out.firstPhase + 4 * g, shapedOf[0]);
         // Phase by phase to frame by frame.
-        const __m256d low01 = _mm256_unpacklo_pd (shaped[0], shaped[1]),
-                      high01 = _mm256_unpackhi_pd (shaped[0], shaped[1]),
-                      low23 = _mm256_unpacklo_pd (shaped[2], shaped[3]),
-                      high23 = _mm256_unpackhi_pd (shaped[2], shaped[3]);
+        const __m256d low01 = _mm256_unpacklo_pd (shapedOf[0], shapedOf[1]),
+                      high01 = _mm256_unpackhi_pd (shapedOf[0], shapedOf[1]),
+                      low23 = _mm256_unpacklo_pd (shapedOf[2], shapedOf[3]),
+                      high23 = _mm256_unpackhi_pd (shapedOf[2], shapedOf[3]);
         const __m256d frame[4] = { _mm256_permute2f128_pd (low01, low23, 0x20),
                                    _mm256_permute2f128_pd (high01, high23, 0x20),
                                    _mm256_permute2f128_pd (low01, low23, 0x31),

@@ -260,11 +260,12 @@ private:
     double driveNow = 0.0, mixNow = 0.0, trimNow = 0.0;
 };
 
-TEST (ToneBlock, OversampledRunsStayWithinAUnitInTheLastPlaceOfThePlainForm)
+TEST (ToneBlock, OversampledRunsStayWithinAMillionthOfThePlainForm)
 {
-    // The fast runs fold the taps and sum in their own order, and their curve is within 4e-15 of
-    // the standard one: about 1e-15 before the rounding to 32 bits, which moves an output by a
-    // unit in its last place at most, while a wrong tap or lane moves it by a millionth or more.
+    // The fast runs fold the taps, sum in their own order and take their curve in single
+    // precision, within 3e-7 of tanh: through the decimator and a blend and trim of at most 2,
+    // under a millionth of full scale (-120 dB) for any output, where a wrong tap or lane costs
+    // far more.
     struct Case
     {
         const char* what;
@@ -316,13 +317,13 @@ TEST (ToneBlock, OversampledRunsStayWithinAUnitInTheLastPlaceOfThePlainForm)
                                 dryOnly);
                 at += count;
             }
-            const auto unitInTheLastPlace = [] (float x) { return std::max (1.0f, std::abs (x)) * 0x1p-23f; };
+            const auto tolerance = [] (float x) { return std::max (1.0f, std::abs (x)) * 1e-6f; };
             for (std::size_t i = 0; i < left.size(); ++i)
             {
-                ASSERT_NEAR (left[i], formerLeft[i], unitInTheLastPlace (formerLeft[i])) << i;
+                ASSERT_NEAR (left[i], formerLeft[i], tolerance (formerLeft[i])) << i;
                 if (c.stereo)
                 {
-                    ASSERT_NEAR (right[i], formerRight[i], unitInTheLastPlace (formerRight[i])) << i;
+                    ASSERT_NEAR (right[i], formerRight[i], tolerance (formerRight[i])) << i;
                 }
             }
         }

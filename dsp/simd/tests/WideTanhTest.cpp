@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #if CORVANE_DSP_WIDE
@@ -12,14 +11,10 @@ namespace corvane::dsp::simd
 {
 namespace
 {
-CORVANE_DSP_TARGET_AVX2_FMA void tanhOfEach (std::vector<double>& values, bool quick = false)
+CORVANE_DSP_TARGET_AVX2_FMA void tanhOfEach (std::vector<double>& values)
 {
     for (std::size_t i = 0; i + 4 <= values.size(); i += 4)
-    {
-        const __m256d x = _mm256_loadu_pd (values.data() + i);
-        _mm256_storeu_pd (values.data() + i,
-                          quick ? tanhFourOverQuick (x, _mm256_set1_pd (1.0)) : tanhFour (x));
-    }
+        _mm256_storeu_pd (values.data() + i, tanhFour (_mm256_loadu_pd (values.data() + i)));
 }
 
 TEST (WideTanh, AgreesWithTheLibraryFromTheSmallestToTheSaturatedAndKeepsTheSign)
@@ -43,15 +38,43 @@ TEST (WideTanh, AgreesWithTheLibraryFromTheSmallestToTheSaturatedAndKeepsTheSign
     while (inputs.size() % 4 != 0)
         inputs.push_back (0.5);
 
-    for (const auto& [quick, relative] : { std::pair { false, 4e-15 }, std::pair { true, 2e-12 } })
+    auto values = inputs;
+    tanhOfEach (values);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
     {
-        SCOPED_TRACE (quick ? "quick" : "full");
+        const double expected = std::tanh (inputs[i]);
+        EXPECT_LE (std::abs (values[i] - expected), 4e-15 * std::abs (expected)) << inputs[i];
+        EXPECT_EQ (std::signbit (values[i]), std::signbit (expected)) << inputs[i];
+    }
+}
+
+CORVANE_DSP_TARGET_AVX2_FMA void tanhOfEachOver (std::vector<float>& values, float divisor)
+{
+    for (std::size_t i = 0; i + 8 <= values.size(); i += 8)
+        _mm256_storeu_ps (values.data() + i,
+                          tanhEightOver (_mm256_loadu_ps (values.data() + i), _mm256_set1_ps (divisor)));
+}
+
+TEST (WideTanh, TheSinglePrecisionFormAgreesWithinAFewUnitsInTheLastPlaceAndKeepsTheSign)
+{
+    if (!hasAvx2Fma())
+        GTEST_SKIP() << "no AVX2 with FMA here";
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> inputs { 0.0f, -0.0f, 9.0f, 30.0f, 1e30f, inf, std::numeric_limits<float>::min() };
+    for (float x = 1e-38f; x < 40.0f; x *= 1.01f)
+        inputs.push_back (x);
+    for (std::size_t i = 0, n = inputs.size(); i < n; ++i)
+        inputs.push_back (-inputs[i]);
+    while (inputs.size() % 8 != 0)
+        inputs.push_back (0.5f);
+    for (const float divisor : { 1.0f, 0.95f })
+    {
         auto values = inputs;
-        tanhOfEach (values, quick);
+        tanhOfEachOver (values, divisor);
         for (std::size_t i = 0; i < inputs.size(); ++i)
         {
-            const double expected = std::tanh (inputs[i]);
-            EXPECT_LE (std::abs (values[i] - expected), relative * std::abs (expected)) << inputs[i];
+            const double expected = std::tanh ((double) inputs[i]) / divisor;
+            EXPECT_LE (std::abs (values[i] - expected), 3e-7 * std::abs (expected)) << inputs[i];
             EXPECT_EQ (std::signbit (values[i]), std::signbit (expected)) << inputs[i];
         }
     }
@@ -62,12 +85,9 @@ TEST (WideTanh, InfinitiesSaturate)
     if (!hasAvx2Fma())
         GTEST_SKIP() << "no AVX2 with FMA here";
     const double inf = std::numeric_limits<double>::infinity();
-    for (const bool quick : { false, true })
-    {
-        std::vector<double> values { inf, -inf, 1e308, -1e308 };
-        tanhOfEach (values, quick);
-        EXPECT_EQ (values, (std::vector<double> { 1.0, -1.0, 1.0, -1.0 })) << quick;
-    }
+    std::vector<double> values { inf, -inf, 1e308, -1e308 };
+    tanhOfEach (values);
+    EXPECT_EQ (values, (std::vector<double> { 1.0, -1.0, 1.0, -1.0 }));
 }
 } // namespace
 } // namespace corvane::dsp::simd
