@@ -8,11 +8,12 @@
 namespace corvane::dsp::lanes
 {
 CORVANE_DSP_BEGIN_AVX2_FMA
-/** Each lane one frame, four frames a vector: the inputs oldest first and the fourfold-rate values
-    kept phase by phase, so every tap of either filter reads one contiguous vector. The taps are
-    folded about their centres, so the mirrored inputs are added before they are multiplied: half
-    the multiplies of the plain form, the rest adds, which run beside them. A lane's result depends
-    on its own frame's inputs alone, the same whichever vector it falls in. */
+/** Four frames a vector: the interpolator one frame a lane over the inputs oldest first, the
+    decimator four frames at once over the fourfold-rate values in time order and reversed, so every
+    tap of either filter reads one contiguous vector. The taps are folded about their centres, so
+    mirrored values are added before they are multiplied: half the multiplies of the plain form,
+    the rest adds, which run beside them. A frame's result depends on its own inputs alone, the
+    same whichever vector it falls in. */
 
 /** Where the saturated values of a frame go: in time order from forward (4 a frame), mirrored
     back from backward (the same values reversed, for the decimator's upper taps), and phase 0

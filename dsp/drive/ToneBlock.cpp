@@ -59,20 +59,13 @@ void ToneBlock::Filter::design()
 
     const auto phase = [this] (int m, int p) { return phases[(std::size_t) (4 * m + p)]; };
     for (int m = 0; m <= 16; ++m)
-    {
         foldedPhases[(std::size_t) m] = phase (m, 0);
-        foldedTaps[(std::size_t) m] = h[(std::size_t) (4 * m)];
-    }
     for (int m = 1; m <= 16; ++m)
     {
         foldedPhases[(std::size_t) (16 + m)] = phase (m, 2);
         foldedPhases[(std::size_t) (32 + m)] = 0.5 * (phase (m, 1) + phase (m, 3));
         foldedPhases[(std::size_t) (48 + m)] = 0.5 * (phase (m, 1) - phase (m, 3));
     }
-    for (int q = 0; q < 16; ++q)
-        foldedTaps[(std::size_t) (17 + q)] = h[(std::size_t) (4 * q + 2)];
-    for (int q = 0; q < 32; ++q)
-        foldedTaps[(std::size_t) (33 + q)] = h[(std::size_t) (4 * q + 1)];
 }
 
 void ToneBlock::setParameters (double newDrive, double newMix, double trimDb)

@@ -30,9 +30,6 @@ public:
             pairs: phase 0 (17), phase 2 (16), then half the sum and half the difference of phases 1
             and 3 (16 each), which are each other's mirror. */
         std::array<double, 65> foldedPhases {};
-        /** The decimator's taps by phase, folded the same way: phase 0 (17), phase 2 (16) and
-            phase 1 (32), whose mirror is phase 3. */
-        std::array<double, 65> foldedTaps {};
 
         /** Fills every tap array; h sums to 1. */
         void design();

@@ -17,6 +17,16 @@ CORVANE_DSP_TARGET_AVX2_FMA void tanhOfEach (std::vector<double>& values)
         _mm256_storeu_pd (values.data() + i, tanhFour (_mm256_loadu_pd (values.data() + i)));
 }
 
+/** Adds each input's negative, then pads to whole vectors of lanes. */
+template <typename Value>
+void withNegativesInWholeVectors (std::vector<Value>& inputs, std::size_t lanes)
+{
+    for (std::size_t i = 0, n = inputs.size(); i < n; ++i)
+        inputs.push_back (-inputs[i]);
+    while (inputs.size() % lanes != 0)
+        inputs.push_back ((Value) 0.5);
+}
+
 TEST (WideTanh, AgreesWithTheLibraryFromTheSmallestToTheSaturatedAndKeepsTheSign)
 {
     if (!hasAvx2Fma())
@@ -33,10 +43,7 @@ TEST (WideTanh, AgreesWithTheLibraryFromTheSmallestToTheSaturatedAndKeepsTheSign
     // Every binade from 1e-300 to 40, at a few offsets each, both signs.
     for (double x = 1e-300; x < 40.0; x *= 1.37)
         inputs.push_back (x);
-    for (std::size_t i = 0, n = inputs.size(); i < n; ++i)
-        inputs.push_back (-inputs[i]);
-    while (inputs.size() % 4 != 0)
-        inputs.push_back (0.5);
+    withNegativesInWholeVectors (inputs, 4);
 
     auto values = inputs;
     tanhOfEach (values);
@@ -63,10 +70,7 @@ TEST (WideTanh, TheSinglePrecisionFormAgreesWithinAFewUnitsInTheLastPlaceAndKeep
     std::vector<float> inputs { 0.0f, -0.0f, 9.0f, 30.0f, 1e30f, inf, std::numeric_limits<float>::min() };
     for (float x = 1e-38f; x < 40.0f; x *= 1.01f)
         inputs.push_back (x);
-    for (std::size_t i = 0, n = inputs.size(); i < n; ++i)
-        inputs.push_back (-inputs[i]);
-    while (inputs.size() % 8 != 0)
-        inputs.push_back (0.5f);
+    withNegativesInWholeVectors (inputs, 8);
     for (const float divisor : { 1.0f, 0.95f })
     {
         auto values = inputs;
