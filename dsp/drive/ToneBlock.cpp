@@ -56,6 +56,16 @@ void ToneBlock::Filter::design()
     for (int p = 0; p < 4; ++p)
         for (int m = 0; m < inputLength - 1; ++m)
             rows[(std::size_t) (32 * p + m)] = phases[(std::size_t) (4 * m + p)];
+
+    const auto phase = [this] (int m, int p) { return phases[(std::size_t) (4 * m + p)]; };
+    for (int m = 0; m <= 16; ++m)
+        foldedPhases[(std::size_t) m] = phase (m, 0);
+    for (int m = 1; m <= 16; ++m)
+    {
+        foldedPhases[(std::size_t) (16 + m)] = phase (m, 2);
+        foldedPhases[(std::size_t) (32 + m)] = 0.5 * (phase (m, 1) + phase (m, 3));
+        foldedPhases[(std::size_t) (48 + m)] = 0.5 * (phase (m, 1) - phase (m, 3));
+    }
 }
 
 void ToneBlock::setParameters (double newDrive, double newMix, double trimDb)
@@ -114,6 +124,15 @@ void ToneBlock::glide (int count, double* driveGains, double* normalisers, doubl
         normalisers[n] = normaliser;
         amounts[n] = mix * drive;
         gains[n] = outputGain;
+        // Once every setting has reached its target a step leaves it there, bit for bit.
+        if (drive == driveTarget && mix == mixTarget && trim == trimTarget)
+        {
+            std::fill (driveGains + n + 1, driveGains + count, preGain);
+            std::fill (normalisers + n + 1, normalisers + count, normaliser);
+            std::fill (amounts + n + 1, amounts + count, mix * drive);
+            std::fill (gains + n + 1, gains + count, outputGain);
+            return;
+        }
     }
 }
 

@@ -26,8 +26,12 @@ public:
         std::array<double, 4 * inputLength> phases {};
         /** The phases' taps for the 32 oldest inputs, phase by phase, for sums across the inputs. */
         std::array<double, 4 * (inputLength - 1)> rows {};
+        /** The interpolator's taps folded about their centres, for sums over inputs taken in mirrored
+            pairs: phase 0 (17), phase 2 (16), then half the sum and half the difference of phases 1
+            and 3 (16 each), which are each other's mirror. */
+        std::array<double, 65> foldedPhases {};
 
-        /** Fills both tap arrays; h sums to 1. */
+        /** Fills every tap array; h sums to 1. */
         void design();
     };
 

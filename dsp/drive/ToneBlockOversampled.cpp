@@ -1,9 +1,10 @@
+#include "dsp/drive/OversamplerLanes.h"
 #include "dsp/drive/ToneBlock.h"
 #include "dsp/simd/WideKernels.h"
-#include "dsp/simd/WideTanh.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::dsp
 {
@@ -132,15 +133,6 @@ inline __m256d interpolateWide (const double* oldestFirst, const ToneBlock::Filt
         _mm256_add_pd (_mm256_permute2f128_pd (h01, h23, 0x20), _mm256_permute2f128_pd (h01, h23, 0x31));
     return _mm256_fmadd_pd (_mm256_loadu_pd (filter.phases.data() + 128), _mm256_set1_pd (oldestFirst[32]),
                             all);
-}
-
-template <>
-inline void interpolateAndSaturate<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
-                                                 double driveGain, double normaliser, double* values)
-{
-    const __m256d v = interpolateWide (oldestFirst, filter);
-    _mm256_storeu_pd (values, simd::tanhFourOver (_mm256_mul_pd (v, _mm256_set1_pd (driveGain)),
-                                                  _mm256_set1_pd (normaliser)));
 }
 
 template <>
@@ -316,6 +308,102 @@ struct ChannelRun
     }
 };
 
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+/** A run of frames of one channel as the block run above takes it, four frames a vector through
+    the folded filters: every interpolation and curve, then every decimation and blend. */
+struct LaneRun
+{
+    static constexpr int frames = ChannelRun<Width::wide>::frames;
+    static constexpr int inputs = ToneBlock::inputLength - 1, history = ToneBlock::taps - 1,
+                         past = history / 4, length = history + 4 * frames;
+    using Settings = ChannelRun<Width::wide>::Settings;
+
+    /** The saturated values before this run then its own: in time order, the same reversed, and
+        phase 0 alone. */
+    struct Values
+    {
+        double forward[length], backward[length], firstPhase[past + frames];
+    };
+
+    template <int groups>
+    static CORVANE_DSP_INLINE void interpolations (const double* input, const ToneBlock::Filter& filter,
+                                                   const Settings& settings, Values& values, int n)
+    {
+        const lanes::Saturated out { values.forward + history + 4 * n,
+                                     values.backward + length - 1 - history - 4 * n,
+                                     values.firstPhase + past + n };
+        lanes::interpolateAndSaturate<groups> (input + n, filter, settings.driveGain + n,
+                                               settings.normaliser + n, out);
+    }
+
+    static CORVANE_DSP_INLINE void blend (const double* input, const ToneBlock::Filter& filter,
+                                          const Settings& settings, const Values& values, int n, float* out)
+    {
+        const __m256d wet =
+            lanes::decimateFour (values.forward + 4 * n, values.backward + length - 1 - history - 4 * n,
+                                 _mm256_loadu_pd (values.firstPhase + n + past / 2), filter);
+        const __m256d dry = _mm256_loadu_pd (input + n);
+        const __m256d mixed = _mm256_add_pd (
+            _mm256_mul_pd (_mm256_sub_pd (wet, dry), _mm256_loadu_pd (settings.amount + n)), dry);
+        _mm_storeu_ps (out + n, _mm256_cvtpd_ps (_mm256_mul_pd (mixed, _mm256_loadu_pd (settings.gain + n))));
+    }
+
+    // Not forced inline: the block run around it is compiled for the baseline, and flattened into
+    // the wide one.
+    static inline void run (ToneBlock::Oversampler& state, float* samples, int count,
+                            const ToneBlock::Filter& filter, const Settings& settings, bool dryOnly)
+    {
+        const int whole = (count + 3) & ~3;
+        // The inputs before this run then its own, padded with silence to whole vectors.
+        double input[inputs + frames];
+        Values values;
+        float out[frames];
+        std::copy_n (state.input.data() + state.inputIndex + 1, inputs, input);
+        std::copy_n (state.saturated.data() + state.saturatedIndex + 1, history, values.forward);
+        for (int t = 0; t < history; t += 4)
+            _mm256_storeu_pd (values.backward + length - 4 - t,
+                              _mm256_permute4x64_pd (_mm256_loadu_pd (values.forward + t), 0x1b));
+        for (int j = 0; j < past; ++j)
+            values.firstPhase[j] = values.forward[4 * j];
+        int n = 0;
+        for (; n + 4 <= count; n += 4)
+        {
+            // A value that is not finite fails the comparison and counts as silence.
+            const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (samples + n));
+            const __m256d finite =
+                _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), x),
+                               _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OQ);
+            _mm256_storeu_pd (input + inputs + n, _mm256_and_pd (x, finite));
+        }
+        for (; n < count; ++n)
+            input[inputs + n] = std::isfinite (samples[n]) ? (double) samples[n] : 0.0;
+        std::fill (input + inputs + count, input + inputs + whole, 0.0);
+
+        for (n = 0; n + 8 <= whole; n += 8)
+            interpolations<2> (input, filter, settings, values, n);
+        if (n < whole)
+            interpolations<1> (input, filter, settings, values, n);
+        if (dryOnly)
+        {
+            for (int i = 0; i < count; ++i)
+                samples[i] = (float) input[i];
+        }
+        else
+        {
+            for (n = 0; n < whole; n += 4)
+                blend (input, filter, settings, values, n, out);
+            std::copy_n (out, count, samples);
+        }
+
+        state.inputIndex = writeRing (state.input, state.inputIndex, input + inputs, (std::size_t) count);
+        state.saturatedIndex = writeRing (state.saturated, state.saturatedIndex, values.forward + history,
+                                          4 * (std::size_t) count);
+    }
+};
+CORVANE_DSP_END_AVX2_FMA
+#endif
+
 /** The halves of runs of steps for callers with their own curve, over plain arrays that continue the
     rings as the block run's do; each value is computed as a step's halves compute it. */
 template <Width width>
@@ -367,16 +455,23 @@ struct HalfRun
 
 struct ToneBlockRun
 {
-    template <Width width>
+    template <typename Run>
     static CORVANE_DSP_INLINE void frames (ToneBlock& block, float* left, float* right, int count,
                                            bool dryOnly)
     {
-        using Run = ChannelRun<width>;
         typename Run::Settings settings;
         for (int start = 0; start < count; start += Run::frames)
         {
             const int n = std::min (Run::frames, count - start);
             block.glide (n, settings.driveGain, settings.normaliser, settings.amount, settings.gain);
+            // Lanes past the run's end take its last settings, so they stay finite.
+            for (int i = n; i < ((n + 3) & ~3); ++i)
+            {
+                settings.driveGain[i] = settings.driveGain[n - 1];
+                settings.normaliser[i] = settings.normaliser[n - 1];
+                settings.amount[i] = settings.amount[n - 1];
+                settings.gain[i] = settings.gain[n - 1];
+            }
             Run::run (block.leftChannel, left + start, n, block.lowPass, settings, dryOnly);
             if (right != nullptr)
                 Run::run (block.rightChannel, right + start, n, block.lowPass, settings, dryOnly);
@@ -385,7 +480,7 @@ struct ToneBlockRun
 
     static void baseline (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
     {
-        frames<Width::baseline> (block, left, right, count, dryOnly);
+        frames<ChannelRun<Width::baseline>> (block, left, right, count, dryOnly);
     }
 
 #if CORVANE_DSP_WIDE
@@ -397,7 +492,7 @@ struct ToneBlockRun
 __attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA void
 ToneBlockRun::wide (ToneBlock& block, float* left, float* right, int count, bool dryOnly)
 {
-    frames<Width::wide> (block, left, right, count, dryOnly);
+    frames<LaneRun> (block, left, right, count, dryOnly);
 }
 #endif
 

@@ -56,6 +56,39 @@ CORVANE_DSP_INLINE __m256d tanhFourOver (__m256d x, __m256d d)
     return _mm256_or_pd (_mm256_div_pd (numerator, denominator), sign);
 }
 
+/** tanh (x) / d on eight floats within 3e-7 relative: e = exp (−2 |x|) as 2^k (1 + m), m from a
+    degree-7 series after reducing by ln 2, so that where k is 0, near 0, 1 − e is −m with no
+    cancellation; then tanh = (1 − e) / (1 + e). ±∞ gives ±1 / d. */
+CORVANE_DSP_INLINE __m256 tanhEightOver (__m256 x, __m256 d)
+{
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256 sign = _mm256_and_ps (x, signBit);
+    // tanh (9) is 1 in single precision.
+    const __m256 a = _mm256_min_ps (_mm256_andnot_ps (signBit, x), _mm256_set1_ps (9.0f));
+
+    const __m256 minusTwoA = _mm256_mul_ps (a, _mm256_set1_ps (-2.0f));
+    const __m256 k = _mm256_round_ps (_mm256_mul_ps (minusTwoA, _mm256_set1_ps (1.44269504f)),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps (k, _mm256_set1_ps (0.693145751953125f), minusTwoA);
+    r = _mm256_fnmadd_ps (k, _mm256_set1_ps (1.428606765330187e-06f), r);
+    const auto pair = [r] (float m, float n)
+    { return _mm256_fmadd_ps (_mm256_set1_ps (1.0f / n), r, _mm256_set1_ps (1.0f / m)); };
+    // exp (r) - 1 = r (1 + r / 2! + ... + r^6 / 7!).
+    const __m256 r2 = _mm256_mul_ps (r, r), r4 = _mm256_mul_ps (r2, r2);
+    const __m256 low = _mm256_fmadd_ps (pair (6.0f, 24.0f), r2, pair (1.0f, 2.0f));
+    const __m256 high = _mm256_fmadd_ps (_mm256_set1_ps (1.0f / 5040.0f), r2, pair (120.0f, 720.0f));
+    const __m256 m = _mm256_mul_ps (r, _mm256_fmadd_ps (high, r4, low));
+    const __m256i exponent = _mm256_slli_epi32 (_mm256_cvtps_epi32 (k), 23);
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 e =
+        _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_castps_si256 (_mm256_add_ps (one, m)), exponent));
+
+    const __m256 unscaled = _mm256_cmp_ps (k, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    const __m256 numerator =
+        _mm256_blendv_ps (_mm256_sub_ps (one, e), _mm256_sub_ps (_mm256_setzero_ps(), m), unscaled);
+    return _mm256_or_ps (_mm256_div_ps (numerator, _mm256_mul_ps (_mm256_add_ps (one, e), d)), sign);
+}
+
 CORVANE_DSP_INLINE __m256d tanhFour (__m256d x)
 {
     return tanhFourOver (x, _mm256_set1_pd (1.0));

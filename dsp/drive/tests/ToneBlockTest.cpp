@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -182,6 +184,149 @@ TEST (ToneBlock, OneStepAtATimeGivesWhatTheBlockRunGives)
         const auto out = state.step (input[i], block.filter(), driveGain, std::tanh (driveGain));
         ASSERT_NEAR (output[i], ((out.wet - out.dry) * 0.6 * 0.7 + out.dry) * trimGain, 1e-6) << i;
     }
+}
+
+/** The oversampled run as the block first computed it, one frame at a time in the plain form: the
+    input zero-stuffed to four times the rate through the 129 taps, the curve, the same taps again
+    at every fourth value, the settings gliding as the block's do. */
+class FormerOversampledRun
+{
+public:
+    FormerOversampledRun (double drive, double mix, double trimDb, double rate)
+        : k (1.0 - std::exp (-1.0 / (0.02 * rate)))
+    {
+        ToneBlock designed;
+        designed.prepare (rate);
+        h = designed.filter().h;
+        setParameters (drive, mix, trimDb);
+        driveNow = driveTarget, mixNow = mixTarget, trimNow = trimTarget;
+    }
+
+    void setParameters (double drive, double mix, double trimDb)
+    {
+        driveTarget = drive, mixTarget = mix, trimTarget = trimDb;
+    }
+
+    void process (float* left, float* right, int count, bool dryOnly)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            driveNow += (driveTarget - driveNow) * k;
+            mixNow += (mixTarget - mixNow) * k;
+            trimNow += (trimTarget - trimNow) * k;
+            const double driveGain = std::exp (std::log (32.0) * driveNow);
+            for (int c = 0; c < 2; ++c)
+            {
+                float* samples = c == 0 ? left : right;
+                if (samples == nullptr)
+                    continue;
+                auto& channel = channels[(std::size_t) c];
+                const double x = std::isfinite (samples[n]) ? (double) samples[n] : 0.0;
+                std::rotate (channel.input.begin(), channel.input.begin() + 1, channel.input.end());
+                channel.input.back() = x;
+                double wet = 0.0;
+                for (int p = 0; p < 4; ++p)
+                {
+                    double v = 0.0;
+                    for (int m = 0; m < ToneBlock::inputLength; ++m)
+                        if (const int tap = 4 * (32 - m) + p; tap < ToneBlock::taps)
+                            v += 4.0 * h[(std::size_t) tap] * channel.input[(std::size_t) m];
+                    std::rotate (channel.saturated.begin(), channel.saturated.begin() + 1,
+                                 channel.saturated.end());
+                    channel.saturated.back() = std::tanh (driveGain * v) / std::tanh (driveGain);
+                    if (p == 0)
+                        for (int i = 0; i < ToneBlock::taps; ++i)
+                            wet += h[(std::size_t) i] * channel.saturated[(std::size_t) i];
+                }
+                const double dry = channel.input.front();
+                samples[n] =
+                    dryOnly
+                        ? (float) dry
+                        : (float) (((wet - dry) * mixNow * driveNow + dry) * std::pow (10.0, trimNow / 20.0));
+            }
+        }
+    }
+
+private:
+    struct Channel
+    {
+        std::array<double, ToneBlock::inputLength> input {};
+        std::array<double, ToneBlock::taps> saturated {};
+    };
+    std::array<double, ToneBlock::taps> h {};
+    std::array<Channel, 2> channels;
+    double k;
+    double driveTarget = 0.0, mixTarget = 0.0, trimTarget = 0.0;
+    double driveNow = 0.0, mixNow = 0.0, trimNow = 0.0;
+};
+
+TEST (ToneBlock, OversampledRunsStayWithinAMillionthOfThePlainForm)
+{
+    // The fast runs fold the taps, sum in their own order and take their curve in single
+    // precision, within 3e-7 of tanh: through the decimator and a blend and trim of at most 2,
+    // under a millionth of full scale (-120 dB) for any output, where a wrong tap or lane costs
+    // far more.
+    struct Case
+    {
+        const char* what;
+        bool stereo;
+        std::vector<int> blocks;
+    };
+    const Case cases[] = {
+        { "stereo, blocks of 512 and 64", true, { 512, 64 } },
+        { "stereo, uneven blocks", true, { 1, 3, 61, 100, 7, 250, 5 } },
+        { "mono, uneven blocks", false, { 37, 2, 129, 64, 9 } },
+    };
+    struct Change
+    {
+        int at;
+        double drive, mix, trimDb;
+        bool dryOnly;
+    };
+    const Change changes[] = { { 0, 0.18, 0.35, 0.0, false },    { 900, 1.0, 1.0, 6.0, false },
+                               { 1700, 0.0, 0.5, -18.0, false }, { 2300, 0.6, 0.8, -3.0, true },
+                               { 2700, 0.6, 0.8, -3.0, false },  { 3500, 0.95, 0.2, 2.0, false } };
+    for (const bool wide : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << c.what << (wide ? ", wide" : ", baseline"));
+            std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+            if (!wide)
+                baseline.emplace();
+            auto block = preparedBlock (0.18, 0.35, 0.0);
+            FormerOversampledRun former (0.18, 0.35, 0.0, 48000.0);
+            auto left = sine (4400, 220.0, 48000.0, 2.5), right = sine (4400, 5100.0, 48000.0, 0.7);
+            left[1000] = std::numeric_limits<float>::quiet_NaN();
+            right[2000] = -std::numeric_limits<float>::infinity();
+            auto formerLeft = left, formerRight = right;
+            bool dryOnly = false;
+            for (int at = 0, b = 0; at < (int) left.size(); ++b)
+            {
+                const int count =
+                    std::min (c.blocks[(std::size_t) b % c.blocks.size()], (int) left.size() - at);
+                for (const auto& change : changes)
+                    if (change.at >= at && change.at < at + count)
+                    {
+                        block.setParameters (change.drive, change.mix, change.trimDb);
+                        former.setParameters (change.drive, change.mix, change.trimDb);
+                        dryOnly = change.dryOnly;
+                    }
+                block.processOversampled (left.data() + at, c.stereo ? right.data() + at : nullptr, count,
+                                          dryOnly);
+                former.process (formerLeft.data() + at, c.stereo ? formerRight.data() + at : nullptr, count,
+                                dryOnly);
+                at += count;
+            }
+            const auto tolerance = [] (float x) { return std::max (1.0f, std::abs (x)) * 1e-6f; };
+            for (std::size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_NEAR (left[i], formerLeft[i], tolerance (formerLeft[i])) << i;
+                if (c.stereo)
+                {
+                    ASSERT_NEAR (right[i], formerRight[i], tolerance (formerRight[i])) << i;
+                }
+            }
+        }
 }
 
 TEST (ToneBlock, ANullRightChannelLeavesItsStateAlone)

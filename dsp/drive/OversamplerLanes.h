@@ -1,0 +1,144 @@
+#pragma once
+
+#include "dsp/drive/ToneBlock.h"
+#include "dsp/simd/WideKernels.h"
+#include "dsp/simd/WideTanh.h"
+
+#if CORVANE_DSP_WIDE
+namespace corvane::dsp::lanes
+{
+CORVANE_DSP_BEGIN_AVX2_FMA
+/** Four frames a vector: the interpolator one frame a lane over the inputs oldest first, the
+    decimator four frames at once over the fourfold-rate values in time order and reversed, so every
+    tap of either filter reads one contiguous vector. The taps are folded about their centres, so
+    mirrored values are added before they are multiplied: half the multiplies of the plain form,
+    the rest adds, which run beside them. A frame's result depends on its own inputs alone, the
+    same whichever vector it falls in. */
+
+/** Where the saturated values of a frame go: in time order from forward (4 a frame), mirrored
+    back from backward (the same values reversed, for the decimator's upper taps), and phase 0
+    alone at firstPhase (1 a frame). */
+struct Saturated
+{
+    double* forward;
+    double* backward;
+    double* firstPhase;
+};
+
+/** One or two groups' four values as eight in single precision, missing where there is one. */
+template <int groups>
+CORVANE_DSP_INLINE __m256 eightOf (const __m256d* four, float missing)
+{
+    const __m128 low = _mm256_cvtpd_ps (four[0]);
+    const __m128 high = groups == 2 ? _mm256_cvtpd_ps (four[groups - 1]) : _mm_set1_ps (missing);
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+}
+
+/** The four saturated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
+    (its own last), stored for frame n at forward + 4 n, backward - 4 n - 3 and firstPhase + n. */
+template <int groups>
+CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock::Filter& filter,
+                                                const double* driveGain, const double* normaliser,
+                                                const Saturated& out)
+{
+    const double* t = filter.foldedPhases.data();
+    const auto in = [x] (int g, int m) { return _mm256_loadu_pd (x + 4 * g + m); };
+    __m256d even[groups], middle[groups], sum[groups], difference[groups];
+    for (int g = 0; g < groups; ++g)
+    {
+        even[g] = _mm256_mul_pd (_mm256_set1_pd (t[16]), in (g, 16));
+        middle[g] = sum[g] = difference[g] = _mm256_setzero_pd();
+    }
+    for (int m = 0; m < 16; ++m)
+        for (int g = 0; g < groups; ++g)
+            even[g] =
+                _mm256_fmadd_pd (_mm256_set1_pd (t[m]), _mm256_add_pd (in (g, m), in (g, 32 - m)), even[g]);
+    for (int m = 1; m <= 16; ++m)
+        for (int g = 0; g < groups; ++g)
+        {
+            const __m256d pair = _mm256_add_pd (in (g, m), in (g, 33 - m));
+            middle[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[16 + m]), pair, middle[g]);
+            sum[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[32 + m]), pair, sum[g]);
+            difference[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[48 + m]),
+                                             _mm256_sub_pd (in (g, m), in (g, 33 - m)), difference[g]);
+        }
+    // The curve eight frames a vector in single precision, both groups' phase side by side.
+    __m256d gains[groups], divisors[groups], values[4][groups], shaped[groups][4];
+    for (int g = 0; g < groups; ++g)
+    {
+        gains[g] = _mm256_loadu_pd (driveGain + 4 * g);
+        divisors[g] = _mm256_loadu_pd (normaliser + 4 * g);
+        values[0][g] = even[g];
+        values[1][g] = _mm256_add_pd (sum[g], difference[g]);
+        values[2][g] = middle[g];
+        values[3][g] = _mm256_sub_pd (sum[g], difference[g]);
+    }
+    const __m256 gain = eightOf<groups> (gains, 1.0f), divisor = eightOf<groups> (divisors, 1.0f);
+    for (int p = 0; p < 4; ++p)
+    {
+        const __m256 curve =
+            simd::tanhEightOver (_mm256_mul_ps (eightOf<groups> (values[p], 0.0f), gain), divisor);
+        shaped[0][p] = _mm256_cvtps_pd (_mm256_castps256_ps128 (curve));
+        shaped[groups - 1][p] =
+            groups == 2 ? _mm256_cvtps_pd (_mm256_extractf128_ps (curve, 1)) : shaped[0][p];
+    }
+    for (int g = 0; g < groups; ++g)
+    {
+        const __m256d* shapedOf = shaped[g];
+        _mm256_storeu_pd (out.firstPhase + 4 * g, shapedOf[0]);
+        // Phase by phase to frame by frame.
+        const __m256d low01 = _mm256_unpacklo_pd (shapedOf[0], shapedOf[1]),
+                      high01 = _mm256_unpackhi_pd (shapedOf[0], shapedOf[1]),
+                      low23 = _mm256_unpacklo_pd (shapedOf[2], shapedOf[3]),
+                      high23 = _mm256_unpackhi_pd (shapedOf[2], shapedOf[3]);
+        const __m256d frame[4] = { _mm256_permute2f128_pd (low01, low23, 0x20),
+                                   _mm256_permute2f128_pd (high01, high23, 0x20),
+                                   _mm256_permute2f128_pd (low01, low23, 0x31),
+                                   _mm256_permute2f128_pd (high01, high23, 0x31) };
+        for (int f = 0; f < 4; ++f)
+        {
+            const int at = 4 * (4 * g + f);
+            _mm256_storeu_pd (out.forward + at, frame[f]);
+            _mm256_storeu_pd (out.backward - at - 3, _mm256_permute4x64_pd (frame[f], 0x1b));
+        }
+    }
+}
+
+/** The decimated values of four frames in a row, one a lane. Frame n + r sums its 129 values,
+    starting at forward + 4 r, folded: the upper half read from the mirrored copy, which runs the
+    other way, so the four frames share every load as the taps slide past them. centre holds their
+    middle values. */
+CORVANE_DSP_INLINE __m256d decimateFour (const double* forward, const double* backward, __m256d centre,
+                                         const ToneBlock::Filter& filter)
+{
+    const double* h = filter.h.data();
+    // The window of forward vectors i + r and mirrored vectors i - r, for tap vector i.
+    __m256d ahead[4], behind[4], sums[4];
+    for (int r = 0; r < 4; ++r)
+    {
+        ahead[r] = _mm256_loadu_pd (forward + 4 * r);
+        behind[r] = _mm256_loadu_pd (backward - 4 * r);
+        sums[r] = _mm256_setzero_pd();
+    }
+    for (int i = 0; i < 16; ++i)
+    {
+        const __m256d taps = _mm256_loadu_pd (h + 4 * i);
+        for (int r = 0; r < 4; ++r)
+            sums[r] = _mm256_fmadd_pd (taps, _mm256_add_pd (ahead[r], behind[r]), sums[r]);
+        if (i == 15)
+            break;
+        for (int r = 0; r < 3; ++r)
+            ahead[r] = ahead[r + 1];
+        ahead[3] = _mm256_loadu_pd (forward + 4 * (i + 4));
+        for (int r = 3; r > 0; --r)
+            behind[r] = behind[r - 1];
+        behind[0] = _mm256_loadu_pd (backward + 4 * (i + 1));
+    }
+    const __m256d pairs01 = _mm256_hadd_pd (sums[0], sums[1]), pairs23 = _mm256_hadd_pd (sums[2], sums[3]);
+    const __m256d total = _mm256_add_pd (_mm256_permute2f128_pd (pairs01, pairs23, 0x20),
+                                         _mm256_permute2f128_pd (pairs01, pairs23, 0x31));
+    return _mm256_fmadd_pd (_mm256_set1_pd (h[64]), centre, total);
+}
+CORVANE_DSP_END_AVX2_FMA
+} // namespace corvane::dsp::lanes
+#endif
