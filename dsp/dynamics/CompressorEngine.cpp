@@ -102,6 +102,68 @@ inline double bandSection (std::array<double, 16>& state, double u, double highP
     return low;
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+/** The front of a plain stereo chunk with both channels side by side: the band section, a key filter
+    of one section (a coefficient of 0 skips its half) and each channel's level at `link`. Every lane
+    rounds as filterSections and bandSection do, since SSE2 fuses no multiply-add. */
+void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
+                  std::array<std::array<double, 16>, 2>& keyStates, const double (*inputs)[64],
+                  double (*bands)[64], double (*keys)[64], double (*levels)[64], std::size_t count,
+                  double bandHp, double bandLp, double keyHp, double keyLp, double link, bool bothLevels)
+{
+    const auto pairOf = [] (const std::array<std::array<double, 16>, 2>& states, std::size_t at)
+    { return _mm_set_pd (states[1][at], states[0][at]); };
+    const auto keep = [] (std::array<std::array<double, 16>, 2>& states, std::size_t at, __m128d pair)
+    {
+        _mm_storel_pd (&states[0][at], pair);
+        _mm_storeh_pd (&states[1][at], pair);
+    };
+    __m128d bandHigh = pairOf (bandStates, 8), bandLow = pairOf (bandStates, 0);
+    __m128d keyHigh = pairOf (keyStates, 8), keyLow = pairOf (keyStates, 0);
+    const __m128d bandHpPair = _mm_set1_pd (bandHp), bandLpPair = _mm_set1_pd (bandLp);
+    const __m128d keyHpPair = _mm_set1_pd (keyHp), keyLpPair = _mm_set1_pd (keyLp);
+    const __m128d linkPair = _mm_set1_pd (link), unlinkedPair = _mm_set1_pd (1.0 - link);
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const bool highOn = keyHp > 0.0, lowOn = keyLp > 0.0;
+    for (std::size_t f = 0; f < count; ++f)
+    {
+        const __m128d x = _mm_set_pd (inputs[1][f], inputs[0][f]);
+        bandHigh = _mm_add_pd (bandHigh, _mm_mul_pd (_mm_sub_pd (x, bandHigh), bandHpPair));
+        const __m128d u = _mm_sub_pd (x, bandHigh);
+        bandLow = _mm_add_pd (bandLow, _mm_mul_pd (_mm_sub_pd (u, bandLow), bandLpPair));
+        _mm_storel_pd (&bands[0][f], bandLow);
+        _mm_storeh_pd (&bands[1][f], bandLow);
+
+        __m128d k = x;
+        if (highOn)
+        {
+            keyHigh = _mm_add_pd (keyHigh, _mm_mul_pd (_mm_sub_pd (k, keyHigh), keyHpPair));
+            k = _mm_sub_pd (k, keyHigh);
+        }
+        if (lowOn)
+        {
+            keyLow = _mm_add_pd (keyLow, _mm_mul_pd (_mm_sub_pd (k, keyLow), keyLpPair));
+            k = keyLow;
+        }
+        _mm_storel_pd (&keys[0][f], k);
+        _mm_storeh_pd (&keys[1][f], k);
+
+        const __m128d keyAbs = _mm_and_pd (k, magnitude);
+        const double left = _mm_cvtsd_f64 (keyAbs), right = _mm_cvtsd_f64 (_mm_unpackhi_pd (keyAbs, keyAbs));
+        const double keyMax = std::max (std::max (0.0, left), right);
+        const __m128d level =
+            _mm_add_pd (_mm_mul_pd (linkPair, _mm_set1_pd (keyMax)), _mm_mul_pd (unlinkedPair, keyAbs));
+        _mm_storel_pd (&levels[0][f], level);
+        if (bothLevels)
+            _mm_storeh_pd (&levels[1][f], level);
+    }
+    keep (bandStates, 8, bandHigh);
+    keep (bandStates, 0, bandLow);
+    keep (keyStates, 8, keyHigh);
+    keep (keyStates, 0, keyLow);
+}
+#endif
+
 enum class Curve
 {
     compress,
@@ -549,7 +611,17 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         for (int c = 0; c < numChannels; ++c)
             for (std::size_t f = 0; f < count; ++f)
                 inputs[c][f] = dynamics::finiteOrZero (channels[c][begin + f]);
-        for (std::size_t f = 0; f < count; ++f)
+        bool frontDone = false;
+#if defined(__SSE2__) || defined(_M_X64)
+        if constexpr (plain && numChannels == 2)
+            if (sections == 1)
+            {
+                stereoFront (bandStates.states, keyStates.states, inputs, bands, keys, levels, count, bandHp,
+                             bandLp, keyHighPassCoefficient, keyLp, link, !linked);
+                frontDone = true;
+            }
+#endif
+        for (std::size_t f = 0; f < count && !frontDone; ++f)
         {
             const std::uint64_t i = begin + f;
             std::array<double, 2> x {};

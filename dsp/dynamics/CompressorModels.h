@@ -3,7 +3,9 @@
 #include "dsp/dynamics/DynamicsMath.h"
 
 #include <array>
+#include <limits>
 #include <tuple>
+#include <type_traits>
 
 namespace corvane::dsp
 {
@@ -64,6 +66,61 @@ inline void meanSquaresToDb (const double* meanSquares, double* db, std::size_t 
     scaledLogs (meanSquares, db, count, 1e-12, 4.342944819032518, 3.010299956639812);
 }
 
+/** A model's gain computer: max (floor, softKnee (levelDb - threshold, width) * slope), in dB. */
+struct KneeCurve
+{
+    double threshold, width, slope;
+    double floor = -std::numeric_limits<double>::infinity();
+
+    double gain (double levelDb) const
+    {
+        return std::max (floor, softKnee (levelDb - threshold, width) * slope);
+    }
+};
+
+/** targets[i] = readings[i] <= quiet ? 0 : curve.gain (db[i]) for a run, two at a time where SSE2 is
+    there: every branch of the knee is worked out and one picked, with the scalar form's operations,
+    so each value keeps its bits and no level makes a branch unpredictable. */
+inline void kneeTargets (const KneeCurve& curve, const double* readings, const double* db, double quiet,
+                         double* targets, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    if (curve.width > 0.0)
+    {
+        const __m128d threshold = _mm_set1_pd (curve.threshold), half = _mm_set1_pd (curve.width * 0.5),
+                      below = _mm_set1_pd (-curve.width * 0.5), twice = _mm_set1_pd (2.0 * curve.width),
+                      slope = _mm_set1_pd (curve.slope), floor = _mm_set1_pd (curve.floor),
+                      quietPair = _mm_set1_pd (quiet);
+        for (; i + 2 <= count; i += 2)
+        {
+            const __m128d over = _mm_sub_pd (_mm_loadu_pd (db + i), threshold);
+            const __m128d into = _mm_add_pd (over, half);
+            const __m128d inKnee = _mm_div_pd (_mm_mul_pd (into, into), twice);
+            const __m128d above = _mm_cmpge_pd (over, half);
+            __m128d knee = _mm_or_pd (_mm_and_pd (above, over), _mm_andnot_pd (above, inKnee));
+            knee = _mm_andnot_pd (_mm_cmple_pd (over, below), knee);
+            const __m128d gain = _mm_max_pd (_mm_mul_pd (knee, slope), floor);
+            _mm_storeu_pd (targets + i,
+                           _mm_andnot_pd (_mm_cmple_pd (_mm_loadu_pd (readings + i), quietPair), gain));
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        targets[i] = readings[i] <= quiet ? 0.0 : curve.gain (db[i]);
+}
+
+/** Whether a model hands out its gain computer as a KneeCurve, as those with knees wide enough for
+    the levels to wander in and out of them do. */
+template <typename Model, typename = void>
+struct HasKneeCurve : std::false_type
+{
+};
+template <typename Model>
+struct HasKneeCurve<Model, std::void_t<decltype (&Model::kneeCurve)>> : std::true_type
+{
+};
+
 /** The longest run the block forms below read at once; longer runs go in pieces. */
 constexpr std::size_t targetRun = 64;
 
@@ -122,8 +179,11 @@ void targetsOfRun (const Model& model, double& detector, double quiet, const dou
         for (std::size_t i = 0; i < n; ++i)
             readings[i] = step (state, levels[begin + i]);
         toDb (readings, db, n);
-        for (std::size_t i = 0; i < n; ++i)
-            targets[begin + i] = readings[i] <= quiet ? 0.0 : model.computeGain (db[i]);
+        if constexpr (HasKneeCurve<Model>::value)
+            kneeTargets (model.kneeCurve(), readings, db, quiet, targets + begin, n);
+        else
+            for (std::size_t i = 0; i < n; ++i)
+                targets[begin + i] = readings[i] <= quiet ? 0.0 : model.computeGain (db[i]);
     }
     detector = state;
 }
@@ -420,6 +480,7 @@ public:
     }
 
     double detect (int channel, double level);
+    dynamics::KneeCurve kneeCurve() const { return { settings.threshold, 12.0, compression, -120.0 }; }
     double computeGain (double levelDb) const;
     double smooth (int channel, double target);
     double colour (int channel, double sample, double gainDb)
@@ -474,10 +535,8 @@ public:
     }
 
     double detect (int channel, double level);
-    double computeGain (double levelDb) const
-    {
-        return dynamics::softKnee (levelDb - settings.threshold, opticalKnee) * compression;
-    }
+    dynamics::KneeCurve kneeCurve() const { return { settings.threshold, opticalKnee, compression }; }
+    double computeGain (double levelDb) const { return kneeCurve().gain (levelDb); }
     double smooth (int channel, double target);
     double colour (int channel, double sample, double gainDb)
     {
@@ -680,7 +739,7 @@ inline double VintageModel::detect (int channel, double level)
 
 inline double VintageModel::computeGain (double levelDb) const
 {
-    return std::max (-120.0, dynamics::softKnee (levelDb - settings.threshold, 12.0) * compression);
+    return kneeCurve().gain (levelDb);
 }
 
 inline double VintageModel::smooth (int channel, double target)

@@ -50,8 +50,9 @@ Stereo drumNoise (std::size_t frames, unsigned seed)
 
 /** Runs 5000 frames in blocks of 100 (the settings change halfway, moving the smoothers, and the
     delay crossfades to a shorter one) and digests the output, both gain changes after each block and the
-   transfer curve. */
-std::uint64_t digestOf (const Parameters& p, int channels, int keyChannels)
+   transfer curve. `halfway` changes more at that point. */
+std::uint64_t digestOf (const Parameters& p, int channels, int keyChannels,
+                        const std::function<void (Parameters&)>& halfway = {})
 {
     CompressorEngine engine;
     engine.setExternalLatency (true);
@@ -69,6 +70,8 @@ std::uint64_t digestOf (const Parameters& p, int channels, int keyChannels)
             moved.makeup += 3.0;
             moved.output -= 2.0;
             moved.mix *= 0.5;
+            if (halfway)
+                halfway (moved);
             engine.setParameters (moved);
             engine.setActiveDelay (96, true);
         }
@@ -146,6 +149,8 @@ TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
           0x37249ce93724d2a3ull },
         { "external mono key", [] (Parameters& p) { p.external = true; }, 2, 1, 0x14b4491dcda0f3dfull },
     };
+    // The de-esser takes over the band states and the delayed bands the compressor's path kept.
+    const auto intoDeEsser = [] (Parameters& p) { p.mode = CompressorEngine::deEsserMode; };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -158,6 +163,9 @@ TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
         c.set (p);
         EXPECT_EQ (digestOf (p, c.channels, c.keyChannels), c.expected);
     }
+    Parameters p;
+    p.lookahead = 5.0;
+    EXPECT_EQ (digestOf (p, 2, 0, intoDeEsser), 0x68db9bcd33c9e8a7ull) << "compressor into de-esser";
 }
 } // namespace
 } // namespace corvane::dsp

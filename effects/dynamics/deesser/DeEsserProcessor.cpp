@@ -86,6 +86,8 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     const float* inRight = mainRight != nullptr ? mainRight : mainLeft;
     static constexpr float silence[Engine::chunkSize] = {};
     SampleResult results[Engine::chunkSize];
+    // The map takes each chunk at once: its inputs, its final outputs and the gains.
+    float mapIn[2][Engine::chunkSize], mapOut[2][Engine::chunkSize], mapGain[Engine::chunkSize];
     float smallestGain = 1.0f, largestLevel = 0.0f, largestRatio = 0.0f;
     for (int from = 0; from < samples; from += Engine::chunkSize)
     {
@@ -125,11 +127,16 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
                 }
             }
 
-            map.push (inLeft, inRightSample, outLeft, mainRight != nullptr ? outRight : outLeft, r.gain);
+            mapIn[0][j] = inLeft;
+            mapIn[1][j] = inRightSample;
+            mapOut[0][j] = outLeft;
+            mapOut[1][j] = mainRight != nullptr ? outRight : outLeft;
+            mapGain[j] = r.gain;
             smallestGain = juce::jmin (smallestGain, r.gain);
             largestLevel = juce::jmax (largestLevel, r.level);
             largestRatio = juce::jmax (largestRatio, r.ratio);
         }
+        map.pushBlock (mapIn[0], mapIn[1], mapOut[0], mapOut[1], mapGain, count);
     }
     for (int c = 2; c < monitorChannels; ++c)
         monitor.clear (c, 0, samples);

@@ -64,9 +64,8 @@ void BM_CompressorModel (benchmark::State& state)
     set (ids::lookahead, 5.0f);
     set (ids::model, (float) state.range (1));
     compressor.prepareToPlay (sampleRate, blockSize);
-    auto buffer = corvane::testing::benchmarkSignal (blockSize);
-    juce::MidiBuffer midi;
-    timeRealTime (state, blockSize, [&] { compressor.processBlock (buffer, midi); });
+    // Fresh input every block: fed its own output, the compressor would soon sit on its quiet path.
+    corvane::testing::reportProcessingRealTime (state, compressor, blockSize, sampleRate);
 }
 } // namespace
 

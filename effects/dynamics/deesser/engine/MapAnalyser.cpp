@@ -53,22 +53,61 @@ void MapAnalyser::prepare (double sampleRate)
         window[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * M_PI * i / (windowSize - 1));
         windowSum += window[(size_t) i];
     }
+    for (int j = 0; j < windowSize; ++j)
+    {
+        const auto i = (size_t) fft.reversedIndex ((std::uint64_t) j);
+        reversedPosition[(size_t) j] = (std::uint16_t) i;
+        reversedWindow[(size_t) j] = window[i];
+    }
 }
 
 void MapAnalyser::push (float inLeft, float inRight, float outLeft, float outRight, float gain) noexcept
 {
-    const auto at = (size_t) writeIndex;
-    inLeftRing[at] = finite (inLeft);
-    inRightRing[at] = finite (inRight);
-    outLeftRing[at] = finite (outLeft);
-    outRightRing[at] = finite (outRight);
-    ++written;
-    writeIndex = (writeIndex + 1) % windowSize;
+    pushBlock (&inLeft, &inRight, &outLeft, &outRight, &gain, 1);
+}
 
-    peak = std::max ({ peak, (float) std::abs (inLeftRing[at]), (float) std::abs (inRightRing[at]) });
-    ++sinceFrame;
-    if (std::isfinite (gain))
-        smallestGain = std::min (smallestGain, gain);
+void MapAnalyser::pushBlock (const float* inLeft, const float* inRight, const float* outLeft,
+                             const float* outRight, const float* gains, int count) noexcept
+{
+    while (count > 0)
+    {
+        // Up to the next frame (the hop done and the window full) or the end of the ring.
+        const auto toFrame = std::max<std::uint64_t> (
+            { 1, (std::uint64_t) std::max (hop - sinceFrame, 0),
+              written < (std::uint64_t) windowSize ? (std::uint64_t) windowSize - written : 0 });
+        const int run = (int) std::min<std::uint64_t> (
+            { toFrame, (std::uint64_t) count, (std::uint64_t) (windowSize - writeIndex) });
+        pushRun (inLeft, inRight, outLeft, outRight, gains, run);
+        inLeft += run;
+        inRight += run;
+        outLeft += run;
+        outRight += run;
+        gains += run;
+        count -= run;
+    }
+}
+
+void MapAnalyser::pushRun (const float* inLeft, const float* inRight, const float* outLeft,
+                           const float* outRight, const float* gains, int count) noexcept
+{
+    const auto at = (size_t) writeIndex;
+    float loudest = peak, smallest = smallestGain;
+    for (size_t j = 0; j < (size_t) count; ++j)
+    {
+        inLeftRing[at + j] = finite (inLeft[j]);
+        inRightRing[at + j] = finite (inRight[j]);
+        outLeftRing[at + j] = finite (outLeft[j]);
+        outRightRing[at + j] = finite (outRight[j]);
+        loudest = std::max (
+            { loudest, (float) std::abs (inLeftRing[at + j]), (float) std::abs (inRightRing[at + j]) });
+        if (std::isfinite (gains[j]))
+            smallest = std::min (smallest, gains[j]);
+    }
+    peak = loudest;
+    smallestGain = smallest;
+    written += (std::uint64_t) count;
+    writeIndex = (writeIndex + count) % windowSize;
+    sinceFrame += count;
     if (sinceFrame >= hop && written >= (std::uint64_t) windowSize)
         publishFrame();
 }
@@ -79,15 +118,19 @@ void MapAnalyser::addPower (const std::array<double, windowSize>& left,
 {
     // Both channels in one transform, left as the real and right as the imaginary part: with
     // Z = FFT (l + i r), |L[k]|^2 + |R[k]|^2 = (|Z[k]|^2 + |Z[N - k]|^2) / 2, and only that sum is kept.
-    for (int j = 0; j < windowSize; ++j)
+    // Placed in the transform's bit-reversed order straight away, which spares its reorder pass.
+    constexpr size_t wrap = windowSize - 1;
+    for (size_t j = 0; j < (size_t) windowSize; ++j)
     {
-        const auto at = (size_t) ((writeIndex + j) % windowSize);
-        work[(size_t) j] = { left[at] * window[(size_t) j], right[at] * window[(size_t) j] };
+        const size_t at = ((size_t) writeIndex + reversedPosition[j]) & wrap;
+        const double w = reversedWindow[j];
+        work[j] = { left[at] * w, right[at] * w };
     }
-    fft.forward (work.data(), work.size());
+    fft.forwardFromReversed (work.data(), work.size());
     const double scale = 0.5 / (windowSum * windowSum);
-    for (size_t k = 0; k < (size_t) bins; ++k)
-        spectrum[k] += (std::norm (work[k]) + std::norm (work[(windowSize - k) % windowSize])) * scale;
+    spectrum[0] += (std::norm (work[0]) + std::norm (work[0])) * scale;
+    for (size_t k = 1; k < (size_t) bins; ++k)
+        spectrum[k] += (std::norm (work[k]) + std::norm (work[windowSize - k])) * scale;
 }
 
 double MapAnalyser::centroid (const std::array<double, bins>& spectrum) const noexcept

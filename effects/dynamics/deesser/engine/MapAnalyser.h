@@ -33,6 +33,9 @@ public:
 
     /** One sample of the main input, the final main output and the engine's gain. Audio thread. */
     void push (float inLeft, float inRight, float outLeft, float outRight, float gain) noexcept;
+    /** push of `count` samples in order, the same frames as one at a time. Audio thread. */
+    void pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
+                    const float* gains, int count) noexcept;
 
     /** The newest min (frames published, 200) frames oldest first, placed at the end; zero frames
         before them. A frame being rewritten meanwhile may show partly updated. Message thread. */
@@ -47,6 +50,9 @@ public:
 
 private:
     void publishFrame() noexcept;
+    /** pushBlock of a run that publishes no frame before its last sample and crosses no ring end. */
+    void pushRun (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
+                  const float* gains, int count) noexcept;
     /** Adds the two channels' power spectra, each windowed oldest sample first. */
     void addPower (const std::array<double, windowSize>& left, const std::array<double, windowSize>& right,
                    std::array<double, bins>& spectrum) noexcept;
@@ -59,6 +65,9 @@ private:
     dsp::Fft fft;
     std::array<double, bins> inputPower {}, outputPower {};
     std::array<double, windowSize> window {};
+    // For each place of the transform's bit-reversed input, the window position it takes and its weight.
+    std::array<std::uint16_t, windowSize> reversedPosition {};
+    std::array<double, windowSize> reversedWindow {};
     double windowSum = 1.0;
     // The bins each log band spans, first and last, fixed by the rate.
     std::array<std::pair<int, int>, bandCount> bandBins {};

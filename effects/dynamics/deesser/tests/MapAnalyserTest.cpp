@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace corvane::deesser
 {
@@ -137,6 +139,46 @@ TEST (MapAnalyser, ASnapshotPutsTheFramesInOrderAtItsEnd)
     EXPECT_EQ (map->framesPublished(), 205u);
     for (int i = 0; i < MapAnalyser::frameCount; ++i)
         ASSERT_FLOAT_EQ (frames[(size_t) i][MapAnalyser::inputPeak], 0.001f * (i + 1)) << i;
+}
+TEST (MapAnalyser, BlocksOfAnySizeGiveTheFramesOfOneSampleAtATime)
+{
+    // Over a window fill, many hops and ring ends, with non-finite samples and gain dips.
+    constexpr int length = 30000;
+    std::vector<float> inLeft (length), inRight (length), outLeft (length), outRight (length), gains (length);
+    for (int i = 0; i < length; ++i)
+    {
+        inLeft[(size_t) i] =
+            i % 977 == 3 ? NAN : (float) (0.4 * std::sin (i * 0.37) + 0.2 * std::sin (i * 1.91));
+        inRight[(size_t) i] = i % 1511 == 8 ? INFINITY : (float) (0.3 * std::sin (i * 0.71));
+        outLeft[(size_t) i] = 0.5f * inLeft[(size_t) i];
+        outRight[(size_t) i] = 0.7f * inRight[(size_t) i];
+        gains[(size_t) i] =
+            i % 3001 == 7 ? 0.4f - 0.0001f * (float) (i / 3001) : (i % 4003 == 9 ? NAN : 0.9f);
+    }
+    auto single = std::make_unique<MapAnalyser>();
+    single->prepare (44100.0);
+    for (size_t i = 0; i < (size_t) length; ++i)
+        single->push (inLeft[i], inRight[i], outLeft[i], outRight[i], gains[i]);
+    ASSERT_GT (single->framesPublished(), 10u);
+    const auto expected = single->snapshot();
+
+    for (const int block : { 2, 7, 64, 333, 2048, 5000 })
+    {
+        auto blocks = std::make_unique<MapAnalyser>();
+        blocks->prepare (44100.0);
+        for (int from = 0; from < length; from += block)
+        {
+            const auto at = (size_t) from;
+            blocks->pushBlock (&inLeft[at], &inRight[at], &outLeft[at], &outRight[at], &gains[at],
+                               std::min (block, length - from));
+        }
+        EXPECT_EQ (blocks->framesPublished(), single->framesPublished()) << block;
+        const auto frames = blocks->snapshot();
+        for (size_t f = 0; f < frames.size(); ++f)
+            for (size_t v = 0; v < frames[f].size(); ++v)
+                ASSERT_EQ (std::memcmp (&frames[f][v], &expected[f][v], sizeof (float)), 0)
+                    << block << " frame " << f << " value " << v;
+    }
 }
 } // namespace
 } // namespace corvane::deesser
