@@ -1,9 +1,11 @@
 #include "effects/phaser/PhaserEngine.h"
 
 #include "dsp/modulation/SplitMix.h"
+#include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +16,11 @@ namespace corvane::phaser
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr int tapStages[] = { 4, 6, 8, 12 };
+/** The stage-count tap after stage j (from 0), or -1: the outputs of 4, 6, 8 and 12 stages. */
+constexpr int tapAfter (int j) noexcept
+{
+    return j == 3 ? 0 : j == 5 ? 1 : j == 7 ? 2 : j == 11 ? 3 : -1;
+}
 
 double finiteIn (double value, double fallback, double low, double high) noexcept
 {
@@ -24,6 +30,9 @@ double finiteIn (double value, double fallback, double low, double high) noexcep
 /** Two or four doubles side by side; the operators act lane by lane with the scalar's roundings. */
 using Double2 = double __attribute__ ((vector_size (16)));
 using Double4 = double __attribute__ ((vector_size (32)));
+/** Their bits, for the exponent. */
+using Bits2 = long long __attribute__ ((vector_size (16)));
+using Bits4 = long long __attribute__ ((vector_size (32)));
 
 /** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²), of a double or lane by lane, in place: lanes
     pass by reference, since clang refuses four doubles by value into a helper built without AVX. */
@@ -36,6 +45,35 @@ CORVANE_DSP_INLINE void tanQuarter (Value& x) noexcept
         (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
         5.38695755929454629881e7;
     x = x + x * z * p / q;
+}
+
+/** 2^x for |x| <= 2, of a double pair or lane by lane, in place: x rounded to k by the 1.5 * 2^52
+    shift, 2^(x - k) by its series to the twelfth power (the first term left out is below 2e-16),
+    and 2^k put into the exponent. */
+template <typename Value, typename Bits>
+CORVANE_DSP_INLINE void exp2Near (Value& x) noexcept
+{
+    constexpr double shift = 6755399441055744.0;
+    constexpr double terms[] = { 1.0,
+                                 0.6931471805599453,
+                                 0.24022650695910072,
+                                 0.05550410866482158,
+                                 0.009618129107628477,
+                                 0.0013333558146428443,
+                                 0.0001540353039338161,
+                                 1.5252733804059841e-05,
+                                 1.321548679014431e-06,
+                                 1.01780860092397e-07,
+                                 7.054911620801123e-09,
+                                 4.4455382718708116e-10,
+                                 2.5678435993488206e-11 };
+    const Value shifted = x + shift;
+    const Value r = x - (shifted - shift); // exact: x is within half of its nearest integer
+    Value sum = Value {} + terms[12];
+    for (int i = 11; i >= 0; --i)
+        sum = sum * r + terms[i];
+    const Bits power = ((Bits) shifted - (Bits) (Value {} + shift) + 1023) << 52;
+    x = sum * (Value) power;
 }
 } // namespace
 
@@ -137,7 +175,9 @@ void Engine::glide() noexcept
 double Engine::lfoValue (double offset, int chain) const noexcept
 {
     const double p = offset + phase + 0.5 * chain;
-    const double whole = std::floor (p);
+    // p stays below 2.25 (the phase below 1, the offset at most 0.75): std::floor there without
+    // the library call the baseline makes.
+    const double whole = p < 0.0 || p >= 3.0 ? std::floor (p) : p >= 2.0 ? 2.0 : p >= 1.0 ? 1.0 : 0.0;
     const double frac = p - whole;
     switch (targets.shape)
     {
@@ -149,121 +189,11 @@ double Engine::lfoValue (double offset, int chain) const noexcept
             // Held for a cycle of the chain's own shifted phase.
             return dsp::splitMixUnit (cycles + (std::uint64_t) (std::int64_t) whole) * 2.0 - 1.0;
         default:
-            return std::sin (2.0 * pi * frac);
+            return frac;
     }
 }
 
-namespace
-{
-/** The twelve coefficients of a channel's two sweep frequencies, each stage's frequency clamped
-    to 20 .. top, stored stage by stage four doubles apart: a lane pair is one stage, so four lanes
-    make two stages at once. */
-template <typename Lanes>
-CORVANE_DSP_INLINE void pairCoefficients (double first, double second, const double* ratios,
-                                          double sampleRate, double* out) noexcept
-{
-    constexpr int lanes = (int) (sizeof (Lanes) / sizeof (double)), stagesAtOnce = lanes / 2;
-    const Lanes low = Lanes {} + 20.0, top = Lanes {} + 0.45 * sampleRate;
-    const double scale = pi / sampleRate;
-    Lanes f {}, r {};
-    for (int i = 0; i < lanes; ++i)
-        f[i] = i % 2 == 0 ? first : second;
-    for (int j = 0; j < maximumStages; j += stagesAtOnce)
-    {
-        for (int i = 0; i < lanes; ++i)
-            r[i] = ratios[j + i / 2];
-        Lanes fj = f * r;
-        fj = fj < low ? low : fj; // std::max's and std::min's choices, lane by lane
-        fj = top < fj ? top : fj;
-        Lanes a = scale * fj - pi / 4.0;
-        tanQuarter (a);
-        for (int s = 0; s < stagesAtOnce; ++s)
-        {
-            out[4 * (j + s)] = a[2 * s];
-            out[4 * (j + s) + 1] = a[2 * s + 1];
-        }
-    }
-}
-
-/** The four chains' coefficients; the same sweep gives the same coefficients, so the right pair
-    copies the left's when they match. */
-template <typename Lanes>
-CORVANE_DSP_INLINE void chainCoefficients (const double* frequencies, const double* ratios, double sampleRate,
-                                           double* out) noexcept
-{
-    pairCoefficients<Lanes> (frequencies[0], frequencies[1], ratios, sampleRate, out);
-    if (frequencies[2] == frequencies[0] && frequencies[3] == frequencies[1])
-        for (int j = 0; j < maximumStages; ++j)
-        {
-            out[4 * j + 2] = out[4 * j];
-            out[4 * j + 3] = out[4 * j + 1];
-        }
-    else
-        pairCoefficients<Lanes> (frequencies[2], frequencies[3], ratios, sampleRate, out + 2);
-}
-
-#if CORVANE_DSP_WIDE
-// AVX2 without fused multiply-add, so the lanes keep the baseline's bits.
-CORVANE_DSP_TARGET_AVX2 void wideChainCoefficients (const double* frequencies, const double* ratios,
-                                                    double sampleRate, double* out) noexcept
-{
-    chainCoefficients<Double4> (frequencies, ratios, sampleRate, out);
-}
-#endif
-
-inline __m128d clampPair (__m128d value, double limit) noexcept
-{
-    return _mm_min_pd (_mm_max_pd (value, _mm_set1_pd (-limit)), _mm_set1_pd (limit));
-}
-} // namespace
-
-void Engine::computeCoefficients (const double* frequencies, double* out) const noexcept
-{
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-    {
-        wideChainCoefficients (frequencies, ratios.data(), sampleRate, out);
-        return;
-    }
-#endif
-    chainCoefficients<Double2> (frequencies, ratios.data(), sampleRate, out);
-}
-
-void Engine::runChains (const double* inputs, const Frame& frame, double* sums) noexcept
-{
-    // A channel's two chains share a register, so one chain's latency covers both, and the two
-    // channels' registers overlap. Each lane does the scalar chain's operations in its order.
-    __m128d z[2] = { _mm_set1_pd (inputs[0]), _mm_set1_pd (inputs[1]) };
-    __m128d sum[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
-    double* m = memories.data();
-    const double* a = frame.coefficients.data();
-    int tap = 0;
-    for (int j = 0; j < maximumStages; ++j)
-    {
-        for (int k = 0; k < 2; ++k)
-        {
-            const int at = 4 * j + 2 * k;
-            const __m128d aj = _mm_load_pd (a + at);
-            const __m128d y = clampPair (_mm_add_pd (_mm_mul_pd (aj, z[k]), _mm_load_pd (m + at)), 16.0);
-            _mm_store_pd (m + at, clampPair (_mm_sub_pd (z[k], _mm_mul_pd (aj, y)), 32.0));
-            z[k] = y;
-        }
-        if (j + 1 == tapStages[tap])
-        {
-            // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes no
-            // bit; leaving it out keeps the unused stages off the feedback's path.
-            const double w = frame.stageWeights[(std::size_t) tap];
-            if (w != 0.0)
-                for (int k = 0; k < 2; ++k)
-                    sum[k] = _mm_add_pd (sum[k], _mm_mul_pd (z[k], _mm_set1_pd (w)));
-            ++tap;
-        }
-    }
-    _mm_storeu_pd (sums, sum[0]);
-    _mm_storeu_pd (sums + 2, sum[1]);
-}
-
-void Engine::advance (Frame& frame) noexcept
+void Engine::advance (Frame& frame, double* raw) noexcept
 {
     glide();
     const double wModern = modeWeights[1], wWide = modeWeights[3];
@@ -283,28 +213,18 @@ void Engine::advance (Frame& frame) noexcept
             ratios[(size_t) (2 * k + 1)] = power;
         }
     }
+    frame.ratios = ratios;
 
-    // Chains in the order left A, left B, right A, right B.
-    double raw[2] = {}, sweep[2] = {}, f[4] = {};
-    for (int k = 0; k < 2; ++k)
+    // Chains in the order left A, left B, right A, right B; without an offset the right channel's
+    // phase, and so its value, is the left's.
+    const double offset = 0.5 * wWide + 0.25 * wModern;
+    for (int l = 0; l < 2; ++l)
     {
-        const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
-        for (int l = 0; l < 2; ++l)
-        {
-            const int c = 2 * k + l;
-            // Without an offset the right channel's phase, and so its raw value, is the left's.
-            if (k == 0 || offset != 0.0)
-                raw[l] = lfoValue (offset, l);
-            auto& value = lfo[(size_t) c];
-            value += (raw[l] - value) * smoothing;
-            f[c] = k == 1 && value == lfo[(size_t) l]
-                       ? sweep[l]
-                       : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
-            if (k == 0)
-                sweep[l] = f[c];
-        }
+        raw[l] = lfoValue (0.0, l);
+        raw[2 + l] = offset != 0.0 ? lfoValue (offset, l) : raw[l];
     }
-    computeCoefficients (f, frame.coefficients.data());
+    frame.centre = smoothed.centre;
+    frame.sweepDepth = 2.0 * smoothed.depth;
 
     if (smoothed.output != gainLevel)
     {
@@ -326,55 +246,265 @@ void Engine::advance (Frame& frame) noexcept
     }
 }
 
+/** Two or four lanes of the sweep's work: the frequencies, coefficients and chains. Each lane does
+    the scalar operations in their order, so both forms give the same bits. */
+struct Engine::Kernels
+{
+    template <typename Lanes>
+    static constexpr int width = (int) (sizeof (Lanes) / sizeof (double));
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void load (Lanes& v, const double* from) noexcept
+    {
+        std::memcpy (&v, from, sizeof v);
+    }
+
+    /** Lane i of each of the four chains' values, side by side. */
+    static CORVANE_DSP_INLINE void store (double* to, const Double2 (&chains)[4], int i) noexcept
+    {
+        const Double2 left = i == 0 ? __builtin_shufflevector (chains[0], chains[1], 0, 2)
+                                    : __builtin_shufflevector (chains[0], chains[1], 1, 3);
+        const Double2 right = i == 0 ? __builtin_shufflevector (chains[2], chains[3], 0, 2)
+                                     : __builtin_shufflevector (chains[2], chains[3], 1, 3);
+        std::memcpy (to, &left, sizeof left);
+        std::memcpy (to + 2, &right, sizeof right);
+    }
+
+    static CORVANE_DSP_INLINE void store (double* to, const Double4 (&chains)[4], int i) noexcept
+    {
+        Double2 left, right;
+        switch (i)
+        {
+            case 0:
+                left = __builtin_shufflevector (chains[0], chains[1], 0, 4);
+                right = __builtin_shufflevector (chains[2], chains[3], 0, 4);
+                break;
+            case 1:
+                left = __builtin_shufflevector (chains[0], chains[1], 1, 5);
+                right = __builtin_shufflevector (chains[2], chains[3], 1, 5);
+                break;
+            case 2:
+                left = __builtin_shufflevector (chains[0], chains[1], 2, 6);
+                right = __builtin_shufflevector (chains[2], chains[3], 2, 6);
+                break;
+            default:
+                left = __builtin_shufflevector (chains[0], chains[1], 3, 7);
+                right = __builtin_shufflevector (chains[2], chains[3], 3, 7);
+                break;
+        }
+        std::memcpy (to, &left, sizeof left);
+        std::memcpy (to + 2, &right, sizeof right);
+    }
+
+    /** std::max's and std::min's choices, lane by lane (neither value is ever a NaN here). */
+    static CORVANE_DSP_INLINE void clamp (Double2& v, double low, double high) noexcept
+    {
+        v = (Double2) _mm_min_pd (_mm_max_pd ((__m128d) v, _mm_set1_pd (low)), _mm_set1_pd (high));
+    }
+
+#if CORVANE_DSP_WIDE
+    // Not forced inline: it may only be inlined once its caller sits inside the AVX2 function.
+    static CORVANE_DSP_TARGET_AVX2 inline void clamp (Double4& v, double low, double high) noexcept
+    {
+        v = (Double4) _mm256_min_pd (_mm256_max_pd ((__m256d) v, _mm256_set1_pd (low)),
+                                     _mm256_set1_pd (high));
+    }
+#endif
+
+    /** A group of samples' coefficients, one sample a lane: each stage's frequency clamped to
+        20 .. top, then the quarter-turn tangent, into the frames chain by chain. The right pair
+        copies the left's where every lane's sweep matches. */
+    template <typename Lanes, typename Bits>
+    static CORVANE_DSP_INLINE void coefficients (Engine& e, int first, bool ratiosMoved) noexcept
+    {
+        constexpr int lanes = width<Lanes>;
+        const double top = 0.45 * e.sampleRate, scale = pi / e.sampleRate;
+        Lanes centre, depth, f[4];
+        load (centre, e.centres.data() + first);
+        load (depth, e.depths.data() + first);
+        for (int c = 0; c < 4; ++c)
+        {
+            load (f[c], e.sweeps.data() + c * stretch + first);
+            f[c] = depth * f[c];
+            exp2Near<Lanes, Bits> (f[c]);
+            f[c] = centre * f[c];
+        }
+        bool same = true;
+        for (int i = 0; i < lanes; ++i)
+            same = same && f[2][i] == f[0][i] && f[3][i] == f[1][i];
+        for (int j = 0; j < maximumStages; ++j)
+        {
+            Lanes r = Lanes {} + e.frames[(size_t) first].ratios[(size_t) j];
+            if (ratiosMoved)
+                for (int i = 1; i < lanes; ++i)
+                    r[i] = e.frames[(size_t) (first + i)].ratios[(size_t) j];
+            Lanes a[4];
+            for (int c = 0; c < (same ? 2 : 4); ++c)
+            {
+                a[c] = f[c] * r;
+                clamp (a[c], 20.0, top);
+                a[c] = scale * a[c] - pi / 4.0;
+                tanQuarter (a[c]);
+            }
+            if (same)
+            {
+                a[2] = a[0];
+                a[3] = a[1];
+            }
+            for (int i = 0; i < lanes; ++i)
+                store (e.frames[(size_t) (first + i)].coefficients.data() + 4 * j, a, i);
+        }
+    }
+
+    /** One sample through the four chains (two lanes a register or four), their stage-weighted
+        sums out in chain order. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame,
+                                           double* sums) noexcept
+    {
+        constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        const double each[4] = { inputs[0], inputs[0], inputs[1], inputs[1] };
+        Lanes z[registers], sum[registers] {};
+        std::memcpy (z, each, sizeof z);
+        double* m = e.memories.data();
+        const double* a = frame.coefficients.data();
+#pragma GCC unroll 12
+        for (int j = 0; j < maximumStages; ++j)
+        {
+            for (int k = 0; k < registers; ++k)
+            {
+                const int at = 4 * j + lanes * k;
+                Lanes aj, mj;
+                load (aj, a + at);
+                load (mj, m + at);
+                Lanes y = aj * z[k] + mj;
+                clamp (y, -16.0, 16.0);
+                mj = z[k] - aj * y;
+                clamp (mj, -32.0, 32.0);
+                std::memcpy (m + at, &mj, sizeof mj);
+                z[k] = y;
+            }
+            const int tap = tapAfter (j);
+            if (tap >= 0)
+            {
+                // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes
+                // no bit; leaving it out keeps the unused stages off the feedback's path.
+                const double w = frame.stageWeights[(std::size_t) tap];
+                if (w != 0.0)
+                    for (int k = 0; k < registers; ++k)
+                        sum[k] = sum[k] + z[k] * w;
+            }
+        }
+        std::memcpy (sums, sum, sizeof sum);
+    }
+
+    template <typename Lanes, typename Bits>
+    static CORVANE_DSP_INLINE void render (Engine& e, float* left, float* right, int count,
+                                           bool bypassed) noexcept
+    {
+        constexpr int lanes = width<Lanes>;
+        // The sweep and its coefficients never wait on the audio, so a stretch of them is made
+        // first and the chains, bound by their feedback's latency, then run through it alone.
+        for (int start = 0; start < count; start += stretch)
+        {
+            const int length = std::min (stretch, count - start);
+            const double reachBefore = e.ratioReach;
+            bool ratiosMoved = false;
+            for (int n = 0; n < length; ++n)
+            {
+                e.advance (e.frames[(size_t) n], e.lfoRaw.data() + 4 * n);
+                ratiosMoved = ratiosMoved || e.ratioReach != reachBefore;
+            }
+            e.lastFrame = length - 1;
+            if (e.targets.shape == 0)
+                dsp::sinesOfTurns (e.lfoRaw.data(), 4 * length);
+            // The LFO's glide, then each chain's sweep exponent, sample by sample.
+            const int padded = (length + lanes - 1) / lanes * lanes;
+            for (int n = 0; n < padded; ++n)
+                for (int c = 0; c < 4; ++c)
+                {
+                    auto& value = e.lfo[(size_t) c];
+                    if (n < length)
+                        value += (e.lfoRaw[(size_t) (4 * n + c)] - value) * e.smoothing;
+                    e.sweeps[(size_t) (c * stretch + n)] = value;
+                }
+            for (int n = 0; n < padded; ++n)
+            {
+                const Frame& frame = e.frames[(size_t) std::min (n, length - 1)];
+                e.centres[(size_t) n] = frame.centre;
+                e.depths[(size_t) n] = frame.sweepDepth;
+            }
+            for (int n = length; n < padded; ++n)
+                e.frames[(size_t) n] = e.frames[(size_t) (length - 1)];
+            for (int n = 0; n < padded; n += lanes)
+                coefficients<Lanes, Bits> (e, n, ratiosMoved);
+
+            for (int n = 0; n < length; ++n)
+            {
+                const Frame& frame = e.frames[(size_t) n];
+                const int i = start + n;
+                double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
+                for (auto& v : x)
+                    if (!std::isfinite (v))
+                        v = 0.0;
+                double inputs[2], sums[4], wet[2];
+                for (int k = 0; k < 2; ++k)
+                {
+                    e.peakIn = std::max (e.peakIn, std::abs (x[k]));
+                    inputs[k] = std::clamp (x[k] + frame.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
+                }
+                chains<Lanes> (e, inputs, frame, sums);
+                for (int k = 0; k < 2; ++k)
+                {
+                    wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
+                    e.feedbackMemory[(size_t) k] = wet[k];
+                }
+
+                const double mid = (wet[0] + wet[1]) * 0.5;
+                const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * frame.wide);
+                const double wetL = mid + side, wetR = mid - side;
+
+                double outL = x[0], outR = x[1];
+                if (!bypassed)
+                {
+                    outL = (x[0] * (1.0 - frame.mix) + wetL * frame.mix) * frame.gain;
+                    outR = (x[1] * (1.0 - frame.mix) + wetR * frame.mix) * frame.gain;
+                }
+                e.peakOut = std::max ({ e.peakOut, std::abs (outL), std::abs (outR) });
+                left[i] = (float) outL;
+                if (right != nullptr)
+                    right[i] = (float) outR;
+            }
+        }
+    }
+
+    static void baseline (Engine& e, float* left, float* right, int count, bool bypassed) noexcept
+    {
+        render<Double2, Bits2> (e, left, right, count, bypassed);
+    }
+
+#if CORVANE_DSP_WIDE
+    // AVX2 without fused multiply-add, so the lanes keep the baseline's bits.
+    static CORVANE_DSP_TARGET_AVX2 void wide (Engine& e, float* left, float* right, int count,
+                                              bool bypassed) noexcept
+    {
+        render<Double4, Bits4> (e, left, right, count, bypassed);
+    }
+#endif
+};
+
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
 {
     if (left == nullptr)
         return;
     peakIn = peakOut = 0.0;
-    // The sweep and its coefficients never wait on the audio, so a stretch of them is made first
-    // and the chains, bound by their feedback's latency, then run through it alone.
-    for (int start = 0; start < count; start += stretch)
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
     {
-        const int length = std::min (stretch, count - start);
-        for (int n = 0; n < length; ++n)
-            advance (frames[(size_t) n]);
-        lastFrame = length - 1;
-        for (int n = 0; n < length; ++n)
-        {
-            const Frame& frame = frames[(size_t) n];
-            const int i = start + n;
-            double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
-            for (auto& v : x)
-                if (!std::isfinite (v))
-                    v = 0.0;
-            double inputs[2], sums[4], wet[2];
-            for (int k = 0; k < 2; ++k)
-            {
-                peakIn = std::max (peakIn, std::abs (x[k]));
-                inputs[k] = std::clamp (x[k] + frame.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
-            }
-            runChains (inputs, frame, sums);
-            for (int k = 0; k < 2; ++k)
-            {
-                wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
-                feedbackMemory[(size_t) k] = wet[k];
-            }
-
-            const double mid = (wet[0] + wet[1]) * 0.5;
-            const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * frame.wide);
-            const double wetL = mid + side, wetR = mid - side;
-
-            double outL = x[0], outR = x[1];
-            if (!bypassed)
-            {
-                outL = (x[0] * (1.0 - frame.mix) + wetL * frame.mix) * frame.gain;
-                outR = (x[1] * (1.0 - frame.mix) + wetR * frame.mix) * frame.gain;
-            }
-            peakOut = std::max ({ peakOut, std::abs (outL), std::abs (outR) });
-            left[i] = (float) outL;
-            if (right != nullptr)
-                right[i] = (float) outR;
-        }
+        Kernels::wide (*this, left, right, count, bypassed);
+        return;
     }
+#endif
+    Kernels::baseline (*this, left, right, count, bypassed);
 }
 } // namespace corvane::phaser

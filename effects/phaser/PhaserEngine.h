@@ -77,27 +77,32 @@ private:
     struct Frame
     {
         /** Stage by stage, the four chains side by side. */
-        alignas (16) std::array<double, 2 * 2 * maximumStages> coefficients {};
+        alignas (32) std::array<double, 2 * 2 * maximumStages> coefficients {};
+        std::array<double, maximumStages> ratios {};
         std::array<double, 4> stageWeights {};
         double feedback = 0.0, mix = 0.0, gain = 1.0, biPhase = 0.0, wide = 0.0;
+        double centre = 0.0, sweepDepth = 0.0;
     };
     static constexpr int stretch = 32;
+    /** The sweep's kernels, in a baseline and an AVX2 form. */
+    struct Kernels;
 
     void glide() noexcept;
+    /** A chain's LFO value, but for the sine its phase in turns: sines are taken a stretch at once. */
     double lfoValue (double offset, int chain) const noexcept;
-    /** One sample's glides, sweep and coefficients, and the LFO's step. */
-    void advance (Frame& frame) noexcept;
-    /** The four chains' coefficients of their sweep frequencies (left A, left B, right A, right B). */
-    void computeCoefficients (const double* frequencies, double* out) const noexcept;
-    /** The chains from each channel's input, their stage-weighted sums out in chain order. */
-    void runChains (const double* inputs, const Frame& frame, double* sums) noexcept;
+    /** One sample's glides and LFO step; its LFO values (or phases, for the sine) go to lfoRaw. */
+    void advance (Frame& frame, double* lfoRaw) noexcept;
 
     Settings targets;
     Smoothed smoothed {};
     std::array<double, 4> stageWeights {}, modeWeights {};
     /** Stage by stage, the four chains side by side. */
-    alignas (16) std::array<double, 2 * 2 * maximumStages> memories {};
+    alignas (32) std::array<double, 2 * 2 * maximumStages> memories {};
     std::array<Frame, stretch> frames {};
+    /** A stretch's LFO values, sample by sample, and its sweep exponents, chain by chain. */
+    alignas (32) std::array<double, 4 * stretch> lfoRaw {}, sweeps {};
+    /** A stretch's sweep centres and depths. */
+    alignas (32) std::array<double, stretch> centres {}, depths {};
     int lastFrame = 0;
     std::array<double, 4> lfo {};
     std::array<double, 2> feedbackMemory {};
