@@ -193,7 +193,7 @@ double Engine::lfoValue (double offset, int chain) const noexcept
     }
 }
 
-void Engine::advance (Frame& frame, double* raw) noexcept
+void Engine::advance (Frame& into) noexcept
 {
     glide();
     const double wModern = modeWeights[1], wWide = modeWeights[3];
@@ -209,34 +209,38 @@ void Engine::advance (Frame& frame, double* raw) noexcept
         for (int k = 0; k < maximumStages / 2; ++k)
         {
             power *= r;
-            ratios[(size_t) (2 * k)] = 1.0 / power;
-            ratios[(size_t) (2 * k + 1)] = power;
+            // Each ratio twice: a lane pair is one stage of a channel's two chains.
+            ratios[(size_t) (4 * k)] = ratios[(size_t) (4 * k + 1)] = 1.0 / power;
+            ratios[(size_t) (4 * k + 2)] = ratios[(size_t) (4 * k + 3)] = power;
         }
     }
-    frame.ratios = ratios;
+    // Settled glides leave the ratios as they are to the end of the stretch.
+    into.ownRatios = !settled;
+    if (into.ownRatios)
+        into.ratios = ratios;
 
     // Chains in the order left A, left B, right A, right B; without an offset the right channel's
     // phase, and so its value, is the left's.
     const double offset = 0.5 * wWide + 0.25 * wModern;
     for (int l = 0; l < 2; ++l)
     {
-        raw[l] = lfoValue (0.0, l);
-        raw[2 + l] = offset != 0.0 ? lfoValue (offset, l) : raw[l];
+        into.sweep[(size_t) l] = lfoValue (0.0, l);
+        into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
     }
-    frame.centre = smoothed.centre;
-    frame.sweepDepth = 2.0 * smoothed.depth;
+    into.centre = smoothed.centre;
+    into.sweepDepth = 2.0 * smoothed.depth;
 
     if (smoothed.output != gainLevel)
     {
         gainLevel = smoothed.output;
         gain = std::pow (10.0, gainLevel / 20.0);
     }
-    frame.stageWeights = stageWeights;
-    frame.feedback = smoothed.feedback;
-    frame.mix = smoothed.mix;
-    frame.gain = gain;
-    frame.biPhase = modeWeights[2];
-    frame.wide = wWide;
+    into.stageWeights = stageWeights;
+    into.feedback = smoothed.feedback;
+    into.mix = smoothed.mix;
+    into.gain = gain;
+    into.biPhase = modeWeights[2];
+    into.wide = wWide;
 
     phase += smoothed.rate / sampleRate;
     if (phase >= 1.0)
@@ -259,41 +263,33 @@ struct Engine::Kernels
         std::memcpy (&v, from, sizeof v);
     }
 
-    /** Lane i of each of the four chains' values, side by side. */
-    static CORVANE_DSP_INLINE void store (double* to, const Double2 (&chains)[4], int i) noexcept
+    /** A row of the four chains' coefficients for each stage in a register of a channel's two
+        chains' stages side by side, the right channel's the same as the left's. */
+    static CORVANE_DSP_INLINE void storeBoth (double* row, const Double2& pair) noexcept
     {
-        const Double2 left = i == 0 ? __builtin_shufflevector (chains[0], chains[1], 0, 2)
-                                    : __builtin_shufflevector (chains[0], chains[1], 1, 3);
-        const Double2 right = i == 0 ? __builtin_shufflevector (chains[2], chains[3], 0, 2)
-                                     : __builtin_shufflevector (chains[2], chains[3], 1, 3);
-        std::memcpy (to, &left, sizeof left);
-        std::memcpy (to + 2, &right, sizeof right);
+        std::memcpy (row, &pair, sizeof pair);
+        std::memcpy (row + 2, &pair, sizeof pair);
     }
 
-    static CORVANE_DSP_INLINE void store (double* to, const Double4 (&chains)[4], int i) noexcept
+    static CORVANE_DSP_INLINE void storeBoth (double* row, const Double4& pairs) noexcept
     {
-        Double2 left, right;
-        switch (i)
-        {
-            case 0:
-                left = __builtin_shufflevector (chains[0], chains[1], 0, 4);
-                right = __builtin_shufflevector (chains[2], chains[3], 0, 4);
-                break;
-            case 1:
-                left = __builtin_shufflevector (chains[0], chains[1], 1, 5);
-                right = __builtin_shufflevector (chains[2], chains[3], 1, 5);
-                break;
-            case 2:
-                left = __builtin_shufflevector (chains[0], chains[1], 2, 6);
-                right = __builtin_shufflevector (chains[2], chains[3], 2, 6);
-                break;
-            default:
-                left = __builtin_shufflevector (chains[0], chains[1], 3, 7);
-                right = __builtin_shufflevector (chains[2], chains[3], 3, 7);
-                break;
-        }
-        std::memcpy (to, &left, sizeof left);
-        std::memcpy (to + 2, &right, sizeof right);
+        // One store a row, so the chains' load of it is forwarded from the store.
+        const Double4 first = __builtin_shufflevector (pairs, pairs, 0, 1, 0, 1);
+        const Double4 second = __builtin_shufflevector (pairs, pairs, 2, 3, 2, 3);
+        std::memcpy (row, &first, sizeof first);
+        std::memcpy (row + 4, &second, sizeof second);
+    }
+
+    /** Each channel's input in its two chains' lanes. */
+    static CORVANE_DSP_INLINE void spread (Double2 (&z)[2], double left, double right) noexcept
+    {
+        z[0] = Double2 {} + left;
+        z[1] = Double2 {} + right;
+    }
+
+    static CORVANE_DSP_INLINE void spread (Double4 (&z)[1], double left, double right) noexcept
+    {
+        z[0] = Double4 { left, left, right, right };
     }
 
     /** std::max's and std::min's choices, lane by lane (neither value is ever a NaN here). */
@@ -311,49 +307,74 @@ struct Engine::Kernels
     }
 #endif
 
-    /** A group of samples' coefficients, one sample a lane: each stage's frequency clamped to
-        20 .. top, then the quarter-turn tangent, into the frames chain by chain. The right pair
-        copies the left's where every lane's sweep matches. */
+    /** A sample's sweep frequencies from the LFO's raw values, through the LFO's glide, in the
+        frame; whether the right channel's sweep is the left's. */
     template <typename Lanes, typename Bits>
-    static CORVANE_DSP_INLINE void coefficients (Engine& e, int first, bool ratiosMoved) noexcept
+    static CORVANE_DSP_INLINE void sweepOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame) noexcept
     {
-        constexpr int lanes = width<Lanes>;
-        const double top = 0.45 * e.sampleRate, scale = pi / e.sampleRate;
-        Lanes centre, depth, f[4];
-        load (centre, e.centres.data() + first);
-        load (depth, e.depths.data() + first);
-        for (int c = 0; c < 4; ++c)
+        constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        Lanes f[registers];
+        for (int k = 0; k < registers; ++k)
         {
-            load (f[c], e.sweeps.data() + c * stretch + first);
-            f[c] = depth * f[c];
-            exp2Near<Lanes, Bits> (f[c]);
-            f[c] = centre * f[c];
+            Lanes value;
+            load (value, frame.sweep.data() + k * lanes);
+            lfo[k] += (value - lfo[k]) * e.smoothing;
+            f[k] = frame.sweepDepth * lfo[k];
         }
         bool same = true;
-        for (int i = 0; i < lanes; ++i)
-            same = same && f[2][i] == f[0][i] && f[3][i] == f[1][i];
-        for (int j = 0; j < maximumStages; ++j)
+        for (int c = 0; c < 2; ++c)
+            same = same && f[0][c] == f[(2 + c) / lanes][(2 + c) % lanes];
+        frame.sameSweeps = same;
+        for (int k = 0; k < registers; ++k)
         {
-            Lanes r = Lanes {} + e.frames[(size_t) first].ratios[(size_t) j];
-            if (ratiosMoved)
-                for (int i = 1; i < lanes; ++i)
-                    r[i] = e.frames[(size_t) (first + i)].ratios[(size_t) j];
-            Lanes a[4];
-            for (int c = 0; c < (same ? 2 : 4); ++c)
+            if (k > 0 && same)
+                f[k] = f[0];
+            else
             {
-                a[c] = f[c] * r;
-                clamp (a[c], 20.0, top);
-                a[c] = scale * a[c] - pi / 4.0;
-                tanQuarter (a[c]);
+                exp2Near<Lanes, Bits> (f[k]);
+                f[k] = frame.centre * f[k];
             }
-            if (same)
-            {
-                a[2] = a[0];
-                a[3] = a[1];
-            }
-            for (int i = 0; i < lanes; ++i)
-                store (e.frames[(size_t) (first + i)].coefficients.data() + 4 * j, a, i);
+            std::memcpy (frame.sweep.data() + k * lanes, &f[k], sizeof f[k]);
         }
+    }
+
+    /** A sample's coefficients: each stage's frequency clamped to 20 .. top, then the quarter-turn
+        tangent. When the right channel's sweep is the left's, its coefficients are copied. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void coefficients (const Engine& e, Frame& frame) noexcept
+    {
+        constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        const double top = 0.45 * e.sampleRate, scale = pi / e.sampleRate;
+        const double* ratios = frame.ownRatios ? frame.ratios.data() : e.ratios.data();
+        double* out = frame.coefficients.data();
+        if (frame.sameSweeps)
+        {
+            // Lanes in pairs, one stage of the left's two chains a pair.
+            Lanes f;
+            load (f, frame.sweep.data());
+            for (int j = 0; j < maximumStages; j += lanes / 2)
+            {
+                Lanes r;
+                load (r, ratios + 2 * j);
+                Lanes a = f * r;
+                clamp (a, 20.0, top);
+                a = scale * a - pi / 4.0;
+                tanQuarter (a);
+                storeBoth (out + 4 * j, a);
+            }
+            return;
+        }
+        for (int j = 0; j < maximumStages; ++j)
+            for (int k = 0; k < registers; ++k)
+            {
+                Lanes a;
+                load (a, frame.sweep.data() + k * lanes);
+                a = a * ratios[2 * j];
+                clamp (a, 20.0, top);
+                a = scale * a - pi / 4.0;
+                tanQuarter (a);
+                std::memcpy (out + 4 * j + k * lanes, &a, sizeof a);
+            }
     }
 
     /** One sample through the four chains (two lanes a register or four), their stage-weighted
@@ -363,9 +384,8 @@ struct Engine::Kernels
                                            double* sums) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
-        const double each[4] = { inputs[0], inputs[0], inputs[1], inputs[1] };
         Lanes z[registers], sum[registers] {};
-        std::memcpy (z, each, sizeof z);
+        spread (z, inputs[0], inputs[1]);
         double* m = e.memories.data();
         const double* a = frame.coefficients.data();
 #pragma GCC unroll 12
@@ -395,49 +415,34 @@ struct Engine::Kernels
                         sum[k] = sum[k] + z[k] * w;
             }
         }
-        std::memcpy (sums, sum, sizeof sum);
+        // Lane by lane, not through memory: the feedback waits on these.
+        for (int k = 0; k < registers; ++k)
+            for (int i = 0; i < lanes; ++i)
+                sums[k * lanes + i] = sum[k][i];
     }
 
     template <typename Lanes, typename Bits>
     static CORVANE_DSP_INLINE void render (Engine& e, float* left, float* right, int count,
                                            bool bypassed) noexcept
     {
-        constexpr int lanes = width<Lanes>;
-        // The sweep and its coefficients never wait on the audio, so a stretch of them is made
-        // first and the chains, bound by their feedback's latency, then run through it alone.
+        constexpr int registers = 4 / width<Lanes>;
+        Lanes lfo[registers];
+        std::memcpy (lfo, e.lfo.data(), sizeof lfo);
         for (int start = 0; start < count; start += stretch)
         {
+            // The sweep never waits on the audio, so a stretch of its LFO and frequencies is made
+            // first, many samples at a time; each sample's coefficients are then made while the
+            // sample before's chains wait on their feedback.
             const int length = std::min (stretch, count - start);
-            const double reachBefore = e.ratioReach;
-            bool ratiosMoved = false;
             for (int n = 0; n < length; ++n)
-            {
-                e.advance (e.frames[(size_t) n], e.lfoRaw.data() + 4 * n);
-                ratiosMoved = ratiosMoved || e.ratioReach != reachBefore;
-            }
-            e.lastFrame = length - 1;
+                e.advance (e.frames[(size_t) n]);
             if (e.targets.shape == 0)
-                dsp::sinesOfTurns (e.lfoRaw.data(), 4 * length);
-            // The LFO's glide, then each chain's sweep exponent, sample by sample.
-            const int padded = (length + lanes - 1) / lanes * lanes;
-            for (int n = 0; n < padded; ++n)
-                for (int c = 0; c < 4; ++c)
-                {
-                    auto& value = e.lfo[(size_t) c];
-                    if (n < length)
-                        value += (e.lfoRaw[(size_t) (4 * n + c)] - value) * e.smoothing;
-                    e.sweeps[(size_t) (c * stretch + n)] = value;
-                }
-            for (int n = 0; n < padded; ++n)
-            {
-                const Frame& frame = e.frames[(size_t) std::min (n, length - 1)];
-                e.centres[(size_t) n] = frame.centre;
-                e.depths[(size_t) n] = frame.sweepDepth;
-            }
-            for (int n = length; n < padded; ++n)
-                e.frames[(size_t) n] = e.frames[(size_t) (length - 1)];
-            for (int n = 0; n < padded; n += lanes)
-                coefficients<Lanes, Bits> (e, n, ratiosMoved);
+                for (int n = 0; n < length; ++n)
+                    dsp::sinesOfTurns (e.frames[(size_t) n].sweep.data(), 4);
+            for (int n = 0; n < length; ++n)
+                sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n]);
+            coefficients<Lanes> (e, e.frames[0]);
+            e.lastFrame = length - 1;
 
             for (int n = 0; n < length; ++n)
             {
@@ -474,8 +479,11 @@ struct Engine::Kernels
                 left[i] = (float) outL;
                 if (right != nullptr)
                     right[i] = (float) outR;
+                if (n + 1 < length)
+                    coefficients<Lanes> (e, e.frames[(size_t) n + 1]);
             }
         }
+        std::memcpy (e.lfo.data(), lfo, sizeof lfo);
     }
 
     static void baseline (Engine& e, float* left, float* right, int count, bool bypassed) noexcept
