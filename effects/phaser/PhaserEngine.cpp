@@ -339,49 +339,77 @@ struct Engine::Kernels
     }
 
     /** A sample's coefficients: each stage's frequency clamped to 20 .. top, then the quarter-turn
-        tangent. When the right channel's sweep is the left's, its coefficients are copied. */
+        tangent. When the right channel's sweep is the left's, its coefficients are copied. Made
+        stage by stage, so they can be woven into the chains of the sample before. */
     template <typename Lanes>
-    static CORVANE_DSP_INLINE void coefficients (const Engine& e, Frame& frame) noexcept
+    struct Coefficients
     {
-        constexpr int lanes = width<Lanes>, registers = 4 / lanes;
-        const double top = 0.45 * e.sampleRate, scale = pi / e.sampleRate;
-        const double* ratios = frame.ownRatios ? frame.ratios.data() : e.ratios.data();
-        double* out = frame.coefficients.data();
-        if (frame.sameSweeps)
+        static constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        const double top, scale;
+        const double* ratios;
+        const double* sweep;
+        double* out;
+        bool same;
+
+        CORVANE_DSP_INLINE Coefficients (const Engine& e, Frame& frame) noexcept
+            : top (0.45 * e.sampleRate)
+            , scale (pi / e.sampleRate)
+            , ratios (frame.ownRatios ? frame.ratios.data() : e.ratios.data())
+            , sweep (frame.sweep.data())
+            , out (frame.coefficients.data())
+            , same (frame.sameSweeps)
         {
-            // Lanes in pairs, one stage of the left's two chains a pair.
-            Lanes f;
-            load (f, frame.sweep.data());
-            for (int j = 0; j < maximumStages; j += lanes / 2)
-            {
-                Lanes r;
-                load (r, ratios + 2 * j);
-                Lanes a = f * r;
-                clamp (a, 20.0, top);
-                a = scale * a - pi / 4.0;
-                tanQuarter (a);
-                storeBoth (out + 4 * j, a);
-            }
-            return;
         }
-        for (int j = 0; j < maximumStages; ++j)
+
+        /** The coefficients due once stage j's are made: with matching sweeps, the left's two
+            chains' stages in lane pairs, so a register may hold two stages. */
+        CORVANE_DSP_INLINE void stage (int j) const noexcept
+        {
+            if (same)
+            {
+                constexpr int together = lanes / 2;
+                if ((j + 1) % together != 0)
+                    return;
+                const int first = j + 1 - together;
+                Lanes f, a;
+                load (f, sweep);
+                load (a, ratios + 2 * first);
+                a = f * a;
+                tangentOf (a);
+                storeBoth (out + 4 * first, a);
+                return;
+            }
             for (int k = 0; k < registers; ++k)
             {
                 Lanes a;
-                load (a, frame.sweep.data() + k * lanes);
+                load (a, sweep + k * lanes);
                 a = a * ratios[2 * j];
-                clamp (a, 20.0, top);
-                a = scale * a - pi / 4.0;
-                tanQuarter (a);
+                tangentOf (a);
                 std::memcpy (out + 4 * j + k * lanes, &a, sizeof a);
             }
+        }
+
+        CORVANE_DSP_INLINE void tangentOf (Lanes& a) const noexcept
+        {
+            clamp (a, 20.0, top);
+            a = scale * a - pi / 4.0;
+            tanQuarter (a);
+        }
+    };
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void coefficients (const Engine& e, Frame& frame) noexcept
+    {
+        const Coefficients<Lanes> next (e, frame);
+        for (int j = 0; j < maximumStages; ++j)
+            next.stage (j);
     }
 
     /** One sample through the four chains (two lanes a register or four), their stage-weighted
         sums out in chain order. */
     template <typename Lanes>
-    static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame,
-                                           double* sums) noexcept
+    static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame, double* sums,
+                                           const Coefficients<Lanes>* next) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
         Lanes z[registers], sum[registers] {};
@@ -404,6 +432,9 @@ struct Engine::Kernels
                 std::memcpy (m + at, &mj, sizeof mj);
                 z[k] = y;
             }
+            // Work for the processor while this stage's results are on their way.
+            if (next != nullptr)
+                next->stage (j);
             const int tap = tapAfter (j);
             if (tap >= 0)
             {
@@ -458,7 +489,13 @@ struct Engine::Kernels
                     e.peakIn = std::max (e.peakIn, std::abs (x[k]));
                     inputs[k] = std::clamp (x[k] + frame.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
                 }
-                chains<Lanes> (e, inputs, frame, sums);
+                if (n + 1 < length)
+                {
+                    const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1]);
+                    chains<Lanes> (e, inputs, frame, sums, &next);
+                }
+                else
+                    chains<Lanes> (e, inputs, frame, sums, nullptr);
                 for (int k = 0; k < 2; ++k)
                 {
                     wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
@@ -479,8 +516,6 @@ struct Engine::Kernels
                 left[i] = (float) outL;
                 if (right != nullptr)
                     right[i] = (float) outR;
-                if (n + 1 < length)
-                    coefficients<Lanes> (e, e.frames[(size_t) n + 1]);
             }
         }
         std::memcpy (e.lfo.data(), lfo, sizeof lfo);
