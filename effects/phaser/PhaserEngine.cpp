@@ -226,6 +226,7 @@ void Engine::advance (Frame& into) noexcept
     {
         into.sweep[(size_t) l] = lfoValue (0.0, l);
         into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
+        into.ownRight = offset != 0.0;
     }
     into.centre = smoothed.centre;
     into.sweepDepth = 2.0 * smoothed.depth;
@@ -452,6 +453,35 @@ struct Engine::Kernels
                 sums[k * lanes + i] = sum[k][i];
     }
 
+    /** The sine of each frame's LFO phases in one pass; without an offset the right channel's
+        are the left's. */
+    static void sines (Engine& e, int length) noexcept
+    {
+        double* phases = e.phases.data();
+        int count = 0;
+        for (int n = 0; n < length; ++n)
+        {
+            const Frame& frame = e.frames[(size_t) n];
+            const int taken = frame.ownRight ? 4 : 2;
+            std::memcpy (phases + count, frame.sweep.data(), sizeof (double) * (size_t) taken);
+            count += taken;
+        }
+        dsp::sinesOfTurns (phases, count);
+        count = 0;
+        for (int n = 0; n < length; ++n)
+        {
+            Frame& frame = e.frames[(size_t) n];
+            frame.sweep[0] = frame.sweep[2] = phases[count];
+            frame.sweep[1] = frame.sweep[3] = phases[count + 1];
+            if (frame.ownRight)
+            {
+                frame.sweep[2] = phases[count + 2];
+                frame.sweep[3] = phases[count + 3];
+            }
+            count += frame.ownRight ? 4 : 2;
+        }
+    }
+
     template <typename Lanes, typename Bits>
     static CORVANE_DSP_INLINE void render (Engine& e, float* left, float* right, int count,
                                            bool bypassed) noexcept
@@ -468,8 +498,7 @@ struct Engine::Kernels
             for (int n = 0; n < length; ++n)
                 e.advance (e.frames[(size_t) n]);
             if (e.targets.shape == 0)
-                for (int n = 0; n < length; ++n)
-                    dsp::sinesOfTurns (e.frames[(size_t) n].sweep.data(), 4);
+                sines (e, length);
             for (int n = 0; n < length; ++n)
                 sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n]);
             coefficients<Lanes> (e, e.frames[0]);

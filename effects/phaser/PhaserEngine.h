@@ -85,7 +85,7 @@ private:
         std::array<double, 4> stageWeights {};
         double feedback = 0.0, mix = 0.0, gain = 1.0, biPhase = 0.0, wide = 0.0;
         double centre = 0.0, sweepDepth = 0.0;
-        bool ownRatios = false, sameSweeps = false;
+        bool ownRatios = false, sameSweeps = false, ownRight = false;
     };
     static constexpr int stretch = 32;
     /** The sweep's kernels, in a baseline and an AVX2 form. */
@@ -105,6 +105,8 @@ private:
     alignas (32) std::array<double, 2 * 2 * maximumStages> memories {};
     /** A stretch of samples' sweeps, made ahead of their chains. */
     std::array<Frame, stretch> frames {};
+    /** The LFO phases a stretch's sines are taken of, side by side. */
+    alignas (32) std::array<double, 4 * stretch> phases {};
     int lastFrame = 0;
     std::array<double, 4> lfo {};
     std::array<double, 2> feedbackMemory {};
