@@ -172,7 +172,7 @@ void Engine::glide() noexcept
               std::memcmp (modesBefore.data(), modeWeights.data(), sizeof modesBefore) == 0;
 }
 
-double Engine::lfoValue (double offset, int chain) const noexcept
+CORVANE_DSP_INLINE double Engine::lfoValue (double offset, int chain) const noexcept
 {
     const double p = offset + phase + 0.5 * chain;
     // p stays below 2.25 (the phase below 1, the offset at most 0.75): std::floor there without
@@ -527,7 +527,11 @@ struct Engine::Kernels
                     chains<Lanes> (e, inputs, frame, sums, nullptr);
                 for (int k = 0; k < 2; ++k)
                 {
-                    wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
+                    // Without Bi-Phase the term is a zero, and a stage sum is never -0, so adding
+                    // it changes no bit; skipping it shortens the feedback's path.
+                    wet[k] = frame.biPhase == 0.0
+                                 ? sums[2 * k]
+                                 : sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
                     e.feedbackMemory[(size_t) k] = wet[k];
                 }
 
