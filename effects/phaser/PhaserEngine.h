@@ -92,7 +92,7 @@ private:
     struct Kernels;
 
     void glide() noexcept;
-    /** A chain's LFO value, but for the sine its phase in turns: the sines are taken four at once. */
+    /** A chain's LFO value, but for the sine its phase in turns: the sines are taken a stretch at once. */
     double lfoValue (double offset, int chain) const noexcept;
     /** One sample's glides and LFO step; its four LFO values (or phases, for the sine) go to its
         sweep. */
