@@ -417,6 +417,10 @@ TEST (PhaserEngine, TheReferenceRendersTheBitsTheEngineFirstHad)
 
 TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
 {
+    // The series sine and exp2 are within a few units in the last place of the library's, so the
+    // coefficients agree to about 1e-14 and the float output to its rounding: -120 dB of the level
+    // leaves room for a rounding that tips the other way and nothing audible.
+    constexpr size_t perBlock = 1 + 2 * maximumStages; // the output peak, then the coefficients
     const auto moved = [] (Settings& s)
     {
         s.centre = 2500.0;
@@ -437,9 +441,10 @@ TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
                     ASSERT_NEAR ((fast.*channel)[i], (former.*channel)[i], 1e-6 * level)
                         << "mode " << c.mode << " shape " << c.shape << " moved " << more << " at " << i;
             for (size_t i = 0; i < fast.afterBlocks.size(); ++i)
-                ASSERT_NEAR (fast.afterBlocks[i], former.afterBlocks[i], 1e-12 * (i % 25 == 0 ? level : 1.0))
+                ASSERT_NEAR (fast.afterBlocks[i], former.afterBlocks[i],
+                             1e-12 * (i % perBlock == 0 ? level : 1.0))
                     << "mode " << c.mode << " shape " << c.shape << " moved " << more << " after block "
-                    << i / 25;
+                    << i / perBlock;
         }
 }
 } // namespace
