@@ -1,9 +1,11 @@
 #include "effects/phaser/PhaserEngine.h"
 
 #include "dsp/modulation/SplitMix.h"
+#include "dsp/modulation/TurnSine.h"
 #include "dsp/simd/WideKernels.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +16,11 @@ namespace corvane::phaser
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr int tapStages[] = { 4, 6, 8, 12 };
+/** The stage-count tap after stage j (from 0), or -1: the outputs of 4, 6, 8 and 12 stages. */
+constexpr int tapAfter (int j) noexcept
+{
+    return j == 3 ? 0 : j == 5 ? 1 : j == 7 ? 2 : j == 11 ? 3 : -1;
+}
 
 double finiteIn (double value, double fallback, double low, double high) noexcept
 {
@@ -24,6 +30,9 @@ double finiteIn (double value, double fallback, double low, double high) noexcep
 /** Two or four doubles side by side; the operators act lane by lane with the scalar's roundings. */
 using Double2 = double __attribute__ ((vector_size (16)));
 using Double4 = double __attribute__ ((vector_size (32)));
+/** Their bits, for the exponent. */
+using Bits2 = long long __attribute__ ((vector_size (16)));
+using Bits4 = long long __attribute__ ((vector_size (32)));
 
 /** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²), of a double or lane by lane, in place: lanes
     pass by reference, since clang refuses four doubles by value into a helper built without AVX. */
@@ -36,6 +45,35 @@ CORVANE_DSP_INLINE void tanQuarter (Value& x) noexcept
         (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
         5.38695755929454629881e7;
     x = x + x * z * p / q;
+}
+
+/** 2^x for |x| <= 2, of a double pair or lane by lane, in place: x rounded to k by the 1.5 * 2^52
+    shift, 2^(x - k) by its series to the twelfth power (the first term left out is below 2e-16),
+    and 2^k put into the exponent. */
+template <typename Value, typename Bits>
+CORVANE_DSP_INLINE void exp2Near (Value& x) noexcept
+{
+    constexpr double shift = 6755399441055744.0;
+    constexpr double terms[] = { 1.0,
+                                 0.6931471805599453,
+                                 0.24022650695910072,
+                                 0.05550410866482158,
+                                 0.009618129107628477,
+                                 0.0013333558146428443,
+                                 0.0001540353039338161,
+                                 1.5252733804059841e-05,
+                                 1.321548679014431e-06,
+                                 1.01780860092397e-07,
+                                 7.054911620801123e-09,
+                                 4.4455382718708116e-10,
+                                 2.5678435993488206e-11 };
+    const Value shifted = x + shift;
+    const Value r = x - (shifted - shift); // exact: x is within half of its nearest integer
+    Value sum = Value {} + terms[12];
+    for (int i = 11; i >= 0; --i)
+        sum = sum * r + terms[i];
+    const Bits power = ((Bits) shifted - (Bits) (Value {} + shift) + 1023) << 52;
+    x = sum * (Value) power;
 }
 } // namespace
 
@@ -134,10 +172,12 @@ void Engine::glide() noexcept
               std::memcmp (modesBefore.data(), modeWeights.data(), sizeof modesBefore) == 0;
 }
 
-double Engine::lfoValue (double offset, int chain) const noexcept
+CORVANE_DSP_INLINE double Engine::lfoValue (double offset, int chain) const noexcept
 {
     const double p = offset + phase + 0.5 * chain;
-    const double whole = std::floor (p);
+    // p stays below 2.25 (the phase below 1, the offset at most 0.75): std::floor there without
+    // the library call the baseline makes.
+    const double whole = p < 0.0 || p >= 3.0 ? std::floor (p) : p >= 2.0 ? 2.0 : p >= 1.0 ? 1.0 : 0.0;
     const double frac = p - whole;
     switch (targets.shape)
     {
@@ -149,121 +189,11 @@ double Engine::lfoValue (double offset, int chain) const noexcept
             // Held for a cycle of the chain's own shifted phase.
             return dsp::splitMixUnit (cycles + (std::uint64_t) (std::int64_t) whole) * 2.0 - 1.0;
         default:
-            return std::sin (2.0 * pi * frac);
+            return frac;
     }
 }
 
-namespace
-{
-/** The twelve coefficients of a channel's two sweep frequencies, each stage's frequency clamped
-    to 20 .. top, stored stage by stage four doubles apart: a lane pair is one stage, so four lanes
-    make two stages at once. */
-template <typename Lanes>
-CORVANE_DSP_INLINE void pairCoefficients (double first, double second, const double* ratios,
-                                          double sampleRate, double* out) noexcept
-{
-    constexpr int lanes = (int) (sizeof (Lanes) / sizeof (double)), stagesAtOnce = lanes / 2;
-    const Lanes low = Lanes {} + 20.0, top = Lanes {} + 0.45 * sampleRate;
-    const double scale = pi / sampleRate;
-    Lanes f {}, r {};
-    for (int i = 0; i < lanes; ++i)
-        f[i] = i % 2 == 0 ? first : second;
-    for (int j = 0; j < maximumStages; j += stagesAtOnce)
-    {
-        for (int i = 0; i < lanes; ++i)
-            r[i] = ratios[j + i / 2];
-        Lanes fj = f * r;
-        fj = fj < low ? low : fj; // std::max's and std::min's choices, lane by lane
-        fj = top < fj ? top : fj;
-        Lanes a = scale * fj - pi / 4.0;
-        tanQuarter (a);
-        for (int s = 0; s < stagesAtOnce; ++s)
-        {
-            out[4 * (j + s)] = a[2 * s];
-            out[4 * (j + s) + 1] = a[2 * s + 1];
-        }
-    }
-}
-
-/** The four chains' coefficients; the same sweep gives the same coefficients, so the right pair
-    copies the left's when they match. */
-template <typename Lanes>
-CORVANE_DSP_INLINE void chainCoefficients (const double* frequencies, const double* ratios, double sampleRate,
-                                           double* out) noexcept
-{
-    pairCoefficients<Lanes> (frequencies[0], frequencies[1], ratios, sampleRate, out);
-    if (frequencies[2] == frequencies[0] && frequencies[3] == frequencies[1])
-        for (int j = 0; j < maximumStages; ++j)
-        {
-            out[4 * j + 2] = out[4 * j];
-            out[4 * j + 3] = out[4 * j + 1];
-        }
-    else
-        pairCoefficients<Lanes> (frequencies[2], frequencies[3], ratios, sampleRate, out + 2);
-}
-
-#if CORVANE_DSP_WIDE
-// AVX2 without fused multiply-add, so the lanes keep the baseline's bits.
-CORVANE_DSP_TARGET_AVX2 void wideChainCoefficients (const double* frequencies, const double* ratios,
-                                                    double sampleRate, double* out) noexcept
-{
-    chainCoefficients<Double4> (frequencies, ratios, sampleRate, out);
-}
-#endif
-
-inline __m128d clampPair (__m128d value, double limit) noexcept
-{
-    return _mm_min_pd (_mm_max_pd (value, _mm_set1_pd (-limit)), _mm_set1_pd (limit));
-}
-} // namespace
-
-void Engine::computeCoefficients (const double* frequencies, double* out) const noexcept
-{
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-    {
-        wideChainCoefficients (frequencies, ratios.data(), sampleRate, out);
-        return;
-    }
-#endif
-    chainCoefficients<Double2> (frequencies, ratios.data(), sampleRate, out);
-}
-
-void Engine::runChains (const double* inputs, const Frame& frame, double* sums) noexcept
-{
-    // A channel's two chains share a register, so one chain's latency covers both, and the two
-    // channels' registers overlap. Each lane does the scalar chain's operations in its order.
-    __m128d z[2] = { _mm_set1_pd (inputs[0]), _mm_set1_pd (inputs[1]) };
-    __m128d sum[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
-    double* m = memories.data();
-    const double* a = frame.coefficients.data();
-    int tap = 0;
-    for (int j = 0; j < maximumStages; ++j)
-    {
-        for (int k = 0; k < 2; ++k)
-        {
-            const int at = 4 * j + 2 * k;
-            const __m128d aj = _mm_load_pd (a + at);
-            const __m128d y = clampPair (_mm_add_pd (_mm_mul_pd (aj, z[k]), _mm_load_pd (m + at)), 16.0);
-            _mm_store_pd (m + at, clampPair (_mm_sub_pd (z[k], _mm_mul_pd (aj, y)), 32.0));
-            z[k] = y;
-        }
-        if (j + 1 == tapStages[tap])
-        {
-            // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes no
-            // bit; leaving it out keeps the unused stages off the feedback's path.
-            const double w = frame.stageWeights[(std::size_t) tap];
-            if (w != 0.0)
-                for (int k = 0; k < 2; ++k)
-                    sum[k] = _mm_add_pd (sum[k], _mm_mul_pd (z[k], _mm_set1_pd (w)));
-            ++tap;
-        }
-    }
-    _mm_storeu_pd (sums, sum[0]);
-    _mm_storeu_pd (sums + 2, sum[1]);
-}
-
-void Engine::advance (Frame& frame) noexcept
+void Engine::advance (Frame& into) noexcept
 {
     glide();
     const double wModern = modeWeights[1], wWide = modeWeights[3];
@@ -279,44 +209,39 @@ void Engine::advance (Frame& frame) noexcept
         for (int k = 0; k < maximumStages / 2; ++k)
         {
             power *= r;
-            ratios[(size_t) (2 * k)] = 1.0 / power;
-            ratios[(size_t) (2 * k + 1)] = power;
+            // Each ratio twice: a lane pair is one stage of a channel's two chains.
+            ratios[(size_t) (4 * k)] = ratios[(size_t) (4 * k + 1)] = 1.0 / power;
+            ratios[(size_t) (4 * k + 2)] = ratios[(size_t) (4 * k + 3)] = power;
         }
     }
+    // Settled glides leave the ratios as they are to the end of the stretch.
+    into.ownRatios = !settled;
+    if (into.ownRatios)
+        into.ratios = ratios;
 
-    // Chains in the order left A, left B, right A, right B.
-    double raw[2] = {}, sweep[2] = {}, f[4] = {};
-    for (int k = 0; k < 2; ++k)
+    // Chains in the order left A, left B, right A, right B; without an offset the right channel's
+    // phase, and so its value, is the left's.
+    const double offset = 0.5 * wWide + 0.25 * wModern;
+    for (int l = 0; l < 2; ++l)
     {
-        const double offset = k == 0 ? 0.0 : 0.5 * wWide + 0.25 * wModern;
-        for (int l = 0; l < 2; ++l)
-        {
-            const int c = 2 * k + l;
-            // Without an offset the right channel's phase, and so its raw value, is the left's.
-            if (k == 0 || offset != 0.0)
-                raw[l] = lfoValue (offset, l);
-            auto& value = lfo[(size_t) c];
-            value += (raw[l] - value) * smoothing;
-            f[c] = k == 1 && value == lfo[(size_t) l]
-                       ? sweep[l]
-                       : smoothed.centre * std::exp2 (2.0 * smoothed.depth * value);
-            if (k == 0)
-                sweep[l] = f[c];
-        }
+        into.sweep[(size_t) l] = lfoValue (0.0, l);
+        into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
+        into.ownRight = offset != 0.0;
     }
-    computeCoefficients (f, frame.coefficients.data());
+    into.centre = smoothed.centre;
+    into.sweepDepth = 2.0 * smoothed.depth;
 
     if (smoothed.output != gainLevel)
     {
         gainLevel = smoothed.output;
         gain = std::pow (10.0, gainLevel / 20.0);
     }
-    frame.stageWeights = stageWeights;
-    frame.feedback = smoothed.feedback;
-    frame.mix = smoothed.mix;
-    frame.gain = gain;
-    frame.biPhase = modeWeights[2];
-    frame.wide = wWide;
+    into.stageWeights = stageWeights;
+    into.feedback = smoothed.feedback;
+    into.mix = smoothed.mix;
+    into.gain = gain;
+    into.biPhase = modeWeights[2];
+    into.wide = wWide;
 
     phase += smoothed.rate / sampleRate;
     if (phase >= 1.0)
@@ -326,55 +251,336 @@ void Engine::advance (Frame& frame) noexcept
     }
 }
 
+/** Two or four lanes of the sweep's work: the frequencies, coefficients and chains. Each lane does
+    the scalar operations in their order, so both forms give the same bits. */
+struct Engine::Kernels
+{
+    template <typename Lanes>
+    static constexpr int width = (int) (sizeof (Lanes) / sizeof (double));
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void load (Lanes& v, const double* from) noexcept
+    {
+        std::memcpy (&v, from, sizeof v);
+    }
+
+    /** A row of the four chains' coefficients for each stage in a register of a channel's two
+        chains' stages side by side, the right channel's the same as the left's. */
+    static CORVANE_DSP_INLINE void storeBoth (double* row, const Double2& pair) noexcept
+    {
+        std::memcpy (row, &pair, sizeof pair);
+        std::memcpy (row + 2, &pair, sizeof pair);
+    }
+
+    static CORVANE_DSP_INLINE void storeBoth (double* row, const Double4& pairs) noexcept
+    {
+        // One store a row, so the chains' load of it is forwarded from the store.
+        const Double4 first = __builtin_shufflevector (pairs, pairs, 0, 1, 0, 1);
+        const Double4 second = __builtin_shufflevector (pairs, pairs, 2, 3, 2, 3);
+        std::memcpy (row, &first, sizeof first);
+        std::memcpy (row + 4, &second, sizeof second);
+    }
+
+    /** Each channel's input in its two chains' lanes. */
+    static CORVANE_DSP_INLINE void spread (Double2 (&z)[2], double left, double right) noexcept
+    {
+        z[0] = Double2 {} + left;
+        z[1] = Double2 {} + right;
+    }
+
+    static CORVANE_DSP_INLINE void spread (Double4 (&z)[1], double left, double right) noexcept
+    {
+        z[0] = Double4 { left, left, right, right };
+    }
+
+    /** std::max's and std::min's choices, lane by lane (neither value is ever a NaN here). */
+    static CORVANE_DSP_INLINE void clamp (Double2& v, double low, double high) noexcept
+    {
+        v = (Double2) _mm_min_pd (_mm_max_pd ((__m128d) v, _mm_set1_pd (low)), _mm_set1_pd (high));
+    }
+
+#if CORVANE_DSP_WIDE
+    // Not forced inline: it may only be inlined once its caller sits inside the AVX2 function.
+    static CORVANE_DSP_TARGET_AVX2 inline void clamp (Double4& v, double low, double high) noexcept
+    {
+        v = (Double4) _mm256_min_pd (_mm256_max_pd ((__m256d) v, _mm256_set1_pd (low)),
+                                     _mm256_set1_pd (high));
+    }
+#endif
+
+    /** A sample's sweep frequencies from the LFO's raw values, through the LFO's glide, in the
+        frame; whether the right channel's sweep is the left's. */
+    template <typename Lanes, typename Bits>
+    static CORVANE_DSP_INLINE void sweepOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame) noexcept
+    {
+        constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        Lanes f[registers];
+        for (int k = 0; k < registers; ++k)
+        {
+            Lanes value;
+            load (value, frame.sweep.data() + k * lanes);
+            lfo[k] += (value - lfo[k]) * e.smoothing;
+            f[k] = frame.sweepDepth * lfo[k];
+        }
+        bool same = true;
+        for (int c = 0; c < 2; ++c)
+            same = same && f[0][c] == f[(2 + c) / lanes][(2 + c) % lanes];
+        frame.sameSweeps = same;
+        for (int k = 0; k < registers; ++k)
+        {
+            if (k > 0 && same)
+                f[k] = f[0];
+            else
+            {
+                exp2Near<Lanes, Bits> (f[k]);
+                f[k] = frame.centre * f[k];
+            }
+            std::memcpy (frame.sweep.data() + k * lanes, &f[k], sizeof f[k]);
+        }
+    }
+
+    /** A sample's coefficients: each stage's frequency clamped to 20 .. top, then the quarter-turn
+        tangent. When the right channel's sweep is the left's, its coefficients are copied. Made
+        stage by stage, so they can be woven into the chains of the sample before. */
+    template <typename Lanes>
+    struct Coefficients
+    {
+        static constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        const double top, scale;
+        const double* ratios;
+        const double* sweep;
+        double* out;
+        bool same;
+
+        CORVANE_DSP_INLINE Coefficients (const Engine& e, Frame& frame) noexcept
+            : top (0.45 * e.sampleRate)
+            , scale (pi / e.sampleRate)
+            , ratios (frame.ownRatios ? frame.ratios.data() : e.ratios.data())
+            , sweep (frame.sweep.data())
+            , out (frame.coefficients.data())
+            , same (frame.sameSweeps)
+        {
+        }
+
+        /** The coefficients due once stage j's are made: with matching sweeps, the left's two
+            chains' stages in lane pairs, so a register may hold two stages. */
+        CORVANE_DSP_INLINE void stage (int j) const noexcept
+        {
+            if (same)
+            {
+                constexpr int together = lanes / 2;
+                if ((j + 1) % together != 0)
+                    return;
+                const int first = j + 1 - together;
+                Lanes f, a;
+                load (f, sweep);
+                load (a, ratios + 2 * first);
+                a = f * a;
+                tangentOf (a);
+                storeBoth (out + 4 * first, a);
+                return;
+            }
+            for (int k = 0; k < registers; ++k)
+            {
+                Lanes a;
+                load (a, sweep + k * lanes);
+                a = a * ratios[2 * j];
+                tangentOf (a);
+                std::memcpy (out + 4 * j + k * lanes, &a, sizeof a);
+            }
+        }
+
+        CORVANE_DSP_INLINE void tangentOf (Lanes& a) const noexcept
+        {
+            clamp (a, 20.0, top);
+            a = scale * a - pi / 4.0;
+            tanQuarter (a);
+        }
+    };
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void coefficients (const Engine& e, Frame& frame) noexcept
+    {
+        const Coefficients<Lanes> next (e, frame);
+        for (int j = 0; j < maximumStages; ++j)
+            next.stage (j);
+    }
+
+    /** One sample through the four chains (two lanes a register or four), their stage-weighted
+        sums out in chain order. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame, double* sums,
+                                           const Coefficients<Lanes>* next) noexcept
+    {
+        constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        Lanes z[registers], sum[registers] {};
+        spread (z, inputs[0], inputs[1]);
+        double* m = e.memories.data();
+        const double* a = frame.coefficients.data();
+#pragma GCC unroll 12
+        for (int j = 0; j < maximumStages; ++j)
+        {
+            for (int k = 0; k < registers; ++k)
+            {
+                const int at = 4 * j + lanes * k;
+                Lanes aj, mj;
+                load (aj, a + at);
+                load (mj, m + at);
+                Lanes y = aj * z[k] + mj;
+                clamp (y, -16.0, 16.0);
+                mj = z[k] - aj * y;
+                clamp (mj, -32.0, 32.0);
+                std::memcpy (m + at, &mj, sizeof mj);
+                z[k] = y;
+            }
+            // Work for the processor while this stage's results are on their way.
+            if (next != nullptr)
+                next->stage (j);
+            const int tap = tapAfter (j);
+            if (tap >= 0)
+            {
+                // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes
+                // no bit; leaving it out keeps the unused stages off the feedback's path.
+                const double w = frame.stageWeights[(std::size_t) tap];
+                if (w != 0.0)
+                    for (int k = 0; k < registers; ++k)
+                        sum[k] = sum[k] + z[k] * w;
+            }
+        }
+        // Lane by lane, not through memory: the feedback waits on these.
+        for (int k = 0; k < registers; ++k)
+            for (int i = 0; i < lanes; ++i)
+                sums[k * lanes + i] = sum[k][i];
+    }
+
+    /** The sine of each frame's LFO phases in one pass; without an offset the right channel's
+        are the left's. */
+    static void sines (Engine& e, int length) noexcept
+    {
+        double* phases = e.phases.data();
+        int count = 0;
+        for (int n = 0; n < length; ++n)
+        {
+            const Frame& frame = e.frames[(size_t) n];
+            const int taken = frame.ownRight ? 4 : 2;
+            std::memcpy (phases + count, frame.sweep.data(), sizeof (double) * (size_t) taken);
+            count += taken;
+        }
+        dsp::sinesOfTurns (phases, count);
+        count = 0;
+        for (int n = 0; n < length; ++n)
+        {
+            Frame& frame = e.frames[(size_t) n];
+            frame.sweep[0] = frame.sweep[2] = phases[count];
+            frame.sweep[1] = frame.sweep[3] = phases[count + 1];
+            if (frame.ownRight)
+            {
+                frame.sweep[2] = phases[count + 2];
+                frame.sweep[3] = phases[count + 3];
+            }
+            count += frame.ownRight ? 4 : 2;
+        }
+    }
+
+    template <typename Lanes, typename Bits>
+    static CORVANE_DSP_INLINE void render (Engine& e, float* left, float* right, int count,
+                                           bool bypassed) noexcept
+    {
+        constexpr int registers = 4 / width<Lanes>;
+        Lanes lfo[registers];
+        std::memcpy (lfo, e.lfo.data(), sizeof lfo);
+        for (int start = 0; start < count; start += stretch)
+        {
+            // The sweep never waits on the audio, so a stretch of its LFO and frequencies is made
+            // first, many samples at a time; each sample's coefficients are then made while the
+            // sample before's chains wait on their feedback.
+            const int length = std::min (stretch, count - start);
+            for (int n = 0; n < length; ++n)
+                e.advance (e.frames[(size_t) n]);
+            if (e.targets.shape == 0)
+                sines (e, length);
+            for (int n = 0; n < length; ++n)
+                sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n]);
+            coefficients<Lanes> (e, e.frames[0]);
+            e.lastFrame = length - 1;
+
+            for (int n = 0; n < length; ++n)
+            {
+                const Frame& frame = e.frames[(size_t) n];
+                const int i = start + n;
+                double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
+                for (auto& v : x)
+                    if (!std::isfinite (v))
+                        v = 0.0;
+                double inputs[2], sums[4], wet[2];
+                for (int k = 0; k < 2; ++k)
+                {
+                    e.peakIn = std::max (e.peakIn, std::abs (x[k]));
+                    inputs[k] = std::clamp (x[k] + frame.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
+                }
+                if (n + 1 < length)
+                {
+                    const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1]);
+                    chains<Lanes> (e, inputs, frame, sums, &next);
+                }
+                else
+                    chains<Lanes> (e, inputs, frame, sums, nullptr);
+                for (int k = 0; k < 2; ++k)
+                {
+                    // Without Bi-Phase the term is a zero, and a stage sum is never -0, so adding
+                    // it changes no bit; skipping it shortens the feedback's path.
+                    wet[k] = frame.biPhase == 0.0
+                                 ? sums[2 * k]
+                                 : sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
+                    e.feedbackMemory[(size_t) k] = wet[k];
+                }
+
+                const double mid = (wet[0] + wet[1]) * 0.5;
+                const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * frame.wide);
+                const double wetL = mid + side, wetR = mid - side;
+
+                double outL = x[0], outR = x[1];
+                if (!bypassed)
+                {
+                    outL = (x[0] * (1.0 - frame.mix) + wetL * frame.mix) * frame.gain;
+                    outR = (x[1] * (1.0 - frame.mix) + wetR * frame.mix) * frame.gain;
+                }
+                e.peakOut = std::max ({ e.peakOut, std::abs (outL), std::abs (outR) });
+                left[i] = (float) outL;
+                if (right != nullptr)
+                    right[i] = (float) outR;
+            }
+        }
+        std::memcpy (e.lfo.data(), lfo, sizeof lfo);
+    }
+
+    static void baseline (Engine& e, float* left, float* right, int count, bool bypassed) noexcept
+    {
+        render<Double2, Bits2> (e, left, right, count, bypassed);
+    }
+
+#if CORVANE_DSP_WIDE
+    // AVX2 without fused multiply-add, so the lanes keep the baseline's bits.
+    static CORVANE_DSP_TARGET_AVX2 void wide (Engine& e, float* left, float* right, int count,
+                                              bool bypassed) noexcept
+    {
+        render<Double4, Bits4> (e, left, right, count, bypassed);
+    }
+#endif
+};
+
 void Engine::process (float* left, float* right, int count, bool bypassed) noexcept
 {
     if (left == nullptr)
         return;
     peakIn = peakOut = 0.0;
-    // The sweep and its coefficients never wait on the audio, so a stretch of them is made first
-    // and the chains, bound by their feedback's latency, then run through it alone.
-    for (int start = 0; start < count; start += stretch)
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
     {
-        const int length = std::min (stretch, count - start);
-        for (int n = 0; n < length; ++n)
-            advance (frames[(size_t) n]);
-        lastFrame = length - 1;
-        for (int n = 0; n < length; ++n)
-        {
-            const Frame& frame = frames[(size_t) n];
-            const int i = start + n;
-            double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
-            for (auto& v : x)
-                if (!std::isfinite (v))
-                    v = 0.0;
-            double inputs[2], sums[4], wet[2];
-            for (int k = 0; k < 2; ++k)
-            {
-                peakIn = std::max (peakIn, std::abs (x[k]));
-                inputs[k] = std::clamp (x[k] + frame.feedback * feedbackMemory[(size_t) k], -4.0, 4.0);
-            }
-            runChains (inputs, frame, sums);
-            for (int k = 0; k < 2; ++k)
-            {
-                wet[k] = sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
-                feedbackMemory[(size_t) k] = wet[k];
-            }
-
-            const double mid = (wet[0] + wet[1]) * 0.5;
-            const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * frame.wide);
-            const double wetL = mid + side, wetR = mid - side;
-
-            double outL = x[0], outR = x[1];
-            if (!bypassed)
-            {
-                outL = (x[0] * (1.0 - frame.mix) + wetL * frame.mix) * frame.gain;
-                outR = (x[1] * (1.0 - frame.mix) + wetR * frame.mix) * frame.gain;
-            }
-            peakOut = std::max ({ peakOut, std::abs (outL), std::abs (outR) });
-            left[i] = (float) outL;
-            if (right != nullptr)
-                right[i] = (float) outR;
-        }
+        Kernels::wide (*this, left, right, count, bypassed);
+        return;
     }
+#endif
+    Kernels::baseline (*this, left, right, count, bypassed);
 }
 } // namespace corvane::phaser

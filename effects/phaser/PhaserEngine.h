@@ -73,35 +73,45 @@ private:
         double rate, depth, feedback, centre, spread, mix, output;
     };
 
-    /** What a sample's audio needs of the sweep and the glides, made ahead of the audio. */
+    /** What a sample's audio needs of the sweep and the glides. */
     struct Frame
     {
         /** Stage by stage, the four chains side by side. */
-        alignas (16) std::array<double, 2 * 2 * maximumStages> coefficients {};
+        alignas (32) std::array<double, 2 * 2 * maximumStages> coefficients {};
+        /** The LFO's raw values, then the four chains' sweep frequencies. */
+        alignas (32) std::array<double, 4> sweep {};
+        /** The stage ratios while the glides move them; once settled, the engine's hold. */
+        alignas (32) std::array<double, 2 * maximumStages> ratios {};
         std::array<double, 4> stageWeights {};
         double feedback = 0.0, mix = 0.0, gain = 1.0, biPhase = 0.0, wide = 0.0;
+        double centre = 0.0, sweepDepth = 0.0;
+        bool ownRatios = false, sameSweeps = false, ownRight = false;
     };
     static constexpr int stretch = 32;
+    /** The sweep's kernels, in a baseline and an AVX2 form. */
+    struct Kernels;
 
     void glide() noexcept;
+    /** A chain's LFO value, but for the sine its phase in turns: the sines are taken a stretch at once. */
     double lfoValue (double offset, int chain) const noexcept;
-    /** One sample's glides, sweep and coefficients, and the LFO's step. */
-    void advance (Frame& frame) noexcept;
-    /** The four chains' coefficients of their sweep frequencies (left A, left B, right A, right B). */
-    void computeCoefficients (const double* frequencies, double* out) const noexcept;
-    /** The chains from each channel's input, their stage-weighted sums out in chain order. */
-    void runChains (const double* inputs, const Frame& frame, double* sums) noexcept;
+    /** One sample's glides and LFO step; its four LFO values (or phases, for the sine) go to its
+        sweep. */
+    void advance (Frame& into) noexcept;
 
     Settings targets;
     Smoothed smoothed {};
     std::array<double, 4> stageWeights {}, modeWeights {};
     /** Stage by stage, the four chains side by side. */
-    alignas (16) std::array<double, 2 * 2 * maximumStages> memories {};
+    alignas (32) std::array<double, 2 * 2 * maximumStages> memories {};
+    /** A stretch of samples' sweeps, made ahead of their chains. */
     std::array<Frame, stretch> frames {};
+    /** The LFO phases a stretch's sines are taken of, side by side. */
+    alignas (32) std::array<double, 4 * stretch> phases {};
     int lastFrame = 0;
     std::array<double, 4> lfo {};
     std::array<double, 2> feedbackMemory {};
-    std::array<double, maximumStages> ratios {};
+    /** Each stage's share of the sweep frequency, twice over. */
+    alignas (32) std::array<double, 2 * maximumStages> ratios {};
     double ratioReach = -1.0; ///< the reach the ratios were made for; none yet
     double sampleRate = 48000.0, smoothing = 0.0, phase = 0.0;
     bool settled = false; ///< the glides have stopped moving under these targets

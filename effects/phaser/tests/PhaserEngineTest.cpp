@@ -1,5 +1,6 @@
 #include "effects/phaser/PhaserEngine.h"
 #include "dsp/simd/WideKernels.h"
+#include "effects/phaser/tests/PhaserReference.h"
 #include "effects/phaser/tests/PhaserSweep.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,10 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-Engine preparedWith (Settings settings, double sampleRate = rate)
+template <typename Rendering = Engine>
+Rendering preparedWith (Settings settings, double sampleRate = rate)
 {
-    Engine engine;
+    Rendering engine;
     engine.setParameters (settings);
     engine.prepare (sampleRate);
     return engine;
@@ -280,19 +282,29 @@ TEST (PhaserEngine, TheWideKernelsRenderLikeTheBaseline)
     }
 }
 /** One case of the fingerprint table: settings for the first half, a change for the second (so the
-    stage and mode cross-fades run), and a drive loud enough, with feedback, to reach the clamps. */
+    stage and mode cross-fades run), and a drive loud enough, with feedback, to reach the clamps.
+    former is the reference engine's fingerprint, bits the engine's. */
 struct Fingerprinted
 {
     int mode, stages, shape;
     double feedback, drive;
     int nextMode, nextStages;
     bool mono;
-    std::uint64_t bits;
+    std::uint64_t former, bits;
 };
 
-/** FNV-1a over the output's bits, in blocks of uneven sizes, and after each block over the output
-    peak and the coefficients in double, where a change too small for a float still shows. */
-std::uint64_t fingerprintOf (const Fingerprinted& c)
+/** A case rendered in blocks of uneven sizes: the outputs, and after each block the output peak
+    and the left coefficients in double, where a change too small for a float still shows. */
+struct Rendered
+{
+    std::vector<float> left, right;
+    std::vector<double> afterBlocks;
+};
+
+/** The case, with moved changing more settings at the switch and broken putting non-finite samples
+    into the input, when asked. */
+template <typename Rendering>
+Rendered renderOf (const Fingerprinted& c, void (*moved) (Settings&) = nullptr, bool broken = false)
 {
     Settings settings;
     settings.mode = c.mode;
@@ -301,8 +313,10 @@ std::uint64_t fingerprintOf (const Fingerprinted& c)
     settings.feedback = c.feedback;
     settings.rate = 3.0;
     settings.spread = 0.8;
-    auto engine = preparedWith (settings);
-    auto left = sweep::tone (rate, 6000), right = left;
+    auto engine = preparedWith<Rendering> (settings);
+    Rendered out { sweep::tone (rate, 6000), {}, {} };
+    auto& left = out.left;
+    auto& right = out.right = left;
     std::reverse (right.begin(), right.end());
     for (size_t i = 0; i < left.size(); ++i)
     {
@@ -312,7 +326,45 @@ std::uint64_t fingerprintOf (const Fingerprinted& c)
         left[i] = (float) shaped (left[i]);
         right[i] = (float) (shaped (right[i]) * 0.5);
     }
+    if (broken)
+        for (const size_t i : { 100, 2999, 3001, 4500 })
+        {
+            left[i] = std::numeric_limits<float>::quiet_NaN();
+            right[i + 1] = -std::numeric_limits<float>::infinity();
+        }
     float* r = c.mono ? nullptr : right.data();
+    const int blocks[] = { 1, 64, 7, 512, 333, 33 };
+    bool changed = false;
+    int start = 0;
+    for (int n = 0; start < (int) left.size(); ++n)
+    {
+        if (start >= 3000 && !changed)
+        {
+            settings.mode = c.nextMode;
+            settings.stages = c.nextStages;
+            if (moved != nullptr)
+                moved (settings);
+            engine.setParameters (settings);
+            changed = true;
+        }
+        const int count = std::min (blocks[n % 6], (int) left.size() - start);
+        engine.process (left.data() + start, r == nullptr ? nullptr : r + start, count, false);
+        start += count;
+        out.afterBlocks.push_back (engine.outputPeak());
+        for (int chain = 0; chain < 2; ++chain)
+            for (int stage = 0; stage < maximumStages; ++stage)
+                out.afterBlocks.push_back (engine.leftCoefficient (chain, stage));
+    }
+    if (c.mono)
+        right.clear();
+    return out;
+}
+
+/** FNV-1a over a render's bits. */
+template <typename Rendering>
+std::uint64_t fingerprintOf (const Fingerprinted& c)
+{
+    const auto rendered = renderOf<Rendering> (c);
     std::uint64_t hash = 1469598103934665603ull;
     const auto mix = [&hash] (auto value)
     {
@@ -321,55 +373,79 @@ std::uint64_t fingerprintOf (const Fingerprinted& c)
         for (auto word : words)
             hash = (hash ^ word) * 1099511628211ull;
     };
-    const int blocks[] = { 1, 64, 7, 512, 333, 33 };
-    int start = 0;
-    for (int n = 0; start < (int) left.size(); ++n)
+    for (const double v : rendered.afterBlocks)
+        mix (v);
+    for (size_t i = 0; i < rendered.left.size(); ++i)
     {
-        if (start >= 3000 && settings.mode != c.nextMode + 10)
-        {
-            settings.mode = c.nextMode;
-            settings.stages = c.nextStages;
-            engine.setParameters (settings);
-            settings.mode = c.nextMode + 10; // changed once
-        }
-        const int count = std::min (blocks[n % 6], (int) left.size() - start);
-        engine.process (left.data() + start, r == nullptr ? nullptr : r + start, count, false);
-        start += count;
-        mix (engine.outputPeak());
-        for (int chain = 0; chain < 2; ++chain)
-            for (int stage = 0; stage < maximumStages; ++stage)
-                mix (engine.leftCoefficient (chain, stage));
-    }
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        mix (left[i]);
+        mix (rendered.left[i]);
         if (!c.mono)
-            mix (right[i]);
+            mix (rendered.right[i]);
     }
     return hash;
 }
 
+const Fingerprinted fingerprinted[] = {
+    { 0, 2, 0, 0.45, 1.0, 0, 2, false, 11715439805127976188ull, 15640084918520766693ull },
+    { 0, 0, 1, -0.9, 60.0, 1, 3, false, 14450358006784245822ull, 17978753290609433116ull },
+    { 1, 3, 0, 0.6, 1.0, 1, 3, false, 7203138628155593868ull, 6929536777018328957ull },
+    { 1, 1, 2, 0.95, 7.0, 3, 0, false, 12888147025296051154ull, 1269145087297181638ull },
+    { 2, 3, 0, 0.45, 1.0, 2, 3, false, 17107527922542752912ull, 12776949316242246529ull },
+    { 2, 2, 3, -0.95, 800.0, 0, 1, false, 16596257887240181587ull, 950209751297610999ull },
+    { 3, 2, 0, 0.45, 1.0, 3, 2, false, 8103574281197842542ull, 16504925417578549028ull },
+    { 3, 3, 1, 0.9, 5.0, 2, 2, false, 9979920903770156035ull, 18024442884705776925ull },
+    { 3, 1, 0, 0.3, 1.0, 3, 1, true, 17073331486293215166ull, 2714179133203641841ull },
+    { 0, 3, 3, 0.7, 1.0, 2, 0, true, 9279413998971745248ull, 5724354760074319840ull },
+};
+
 TEST (PhaserEngine, EveryModeRendersTheBitsItAlwaysHas)
 {
-    const Fingerprinted cases[] = {
-        { 0, 2, 0, 0.45, 1.0, 0, 2, false, 11715439805127976188ull },
-        { 0, 0, 1, -0.9, 60.0, 1, 3, false, 14450358006784245822ull },
-        { 1, 3, 0, 0.6, 1.0, 1, 3, false, 7203138628155593868ull },
-        { 1, 1, 2, 0.95, 7.0, 3, 0, false, 12888147025296051154ull },
-        { 2, 3, 0, 0.45, 1.0, 2, 3, false, 17107527922542752912ull },
-        { 2, 2, 3, -0.95, 800.0, 0, 1, false, 16596257887240181587ull },
-        { 3, 2, 0, 0.45, 1.0, 3, 2, false, 8103574281197842542ull },
-        { 3, 3, 1, 0.9, 5.0, 2, 2, false, 9979920903770156035ull },
-        { 3, 1, 0, 0.3, 1.0, 3, 1, true, 17073331486293215166ull },
-        { 0, 3, 3, 0.7, 1.0, 2, 0, true, 9279413998971745248ull },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : fingerprinted)
     {
-        const auto bits = fingerprintOf (c);
+        const auto bits = fingerprintOf<Engine> (c);
         EXPECT_EQ (bits, c.bits) << "mode " << c.mode << " stages " << c.stages << " shape " << c.shape;
         const dsp::simd::ScopedBaselineKernels baseline;
-        EXPECT_EQ (fingerprintOf (c), bits) << "baseline, mode " << c.mode << " stages " << c.stages;
+        EXPECT_EQ (fingerprintOf<Engine> (c), bits) << "baseline, mode " << c.mode << " stages " << c.stages;
     }
+}
+
+TEST (PhaserEngine, TheReferenceRendersTheBitsTheEngineFirstHad)
+{
+    for (const auto& c : fingerprinted)
+        EXPECT_EQ (fingerprintOf<reference::Engine> (c), c.former)
+            << "mode " << c.mode << " stages " << c.stages << " shape " << c.shape;
+}
+
+TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
+{
+    // The series sine and exp2 are within a few units in the last place of the library's, so the
+    // coefficients agree to about 1e-14 and the float output to its rounding: -120 dB of the level
+    // leaves room for a rounding that tips the other way and nothing audible.
+    constexpr size_t perBlock = 1 + 2 * maximumStages; // the output peak, then the coefficients
+    const auto moved = [] (Settings& s)
+    {
+        s.centre = 2500.0;
+        s.depth = 0.3;
+        s.spread = 0.2;
+        s.rate = 7.0;
+        s.output = -4.0;
+        s.mix = 0.8;
+    };
+    for (const auto& c : fingerprinted)
+        for (const bool more : { false, true })
+        {
+            const auto fast = renderOf<Engine> (c, more ? +moved : nullptr, more);
+            const auto former = renderOf<reference::Engine> (c, more ? +moved : nullptr, more);
+            const double level = std::max (1.0, c.drive);
+            for (const auto channel : { &Rendered::left, &Rendered::right })
+                for (size_t i = 0; i < (fast.*channel).size(); ++i)
+                    ASSERT_NEAR ((fast.*channel)[i], (former.*channel)[i], 1e-6 * level)
+                        << "mode " << c.mode << " shape " << c.shape << " moved " << more << " at " << i;
+            for (size_t i = 0; i < fast.afterBlocks.size(); ++i)
+                ASSERT_NEAR (fast.afterBlocks[i], former.afterBlocks[i],
+                             1e-12 * (i % perBlock == 0 ? level : 1.0))
+                    << "mode " << c.mode << " shape " << c.shape << " moved " << more << " after block "
+                    << i / perBlock;
+        }
 }
 } // namespace
 } // namespace corvane::phaser
