@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -192,6 +193,28 @@ TEST (Meters, OnePassGivesTheSameBitsAsEachMeterOnItsOwn)
             }
         }
         EXPECT_TRUE (onePassLeft.clipped.load());
+    }
+}
+
+TEST (Meters, ReadingsTakenByTheReaderAreTheOnesEachBlockUsedToPublish)
+{
+    CorrelationMeter correlation;
+    LevelMeter left, right;
+    correlation.prepare (48000.0, 0.4);
+    left.prepare (48000.0, 1.5);
+    right.prepare (48000.0, 1.5);
+    EXPECT_EQ (correlation.correlation.load(), 1.0f);
+    EXPECT_EQ (left.rms.load(), 0.0f);
+    const auto a = noise (700, 41), b = noise (700, 42);
+    for (const int n : { 1, 7, 64, 700, 512, 300 })
+    {
+        correlation.process (a.data(), b.data(), n, left, right);
+        // The form each block stored before the readers took the roots and the quotient.
+        const double d = std::sqrt (correlation.smoothedPowerA() * correlation.smoothedPowerB());
+        const double former = d < 1e-12 ? 1.0 : std::clamp (correlation.smoothedCross() / d, -1.0, 1.0);
+        ASSERT_EQ (correlation.correlation.load(), (float) former) << n;
+        for (const auto* meter : { &left, &right })
+            ASSERT_EQ (meter->rms.load(), (float) std::sqrt (std::max (meter->meanSquare(), 0.0))) << n;
     }
 }
 
