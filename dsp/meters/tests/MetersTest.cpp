@@ -196,13 +196,24 @@ TEST (Meters, OnePassGivesTheSameBitsAsEachMeterOnItsOwn)
     }
 }
 
-TEST (Meters, ReadingsTakenByTheReaderAreTheOnesEachBlockUsedToPublish)
+/** A correlation and two level meters as a stereo product feeds them, prepared at 48 kHz. */
+struct StereoMeters
 {
     CorrelationMeter correlation;
     LevelMeter left, right;
-    correlation.prepare (48000.0, 0.4);
-    left.prepare (48000.0, 1.5);
-    right.prepare (48000.0, 1.5);
+
+    StereoMeters()
+    {
+        correlation.prepare (48000.0, 0.4);
+        left.prepare (48000.0, 1.5);
+        right.prepare (48000.0, 1.5);
+    }
+};
+
+TEST (Meters, ReadingsTakenByTheReaderAreTheOnesEachBlockUsedToPublish)
+{
+    StereoMeters meters;
+    auto& [correlation, left, right] = meters;
     EXPECT_EQ (correlation.correlation.load(), 1.0f);
     EXPECT_EQ (left.rms.load(), 0.0f);
     const auto a = noise (700, 41), b = noise (700, 42);
@@ -396,11 +407,8 @@ TEST (FinitePeak, IsTheLargestFiniteMagnitudeAtAnyLengthAndStart)
 
 TEST (Meters, ProcessAllocatesNothing)
 {
-    CorrelationMeter correlation;
-    LevelMeter left, right;
-    correlation.prepare (48000.0, 0.4);
-    left.prepare (48000.0, 1.5);
-    right.prepare (48000.0, 1.5);
+    StereoMeters meters;
+    auto& [correlation, left, right] = meters;
     auto a = noise (4096, 14), b = noise (4096, 15);
     a[5] = std::numeric_limits<float>::quiet_NaN();
     testing::CountingScope scope;
