@@ -56,6 +56,29 @@ void reportProcessingRealTime (benchmark::State& state, Processor& processor, in
                     });
 }
 
+/** reportRealTime of `work` (taking the buffer) changing one block of benchmarkSignal in place again
+    and again, the block put back only every `blocksPerRestore` blocks: for a processor and the plain
+    in-place loop beside it alike, so neither figure holds a copy of each block, while a gain below 1
+    still leaves audio rather than silence between the restores. */
+template <typename Work>
+void reportInPlaceRealTime (benchmark::State& state, int blockSize, double sampleRate, int blocksPerRestore,
+                            Work&& work)
+{
+    auto buffer = benchmarkSignal (blockSize);
+    const auto input = buffer;
+    int sinceRestore = 0;
+    reportRealTime (state, blockSize, sampleRate,
+                    [&]
+                    {
+                        if (++sinceRestore >= blocksPerRestore)
+                        {
+                            sinceRestore = 0;
+                            buffer.makeCopyOf (input, true);
+                        }
+                        work (buffer);
+                    });
+}
+
 /** Runs `body` once per iteration, each processing blockSize frames at sampleRate, and reports
     x_realtime: how many seconds of audio went through per second. */
 template <typename Body>

@@ -136,7 +136,14 @@ void BM_ToneBlockOversampled (benchmark::State& state)
                { tone.processOversampled (channels[0], channels[1], (int) block, false); });
 }
 
-__attribute__ ((noinline)) void plainMaxAndSumOfSquares (float* const* channels, std::size_t block)
+// The meters only read, so they and their baseline take the source in place, without the copy.
+template <typename Body>
+void runReadingBlocks (benchmark::State& state, Body&& body)
+{
+    corvane::benchmarks::runStereoReadingBlocks (state, noise(), rate, body);
+}
+
+__attribute__ ((noinline)) void plainMaxAndSumOfSquares (const float* const* channels, std::size_t block)
 {
     for (std::size_t c = 0; c < 2; ++c)
     {
@@ -154,7 +161,7 @@ __attribute__ ((noinline)) void plainMaxAndSumOfSquares (float* const* channels,
 
 void BM_PlainMaxAndSumOfSquares (benchmark::State& state)
 {
-    runBlocks (state, plainMaxAndSumOfSquares);
+    runReadingBlocks (state, plainMaxAndSumOfSquares);
 }
 
 void BM_CorrelationAndTwoLevelMeters (benchmark::State& state)
@@ -164,8 +171,8 @@ void BM_CorrelationAndTwoLevelMeters (benchmark::State& state)
     correlation.prepare (rate, 0.4);
     left.prepare (rate, 1.5);
     right.prepare (rate, 1.5);
-    runBlocks (state, [&] (float* const* channels, std::size_t block)
-               { correlation.process (channels[0], channels[1], (int) block, left, right); });
+    runReadingBlocks (state, [&] (const float* const* channels, std::size_t block)
+                      { correlation.process (channels[0], channels[1], (int) block, left, right); });
 }
 
 // The three fed one by one, for comparison with the one pass above.
@@ -176,13 +183,13 @@ void BM_CorrelationAndTwoLevelMetersSeparately (benchmark::State& state)
     correlation.prepare (rate, 0.4);
     left.prepare (rate, 1.5);
     right.prepare (rate, 1.5);
-    runBlocks (state,
-               [&] (float* const* channels, std::size_t block)
-               {
-                   correlation.process (channels[0], (int) block, channels[1], (int) block);
-                   left.process (channels[0], (int) block);
-                   right.process (channels[1], (int) block);
-               });
+    runReadingBlocks (state,
+                      [&] (const float* const* channels, std::size_t block)
+                      {
+                          correlation.process (channels[0], (int) block, channels[1], (int) block);
+                          left.process (channels[0], (int) block);
+                          right.process (channels[1], (int) block);
+                      });
 }
 
 __attribute__ ((noinline)) void plainCopy (std::array<std::vector<float>, 2>& copies, float* const* channels,

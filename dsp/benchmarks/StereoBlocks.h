@@ -23,32 +23,65 @@ inline std::array<std::vector<float>, 2> stereoNoise (unsigned seed, std::size_t
     return channels;
 }
 
-/** Feeds block after block (the benchmark's first argument) of a looping stereo source through
-    `body`, which works in place on two buffers, and reports seconds of audio per second as
-    xRealTime. Denormals are off, as on a host's audio thread. */
-template <typename Body>
-void runStereoBlocks (benchmark::State& state, const std::array<std::vector<float>, 2>& source, double rate,
-                      Body&& body)
+/** Block after block (the benchmark's first argument) of a looping source of `frames`: `blockAt`
+    hands `body` the block at a frame, and xRealTime is seconds of audio per second. Denormals are off,
+    as on a host's audio thread. */
+template <typename BlockAt, typename Body>
+void runBlocksAt (benchmark::State& state, std::size_t frames, double rate, BlockAt&& blockAt, Body&& body)
 {
     const juce::ScopedNoDenormals noDenormals;
     const auto block = (std::size_t) state.range (0);
-    const auto frames = source[0].size();
-    std::array<std::vector<float>, 2> buffers { std::vector<float> (block), std::vector<float> (block) };
-    float* channels[] = { buffers[0].data(), buffers[1].data() };
     std::size_t at = 0;
     for (auto _ : state)
     {
         if (at + block > frames)
             at = 0;
-        for (std::size_t c = 0; c < 2; ++c)
-            std::copy_n (source[c].data() + at, block, buffers[c].data());
+        body (blockAt (at, block), block);
         at += block;
-        body (channels, block);
         benchmark::ClobberMemory();
     }
     state.counters["xRealTime"] =
         benchmark::Counter ((double) block / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+/** Feeds a looping stereo source through `body`, which works in place on two buffers the block is
+    copied into first. */
+template <typename Body>
+void runStereoBlocks (benchmark::State& state, const std::array<std::vector<float>, 2>& source, double rate,
+                      Body&& body)
+{
+    const auto block = (std::size_t) state.range (0);
+    std::array<std::vector<float>, 2> buffers { std::vector<float> (block), std::vector<float> (block) };
+    float* channels[] = { buffers[0].data(), buffers[1].data() };
+    runBlocksAt (
+        state, source[0].size(), rate,
+        [&] (std::size_t at, std::size_t length)
+        {
+            for (std::size_t c = 0; c < 2; ++c)
+                std::copy_n (source[c].data() + at, length, buffers[c].data());
+            return channels;
+        },
+        body);
+}
+
+/** As runStereoBlocks for a body that only reads: it is handed pointers into the source itself, so
+    the figure holds no copy of the block. Meant for a body and its baseline alike. */
+template <typename Body>
+void runStereoReadingBlocks (benchmark::State& state, const std::array<std::vector<float>, 2>& source,
+                             double rate, Body&& body)
+{
+    const float* channels[2] = {};
+    runBlocksAt (
+        state, source[0].size(), rate,
+        [&] (std::size_t at, std::size_t)
+        {
+            channels[0] = source[0].data() + at;
+            channels[1] = source[1].data() + at;
+            return static_cast<const float* const*> (channels);
+        },
+        body);
+}
+
 /** Times `measured` and `baseline` on the same looping source in alternating runs of `runBlocks`
     blocks, so load that comes and goes on a shared machine falls on both alike. The reported time
     is the measured body's per run; counters give both as xRealTime and the measured time as a

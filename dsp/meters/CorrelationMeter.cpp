@@ -15,7 +15,7 @@ void CorrelationMeter::prepare (double sampleRate, double windowSeconds)
     coefficient = std::exp (-1.0 / (window * rate));
     powers.prepare (coefficient);
     cross = powerA = powerB = 0.0;
-    correlation.store (1.0f, std::memory_order_relaxed);
+    correlation.store ({});
 }
 
 void CorrelationMeter::process (const float* a, int countA, const float* b, int countB)
@@ -42,8 +42,6 @@ void CorrelationMeter::publish (const meterkernels::Sums& sums)
     cross = sums.cross;
     powerA = sums.powerA;
     powerB = sums.powerB;
-    const double d = std::sqrt (powerA * powerB);
-    const double result = d < 1e-12 ? 1.0 : std::clamp (cross / d, -1.0, 1.0);
-    correlation.store ((float) result, std::memory_order_relaxed);
+    correlation.store (sums);
 }
 } // namespace corvane::dsp

@@ -2,8 +2,7 @@
 
 #include "dsp/meters/LevelMeter.h"
 #include "dsp/meters/MeterKernels.h"
-
-#include <atomic>
+#include "dsp/meters/MeterReadings.h"
 
 namespace corvane::dsp
 {
@@ -21,7 +20,7 @@ public:
     void process (const float* a, const float* b, int count, LevelMeter& levelA, LevelMeter& levelB);
 
     /** The last result; silence counts as fully correlated (1). */
-    std::atomic<float> correlation { 1.0f };
+    CorrelationReading correlation;
 
     double smoothedCross() const { return cross; }
     double smoothedPowerA() const { return powerA; }

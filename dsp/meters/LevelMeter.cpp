@@ -12,7 +12,7 @@ void LevelMeter::prepare (double rateHz, double holdTimeSeconds)
     holdSeconds = holdTimeSeconds;
     rmsCoefficient = (float) std::exp (-1.0 / (0.3 * sampleRate));
     peak.store (0.0f, std::memory_order_relaxed);
-    rms.store (0.0f, std::memory_order_relaxed);
+    rms.storeSquare (0.0);
     heldPeak.store (0.0f, std::memory_order_relaxed);
     clipped.store (false, std::memory_order_relaxed);
     holdRemaining = 0.0f;
@@ -41,13 +41,14 @@ void LevelMeter::publish (const meterkernels::Level& level, int count)
         factorsCount = count;
         peakFall = (float) std::exp (-n / (0.4 * sampleRate));
         squareDecay = meterkernels::powerOf ((double) rmsCoefficient, count);
+        blockSeconds = (float) (n / sampleRate);
     }
     peak.store (std::max (peak.load (std::memory_order_relaxed) * peakFall, m), std::memory_order_relaxed);
 
     // The block's mean square held for n samples: the one-pole's closed form.
     const double ms = level.squares / n;
     smoothedSquare = ms + (smoothedSquare - ms) * squareDecay;
-    rms.store ((float) std::sqrt (std::max (smoothedSquare, 0.0)), std::memory_order_relaxed);
+    rms.storeSquare (smoothedSquare);
 
     const float held = heldPeak.load (std::memory_order_relaxed);
     if (m >= held)
@@ -56,7 +57,7 @@ void LevelMeter::publish (const meterkernels::Level& level, int count)
         holdRemaining = (float) holdSeconds;
     }
     else if (holdRemaining > 0.0f)
-        holdRemaining -= (float) (n / sampleRate);
+        holdRemaining -= blockSeconds;
     else
     {
         holdFall = peakFall;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/meters/MeterKernels.h"
+#include "dsp/meters/MeterReadings.h"
 
 #include <atomic>
 
@@ -21,7 +22,7 @@ public:
     void publish (const meterkernels::Level& level, int count);
 
     std::atomic<float> peak { 0.0f };     ///< linear, falls 400 ms exponentially
-    std::atomic<float> rms { 0.0f };      ///< linear
+    RootReading rms;                      ///< linear
     std::atomic<float> heldPeak { 0.0f }; ///< linear, held for the hold time, then falls like peak
     std::atomic<bool> clipped { false };  ///< a sample magnitude exceeded 1.0 since prepare
 
@@ -39,5 +40,6 @@ private:
     // The fall and smoothing factors of the last block's length: host block sizes rarely change.
     int factorsCount = 0;
     double squareDecay = 1.0;
+    float blockSeconds = 0.0f;
 };
 } // namespace corvane::dsp

@@ -33,16 +33,31 @@ CORVANE_DSP_INLINE WideSums zeroSums()
     return { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
 }
 
-CORVANE_DSP_INLINE void stepLanes (WideSums& s, __m256d x, __m256d y, __m256d step)
+// Eight lanes of each sum as two vectors, low and high: eight frames a step. The products of
+// floats are exact in double, so a square taken here once serves a level too.
+struct EightFrames
 {
-    s.cross = _mm256_fmadd_pd (s.cross, step, _mm256_mul_pd (x, y));
-    s.powerA = _mm256_fmadd_pd (s.powerA, step, _mm256_mul_pd (x, x));
-    s.powerB = _mm256_fmadd_pd (s.powerB, step, _mm256_mul_pd (y, y));
+    __m256d x0, x1, y0, y1;
+};
+
+CORVANE_DSP_INLINE EightFrames loadEight (const float* a, const float* b)
+{
+    return { _mm256_cvtps_pd (_mm_loadu_ps (a)), _mm256_cvtps_pd (_mm_loadu_ps (a + 4)),
+             _mm256_cvtps_pd (_mm_loadu_ps (b)), _mm256_cvtps_pd (_mm_loadu_ps (b + 4)) };
 }
 
-CORVANE_DSP_INLINE void stepLanes (WideSums& s, const float* a, const float* b, __m256d step)
+struct Squares
 {
-    stepLanes (s, _mm256_cvtps_pd (_mm_loadu_ps (a)), _mm256_cvtps_pd (_mm_loadu_ps (b)), step);
+    __m256d xx, yy;
+};
+
+CORVANE_DSP_INLINE Squares stepLanes (WideSums& s, __m256d x, __m256d y, __m256d step)
+{
+    const Squares q { _mm256_mul_pd (x, x), _mm256_mul_pd (y, y) };
+    s.cross = _mm256_fmadd_pd (s.cross, step, _mm256_mul_pd (x, y));
+    s.powerA = _mm256_fmadd_pd (s.powerA, step, q.xx);
+    s.powerB = _mm256_fmadd_pd (s.powerB, step, q.yy);
+    return q;
 }
 
 CORVANE_DSP_INLINE void weighLanes (WideSums& into, const WideSums& s, const double* weights)
@@ -53,80 +68,69 @@ CORVANE_DSP_INLINE void weighLanes (WideSums& into, const WideSums& s, const dou
     into.powerB = _mm256_fmadd_pd (s.powerB, w, into.powerB);
 }
 
-CORVANE_DSP_INLINE LaneSums weighedLanes (int taken, const WideSums& s0, const WideSums& s1,
-                                          const WideSums& s2, const WideSums& s3,
+CORVANE_DSP_INLINE LaneSums weighedLanes (int taken, const WideSums& low, const WideSums& high,
                                           const CorrelationPowers& powers)
 {
     WideSums weighted = zeroSums();
-    weighLanes (weighted, s0, powers.weights);
-    weighLanes (weighted, s1, powers.weights + 4);
-    weighLanes (weighted, s2, powers.weights + 8);
-    weighLanes (weighted, s3, powers.weights + 12);
+    weighLanes (weighted, low, powers.weights);
+    weighLanes (weighted, high, powers.weights + 4);
     LaneSums out;
     out.taken = taken;
     out.sums = { sumOf (weighted.cross), sumOf (weighted.powerA), sumOf (weighted.powerB) };
     return out;
 }
 
-// The sixteen lanes as four vectors per sum, weighted in the vectors too. Named vectors rather than
-// arrays, so the compiler keeps them in registers instead of clearing and spilling arrays per call.
+// Named vectors rather than arrays, so the compiler keeps them in registers instead of clearing and
+// spilling arrays per call.
 LaneSums correlateLanesWide (const float* a, const float* b, int n, const CorrelationPowers& powers)
 {
-    constexpr int lanes = correlationLanes;
     const __m256d step = _mm256_set1_pd (powers.stride);
-    WideSums s0 = zeroSums(), s1 = zeroSums(), s2 = zeroSums(), s3 = zeroSums();
+    WideSums low = zeroSums(), high = zeroSums();
     int i = 0;
-    for (; i + lanes <= n; i += lanes)
+    for (; i + correlationLanes <= n; i += correlationLanes)
     {
-        stepLanes (s0, a + i, b + i, step);
-        stepLanes (s1, a + i + 4, b + i + 4, step);
-        stepLanes (s2, a + i + 8, b + i + 8, step);
-        stepLanes (s3, a + i + 12, b + i + 12, step);
+        const EightFrames f = loadEight (a + i, b + i);
+        stepLanes (low, f.x0, f.y0, step);
+        stepLanes (high, f.x1, f.y1, step);
     }
-    return weighedLanes (i, s0, s1, s2, s3, powers);
+    return weighedLanes (i, low, high, powers);
 }
 
-CORVANE_DSP_INLINE __m256d lowHalf (__m256 v)
+// The root of the largest lane. The instruction rather than std::sqrt: the library's may call out
+// to set errno, and every vector live across that call would be kept on the stack, in the loop too.
+CORVANE_DSP_INLINE double rootOfLargest (__m256d v)
 {
-    return _mm256_cvtps_pd (_mm256_castps256_ps128 (v));
+    const __m128d pair = _mm_max_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
+    const __m128d largest = _mm_max_sd (pair, _mm_unpackhi_pd (pair, pair));
+    return _mm_cvtsd_f64 (_mm_sqrt_sd (largest, largest));
 }
 
-CORVANE_DSP_INLINE __m256d highHalf (__m256 v)
-{
-    return _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1));
-}
-
-// A level's eight lanes of peaks in one vector and of squares in four, sixteen samples a step: a
-// lane-by-lane fold would be a chain of sixteen dependent steps per block.
+// A level's four lanes of squares and of largest squares, each lane taking two samples a step: one
+// vector each, so the one pass's sums all stay in registers. Squares of floats are exact in double,
+// so however the compiler fuses these they round the same, and the root of the largest is exactly
+// the largest magnitude.
 struct WideLevel
 {
-    __m256 peaks;
-    __m256d squares0, squares1, squares2, squares3;
+    __m256d largest, squares;
 };
 
 CORVANE_DSP_INLINE WideLevel zeroLevel()
 {
-    const __m256d zero = _mm256_setzero_pd();
-    return { _mm256_setzero_ps(), zero, zero, zero, zero };
+    return { _mm256_setzero_pd(), _mm256_setzero_pd() };
 }
 
-// Eight samples v, whose halves as doubles are low and high, into squares0/1 or squares2/3.
-CORVANE_DSP_INLINE void addEight (WideLevel& level, __m256 v, __m256d low, __m256d high, bool second)
+CORVANE_DSP_INLINE void addSquares (WideLevel& level, __m256d lowSquares, __m256d highSquares)
 {
-    // max (|v|, peaks) keeps the peak where a sample is not a number, as the lanes' own test does.
-    level.peaks = _mm256_max_ps (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), v), level.peaks);
-    __m256d& lowSquares = second ? level.squares2 : level.squares0;
-    __m256d& highSquares = second ? level.squares3 : level.squares1;
-    lowSquares = _mm256_fmadd_pd (low, low, lowSquares);
-    highSquares = _mm256_fmadd_pd (high, high, highSquares);
+    level.squares = _mm256_add_pd (_mm256_add_pd (lowSquares, highSquares), level.squares);
+    // A sample that is not a number leaves the sum not finite, and the block is measured again.
+    level.largest = _mm256_max_pd (_mm256_max_pd (lowSquares, highSquares), level.largest);
 }
 
 CORVANE_DSP_INLINE Level levelOf (const WideLevel& w)
 {
     Level level;
-    level.peak = _mm_cvtss_f32 (largestOf (w.peaks));
-    level.squares = sumOf (
-        _mm256_add_pd (_mm256_add_pd (w.squares0, w.squares2), _mm256_add_pd (w.squares1, w.squares3)));
+    level.peak = (float) rootOfLargest (w.largest);
+    level.squares = sumOf (w.squares);
     return level;
 }
 
@@ -148,42 +152,37 @@ Level measureWide (const float* x, int n)
 {
     WideLevel w = zeroLevel();
     int i = 0;
-    for (; i + 16 <= n; i += 16)
-        for (int half = 0; half < 2; ++half)
-        {
-            const __m256 v = _mm256_loadu_ps (x + i + 8 * half);
-            addEight (w, v, lowHalf (v), highHalf (v), half == 1);
-        }
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256d low = _mm256_cvtps_pd (_mm_loadu_ps (x + i)),
+                      high = _mm256_cvtps_pd (_mm_loadu_ps (x + i + 4));
+        addSquares (w, _mm256_mul_pd (low, low), _mm256_mul_pd (high, high));
+    }
     const Level lanes = levelOf (w);
     _mm256_zeroupper();
     return measureRestWide (x, i, n, lanes);
 }
 
-// The correlation's lanes and both levels' in one loop: each sample loaded and widened once.
+// The correlation's lanes and both levels' in one loop: each sample loaded and widened once, each
+// square taken once. Ten sums in all, so none of them leaves a register.
 Sums correlateAndMeasureWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start,
                               StereoLevels& levels)
 {
-    constexpr int lanes = correlationLanes;
     const __m256d step = _mm256_set1_pd (powers.stride);
-    WideSums s0 = zeroSums(), s1 = zeroSums(), s2 = zeroSums(), s3 = zeroSums();
+    WideSums low = zeroSums(), high = zeroSums();
     WideLevel levelA = zeroLevel(), levelB = zeroLevel();
     int i = 0;
-    for (; i + lanes <= n; i += lanes)
+    for (; i + correlationLanes <= n; i += correlationLanes)
     {
-        const __m256 a0 = _mm256_loadu_ps (a + i), b0 = _mm256_loadu_ps (b + i);
-        const __m256d x0 = lowHalf (a0), x1 = highHalf (a0), y0 = lowHalf (b0), y1 = highHalf (b0);
-        stepLanes (s0, x0, y0, step);
-        stepLanes (s1, x1, y1, step);
-        addEight (levelA, a0, x0, x1, false);
-        addEight (levelB, b0, y0, y1, false);
-        const __m256 a1 = _mm256_loadu_ps (a + i + 8), b1 = _mm256_loadu_ps (b + i + 8);
-        const __m256d x2 = lowHalf (a1), x3 = highHalf (a1), y2 = lowHalf (b1), y3 = highHalf (b1);
-        stepLanes (s2, x2, y2, step);
-        stepLanes (s3, x3, y3, step);
-        addEight (levelA, a1, x2, x3, true);
-        addEight (levelB, b1, y2, y3, true);
+        // A half at a time, so few values are alive at once beside the ten sums.
+        const Squares q0 = stepLanes (low, _mm256_cvtps_pd (_mm_loadu_ps (a + i)),
+                                      _mm256_cvtps_pd (_mm_loadu_ps (b + i)), step);
+        const Squares q1 = stepLanes (high, _mm256_cvtps_pd (_mm_loadu_ps (a + i + 4)),
+                                      _mm256_cvtps_pd (_mm_loadu_ps (b + i + 4)), step);
+        addSquares (levelA, q0.xx, q1.xx);
+        addSquares (levelB, q0.yy, q1.yy);
     }
-    const LaneSums partial = weighedLanes (i, s0, s1, s2, s3, powers);
+    const LaneSums partial = weighedLanes (i, low, high, powers);
     const Level peaksA = levelOf (levelA), peaksB = levelOf (levelB);
     // The compiler leaves the upper halves dirty across calls within this region, and the plain code
     // after it then runs far slower.

@@ -95,15 +95,15 @@ struct Sums
     double cross = 0.0, powerA = 0.0, powerB = 0.0;
 };
 
-constexpr int correlationLanes = 16;
+constexpr int correlationLanes = 8;
 
 /** What the correlation's sums need of the coefficient c: its powers, worked out in prepare, and
-    c^(16 groups) for the last block's number of groups, so a steady block size costs no power. */
+    c^(8 groups) for the last block's number of groups, so a steady block size costs no power. */
 struct CorrelationPowers
 {
     double c = 0.0;
-    double stride = 0.0; ///< c^16, one lane's step
-    /** c^(15 - l): the weight of lane l's sum, the lanes holding consecutive samples. */
+    double stride = 0.0; ///< c^8, one lane's step
+    /** c^(7 - l): the weight of lane l's sum, the lanes holding consecutive samples. */
     double weights[correlationLanes] = {};
     int groups = -1;
     double decay = 1.0;
@@ -164,8 +164,8 @@ CORVANE_DSP_INLINE LaneSums correlateLanes (const float* a, const float* b, int 
 }
 
 /** The one-pole p <- q + (p - q) c run over the block for q = ab, a^2 and b^2, reassociated as
-    p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in sixteen lanes that each
-    step by c^16 so the lanes run side by side (`partial`); the samples after the lanes go one by one. */
+    p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in eight lanes that each
+    step by c^8 so the lanes run side by side (`partial`); the samples after the lanes go one by one. */
 template <bool sanitise>
 CORVANE_DSP_INLINE Sums correlateFrom (const float* a, const float* b, int n, CorrelationPowers& powers,
                                        Sums start, const LaneSums& partial)

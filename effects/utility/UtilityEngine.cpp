@@ -452,13 +452,15 @@ void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noex
     float w = width, gL = gainLeft, gR = gainRight, dcM = dcMix, pIn = inPower;
     float inL1 = dcInLeft, inR1 = dcInRight, outL1 = dcOutLeft, outR1 = dcOutRight;
     float* powers = inputPower.data();
+    // A copy the loop owns: the member's low bands went to memory and back every sample.
+    auto split = splitter;
     for (int i = 0; i < count; ++i)
     {
         const float inL = left[i], inR = right[i];
         pIn += ((inL * inL + inR * inR) * 0.5f - pIn) * pw;
         powers[i] = pIn;
 
-        const auto band = splitter.split (inL, inR);
+        const auto band = split.split (inL, inR);
         if constexpr (moving)
             w += (widthT - w) * k;
         const auto pair = band.combine (1.0f, w, 0.0f);
@@ -481,6 +483,7 @@ void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noex
         left[i] = (dcX - x) * dcM + x;
         right[i] = (dcY - y) * dcM + y;
     }
+    splitter = split;
     width = w;
     gainLeft = gL;
     gainRight = gR;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -195,6 +196,39 @@ TEST (Meters, OnePassGivesTheSameBitsAsEachMeterOnItsOwn)
     }
 }
 
+/** A correlation and two level meters as a stereo product feeds them, prepared at 48 kHz. */
+struct StereoMeters
+{
+    CorrelationMeter correlation;
+    LevelMeter left, right;
+
+    StereoMeters()
+    {
+        correlation.prepare (48000.0, 0.4);
+        left.prepare (48000.0, 1.5);
+        right.prepare (48000.0, 1.5);
+    }
+};
+
+TEST (Meters, ReadingsTakenByTheReaderAreTheOnesEachBlockUsedToPublish)
+{
+    StereoMeters meters;
+    auto& [correlation, left, right] = meters;
+    EXPECT_EQ (correlation.correlation.load(), 1.0f);
+    EXPECT_EQ (left.rms.load(), 0.0f);
+    const auto a = noise (700, 41), b = noise (700, 42);
+    for (const int n : { 1, 7, 64, 700, 512, 300 })
+    {
+        correlation.process (a.data(), b.data(), n, left, right);
+        // The form each block stored before the readers took the roots and the quotient.
+        const double d = std::sqrt (correlation.smoothedPowerA() * correlation.smoothedPowerB());
+        const double former = d < 1e-12 ? 1.0 : std::clamp (correlation.smoothedCross() / d, -1.0, 1.0);
+        ASSERT_EQ (correlation.correlation.load(), (float) former) << n;
+        for (const auto* meter : { &left, &right })
+            ASSERT_EQ (meter->rms.load(), (float) std::sqrt (std::max (meter->meanSquare(), 0.0))) << n;
+    }
+}
+
 TEST (LevelMeter, ClipsAboveFullScaleAndStaysClipped)
 {
     struct Case
@@ -373,11 +407,8 @@ TEST (FinitePeak, IsTheLargestFiniteMagnitudeAtAnyLengthAndStart)
 
 TEST (Meters, ProcessAllocatesNothing)
 {
-    CorrelationMeter correlation;
-    LevelMeter left, right;
-    correlation.prepare (48000.0, 0.4);
-    left.prepare (48000.0, 1.5);
-    right.prepare (48000.0, 1.5);
+    StereoMeters meters;
+    auto& [correlation, left, right] = meters;
     auto a = noise (4096, 14), b = noise (4096, 15);
     a[5] = std::numeric_limits<float>::quiet_NaN();
     testing::CountingScope scope;

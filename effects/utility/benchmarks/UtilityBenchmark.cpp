@@ -17,24 +17,28 @@ namespace
 constexpr double sampleRate = 48000.0;
 namespace ids = corvane::utility::ids;
 
+// Both the baseline and the Utility work in place, the input put back every 16 blocks: a copy of
+// each block would be harness work in one figure only. After 16 blocks at -3 dB the signal is still
+// about -50 dB, audio rather than silence.
+constexpr int blocksPerRestore = 16;
+
 /** The baseline: one gain per channel, as a -3 dB level under a 0 dB pan law at +0.2. */
 void BM_PlainGainAndPan (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    auto buffer = corvane::testing::benchmarkSignal (blockSize);
     const float level = std::pow (10.0f, -3.0f * 0.05f);
     const float left = level * 0.8f, right = level;
-    corvane::testing::reportRealTime (state, blockSize, sampleRate,
-                                      [&]
-                                      {
-                                          float* l = buffer.getWritePointer (0);
-                                          float* r = buffer.getWritePointer (1);
-                                          for (int i = 0; i < blockSize; ++i)
-                                          {
-                                              l[i] *= left;
-                                              r[i] *= right;
-                                          }
-                                      });
+    corvane::testing::reportInPlaceRealTime (state, blockSize, sampleRate, blocksPerRestore,
+                                             [&] (juce::AudioBuffer<float>& buffer)
+                                             {
+                                                 float* l = buffer.getWritePointer (0);
+                                                 float* r = buffer.getWritePointer (1);
+                                                 for (int i = 0; i < blockSize; ++i)
+                                                 {
+                                                     l[i] *= left;
+                                                     r[i] *= right;
+                                                 }
+                                             });
 }
 
 void runUtility (benchmark::State& state, std::initializer_list<std::pair<const char*, float>> settings)
@@ -49,7 +53,9 @@ void runUtility (benchmark::State& state, std::initializer_list<std::pair<const 
     juce::MidiBuffer midi;
     for (int i = 0; i < (int) sampleRate / blockSize; ++i)
         utility.processBlock (warm, midi);
-    corvane::testing::reportProcessingRealTime (state, utility, blockSize, sampleRate);
+    corvane::testing::reportInPlaceRealTime (state, blockSize, sampleRate, blocksPerRestore,
+                                             [&] (juce::AudioBuffer<float>& buffer)
+                                             { utility.processBlock (buffer, midi); });
 }
 
 void BM_UtilityGainAndPanMetered (benchmark::State& state)
