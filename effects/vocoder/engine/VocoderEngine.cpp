@@ -684,8 +684,8 @@ CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& v
 }
 
 #if CORVANE_DSP_WIDE
-/** sineOfPhase of four lanes by the same operations in the same order, so the results are the same. */
-CORVANE_DSP_TARGET_AVX2 inline __m256d sinesOfPhases (__m256d phase) noexcept
+/** sineOfPhase of four lanes, its series by fused multiply-adds. */
+CORVANE_DSP_TARGET_AVX2_FMA inline __m256d sinesOfPhases (__m256d phase) noexcept
 {
     const __m256d sign = _mm256_set1_pd (-0.0), half = _mm256_set1_pd (0.5);
     const __m256d t = _mm256_sub_pd (phase, half), magnitude = _mm256_andnot_pd (sign, t);
@@ -696,7 +696,7 @@ CORVANE_DSP_TARGET_AVX2 inline __m256d sinesOfPhases (__m256d phase) noexcept
     const __m256d x2 = _mm256_mul_pd (x, x);
     __m256d series = _mm256_set1_pd (sineC13);
     for (const double c : { sineC11, sineC9, sineC7, sineC5, sineC3, 1.0 })
-        series = _mm256_add_pd (_mm256_set1_pd (c), _mm256_mul_pd (x2, series));
+        series = _mm256_fmadd_pd (x2, series, _mm256_set1_pd (c));
     return _mm256_mul_pd (_mm256_xor_pd (x, sign), series);
 }
 
@@ -717,7 +717,7 @@ constexpr std::array<WideHarmonic, 16> wideTriangleHarmonics = []
 /** Harmonic 2 h + 1 of `groups` groups of four lanes: the older sine becomes the next one and is
     added. */
 template <int groups, bool cut>
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void
 triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const __m256d* cosine, __m256d* older,
               const __m256d* newer, __m256d* sum) noexcept
 {
@@ -725,7 +725,7 @@ triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const __m256d
     const double k = (double) (2 * h + 1);
     for (int g = 0; g < groups; ++g)
     {
-        older[g] = _mm256_sub_pd (_mm256_mul_pd (cosine[g], newer[g]), older[g]);
+        older[g] = _mm256_fmsub_pd (cosine[g], newer[g], older[g]);
         __m256d weight = harmonic;
         if constexpr (cut)
         {
@@ -733,13 +733,13 @@ triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const __m256d
             const __m256d order = _mm256_mul_pd (_mm256_set1_pd (k), dt);
             weight = _mm256_and_pd (_mm256_cmp_pd (order, _mm256_set1_pd (0.45), _CMP_LT_OQ), weight);
         }
-        sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, older[g]));
+        sum[g] = _mm256_fmadd_pd (weight, older[g], sum[g]);
     }
 }
 
 /** Harmonics 2 h + 1 for h from `h` to `top` by pairs, the two newest sines swapping roles. */
 template <int groups, bool cut>
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void
 triangleSteps (const Engine::Lanes& lanes, int from, std::size_t h, std::size_t top, const __m256d* cosine,
                __m256d* older, __m256d* newer, __m256d* sum) noexcept
 {
@@ -754,16 +754,15 @@ triangleSteps (const Engine::Lanes& lanes, int from, std::size_t h, std::size_t 
     weighted sum in registers and interleaved, so that each harmonic's multiply and subtract of one
     group hide behind the others'. */
 template <int groups, bool cut>
-CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
-                                                    LaneValues& terms) noexcept
+CORVANE_DSP_TARGET_AVX2_FMA inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
+                                                        LaneValues& terms) noexcept
 {
     const __m256d sign = _mm256_set1_pd (-0.0), one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
     __m256d cosine[groups], before[groups], now[groups], sum[groups];
     for (int g = 0; g < groups; ++g)
     {
         const __m256d first = sinesOfPhases (_mm256_loadu_pd (&lanes.phase[(std::size_t) (from + 4 * g)]));
-        cosine[g] =
-            _mm256_mul_pd (two, _mm256_sub_pd (one, _mm256_mul_pd (_mm256_mul_pd (two, first), first)));
+        cosine[g] = _mm256_mul_pd (two, _mm256_fnmadd_pd (_mm256_mul_pd (two, first), first, one));
         before[g] = _mm256_xor_pd (first, sign);
         now[g] = first;
         sum[g] = first;
@@ -809,10 +808,10 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE int lastHarmonicWide (double smallest
     return 1 + 2 * passed;
 }
 
-/** Every lane's weighted triangle in AVX2 without fused multiply-add, so it gives the baseline's
-    results: the lanes run their whole series in registers, where the plain loop reloads every lane
-    per harmonic. */
-CORVANE_DSP_TARGET_AVX2 void triangleTermsWide (const Engine::Lanes& lanes, LaneValues& terms) noexcept
+/** Every lane's weighted triangle in AVX2 with fused multiply-add, within rounding of the plain loop:
+    the lanes run their whole series in registers, where the plain loop reloads every lane per
+    harmonic, and each harmonic costs two operations rather than four. */
+CORVANE_DSP_TARGET_AVX2_FMA void triangleTermsWide (const Engine::Lanes& lanes, LaneValues& terms) noexcept
 {
     const int count = lanes.count;
     const double largest = lanes.largestDt;
@@ -860,7 +859,7 @@ std::array<double, 2> Engine::sumLanes() noexcept
     const int count = lanes.count;
     LaneValues terms;
 #if CORVANE_DSP_WIDE
-    if (stored.wave == 2 && dsp::simd::hasAvx2())
+    if (stored.wave == 2 && dsp::simd::hasAvx2Fma())
     {
         triangleTermsWide (lanes, terms);
         // Unless the lanes ran out, every voice gave n left lanes and then n right ones, so each
