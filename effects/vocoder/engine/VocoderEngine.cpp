@@ -700,70 +700,173 @@ CORVANE_DSP_TARGET_AVX2_FMA inline __m256d sinesOfPhases (__m256d phase) noexcep
     return _mm256_mul_pd (_mm256_xor_pd (x, sign), series);
 }
 
-/** Every triangle harmonic four times over, so a step multiplies by it straight from memory. */
+/** Every triangle harmonic once per lane of a vector, so a step multiplies by it straight from memory. */
+template <typename Value, int width>
 struct alignas (32) WideHarmonic
 {
-    double lanes[4];
+    Value lanes[width];
 };
-constexpr std::array<WideHarmonic, 16> wideTriangleHarmonics = []
+template <typename Value, int width>
+constexpr std::array<WideHarmonic<Value, width>, 16> wideHarmonicsOf()
 {
-    std::array<WideHarmonic, 16> table {};
+    std::array<WideHarmonic<Value, width>, 16> table {};
     for (std::size_t i = 0; i < table.size(); ++i)
-        for (double& lane : table[i].lanes)
-            lane = triangleHarmonics[i];
+        for (Value& lane : table[i].lanes)
+            lane = (Value) triangleHarmonics[i];
     return table;
-}();
+}
+constexpr auto wideTriangleHarmonics = wideHarmonicsOf<double, 4>();
+constexpr auto singleTriangleHarmonics = wideHarmonicsOf<float, 8>();
 
-/** Harmonic 2 h + 1 of `groups` groups of four lanes: the older sine becomes the next one and is
-    added. */
-template <int groups, bool cut>
-CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void
-triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const __m256d* cosine, __m256d* older,
-              const __m256d* newer, __m256d* sum) noexcept
+// The series' operations for four lanes in double precision or eight in single.
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d fusedSubtract (__m256d a, __m256d b,
+                                                                      __m256d c) noexcept
 {
-    const __m256d harmonic = _mm256_load_pd (wideTriangleHarmonics[h].lanes);
+    return _mm256_fmsub_pd (a, b, c);
+}
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256 fusedSubtract (__m256 a, __m256 b, __m256 c) noexcept
+{
+    return _mm256_fmsub_ps (a, b, c);
+}
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d fusedAdd (__m256d a, __m256d b, __m256d c) noexcept
+{
+    return _mm256_fmadd_pd (a, b, c);
+}
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256 fusedAdd (__m256 a, __m256 b, __m256 c) noexcept
+{
+    return _mm256_fmadd_ps (a, b, c);
+}
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d harmonicOf (std::size_t h, __m256d) noexcept
+{
+    return _mm256_load_pd (wideTriangleHarmonics[h].lanes);
+}
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 harmonicOf (std::size_t h, __m256) noexcept
+{
+    return _mm256_load_ps (singleTriangleHarmonics[h].lanes);
+}
+
+/** The series' vector: four lanes in double precision or eight in single. */
+template <bool single>
+struct Series
+{
+    using Vector = __m256d;
+    static constexpr int width = 4;
+};
+template <>
+struct Series<true>
+{
+    using Vector = __m256;
+    static constexpr int width = 8;
+};
+
+/** Harmonic 2 h + 1 of `groups` vectors of lanes: the older sine becomes the next one and is added.
+    The cut-off test runs in double precision only, so that it drops the plain loop's harmonics. */
+template <int groups, bool cut, bool single, typename Vector = typename Series<single>::Vector>
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void
+triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const Vector* cosine, Vector* older,
+              const Vector* newer, Vector* sum) noexcept
+{
+    const Vector harmonic = harmonicOf (h, Vector {});
     const double k = (double) (2 * h + 1);
     for (int g = 0; g < groups; ++g)
     {
-        older[g] = _mm256_fmsub_pd (cosine[g], newer[g], older[g]);
-        __m256d weight = harmonic;
+        older[g] = fusedSubtract (cosine[g], newer[g], older[g]);
+        Vector weight = harmonic;
         if constexpr (cut)
         {
+            static_assert (!single);
             const __m256d dt = _mm256_loadu_pd (&lanes.dt[(std::size_t) (from + 4 * g)]);
             const __m256d order = _mm256_mul_pd (_mm256_set1_pd (k), dt);
             weight = _mm256_and_pd (_mm256_cmp_pd (order, _mm256_set1_pd (0.45), _CMP_LT_OQ), weight);
         }
-        sum[g] = _mm256_fmadd_pd (weight, older[g], sum[g]);
+        sum[g] = fusedAdd (weight, older[g], sum[g]);
     }
 }
 
 /** Harmonics 2 h + 1 for h from `h` to `top` by pairs, the two newest sines swapping roles. */
-template <int groups, bool cut>
+template <int groups, bool cut, bool single, typename Vector = typename Series<single>::Vector>
 CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void
-triangleSteps (const Engine::Lanes& lanes, int from, std::size_t h, std::size_t top, const __m256d* cosine,
-               __m256d* older, __m256d* newer, __m256d* sum) noexcept
+triangleSteps (const Engine::Lanes& lanes, int from, std::size_t h, std::size_t top, const Vector* cosine,
+               Vector* older, Vector* newer, Vector* sum) noexcept
 {
     for (; h < top; h += 2)
     {
-        triangleStep<groups, cut> (lanes, from, h, cosine, older, newer, sum);
-        triangleStep<groups, cut> (lanes, from, h + 1, cosine, newer, older, sum);
+        triangleStep<groups, cut, single> (lanes, from, h, cosine, older, newer, sum);
+        triangleStep<groups, cut, single> (lanes, from, h + 1, cosine, newer, older, sum);
     }
 }
 
-/** The weighted series of `groups` groups of four lanes from lane `from`, from the phase to the
-    weighted sum in registers and interleaved, so that each harmonic's multiply and subtract of one
-    group hide behind the others'. */
-template <int groups, bool cut>
+/** The first sines of four lanes and the recurrence's twice cosine, in double precision. */
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d startLanes (const Engine::Lanes& lanes, int from,
+                                                                   __m256d& cosine) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
+    const __m256d first = sinesOfPhases (_mm256_loadu_pd (&lanes.phase[(std::size_t) from]));
+    cosine = _mm256_mul_pd (two, _mm256_fnmadd_pd (_mm256_mul_pd (two, first), first, one));
+    return first;
+}
+
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d startVector (const Engine::Lanes& lanes, int from,
+                                                                    __m256d& cosine) noexcept
+{
+    return startLanes (lanes, from, cosine);
+}
+
+/** Eight lanes started in double precision and rounded once: the phase's fold and the first sine
+    keep their accuracy, and only the recurrence runs in single precision. */
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256 startVector (const Engine::Lanes& lanes, int from,
+                                                                   __m256& cosine) noexcept
+{
+    __m256d lowCosine, highCosine;
+    const __m256d low = startLanes (lanes, from, lowCosine), high = startLanes (lanes, from + 4, highCosine);
+    cosine = _mm256_set_m128 (_mm256_cvtpd_ps (highCosine), _mm256_cvtpd_ps (lowCosine));
+    return _mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low));
+}
+
+/** Four lanes' weighted terms from their sum of harmonics. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeTerms (const Engine::Lanes& lanes, std::size_t i,
+                                                            __m256d sum, LaneValues& terms) noexcept
+{
+    const __m256d value = _mm256_mul_pd (sum, _mm256_set1_pd (triangleScale));
+    _mm256_storeu_pd (&terms[i], _mm256_mul_pd (_mm256_loadu_pd (&lanes.weight[i]), value));
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeVector (const Engine::Lanes& lanes, std::size_t i,
+                                                             __m256d sum, LaneValues& terms) noexcept
+{
+    storeTerms (lanes, i, sum, terms);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeVector (const Engine::Lanes& lanes, std::size_t i,
+                                                             __m256 sum, LaneValues& terms) noexcept
+{
+    storeTerms (lanes, i, _mm256_cvtps_pd (_mm256_castps256_ps128 (sum)), terms);
+    storeTerms (lanes, i + 4, _mm256_cvtps_pd (_mm256_extractf128_ps (sum, 1)), terms);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d negated (__m256d v) noexcept
+{
+    return _mm256_xor_pd (v, _mm256_set1_pd (-0.0));
+}
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 negated (__m256 v) noexcept
+{
+    return _mm256_xor_ps (v, _mm256_set1_ps (-0.0f));
+}
+
+/** The weighted series of `groups` vectors of lanes from lane `from`, from the phase to the
+    weighted sum in registers and interleaved, so that each harmonic's multiply-add of one vector
+    hides behind the others'. */
+template <int groups, bool cut, bool single>
 CORVANE_DSP_TARGET_AVX2_FMA inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
                                                         LaneValues& terms) noexcept
 {
-    const __m256d sign = _mm256_set1_pd (-0.0), one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
-    __m256d cosine[groups], before[groups], now[groups], sum[groups];
+    using Vector = typename Series<single>::Vector;
+    constexpr int width = Series<single>::width;
+    Vector cosine[groups], before[groups], now[groups], sum[groups];
     for (int g = 0; g < groups; ++g)
     {
-        const __m256d first = sinesOfPhases (_mm256_loadu_pd (&lanes.phase[(std::size_t) (from + 4 * g)]));
-        cosine[g] = _mm256_mul_pd (two, _mm256_fnmadd_pd (_mm256_mul_pd (two, first), first, one));
-        before[g] = _mm256_xor_pd (first, sign);
+        const Vector first = startVector (lanes, from + width * g, cosine[g]);
+        before[g] = negated (first);
         now[g] = first;
         sum[g] = first;
     }
@@ -773,17 +876,13 @@ CORVANE_DSP_TARGET_AVX2_FMA inline void triangleGroups (const Engine::Lanes& lan
     const auto top = (std::size_t) (last / 2);
     if (top % 2 == 1)
     {
-        triangleStep<groups, cut> (lanes, from, 1, cosine, before, now, sum);
-        triangleSteps<groups, cut> (lanes, from, 2, top, cosine, now, before, sum);
+        triangleStep<groups, cut, single> (lanes, from, 1, cosine, before, now, sum);
+        triangleSteps<groups, cut, single> (lanes, from, 2, top, cosine, now, before, sum);
     }
     else
-        triangleSteps<groups, cut> (lanes, from, 1, top, cosine, before, now, sum);
+        triangleSteps<groups, cut, single> (lanes, from, 1, top, cosine, before, now, sum);
     for (int g = 0; g < groups; ++g)
-    {
-        const auto i = (std::size_t) (from + 4 * g);
-        const __m256d value = _mm256_mul_pd (sum[g], _mm256_set1_pd (triangleScale));
-        _mm256_storeu_pd (&terms[i], _mm256_mul_pd (_mm256_loadu_pd (&lanes.weight[i]), value));
-    }
+        storeVector (lanes, (std::size_t) (from + width * g), sum[g], terms);
 }
 
 /** How many of four harmonics k times dt fall below 0.45. */
@@ -818,20 +917,26 @@ CORVANE_DSP_TARGET_AVX2_FMA void triangleTermsWide (const Engine::Lanes& lanes, 
     const int last = lastHarmonicWide (lanes.smallestDt);
     // The product rounds monotonically, so when the last harmonic passes on the fastest lane every
     // harmonic passes on every lane and the cut-off test can go.
-    const auto groupsOf = [&] (auto cut)
-    {
-        int l = 0;
-        for (; l + 12 < count; l += 16)
-            triangleGroups<4, cut> (lanes, l, last, terms);
-        for (; l + 8 < count; l += 12)
-            triangleGroups<3, cut> (lanes, l, last, terms);
-        for (; l < count; l += 4)
-            triangleGroups<1, cut> (lanes, l, last, terms);
-    };
     if ((double) last * largest < 0.45)
-        groupsOf (std::false_type {});
-    else
-        groupsOf (std::true_type {});
+    {
+        // Without the cut-off the series runs eight lanes a vector in single precision: its error
+        // stays far below the output's own rounding to single precision.
+        int l = 0;
+        for (; l + 16 < count; l += 24)
+            triangleGroups<3, false, true> (lanes, l, last, terms);
+        for (; l + 8 < count; l += 16)
+            triangleGroups<2, false, true> (lanes, l, last, terms);
+        for (; l < count; l += 8)
+            triangleGroups<1, false, true> (lanes, l, last, terms);
+        return;
+    }
+    int l = 0;
+    for (; l + 12 < count; l += 16)
+        triangleGroups<4, true, false> (lanes, l, last, terms);
+    for (; l + 8 < count; l += 12)
+        triangleGroups<3, true, false> (lanes, l, last, terms);
+    for (; l < count; l += 4)
+        triangleGroups<1, true, false> (lanes, l, last, terms);
 }
 #endif
 } // namespace
