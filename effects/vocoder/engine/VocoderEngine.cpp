@@ -158,6 +158,54 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d followFour (__m256d c, __m256
     return kept;
 }
 
+/** filterBands of both channels four bands at a time by fused multiply-adds: four operations a band
+    rather than six. */
+CORVANE_DSP_TARGET_AVX2_FMA void filterPairFused (Engine::BandBank::Filters& f,
+                                                  const std::array<double, 2>& pair, BandValues& left,
+                                                  BandValues& right) noexcept
+{
+    const auto run = [&f] (BandValues& s1, BandValues& s2, double x, BandValues& y)
+                         CORVANE_DSP_TARGET_AVX2_FMA
+    {
+        const __m256d input = _mm256_set1_pd (x);
+        for (std::size_t i = 0; i < (std::size_t) Engine::maxBands; i += 4)
+        {
+            const __m256d b = _mm256_loadu_pd (&f.b0[i]);
+            const __m256d out = _mm256_fmadd_pd (b, input, _mm256_loadu_pd (&s1[i]));
+            _mm256_storeu_pd (&s1[i],
+                              _mm256_fnmadd_pd (_mm256_loadu_pd (&f.a1[i]), out, _mm256_loadu_pd (&s2[i])));
+            _mm256_storeu_pd (&s2[i],
+                              _mm256_fnmsub_pd (_mm256_loadu_pd (&f.a2[i]), out, _mm256_mul_pd (b, input)));
+            _mm256_storeu_pd (&y[i], out);
+        }
+    };
+    run (f.leftS1, f.leftS2, pair[0], left);
+    run (f.rightS1, f.rightS2, pair[1], right);
+}
+
+/** The carrier bands' sums weighted by four times their levels, in four chains a side: the plain
+    loop's one chain of 32 dependent additions a side would wait on each. */
+CORVANE_DSP_TARGET_AVX2_FMA std::array<double, 2>
+weightedSumsFused (const BandValues& left, const BandValues& right,
+                   const std::array<float, Engine::maxBands>& levels) noexcept
+{
+    const __m256d four = _mm256_set1_pd (4.0);
+    __m256d sums[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+    for (std::size_t i = 0; i < (std::size_t) Engine::maxBands; i += 8)
+        for (std::size_t half = 0; half < 2; ++half)
+        {
+            const std::size_t band = i + 4 * half;
+            const __m256d gain = _mm256_mul_pd (four, _mm256_cvtps_pd (_mm_loadu_ps (&levels[band])));
+            sums[half] = _mm256_fmadd_pd (_mm256_loadu_pd (&left[band]), gain, sums[half]);
+            sums[2 + half] = _mm256_fmadd_pd (_mm256_loadu_pd (&right[band]), gain, sums[2 + half]);
+        }
+    // Both sides at once: the two halves of each added, then each side's pair.
+    const __m256d l = _mm256_add_pd (sums[0], sums[1]), r = _mm256_add_pd (sums[2], sums[3]);
+    const __m256d pairs = _mm256_hadd_pd (l, r);
+    const __m128d both = _mm_add_pd (_mm256_castpd256_pd128 (pairs), _mm256_extractf128_pd (pairs, 1));
+    return { _mm_cvtsd_f64 (both), _mm_cvtsd_f64 (_mm_unpackhi_pd (both, both)) };
+}
+
 /** The band levels' follower four bands at a time, by the plain loop's operations in its order: its
     square root would otherwise run one band at a time behind a library call's error check. */
 CORVANE_DSP_TARGET_AVX2 void followLevelsWide (const BandValues& coefficient, const BandValues& left,
@@ -188,10 +236,19 @@ CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>&
     // Every loop runs over all 32 bands: the unused ones have zero coefficients and stay silent,
     // and a fixed count lets the compiler run the bands side by side.
     std::array<double, maxBands> left, right;
-    filterBands (modulator.b0, modulator.a1, modulator.a2, modulator.leftS1, modulator.leftS2,
-                 modulatorPair[0], left);
-    filterBands (modulator.b0, modulator.a1, modulator.a2, modulator.rightS1, modulator.rightS2,
-                 modulatorPair[1], right);
+    const auto filter = [&] (Filters& f, const std::array<double, 2>& pair)
+    {
+#if CORVANE_DSP_WIDE
+        if constexpr (wide)
+            filterPairFused (f, pair, left, right);
+        else
+#endif
+        {
+            filterBands (f.b0, f.a1, f.a2, f.leftS1, f.leftS2, pair[0], left);
+            filterBands (f.b0, f.a1, f.a2, f.rightS1, f.rightS2, pair[1], right);
+        }
+    };
+    filter (modulator, modulatorPair);
     const double open = gateOpen ? 1.0 : 0.0;
 #if CORVANE_DSP_WIDE
     if constexpr (wide)
@@ -211,8 +268,14 @@ CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>&
             const float target = (float) (std::sqrt (std::max (l, r)) * open);
             levels[i] = freeze ? levels[i] : target;
         }
-    filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.leftS1, carrier.leftS2, carrierPair[0], left);
-    filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.rightS1, carrier.rightS2, carrierPair[1], right);
+    filter (carrier, carrierPair);
+#if CORVANE_DSP_WIDE
+    if constexpr (wide)
+    {
+        out = weightedSumsFused (left, right, levels);
+        return;
+    }
+#endif
     for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
     {
         const double gain = 4.0 * (double) levels[i];
@@ -228,10 +291,10 @@ CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>&
     out = { sumLeft, sumRight };
 }
 
-CORVANE_DSP_TARGET_AVX2 void Engine::BandBank::runBandsWide (const std::array<double, 2>& modulatorPair,
-                                                             const std::array<double, 2>& carrierPair,
-                                                             bool gateOpen, bool freeze,
-                                                             std::array<double, 2>& out) noexcept
+CORVANE_DSP_TARGET_AVX2_FMA void Engine::BandBank::runBandsWide (const std::array<double, 2>& modulatorPair,
+                                                                 const std::array<double, 2>& carrierPair,
+                                                                 bool gateOpen, bool freeze,
+                                                                 std::array<double, 2>& out) noexcept
 {
     runBands<true> (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
@@ -240,7 +303,7 @@ void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
                                 const std::array<double, 2>& carrierPair, bool gateOpen, bool freeze,
                                 std::array<double, 2>& out) noexcept
 {
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
         runBandsWide (modulatorPair, carrierPair, gateOpen, freeze, out);
     else
         runBands<false> (modulatorPair, carrierPair, gateOpen, freeze, out);

@@ -527,32 +527,12 @@ std::vector<float> baselineRenderOf (const KernelCase& c)
     return renderOf (settingsOf (c), c.keys);
 }
 
-TEST (VocoderEngine, TheWideKernelsGiveTheBaselineResultsBitForBit)
-{
-    if (!dsp::simd::hasAvx2())
-        GTEST_SKIP() << "no AVX2";
-    const KernelCase cases[] = {
-        { 0, 2, { 48, 55, 62 } },
-        { 1, 0, { 45, 57 } },
-        { 3, 1, { 60, 64 } },
-        { 3, 2, { 0, 127 }, 1.0 },
-    };
-    for (const auto& c : cases)
-    {
-        const auto wide = renderOf (settingsOf (c), c.keys);
-        const auto plain = baselineRenderOf (c);
-        ASSERT_EQ (wide.size(), plain.size());
-        for (std::size_t i = 0; i < wide.size(); ++i)
-            ASSERT_EQ (std::memcmp (&wide[i], &plain[i], sizeof (float)), 0)
-                << c.wave << " " << c.character << " at " << i << ": " << wide[i] << " " << plain[i];
-    }
-}
-
-// The wide triangle runs its recurrence by fused multiply-adds, so it agrees with the plain loop
-// within rounding only. The recurrence's error grows with the harmonic and where its cosine is near
-// one, so the table holds the lowest and highest notes, every unison spread and character, and lane
-// counts that fill groups of four and ones that leave a remainder.
-TEST (VocoderEngine, TheWideTriangleStaysWithinRoundingOfTheBaseline)
+// The wide kernels run the band filters and the triangle's recurrence by fused multiply-adds, the
+// uncut triangle in single precision, so they agree with the plain loops within rounding only. The
+// recurrence's error grows with the harmonic and where its cosine is near one, so the table holds
+// the lowest and highest notes, every unison spread, character and wave, and lane counts that fill
+// vectors and ones that leave a remainder.
+TEST (VocoderEngine, TheWideKernelsStayWithinRoundingOfTheBaseline)
 {
     if (!dsp::simd::hasAvx2Fma())
         GTEST_SKIP() << "no AVX2 with FMA";
@@ -569,13 +549,17 @@ TEST (VocoderEngine, TheWideTriangleStaysWithinRoundingOfTheBaseline)
         { 2, 3, { 0, 127 }, 0.7, 0.3 },
         { 2, 2, { 120, 127 }, 1.0, 1.0, 24.0 },
         { 2, 0, { 127 }, 0.0, 0.0, 24.0 },
+        { 0, 2, { 48, 55, 62 } },
+        { 1, 0, { 45, 57 } },
+        { 3, 1, { 60, 64 } },
+        { 3, 2, { 0, 127 }, 1.0 },
     };
     // 1e-5 of full scale is below -100 dB.
     constexpr double tolerance = 1.0e-5;
     for (const auto& c : cases)
     {
         const double difference = largestDifference (renderOf (settingsOf (c), c.keys), baselineRenderOf (c));
-        EXPECT_LE (difference, tolerance) << c.character << " " << c.keys.front() << " " << c.transpose;
+        EXPECT_LE (difference, tolerance) << c.wave << " " << c.character << " " << c.keys.size() << " keys";
     }
 }
 
