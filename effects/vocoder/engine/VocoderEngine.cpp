@@ -970,36 +970,38 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE int lastHarmonicWide (double smallest
     return 1 + 2 * passed;
 }
 
+/** Every used lane's series, as many vectors a call as keep the registers busy without spilling;
+    a last partial vector runs on unused slots. */
+template <bool cut, bool single>
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void triangleSeries (const Engine::Lanes& lanes, int last,
+                                                                    LaneValues& terms) noexcept
+{
+    constexpr int width = Series<single>::width, most = single ? 3 : 4, fewer = most - 1;
+    const int count = lanes.count;
+    int l = 0;
+    for (; l + (most - 1) * width < count; l += most * width)
+        triangleGroups<most, cut, single> (lanes, l, last, terms);
+    for (; l + (fewer - 1) * width < count; l += fewer * width)
+        triangleGroups<fewer, cut, single> (lanes, l, last, terms);
+    for (; l < count; l += width)
+        triangleGroups<1, cut, single> (lanes, l, last, terms);
+}
+
 /** Every lane's weighted triangle in AVX2 with fused multiply-add, within rounding of the plain loop:
     the lanes run their whole series in registers, where the plain loop reloads every lane per
     harmonic, and each harmonic costs two operations rather than four. */
 CORVANE_DSP_TARGET_AVX2_FMA void triangleTermsWide (const Engine::Lanes& lanes, LaneValues& terms) noexcept
 {
-    const int count = lanes.count;
     const double largest = lanes.largestDt;
     const int last = lastHarmonicWide (lanes.smallestDt);
     // The product rounds monotonically, so when the last harmonic passes on the fastest lane every
     // harmonic passes on every lane and the cut-off test can go.
     if ((double) last * largest < 0.45)
-    {
         // Without the cut-off the series runs eight lanes a vector in single precision: its error
         // stays far below the output's own rounding to single precision.
-        int l = 0;
-        for (; l + 16 < count; l += 24)
-            triangleGroups<3, false, true> (lanes, l, last, terms);
-        for (; l + 8 < count; l += 16)
-            triangleGroups<2, false, true> (lanes, l, last, terms);
-        for (; l < count; l += 8)
-            triangleGroups<1, false, true> (lanes, l, last, terms);
-        return;
-    }
-    int l = 0;
-    for (; l + 12 < count; l += 16)
-        triangleGroups<4, true, false> (lanes, l, last, terms);
-    for (; l + 8 < count; l += 12)
-        triangleGroups<3, true, false> (lanes, l, last, terms);
-    for (; l < count; l += 4)
-        triangleGroups<1, true, false> (lanes, l, last, terms);
+        triangleSeries<false, true> (lanes, last, terms);
+    else
+        triangleSeries<true, false> (lanes, last, terms);
 }
 #endif
 } // namespace
