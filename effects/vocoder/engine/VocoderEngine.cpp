@@ -158,6 +158,54 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d followFour (__m256d c, __m256
     return kept;
 }
 
+/** filterBands of both channels four bands at a time by fused multiply-adds: four operations a band
+    rather than six. */
+CORVANE_DSP_TARGET_AVX2_FMA void filterPairFused (Engine::BandBank::Filters& f,
+                                                  const std::array<double, 2>& pair, BandValues& left,
+                                                  BandValues& right) noexcept
+{
+    const auto run = [&f] (BandValues& s1, BandValues& s2, double x, BandValues& y)
+                         CORVANE_DSP_TARGET_AVX2_FMA
+    {
+        const __m256d input = _mm256_set1_pd (x);
+        for (std::size_t i = 0; i < (std::size_t) Engine::maxBands; i += 4)
+        {
+            const __m256d b = _mm256_loadu_pd (&f.b0[i]);
+            const __m256d out = _mm256_fmadd_pd (b, input, _mm256_loadu_pd (&s1[i]));
+            _mm256_storeu_pd (&s1[i],
+                              _mm256_fnmadd_pd (_mm256_loadu_pd (&f.a1[i]), out, _mm256_loadu_pd (&s2[i])));
+            _mm256_storeu_pd (&s2[i],
+                              _mm256_fnmsub_pd (_mm256_loadu_pd (&f.a2[i]), out, _mm256_mul_pd (b, input)));
+            _mm256_storeu_pd (&y[i], out);
+        }
+    };
+    run (f.leftS1, f.leftS2, pair[0], left);
+    run (f.rightS1, f.rightS2, pair[1], right);
+}
+
+/** The carrier bands' sums weighted by four times their levels, in four chains a side: the plain
+    loop's one chain of 32 dependent additions a side would wait on each. */
+CORVANE_DSP_TARGET_AVX2_FMA std::array<double, 2>
+weightedSumsFused (const BandValues& left, const BandValues& right,
+                   const std::array<float, Engine::maxBands>& levels) noexcept
+{
+    const __m256d four = _mm256_set1_pd (4.0);
+    __m256d sums[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+    for (std::size_t i = 0; i < (std::size_t) Engine::maxBands; i += 8)
+        for (std::size_t half = 0; half < 2; ++half)
+        {
+            const std::size_t band = i + 4 * half;
+            const __m256d gain = _mm256_mul_pd (four, _mm256_cvtps_pd (_mm_loadu_ps (&levels[band])));
+            sums[half] = _mm256_fmadd_pd (_mm256_loadu_pd (&left[band]), gain, sums[half]);
+            sums[2 + half] = _mm256_fmadd_pd (_mm256_loadu_pd (&right[band]), gain, sums[2 + half]);
+        }
+    // Both sides at once: the two halves of each added, then each side's pair.
+    const __m256d l = _mm256_add_pd (sums[0], sums[1]), r = _mm256_add_pd (sums[2], sums[3]);
+    const __m256d pairs = _mm256_hadd_pd (l, r);
+    const __m128d both = _mm_add_pd (_mm256_castpd256_pd128 (pairs), _mm256_extractf128_pd (pairs, 1));
+    return { _mm_cvtsd_f64 (both), _mm_cvtsd_f64 (_mm_unpackhi_pd (both, both)) };
+}
+
 /** The band levels' follower four bands at a time, by the plain loop's operations in its order: its
     square root would otherwise run one band at a time behind a library call's error check. */
 CORVANE_DSP_TARGET_AVX2 void followLevelsWide (const BandValues& coefficient, const BandValues& left,
@@ -188,10 +236,19 @@ CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>&
     // Every loop runs over all 32 bands: the unused ones have zero coefficients and stay silent,
     // and a fixed count lets the compiler run the bands side by side.
     std::array<double, maxBands> left, right;
-    filterBands (modulator.b0, modulator.a1, modulator.a2, modulator.leftS1, modulator.leftS2,
-                 modulatorPair[0], left);
-    filterBands (modulator.b0, modulator.a1, modulator.a2, modulator.rightS1, modulator.rightS2,
-                 modulatorPair[1], right);
+    const auto filter = [&] (Filters& f, const std::array<double, 2>& pair)
+    {
+#if CORVANE_DSP_WIDE
+        if constexpr (wide)
+            filterPairFused (f, pair, left, right);
+        else
+#endif
+        {
+            filterBands (f.b0, f.a1, f.a2, f.leftS1, f.leftS2, pair[0], left);
+            filterBands (f.b0, f.a1, f.a2, f.rightS1, f.rightS2, pair[1], right);
+        }
+    };
+    filter (modulator, modulatorPair);
     const double open = gateOpen ? 1.0 : 0.0;
 #if CORVANE_DSP_WIDE
     if constexpr (wide)
@@ -211,8 +268,14 @@ CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>&
             const float target = (float) (std::sqrt (std::max (l, r)) * open);
             levels[i] = freeze ? levels[i] : target;
         }
-    filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.leftS1, carrier.leftS2, carrierPair[0], left);
-    filterBands (carrier.b0, carrier.a1, carrier.a2, carrier.rightS1, carrier.rightS2, carrierPair[1], right);
+    filter (carrier, carrierPair);
+#if CORVANE_DSP_WIDE
+    if constexpr (wide)
+    {
+        out = weightedSumsFused (left, right, levels);
+        return;
+    }
+#endif
     for (std::size_t i = 0; i < (std::size_t) maxBands; ++i)
     {
         const double gain = 4.0 * (double) levels[i];
@@ -228,10 +291,10 @@ CORVANE_DSP_INLINE void Engine::BandBank::runBands (const std::array<double, 2>&
     out = { sumLeft, sumRight };
 }
 
-CORVANE_DSP_TARGET_AVX2 void Engine::BandBank::runBandsWide (const std::array<double, 2>& modulatorPair,
-                                                             const std::array<double, 2>& carrierPair,
-                                                             bool gateOpen, bool freeze,
-                                                             std::array<double, 2>& out) noexcept
+CORVANE_DSP_TARGET_AVX2_FMA void Engine::BandBank::runBandsWide (const std::array<double, 2>& modulatorPair,
+                                                                 const std::array<double, 2>& carrierPair,
+                                                                 bool gateOpen, bool freeze,
+                                                                 std::array<double, 2>& out) noexcept
 {
     runBands<true> (modulatorPair, carrierPair, gateOpen, freeze, out);
 }
@@ -240,7 +303,7 @@ void Engine::BandBank::process (const std::array<double, 2>& modulatorPair,
                                 const std::array<double, 2>& carrierPair, bool gateOpen, bool freeze,
                                 std::array<double, 2>& out) noexcept
 {
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
         runBandsWide (modulatorPair, carrierPair, gateOpen, freeze, out);
     else
         runBands<false> (modulatorPair, carrierPair, gateOpen, freeze, out);
@@ -684,8 +747,8 @@ CORVANE_DSP_INLINE void triangleLanes (const Engine::Lanes& lanes, LaneValues& v
 }
 
 #if CORVANE_DSP_WIDE
-/** sineOfPhase of four lanes by the same operations in the same order, so the results are the same. */
-CORVANE_DSP_TARGET_AVX2 inline __m256d sinesOfPhases (__m256d phase) noexcept
+/** sineOfPhase of four lanes, its series by fused multiply-adds. */
+CORVANE_DSP_TARGET_AVX2_FMA inline __m256d sinesOfPhases (__m256d phase) noexcept
 {
     const __m256d sign = _mm256_set1_pd (-0.0), half = _mm256_set1_pd (0.5);
     const __m256d t = _mm256_sub_pd (phase, half), magnitude = _mm256_andnot_pd (sign, t);
@@ -696,75 +759,177 @@ CORVANE_DSP_TARGET_AVX2 inline __m256d sinesOfPhases (__m256d phase) noexcept
     const __m256d x2 = _mm256_mul_pd (x, x);
     __m256d series = _mm256_set1_pd (sineC13);
     for (const double c : { sineC11, sineC9, sineC7, sineC5, sineC3, 1.0 })
-        series = _mm256_add_pd (_mm256_set1_pd (c), _mm256_mul_pd (x2, series));
+        series = _mm256_fmadd_pd (x2, series, _mm256_set1_pd (c));
     return _mm256_mul_pd (_mm256_xor_pd (x, sign), series);
 }
 
-/** Every triangle harmonic four times over, so a step multiplies by it straight from memory. */
+/** Every triangle harmonic once per lane of a vector, so a step multiplies by it straight from memory. */
+template <typename Value, int width>
 struct alignas (32) WideHarmonic
 {
-    double lanes[4];
+    Value lanes[width];
 };
-constexpr std::array<WideHarmonic, 16> wideTriangleHarmonics = []
+template <typename Value, int width>
+constexpr std::array<WideHarmonic<Value, width>, 16> wideHarmonicsOf()
 {
-    std::array<WideHarmonic, 16> table {};
+    std::array<WideHarmonic<Value, width>, 16> table {};
     for (std::size_t i = 0; i < table.size(); ++i)
-        for (double& lane : table[i].lanes)
-            lane = triangleHarmonics[i];
+        for (Value& lane : table[i].lanes)
+            lane = (Value) triangleHarmonics[i];
     return table;
-}();
+}
+constexpr auto wideTriangleHarmonics = wideHarmonicsOf<double, 4>();
+constexpr auto singleTriangleHarmonics = wideHarmonicsOf<float, 8>();
 
-/** Harmonic 2 h + 1 of `groups` groups of four lanes: the older sine becomes the next one and is
-    added. */
-template <int groups, bool cut>
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
-triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const __m256d* cosine, __m256d* older,
-              const __m256d* newer, __m256d* sum) noexcept
+// The series' operations for four lanes in double precision or eight in single.
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d fusedSubtract (__m256d a, __m256d b,
+                                                                      __m256d c) noexcept
 {
-    const __m256d harmonic = _mm256_load_pd (wideTriangleHarmonics[h].lanes);
+    return _mm256_fmsub_pd (a, b, c);
+}
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256 fusedSubtract (__m256 a, __m256 b, __m256 c) noexcept
+{
+    return _mm256_fmsub_ps (a, b, c);
+}
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d fusedAdd (__m256d a, __m256d b, __m256d c) noexcept
+{
+    return _mm256_fmadd_pd (a, b, c);
+}
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256 fusedAdd (__m256 a, __m256 b, __m256 c) noexcept
+{
+    return _mm256_fmadd_ps (a, b, c);
+}
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d harmonicOf (std::size_t h, __m256d) noexcept
+{
+    return _mm256_load_pd (wideTriangleHarmonics[h].lanes);
+}
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 harmonicOf (std::size_t h, __m256) noexcept
+{
+    return _mm256_load_ps (singleTriangleHarmonics[h].lanes);
+}
+
+/** The series' vector: four lanes in double precision or eight in single. */
+template <bool single>
+struct Series
+{
+    using Vector = __m256d;
+    static constexpr int width = 4;
+};
+template <>
+struct Series<true>
+{
+    using Vector = __m256;
+    static constexpr int width = 8;
+};
+
+/** Harmonic 2 h + 1 of `groups` vectors of lanes: the older sine becomes the next one and is added.
+    The cut-off test runs in double precision only, so that it drops the plain loop's harmonics. */
+template <int groups, bool cut, bool single, typename Vector = typename Series<single>::Vector>
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void
+triangleStep (const Engine::Lanes& lanes, int from, std::size_t h, const Vector* cosine, Vector* older,
+              const Vector* newer, Vector* sum) noexcept
+{
+    const Vector harmonic = harmonicOf (h, Vector {});
     const double k = (double) (2 * h + 1);
     for (int g = 0; g < groups; ++g)
     {
-        older[g] = _mm256_sub_pd (_mm256_mul_pd (cosine[g], newer[g]), older[g]);
-        __m256d weight = harmonic;
+        older[g] = fusedSubtract (cosine[g], newer[g], older[g]);
+        Vector weight = harmonic;
         if constexpr (cut)
         {
+            static_assert (!single);
             const __m256d dt = _mm256_loadu_pd (&lanes.dt[(std::size_t) (from + 4 * g)]);
             const __m256d order = _mm256_mul_pd (_mm256_set1_pd (k), dt);
             weight = _mm256_and_pd (_mm256_cmp_pd (order, _mm256_set1_pd (0.45), _CMP_LT_OQ), weight);
         }
-        sum[g] = _mm256_add_pd (sum[g], _mm256_mul_pd (weight, older[g]));
+        sum[g] = fusedAdd (weight, older[g], sum[g]);
     }
 }
 
 /** Harmonics 2 h + 1 for h from `h` to `top` by pairs, the two newest sines swapping roles. */
-template <int groups, bool cut>
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
-triangleSteps (const Engine::Lanes& lanes, int from, std::size_t h, std::size_t top, const __m256d* cosine,
-               __m256d* older, __m256d* newer, __m256d* sum) noexcept
+template <int groups, bool cut, bool single, typename Vector = typename Series<single>::Vector>
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void
+triangleSteps (const Engine::Lanes& lanes, int from, std::size_t h, std::size_t top, const Vector* cosine,
+               Vector* older, Vector* newer, Vector* sum) noexcept
 {
     for (; h < top; h += 2)
     {
-        triangleStep<groups, cut> (lanes, from, h, cosine, older, newer, sum);
-        triangleStep<groups, cut> (lanes, from, h + 1, cosine, newer, older, sum);
+        triangleStep<groups, cut, single> (lanes, from, h, cosine, older, newer, sum);
+        triangleStep<groups, cut, single> (lanes, from, h + 1, cosine, newer, older, sum);
     }
 }
 
-/** The weighted series of `groups` groups of four lanes from lane `from`, from the phase to the
-    weighted sum in registers and interleaved, so that each harmonic's multiply and subtract of one
-    group hide behind the others'. */
-template <int groups, bool cut>
-CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
-                                                    LaneValues& terms) noexcept
+/** The first sines of four lanes and the recurrence's twice cosine, in double precision. */
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d startLanes (const Engine::Lanes& lanes, int from,
+                                                                   __m256d& cosine) noexcept
 {
-    const __m256d sign = _mm256_set1_pd (-0.0), one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
-    __m256d cosine[groups], before[groups], now[groups], sum[groups];
+    const __m256d one = _mm256_set1_pd (1.0), two = _mm256_set1_pd (2.0);
+    const __m256d first = sinesOfPhases (_mm256_loadu_pd (&lanes.phase[(std::size_t) from]));
+    cosine = _mm256_mul_pd (two, _mm256_fnmadd_pd (_mm256_mul_pd (two, first), first, one));
+    return first;
+}
+
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d startVector (const Engine::Lanes& lanes, int from,
+                                                                    __m256d& cosine) noexcept
+{
+    return startLanes (lanes, from, cosine);
+}
+
+/** Eight lanes started in double precision and rounded once: the phase's fold and the first sine
+    keep their accuracy, and only the recurrence runs in single precision. */
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256 startVector (const Engine::Lanes& lanes, int from,
+                                                                   __m256& cosine) noexcept
+{
+    __m256d lowCosine, highCosine;
+    const __m256d low = startLanes (lanes, from, lowCosine), high = startLanes (lanes, from + 4, highCosine);
+    cosine = _mm256_set_m128 (_mm256_cvtpd_ps (highCosine), _mm256_cvtpd_ps (lowCosine));
+    return _mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low));
+}
+
+/** Four lanes' weighted terms from their sum of harmonics. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeTerms (const Engine::Lanes& lanes, std::size_t i,
+                                                            __m256d sum, LaneValues& terms) noexcept
+{
+    const __m256d value = _mm256_mul_pd (sum, _mm256_set1_pd (triangleScale));
+    _mm256_storeu_pd (&terms[i], _mm256_mul_pd (_mm256_loadu_pd (&lanes.weight[i]), value));
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeVector (const Engine::Lanes& lanes, std::size_t i,
+                                                             __m256d sum, LaneValues& terms) noexcept
+{
+    storeTerms (lanes, i, sum, terms);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeVector (const Engine::Lanes& lanes, std::size_t i,
+                                                             __m256 sum, LaneValues& terms) noexcept
+{
+    storeTerms (lanes, i, _mm256_cvtps_pd (_mm256_castps256_ps128 (sum)), terms);
+    storeTerms (lanes, i + 4, _mm256_cvtps_pd (_mm256_extractf128_ps (sum, 1)), terms);
+}
+
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d negated (__m256d v) noexcept
+{
+    return _mm256_xor_pd (v, _mm256_set1_pd (-0.0));
+}
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256 negated (__m256 v) noexcept
+{
+    return _mm256_xor_ps (v, _mm256_set1_ps (-0.0f));
+}
+
+/** The weighted series of `groups` vectors of lanes from lane `from`, from the phase to the
+    weighted sum in registers and interleaved, so that each harmonic's multiply-add of one vector
+    hides behind the others'. */
+template <int groups, bool cut, bool single>
+CORVANE_DSP_TARGET_AVX2_FMA inline void triangleGroups (const Engine::Lanes& lanes, int from, int last,
+                                                        LaneValues& terms) noexcept
+{
+    using Vector = typename Series<single>::Vector;
+    constexpr int width = Series<single>::width;
+    Vector cosine[groups], before[groups], now[groups], sum[groups];
     for (int g = 0; g < groups; ++g)
     {
-        const __m256d first = sinesOfPhases (_mm256_loadu_pd (&lanes.phase[(std::size_t) (from + 4 * g)]));
-        cosine[g] =
-            _mm256_mul_pd (two, _mm256_sub_pd (one, _mm256_mul_pd (_mm256_mul_pd (two, first), first)));
-        before[g] = _mm256_xor_pd (first, sign);
+        const Vector first = startVector (lanes, from + width * g, cosine[g]);
+        before[g] = negated (first);
         now[g] = first;
         sum[g] = first;
     }
@@ -774,17 +939,13 @@ CORVANE_DSP_TARGET_AVX2 inline void triangleGroups (const Engine::Lanes& lanes, 
     const auto top = (std::size_t) (last / 2);
     if (top % 2 == 1)
     {
-        triangleStep<groups, cut> (lanes, from, 1, cosine, before, now, sum);
-        triangleSteps<groups, cut> (lanes, from, 2, top, cosine, now, before, sum);
+        triangleStep<groups, cut, single> (lanes, from, 1, cosine, before, now, sum);
+        triangleSteps<groups, cut, single> (lanes, from, 2, top, cosine, now, before, sum);
     }
     else
-        triangleSteps<groups, cut> (lanes, from, 1, top, cosine, before, now, sum);
+        triangleSteps<groups, cut, single> (lanes, from, 1, top, cosine, before, now, sum);
     for (int g = 0; g < groups; ++g)
-    {
-        const auto i = (std::size_t) (from + 4 * g);
-        const __m256d value = _mm256_mul_pd (sum[g], _mm256_set1_pd (triangleScale));
-        _mm256_storeu_pd (&terms[i], _mm256_mul_pd (_mm256_loadu_pd (&lanes.weight[i]), value));
-    }
+        storeVector (lanes, (std::size_t) (from + width * g), sum[g], terms);
 }
 
 /** How many of four harmonics k times dt fall below 0.45. */
@@ -809,30 +970,38 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE int lastHarmonicWide (double smallest
     return 1 + 2 * passed;
 }
 
-/** Every lane's weighted triangle in AVX2 without fused multiply-add, so it gives the baseline's
-    results: the lanes run their whole series in registers, where the plain loop reloads every lane
-    per harmonic. */
-CORVANE_DSP_TARGET_AVX2 void triangleTermsWide (const Engine::Lanes& lanes, LaneValues& terms) noexcept
+/** Every used lane's series, as many vectors a call as keep the registers busy without spilling;
+    a last partial vector runs on unused slots. */
+template <bool cut, bool single>
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE void triangleSeries (const Engine::Lanes& lanes, int last,
+                                                                    LaneValues& terms) noexcept
 {
+    constexpr int width = Series<single>::width, most = single ? 3 : 4, fewer = most - 1;
     const int count = lanes.count;
+    int l = 0;
+    for (; l + (most - 1) * width < count; l += most * width)
+        triangleGroups<most, cut, single> (lanes, l, last, terms);
+    for (; l + (fewer - 1) * width < count; l += fewer * width)
+        triangleGroups<fewer, cut, single> (lanes, l, last, terms);
+    for (; l < count; l += width)
+        triangleGroups<1, cut, single> (lanes, l, last, terms);
+}
+
+/** Every lane's weighted triangle in AVX2 with fused multiply-add, within rounding of the plain loop:
+    the lanes run their whole series in registers, where the plain loop reloads every lane per
+    harmonic, and each harmonic costs two operations rather than four. */
+CORVANE_DSP_TARGET_AVX2_FMA void triangleTermsWide (const Engine::Lanes& lanes, LaneValues& terms) noexcept
+{
     const double largest = lanes.largestDt;
     const int last = lastHarmonicWide (lanes.smallestDt);
     // The product rounds monotonically, so when the last harmonic passes on the fastest lane every
     // harmonic passes on every lane and the cut-off test can go.
-    const auto groupsOf = [&] (auto cut)
-    {
-        int l = 0;
-        for (; l + 12 < count; l += 16)
-            triangleGroups<4, cut> (lanes, l, last, terms);
-        for (; l + 8 < count; l += 12)
-            triangleGroups<3, cut> (lanes, l, last, terms);
-        for (; l < count; l += 4)
-            triangleGroups<1, cut> (lanes, l, last, terms);
-    };
     if ((double) last * largest < 0.45)
-        groupsOf (std::false_type {});
+        // Without the cut-off the series runs eight lanes a vector in single precision: its error
+        // stays far below the output's own rounding to single precision.
+        triangleSeries<false, true> (lanes, last, terms);
     else
-        groupsOf (std::true_type {});
+        triangleSeries<true, false> (lanes, last, terms);
 }
 #endif
 } // namespace
@@ -860,7 +1029,7 @@ std::array<double, 2> Engine::sumLanes() noexcept
     const int count = lanes.count;
     LaneValues terms;
 #if CORVANE_DSP_WIDE
-    if (stored.wave == 2 && dsp::simd::hasAvx2())
+    if (stored.wave == 2 && dsp::simd::hasAvx2Fma())
     {
         triangleTermsWide (lanes, terms);
         // Unless the lanes ran out, every voice gave n left lanes and then n right ones, so each

@@ -456,7 +456,8 @@ TEST (VocoderEngine, NonFiniteInputCountsAsSilence)
     }
 }
 
-/** Every output of a crossfading engine playing the given keys over a noisy modulator. */
+/** Every output of a crossfading engine playing the given keys over a noisy modulator, with a
+    stretch of non-finite input in the middle. */
 std::vector<float> renderOf (const Engine::Settings& settings, const std::vector<int>& keys)
 {
     Engine engine;
@@ -467,12 +468,15 @@ std::vector<float> renderOf (const Engine::Settings& settings, const std::vector
     changed.bands = settings.bands == 32 ? 16 : 32;
     std::vector<float> out;
     std::uint32_t noise = 12345u;
+    const float nan = std::nanf (""), inf = std::numeric_limits<float>::infinity();
     for (int n = 0; n < 2400; ++n)
     {
         if (n == 100)
             engine.setSettings (changed);
         noise = noise * 1664525u + 1013904223u;
-        const float x = 0.3f * (float) std::sin (0.05 * n) + (float) (noise >> 8) / 16777216.0f * 0.1f;
+        float x = 0.3f * (float) std::sin (0.05 * n) + (float) (noise >> 8) / 16777216.0f * 0.1f;
+        if (n >= 1200 && n < 1210)
+            x = n % 2 == 0 ? nan : -inf;
         const auto& r = engine.processSample ({ x, -x }, { x, 0.5f * x }, true, false);
         out.insert (out.end(), { r.out[0], r.out[1], r.carrier[0], r.carrier[1] });
         out.insert (out.end(), r.bandLevels.begin(), r.bandLevels.end());
@@ -480,50 +484,82 @@ std::vector<float> renderOf (const Engine::Settings& settings, const std::vector
     return out;
 }
 
-TEST (VocoderEngine, TheWideKernelsGiveTheBaselineResultsBitForBit)
+/** The largest difference between two renders, or infinity when one is finite where the other is not. */
+double largestDifference (const std::vector<float>& a, const std::vector<float>& b)
 {
-    if (!dsp::simd::hasAvx2())
-        GTEST_SKIP() << "no AVX2";
-    struct Case
+    if (a.size() != b.size())
+        return std::numeric_limits<double>::infinity();
+    double largest = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
     {
-        int wave, character;
-        std::vector<int> keys;
-        double detune = 0.3;
-    };
-    // Lane counts that fill groups of four and ones that leave a remainder; high keys whose upper
-    // harmonics stop early on some lanes only; a key and detune where only the fastest lane, the
-    // last of its voice, drops its last harmonic.
-    const Case cases[] = {
+        if (std::isfinite (a[i]) != std::isfinite (b[i]))
+            return std::numeric_limits<double>::infinity();
+        largest = std::max (largest, std::abs ((double) a[i] - (double) b[i]));
+    }
+    return largest;
+}
+
+struct KernelCase
+{
+    int wave, character;
+    std::vector<int> keys;
+    double detune = 0.3, stereo = 0.8, transpose = 0.0;
+};
+
+Engine::Settings settingsOf (const KernelCase& c)
+{
+    Engine::Settings s;
+    s.wave = c.wave;
+    s.character = c.character;
+    s.detune = c.detune;
+    s.stereo = c.stereo;
+    s.transpose = c.transpose;
+    s.scaleFollow = true;
+    s.pitchTracking = c.keys.empty();
+    s.midiFollow = !c.keys.empty();
+    s.bands = 32;
+    return s;
+}
+
+std::vector<float> baselineRenderOf (const KernelCase& c)
+{
+    dsp::simd::ScopedBaselineKernels baseline;
+    return renderOf (settingsOf (c), c.keys);
+}
+
+// The wide kernels run the band filters and the triangle's recurrence by fused multiply-adds, the
+// uncut triangle in single precision, so they agree with the plain loops within rounding only. The
+// recurrence's error grows with the harmonic and where its cosine is near one, so the table holds
+// the lowest and highest notes, every unison spread, character and wave, and lane counts that fill
+// vectors and ones that leave a remainder.
+TEST (VocoderEngine, TheWideKernelsStayWithinRoundingOfTheBaseline)
+{
+    if (!dsp::simd::hasAvx2Fma())
+        GTEST_SKIP() << "no AVX2 with FMA";
+    const KernelCase cases[] = {
         { 2, 2, { 48, 51, 54, 57, 60, 63, 66, 69 } },
         { 2, 2, { 60 } },
         { 2, 0, { 40, 52, 64 } },
         { 2, 2, { 100, 112, 127 } },
         { 2, 2, { 79 }, 0.5 },
         { 2, 3, {} },
+        { 2, 1, { 30 }, 1.0, 1.0 },
+        { 2, 0, { 0, 1, 2 }, 0.0, 0.0, -24.0 },
+        { 2, 2, { 0, 24 }, 1.0, 1.0, -24.0 },
+        { 2, 3, { 0, 127 }, 0.7, 0.3 },
+        { 2, 2, { 120, 127 }, 1.0, 1.0, 24.0 },
+        { 2, 0, { 127 }, 0.0, 0.0, 24.0 },
         { 0, 2, { 48, 55, 62 } },
         { 1, 0, { 45, 57 } },
         { 3, 1, { 60, 64 } },
+        { 3, 2, { 0, 127 }, 1.0 },
     };
+    // 1e-5 of full scale is below -100 dB.
+    constexpr double tolerance = 1.0e-5;
     for (const auto& c : cases)
     {
-        Engine::Settings s;
-        s.wave = c.wave;
-        s.character = c.character;
-        s.detune = c.detune;
-        s.scaleFollow = true;
-        s.pitchTracking = c.keys.empty();
-        s.midiFollow = !c.keys.empty();
-        s.bands = 32;
-        const auto wide = renderOf (s, c.keys);
-        std::vector<float> plain;
-        {
-            dsp::simd::ScopedBaselineKernels baseline;
-            plain = renderOf (s, c.keys);
-        }
-        ASSERT_EQ (wide.size(), plain.size());
-        for (std::size_t i = 0; i < wide.size(); ++i)
-            ASSERT_EQ (std::memcmp (&wide[i], &plain[i], sizeof (float)), 0)
-                << c.wave << " " << c.character << " at " << i << ": " << wide[i] << " " << plain[i];
+        const double difference = largestDifference (renderOf (settingsOf (c), c.keys), baselineRenderOf (c));
+        EXPECT_LE (difference, tolerance) << c.wave << " " << c.character << " " << c.keys.size() << " keys";
     }
 }
 

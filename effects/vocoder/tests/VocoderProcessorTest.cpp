@@ -1,4 +1,5 @@
 #include "effects/vocoder/VocoderProcessor.h"
+#include "dsp/simd/WideKernels.h"
 #include "testing/AllocationCounter.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -270,6 +271,67 @@ TEST (VocoderProcessor, AMonoMainBusWritesOnlyItsOneChannel)
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (buffer.getSample (1, i), 7.0f) << i;
     EXPECT_GT (buffer.getMagnitude (0, 256, 256), 0.0f);
+}
+
+/** The main output of a Choir on the lowest and highest keys over blocks of odd sizes, with a
+    stretch of non-finite input and the wave and band count changed between blocks. */
+std::vector<float> renderedOutput (int mainChannels)
+{
+    Processor processor;
+    useLayout (processor, mainChannels, 0, 0);
+    setPlain (processor, "sidechainSource", 0.0f);
+    setPlain (processor, "bands", 32.0f);
+    setPlain (processor, "character", 2.0f);
+    setPlain (processor, "wave", 2.0f);
+    setPlain (processor, "scaleFollow", 1.0f);
+    processor.prepareToPlay (48000.0, 512);
+    const int sizes[] = { 1, 37, 511, 3, 64 };
+    std::vector<float> out;
+    for (int block = 0; block < 20; ++block)
+    {
+        if (block == 8)
+            setPlain (processor, "wave", 0.0f);
+        if (block == 12)
+            setPlain (processor, "bands", 16.0f);
+        if (block == 16)
+            setPlain (processor, "wave", 3.0f);
+        auto buffer = blockFor (processor, sizes[block % 5], block + 1);
+        if (block == 7)
+            for (int i = 0; i < 16; ++i)
+                buffer.setSample (0, i, i % 2 == 0 ? std::nanf ("") : std::numeric_limits<float>::infinity());
+        juce::MidiBuffer midi;
+        if (block == 0)
+            for (const int key : { 0, 24, 60, 127 })
+                midi.addEvent (noteOn (key), 0);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < mainChannels; ++c)
+            out.insert (out.end(), buffer.getReadPointer (c),
+                        buffer.getReadPointer (c) + buffer.getNumSamples());
+    }
+    return out;
+}
+
+// The wide kernels agree with the plain loops within rounding: through the processor too, on a
+// mono and a stereo bus, 1e-5 of full scale is below -100 dB.
+TEST (VocoderProcessor, TheWideKernelsStayWithinRoundingOfTheBaselineOnEveryBus)
+{
+    for (const int channels : { 1, 2 })
+    {
+        const auto wide = renderedOutput (channels);
+        std::vector<float> plain;
+        {
+            dsp::simd::ScopedBaselineKernels baseline;
+            plain = renderedOutput (channels);
+        }
+        ASSERT_EQ (wide.size(), plain.size());
+        double largest = 0.0;
+        for (std::size_t i = 0; i < wide.size(); ++i)
+        {
+            ASSERT_EQ (std::isfinite (wide[i]), std::isfinite (plain[i])) << i;
+            largest = std::max (largest, std::abs ((double) wide[i] - (double) plain[i]));
+        }
+        EXPECT_LE (largest, 1.0e-5) << channels << " channels";
+    }
 }
 
 TEST (VocoderProcessor, AnEmptyBlockPublishesZeroMetersAndTheTailFollowsFreeze)
