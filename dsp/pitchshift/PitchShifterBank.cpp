@@ -133,7 +133,8 @@ void PitchShifterBank::updateSteps() noexcept
     for (std::size_t k = 0; k < voices; ++k)
         if (shift[k] != stepShift[k])
         {
-            step[k] = phaseStep (shift[k], window);
+            // Voices that share a shift, as a reverb's pairs do, take the step worked out just before.
+            step[k] = k > 0 && shift[k] == stepShift[k - 1] ? step[k - 1] : phaseStep (shift[k], window);
             stepShift[k] = shift[k];
         }
 }
