@@ -48,9 +48,12 @@ private:
     using Lanes = std::array<double, voices>;
 
     void processPlain (const float* in, float* out) noexcept;
-    void processWide (const float* in, float* out) noexcept;
+    /** Steps the shifts and wet amounts a frame on; whether a shift left its phase step behind. */
+    bool glideWide() noexcept;
+    void processGlidingWide (const float* in, float* out, int count) noexcept;
     void processSettledWide (const float* in, float* out, int count) noexcept;
-    void frameWide (const float* in, float* out, const double* phases, const float* weights) noexcept;
+    void frameWide (const float* in, float* out, const double* phases, const float* weights,
+                    const float* wets) noexcept;
 
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;

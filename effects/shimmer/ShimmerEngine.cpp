@@ -393,9 +393,9 @@ void Engine::limitBands (const Frame* v, std::size_t count) noexcept
 void Engine::shiftBands (std::size_t count) noexcept
 {
     auto& f = feedback;
+    shifters.processBlock (f.shifterIn[0].data(), f.shifterOut[0].data(), (int) count);
     for (std::size_t n = 0; n < count; ++n)
     {
-        shifters.process (f.shifterIn[n].data(), f.shifterOut[n].data());
         for (std::size_t j = 0; j < 2; ++j)
             for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
                 f.shifted[n][j][i] = f.shifterOut[n][j * pairCount + i];
