@@ -276,6 +276,25 @@ CORVANE_DSP_INLINE bool PitchShifterBank::glideWide() noexcept
     return _mm256_movemask_pd (moved) != 0;
 }
 
+CORVANE_DSP_INLINE void PitchShifterBank::updateStepsWide() noexcept
+{
+    // Voices that all share one shift, as a reverb's pairs do, take one step.
+    const __m256d first = _mm256_set1_pd (shift[0]);
+    const __m256d same = _mm256_and_pd (_mm256_cmp_pd (_mm256_load_pd (shift.data()), first, _CMP_EQ_OQ),
+                                        _mm256_cmp_pd (_mm256_load_pd (shift.data() + 4), first, _CMP_EQ_OQ));
+    if (_mm256_movemask_pd (same) != 0xf)
+    {
+        updateSteps();
+        return;
+    }
+    const __m256d s = _mm256_set1_pd (phaseStep (shift[0], window));
+    for (std::size_t h = 0; h < voices; h += 4)
+    {
+        _mm256_store_pd (step.data() + h, s);
+        _mm256_store_pd (stepShift.data() + h, first);
+    }
+}
+
 void PitchShifterBank::processGlidingWide (const float* in, float* out, int count) noexcept
 {
     // As processSettledWide, with each frame's glide before its phase and weights.
@@ -287,7 +306,7 @@ void PitchShifterBank::processGlidingWide (const float* in, float* out, int coun
         _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
         _mm256_store_ps (wets[j], eightFloats (wet.data()));
         if (moved)
-            updateSteps();
+            updateStepsWide();
         for (std::size_t h = 0; h < voices; h += 4)
         {
             _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));

@@ -57,6 +57,7 @@ private:
 
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
+    void updateStepsWide() noexcept;
 
     /** Writes a voice's sample at the writer; the first is copied past the end, so the sample
         after any tap lies next to it. */
