@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace corvane::dsp
@@ -55,10 +56,16 @@ double toleranceFor (bool wide, float single)
 
 using Shifts = std::array<double, voices>;
 
-// Every voice its own shift, and neighbours sharing one as a reverb's pairs do: the later glides
-// then leave voices with one target at different shifts.
+// Every voice its own shift, neighbours sharing one, and all at one as a reverb's pairs are: the
+// later glides then leave voices with one target at different shifts.
 const Shifts ownShifts { -0.25, 0.25, -0.125, 0.125, -12.0, 7.0, 0.0, 3e-7 };
 const Shifts sharedShifts { 7.0, 7.0, 7.0, -3.0, -3.0, 12.0, -5.0, -5.0 };
+const Shifts oneShift { 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0 };
+const Shifts restingShifts {}; // until one of the upper four glides away alone
+const std::pair<const char*, const Shifts*> shiftTables[] { { "own shifts", &ownShifts },
+                                                            { "shared shifts", &sharedShifts },
+                                                            { "one shift", &oneShift },
+                                                            { "resting shifts", &restingShifts } };
 
 /** The bank fed in blocks of the given sizes in turn, against single shifters stepped frame by frame. */
 void runAgainstSingles (bool wide, const Shifts& shifts, std::initializer_list<int> blockSizes)
@@ -120,9 +127,9 @@ void runAgainstSingles (bool wide, const Shifts& shifts, std::initializer_list<i
 
 TEST (PitchShifterBank, EachVoiceIsTheSingleShifterWithinItsTolerance)
 {
-    for (const auto* shifts : { &ownShifts, &sharedShifts })
+    for (const auto& [name, shifts] : shiftTables)
     {
-        SCOPED_TRACE (shifts == &ownShifts ? "own shifts" : "shared shifts");
+        SCOPED_TRACE (name);
         runAgainstSingles (simd::hasAvx2Fma(), *shifts, { 1, 7, 48, 49, 333, 2, 96 });
     }
 }
@@ -130,9 +137,9 @@ TEST (PitchShifterBank, EachVoiceIsTheSingleShifterWithinItsTolerance)
 TEST (PitchShifterBank, BaselineFormIsTheSingleShifterWithinFloatRounding)
 {
     const simd::ScopedBaselineKernels baseline;
-    for (const auto* shifts : { &ownShifts, &sharedShifts })
+    for (const auto& [name, shifts] : shiftTables)
     {
-        SCOPED_TRACE (shifts == &ownShifts ? "own shifts" : "shared shifts");
+        SCOPED_TRACE (name);
         runAgainstSingles (false, *shifts, { 1, 64, 5 });
     }
 }
