@@ -149,7 +149,7 @@ void PitchShifterBank::process (const float* in, float* out) noexcept
 #if CORVANE_DSP_WIDE
     if (simd::hasAvx2Fma())
     {
-        processGlidingWide (in, out, 1);
+        processWide (in, out);
         return;
     }
 #endif
@@ -293,6 +293,19 @@ CORVANE_DSP_INLINE void PitchShifterBank::updateStepsWide() noexcept
         _mm256_store_pd (step.data() + h, s);
         _mm256_store_pd (stepShift.data() + h, first);
     }
+}
+
+void PitchShifterBank::processWide (const float* in, float* out) noexcept
+{
+    const bool moved = glideWide();
+    alignas (32) float weight[voices], wets[voices];
+    _mm256_store_ps (weight, raisedCosineEight (eightFloats (phase.data())));
+    _mm256_store_ps (wets, eightFloats (wet.data()));
+    frameWide (in, out, phase.data(), weight, wets);
+    if (moved)
+        updateSteps();
+    for (std::size_t h = 0; h < voices; h += 4)
+        advanceFour (phase.data() + h, step.data() + h);
 }
 
 void PitchShifterBank::processGlidingWide (const float* in, float* out, int count) noexcept

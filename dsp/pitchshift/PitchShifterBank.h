@@ -50,6 +50,7 @@ private:
     void processPlain (const float* in, float* out) noexcept;
     /** Steps the shifts and wet amounts a frame on; whether a shift left its phase step behind. */
     bool glideWide() noexcept;
+    void processWide (const float* in, float* out) noexcept;
     void processGlidingWide (const float* in, float* out, int count) noexcept;
     void processSettledWide (const float* in, float* out, int count) noexcept;
     void frameWide (const float* in, float* out, const double* phases, const float* weights,
