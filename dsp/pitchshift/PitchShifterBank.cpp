@@ -133,7 +133,8 @@ void PitchShifterBank::updateSteps() noexcept
     for (std::size_t k = 0; k < voices; ++k)
         if (shift[k] != stepShift[k])
         {
-            step[k] = phaseStep (shift[k], window);
+            // Voices that share a shift, as a reverb's pairs do, take the step worked out just before.
+            step[k] = k > 0 && shift[k] == stepShift[k - 1] ? step[k - 1] : phaseStep (shift[k], window);
             stepShift[k] = shift[k];
         }
 }
@@ -158,12 +159,16 @@ void PitchShifterBank::process (const float* in, float* out) noexcept
 void PitchShifterBank::processBlock (const float* in, float* out, int count) noexcept
 {
 #if CORVANE_DSP_WIDE
-    if (!lines.empty() && !gliding && simd::hasAvx2Fma())
+    if (!lines.empty() && simd::hasAvx2Fma())
     {
         for (int done = 0; done < count; done += maxRun)
         {
             const auto at = (std::size_t) done * voices;
-            processSettledWide (in + at, out + at, std::min (maxRun, count - done));
+            const int run = std::min (maxRun, count - done);
+            if (gliding)
+                processGlidingWide (in + at, out + at, run);
+            else
+                processSettledWide (in + at, out + at, run);
         }
         return;
     }
@@ -214,7 +219,7 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 CORVANE_DSP_BEGIN_AVX2_FMA
 // The input written at the writer and the eight voices read at phases p with head weights weight.
 CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, const double* p,
-                                                     const float* weight) noexcept
+                                                     const float* weight, const float* wets) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) writeIndex);
@@ -236,13 +241,13 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out
     const __m256 headWeight = _mm256_load_ps (weight);
     const __m256 shifted =
         _mm256_fmadd_ps (a, headWeight, _mm256_mul_ps (b, _mm256_sub_ps (one, headWeight)));
-    const __m256 w = eightFloats (wet.data());
+    const __m256 w = _mm256_load_ps (wets);
     _mm256_storeu_ps (out, _mm256_fmadd_ps (w, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, w))));
     if (++writeIndex == length)
         writeIndex = 0;
 }
 
-void PitchShifterBank::processWide (const float* in, float* out) noexcept
+CORVANE_DSP_INLINE bool PitchShifterBank::glideWide() noexcept
 {
     const __m256d one = _mm256_set1_pd (1.0), sign = _mm256_set1_pd (-0.0);
     const __m256d glideFour = _mm256_set1_pd (glide);
@@ -268,13 +273,62 @@ void PitchShifterBank::processWide (const float* in, float* out) noexcept
         }
         gliding = _mm256_movemask_pd (glided) != 0;
     }
-    alignas (32) float weight[voices];
+    return _mm256_movemask_pd (moved) != 0;
+}
+
+CORVANE_DSP_INLINE void PitchShifterBank::updateStepsWide() noexcept
+{
+    // Voices that all share one shift, as a reverb's pairs do, take one step.
+    const __m256d first = _mm256_set1_pd (shift[0]);
+    const __m256d same = _mm256_and_pd (_mm256_cmp_pd (_mm256_load_pd (shift.data()), first, _CMP_EQ_OQ),
+                                        _mm256_cmp_pd (_mm256_load_pd (shift.data() + 4), first, _CMP_EQ_OQ));
+    if (_mm256_movemask_pd (same) != 0xf)
+    {
+        updateSteps();
+        return;
+    }
+    const __m256d s = _mm256_set1_pd (phaseStep (shift[0], window));
+    for (std::size_t h = 0; h < voices; h += 4)
+    {
+        _mm256_store_pd (step.data() + h, s);
+        _mm256_store_pd (stepShift.data() + h, first);
+    }
+}
+
+void PitchShifterBank::processWide (const float* in, float* out) noexcept
+{
+    const bool moved = glideWide();
+    alignas (32) float weight[voices], wets[voices];
     _mm256_store_ps (weight, raisedCosineEight (eightFloats (phase.data())));
-    frameWide (in, out, phase.data(), weight);
-    if (_mm256_movemask_pd (moved) != 0)
+    _mm256_store_ps (wets, eightFloats (wet.data()));
+    frameWide (in, out, phase.data(), weight, wets);
+    if (moved)
         updateSteps();
     for (std::size_t h = 0; h < voices; h += 4)
         advanceFour (phase.data() + h, step.data() + h);
+}
+
+void PitchShifterBank::processGlidingWide (const float* in, float* out, int count) noexcept
+{
+    // As processSettledWide, with each frame's glide before its phase and weights.
+    alignas (32) double phases[maxRun][voices];
+    alignas (32) float weights[maxRun][voices], wets[maxRun][voices];
+    for (int j = 0; j < count; ++j)
+    {
+        const bool moved = glideWide();
+        _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
+        _mm256_store_ps (wets[j], eightFloats (wet.data()));
+        if (moved)
+            updateStepsWide();
+        for (std::size_t h = 0; h < voices; h += 4)
+        {
+            _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
+            advanceFour (phase.data() + h, step.data() + h);
+        }
+    }
+    for (int j = 0; j < count; ++j)
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j],
+                   wets[j]);
 }
 
 void PitchShifterBank::processSettledWide (const float* in, float* out, int count) noexcept
@@ -292,8 +346,11 @@ void PitchShifterBank::processSettledWide (const float* in, float* out, int coun
             advanceFour (phase.data() + h, step.data() + h);
         }
     }
+    alignas (32) float wets[voices];
+    _mm256_store_ps (wets, eightFloats (wet.data()));
     for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j]);
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j],
+                   wets);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

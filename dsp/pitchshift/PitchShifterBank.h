@@ -48,12 +48,17 @@ private:
     using Lanes = std::array<double, voices>;
 
     void processPlain (const float* in, float* out) noexcept;
+    /** Steps the shifts and wet amounts a frame on; whether a shift left its phase step behind. */
+    bool glideWide() noexcept;
     void processWide (const float* in, float* out) noexcept;
+    void processGlidingWide (const float* in, float* out, int count) noexcept;
     void processSettledWide (const float* in, float* out, int count) noexcept;
-    void frameWide (const float* in, float* out, const double* phases, const float* weights) noexcept;
+    void frameWide (const float* in, float* out, const double* phases, const float* weights,
+                    const float* wets) noexcept;
 
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
+    void updateStepsWide() noexcept;
 
     /** Writes a voice's sample at the writer; the first is copied past the end, so the sample
         after any tap lies next to it. */

@@ -195,8 +195,10 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
             continue;
         }
         const double w = std::sin (pi * (double) grain.age / (double) grain.length);
-        // Backwards from where the grain began.
-        const std::size_t at = (grain.start + size - grain.age % size) % size;
+        // Backwards from where the grain began; a grain is shorter than the line.
+        std::size_t at = grain.start + size - grain.age;
+        if (at >= size)
+            at -= size;
         left += reverseLines[0][at] * w * w;
         right += reverseLines[1][at] * w * w;
         if (++grain.age >= grain.length)
@@ -256,7 +258,8 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
             setShifts (pitch);
         }
         lfoPhase += smooth.rate / rate;
-        lfoPhase -= std::floor (lfoPhase);
+        if (lfoPhase >= 1.0) // the rate is positive, so below one the floor is 0
+            lfoPhase -= std::floor (lfoPhase);
 
         if (!sleeping && (double) silentSamples >= rate * sleepSeconds)
         {
@@ -268,7 +271,8 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         reverseLines[1][writeIndex] = (float) cR;
         // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
         const auto [reverseL, reverseR] = readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
-        writeIndex = (writeIndex + 1) % reverseLines[0].size();
+        if (++writeIndex == reverseLines[0].size())
+            writeIndex = 0;
 
         reverseMix = towards (reverseMix, algorithm() == Algorithm::reverse ? 1.0 : 0.0, crossfadeStep);
         airMix = towards (airMix, algorithm() == Algorithm::air ? 1.0 : 0.0, crossfadeStep);
@@ -292,7 +296,7 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         run.dryRight[i] = dR;
         // Full until 58 s of silence, then a straight fade to nothing at 60 s.
         const double silentSeconds = (double) silentSamples / rate;
-        run.fade[i] = std::clamp ((sleepSeconds - silentSeconds) * 0.5, 0.0, 1.0);
+        run.fade[i] = silentSamples == 0 ? 1.0 : std::clamp ((sleepSeconds - silentSeconds) * 0.5, 0.0, 1.0);
     }
 
     runCore (n, asleepFrom);
@@ -393,9 +397,9 @@ void Engine::limitBands (const Frame* v, std::size_t count) noexcept
 void Engine::shiftBands (std::size_t count) noexcept
 {
     auto& f = feedback;
+    shifters.processBlock (f.shifterIn[0].data(), f.shifterOut[0].data(), (int) count);
     for (std::size_t n = 0; n < count; ++n)
     {
-        shifters.process (f.shifterIn[n].data(), f.shifterOut[n].data());
         for (std::size_t j = 0; j < 2; ++j)
             for (std::size_t i = 0; i < (std::size_t) pairCount; ++i)
                 f.shifted[n][j][i] = f.shifterOut[n][j * pairCount + i];

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace corvane::dsp
@@ -53,12 +54,24 @@ double toleranceFor (bool wide, float single)
     return wide ? 1e-6 : std::numeric_limits<float>::epsilon() * std::abs (single) + 1e-12;
 }
 
+using Shifts = std::array<double, voices>;
+
+// Every voice its own shift, neighbours sharing one, and all at one as a reverb's pairs are: the
+// later glides then leave voices with one target at different shifts.
+const Shifts ownShifts { -0.25, 0.25, -0.125, 0.125, -12.0, 7.0, 0.0, 3e-7 };
+const Shifts sharedShifts { 7.0, 7.0, 7.0, -3.0, -3.0, 12.0, -5.0, -5.0 };
+const Shifts oneShift { 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0 };
+const Shifts restingShifts {}; // until one of the upper four glides away alone
+const std::pair<const char*, const Shifts*> shiftTables[] { { "own shifts", &ownShifts },
+                                                            { "shared shifts", &sharedShifts },
+                                                            { "one shift", &oneShift },
+                                                            { "resting shifts", &restingShifts } };
+
 /** The bank fed in blocks of the given sizes in turn, against single shifters stepped frame by frame. */
-void runAgainstSingles (bool wide, std::initializer_list<int> blockSizes)
+void runAgainstSingles (bool wide, const Shifts& shifts, std::initializer_list<int> blockSizes)
 {
     const char* form = wide ? "wide" : "baseline";
     auto pair = std::make_unique<Pair>();
-    const double shifts[] = { -0.25, 0.25, -0.125, 0.125, -12.0, 7.0, 0.0, 3e-7 };
     for (std::size_t k = 0; k < voices; ++k)
         pair->setShift (k, shifts[k]);
     pair->prepare (44100.0);
@@ -114,13 +127,21 @@ void runAgainstSingles (bool wide, std::initializer_list<int> blockSizes)
 
 TEST (PitchShifterBank, EachVoiceIsTheSingleShifterWithinItsTolerance)
 {
-    runAgainstSingles (simd::hasAvx2Fma(), { 1, 7, 48, 49, 333, 2, 96 });
+    for (const auto& [name, shifts] : shiftTables)
+    {
+        SCOPED_TRACE (name);
+        runAgainstSingles (simd::hasAvx2Fma(), *shifts, { 1, 7, 48, 49, 333, 2, 96 });
+    }
 }
 
 TEST (PitchShifterBank, BaselineFormIsTheSingleShifterWithinFloatRounding)
 {
     const simd::ScopedBaselineKernels baseline;
-    runAgainstSingles (false, { 1, 64, 5 });
+    for (const auto& [name, shifts] : shiftTables)
+    {
+        SCOPED_TRACE (name);
+        runAgainstSingles (false, *shifts, { 1, 64, 5 });
+    }
 }
 
 TEST (PitchShifterBank, PrepareSizesLikeTheSingleShifterAndShiftsAreClamped)
