@@ -396,7 +396,7 @@ struct LaneHalfRun
                                                    const ToneBlock::Filter& filter, double* delayed,
                                                    double* fourValues)
     {
-        double input[inputs + frames], values[4 * frames];
+        double input[inputs + frames], tail[16];
         for (int start = 0; start < count; start += frames)
         {
             const int n = std::min (frames, count - start), whole = (n + 3) & ~3;
@@ -404,13 +404,19 @@ struct LaneHalfRun
             for (int i = 0; i < n; ++i)
                 input[inputs + i] = std::isfinite (x[start + i]) ? x[start + i] : 0.0;
             std::fill (input + inputs + n, input + inputs + whole, 0.0);
+            double* values = fourValues + 4 * start;
             int i = 0;
-            for (; i + 8 <= whole; i += 8)
+            for (; i + 8 <= n; i += 8)
                 interpolateFrames<2> (input + i, filter, values + 4 * i);
-            if (i < whole)
+            for (; i + 4 <= n; i += 4)
                 interpolateFrames<1> (input + i, filter, values + 4 * i);
+            // The last frames' group goes through a spare one, as the run may end inside it.
+            if (i < n)
+            {
+                interpolateFrames<1> (input + i, filter, tail);
+                std::copy_n (tail, 4 * (n - i), values + 4 * i);
+            }
             std::copy_n (input, n, delayed + start);
-            std::copy_n (values, 4 * n, fourValues + 4 * start);
             state.inputIndex = writeRing (state.input, state.inputIndex, input + inputs, (std::size_t) n);
         }
     }
@@ -419,22 +425,32 @@ struct LaneHalfRun
                                                 int count, const ToneBlock::Filter& filter, double* wet)
     {
         LaneRun::Values values;
-        double out[frames];
+        const double silence[4] = {};
         for (int start = 0; start < count; start += frames)
         {
             const int n = std::min (frames, count - start), whole = (n + 3) & ~3;
-            const int used = history + 4 * whole;
-            std::copy_n (state.saturated.data() + state.saturatedIndex + 1, history, values.forward);
-            std::copy_n (fourValues + 4 * start, 4 * n, values.forward + history);
-            std::fill (values.forward + history + 4 * n, values.forward + used, 0.0);
-            for (int t = 0; t < used; t += 4)
-                _mm256_storeu_pd (values.backward + length - 4 - t,
-                                  _mm256_permute4x64_pd (_mm256_loadu_pd (values.forward + t), 0x1b));
-            for (int j = 0; j < past + whole; ++j)
-                values.firstPhase[j] = values.forward[4 * j];
-            for (int i = 0; i < whole; i += 4)
-                _mm256_storeu_pd (out + i, LaneRun::decimated (values, filter, i));
-            std::copy_n (out, n, wet + start);
+            // Each value once into the three forms the decimator reads.
+            const auto place = [&values] (const double* from, int at)
+            {
+                const __m256d four = _mm256_loadu_pd (from);
+                _mm256_storeu_pd (values.forward + at, four);
+                _mm256_storeu_pd (values.backward + length - 4 - at, _mm256_permute4x64_pd (four, 0x1b));
+                values.firstPhase[at / 4] = _mm256_cvtsd_f64 (four);
+            };
+            const double* earlier = state.saturated.data() + state.saturatedIndex + 1;
+            for (int t = 0; t < history; t += 4)
+                place (earlier + t, t);
+            for (int i = 0; i < whole; ++i)
+                place (i < n ? fourValues + 4 * (start + i) : silence, history + 4 * i);
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                _mm256_storeu_pd (wet + start + i, LaneRun::decimated (values, filter, i));
+            if (i < n)
+            {
+                double last[4];
+                _mm256_storeu_pd (last, LaneRun::decimated (values, filter, i));
+                std::copy_n (last, n - i, wet + start + i);
+            }
             state.saturatedIndex = writeRing (state.saturated, state.saturatedIndex, values.forward + history,
                                               4 * (std::size_t) n);
         }
