@@ -390,7 +390,7 @@ struct LaneRun
 struct LaneHalfRun
 {
     static constexpr int frames = LaneRun::frames, inputs = LaneRun::inputs, history = LaneRun::history,
-                         past = LaneRun::past, length = LaneRun::length;
+                         length = LaneRun::length;
 
     static CORVANE_DSP_INLINE void interpolations (ToneBlock::Oversampler& state, const double* x, int count,
                                                    const ToneBlock::Filter& filter, double* delayed,
