@@ -34,12 +34,11 @@ CORVANE_DSP_INLINE __m256 eightOf (const __m256d* four, float missing)
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
 }
 
-/** The four saturated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
-    (its own last), stored for frame n at forward + 4 n, backward - 4 n - 3 and firstPhase + n. */
+/** The four interpolated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
+    (its own last): phases[p][g] holds phase p of frames 4 g to 4 g + 3. */
 template <int groups>
-CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock::Filter& filter,
-                                                const double* driveGain, const double* normaliser,
-                                                const Saturated& out)
+CORVANE_DSP_INLINE void interpolateFour (const double* x, const ToneBlock::Filter& filter,
+                                         __m256d (&phases)[4][groups])
 {
     const double* t = filter.foldedPhases.data();
     const auto in = [x] (int g, int m) { return _mm256_loadu_pd (x + 4 * g + m); };
@@ -62,16 +61,43 @@ CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock
             difference[g] = _mm256_fmadd_pd (_mm256_set1_pd (t[48 + m]),
                                              _mm256_sub_pd (in (g, m), in (g, 33 - m)), difference[g]);
         }
+    for (int g = 0; g < groups; ++g)
+    {
+        phases[0][g] = even[g];
+        phases[1][g] = _mm256_add_pd (sum[g], difference[g]);
+        phases[2][g] = middle[g];
+        phases[3][g] = _mm256_sub_pd (sum[g], difference[g]);
+    }
+}
+
+/** Phase by phase to frame by frame: four frames' phases 0 to 3 as each frame's four values. */
+CORVANE_DSP_INLINE void framesOfPhases (const __m256d* phase, __m256d* frame)
+{
+    const __m256d low01 = _mm256_unpacklo_pd (phase[0], phase[1]),
+                  high01 = _mm256_unpackhi_pd (phase[0], phase[1]),
+                  low23 = _mm256_unpacklo_pd (phase[2], phase[3]),
+                  high23 = _mm256_unpackhi_pd (phase[2], phase[3]);
+    frame[0] = _mm256_permute2f128_pd (low01, low23, 0x20);
+    frame[1] = _mm256_permute2f128_pd (high01, high23, 0x20);
+    frame[2] = _mm256_permute2f128_pd (low01, low23, 0x31);
+    frame[3] = _mm256_permute2f128_pd (high01, high23, 0x31);
+}
+
+/** The four saturated phases of groups of four frames each, frame n's inputs at x[n .. n + 32]
+    (its own last), stored for frame n at forward + 4 n, backward - 4 n - 3 and firstPhase + n. */
+template <int groups>
+CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock::Filter& filter,
+                                                const double* driveGain, const double* normaliser,
+                                                const Saturated& out)
+{
+    __m256d values[4][groups];
+    interpolateFour<groups> (x, filter, values);
     // The curve eight frames a vector in single precision, both groups' phase side by side.
-    __m256d gains[groups], divisors[groups], values[4][groups], shaped[groups][4];
+    __m256d gains[groups], divisors[groups], shaped[groups][4];
     for (int g = 0; g < groups; ++g)
     {
         gains[g] = _mm256_loadu_pd (driveGain + 4 * g);
         divisors[g] = _mm256_loadu_pd (normaliser + 4 * g);
-        values[0][g] = even[g];
-        values[1][g] = _mm256_add_pd (sum[g], difference[g]);
-        values[2][g] = middle[g];
-        values[3][g] = _mm256_sub_pd (sum[g], difference[g]);
     }
     const __m256 gain = eightOf<groups> (gains, 1.0f), divisor = eightOf<groups> (divisors, 1.0f);
     for (int p = 0; p < 4; ++p)
@@ -84,17 +110,9 @@ CORVANE_DSP_INLINE void interpolateAndSaturate (const double* x, const ToneBlock
     }
     for (int g = 0; g < groups; ++g)
     {
-        const __m256d* shapedOf = shaped[g];
-        _mm256_storeu_pd (out.firstPhase + 4 * g, shapedOf[0]);
-        // Phase by phase to frame by frame.
-        const __m256d low01 = _mm256_unpacklo_pd (shapedOf[0], shapedOf[1]),
-                      high01 = _mm256_unpackhi_pd (shapedOf[0], shapedOf[1]),
-                      low23 = _mm256_unpacklo_pd (shapedOf[2], shapedOf[3]),
-                      high23 = _mm256_unpackhi_pd (shapedOf[2], shapedOf[3]);
-        const __m256d frame[4] = { _mm256_permute2f128_pd (low01, low23, 0x20),
-                                   _mm256_permute2f128_pd (high01, high23, 0x20),
-                                   _mm256_permute2f128_pd (low01, low23, 0x31),
-                                   _mm256_permute2f128_pd (high01, high23, 0x31) };
+        _mm256_storeu_pd (out.firstPhase + 4 * g, shaped[g][0]);
+        __m256d frame[4];
+        framesOfPhases (shaped[g], frame);
         for (int f = 0; f < 4; ++f)
         {
             const int at = 4 * (4 * g + f);

@@ -60,7 +60,8 @@ public:
 
         /** Audio thread. The first halves of count steps in a row (any count): the input 32 steps
             before each in delayed, its four values in fourValues (4 count). Follow it with
-            decimateRun over the same count, as a step's halves go together. */
+            decimateRun over the same count, as a step's halves go together. Where AVX2 runs, four
+            frames a vector through the folded taps, so within rounding of the steps' sums. */
         void interpolateRun (const double* x, int count, const Filter& filter, double* delayed,
                              double* fourValues);
         /** Audio thread. The second halves of those steps: the decimated value of each in wet. */

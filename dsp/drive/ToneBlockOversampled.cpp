@@ -75,10 +75,6 @@ interpolateAndSaturate<Width::baseline> (const double* oldestFirst, const ToneBl
     saturateFour (values, driveGain, normaliser);
 }
 
-/** The decimations of two frames in a row, the second four values later, each as decimate gives it. */
-template <Width width>
-void decimateTwo (const double* history, const ToneBlock::Filter& filter, double* wet);
-
 template <>
 CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, const ToneBlock::Filter& filter)
 {
@@ -92,9 +88,8 @@ CORVANE_DSP_INLINE double decimate<Width::baseline> (const double* history, cons
     return wet;
 }
 
-template <>
-CORVANE_DSP_INLINE void decimateTwo<Width::baseline> (const double* history, const ToneBlock::Filter& filter,
-                                                      double* wet)
+/** The decimations of two frames in a row, the second four values later, each as decimate gives it. */
+CORVANE_DSP_INLINE void decimateTwo (const double* history, const ToneBlock::Filter& filter, double* wet)
 {
     wet[0] = decimate<Width::baseline> (history, filter);
     wet[1] = decimate<Width::baseline> (history + 4, filter);
@@ -147,23 +142,6 @@ inline double decimate<Width::wide> (const double* history, const ToneBlock::Fil
     return totalOf (sums) + h[128] * history[128];
 }
 
-template <>
-inline void decimateTwo<Width::wide> (const double* history, const ToneBlock::Filter& filter, double* wet)
-{
-    const double* h = filter.h.data();
-    __m256d first[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
-    __m256d second[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
-                          _mm256_setzero_pd() };
-    for (int m = 0; m < 128; m += 16)
-        for (int c = 0; c < 4; ++c)
-        {
-            const __m256d taps = _mm256_loadu_pd (h + m + 4 * c);
-            first[c] = _mm256_fmadd_pd (taps, _mm256_loadu_pd (history + m + 4 * c), first[c]);
-            second[c] = _mm256_fmadd_pd (taps, _mm256_loadu_pd (history + 4 + m + 4 * c), second[c]);
-        }
-    wet[0] = totalOf (first) + h[128] * history[128];
-    wet[1] = totalOf (second) + h[128] * history[132];
-}
 template <>
 inline void interpolatePhasesOf<Width::wide> (const double* oldestFirst, const ToneBlock::Filter& filter,
                                               double* values)
@@ -326,6 +304,13 @@ struct LaneRun
         double forward[length], backward[length], firstPhase[past + frames];
     };
 
+    /** Frames n to n + 3 decimated, one a lane. */
+    static CORVANE_DSP_INLINE __m256d decimated (const Values& values, const ToneBlock::Filter& filter, int n)
+    {
+        return lanes::decimateFour (values.forward + 4 * n, values.backward + length - 1 - history - 4 * n,
+                                    _mm256_loadu_pd (values.firstPhase + n + past / 2), filter);
+    }
+
     template <int groups>
     static CORVANE_DSP_INLINE void interpolations (const double* input, const ToneBlock::Filter& filter,
                                                    const Settings& settings, Values& values, int n)
@@ -340,9 +325,7 @@ struct LaneRun
     static CORVANE_DSP_INLINE void blend (const double* input, const ToneBlock::Filter& filter,
                                           const Settings& settings, const Values& values, int n, float* out)
     {
-        const __m256d wet =
-            lanes::decimateFour (values.forward + 4 * n, values.backward + length - 1 - history - 4 * n,
-                                 _mm256_loadu_pd (values.firstPhase + n + past / 2), filter);
+        const __m256d wet = decimated (values, filter, n);
         const __m256d dry = _mm256_loadu_pd (input + n);
         const __m256d mixed = _mm256_add_pd (
             _mm256_mul_pd (_mm256_sub_pd (wet, dry), _mm256_loadu_pd (settings.amount + n)), dry);
@@ -401,11 +384,100 @@ struct LaneRun
                                           4 * (std::size_t) count);
     }
 };
+
+/** The halves of runs of steps for callers with their own curve, four frames a vector through the
+    folded filters as the lane run takes them: the fourfold values in and out frame by frame. */
+struct LaneHalfRun
+{
+    static constexpr int frames = LaneRun::frames, inputs = LaneRun::inputs, history = LaneRun::history,
+                         length = LaneRun::length;
+
+    static CORVANE_DSP_INLINE void interpolations (ToneBlock::Oversampler& state, const double* x, int count,
+                                                   const ToneBlock::Filter& filter, double* delayed,
+                                                   double* fourValues)
+    {
+        double input[inputs + frames], tail[16];
+        for (int start = 0; start < count; start += frames)
+        {
+            const int n = std::min (frames, count - start), whole = (n + 3) & ~3;
+            std::copy_n (state.input.data() + state.inputIndex + 1, inputs, input);
+            for (int i = 0; i < n; ++i)
+                input[inputs + i] = std::isfinite (x[start + i]) ? x[start + i] : 0.0;
+            std::fill (input + inputs + n, input + inputs + whole, 0.0);
+            double* values = fourValues + 4 * start;
+            int i = 0;
+            for (; i + 8 <= n; i += 8)
+                interpolateFrames<2> (input + i, filter, values + 4 * i);
+            for (; i + 4 <= n; i += 4)
+                interpolateFrames<1> (input + i, filter, values + 4 * i);
+            // The last frames' group goes through a spare one, as the run may end inside it.
+            if (i < n)
+            {
+                interpolateFrames<1> (input + i, filter, tail);
+                std::copy_n (tail, 4 * (n - i), values + 4 * i);
+            }
+            std::copy_n (input, n, delayed + start);
+            state.inputIndex = writeRing (state.input, state.inputIndex, input + inputs, (std::size_t) n);
+        }
+    }
+
+    static CORVANE_DSP_INLINE void decimations (ToneBlock::Oversampler& state, const double* fourValues,
+                                                int count, const ToneBlock::Filter& filter, double* wet)
+    {
+        LaneRun::Values values;
+        const double silence[4] = {};
+        for (int start = 0; start < count; start += frames)
+        {
+            const int n = std::min (frames, count - start), whole = (n + 3) & ~3;
+            // Each value once into the three forms the decimator reads.
+            const auto place = [&values] (const double* from, int at)
+            {
+                const __m256d four = _mm256_loadu_pd (from);
+                _mm256_storeu_pd (values.forward + at, four);
+                _mm256_storeu_pd (values.backward + length - 4 - at, _mm256_permute4x64_pd (four, 0x1b));
+                values.firstPhase[at / 4] = _mm256_cvtsd_f64 (four);
+            };
+            const double* earlier = state.saturated.data() + state.saturatedIndex + 1;
+            for (int t = 0; t < history; t += 4)
+                place (earlier + t, t);
+            for (int i = 0; i < whole; ++i)
+                place (i < n ? fourValues + 4 * (start + i) : silence, history + 4 * i);
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                _mm256_storeu_pd (wet + start + i, LaneRun::decimated (values, filter, i));
+            if (i < n)
+            {
+                double last[4];
+                _mm256_storeu_pd (last, LaneRun::decimated (values, filter, i));
+                std::copy_n (last, n - i, wet + start + i);
+            }
+            state.saturatedIndex = writeRing (state.saturated, state.saturatedIndex, values.forward + history,
+                                              4 * (std::size_t) n);
+        }
+    }
+
+    /** Groups of four frames' interpolations, each frame's four values together. */
+    template <int groups>
+    static CORVANE_DSP_INLINE void interpolateFrames (const double* input, const ToneBlock::Filter& filter,
+                                                      double* values)
+    {
+        __m256d phases[4][groups];
+        lanes::interpolateFour<groups> (input, filter, phases);
+        for (int g = 0; g < groups; ++g)
+        {
+            const __m256d ofGroup[4] = { phases[0][g], phases[1][g], phases[2][g], phases[3][g] };
+            __m256d frame[4];
+            lanes::framesOfPhases (ofGroup, frame);
+            for (int f = 0; f < 4; ++f)
+                _mm256_storeu_pd (values + 4 * (4 * g + f), frame[f]);
+        }
+    }
+};
 CORVANE_DSP_END_AVX2_FMA
 #endif
 
-/** The halves of runs of steps for callers with their own curve, over plain arrays that continue the
-    rings as the block run's do; each value is computed as a step's halves compute it. */
+/** The baseline's halves of runs of steps for callers with their own curve, over plain arrays that
+    continue the rings as the block run's do; each value is computed as a step's halves compute it. */
 template <Width width>
 struct HalfRun
 {
@@ -443,7 +515,7 @@ struct HalfRun
             std::copy_n (fourValues + 4 * start, 4 * n, saturated + history);
             int i = 0;
             for (; i + 1 < n; i += 2)
-                decimateTwo<width> (saturated + 4 * i, filter, wet + start + i);
+                decimateTwo (saturated + 4 * i, filter, wet + start + i);
             if (i < n)
                 wet[start + i] = decimate<width> (saturated + 4 * i, filter);
             state.saturatedIndex =
@@ -538,14 +610,14 @@ __attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA static void
 interpolateRunWide (ToneBlock::Oversampler& state, const double* x, int count,
                     const ToneBlock::Filter& filter, double* delayed, double* fourValues)
 {
-    HalfRun<Width::wide>::interpolations (state, x, count, filter, delayed, fourValues);
+    LaneHalfRun::interpolations (state, x, count, filter, delayed, fourValues);
 }
 
 __attribute__ ((flatten)) CORVANE_DSP_TARGET_AVX2_FMA static void
 decimateRunWide (ToneBlock::Oversampler& state, const double* fourValues, int count,
                  const ToneBlock::Filter& filter, double* wet)
 {
-    HalfRun<Width::wide>::decimations (state, fourValues, count, filter, wet);
+    LaneHalfRun::decimations (state, fourValues, count, filter, wet);
 }
 #endif
 

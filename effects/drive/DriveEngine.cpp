@@ -46,23 +46,24 @@ double decibelsToGain (double db)
 }
 
 /** The soft clipper on both channels: untouched up to 0.7, then a tanh knee towards 1; both
-    tangents, when needed, as one call. */
-void softClipPair (double* b)
+    tangents, when needed, as one call. Taken and given by value, so the pair never passes through
+    memory as two halves read back whole. */
+std::pair<double, double> softClipped (double b0, double b1)
 {
-    const double m0 = std::abs (b[0]), m1 = std::abs (b[1]);
+    const double m0 = std::abs (b0), m1 = std::abs (b1);
     if (m0 <= 0.7 && m1 <= 0.7)
-        return;
-    double t[2] = { (m0 - 0.7) / 0.3, (m1 - 0.7) / 0.3 };
+        return { b0, b1 };
+    double t0 = (m0 - 0.7) / 0.3, t1 = (m1 - 0.7) / 0.3;
 #if CORVANE_DSP_WIDE
-    _mm_storeu_pd (t, _ZGVbN2v_tanh (_mm_loadu_pd (t)));
+    const __m128d tangents = _ZGVbN2v_tanh (_mm_set_pd (t1, t0));
+    t0 = _mm_cvtsd_f64 (tangents);
+    t1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (tangents, tangents));
 #else
-    for (auto& v : t)
-        v = std::tanh (v);
+    t0 = std::tanh (t0);
+    t1 = std::tanh (t1);
 #endif
-    if (m0 > 0.7)
-        b[0] = std::copysign (0.7 + 0.3 * t[0], b[0]);
-    if (m1 > 0.7)
-        b[1] = std::copysign (0.7 + 0.3 * t[1], b[1]);
+    return { m0 > 0.7 ? std::copysign (0.7 + 0.3 * t0, b0) : b0,
+             m1 > 0.7 ? std::copysign (0.7 + 0.3 * t1, b1) : b1 };
 }
 
 /** The 3:1 gains of a run's envelopes above -18 dBFS, with a 6 dB soft knee: the logarithms and
@@ -614,12 +615,11 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             continue;
         }
         const bool dynamicsOn = frame.mixDynamics > 1e-6;
-        double b[2] = {};
-        for (int c = 0; c < channelCount; ++c)
+        // Each channel's value kept by name, so the pair stays in registers for the clipper.
+        const auto finishChannel = [&, this] (int c)
         {
             auto& channel = channels[(size_t) c];
-            auto& value = b[c];
-            value = mixed[c];
+            double value = mixed[c];
             if (frame.toneActive)
             {
                 value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
@@ -633,17 +633,18 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
                 value += (dynamicsGain[c] * value - value) * frame.mixDynamics;
             if (frame.positionRamp > 0.0)
                 value *= frame.preClipGain;
-        }
+            return value;
+        };
+        double first = finishChannel (0), second = channelCount > 1 ? finishChannel (1) : 0.0;
         if (frame.clipRamp > 0.0)
         {
-            double clipped[2] = { b[0], b[1] };
-            softClipPair (clipped);
-            for (int c = 0; c < 2; ++c)
-                b[c] += (clipped[c] - b[c]) * frame.clipRamp;
+            const auto [clippedFirst, clippedSecond] = softClipped (first, second);
+            first += (clippedFirst - first) * frame.clipRamp;
+            second += (clippedSecond - second) * frame.clipRamp;
         }
         for (int c = 0; c < channelCount; ++c)
         {
-            double value = b[c] * frame.postClipGain;
+            double value = (c == 0 ? first : second) * frame.postClipGain;
             if (frame.bypassRamp > 0.0)
                 value += (run.untouched[c][n] - value) * frame.bypassRamp;
             io[c][offset + n] = (float) value;
