@@ -18,9 +18,10 @@ bool copyWindow (const AnalysisFifo& fifo, AnalysisWorkspace& work, std::uint64_
             work.copy[s][(size_t) i] = fifo.rings[s][(size_t) ((end - n + i) % AnalysisFifo::ringSize)].load (
                 std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_acquire);
-    // The oldest copied sample survives until the writer is a whole ring past it; one spare sample
-    // covers a write in flight.
-    return fifo.count.load (std::memory_order_relaxed) - end < AnalysisFifo::ringSize - n - 1;
+    // The oldest copied sample survives until the writer is a whole ring past it; a burst of spare
+    // samples covers the writes of a push not yet counted.
+    return fifo.count.load (std::memory_order_relaxed) - end <
+           AnalysisFifo::ringSize - n - AnalysisFifo::burst;
 }
 
 float decibels (double magnitude)
@@ -38,13 +39,28 @@ void AnalysisFifo::clear (double rate)
     count.store (0);
 }
 
-void AnalysisFifo::push (const std::array<float, streamCount>& values) noexcept
+void AnalysisFifo::push (Burst& streams, int frameCount) noexcept
 {
+    frameCount = std::clamp (frameCount, 0, burst);
+    // Cleared as plain floats first, where the checks go eight at a time.
+    for (auto& stream : streams)
+        for (int i = 0; i < frameCount; ++i)
+            stream[(size_t) i] = std::isfinite (stream[(size_t) i]) ? stream[(size_t) i] : 0.0f;
     const auto written = count.load (std::memory_order_relaxed);
-    const auto position = (size_t) (written % ringSize);
+    const auto position = (int) (written % ringSize);
+    const int first = std::min (frameCount, ringSize - position);
     for (size_t s = 0; s < streamCount; ++s)
-        rings[s][position].store (std::isfinite (values[s]) ? values[s] : 0.0f, std::memory_order_relaxed);
-    count.store (written + 1, std::memory_order_release);
+    {
+        auto* ring = rings[s].data();
+        const float* values = streams[s].data();
+#pragma GCC unroll 8
+        for (int i = 0; i < first; ++i)
+            ring[position + i].store (values[i], std::memory_order_relaxed);
+        for (int i = first; i < frameCount; ++i)
+            ring[i - first].store (values[i], std::memory_order_relaxed);
+    }
+    // Counted once a burst: one release a push rather than one a sample.
+    count.store (written + (std::uint64_t) frameCount, std::memory_order_release);
 }
 
 void Analysis::clear()

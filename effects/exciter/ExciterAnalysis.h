@@ -33,8 +33,15 @@ struct AnalysisFifo
 
     /** Not while the audio thread writes. */
     void clear (double rate);
-    /** Audio thread; non-finite values go in as 0. */
-    void push (const std::array<float, streamCount>& values) noexcept;
+    /** The most samples one push writes before it counts them, which a reader allows for. */
+    static constexpr int burst = 64;
+
+    /** Up to a burst of every stream, side by side. */
+    using Burst = std::array<std::array<float, burst>, streamCount>;
+
+    /** Audio thread; the first frameCount of every stream, at most burst. Non-finite values go in
+        as 0, and are made 0 in streams too. */
+    void push (Burst& streams, int frameCount) noexcept;
 };
 
 /** One analysis of the FIFO, levels in dB on the display axis. */

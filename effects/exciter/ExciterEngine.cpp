@@ -336,8 +336,8 @@ CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coe
 }
 
 /** A frame's four interpolation phases of both channels over its last 33 frames, in single
-    precision, eight lanes at once: phases 0 and 1, then 2 and 3, each as (left, right). Three running
-    sums keep the chains short. */
+    precision, eight lanes at once, clamped to ±16: phases 0 and 1, then 2 and 3, each as (left,
+    right). Three running sums keep the chains short. */
 CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>& taps, const float* recent,
                                      __m256d& early, __m256d& late)
 {
@@ -352,30 +352,42 @@ CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>&
                 _mm256_broadcast_sd (reinterpret_cast<const double*> (recent + 2 * (i + c))));
             sums[c] = _mm256_fmadd_ps (x, _mm256_load_ps (taps[(size_t) (i + c)].data()), sums[c]);
         }
-    const __m256 all = _mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), sums[2]);
+    // Clamped here, eight lanes at once: ±16 converts exactly, so the doubles come out the same.
+    const __m256 all = _mm256_min_ps (
+        _mm256_max_ps (_mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), sums[2]), _mm256_set1_ps (-16.0f)),
+        _mm256_set1_ps (16.0f));
     early = _mm256_cvtps_pd (_mm256_castps256_ps128 (all));
     late = _mm256_cvtps_pd (_mm256_extractf128_ps (all, 1));
 }
 
-/** The decimator over a window of 129 (left, right) pairs in single precision: four running sums of
-    four pairs each. */
-CORVANE_DSP_INLINE __m128d decimated (const float* kernel, const float* window)
+/** The decimator over windows of 129 (left, right) pairs in single precision: four running sums of
+    four pairs each. Several windows at once share each load of the kernel. */
+template <int n>
+CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* windows, __m128d* wets)
 {
-    __m256 sums[4];
-    for (auto& sum : sums)
-        sum = _mm256_setzero_ps();
+    __m256 sums[n][4];
+    for (auto& window : sums)
+        for (auto& sum : window)
+            sum = _mm256_setzero_ps();
 #pragma GCC unroll 8
     for (int i = 0; i < 256; i += 32)
         for (int c = 0; c < 4; ++c)
-            sums[c] = _mm256_fmadd_ps (_mm256_load_ps (kernel + i + 8 * c),
-                                       _mm256_loadu_ps (window + i + 8 * c), sums[c]);
-    const __m256 all = _mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), _mm256_add_ps (sums[2], sums[3]));
-    const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+        {
+            const __m256 taps = _mm256_load_ps (kernel + i + 8 * c);
+            for (int w = 0; w < n; ++w)
+                sums[w][c] = _mm256_fmadd_ps (taps, _mm256_loadu_ps (windows[w] + i + 8 * c), sums[w][c]);
+        }
     const auto lastPair = [] (const float* at)
     { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
-    const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (window + 256),
-                                      _mm_add_ps (four, _mm_movehl_ps (four, four)));
-    return _mm_cvtps_pd (pair);
+    for (int w = 0; w < n; ++w)
+    {
+        const __m256 all =
+            _mm256_add_ps (_mm256_add_ps (sums[w][0], sums[w][1]), _mm256_add_ps (sums[w][2], sums[w][3]));
+        const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+        const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
+                                          _mm_add_ps (four, _mm_movehl_ps (four, four)));
+        wets[w] = _mm_cvtps_pd (pair);
+    }
 }
 } // namespace
 
@@ -437,10 +449,8 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
 #pragma GCC unroll 4
         for (int ph = 0; ph < 4; ++ph)
         {
-            const __m256d y = ys[j][ph / 2];
-            const __m256d v = clampWide (ph % 2 == 0 ? _mm256_permute2f128_pd (y, y, 0x00)
-                                                     : _mm256_permute2f128_pd (y, y, 0x11),
-                                         16.0);
+            // The phase's (left, right) in both halves, straight from memory.
+            const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
             const __m256d bp = _mm256_mul_pd (_mm256_fmadd_pd (g, _mm256_sub_pd (v, ic2), ic1), reciprocal);
             const __m256d lp = _mm256_fmadd_pd (g, bp, ic2);
             ic1 = _mm256_fmsub_pd (two, bp, ic1);
@@ -481,11 +491,16 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
     _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
 
-    for (int j = 0; j < count; ++j)
+    __m128d wets[runLength];
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+        decimated<2> (pairedKernel.data(), windows + j, wets + j);
+    if (j < count)
+        decimated<1> (pairedKernel.data(), windows + j, wets + j);
+    for (j = 0; j < count; ++j)
     {
-        const __m128d wet = decimated (pairedKernel.data(), windows[j]);
-        _mm_storel_pd (&outputs[j].wetLeft, wet);
-        _mm_storeh_pd (&outputs[j].wetRight, wet);
+        _mm_storel_pd (&outputs[j].wetLeft, wets[j]);
+        _mm_storeh_pd (&outputs[j].wetRight, wets[j]);
     }
 }
 CORVANE_DSP_END_AVX2_FMA

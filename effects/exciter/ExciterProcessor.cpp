@@ -109,8 +109,9 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     float* left = buffer.getWritePointer (0);
     float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     float peakLeft = 0.0f, peakRight = 0.0f;
-    constexpr int chunk = 64;
+    constexpr int chunk = AnalysisFifo::burst;
     Engine::Frame frames[chunk];
+    AnalysisFifo::Burst analysed;
     for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
         const int length = juce::jmin (chunk, buffer.getNumSamples() - start);
@@ -125,11 +126,16 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
             left[i] = frame.outputLeft;
             if (right != nullptr)
                 right[i] = frame.outputRight;
-            analysisFifo.push (
-                { inLeft, inRight, frame.outputLeft, frame.outputRight, frame.addedLeft, frame.addedRight });
+            analysed[AnalysisFifo::inputLeft][(size_t) j] = inLeft;
+            analysed[AnalysisFifo::inputRight][(size_t) j] = inRight;
+            analysed[AnalysisFifo::outputLeft][(size_t) j] = frame.outputLeft;
+            analysed[AnalysisFifo::outputRight][(size_t) j] = frame.outputRight;
+            analysed[AnalysisFifo::addedLeft][(size_t) j] = frame.addedLeft;
+            analysed[AnalysisFifo::addedRight][(size_t) j] = frame.addedRight;
             peakLeft = juce::jmax (peakLeft, std::abs (frame.outputLeft));
             peakRight = juce::jmax (peakRight, std::abs (frame.outputRight));
         }
+        analysisFifo.push (analysed, length);
     }
     raise (outputPeaks[0], peakLeft);
     raise (outputPeaks[1], peakRight);

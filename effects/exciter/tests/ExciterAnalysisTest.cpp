@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <thread>
 
 namespace corvane::exciter
@@ -35,6 +37,41 @@ void feed (Processor& processor, int length, Signal&& signal, int start = 0)
                 block.setSample (c, i, signal (start + done + i));
         processor.processBlock (block, midi);
     }
+}
+
+TEST (ExciterAnalysis, BurstsLandInOrderAcrossTheRingsEndWithNonFiniteValuesAsZero)
+{
+    // A ramp of sample numbers in bursts of awkward sizes, past the ring's end twice; every tenth
+    // sample is not finite. A burst larger than the limit writes only the limit.
+    auto fifo = std::make_unique<AnalysisFifo>();
+    fifo->clear (48000.0);
+    const auto valueOf = [] (std::uint64_t n, size_t stream)
+    {
+        if (n % 10 == 3)
+            return stream % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                   : -std::numeric_limits<float>::infinity();
+        return (float) n + 0.25f * (float) stream;
+    };
+    const int sizes[] = { 37, AnalysisFifo::burst, 1, 0, 63, AnalysisFifo::burst + 20 };
+    std::uint64_t written = 0;
+    while (written < 2 * AnalysisFifo::ringSize + 100)
+        for (const int size : sizes)
+        {
+            AnalysisFifo::Burst burst {};
+            for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
+                for (int i = 0; i < std::min (size, AnalysisFifo::burst); ++i)
+                    burst[s][(size_t) i] = valueOf (written + (std::uint64_t) i, s);
+            fifo->push (burst, size);
+            written += (std::uint64_t) std::min (size, AnalysisFifo::burst);
+            ASSERT_EQ (fifo->count.load(), written);
+        }
+    for (std::uint64_t n = written - AnalysisFifo::ringSize; n < written; ++n)
+        for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
+        {
+            const float expected = n % 10 == 3 ? 0.0f : valueOf (n, s);
+            ASSERT_EQ (fifo->rings[s][(size_t) (n % AnalysisFifo::ringSize)].load(), expected)
+                << "sample " << n << " stream " << s;
+        }
 }
 
 TEST (ExciterAnalysis, BeforeAWholeWindowNothingIsValid)
