@@ -67,6 +67,11 @@ private:
         sample newer than its own frame nor one the chunk's later writes replace. */
     void processChunk (const float* left, const float* right, int count, bool bypass, Frame* frames) noexcept;
 
+    /** The chunk's wet signal and powers four frames at a time where AVX2 runs; the frames it
+        leaves. */
+    int mixWide (int count) noexcept;
+    int mixFours (int count) noexcept;
+
     static constexpr int maxChunk = 48;
 
     /** What the mix takes of each frame of a chunk. */
