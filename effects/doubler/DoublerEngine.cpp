@@ -91,6 +91,10 @@ void Engine::prepare (double rate)
 
 void Engine::setSettings (const Settings& settings)
 {
+    // The processor hands over the same record block after block: the same again changes nothing.
+    if (given && settings == *given)
+        return;
+    given = settings;
     using dsp::dynamics::sanitise;
     Settings s = settings;
     s.voiceCount = std::clamp (s.voiceCount, 1, maxVoices);

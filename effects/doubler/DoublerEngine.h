@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace corvane::doubler
@@ -90,7 +91,8 @@ private:
 
     static_assert (dsp::PitchShifterBank::voices == (std::size_t) maxVoices);
 
-    Settings target, current; // current's voices are not read: the lanes glide them
+    Settings target, current;      // current's voices are not read: the lanes glide them
+    std::optional<Settings> given; // the last record handed to setSettings, as it came
     VoiceLanes voices;
     dsp::PitchShifterBank shifters;
     DbGain outputGain;

@@ -146,12 +146,12 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     const bool bypassing = bypassedCall || isOn (bypassed);
     float* left = buffer.getWritePointer (0);
     float* right = channels > 1 ? buffer.getWritePointer (1) : left;
-    constexpr int chunk = 64;
-    Engine::Frame frames[chunk];
+    const int chunk = (int) frames.size();
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int count = std::min (chunk, numSamples - start);
-        doubler.processBlock (left + start, (stereoIn ? right : left) + start, count, bypassing, frames);
+        doubler.processBlock (left + start, (stereoIn ? right : left) + start, count, bypassing,
+                              frames.data());
         for (int j = 0; j < count; ++j)
         {
             auto& frame = frames[j];
