@@ -154,7 +154,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
                               frames.data());
         for (int j = 0; j < count; ++j)
         {
-            auto& frame = frames[j];
+            auto& frame = frames[(std::size_t) j];
             const int i = start + j;
             if (stereoOut)
             {
@@ -165,12 +165,12 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
             {
                 left[i] = frame.outLeft = frame.outRight = (frame.outLeft + frame.outRight) / 2.0f;
             }
-            if (++scopeCounter >= scopeDecimation)
-            {
-                scopeCounter = 0;
-                writeScopePoint (frame);
-            }
         }
+        // Every scopeDecimation-th frame, counting on from the last part's: stepped from point to
+        // point, as a count stored every frame held up the next.
+        for (int j = std::max (0, scopeDecimation - 1 - scopeCounter); j < count; j += scopeDecimation)
+            writeScopePoint (frames[(std::size_t) j]);
+        scopeCounter = (scopeCounter + count) % scopeDecimation;
     }
 
     const float* meteredRight = stereoOut ? right : left;
