@@ -183,17 +183,22 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
 {
     const auto length = line.size();
     auto written = (std::size_t) writeIndex;
-    for (int j = 0; j < count; ++j)
+    for (int j = inputsWide (leftIn, rightIn, count); j < count; ++j)
     {
         const double left = sanitisedSample (leftIn[j]), right = sanitisedSample (rightIn[j]);
         chunk.left[j] = left;
         chunk.right[j] = right;
         chunk.mid[j] = (left + right) / 2.0;
+    }
+    for (int j = 0; j < count; ++j)
+    {
         frames[j].inputMid = (float) chunk.mid[j];
         line[written] = (float) chunk.mid[j];
         if (++written == length)
             written = 0;
-
+    }
+    for (int j = 0; j < count; ++j)
+    {
         if (gliding)
             gliding = glideSettings();
         chunk.width[j] = current.width;
@@ -305,6 +310,18 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
     }
 }
 
+int Engine::inputsWide (const float* left, const float* right, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return inputFours (left, right, count);
+#endif
+    (void) left;
+    (void) right;
+    (void) count;
+    return 0;
+}
+
 int Engine::mixWide (int count) noexcept
 {
 #if CORVANE_DSP_WIDE
@@ -323,7 +340,29 @@ CORVANE_DSP_TARGET_AVX2 inline __m256d powerFour (__m256d a, __m256d b)
 {
     return _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (a, a), _mm256_mul_pd (b, b)), _mm256_set1_pd (0.5));
 }
+
+// sanitisedSample four at a time: x - x is 0 only for a finite x, the rest become 0.
+CORVANE_DSP_TARGET_AVX2 inline __m256d sanitisedFour (const float* x)
+{
+    const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x));
+    const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (v, v), _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const __m256d clamped = _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-1e12)), _mm256_set1_pd (1e12));
+    return _mm256_and_pd (clamped, finite);
+}
 } // namespace
+
+CORVANE_DSP_TARGET_AVX2 int Engine::inputFours (const float* leftIn, const float* rightIn, int count) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m256d left = sanitisedFour (leftIn + j), right = sanitisedFour (rightIn + j);
+        _mm256_storeu_pd (chunk.left + j, left);
+        _mm256_storeu_pd (chunk.right + j, right);
+        _mm256_storeu_pd (chunk.mid + j, _mm256_mul_pd (_mm256_add_pd (left, right), _mm256_set1_pd (0.5)));
+    }
+    return j;
+}
 
 // The frame-by-frame mix four frames a vector, each operation in the same order and without fusing,
 // so both give the same bits.

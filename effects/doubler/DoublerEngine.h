@@ -71,6 +71,10 @@ private:
     /** The chunk's wet signal and powers four frames at a time where AVX2 runs; the frames it
         leaves. */
     int mixWide (int count) noexcept;
+    /** The chunk's sanitised inputs and mids four frames at a time where AVX2 runs; the frames it
+        leaves. */
+    int inputsWide (const float* left, const float* right, int count) noexcept;
+    int inputFours (const float* left, const float* right, int count) noexcept;
     int mixFours (int count) noexcept;
 
     static constexpr int maxChunk = 48;
