@@ -1,6 +1,7 @@
 #include "effects/doubler/DoublerEngine.h"
 
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,10 @@ void Engine::prepare (double rate)
 
 void Engine::setSettings (const Settings& settings)
 {
+    // The processor hands over the same record block after block: the same again changes nothing.
+    if (given && settings == *given)
+        return;
+    given = settings;
     using dsp::dynamics::sanitise;
     Settings s = settings;
     s.voiceCount = std::clamp (s.voiceCount, 1, maxVoices);
@@ -178,17 +183,22 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
 {
     const auto length = line.size();
     auto written = (std::size_t) writeIndex;
-    for (int j = 0; j < count; ++j)
+    for (int j = inputsWide (leftIn, rightIn, count); j < count; ++j)
     {
         const double left = sanitisedSample (leftIn[j]), right = sanitisedSample (rightIn[j]);
         chunk.left[j] = left;
         chunk.right[j] = right;
         chunk.mid[j] = (left + right) / 2.0;
+    }
+    for (int j = 0; j < count; ++j)
+    {
         frames[j].inputMid = (float) chunk.mid[j];
         line[written] = (float) chunk.mid[j];
         if (++written == length)
             written = 0;
-
+    }
+    for (int j = 0; j < count; ++j)
+    {
         if (gliding)
             gliding = glideSettings();
         chunk.width[j] = current.width;
@@ -222,14 +232,16 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         for (std::size_t k = 0; k < (std::size_t) maxVoices; ++k)
             frames[j].voice[k] = chunk.voice[j][k];
 
-    // The mix in runs: the wet signal, then the power glides, then their ratios' roots side by side,
-    // then the gain glide, then the outputs, so no frame waits for its root and quotient.
+    // The mix in runs: the wet signal and its power, then the glides, then the outputs.
     auto& wetLeft = chunk.wetLeft;
     auto& wetRight = chunk.wetRight;
-    for (int j = 0; j < count; ++j)
+    auto& inputPowers = chunk.inputPower;
+    auto& outputPowers = chunk.outputPower;
+    for (int j = mixWide (count); j < count; ++j)
     {
         const auto [sum, total, panned] = chunk.sums[j];
-        const double side = (chunk.left[j] - chunk.right[j]) / 2.0;
+        const double left = chunk.left[j], right = chunk.right[j];
+        const double side = (left - right) / 2.0;
         const double mid = chunk.mid[j], mix = chunk.mix[j];
         // The voices reach the centre at a tenth of their average, so a mono sum stays near the dry mid.
         const double norm = std::max (total, 1.0);
@@ -237,38 +249,35 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         const double addedSide = chunk.width[j] * 0.7 * mix * panned / norm;
         wetLeft[j] = centre + side - addedSide;
         wetRight[j] = centre - side + addedSide;
-    }
-    auto& inputPowers = chunk.inputPower;
-    auto& outputPowers = chunk.outputPower;
-    for (int j = 0; j < count; ++j)
-    {
-        const double left = chunk.left[j], right = chunk.right[j];
         inputPowers[j] = (left * left + right * right) / 2.0;
         outputPowers[j] = (wetLeft[j] * wetLeft[j] + wetRight[j] * wetRight[j]) / 2.0;
     }
-    // The glides alone, in locals, so each frame waits only for the step before.
-    double in = inputPower, out = outputPower;
-    for (int j = 0; j < count; ++j)
+    // Four frames at a time: the power glides, their ratios' roots, then the gain glide. The gain
+    // glide of one four waits only on its own roots, so it runs alongside the next four's power
+    // glides instead of after the whole chunk's.
+    double in = inputPower, out = outputPower, gain = autoGainValue;
+    auto& gains = chunk.autoGain;
+    for (int start = 0; start < count; start += 4)
     {
-        glide (in, inputPowers[j], powerCoefficient);
-        glide (out, outputPowers[j], powerCoefficient);
-        inputPowers[j] = in;
-        outputPowers[j] = out;
+        const int end = std::min (start + 4, count);
+        for (int j = start; j < end; ++j)
+        {
+            glide (in, inputPowers[j], powerCoefficient);
+            glide (out, outputPowers[j], powerCoefficient);
+            inputPowers[j] = in;
+            outputPowers[j] = out;
+        }
+        for (int j = start; j < end; ++j)
+        {
+            const double root = std::sqrt (inputPowers[j] / outputPowers[j]);
+            const double to =
+                inputPowers[j] < 1e-16 || outputPowers[j] < 1e-16 ? 1.0 : std::clamp (root, sqrtHalf, 1.0);
+            glide (gain, to, gainCoefficient);
+            gains[j] = gain;
+        }
     }
     inputPower = in;
     outputPower = out;
-    auto& roots = chunk.autoGain;
-    dsp::dynamics::quotients (inputPowers, outputPowers, roots, (std::size_t) count);
-    dsp::dynamics::squareRoots (roots, roots, (std::size_t) count);
-    for (int j = 0; j < count; ++j)
-        roots[j] =
-            inputPowers[j] < 1e-16 || outputPowers[j] < 1e-16 ? 1.0 : std::clamp (roots[j], sqrtHalf, 1.0);
-    double gain = autoGainValue;
-    for (int j = 0; j < count; ++j)
-    {
-        glide (gain, roots[j], gainCoefficient);
-        chunk.autoGain[j] = gain;
-    }
     autoGainValue = gain;
 
     for (int j = 0; j < count; ++j)
@@ -300,4 +309,92 @@ void Engine::processChunk (const float* leftIn, const float* rightIn, int count,
         frame.outRight = (float) outRight;
     }
 }
+
+int Engine::inputsWide (const float* left, const float* right, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return inputFours (left, right, count);
+#endif
+    (void) left;
+    (void) right;
+    (void) count;
+    return 0;
+}
+
+int Engine::mixWide (int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return mixFours (count);
+#endif
+    (void) count;
+    return 0;
+}
+
+#if CORVANE_DSP_WIDE
+namespace
+{
+// The mean of two channels' squares, four frames at a time.
+CORVANE_DSP_TARGET_AVX2 inline __m256d powerFour (__m256d a, __m256d b)
+{
+    return _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (a, a), _mm256_mul_pd (b, b)), _mm256_set1_pd (0.5));
+}
+
+// sanitisedSample four at a time: x - x is 0 only for a finite x, the rest become 0.
+CORVANE_DSP_TARGET_AVX2 inline __m256d sanitisedFour (const float* x)
+{
+    const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x));
+    const __m256d finite = _mm256_cmp_pd (_mm256_sub_pd (v, v), _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const __m256d clamped = _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-1e12)), _mm256_set1_pd (1e12));
+    return _mm256_and_pd (clamped, finite);
+}
+} // namespace
+
+CORVANE_DSP_TARGET_AVX2 int Engine::inputFours (const float* leftIn, const float* rightIn, int count) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m256d left = sanitisedFour (leftIn + j), right = sanitisedFour (rightIn + j);
+        _mm256_storeu_pd (chunk.left + j, left);
+        _mm256_storeu_pd (chunk.right + j, right);
+        _mm256_storeu_pd (chunk.mid + j, _mm256_mul_pd (_mm256_add_pd (left, right), _mm256_set1_pd (0.5)));
+    }
+    return j;
+}
+
+// The frame-by-frame mix four frames a vector, each operation in the same order and without fusing,
+// so both give the same bits.
+CORVANE_DSP_TARGET_AVX2 int Engine::mixFours (int count) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0), half = _mm256_set1_pd (0.5), tenth = _mm256_set1_pd (0.1);
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const auto* s = chunk.sums + j;
+        const __m256d sum = _mm256_set_pd (s[3].sum, s[2].sum, s[1].sum, s[0].sum);
+        const __m256d total = _mm256_set_pd (s[3].total, s[2].total, s[1].total, s[0].total);
+        const __m256d panned = _mm256_set_pd (s[3].panned, s[2].panned, s[1].panned, s[0].panned);
+        const __m256d left = _mm256_loadu_pd (chunk.left + j), right = _mm256_loadu_pd (chunk.right + j);
+        const __m256d mid = _mm256_loadu_pd (chunk.mid + j), mix = _mm256_loadu_pd (chunk.mix + j);
+        const __m256d side = _mm256_mul_pd (_mm256_sub_pd (left, right), half);
+        // max and min in this order return total when it is not a number, as std::max and std::min do.
+        const __m256d norm = _mm256_max_pd (one, total);
+        const __m256d shared = _mm256_div_pd (_mm256_mul_pd (tenth, sum), norm);
+        const __m256d dry = _mm256_mul_pd (_mm256_mul_pd (tenth, _mm256_min_pd (one, total)), mid);
+        const __m256d centre = _mm256_add_pd (
+            mid, _mm256_div_pd (_mm256_mul_pd (mix, _mm256_sub_pd (shared, dry)), _mm256_set1_pd (1.1)));
+        const __m256d spread = _mm256_mul_pd (_mm256_loadu_pd (chunk.width + j), _mm256_set1_pd (0.7));
+        const __m256d addedSide = _mm256_div_pd (_mm256_mul_pd (_mm256_mul_pd (spread, mix), panned), norm);
+        const __m256d wetLeft = _mm256_sub_pd (_mm256_add_pd (centre, side), addedSide);
+        const __m256d wetRight = _mm256_add_pd (_mm256_sub_pd (centre, side), addedSide);
+        _mm256_storeu_pd (chunk.wetLeft + j, wetLeft);
+        _mm256_storeu_pd (chunk.wetRight + j, wetRight);
+        _mm256_storeu_pd (chunk.inputPower + j, powerFour (left, right));
+        _mm256_storeu_pd (chunk.outputPower + j, powerFour (wetLeft, wetRight));
+    }
+    return j;
+}
+#endif
 } // namespace corvane::doubler

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace corvane::doubler
@@ -67,6 +68,15 @@ private:
         sample newer than its own frame nor one the chunk's later writes replace. */
     void processChunk (const float* left, const float* right, int count, bool bypass, Frame* frames) noexcept;
 
+    /** The chunk's wet signal and powers four frames at a time where AVX2 runs; the frames it
+        leaves. */
+    int mixWide (int count) noexcept;
+    /** The chunk's sanitised inputs and mids four frames at a time where AVX2 runs; the frames it
+        leaves. */
+    int inputsWide (const float* left, const float* right, int count) noexcept;
+    int inputFours (const float* left, const float* right, int count) noexcept;
+    int mixFours (int count) noexcept;
+
     static constexpr int maxChunk = 48;
 
     /** What the mix takes of each frame of a chunk. */
@@ -85,7 +95,8 @@ private:
 
     static_assert (dsp::PitchShifterBank::voices == (std::size_t) maxVoices);
 
-    Settings target, current; // current's voices are not read: the lanes glide them
+    Settings target, current;      // current's voices are not read: the lanes glide them
+    std::optional<Settings> given; // the last record handed to setSettings, as it came
     VoiceLanes voices;
     dsp::PitchShifterBank shifters;
     DbGain outputGain;

@@ -146,15 +146,15 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     const bool bypassing = bypassedCall || isOn (bypassed);
     float* left = buffer.getWritePointer (0);
     float* right = channels > 1 ? buffer.getWritePointer (1) : left;
-    constexpr int chunk = 64;
-    Engine::Frame frames[chunk];
+    const int chunk = (int) frames.size();
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int count = std::min (chunk, numSamples - start);
-        doubler.processBlock (left + start, (stereoIn ? right : left) + start, count, bypassing, frames);
+        doubler.processBlock (left + start, (stereoIn ? right : left) + start, count, bypassing,
+                              frames.data());
         for (int j = 0; j < count; ++j)
         {
-            auto& frame = frames[j];
+            auto& frame = frames[(std::size_t) j];
             const int i = start + j;
             if (stereoOut)
             {
@@ -165,12 +165,12 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
             {
                 left[i] = frame.outLeft = frame.outRight = (frame.outLeft + frame.outRight) / 2.0f;
             }
-            if (++scopeCounter >= scopeDecimation)
-            {
-                scopeCounter = 0;
-                writeScopePoint (frame);
-            }
         }
+        // Every scopeDecimation-th frame, counting on from the last part's: stepped from point to
+        // point, as a count stored every frame held up the next.
+        for (int j = std::max (0, scopeDecimation - 1 - scopeCounter); j < count; j += scopeDecimation)
+            writeScopePoint (frames[(std::size_t) j]);
+        scopeCounter = (scopeCounter + count) % scopeDecimation;
     }
 
     const float* meteredRight = stereoOut ? right : left;

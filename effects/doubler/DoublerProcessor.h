@@ -82,7 +82,8 @@ private:
     std::array<VoiceValues, maxVoices> voiceValues;
     juce::AudioProcessorParameter* bypass = nullptr;
 
-    Engine doubler; // audio thread
+    Engine doubler;                       // audio thread
+    std::array<Engine::Frame, 64> frames; // audio thread: the engine's frames of a part of a block
 
     std::array<ScopeLane, scopeLaneCount> scopeLanes;
     std::atomic<std::uint64_t> scopeWriteIndex { 0 };

@@ -34,6 +34,12 @@ struct Settings
         double delayMs = 8.0;
         double pan = 0.0;
         double levelDb = -3.0;
+
+        bool operator== (const Voice& other) const noexcept
+        {
+            return enabled == other.enabled && delayMs == other.delayMs && pan == other.pan &&
+                   levelDb == other.levelDb;
+        }
     };
 
     static std::array<Voice, maxVoices> defaultVoices()
@@ -55,5 +61,15 @@ struct Settings
     bool tone = true;
     bool autoGain = true;
     bool monoCheck = false;
+
+    /** Field by field; a value that is not a number equals nothing. */
+    bool operator== (const Settings& other) const noexcept
+    {
+        return voiceCount == other.voiceCount && voices == other.voices && width == other.width &&
+               mix == other.mix && detuneCents == other.detuneCents && lowCutHz == other.lowCutHz &&
+               highCutHz == other.highCutHz && outputDb == other.outputDb && tone == other.tone &&
+               autoGain == other.autoGain && monoCheck == other.monoCheck;
+    }
+    bool operator!= (const Settings& other) const noexcept { return !(*this == other); }
 };
 } // namespace corvane::doubler

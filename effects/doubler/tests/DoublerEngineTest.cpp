@@ -138,6 +138,44 @@ TEST (DoublerEngine, SanitisesEverySetting)
     EXPECT_EQ (engine.targetSettings().voiceCount, 1);
 }
 
+TEST (DoublerEngine, AnyOneChangedSettingIsTakenAfterTheSameRecordAgain)
+{
+    // The same record again is skipped, so a change to any one field alone must still reach it; every
+    // voice sounds and the render outlasts the longest delay, so each field shows in the output.
+    const std::vector<std::pair<const char*, void (*) (Settings&)>> changes {
+        { "voice count", [] (Settings& s) { s.voiceCount = 5; } },
+        { "width", [] (Settings& s) { s.width = 0.5; } },
+        { "mix", [] (Settings& s) { s.mix = 0.25; } },
+        { "detune", [] (Settings& s) { s.detuneCents = 3.0; } },
+        { "low cut", [] (Settings& s) { s.lowCutHz = 200.0; } },
+        { "high cut", [] (Settings& s) { s.highCutHz = 5000.0; } },
+        { "output", [] (Settings& s) { s.outputDb = -6.0; } },
+        { "tone", [] (Settings& s) { s.tone = !s.tone; } },
+        { "auto gain", [] (Settings& s) { s.autoGain = !s.autoGain; } },
+        { "mono check", [] (Settings& s) { s.monoCheck = !s.monoCheck; } },
+        { "last voice on", [] (Settings& s) { s.voices[7].enabled = false; } },
+        { "last voice delay", [] (Settings& s) { s.voices[7].delayMs = 20.0; } },
+        { "last voice pan", [] (Settings& s) { s.voices[7].pan = 0.1; } },
+        { "last voice level", [] (Settings& s) { s.voices[7].levelDb = -12.0; } },
+    };
+    const auto input = noise (3000, 3);
+    for (const auto& [name, change] : changes)
+    {
+        Settings s;
+        s.voiceCount = 8;
+        auto engine = prepared (s);
+        engine.setSettings (s);
+        run (engine, input);
+        auto changed = s;
+        change (changed);
+        engine.setSettings (changed);
+        EXPECT_TRUE (engine.targetSettings() == changed) << name;
+        auto fresh = prepared (changed);
+        engine.reset();
+        EXPECT_EQ (run (engine, input, 0.5f).left, run (fresh, input, 0.5f).left) << name;
+    }
+}
+
 TEST (DoublerEngine, EachVoiceIsShiftedByItsShareOfTheDetune)
 {
     Settings s;

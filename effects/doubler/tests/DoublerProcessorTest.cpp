@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -105,6 +106,37 @@ TEST (DoublerProcessor, ScopeTakesAboutFourThousandPointsASecond)
         render (processor, buffer, 100);
         EXPECT_EQ (processor.scopePointsWritten(), (std::uint64_t) (1000 / c.step));
         EXPECT_EQ (processor.getLatencySamples(), 0);
+    }
+}
+
+TEST (DoublerProcessor, ScopePointsAreEveryStepthFrameAcrossBlocksOfAnySize)
+{
+    // Bypassed, each output is its input, a ramp, so a point tells which frame it came from.
+    for (const double rate : { 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        Processor processor;
+        processor.prepareToPlay (rate, 512);
+        const int step = processor.scopeStep();
+        juce::MidiBuffer midi;
+        int frame = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            const int blockSize = std::array { 1, 7, 100, 11, 333, 64, 65, 12 }[(std::size_t) i % 8];
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (int j = 0; j < blockSize; ++j)
+            {
+                block.setSample (0, j, (float) (frame + j + 1) / 4096.0f);
+                block.setSample (1, j, -(float) (frame + j + 1) / 4096.0f);
+            }
+            processor.processBlockBypassed (block, midi);
+            frame += blockSize;
+        }
+        const auto points = lane (processor, 9);
+        ASSERT_EQ (processor.scopePointsWritten(), (std::uint64_t) (frame / step));
+        const auto first = processor.scopePointsWritten() - points.size();
+        for (std::size_t p = 0; p < points.size(); ++p)
+            ASSERT_EQ (points[p], (float) ((first + p + 1) * (std::uint64_t) step) / 4096.0f) << p;
     }
 }
 
