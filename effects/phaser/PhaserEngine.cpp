@@ -34,16 +34,48 @@ using Double4 = double __attribute__ ((vector_size (32)));
 using Bits2 = long long __attribute__ ((vector_size (16)));
 using Bits4 = long long __attribute__ ((vector_size (32)));
 
+/** out = a * b + c, rounded twice; the four-lane form below rounds once. In place, as tanQuarter. */
+template <typename Value>
+CORVANE_DSP_INLINE void multiplyAdd (Value& out, const Value& a, const Value& b, const Value& c) noexcept
+{
+    out = a * b + c;
+}
+
+/** out = c - a * b, likewise. */
+template <typename Value>
+CORVANE_DSP_INLINE void multiplySubtract (Value& out, const Value& a, const Value& b, const Value& c) noexcept
+{
+    out = c - a * b;
+}
+
+#if CORVANE_DSP_WIDE
+// Fused: fewer operations and a shorter feedback path, within a rounding of the baseline's.
+CORVANE_DSP_TARGET_AVX2_FMA inline void multiplyAdd (Double4& out, const Double4& a, const Double4& b,
+                                                     const Double4& c) noexcept
+{
+    out = (Double4) _mm256_fmadd_pd ((__m256d) a, (__m256d) b, (__m256d) c);
+}
+
+CORVANE_DSP_TARGET_AVX2_FMA inline void multiplySubtract (Double4& out, const Double4& a, const Double4& b,
+                                                          const Double4& c) noexcept
+{
+    out = (Double4) _mm256_fnmadd_pd ((__m256d) a, (__m256d) b, (__m256d) c);
+}
+#endif
+
 /** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²), of a double or lane by lane, in place: lanes
     pass by reference, since clang refuses four doubles by value into a helper built without AVX. */
 template <typename Value>
 CORVANE_DSP_INLINE void tanQuarter (Value& x) noexcept
 {
-    const Value z = x * x;
-    const Value p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
-    const Value q =
-        (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
-        5.38695755929454629881e7;
+    // Subtracting a constant is adding its negation, bit for bit.
+    const Value z = x * x, none {};
+    Value p, q;
+    multiplyAdd (p, none - 1.30936939181383777646e4, z, none + 1.15351664838587416140e6);
+    multiplyAdd (p, p, z, none - 1.79565251976484877988e7);
+    multiplyAdd (q, z + 1.36812963470692954678e4, z, none - 1.32089234440210967447e6);
+    multiplyAdd (q, q, z, none + 2.50083801823357915839e7);
+    multiplyAdd (q, q, z, none - 5.38695755929454629881e7);
     x = x + x * z * p / q;
 }
 
@@ -71,7 +103,7 @@ CORVANE_DSP_INLINE void exp2Near (Value& x) noexcept
     const Value r = x - (shifted - shift); // exact: x is within half of its nearest integer
     Value sum = Value {} + terms[12];
     for (int i = 11; i >= 0; --i)
-        sum = sum * r + terms[i];
+        multiplyAdd (sum, sum, r, Value {} + terms[i]);
     const Bits power = ((Bits) shifted - (Bits) (Value {} + shift) + 1023) << 52;
     x = sum * (Value) power;
 }
@@ -319,7 +351,7 @@ struct Engine::Kernels
         {
             Lanes value;
             load (value, frame.sweep.data() + k * lanes);
-            lfo[k] += (value - lfo[k]) * e.smoothing;
+            multiplyAdd (lfo[k], value - lfo[k], Lanes {} + e.smoothing, lfo[k]);
             f[k] = frame.sweepDepth * lfo[k];
         }
         bool same = true;
@@ -393,7 +425,7 @@ struct Engine::Kernels
         CORVANE_DSP_INLINE void tangentOf (Lanes& a) const noexcept
         {
             clamp (a, 20.0, top);
-            a = scale * a - pi / 4.0;
+            multiplyAdd (a, Lanes {} + scale, a, Lanes {} - pi / 4.0);
             tanQuarter (a);
         }
     };
@@ -426,9 +458,10 @@ struct Engine::Kernels
                 Lanes aj, mj;
                 load (aj, a + at);
                 load (mj, m + at);
-                Lanes y = aj * z[k] + mj;
+                Lanes y;
+                multiplyAdd (y, aj, z[k], mj);
                 clamp (y, -16.0, 16.0);
-                mj = z[k] - aj * y;
+                multiplySubtract (mj, aj, y, z[k]);
                 clamp (mj, -32.0, 32.0);
                 std::memcpy (m + at, &mj, sizeof mj);
                 z[k] = y;
@@ -444,7 +477,7 @@ struct Engine::Kernels
                 const double w = frame.stageWeights[(std::size_t) tap];
                 if (w != 0.0)
                     for (int k = 0; k < registers; ++k)
-                        sum[k] = sum[k] + z[k] * w;
+                        multiplyAdd (sum[k], z[k], Lanes {} + w, sum[k]);
             }
         }
         // Lane by lane, not through memory: the feedback waits on these.
@@ -560,9 +593,9 @@ struct Engine::Kernels
     }
 
 #if CORVANE_DSP_WIDE
-    // AVX2 without fused multiply-add, so the lanes keep the baseline's bits.
-    static CORVANE_DSP_TARGET_AVX2 void wide (Engine& e, float* left, float* right, int count,
-                                              bool bypassed) noexcept
+    // AVX2 with fused multiply-add: within a rounding of the baseline, not its bits.
+    static CORVANE_DSP_TARGET_AVX2_FMA void wide (Engine& e, float* left, float* right, int count,
+                                                  bool bypassed) noexcept
     {
         render<Double4, Bits4> (e, left, right, count, bypassed);
     }
@@ -575,7 +608,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
         return;
     peakIn = peakOut = 0.0;
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
     {
         Kernels::wide (*this, left, right, count, bypassed);
         return;
