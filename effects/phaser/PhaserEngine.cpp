@@ -227,12 +227,15 @@ CORVANE_DSP_INLINE double Engine::lfoValue (double offset, int chain) const noex
 
 void Engine::advance (Frame& into) noexcept
 {
+    // Settled before this step, the glides hold the values the sample before was made of, so
+    // what follows only from them (the reach, the phase step) is already made.
+    const bool held = settled;
     glide();
     const double wModern = modeWeights[1], wWide = modeWeights[3];
 
     // The pairs sit at -/+ k/6 of the spread's reach around the sweep; r^k is one power a pair.
     // Once the glides settle the reach stops moving, and so do the ratios.
-    const double reach = 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
+    const double reach = held ? ratioReach : 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
     if (reach != ratioReach)
     {
         ratioReach = reach;
@@ -275,7 +278,9 @@ void Engine::advance (Frame& into) noexcept
     into.biPhase = modeWeights[2];
     into.wide = wWide;
 
-    phase += smoothed.rate / sampleRate;
+    if (!held)
+        phaseStep = smoothed.rate / sampleRate;
+    phase += phaseStep;
     if (phase >= 1.0)
     {
         ++cycles;

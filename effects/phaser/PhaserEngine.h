@@ -114,7 +114,8 @@ private:
     alignas (32) std::array<double, 2 * maximumStages> ratios {};
     double ratioReach = -1.0; ///< the reach the ratios were made for; none yet
     double sampleRate = 48000.0, smoothing = 0.0, phase = 0.0;
-    bool settled = false; ///< the glides have stopped moving under these targets
+    double phaseStep = 0.0; ///< the phase's step of the last sample
+    bool settled = false;   ///< the glides have stopped moving under these targets
     std::uint64_t cycles = 0;
     double peakIn = 0.0, peakOut = 0.0;
     double gainLevel = 1e300, gain = 1.0;
