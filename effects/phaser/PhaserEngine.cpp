@@ -254,18 +254,8 @@ void Engine::advance (Frame& into) noexcept
     if (into.ownRatios)
         into.ratios = ratios;
 
-    // Chains in the order left A, left B, right A, right B; without an offset the right channel's
-    // phase, and so its value, is the left's.
-    const double offset = 0.5 * wWide + 0.25 * wModern;
-    for (int l = 0; l < 2; ++l)
-    {
-        into.sweep[(size_t) l] = lfoValue (0.0, l);
-        into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
-        into.ownRight = offset != 0.0;
-    }
     into.centre = smoothed.centre;
     into.sweepDepth = 2.0 * smoothed.depth;
-
     if (smoothed.output != gainLevel)
     {
         gainLevel = smoothed.output;
@@ -280,6 +270,20 @@ void Engine::advance (Frame& into) noexcept
 
     if (!held)
         phaseStep = smoothed.rate / sampleRate;
+    step (into);
+}
+
+CORVANE_DSP_INLINE void Engine::step (Frame& into) noexcept
+{
+    // Chains in the order left A, left B, right A, right B; without an offset the right channel's
+    // phase, and so its value, is the left's.
+    const double offset = 0.5 * modeWeights[3] + 0.25 * modeWeights[1];
+    for (int l = 0; l < 2; ++l)
+    {
+        into.sweep[(size_t) l] = lfoValue (0.0, l);
+        into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
+        into.ownRight = offset != 0.0;
+    }
     phase += phaseStep;
     if (phase >= 1.0)
     {
@@ -288,8 +292,10 @@ void Engine::advance (Frame& into) noexcept
     }
 }
 
-/** Two or four lanes of the sweep's work: the frequencies, coefficients and chains. Each lane does
-    the scalar operations in their order, so both forms give the same bits. */
+/** Two or four lanes of the sweep's work: the frequencies, coefficients and chains. The two-lane
+    form does the scalar operations in their order; the four-lane form fuses its multiply-adds.
+    fields is the frame that holds a sample's settings: its own, or in a stretch of settled glides
+    the stretch's first. */
 struct Engine::Kernels
 {
     template <typename Lanes>
@@ -348,7 +354,8 @@ struct Engine::Kernels
     /** A sample's sweep frequencies from the LFO's raw values, through the LFO's glide, in the
         frame; whether the right channel's sweep is the left's. */
     template <typename Lanes, typename Bits>
-    static CORVANE_DSP_INLINE void sweepOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame) noexcept
+    static CORVANE_DSP_INLINE void sweepOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame,
+                                            const Frame& fields) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
         Lanes f[registers];
@@ -357,7 +364,7 @@ struct Engine::Kernels
             Lanes value;
             load (value, frame.sweep.data() + k * lanes);
             multiplyAdd (lfo[k], value - lfo[k], Lanes {} + e.smoothing, lfo[k]);
-            f[k] = frame.sweepDepth * lfo[k];
+            f[k] = fields.sweepDepth * lfo[k];
         }
         bool same = true;
         for (int c = 0; c < 2; ++c)
@@ -370,7 +377,7 @@ struct Engine::Kernels
             else
             {
                 exp2Near<Lanes, Bits> (f[k]);
-                f[k] = frame.centre * f[k];
+                f[k] = fields.centre * f[k];
             }
             std::memcpy (frame.sweep.data() + k * lanes, &f[k], sizeof f[k]);
         }
@@ -389,10 +396,10 @@ struct Engine::Kernels
         double* out;
         bool same;
 
-        CORVANE_DSP_INLINE Coefficients (const Engine& e, Frame& frame) noexcept
+        CORVANE_DSP_INLINE Coefficients (const Engine& e, Frame& frame, const Frame& fields) noexcept
             : top (0.45 * e.sampleRate)
             , scale (pi / e.sampleRate)
-            , ratios (frame.ownRatios ? frame.ratios.data() : e.ratios.data())
+            , ratios (fields.ownRatios ? fields.ratios.data() : e.ratios.data())
             , sweep (frame.sweep.data())
             , out (frame.coefficients.data())
             , same (frame.sameSweeps)
@@ -438,7 +445,7 @@ struct Engine::Kernels
     template <typename Lanes>
     static CORVANE_DSP_INLINE void coefficients (const Engine& e, Frame& frame) noexcept
     {
-        const Coefficients<Lanes> next (e, frame);
+        const Coefficients<Lanes> next (e, frame, frame);
         for (int j = 0; j < maximumStages; ++j)
             next.stage (j);
     }
@@ -446,7 +453,8 @@ struct Engine::Kernels
     /** One sample through the four chains (two lanes a register or four), their stage-weighted
         sums out in chain order. */
     template <typename Lanes>
-    static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame, double* sums,
+    static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame,
+                                           const Frame& fields, double* sums,
                                            const Coefficients<Lanes>* next) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
@@ -479,7 +487,7 @@ struct Engine::Kernels
             {
                 // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes
                 // no bit; leaving it out keeps the unused stages off the feedback's path.
-                const double w = frame.stageWeights[(std::size_t) tap];
+                const double w = fields.stageWeights[(std::size_t) tap];
                 if (w != 0.0)
                     for (int k = 0; k < registers; ++k)
                         multiplyAdd (sum[k], z[k], Lanes {} + w, sum[k]);
@@ -533,18 +541,27 @@ struct Engine::Kernels
             // first, many samples at a time; each sample's coefficients are then made while the
             // sample before's chains wait on their feedback.
             const int length = std::min (stretch, count - start);
-            for (int n = 0; n < length; ++n)
-                e.advance (e.frames[(size_t) n]);
+            // Glides settled now stay settled to the end of the block: the stretch's settings are
+            // its first frame's.
+            const bool held = e.settled;
+            const Frame& first = e.frames[0];
+            e.advance (e.frames[0]);
+            for (int n = 1; n < length; ++n)
+                if (held)
+                    e.step (e.frames[(size_t) n]);
+                else
+                    e.advance (e.frames[(size_t) n]);
             if (e.targets.shape == 0)
                 sines (e, length);
             for (int n = 0; n < length; ++n)
-                sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n]);
+                sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             coefficients<Lanes> (e, e.frames[0]);
             e.lastFrame = length - 1;
 
             for (int n = 0; n < length; ++n)
             {
                 const Frame& frame = e.frames[(size_t) n];
+                const Frame& fields = held ? first : frame;
                 const int i = start + n;
                 double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
                 for (auto& v : x)
@@ -554,34 +571,35 @@ struct Engine::Kernels
                 for (int k = 0; k < 2; ++k)
                 {
                     e.peakIn = std::max (e.peakIn, std::abs (x[k]));
-                    inputs[k] = std::clamp (x[k] + frame.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
+                    inputs[k] = std::clamp (x[k] + fields.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
                 }
                 if (n + 1 < length)
                 {
-                    const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1]);
-                    chains<Lanes> (e, inputs, frame, sums, &next);
+                    const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1],
+                                                    held ? first : e.frames[(size_t) n + 1]);
+                    chains<Lanes> (e, inputs, frame, fields, sums, &next);
                 }
                 else
-                    chains<Lanes> (e, inputs, frame, sums, nullptr);
+                    chains<Lanes> (e, inputs, frame, fields, sums, nullptr);
                 for (int k = 0; k < 2; ++k)
                 {
                     // Without Bi-Phase the term is a zero, and a stage sum is never -0, so adding
                     // it changes no bit; skipping it shortens the feedback's path.
-                    wet[k] = frame.biPhase == 0.0
+                    wet[k] = fields.biPhase == 0.0
                                  ? sums[2 * k]
-                                 : sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
+                                 : sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * fields.biPhase;
                     e.feedbackMemory[(size_t) k] = wet[k];
                 }
 
                 const double mid = (wet[0] + wet[1]) * 0.5;
-                const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * frame.wide);
+                const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * fields.wide);
                 const double wetL = mid + side, wetR = mid - side;
 
                 double outL = x[0], outR = x[1];
                 if (!bypassed)
                 {
-                    outL = (x[0] * (1.0 - frame.mix) + wetL * frame.mix) * frame.gain;
-                    outR = (x[1] * (1.0 - frame.mix) + wetR * frame.mix) * frame.gain;
+                    outL = (x[0] * (1.0 - fields.mix) + wetL * fields.mix) * fields.gain;
+                    outR = (x[1] * (1.0 - fields.mix) + wetR * fields.mix) * fields.gain;
                 }
                 e.peakOut = std::max ({ e.peakOut, std::abs (outL), std::abs (outR) });
                 left[i] = (float) outL;

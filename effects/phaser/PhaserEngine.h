@@ -94,9 +94,11 @@ private:
     void glide() noexcept;
     /** A chain's LFO value, but for the sine its phase in turns: the sines are taken a stretch at once. */
     double lfoValue (double offset, int chain) const noexcept;
-    /** One sample's glides and LFO step; its four LFO values (or phases, for the sine) go to its
-        sweep. */
+    /** One sample's glides, settings and LFO step, through step. */
     void advance (Frame& into) noexcept;
+    /** The LFO step alone, for settled glides: the frame's four LFO values (or phases, for the
+        sine) go to its sweep, its other fields are left as they are. */
+    void step (Frame& into) noexcept;
 
     Settings targets;
     Smoothed smoothed {};
