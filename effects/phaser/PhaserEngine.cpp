@@ -34,16 +34,48 @@ using Double4 = double __attribute__ ((vector_size (32)));
 using Bits2 = long long __attribute__ ((vector_size (16)));
 using Bits4 = long long __attribute__ ((vector_size (32)));
 
+/** out = a * b + c, rounded twice; the four-lane form below rounds once. In place, as tanQuarter. */
+template <typename Value>
+CORVANE_DSP_INLINE void multiplyAdd (Value& out, const Value& a, const Value& b, const Value& c) noexcept
+{
+    out = a * b + c;
+}
+
+/** out = c - a * b, likewise. */
+template <typename Value>
+CORVANE_DSP_INLINE void multiplySubtract (Value& out, const Value& a, const Value& b, const Value& c) noexcept
+{
+    out = c - a * b;
+}
+
+#if CORVANE_DSP_WIDE
+// Fused: fewer operations and a shorter feedback path, within a rounding of the baseline's.
+CORVANE_DSP_TARGET_AVX2_FMA inline void multiplyAdd (Double4& out, const Double4& a, const Double4& b,
+                                                     const Double4& c) noexcept
+{
+    out = (Double4) _mm256_fmadd_pd ((__m256d) a, (__m256d) b, (__m256d) c);
+}
+
+CORVANE_DSP_TARGET_AVX2_FMA inline void multiplySubtract (Double4& out, const Double4& a, const Double4& b,
+                                                          const Double4& c) noexcept
+{
+    out = (Double4) _mm256_fnmadd_pd ((__m256d) a, (__m256d) b, (__m256d) c);
+}
+#endif
+
 /** tan x for |x| <= pi / 4 as x + x³ P(x²) / Q(x²), of a double or lane by lane, in place: lanes
     pass by reference, since clang refuses four doubles by value into a helper built without AVX. */
 template <typename Value>
 CORVANE_DSP_INLINE void tanQuarter (Value& x) noexcept
 {
-    const Value z = x * x;
-    const Value p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
-    const Value q =
-        (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z -
-        5.38695755929454629881e7;
+    // Subtracting a constant is adding its negation, bit for bit.
+    const Value z = x * x, none {};
+    Value p, q;
+    multiplyAdd (p, none - 1.30936939181383777646e4, z, none + 1.15351664838587416140e6);
+    multiplyAdd (p, p, z, none - 1.79565251976484877988e7);
+    multiplyAdd (q, z + 1.36812963470692954678e4, z, none - 1.32089234440210967447e6);
+    multiplyAdd (q, q, z, none + 2.50083801823357915839e7);
+    multiplyAdd (q, q, z, none - 5.38695755929454629881e7);
     x = x + x * z * p / q;
 }
 
@@ -71,7 +103,7 @@ CORVANE_DSP_INLINE void exp2Near (Value& x) noexcept
     const Value r = x - (shifted - shift); // exact: x is within half of its nearest integer
     Value sum = Value {} + terms[12];
     for (int i = 11; i >= 0; --i)
-        sum = sum * r + terms[i];
+        multiplyAdd (sum, sum, r, Value {} + terms[i]);
     const Bits power = ((Bits) shifted - (Bits) (Value {} + shift) + 1023) << 52;
     x = sum * (Value) power;
 }
@@ -195,12 +227,15 @@ CORVANE_DSP_INLINE double Engine::lfoValue (double offset, int chain) const noex
 
 void Engine::advance (Frame& into) noexcept
 {
+    // Settled before this step, the glides hold the values the sample before was made of, so
+    // what follows only from them (the reach, the phase step) is already made.
+    const bool held = settled;
     glide();
     const double wModern = modeWeights[1], wWide = modeWeights[3];
 
     // The pairs sit at -/+ k/6 of the spread's reach around the sweep; r^k is one power a pair.
     // Once the glides settle the reach stops moving, and so do the ratios.
-    const double reach = 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
+    const double reach = held ? ratioReach : 1.5 * smoothed.spread * (1.0 + 0.5 * wModern) / 6.0;
     if (reach != ratioReach)
     {
         ratioReach = reach;
@@ -219,18 +254,8 @@ void Engine::advance (Frame& into) noexcept
     if (into.ownRatios)
         into.ratios = ratios;
 
-    // Chains in the order left A, left B, right A, right B; without an offset the right channel's
-    // phase, and so its value, is the left's.
-    const double offset = 0.5 * wWide + 0.25 * wModern;
-    for (int l = 0; l < 2; ++l)
-    {
-        into.sweep[(size_t) l] = lfoValue (0.0, l);
-        into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
-        into.ownRight = offset != 0.0;
-    }
     into.centre = smoothed.centre;
     into.sweepDepth = 2.0 * smoothed.depth;
-
     if (smoothed.output != gainLevel)
     {
         gainLevel = smoothed.output;
@@ -243,7 +268,23 @@ void Engine::advance (Frame& into) noexcept
     into.biPhase = modeWeights[2];
     into.wide = wWide;
 
-    phase += smoothed.rate / sampleRate;
+    if (!held)
+        phaseStep = smoothed.rate / sampleRate;
+    step (into);
+}
+
+CORVANE_DSP_INLINE void Engine::step (Frame& into) noexcept
+{
+    // Chains in the order left A, left B, right A, right B; without an offset the right channel's
+    // phase, and so its value, is the left's.
+    const double offset = 0.5 * modeWeights[3] + 0.25 * modeWeights[1];
+    for (int l = 0; l < 2; ++l)
+    {
+        into.sweep[(size_t) l] = lfoValue (0.0, l);
+        into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
+        into.ownRight = offset != 0.0;
+    }
+    phase += phaseStep;
     if (phase >= 1.0)
     {
         ++cycles;
@@ -251,8 +292,10 @@ void Engine::advance (Frame& into) noexcept
     }
 }
 
-/** Two or four lanes of the sweep's work: the frequencies, coefficients and chains. Each lane does
-    the scalar operations in their order, so both forms give the same bits. */
+/** Two or four lanes of the sweep's work: the frequencies, coefficients and chains. The two-lane
+    form does the scalar operations in their order; the four-lane form fuses its multiply-adds.
+    fields is the frame that holds a sample's settings: its own, or in a stretch of settled glides
+    the stretch's first. */
 struct Engine::Kernels
 {
     template <typename Lanes>
@@ -311,7 +354,8 @@ struct Engine::Kernels
     /** A sample's sweep frequencies from the LFO's raw values, through the LFO's glide, in the
         frame; whether the right channel's sweep is the left's. */
     template <typename Lanes, typename Bits>
-    static CORVANE_DSP_INLINE void sweepOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame) noexcept
+    static CORVANE_DSP_INLINE void sweepOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame,
+                                            const Frame& fields) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
         Lanes f[registers];
@@ -319,8 +363,8 @@ struct Engine::Kernels
         {
             Lanes value;
             load (value, frame.sweep.data() + k * lanes);
-            lfo[k] += (value - lfo[k]) * e.smoothing;
-            f[k] = frame.sweepDepth * lfo[k];
+            multiplyAdd (lfo[k], value - lfo[k], Lanes {} + e.smoothing, lfo[k]);
+            f[k] = fields.sweepDepth * lfo[k];
         }
         bool same = true;
         for (int c = 0; c < 2; ++c)
@@ -333,7 +377,7 @@ struct Engine::Kernels
             else
             {
                 exp2Near<Lanes, Bits> (f[k]);
-                f[k] = frame.centre * f[k];
+                f[k] = fields.centre * f[k];
             }
             std::memcpy (frame.sweep.data() + k * lanes, &f[k], sizeof f[k]);
         }
@@ -352,10 +396,10 @@ struct Engine::Kernels
         double* out;
         bool same;
 
-        CORVANE_DSP_INLINE Coefficients (const Engine& e, Frame& frame) noexcept
+        CORVANE_DSP_INLINE Coefficients (const Engine& e, Frame& frame, const Frame& fields) noexcept
             : top (0.45 * e.sampleRate)
             , scale (pi / e.sampleRate)
-            , ratios (frame.ownRatios ? frame.ratios.data() : e.ratios.data())
+            , ratios (fields.ownRatios ? fields.ratios.data() : e.ratios.data())
             , sweep (frame.sweep.data())
             , out (frame.coefficients.data())
             , same (frame.sameSweeps)
@@ -393,7 +437,7 @@ struct Engine::Kernels
         CORVANE_DSP_INLINE void tangentOf (Lanes& a) const noexcept
         {
             clamp (a, 20.0, top);
-            a = scale * a - pi / 4.0;
+            multiplyAdd (a, Lanes {} + scale, a, Lanes {} - pi / 4.0);
             tanQuarter (a);
         }
     };
@@ -401,7 +445,7 @@ struct Engine::Kernels
     template <typename Lanes>
     static CORVANE_DSP_INLINE void coefficients (const Engine& e, Frame& frame) noexcept
     {
-        const Coefficients<Lanes> next (e, frame);
+        const Coefficients<Lanes> next (e, frame, frame);
         for (int j = 0; j < maximumStages; ++j)
             next.stage (j);
     }
@@ -409,7 +453,8 @@ struct Engine::Kernels
     /** One sample through the four chains (two lanes a register or four), their stage-weighted
         sums out in chain order. */
     template <typename Lanes>
-    static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame, double* sums,
+    static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame,
+                                           const Frame& fields, double* sums,
                                            const Coefficients<Lanes>* next) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
@@ -426,9 +471,10 @@ struct Engine::Kernels
                 Lanes aj, mj;
                 load (aj, a + at);
                 load (mj, m + at);
-                Lanes y = aj * z[k] + mj;
+                Lanes y;
+                multiplyAdd (y, aj, z[k], mj);
                 clamp (y, -16.0, 16.0);
-                mj = z[k] - aj * y;
+                multiplySubtract (mj, aj, y, z[k]);
                 clamp (mj, -32.0, 32.0);
                 std::memcpy (m + at, &mj, sizeof mj);
                 z[k] = y;
@@ -441,10 +487,10 @@ struct Engine::Kernels
             {
                 // A sum that starts at +0 never becomes -0, so adding a zero weight's term changes
                 // no bit; leaving it out keeps the unused stages off the feedback's path.
-                const double w = frame.stageWeights[(std::size_t) tap];
+                const double w = fields.stageWeights[(std::size_t) tap];
                 if (w != 0.0)
                     for (int k = 0; k < registers; ++k)
-                        sum[k] = sum[k] + z[k] * w;
+                        multiplyAdd (sum[k], z[k], Lanes {} + w, sum[k]);
             }
         }
         // Lane by lane, not through memory: the feedback waits on these.
@@ -495,18 +541,27 @@ struct Engine::Kernels
             // first, many samples at a time; each sample's coefficients are then made while the
             // sample before's chains wait on their feedback.
             const int length = std::min (stretch, count - start);
-            for (int n = 0; n < length; ++n)
-                e.advance (e.frames[(size_t) n]);
+            // Glides settled now stay settled to the end of the block: the stretch's settings are
+            // its first frame's.
+            const bool held = e.settled;
+            const Frame& first = e.frames[0];
+            e.advance (e.frames[0]);
+            for (int n = 1; n < length; ++n)
+                if (held)
+                    e.step (e.frames[(size_t) n]);
+                else
+                    e.advance (e.frames[(size_t) n]);
             if (e.targets.shape == 0)
                 sines (e, length);
             for (int n = 0; n < length; ++n)
-                sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n]);
+                sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             coefficients<Lanes> (e, e.frames[0]);
             e.lastFrame = length - 1;
 
             for (int n = 0; n < length; ++n)
             {
                 const Frame& frame = e.frames[(size_t) n];
+                const Frame& fields = held ? first : frame;
                 const int i = start + n;
                 double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
                 for (auto& v : x)
@@ -516,34 +571,35 @@ struct Engine::Kernels
                 for (int k = 0; k < 2; ++k)
                 {
                     e.peakIn = std::max (e.peakIn, std::abs (x[k]));
-                    inputs[k] = std::clamp (x[k] + frame.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
+                    inputs[k] = std::clamp (x[k] + fields.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
                 }
                 if (n + 1 < length)
                 {
-                    const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1]);
-                    chains<Lanes> (e, inputs, frame, sums, &next);
+                    const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1],
+                                                    held ? first : e.frames[(size_t) n + 1]);
+                    chains<Lanes> (e, inputs, frame, fields, sums, &next);
                 }
                 else
-                    chains<Lanes> (e, inputs, frame, sums, nullptr);
+                    chains<Lanes> (e, inputs, frame, fields, sums, nullptr);
                 for (int k = 0; k < 2; ++k)
                 {
                     // Without Bi-Phase the term is a zero, and a stage sum is never -0, so adding
                     // it changes no bit; skipping it shortens the feedback's path.
-                    wet[k] = frame.biPhase == 0.0
+                    wet[k] = fields.biPhase == 0.0
                                  ? sums[2 * k]
-                                 : sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * frame.biPhase;
+                                 : sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * fields.biPhase;
                     e.feedbackMemory[(size_t) k] = wet[k];
                 }
 
                 const double mid = (wet[0] + wet[1]) * 0.5;
-                const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * frame.wide);
+                const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * fields.wide);
                 const double wetL = mid + side, wetR = mid - side;
 
                 double outL = x[0], outR = x[1];
                 if (!bypassed)
                 {
-                    outL = (x[0] * (1.0 - frame.mix) + wetL * frame.mix) * frame.gain;
-                    outR = (x[1] * (1.0 - frame.mix) + wetR * frame.mix) * frame.gain;
+                    outL = (x[0] * (1.0 - fields.mix) + wetL * fields.mix) * fields.gain;
+                    outR = (x[1] * (1.0 - fields.mix) + wetR * fields.mix) * fields.gain;
                 }
                 e.peakOut = std::max ({ e.peakOut, std::abs (outL), std::abs (outR) });
                 left[i] = (float) outL;
@@ -560,9 +616,9 @@ struct Engine::Kernels
     }
 
 #if CORVANE_DSP_WIDE
-    // AVX2 without fused multiply-add, so the lanes keep the baseline's bits.
-    static CORVANE_DSP_TARGET_AVX2 void wide (Engine& e, float* left, float* right, int count,
-                                              bool bypassed) noexcept
+    // AVX2 with fused multiply-add: within a rounding of the baseline, not its bits.
+    static CORVANE_DSP_TARGET_AVX2_FMA void wide (Engine& e, float* left, float* right, int count,
+                                                  bool bypassed) noexcept
     {
         render<Double4, Bits4> (e, left, right, count, bypassed);
     }
@@ -575,7 +631,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
         return;
     peakIn = peakOut = 0.0;
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (dsp::simd::hasAvx2Fma())
     {
         Kernels::wide (*this, left, right, count, bypassed);
         return;

@@ -94,9 +94,11 @@ private:
     void glide() noexcept;
     /** A chain's LFO value, but for the sine its phase in turns: the sines are taken a stretch at once. */
     double lfoValue (double offset, int chain) const noexcept;
-    /** One sample's glides and LFO step; its four LFO values (or phases, for the sine) go to its
-        sweep. */
+    /** One sample's glides, settings and LFO step, through step. */
     void advance (Frame& into) noexcept;
+    /** The LFO step alone, for settled glides: the frame's four LFO values (or phases, for the
+        sine) go to its sweep, its other fields are left as they are. */
+    void step (Frame& into) noexcept;
 
     Settings targets;
     Smoothed smoothed {};
@@ -114,7 +116,8 @@ private:
     alignas (32) std::array<double, 2 * maximumStages> ratios {};
     double ratioReach = -1.0; ///< the reach the ratios were made for; none yet
     double sampleRate = 48000.0, smoothing = 0.0, phase = 0.0;
-    bool settled = false; ///< the glides have stopped moving under these targets
+    double phaseStep = 0.0; ///< the phase's step of the last sample
+    bool settled = false;   ///< the glides have stopped moving under these targets
     std::uint64_t cycles = 0;
     double peakIn = 0.0, peakOut = 0.0;
     double gainLevel = 1e300, gain = 1.0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvane::phaser
@@ -399,13 +400,12 @@ const Fingerprinted fingerprinted[] = {
 
 TEST (PhaserEngine, EveryModeRendersTheBitsItAlwaysHas)
 {
+    // The four-lane form fuses its multiply-adds, so only the baseline's bits are pinned; the
+    // reference comparison below holds both.
+    const dsp::simd::ScopedBaselineKernels baseline;
     for (const auto& c : fingerprinted)
-    {
-        const auto bits = fingerprintOf<Engine> (c);
-        EXPECT_EQ (bits, c.bits) << "mode " << c.mode << " stages " << c.stages << " shape " << c.shape;
-        const dsp::simd::ScopedBaselineKernels baseline;
-        EXPECT_EQ (fingerprintOf<Engine> (c), bits) << "baseline, mode " << c.mode << " stages " << c.stages;
-    }
+        EXPECT_EQ (fingerprintOf<Engine> (c), c.bits)
+            << "mode " << c.mode << " stages " << c.stages << " shape " << c.shape;
 }
 
 TEST (PhaserEngine, TheReferenceRendersTheBitsTheEngineFirstHad)
@@ -417,9 +417,10 @@ TEST (PhaserEngine, TheReferenceRendersTheBitsTheEngineFirstHad)
 
 TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
 {
-    // The series sine and exp2 are within a few units in the last place of the library's, so the
-    // coefficients agree to about 1e-14 and the float output to its rounding: -120 dB of the level
-    // leaves room for a rounding that tips the other way and nothing audible.
+    // The series sine and exp2 are within a few units in the last place of the library's, and a
+    // fused multiply-add within one rounding of the pair, so the coefficients agree to about 1e-14
+    // and the float output to its rounding: -120 dB of the level leaves room for a rounding that
+    // tips the other way and nothing audible.
     constexpr size_t perBlock = 1 + 2 * maximumStages; // the output peak, then the coefficients
     const auto moved = [] (Settings& s)
     {
@@ -430,22 +431,31 @@ TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
         s.output = -4.0;
         s.mix = 0.8;
     };
-    for (const auto& c : fingerprinted)
-        for (const bool more : { false, true })
-        {
-            const auto fast = renderOf<Engine> (c, more ? +moved : nullptr, more);
-            const auto former = renderOf<reference::Engine> (c, more ? +moved : nullptr, more);
-            const double level = std::max (1.0, c.drive);
-            for (const auto channel : { &Rendered::left, &Rendered::right })
-                for (size_t i = 0; i < (fast.*channel).size(); ++i)
-                    ASSERT_NEAR ((fast.*channel)[i], (former.*channel)[i], 1e-6 * level)
-                        << "mode " << c.mode << " shape " << c.shape << " moved " << more << " at " << i;
-            for (size_t i = 0; i < fast.afterBlocks.size(); ++i)
-                ASSERT_NEAR (fast.afterBlocks[i], former.afterBlocks[i],
-                             1e-12 * (i % perBlock == 0 ? level : 1.0))
-                    << "mode " << c.mode << " shape " << c.shape << " moved " << more << " after block "
-                    << i / perBlock;
-        }
+    const auto compare = [&moved] (const Fingerprinted& c, bool more)
+    {
+        const auto fast = renderOf<Engine> (c, more ? +moved : nullptr, more);
+        const auto former = renderOf<reference::Engine> (c, more ? +moved : nullptr, more);
+        const double level = std::max (1.0, c.drive);
+        for (const auto channel : { &Rendered::left, &Rendered::right })
+            for (size_t i = 0; i < (fast.*channel).size(); ++i)
+                ASSERT_NEAR ((fast.*channel)[i], (former.*channel)[i], 1e-6 * level)
+                    << "mode " << c.mode << " shape " << c.shape << " moved " << more << " at " << i;
+        for (size_t i = 0; i < fast.afterBlocks.size(); ++i)
+            ASSERT_NEAR (fast.afterBlocks[i], former.afterBlocks[i],
+                         1e-12 * (i % perBlock == 0 ? level : 1.0))
+                << "mode " << c.mode << " shape " << c.shape << " moved " << more << " after block "
+                << i / perBlock;
+    };
+    for (const bool baseline : { false, true })
+    {
+        SCOPED_TRACE (baseline ? "baseline" : "four lanes");
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        for (const auto& c : fingerprinted)
+            for (const bool more : { false, true })
+                compare (c, more);
+    }
 }
 } // namespace
 } // namespace corvane::phaser
