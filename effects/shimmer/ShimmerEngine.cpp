@@ -179,7 +179,10 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
         const auto free =
             std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return !g.active; });
         if (free != grains.end())
-            *free = { writeIndex, 0, grainLength, true };
+        {
+            const double step = pi / (double) grainLength;
+            *free = { writeIndex, 0, grainLength, true, true, 0.0, 1.0, std::sin (step), std::cos (step) };
+        }
         sinceGrain = 0;
     }
     ++sinceGrain;
@@ -192,9 +195,22 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
         if (!heard)
         {
             grain.active = ++grain.age < grain.length;
+            grain.turning = false;
             continue;
         }
-        const double w = std::sin (pi * (double) grain.age / (double) grain.length);
+        if (!grain.turning)
+        {
+            const double angle = pi * (double) grain.age / (double) grain.length;
+            grain.sine = std::sin (angle);
+            grain.cosine = std::cos (angle);
+            grain.turning = true;
+        }
+        // A rotation rather than a sine a frame: the squared window strays below 5e-12 over the
+        // longest grain (0.9 s at 384 kHz).
+        const double w = grain.sine;
+        const double turned = grain.sine * grain.stepCosine + grain.cosine * grain.stepSine;
+        grain.cosine = grain.cosine * grain.stepCosine - grain.sine * grain.stepSine;
+        grain.sine = turned;
         // Backwards from where the grain began; a grain is shorter than the line.
         std::size_t at = grain.start + size - grain.age;
         if (at >= size)

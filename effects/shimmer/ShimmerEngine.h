@@ -105,10 +105,13 @@ private:
         std::array<Lanes, 2> low {}, band {}, air {};
         Lanes powerIn {}, powerShifted {}, powerBefore {}, powerAfter {};
     };
+    /** A backward read whose window sin (pi age / length) turns by a fixed rotation each frame;
+        `turning` is false once frames passed unheard and the rotation must start afresh. */
     struct Grain
     {
         std::size_t start = 0, age = 0, length = 0;
-        bool active = false;
+        bool active = false, turning = false;
+        double sine = 0.0, cosine = 1.0, stepSine = 0.0, stepCosine = 1.0;
     };
     /** A run's frames as the engine hands them to the core and its hook and takes them back. */
     struct Run

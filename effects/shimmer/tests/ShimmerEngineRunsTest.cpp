@@ -49,8 +49,10 @@ Settings algorithmOf (Algorithm algorithm, bool modulation = true)
 
 /** How far the engine may stray from the former one. Where the processor has AVX2 and fused
     multiply-adds the shifter bank's voices round their reads and glides once where a PitchShifter
-    rounds twice: a float rounding now and then, far below this (-100 dB of full scale). The
-    baseline forms are the same arithmetic throughout, so there the bits must agree. */
+    rounds twice: a float rounding now and then, far below this (-100 dB of full scale). Reverse's
+    grain windows turn by a rotation where the former engine takes a sine, a few 1e-12 apart, below
+    the float rounding of what the core is given. Otherwise the baseline forms are the same
+    arithmetic throughout, so there the bits must agree. */
 double tolerance()
 {
     return dsp::simd::hasAvx2Fma() ? 1e-5 : 0.0;
@@ -188,6 +190,15 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
                   s.depth = 1.0;
               } },
             { 15000, [] (Settings& s) { s.modulation = false; } } },
+          noise },
+        // The grains read back from where they began: the switch falls well inside one begun after
+        // the input started.
+        { "Reverse heard after its grains aged unheard",
+          algorithmOf (Algorithm::octave),
+          48000.0,
+          24000,
+          64,
+          { { 15000, [] (Settings& s) { s.algorithm = (int) Algorithm::reverse; } } },
           noise },
         { "bad input and silence", algorithmOf (Algorithm::reverse), 48000.0, 24000, 100, {}, bursts },
         { "bypassed halfway", algorithmOf (Algorithm::fifth), 96000.0, 20000, 255, {}, noise, true },
