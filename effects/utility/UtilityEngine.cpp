@@ -265,6 +265,7 @@ void Engine::prepare (double rate, int maximumBlockSize)
 void Engine::setSettings (const Settings& settings, double rate) noexcept
 {
     const Settings defaults;
+    stillIdle = false;
     current = settings;
     auto& s = current;
     s.gainDb = std::clamp (finiteOr (s.gainDb, defaults.gainDb), -100.0f, 24.0f);
@@ -310,6 +311,7 @@ void Engine::reset() noexcept
     autoGainTarget = autoGain = 1.0f;
     trim = trimTarget;
     trackersStale = false;
+    stillIdle = false;
 }
 
 void Engine::delayChannel (float* samples, std::vector<float>& line, int& writePosition,
@@ -371,8 +373,13 @@ void Engine::process (float* left, float* right, int count) noexcept
     route (left, right, count, current.inputRoute);
     delayChannel (left, lineLeft, writeLeft, count);
     delayChannel (right, lineRight, writeRight, count);
-    settleIdleSmoothers();
-    if (idle())
+    // The idle path changes nothing idle() reads: once idle, the engine stays so until new settings.
+    if (!stillIdle)
+    {
+        settleIdleSmoothers();
+        stillIdle = idle();
+    }
+    if (stillIdle)
         processIdle (left, right, count);
     else
         processFull (left, right, count);

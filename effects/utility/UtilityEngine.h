@@ -103,6 +103,8 @@ private:
     float trim = 1.0f;
     // The idle path leaves the always-running trackers behind; they are caught up on leaving it.
     bool trackersStale = false;
+    // idle() as last found; cleared by anything that can move a stage or smoother.
+    bool stillIdle = false;
 
     float smoothing = 1.0f, rampStep = 0.0f, dcPole = 0.995f, power = 1.0f, autoGainSmoothing = 1.0f;
 };
