@@ -45,9 +45,20 @@ CORVANE_DSP_INLINE bool anyNonFinite (const float* x, int count) noexcept
 }
 
 #if CORVANE_DSP_WIDE
+// The exponent test eight at a time with one flag register: the compiled form of the plain loop
+// spent most of its time gathering the per-sample flags.
 CORVANE_DSP_TARGET_AVX2 bool anyNonFiniteWide (const float* x, int count) noexcept
 {
-    return anyNonFinite (x, count);
+    const __m256i exponent = _mm256_set1_epi32 (0x7f800000);
+    __m256i found = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i bits =
+            _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (x + i)), exponent);
+        found = _mm256_or_si256 (found, _mm256_cmpeq_epi32 (bits, exponent));
+    }
+    return _mm256_testz_si256 (found, found) == 0 || anyNonFinite (x + i, count - i);
 }
 #endif
 
