@@ -38,26 +38,50 @@ bool settled (float value, float target) noexcept
     return std::abs (value - target) <= 1.0e-6f * std::max (1.0f, std::abs (target));
 }
 
-// Width, level and trim of the idle path. Built for the baseline and for AVX2 without fused
-// multiply-adds: the same roundings either way, eight frames a step on the wide one.
-CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, int count, float w, float gl, float gr,
-                                        float t) noexcept
+// Width, level and trim of the idle path; with record set, the input also goes into the two
+// delay lines, in the same pass. Built for the baseline and for AVX2 without fused multiply-adds:
+// the same roundings either way, eight frames a step on the wide one.
+template <bool record>
+CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* recordLeft, float* recordRight,
+                                        int count, float w, float gl, float gr, float t) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
-        const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
+        const float l = left[i], r = right[i];
+        if constexpr (record)
+        {
+            recordLeft[i] = l;
+            recordRight[i] = r;
+        }
+        const float mid = (l + r) * 0.5f, side = (l - r) * 0.5f;
         left[i] = gl * (mid + w * side) * t;
         right[i] = gr * (mid - w * side) * t;
     }
 }
 
 #if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, int count, float w, float gl,
-                                                 float gr, float t) noexcept
+template <bool record>
+CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, float* recordLeft,
+                                                 float* recordRight, int count, float w, float gl, float gr,
+                                                 float t) noexcept
 {
-    widthLevelTrim (left, right, count, w, gl, gr, t);
+    widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
 }
 #endif
+
+template <bool record>
+void widthLevelTrimOf (float* left, float* right, float* recordLeft, float* recordRight, int count, float w,
+                       float gl, float gr, float t) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        widthLevelTrimWide<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+        return;
+    }
+#endif
+    widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+}
 
 // True when one more step leaves the value's bits as they are, so every later step does too.
 bool stays (float now, float next) noexcept
@@ -371,36 +395,49 @@ void Engine::process (float* left, float* right, int count) noexcept
     if (count < 1 || left == nullptr || right == nullptr)
         return;
     route (left, right, count, current.inputRoute);
-    delayChannel (left, lineLeft, writeLeft, count);
-    delayChannel (right, lineRight, writeRight, count);
     // The idle path changes nothing idle() reads: once idle, the engine stays so until new settings.
     if (!stillIdle)
     {
         settleIdleSmoothers();
         stillIdle = idle();
     }
-    if (stillIdle)
-        processIdle (left, right, count);
+    const int length = (int) lineLeft.size();
+    // At delay 0 the lines only record, for a later delay to read: the idle pass writes them itself.
+    if (stillIdle && current.delaySamples <= 0 && count <= length && writeLeft == writeRight)
+    {
+        const int first = std::min (count, length - writeLeft);
+        processIdle (left, right, count, first);
+        writeLeft = writeRight = writeLeft + count >= length ? writeLeft + count - length : writeLeft + count;
+    }
     else
-        processFull (left, right, count);
+    {
+        delayChannel (left, lineLeft, writeLeft, count);
+        delayChannel (right, lineRight, writeRight, count);
+        if (stillIdle)
+            processIdle (left, right, count, 0);
+        else
+            processFull (left, right, count);
+    }
     listen (left, right, count, current.listen);
 }
 
-void Engine::processIdle (float* left, float* right, int count) noexcept
+void Engine::processIdle (float* left, float* right, int count, int recorded) noexcept
 {
     // Only width, level and trim are heard here; the trackers that run for stages switched off
     // are caught up when the full path takes over.
     const float w = width, gl = gainLeft, gr = gainRight, t = trim;
     const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
     const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-        widthLevelTrimWide (left, right, count, w, gl, gr, t);
+    if (recorded > 0)
+    {
+        // The first samples up to the lines' end, the rest from their start.
+        widthLevelTrimOf<true> (left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
+                                recorded, w, gl, gr, t);
+        widthLevelTrimOf<true> (left + recorded, right + recorded, lineLeft.data(), lineRight.data(),
+                                count - recorded, w, gl, gr, t);
+    }
     else
-        widthLevelTrim (left, right, count, w, gl, gr, t);
-#else
-    widthLevelTrim (left, right, count, w, gl, gr, t);
-#endif
+        widthLevelTrimOf<false> (left, right, nullptr, nullptr, count, w, gl, gr, t);
     dcInLeft = gl * (lastMid + w * lastSide);
     dcInRight = gr * (lastMid - w * lastSide);
     trackersStale = true;

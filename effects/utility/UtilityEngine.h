@@ -75,7 +75,9 @@ private:
     void autoGainAndTrim (float* left, float* right, int count) noexcept;
     template <bool moving>
     void autoGainAndTrimRun (float* left, float* right, int count) noexcept;
-    void processIdle (float* left, float* right, int count) noexcept;
+    /** With recorded above 0, also writes the input into the lines from the write position on,
+        recorded samples up to the lines' end and the rest from their start. */
+    void processIdle (float* left, float* right, int count, int recorded) noexcept;
     void settleIdleSmoothers() noexcept;
     void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
 
