@@ -481,10 +481,92 @@ void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcep
         stays (gainLeft, smoothedTowards (gainLeft, targetLeft, k)) &&
         stays (gainRight, smoothedTowards (gainRight, targetRight, k)) &&
         stays (dcMix, rampTowards (dcMix, dcT, rampStep)))
+    {
+#if CORVANE_DSP_WIDE
+        if (splitter.coefficient() > 0.0)
+        {
+            settledSplitPairs (left, right, count);
+            return;
+        }
+#endif
         splitWidthLevelAndDcRun<false> (left, right, count);
+    }
     else
         splitWidthLevelAndDcRun<true> (left, right, count);
 }
+
+#if CORVANE_DSP_WIDE
+namespace
+{
+// Lane 0 a + b, lane 1 a - b: a sum with a negated value gives the difference's bits.
+inline __m128d plusMinus (__m128d a, __m128d b) noexcept
+{
+    return _mm_add_pd (a, _mm_xor_pd (b, _mm_setr_pd (0.0, -0.0)));
+}
+
+inline __m128 plusMinus (__m128 a, __m128 b) noexcept
+{
+    return _mm_add_ps (a, _mm_xor_ps (b, _mm_setr_ps (0.0f, -0.0f, 0.0f, 0.0f)));
+}
+} // namespace
+
+void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
+{
+    // splitWidthLevelAndDcRun<false> with the split on, left and right side by side in the two low
+    // lanes of one register: each operation is the scalar one in each lane, so the same bits.
+    const __m128d coeff = _mm_set1_pd (splitter.coefficient()), halfD = _mm_set1_pd (0.5);
+    const __m128 w = _mm_set1_ps (width), gains = _mm_setr_ps (gainLeft, gainRight, 0.0f, 0.0f),
+                 pole = _mm_set1_ps (dcPole), dcM = _mm_set1_ps (dcMix), zero = _mm_setzero_ps();
+    const float pw = power;
+    float pIn = inPower;
+    float* powers = inputPower.data();
+    const auto lows = splitter.lows();
+    __m128d low = _mm_setr_pd (lows.left, lows.right);
+    __m128 in1 = _mm_setr_ps (dcInLeft, dcInRight, 0.0f, 0.0f),
+           out1 = _mm_setr_ps (dcOutLeft, dcOutRight, 0.0f, 0.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        const float inL = left[i], inR = right[i];
+        pIn += ((inL * inL + inR * inR) * 0.5f - pIn) * pw;
+        powers[i] = pIn;
+
+        const __m128d in = _mm_cvtps_pd (_mm_setr_ps (inL, inR, 0.0f, 0.0f));
+        low = _mm_add_pd (low, _mm_mul_pd (_mm_sub_pd (in, low), coeff));
+        const __m128d high = _mm_sub_pd (in, low);
+        // Lane 0: left + right, lane 1: left - right, of the low and of the high parts.
+        const __m128d lowSums =
+            _mm_mul_pd (plusMinus (_mm_unpacklo_pd (low, low), _mm_unpackhi_pd (low, low)), halfD);
+        const __m128d highSums =
+            _mm_mul_pd (plusMinus (_mm_unpacklo_pd (high, high), _mm_unpackhi_pd (high, high)), halfD);
+        const __m128 lowMidSide = _mm_cvtpd_ps (lowSums), highMidSide = _mm_cvtpd_ps (highSums);
+        const __m128 lowMid = _mm_shuffle_ps (lowMidSide, lowMidSide, 0x00),
+                     lowSide = _mm_mul_ps (zero, _mm_shuffle_ps (lowMidSide, lowMidSide, 0x55));
+        const __m128 mid = _mm_shuffle_ps (highMidSide, highMidSide, 0x00),
+                     side = _mm_mul_ps (w, _mm_shuffle_ps (highMidSide, highMidSide, 0x55));
+        // combine (1, w, 0): ((mid ± w side) + lowMid) ± 0 lowSide, the signs + on the left.
+        const __m128 pair =
+            plusMinus (_mm_add_ps (plusMinus (_mm_mul_ps (_mm_set1_ps (1.0f), mid), side), lowMid), lowSide);
+        const __m128 x = _mm_mul_ps (gains, pair);
+        const __m128 dc = _mm_add_ps (_mm_sub_ps (x, in1), _mm_mul_ps (pole, out1));
+        in1 = x;
+        out1 = dc;
+        const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dc, x), dcM), x);
+        left[i] = _mm_cvtss_f32 (out);
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 0x55));
+    }
+    double lowValues[2];
+    _mm_storeu_pd (lowValues, low);
+    splitter.setLows ({ lowValues[0], lowValues[1] });
+    float ins[4], outs[4];
+    _mm_storeu_ps (ins, in1);
+    _mm_storeu_ps (outs, out1);
+    inPower = pIn;
+    dcInLeft = ins[0];
+    dcInRight = ins[1];
+    dcOutLeft = outs[0];
+    dcOutRight = outs[1];
+}
+#endif
 
 template <bool moving>
 void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept

@@ -68,6 +68,8 @@ private:
     void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
     template <bool moving>
     void splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept;
+    // The settled run with the split on, both channels in one register (x86-64 only).
+    void settledSplitPairs (float* left, float* right, int count) noexcept;
     void softClipStage (float* left, float* right, int count) noexcept;
     void limiterStage (float* left, float* right, int count) noexcept;
     template <bool moving>
