@@ -144,6 +144,40 @@ void neededGainsOf (const float* left, const float* right, int count, float driv
         needed[i] = neededGain (left[i], right[i], drive, ceiling);
 }
 
+// The fully faded-in limiter on each frame, its gain already known: the same operations as the
+// recurrence's loop, so the same bits on the baseline and on AVX2 without fused multiply-adds.
+CORVANE_DSP_INLINE void limitedGains (float* left, float* right, const float* gains, int count, float drive,
+                                      float ceiling) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = left[i], y = right[i], g = drive * gains[i];
+        left[i] = x + (std::min (std::max (g * x, -ceiling), ceiling) - x) * 1.0f;
+        right[i] = y + (std::min (std::max (g * y, -ceiling), ceiling) - y) * 1.0f;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void limitedGainsWide (float* left, float* right, const float* gains, int count,
+                                               float drive, float ceiling) noexcept
+{
+    limitedGains (left, right, gains, count, drive, ceiling);
+}
+#endif
+
+void limitedGainsOf (float* left, float* right, const float* gains, int count, float drive,
+                     float ceiling) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        limitedGainsWide (left, right, gains, count, drive, ceiling);
+        return;
+    }
+#endif
+    limitedGains (left, right, gains, count, drive, ceiling);
+}
+
 // The auto gain's target for each pair of input and output powers, written over the input
 // powers, or -1 where either power is too small to count. Square roots and quotients round alike
 // in every width, so the AVX2 form gives the same bits.
@@ -672,7 +706,29 @@ void Engine::limiterStageRun (float* left, float* right, int count) noexcept
     // Settled drive and ceiling: every sample's needed gain at once, before the gain's recurrence.
     float* neededGains = limiterNeeded.data();
     if constexpr (!moving)
+    {
         neededGainsOf (left, right, count, dr, ce, neededGains);
+        // Settled, the mix is 0 or 1: the gain's recurrence alone, then every frame's gain at once.
+        if (limM == 0.0f || limM == 1.0f)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const float needed = neededGains[i];
+                lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
+                neededGains[i] = lg;
+                deepestGain = std::min (deepestGain, lg);
+            }
+            if (limM == 1.0f)
+                limitedGainsOf (left, right, neededGains, count, dr, ce);
+            else
+                deepestGain = 1.0f;
+            if (deepestGain < 1.0f)
+                reduction = std::min (reduction, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
+            limiterGain = lg;
+            reductionDb = reduction;
+            return;
+        }
+    }
     for (int i = 0; i < count; ++i)
     {
         float x = left[i], y = right[i];
