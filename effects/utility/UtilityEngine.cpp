@@ -178,6 +178,39 @@ void limitedGainsOf (float* left, float* right, const float* gains, int count, f
     limitedGains (left, right, gains, count, drive, ceiling);
 }
 
+// The settled auto gain and trim on each frame, its gain already known: the recurrence loop's
+// operations, so the same bits on the baseline and on AVX2 without fused multiply-adds.
+CORVANE_DSP_INLINE void autoGains (float* left, float* right, const float* gains, int count, float mix,
+                                   float trim) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float total = trim * ((gains[i] - 1.0f) * mix + 1.0f);
+        left[i] *= total;
+        right[i] *= total;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void autoGainsWide (float* left, float* right, const float* gains, int count,
+                                            float mix, float trim) noexcept
+{
+    autoGains (left, right, gains, count, mix, trim);
+}
+#endif
+
+void autoGainsOf (float* left, float* right, const float* gains, int count, float mix, float trim) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        autoGainsWide (left, right, gains, count, mix, trim);
+        return;
+    }
+#endif
+    autoGains (left, right, gains, count, mix, trim);
+}
+
 // The auto gain's target for each pair of input and output powers, written over the input
 // powers, or -1 where either power is too small to count. Square roots and quotients round alike
 // in every width, so the AVX2 form gives the same bits.
@@ -789,6 +822,22 @@ void Engine::autoGainAndTrimRun (float* left, float* right, int count) noexcept
         outPowers[i] = pOut;
     }
     matchedGains (powers, outPowers, count);
+    if constexpr (!moving)
+    {
+        // Settled mix and trim: the gain's recurrence alone, each frame's gain kept in its output
+        // power's place, then every frame's total at once.
+        for (int i = 0; i < count; ++i)
+        {
+            agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
+            ag += (agTarget - ag) * agK;
+            outPowers[i] = ag;
+        }
+        autoGainsOf (left, right, outPowers, count, agM, tr);
+        autoGainTarget = agTarget;
+        autoGain = ag;
+        outPower = pOut;
+        return;
+    }
     for (int i = 0; i < count; ++i)
     {
         const float x = left[i], y = right[i];
