@@ -58,10 +58,10 @@ public:
         double left = 0.0, right = 0.0;
     };
     Lows lows() const noexcept { return { lowLeft, lowRight }; }
-    void setLows (Lows lows) noexcept
+    void setLows (Lows state) noexcept
     {
-        lowLeft = lows.left;
-        lowRight = lows.right;
+        lowLeft = state.left;
+        lowRight = state.right;
     }
 
 private:
