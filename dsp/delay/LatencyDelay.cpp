@@ -38,6 +38,39 @@ void fromLine (const float* line, int length, int from, float* output, int count
     if (count > first)
         std::memcpy (output + first, line, sizeof (float) * (std::size_t) (count - first));
 }
+// One channel replaced by its samples d earlier (0 < d < length) while the line takes them in.
+// Apart from the plain recording path, so that path does without this one's stack scratch.
+void replaceWithEarlier (float* line, int length, int position, float* audio, int samples, int d)
+{
+    int at = position;
+    for (int done = 0; done < samples;)
+    {
+        float* chunk = audio + done;
+        const int remaining = samples - done;
+        const int readFrom = wrapped (at + length - d, length);
+        // Reading first is right while nothing read was written in the same chunk (at most d
+        // samples); writing first while nothing read is overwritten (at most length - d).
+        const int readFirst = std::min ({ remaining, scratchSamples, d });
+        const int writeFirst = std::min (remaining, length - d);
+        int count = 0;
+        if (readFirst >= writeFirst)
+        {
+            count = readFirst;
+            std::array<float, scratchSamples> earlier;
+            fromLine (line, length, readFrom, earlier.data(), count);
+            toLine (line, length, at, chunk, count);
+            std::memcpy (chunk, earlier.data(), sizeof (float) * (std::size_t) count);
+        }
+        else
+        {
+            count = writeFirst;
+            toLine (line, length, at, chunk, count);
+            fromLine (line, length, readFrom, chunk, count);
+        }
+        at = wrapped (at + count, length);
+        done += count;
+    }
+}
 } // namespace
 
 void LatencyDelay::prepare (int channels, int maximumDelay)
@@ -67,7 +100,9 @@ void LatencyDelay::process (float* const* channels, int bufferChannels, int samp
     if (active == 0 || length == 0)
         return;
     const int d = std::clamp (delay, 0, length - 1);
-
+    // Only the newest length samples survive in the line.
+    const int kept = std::min (samples, length);
+    const int keptAt = advanced (position, samples - kept, length);
     for (int c = 0; c < active; ++c)
     {
         float* line = storage.data() + (std::size_t) c * (std::size_t) length;
@@ -75,40 +110,9 @@ void LatencyDelay::process (float* const* channels, int bufferChannels, int samp
         if (audio == nullptr)
             continue;
         if (!replace || d == 0)
-        {
-            // Only the newest length samples survive in the line.
-            const int kept = std::min (samples, length);
-            toLine (line, length, advanced (position, samples - kept, length), audio + samples - kept, kept);
-            continue;
-        }
-        int at = position;
-        for (int done = 0; done < samples;)
-        {
-            float* chunk = audio + done;
-            const int remaining = samples - done;
-            const int readFrom = wrapped (at + length - d, length);
-            // Reading first is right while nothing read was written in the same chunk (at most d
-            // samples); writing first while nothing read is overwritten (at most length - d).
-            const int readFirst = std::min ({ remaining, scratchSamples, d });
-            const int writeFirst = std::min (remaining, length - d);
-            int count = 0;
-            if (readFirst >= writeFirst)
-            {
-                count = readFirst;
-                std::array<float, scratchSamples> earlier;
-                fromLine (line, length, readFrom, earlier.data(), count);
-                toLine (line, length, at, chunk, count);
-                std::memcpy (chunk, earlier.data(), sizeof (float) * (std::size_t) count);
-            }
-            else
-            {
-                count = writeFirst;
-                toLine (line, length, at, chunk, count);
-                fromLine (line, length, readFrom, chunk, count);
-            }
-            at = wrapped (at + count, length);
-            done += count;
-        }
+            toLine (line, length, keptAt, audio + samples - kept, kept);
+        else
+            replaceWithEarlier (line, length, position, audio, samples, d);
     }
     position = advanced (position, samples, length);
 }

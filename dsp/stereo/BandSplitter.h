@@ -52,6 +52,18 @@ public:
 
     double coefficient() const noexcept { return coeff; }
 
+    /** The two low parts, for a caller that runs the same recurrence in a loop of its own. */
+    struct Lows
+    {
+        double left = 0.0, right = 0.0;
+    };
+    Lows lows() const noexcept { return { lowLeft, lowRight }; }
+    void setLows (Lows state) noexcept
+    {
+        lowLeft = state.left;
+        lowRight = state.right;
+    }
+
 private:
     double rate = 48000.0;
     float frequency = 0.0f;

@@ -38,26 +38,50 @@ bool settled (float value, float target) noexcept
     return std::abs (value - target) <= 1.0e-6f * std::max (1.0f, std::abs (target));
 }
 
-// Width, level and trim of the idle path. Built for the baseline and for AVX2 without fused
-// multiply-adds: the same roundings either way, eight frames a step on the wide one.
-CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, int count, float w, float gl, float gr,
-                                        float t) noexcept
+// Width, level and trim of the idle path; with record set, the input also goes into the two
+// delay lines, in the same pass. Built for the baseline and for AVX2 without fused multiply-adds:
+// the same roundings either way, eight frames a step on the wide one.
+template <bool record>
+CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* recordLeft, float* recordRight,
+                                        int count, float w, float gl, float gr, float t) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
-        const float mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
+        const float l = left[i], r = right[i];
+        if constexpr (record)
+        {
+            recordLeft[i] = l;
+            recordRight[i] = r;
+        }
+        const float mid = (l + r) * 0.5f, side = (l - r) * 0.5f;
         left[i] = gl * (mid + w * side) * t;
         right[i] = gr * (mid - w * side) * t;
     }
 }
 
 #if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, int count, float w, float gl,
-                                                 float gr, float t) noexcept
+template <bool record>
+CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, float* recordLeft,
+                                                 float* recordRight, int count, float w, float gl, float gr,
+                                                 float t) noexcept
 {
-    widthLevelTrim (left, right, count, w, gl, gr, t);
+    widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
 }
 #endif
+
+template <bool record>
+void widthLevelTrimOf (float* left, float* right, float* recordLeft, float* recordRight, int count, float w,
+                       float gl, float gr, float t) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        widthLevelTrimWide<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+        return;
+    }
+#endif
+    widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+}
 
 // True when one more step leaves the value's bits as they are, so every later step does too.
 bool stays (float now, float next) noexcept
@@ -118,6 +142,73 @@ void neededGainsOf (const float* left, const float* right, int count, float driv
 #endif
     for (int i = 0; i < count; ++i)
         needed[i] = neededGain (left[i], right[i], drive, ceiling);
+}
+
+// The fully faded-in limiter on each frame, its gain already known: the same operations as the
+// recurrence's loop, so the same bits on the baseline and on AVX2 without fused multiply-adds.
+CORVANE_DSP_INLINE void limitedGains (float* left, float* right, const float* gains, int count, float drive,
+                                      float ceiling) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = left[i], y = right[i], g = drive * gains[i];
+        left[i] = x + (std::min (std::max (g * x, -ceiling), ceiling) - x) * 1.0f;
+        right[i] = y + (std::min (std::max (g * y, -ceiling), ceiling) - y) * 1.0f;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void limitedGainsWide (float* left, float* right, const float* gains, int count,
+                                               float drive, float ceiling) noexcept
+{
+    limitedGains (left, right, gains, count, drive, ceiling);
+}
+#endif
+
+void limitedGainsOf (float* left, float* right, const float* gains, int count, float drive,
+                     float ceiling) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        limitedGainsWide (left, right, gains, count, drive, ceiling);
+        return;
+    }
+#endif
+    limitedGains (left, right, gains, count, drive, ceiling);
+}
+
+// The settled auto gain and trim on each frame, its gain already known: the recurrence loop's
+// operations, so the same bits on the baseline and on AVX2 without fused multiply-adds.
+CORVANE_DSP_INLINE void autoGains (float* left, float* right, const float* gains, int count, float mix,
+                                   float trim) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float total = trim * ((gains[i] - 1.0f) * mix + 1.0f);
+        left[i] *= total;
+        right[i] *= total;
+    }
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void autoGainsWide (float* left, float* right, const float* gains, int count,
+                                            float mix, float trim) noexcept
+{
+    autoGains (left, right, gains, count, mix, trim);
+}
+#endif
+
+void autoGainsOf (float* left, float* right, const float* gains, int count, float mix, float trim) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+    {
+        autoGainsWide (left, right, gains, count, mix, trim);
+        return;
+    }
+#endif
+    autoGains (left, right, gains, count, mix, trim);
 }
 
 // The auto gain's target for each pair of input and output powers, written over the input
@@ -265,6 +356,7 @@ void Engine::prepare (double rate, int maximumBlockSize)
 void Engine::setSettings (const Settings& settings, double rate) noexcept
 {
     const Settings defaults;
+    stillIdle = false;
     current = settings;
     auto& s = current;
     s.gainDb = std::clamp (finiteOr (s.gainDb, defaults.gainDb), -100.0f, 24.0f);
@@ -310,6 +402,7 @@ void Engine::reset() noexcept
     autoGainTarget = autoGain = 1.0f;
     trim = trimTarget;
     trackersStale = false;
+    stillIdle = false;
 }
 
 void Engine::delayChannel (float* samples, std::vector<float>& line, int& writePosition,
@@ -369,31 +462,49 @@ void Engine::process (float* left, float* right, int count) noexcept
     if (count < 1 || left == nullptr || right == nullptr)
         return;
     route (left, right, count, current.inputRoute);
-    delayChannel (left, lineLeft, writeLeft, count);
-    delayChannel (right, lineRight, writeRight, count);
-    settleIdleSmoothers();
-    if (idle())
-        processIdle (left, right, count);
+    // The idle path changes nothing idle() reads: once idle, the engine stays so until new settings.
+    if (!stillIdle)
+    {
+        settleIdleSmoothers();
+        stillIdle = idle();
+    }
+    const int length = (int) lineLeft.size();
+    // At delay 0 the lines only record, for a later delay to read: the idle pass writes them itself.
+    if (stillIdle && current.delaySamples <= 0 && count <= length && writeLeft == writeRight)
+    {
+        const int first = std::min (count, length - writeLeft);
+        processIdle (left, right, count, first);
+        writeLeft = writeRight = writeLeft + count >= length ? writeLeft + count - length : writeLeft + count;
+    }
     else
-        processFull (left, right, count);
+    {
+        delayChannel (left, lineLeft, writeLeft, count);
+        delayChannel (right, lineRight, writeRight, count);
+        if (stillIdle)
+            processIdle (left, right, count, 0);
+        else
+            processFull (left, right, count);
+    }
     listen (left, right, count, current.listen);
 }
 
-void Engine::processIdle (float* left, float* right, int count) noexcept
+void Engine::processIdle (float* left, float* right, int count, int recorded) noexcept
 {
     // Only width, level and trim are heard here; the trackers that run for stages switched off
     // are caught up when the full path takes over.
     const float w = width, gl = gainLeft, gr = gainRight, t = trim;
     const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
     const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-        widthLevelTrimWide (left, right, count, w, gl, gr, t);
+    if (recorded > 0)
+    {
+        // The first samples up to the lines' end, the rest from their start.
+        widthLevelTrimOf<true> (left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
+                                recorded, w, gl, gr, t);
+        widthLevelTrimOf<true> (left + recorded, right + recorded, lineLeft.data(), lineRight.data(),
+                                count - recorded, w, gl, gr, t);
+    }
     else
-        widthLevelTrim (left, right, count, w, gl, gr, t);
-#else
-    widthLevelTrim (left, right, count, w, gl, gr, t);
-#endif
+        widthLevelTrimOf<false> (left, right, nullptr, nullptr, count, w, gl, gr, t);
     dcInLeft = gl * (lastMid + w * lastSide);
     dcInRight = gr * (lastMid - w * lastSide);
     trackersStale = true;
@@ -437,10 +548,92 @@ void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcep
         stays (gainLeft, smoothedTowards (gainLeft, targetLeft, k)) &&
         stays (gainRight, smoothedTowards (gainRight, targetRight, k)) &&
         stays (dcMix, rampTowards (dcMix, dcT, rampStep)))
+    {
+#if CORVANE_DSP_WIDE
+        if (splitter.coefficient() > 0.0)
+        {
+            settledSplitPairs (left, right, count);
+            return;
+        }
+#endif
         splitWidthLevelAndDcRun<false> (left, right, count);
+    }
     else
         splitWidthLevelAndDcRun<true> (left, right, count);
 }
+
+#if CORVANE_DSP_WIDE
+namespace
+{
+// Lane 0 a + b, lane 1 a - b: a sum with a negated value gives the difference's bits.
+inline __m128d plusMinus (__m128d a, __m128d b) noexcept
+{
+    return _mm_add_pd (a, _mm_xor_pd (b, _mm_setr_pd (0.0, -0.0)));
+}
+
+inline __m128 plusMinus (__m128 a, __m128 b) noexcept
+{
+    return _mm_add_ps (a, _mm_xor_ps (b, _mm_setr_ps (0.0f, -0.0f, 0.0f, 0.0f)));
+}
+} // namespace
+
+void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
+{
+    // splitWidthLevelAndDcRun<false> with the split on, left and right side by side in the two low
+    // lanes of one register: each operation is the scalar one in each lane, so the same bits.
+    const __m128d coeff = _mm_set1_pd (splitter.coefficient()), halfD = _mm_set1_pd (0.5);
+    const __m128 w = _mm_set1_ps (width), gains = _mm_setr_ps (gainLeft, gainRight, 0.0f, 0.0f),
+                 pole = _mm_set1_ps (dcPole), dcM = _mm_set1_ps (dcMix), zero = _mm_setzero_ps();
+    const float pw = power;
+    float pIn = inPower;
+    float* powers = inputPower.data();
+    const auto lows = splitter.lows();
+    __m128d low = _mm_setr_pd (lows.left, lows.right);
+    __m128 in1 = _mm_setr_ps (dcInLeft, dcInRight, 0.0f, 0.0f),
+           out1 = _mm_setr_ps (dcOutLeft, dcOutRight, 0.0f, 0.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        const float inL = left[i], inR = right[i];
+        pIn += ((inL * inL + inR * inR) * 0.5f - pIn) * pw;
+        powers[i] = pIn;
+
+        const __m128d in = _mm_cvtps_pd (_mm_setr_ps (inL, inR, 0.0f, 0.0f));
+        low = _mm_add_pd (low, _mm_mul_pd (_mm_sub_pd (in, low), coeff));
+        const __m128d high = _mm_sub_pd (in, low);
+        // Lane 0: left + right, lane 1: left - right, of the low and of the high parts.
+        const __m128d lowSums =
+            _mm_mul_pd (plusMinus (_mm_unpacklo_pd (low, low), _mm_unpackhi_pd (low, low)), halfD);
+        const __m128d highSums =
+            _mm_mul_pd (plusMinus (_mm_unpacklo_pd (high, high), _mm_unpackhi_pd (high, high)), halfD);
+        const __m128 lowMidSide = _mm_cvtpd_ps (lowSums), highMidSide = _mm_cvtpd_ps (highSums);
+        const __m128 lowMid = _mm_shuffle_ps (lowMidSide, lowMidSide, 0x00),
+                     lowSide = _mm_mul_ps (zero, _mm_shuffle_ps (lowMidSide, lowMidSide, 0x55));
+        const __m128 mid = _mm_shuffle_ps (highMidSide, highMidSide, 0x00),
+                     side = _mm_mul_ps (w, _mm_shuffle_ps (highMidSide, highMidSide, 0x55));
+        // combine (1, w, 0): ((mid ± w side) + lowMid) ± 0 lowSide, the signs + on the left.
+        const __m128 pair =
+            plusMinus (_mm_add_ps (plusMinus (_mm_mul_ps (_mm_set1_ps (1.0f), mid), side), lowMid), lowSide);
+        const __m128 x = _mm_mul_ps (gains, pair);
+        const __m128 dc = _mm_add_ps (_mm_sub_ps (x, in1), _mm_mul_ps (pole, out1));
+        in1 = x;
+        out1 = dc;
+        const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dc, x), dcM), x);
+        left[i] = _mm_cvtss_f32 (out);
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 0x55));
+    }
+    double lowValues[2];
+    _mm_storeu_pd (lowValues, low);
+    splitter.setLows ({ lowValues[0], lowValues[1] });
+    float ins[4], outs[4];
+    _mm_storeu_ps (ins, in1);
+    _mm_storeu_ps (outs, out1);
+    inPower = pIn;
+    dcInLeft = ins[0];
+    dcInRight = ins[1];
+    dcOutLeft = outs[0];
+    dcOutRight = outs[1];
+}
+#endif
 
 template <bool moving>
 void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept
@@ -546,7 +739,29 @@ void Engine::limiterStageRun (float* left, float* right, int count) noexcept
     // Settled drive and ceiling: every sample's needed gain at once, before the gain's recurrence.
     float* neededGains = limiterNeeded.data();
     if constexpr (!moving)
+    {
         neededGainsOf (left, right, count, dr, ce, neededGains);
+        // Settled, the mix is 0 or 1: the gain's recurrence alone, then every frame's gain at once.
+        if (limM == 0.0f || limM == 1.0f)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const float needed = neededGains[i];
+                lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
+                neededGains[i] = lg;
+                deepestGain = std::min (deepestGain, lg);
+            }
+            if (limM == 1.0f)
+                limitedGainsOf (left, right, neededGains, count, dr, ce);
+            else
+                deepestGain = 1.0f;
+            if (deepestGain < 1.0f)
+                reduction = std::min (reduction, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
+            limiterGain = lg;
+            reductionDb = reduction;
+            return;
+        }
+    }
     for (int i = 0; i < count; ++i)
     {
         float x = left[i], y = right[i];
@@ -607,6 +822,22 @@ void Engine::autoGainAndTrimRun (float* left, float* right, int count) noexcept
         outPowers[i] = pOut;
     }
     matchedGains (powers, outPowers, count);
+    if constexpr (!moving)
+    {
+        // Settled mix and trim: the gain's recurrence alone, each frame's gain kept in its output
+        // power's place, then every frame's total at once.
+        for (int i = 0; i < count; ++i)
+        {
+            agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
+            ag += (agTarget - ag) * agK;
+            outPowers[i] = ag;
+        }
+        autoGainsOf (left, right, outPowers, count, agM, tr);
+        autoGainTarget = agTarget;
+        autoGain = ag;
+        outPower = pOut;
+        return;
+    }
     for (int i = 0; i < count; ++i)
     {
         const float x = left[i], y = right[i];

@@ -68,6 +68,8 @@ private:
     void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
     template <bool moving>
     void splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept;
+    // The settled run with the split on, both channels in one register (x86-64 only).
+    void settledSplitPairs (float* left, float* right, int count) noexcept;
     void softClipStage (float* left, float* right, int count) noexcept;
     void limiterStage (float* left, float* right, int count) noexcept;
     template <bool moving>
@@ -75,7 +77,9 @@ private:
     void autoGainAndTrim (float* left, float* right, int count) noexcept;
     template <bool moving>
     void autoGainAndTrimRun (float* left, float* right, int count) noexcept;
-    void processIdle (float* left, float* right, int count) noexcept;
+    /** With recorded above 0, also writes the input into the lines from the write position on,
+        recorded samples up to the lines' end and the rest from their start. */
+    void processIdle (float* left, float* right, int count, int recorded) noexcept;
     void settleIdleSmoothers() noexcept;
     void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
 
@@ -103,6 +107,8 @@ private:
     float trim = 1.0f;
     // The idle path leaves the always-running trackers behind; they are caught up on leaving it.
     bool trackersStale = false;
+    // idle() as last found; cleared by anything that can move a stage or smoother.
+    bool stillIdle = false;
 
     float smoothing = 1.0f, rampStep = 0.0f, dcPole = 0.995f, power = 1.0f, autoGainSmoothing = 1.0f;
 };

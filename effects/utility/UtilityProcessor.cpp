@@ -45,31 +45,50 @@ CORVANE_DSP_INLINE bool anyNonFinite (const float* x, int count) noexcept
 }
 
 #if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2 bool anyNonFiniteWide (const float* x, int count) noexcept
+// The exponent test of two channels eight samples at a time into one flag register: the compiled
+// form of the plain loop spent most of its time gathering the per-sample flags.
+CORVANE_DSP_TARGET_AVX2 bool anyNonFiniteWide (const float* a, const float* b, int count) noexcept
 {
-    return anyNonFinite (x, count);
+    const __m256i exponent = _mm256_set1_epi32 (0x7f800000);
+    __m256i found = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i x =
+            _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i)), exponent);
+        const __m256i y =
+            _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i)), exponent);
+        found = _mm256_or_si256 (
+            found, _mm256_or_si256 (_mm256_cmpeq_epi32 (x, exponent), _mm256_cmpeq_epi32 (y, exponent)));
+    }
+    return _mm256_testz_si256 (found, found) == 0 || anyNonFinite (a + i, count - i) ||
+           anyNonFinite (b + i, count - i);
 }
 #endif
+
+bool anyNonFiniteOf (const float* a, const float* b, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return anyNonFiniteWide (a, b, count);
+#endif
+    return anyNonFinite (a, count) || anyNonFinite (b, count);
+}
 
 // A NaN or infinity would stay in the delay lines and filters for up to a second: it becomes silence.
 void silenceNonFinite (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
     const int samples = buffer.getNumSamples();
-#if CORVANE_DSP_WIDE
-    const bool wide = dsp::simd::hasAvx2();
-#endif
-    for (int c = 0; c < channels; ++c)
+    // Two channels a scan; a lone last channel is scanned as both.
+    for (int c = 0; c < channels; c += 2)
     {
         float* x = buffer.getWritePointer (c);
-#if CORVANE_DSP_WIDE
-        const bool found = wide ? anyNonFiniteWide (x, samples) : anyNonFinite (x, samples);
-#else
-        const bool found = anyNonFinite (x, samples);
-#endif
-        if (found)
-            for (int i = 0; i < samples; ++i)
-                if (!std::isfinite (x[i]))
-                    x[i] = 0.0f;
+        float* y = c + 1 < channels ? buffer.getWritePointer (c + 1) : x;
+        if (anyNonFiniteOf (x, y, samples))
+            for (float* channel : { x, y })
+                for (int i = 0; i < samples; ++i)
+                    if (!std::isfinite (channel[i]))
+                        channel[i] = 0.0f;
     }
 }
 } // namespace

@@ -484,6 +484,40 @@ TEST (UtilityEngine, TheDelayHoldsEveryLengthUpToItsLineInAnyBlocks)
     }
 }
 
+TEST (UtilityEngine, ADelaySetAfterIdleBlocksAtZeroReadsThePastInput)
+{
+    // Idle blocks at delay 0 write the lines themselves; the change comes after their write position
+    // has wrapped past the lines' end, so both halves of a wrapped write are read back.
+    const int line = 48000 + 512 + 1;
+    const auto input = noise (70000, 13);
+    // 10000 reads back across the first wrap.
+    for (const int delay : { 1, 61, 4099, 10000, line - 1 })
+    {
+        Settings s;
+        auto engine = preparedEngine (s);
+        auto signal = input;
+        int changedAt = -1;
+        for (int start = 0, size = 61; start < signal.size(); start += size, size = size == 61 ? 509 : 61)
+        {
+            if (changedAt < 0 && start >= 55000)
+            {
+                ASSERT_TRUE (engine.idle());
+                s.delaySamples = delay;
+                engine.setSettings (s, rate);
+                changedAt = start;
+            }
+            engine.process (signal.left.data() + start, signal.right.data() + start,
+                            std::min (size, signal.size() - start));
+        }
+        for (int i = 0; i < signal.size(); ++i)
+        {
+            const int from = i < changedAt ? i : i - delay;
+            ASSERT_NEAR (signal.left[(size_t) i], input.left[(size_t) from], 1e-6f) << delay << " at " << i;
+            ASSERT_NEAR (signal.right[(size_t) i], input.right[(size_t) from], 1e-6f) << delay << " at " << i;
+        }
+    }
+}
+
 TEST (UtilityEngine, NonFiniteSettingsFallBackToTheirDefaults)
 {
     Settings s;

@@ -146,21 +146,23 @@ TEST (UtilityProcessor, ANonFiniteSampleAnywhereInABlockIsSilencedOnEveryKernel)
             scope.emplace();
         for (const int at : { 0, 7, 8, 31, 63, 64, 66 })
             for (const float value : bad)
-            {
-                Processor processor;
-                processor.prepareToPlay (rate, block);
-                juce::MidiBuffer midi;
-                auto buffer = noiseBuffer (2, block, at);
-                buffer.setSample (1, at, value);
-                processor.processBlock (buffer, midi);
-                auto next = noiseBuffer (2, block, at + 100);
-                processor.processBlock (next, midi);
-                for (const auto* b : { &buffer, &next })
-                    for (int c = 0; c < 2; ++c)
-                        for (int i = 0; i < block; ++i)
-                            ASSERT_TRUE (std::isfinite (b->getSample (c, i)))
-                                << "baseline " << baseline << " at " << at << " value " << value;
-            }
+                for (const int channel : { 0, 1 })
+                {
+                    Processor processor;
+                    processor.prepareToPlay (rate, block);
+                    juce::MidiBuffer midi;
+                    auto buffer = noiseBuffer (2, block, at);
+                    buffer.setSample (channel, at, value);
+                    processor.processBlock (buffer, midi);
+                    auto next = noiseBuffer (2, block, at + 100);
+                    processor.processBlock (next, midi);
+                    for (const auto* b : { &buffer, &next })
+                        for (int c = 0; c < 2; ++c)
+                            for (int i = 0; i < block; ++i)
+                                ASSERT_TRUE (std::isfinite (b->getSample (c, i)))
+                                    << "baseline " << baseline << " channel " << channel << " at " << at
+                                    << " value " << value;
+                }
     }
 }
 
