@@ -3,6 +3,7 @@
 #include "dsp/meters/MeterKernels.h"
 #include "dsp/meters/MeterReadings.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace corvane::dsp
@@ -30,10 +31,11 @@ public:
     double rate() const { return sampleRate; }
 
 private:
+    void takeFactorsOf (int count);
+
     double sampleRate = 48000.0;
     float peakFall = 0.0f;
     float rmsCoefficient = 0.0f;
-    float holdFall = 0.0f;
     double holdSeconds = 1.5;
     float holdRemaining = 0.0f;
     double smoothedSquare = 0.0;
@@ -42,4 +44,35 @@ private:
     double squareDecay = 1.0;
     float blockSeconds = 0.0f;
 };
+
+// Inline: the one pass calls it for both channels of every block.
+inline void LevelMeter::publish (const meterkernels::Level& level, int count)
+{
+    if (count <= 0)
+        return;
+    const float m = level.peak;
+    const double n = (double) count;
+    if (m > 1.0f)
+        clipped.store (true, std::memory_order_relaxed);
+
+    if (count != factorsCount)
+        takeFactorsOf (count);
+    peak.store (std::max (peak.load (std::memory_order_relaxed) * peakFall, m), std::memory_order_relaxed);
+
+    // The block's mean square held for n samples: the one-pole's closed form.
+    const double ms = level.squares / n;
+    smoothedSquare = ms + (smoothedSquare - ms) * squareDecay;
+    rms.storeSquare (smoothedSquare);
+
+    const float held = heldPeak.load (std::memory_order_relaxed);
+    if (m >= held)
+    {
+        heldPeak.store (m, std::memory_order_relaxed);
+        holdRemaining = (float) holdSeconds;
+    }
+    else if (holdRemaining > 0.0f)
+        holdRemaining -= blockSeconds;
+    else
+        heldPeak.store (held * peakFall, std::memory_order_relaxed);
+}
 } // namespace corvane::dsp

@@ -187,8 +187,9 @@ Sums correlateAndMeasureWide (const float* a, const float* b, int n, Correlation
     // The compiler leaves the upper halves dirty across calls within this region, and the plain code
     // after it then runs far slower.
     _mm256_zeroupper();
-    levels.a = measureRestWide (a, i, n, peaksA);
-    levels.b = measureRestWide (b, i, n, peaksB);
+    // Host blocks are mostly a multiple of eight: no calls for empty tails.
+    levels.a = i < n ? measureRestWide (a, i, n, peaksA) : peaksA;
+    levels.b = i < n ? measureRestWide (b, i, n, peaksB) : peaksB;
     return correlateRestWide (a, b, n, powers, start, partial);
 }
 
@@ -231,6 +232,20 @@ bool finite (const Sums& s)
 {
     return std::isfinite (s.cross) && std::isfinite (s.powerA) && std::isfinite (s.powerB);
 }
+
+// Out of line, so the usual block's path keeps a small frame.
+__attribute__ ((noinline, cold)) Sums sanitised (const float* a, const float* b, int n,
+                                                 CorrelationPowers& powers, Sums start, Sums sums,
+                                                 StereoLevels& levels)
+{
+    if (!finite (sums))
+        sums = correlate<true> (a, b, n, powers, start);
+    if (!std::isfinite (levels.a.squares))
+        levels.a = measure<true> (a, n);
+    if (!std::isfinite (levels.b.squares))
+        levels.b = measure<true> (b, n);
+    return sums;
+}
 } // namespace
 
 Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start)
@@ -266,13 +281,11 @@ Sums correlateAndMeasure (const float* a, const float* b, int n, CorrelationPowe
     if (simd::hasAvx2Fma())
     {
         Sums sums = correlateAndMeasureWide (a, b, n, powers, start, levels);
-        if (!finite (sums))
-            sums = correlate<true> (a, b, n, powers, start);
-        if (!std::isfinite (levels.a.squares))
-            levels.a = measure<true> (a, n);
-        if (!std::isfinite (levels.b.squares))
-            levels.b = measure<true> (b, n);
-        return sums;
+        // Sums of squares and products of finite floats cannot overflow a double, so their total is
+        // finite exactly when each of them is: one test for the usual block.
+        if (std::isfinite (sums.cross + sums.powerA + sums.powerB + levels.a.squares + levels.b.squares))
+            return sums;
+        return sanitised (a, b, n, powers, start, sums, levels);
     }
 #endif
     levels = { measureBlock (a, n), measureBlock (b, n) };
