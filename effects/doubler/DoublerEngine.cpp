@@ -34,14 +34,6 @@ void glide (double& value, double to, double coefficient)
 }
 
 /** A glide's step that says whether it moved the value: one that does not never will again. */
-bool glideMoves (double& value, double to, double coefficient)
-{
-    const double next = value + (to - value) * coefficient;
-    const bool moved = next != value;
-    value = next;
-    return moved;
-}
-
 bool isActive (const Settings& settings, std::size_t k)
 {
     return (int) k < settings.voiceCount && settings.voices[k].enabled;

@@ -14,14 +14,6 @@ namespace
 constexpr std::size_t lanes = maxVoices;
 static_assert (lanes == 8, "the wide forms run the voices as two vectors of four");
 
-bool glideMoves (double& value, double to, double coefficient)
-{
-    const double next = value + (to - value) * coefficient;
-    const bool moved = next != value;
-    value = next;
-    return moved;
-}
-
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 // Ors into moved the lanes whose value the step changed.

@@ -8,6 +8,16 @@
 
 namespace corvane::doubler
 {
+/** One step of a one-pole glide; true when the step changed the value, so a caller knows when
+    every glide has come to rest. */
+inline bool glideMoves (double& value, double to, double coefficient)
+{
+    const double next = value + (to - value) * coefficient;
+    const bool moved = next != value;
+    value = next;
+    return moved;
+}
+
 /** The eight voices' gliding values and tone filters side by side, stepped a frame at a time while
     they glide and a run of frames at a time once they stand still: in AVX2 where the processor has
     it, else voice by voice. Audio thread. */
