@@ -72,12 +72,7 @@ void compressorGains (const double* envelopes, double* gains, std::size_t count)
 {
     dsp::dynamics::scaledLogs (envelopes, gains, count, 1e-9, 20.0 / M_LN10, 18.0);
     for (std::size_t i = 0; i < count; ++i)
-    {
-        double over = gains[i];
-        if (over < 3.0)
-            over = over > -3.0 ? (over + 3.0) * (over + 3.0) / 12.0 : 0.0;
-        gains[i] = -(2.0 / 3.0) * over;
-    }
+        gains[i] = -(2.0 / 3.0) * dsp::dynamics::softKnee (gains[i], 6.0);
     dsp::dynamics::dbToGains (gains, gains, count);
 }
 
