@@ -262,6 +262,12 @@ TEST (DriveEngine, AChangeAfterEveryControlHasSettledIsHeard)
         { "soft clip", [] (DriveSettings& c) { c.softClip = true; } },
         { "oversampling", [] (DriveSettings& c) { c.oversample4x = false; } },
         { "output", [] (DriveSettings& c) { c.output = -6.0; } },
+        { "mix", [] (DriveSettings& c) { c.mix = 0.5; } },
+        { "input", [] (DriveSettings& c) { c.input = -6.0; } },
+        { "mid", [] (DriveSettings& c) { c.mid = 0.0; } },
+        { "pre filter on", [] (DriveSettings& c) { c.preFilterOn = false; } },
+        { "post filter on", [] (DriveSettings& c) { c.postFilterOn = false; } },
+        { "pre filter frequency", [] (DriveSettings& c) { c.preFilterFrequency = 400.0; } },
     };
     const auto signal = sine (2000, 700.0, 0.9);
     auto unchanged = settled;
