@@ -24,7 +24,8 @@ MapAnalyser::MapAnalyser()
 void MapAnalyser::prepare (double sampleRate)
 {
     rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
-    top.store (std::min (0.45 * rate, 16000.0), std::memory_order_relaxed);
+    const double highest = std::min (0.45 * rate, 16000.0);
+    top.store (highest, std::memory_order_relaxed);
     if (fft.size() != (std::uint64_t) windowSize)
         fft.prepare (windowSize);
     for (auto* ring : { &inLeftRing, &inRightRing, &outLeftRing, &outRightRing })
@@ -37,7 +38,7 @@ void MapAnalyser::prepare (double sampleRate)
     counter.store (0, std::memory_order_release);
     hop = std::max (2, (int) (rate * 0.05));
 
-    const double span = std::min (0.45 * rate, 16000.0) / 1000.0;
+    const double span = highest / 1000.0;
     for (int t = 0; t < bandCount; ++t)
     {
         const double low = 1000.0 * std::pow (span, (double) t / bandCount);
