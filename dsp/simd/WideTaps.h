@@ -48,13 +48,6 @@ CORVANE_DSP_INLINE TapsEight wrappedTapsEight (__m256d low, __m256d high, int le
     return { _mm256_set_m128i (b.whole, a.whole), _mm256_set_m128i (b.next, a.next),
              _mm256_set_m128 (_mm256_cvtpd_ps (b.fraction), _mm256_cvtpd_ps (a.fraction)) };
 }
-
-/** Eight samples of line, each between the ones at whole and next by its fraction. */
-CORVANE_DSP_INLINE __m256 readTaps (const float* line, __m256i whole, __m256i next, __m256 fraction)
-{
-    const __m256 a = _mm256_i32gather_ps (line, whole, 4);
-    return _mm256_fmadd_ps (_mm256_sub_ps (_mm256_i32gather_ps (line, next, 4), a), fraction, a);
-}
 CORVANE_DSP_END_AVX2_FMA
 } // namespace corvane::dsp::simd
 #endif
