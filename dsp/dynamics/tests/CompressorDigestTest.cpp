@@ -1,5 +1,6 @@
 #include "dsp/dynamics/CompressorEngine.h"
 #include "dsp/dynamics/tests/CompressorTestSignals.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace corvane::dsp
@@ -151,21 +153,29 @@ TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
     };
     // The de-esser takes over the band states and the delayed bands the compressor's path kept.
     const auto intoDeEsser = [] (Parameters& p) { p.mode = CompressorEngine::deEsserMode; };
-    for (const auto& c : cases)
+    // Both kernel forms, so neither the wide nor the baseline route can drift unseen.
+    for (const bool baseline : { false, true })
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (baseline ? "baseline kernels" : "wide kernels");
+        std::optional<simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            Parameters p;
+            p.threshold = -24.0;
+            p.lookahead = 5.0;
+            p.makeup = 6.0;
+            p.attack = 2.0;
+            p.release = 60.0;
+            c.set (p);
+            EXPECT_EQ (digestOf (p, c.channels, c.keyChannels), c.expected);
+        }
         Parameters p;
-        p.threshold = -24.0;
         p.lookahead = 5.0;
-        p.makeup = 6.0;
-        p.attack = 2.0;
-        p.release = 60.0;
-        c.set (p);
-        EXPECT_EQ (digestOf (p, c.channels, c.keyChannels), c.expected);
+        EXPECT_EQ (digestOf (p, 2, 0, intoDeEsser), 0x68db9bcd33c9e8a7ull) << "compressor into de-esser";
     }
-    Parameters p;
-    p.lookahead = 5.0;
-    EXPECT_EQ (digestOf (p, 2, 0, intoDeEsser), 0x68db9bcd33c9e8a7ull) << "compressor into de-esser";
 }
 } // namespace
 } // namespace corvane::dsp
