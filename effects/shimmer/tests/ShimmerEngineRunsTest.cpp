@@ -50,19 +50,19 @@ Settings algorithmOf (Algorithm algorithm, bool modulation = true)
 /** How far the engine may stray from the former one. Where the processor has AVX2 and fused
     multiply-adds the shifter bank's voices round their reads and glides once where a PitchShifter
     rounds twice: a float rounding now and then, far below this (-100 dB of full scale). Reverse's
-    grain windows turn by a rotation where the former engine takes a sine, a few 1e-12 apart, below
-    the float rounding of what the core is given. Otherwise the baseline forms are the same
-    arithmetic throughout, so there the bits must agree. */
-double tolerance()
+    grain windows turn by a rotation where the former engine takes a sine, a few 1e-12 apart, which
+    can tip a float rounding of what the core is given, so once Reverse has been heard the same
+    bound holds. Otherwise the baseline forms are the same arithmetic throughout, so there the bits
+    must agree. */
+double tolerance (bool reverseHeard)
 {
-    return dsp::simd::hasAvx2Fma() ? 1e-5 : 0.0;
+    return dsp::simd::hasAvx2Fma() || reverseHeard ? 1e-5 : 0.0;
 }
 
 /** Renders with the engine a block at a time and with the former engine a frame at a time, and
     expects every output and every result within tolerance(). */
 void expectTheFormerOutput (const Render& render)
 {
-    const double near = tolerance();
     SCOPED_TRACE (render.what);
     Engine engine;
     former::Engine reference;
@@ -75,6 +75,7 @@ void expectTheFormerOutput (const Render& render)
     juce::Random random (7);
     std::vector<float> left ((size_t) render.blockSize), right ((size_t) render.blockSize);
     auto current = render.settings;
+    bool reverseHeard = current.algorithm == (int) Algorithm::reverse;
     std::size_t nextChange = 0;
     for (int start = 0; start < render.length; start += render.blockSize)
     {
@@ -82,11 +83,13 @@ void expectTheFormerOutput (const Render& render)
         while (nextChange < render.changes.size() && render.changes[nextChange].first <= start)
         {
             render.changes[nextChange++].second (current);
+            reverseHeard = reverseHeard || current.algorithm == (int) Algorithm::reverse;
             auto forEngine = current, forReference = current;
             engine.setParameters (forEngine);
             reference.setParameters (forReference);
         }
         const bool bypassed = render.bypassedFrom && start >= render.length / 2;
+        const double near = tolerance (reverseHeard);
         for (int i = 0; i < count; ++i)
             std::tie (left[(size_t) i], right[(size_t) i]) = render.input (start + i, random);
         const auto in = std::pair { left, right };
@@ -135,7 +138,7 @@ TEST (ShimmerEngineRuns, EveryAlgorithmGivesTheFrameByFrameOutput)
                                  noise });
     for (const auto& render : renders)
         expectTheFormerOutput (render);
-    // Without AVX2, bit for bit.
+    // Without AVX2, bit for bit wherever Reverse is not heard.
     const dsp::simd::ScopedBaselineKernels baseline;
     for (const auto& render : renders)
         expectTheFormerOutput (render);
