@@ -98,11 +98,12 @@ public:
                       bool gateOpen, bool freeze, std::array<double, 2>& out) noexcept;
 
     private:
-        /** With `wide`, the level follower runs in AVX2; the rest is compiled as its caller is. */
+        /** With `wide`, the band filters and weighted sums run in fused multiply-adds and the level
+            follower in AVX2; the rest is compiled as its caller is. */
         template <bool wide>
         void runBands (const std::array<double, 2>& modulatorPair, const std::array<double, 2>& carrierPair,
                        bool gateOpen, bool freeze, std::array<double, 2>& out) noexcept;
-        /** runBands compiled for AVX2 without fused multiply-add, so it gives the baseline's results. */
+        /** runBands compiled for AVX2 with fused multiply-add: within rounding of the baseline's results. */
         void runBandsWide (const std::array<double, 2>& modulatorPair,
                            const std::array<double, 2>& carrierPair, bool gateOpen, bool freeze,
                            std::array<double, 2>& out) noexcept;
