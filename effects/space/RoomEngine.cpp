@@ -545,11 +545,14 @@ RoomEngine::Energies RoomEngine::process (float* left, float* right, int count, 
         float* tailChannels[] = { tailL.data(), tailR.data() };
         tail.process (tailChannels, 2, length);
 
-        const auto firstWrite = (std::size_t) writeIndex;
         // Settled taps stay put through the stretch: once its input is in the lines, the taps read
-        // along it, as long as none reaches back to where the stretch itself writes.
-        if (wide && settled && *std::max_element (tapDelay.begin(), tapDelay.end()) < (double) n - 40.0)
+        // along it, as long as none reaches back to where the stretch itself writes (a stretch and
+        // a few frames of interpolation).
+#if CORVANE_DSP_WIDE
+        if (wide && settled &&
+            *std::max_element (tapDelay.begin(), tapDelay.end()) < (double) n - (recomputeInterval + 8.0))
         {
+            const auto firstWrite = (std::size_t) writeIndex;
             for (int i = 0; i < length; ++i)
             {
                 const auto write = (std::size_t) writeIndex;
@@ -559,15 +562,14 @@ RoomEngine::Energies RoomEngine::process (float* left, float* right, int count, 
             }
             frameCounter += (std::uint64_t) (length - 1);
             std::array<double, recomputeInterval> earlyL, earlyR;
-#if CORVANE_DSP_WIDE
             settledReflectionsWide (lines.data(), n, firstWrite, length, tapDelay.data(), tapGainL.data(),
                                     tapGainR.data(), earlyL.data(), earlyR.data());
             finishSettledStretch (earlyL.data(), earlyR.data(), tailL.data(), tailR.data(), dryL.data(),
                                   dryR.data(), length, bypassed, left + start,
                                   right != nullptr ? right + start : nullptr, sums);
-#endif
         }
         else
+#endif
             for (int i = 0; i < length; ++i)
             {
                 const auto k = (std::size_t) i;
