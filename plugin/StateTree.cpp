@@ -37,9 +37,12 @@ void dropNonFiniteValues (juce::ValueTree& tree)
         double number = 0.0;
         const auto* end = text.data() + text.size();
         const auto [next, error] = std::from_chars (text.data(), end, number);
-        if (text.empty() || error != std::errc() || next != end || !std::isfinite (number))
+        const bool readable = !text.empty() && error == std::errc() && next == end && std::isfinite (number);
+        // An element may carry the attribute twice, and a property removed would uncover the next:
+        // every copy goes before the one number is stored.
+        while (child.hasProperty (valueProperty))
             child.removeProperty (valueProperty, nullptr);
-        else
+        if (readable)
             child.setProperty (valueProperty, number, nullptr);
     }
 }

@@ -285,6 +285,9 @@ TEST (PluginState, DamagedOrForeignStateDoesNoHarm)
         { "out of range", binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"1e30\"/></PARAMETERS>"), 1.0f },
         { "an exponent too long for JUCE's reader",
           binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"0.3e6500015250\"/></PARAMETERS>"), 0.5f },
+        { "a second value behind a broken first",
+          binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"x\" value=\"0.3e6500015250\"/></PARAMETERS>"),
+          0.5f },
         { "a stored value as JUCE writes it",
           binaryOf ("<PARAMETERS><PARAM id=\"level\" value=\"0.300000011920929\"/></PARAMETERS>"), 0.3f },
     };
