@@ -4,6 +4,9 @@ namespace mirelo
 {
 juce::ThreadPool& fileWorkPool()
 {
+    // JUCE keeps its record of running threads in a static made on first use. Made here before the
+    // pool, it is destroyed after it, so a pool thread still starting at exit never finds it gone.
+    [[maybe_unused]] static const bool threadRecordFirst = (juce::Thread::getCurrentThread(), true);
     // A function-level static: thread-safe on first use, and gone only at exit.
     static juce::ThreadPool pool (2);
     return pool;
