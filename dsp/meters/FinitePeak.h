@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/simd/WideKernels.h"
+
 #include <cmath>
 #include <limits>
 
@@ -9,9 +11,10 @@
 
 namespace corvane::dsp
 {
-/** Largest absolute sample; values that are not finite are left out, as the engines read them as
-    0. Audio thread. */
-inline float finitePeak (const float* samples, int count) noexcept
+namespace detail
+{
+/** finitePeak on the baseline's SSE2. */
+inline float finitePeakNarrow (const float* samples, int count) noexcept
 {
     float peak = 0.0f;
     int i = 0;
@@ -39,5 +42,22 @@ inline float finitePeak (const float* samples, int count) noexcept
             peak = magnitude;
     }
     return peak;
+}
+
+#if CORVANE_DSP_WIDE
+/** finitePeak sixteen at a time on AVX2; the largest magnitude is exact, so the same peak. */
+float finitePeakWide (const float* samples, int count) noexcept;
+#endif
+} // namespace detail
+
+/** Largest absolute sample; values that are not finite are left out, as the engines read them as
+    0. Audio thread. */
+inline float finitePeak (const float* samples, int count) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (count >= 16 && simd::hasAvx2())
+        return detail::finitePeakWide (samples, count);
+#endif
+    return detail::finitePeakNarrow (samples, count);
 }
 } // namespace corvane::dsp

@@ -1,6 +1,7 @@
 #include "effects/dynamics/compressor/CompressorParameters.h"
 
 #include "plugin/parameters/ParameterBuilders.h"
+#include "plugin/parameters/ParameterRows.h"
 
 #include <cmath>
 
@@ -20,30 +21,19 @@ void addSwitch (plugin::Base::ParameterList& list, const char* id, const char* n
     list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false));
 }
 
-const std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
+const std::atomic<float>* lookUp (juce::AudioProcessorValueTreeState& state, const char* id)
 {
     auto* value = state.getRawParameterValue (id);
     jassert (value != nullptr);
     return value;
 }
 
-float load (const std::atomic<float>* value) noexcept
-{
-    return value->load (std::memory_order_relaxed);
-}
-
-bool isOn (const std::atomic<float>* value) noexcept
-{
-    return load (value) > 0.5f;
-}
-
 /** Truncated towards zero and held to 0..last; a value that is not finite is the first choice. */
-int choiceOf (const std::atomic<float>* value, int last) noexcept
+int choiceOf (float value, int last) noexcept
 {
-    const float v = load (value);
-    if (!std::isfinite (v))
+    if (!std::isfinite (value))
         return 0;
-    return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (last), v));
+    return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (last), value));
 }
 } // namespace
 
@@ -77,57 +67,56 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout()
 }
 
 ParameterValues::ParameterValues (juce::AudioProcessorValueTreeState& state)
-    : threshold (rawValue (state, ids::threshold))
-    , ratio (rawValue (state, ids::ratio))
-    , knee (rawValue (state, ids::knee))
-    , attack (rawValue (state, ids::attack))
-    , release (rawValue (state, ids::release))
-    , makeup (rawValue (state, ids::makeup))
-    , lookahead (rawValue (state, ids::lookahead))
-    , sidechainHP (rawValue (state, ids::sidechainHP))
-    , sidechainLP (rawValue (state, ids::sidechainLP))
-    , bandFrequency (rawValue (state, ids::bandFrequency))
-    , mode (rawValue (state, ids::mode))
-    , detector (rawValue (state, ids::detector))
-    , external (rawValue (state, ids::external))
-    , bypass (rawValue (state, ids::bypass))
-    , mix (rawValue (state, ids::mix))
-    , output (rawValue (state, ids::output))
-    , stereoLink (rawValue (state, ids::stereoLink))
-    , slope (rawValue (state, ids::slope))
-    , midSide (rawValue (state, ids::midSide))
-    , listen (rawValue (state, ids::listen))
-    , model (rawValue (state, ids::model))
 {
+    // The ids in host order, one per slot.
+    static constexpr std::array<const char*, slots::count> order {
+        ids::threshold, ids::ratio,      ids::knee,        ids::attack,      ids::release,
+        ids::makeup,    ids::lookahead,  ids::sidechainHP, ids::sidechainLP, ids::bandFrequency,
+        ids::mode,      ids::detector,   ids::external,    ids::bypass,      ids::mix,
+        ids::output,    ids::stereoLink, ids::slope,       ids::midSide,     ids::listen,
+        ids::model
+    };
+    for (std::size_t slot = 0; slot < slots::count; ++slot)
+        sources[slot] = lookUp (state, order[slot]);
+}
+
+RawSettings ParameterValues::read() const noexcept
+{
+    return plugin::rawValues (sources);
+}
+
+dsp::CompressorEngine::Parameters settingsFrom (const RawSettings& values, bool hostBypass) noexcept
+{
+    dsp::CompressorEngine::Parameters settings;
+    settings.mode = choiceOf (values[slots::mode], 3);
+    settings.model = choiceOf (values[slots::model], 6);
+    settings.detector = plugin::isOn (values[slots::detector]) ? dsp::CompressorEngine::rmsDetector : 0;
+    settings.threshold = values[slots::threshold];
+    settings.ratio = values[slots::ratio];
+    settings.knee = values[slots::knee];
+    settings.attack = values[slots::attack];
+    settings.release = values[slots::release];
+    settings.makeup = values[slots::makeup];
+    settings.lookahead = values[slots::lookahead];
+    settings.sidechainHP = values[slots::sidechainHP];
+    settings.sidechainLP = values[slots::sidechainLP];
+    settings.bandFrequency = values[slots::bandFrequency];
+    settings.external = plugin::isOn (values[slots::external]);
+    settings.bypass = plugin::isOn (values[slots::bypass]) || hostBypass;
+    settings.mix = values[slots::mix] / 100.0;
+    settings.output = values[slots::output];
+    settings.stereoLink = values[slots::stereoLink] / 100.0;
+    const float slope = values[slots::slope];
+    settings.slope =
+        std::isfinite (slope) ? static_cast<int> (juce::jlimit (1.0f, 8.0f, std::round (slope / 6.0f))) : 1;
+    settings.midSide = plugin::isOn (values[slots::midSide]);
+    settings.listen = plugin::isOn (values[slots::listen]);
+    settings.upwardRange = upwardCeilingDb;
+    return settings;
 }
 
 dsp::CompressorEngine::Parameters settingsFrom (const ParameterValues& values, bool hostBypass) noexcept
 {
-    dsp::CompressorEngine::Parameters settings;
-    settings.mode = choiceOf (values.mode, 3);
-    settings.model = choiceOf (values.model, 6);
-    settings.detector = isOn (values.detector) ? dsp::CompressorEngine::rmsDetector : 0;
-    settings.threshold = load (values.threshold);
-    settings.ratio = load (values.ratio);
-    settings.knee = load (values.knee);
-    settings.attack = load (values.attack);
-    settings.release = load (values.release);
-    settings.makeup = load (values.makeup);
-    settings.lookahead = load (values.lookahead);
-    settings.sidechainHP = load (values.sidechainHP);
-    settings.sidechainLP = load (values.sidechainLP);
-    settings.bandFrequency = load (values.bandFrequency);
-    settings.external = isOn (values.external);
-    settings.bypass = isOn (values.bypass) || hostBypass;
-    settings.mix = load (values.mix) / 100.0;
-    settings.output = load (values.output);
-    settings.stereoLink = load (values.stereoLink) / 100.0;
-    const float slope = load (values.slope);
-    settings.slope =
-        std::isfinite (slope) ? static_cast<int> (juce::jlimit (1.0f, 8.0f, std::round (slope / 6.0f))) : 1;
-    settings.midSide = isOn (values.midSide);
-    settings.listen = isOn (values.listen);
-    settings.upwardRange = upwardCeilingDb;
-    return settings;
+    return settingsFrom (values.read(), hostBypass);
 }
 } // namespace corvane::compressor

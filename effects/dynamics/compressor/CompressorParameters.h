@@ -4,7 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 
 namespace corvane::compressor
 {
@@ -37,14 +39,48 @@ inline constexpr const char* model = "model";
 /** The 21 parameters in host order, from "threshold" to "model". */
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout();
 
+/** Where each parameter's raw value sits in a RawSettings: host order. */
+namespace slots
+{
+enum : std::size_t
+{
+    threshold,
+    ratio,
+    knee,
+    attack,
+    release,
+    makeup,
+    lookahead,
+    sidechainHP,
+    sidechainLP,
+    bandFrequency,
+    mode,
+    detector,
+    external,
+    bypass,
+    mix,
+    output,
+    stereoLink,
+    slope,
+    midSide,
+    listen,
+    model,
+    count
+};
+} // namespace slots
+
+/** Every parameter's raw value as one block read them, in host order. */
+using RawSettings = std::array<float, slots::count>;
+
 /** The raw values of every parameter, looked up once; the audio thread reads them as atomics. */
 struct ParameterValues
 {
     explicit ParameterValues (juce::AudioProcessorValueTreeState& state);
 
-    const std::atomic<float>*threshold, *ratio, *knee, *attack, *release, *makeup, *lookahead, *sidechainHP,
-        *sidechainLP, *bandFrequency, *mode, *detector, *external, *bypass, *mix, *output, *stereoLink,
-        *slope, *midSide, *listen, *model;
+    /** Each value once, at this moment. Any thread; allocates nothing. */
+    RawSettings read() const noexcept;
+
+    std::array<const std::atomic<float>*, slots::count> sources {};
 };
 
 /** The upward expander's largest boost here, below the engine's own 24 dB. */
@@ -53,5 +89,7 @@ inline constexpr double upwardCeilingDb = 12.0;
 /** The engine's settings from the current values; `hostBypass` bypasses as "bypass" does. Choices
     are truncated and held to their ranges; "slope" becomes one key stage per 6 dB/oct, 1 to 8.
     Values that are not finite are left for the engine to replace. Any thread; allocates nothing. */
+dsp::CompressorEngine::Parameters settingsFrom (const RawSettings& values, bool hostBypass) noexcept;
+/** settingsFrom the values as they are now. */
 dsp::CompressorEngine::Parameters settingsFrom (const ParameterValues& values, bool hostBypass) noexcept;
 } // namespace corvane::compressor

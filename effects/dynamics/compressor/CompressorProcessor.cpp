@@ -5,6 +5,7 @@
 #include "dsp/meters/FinitePeak.h"
 #include "plugin/StateTree.h"
 #include "plugin/TextInputWatcher.h"
+#include "plugin/parameters/ParameterRows.h"
 
 #include <cmath>
 
@@ -74,8 +75,12 @@ Processor::~Processor()
 void Processor::prepareToPlay (double sampleRate, int)
 {
     compressor.prepare (sampleRate);
-    compressor.setParameters (settingsFrom (values, false));
+    takenValues = values.read();
+    takenHostBypass = false;
+    compressor.setParameters (settingsFrom (takenValues, takenHostBypass));
     handOver.prepareEngine (*this, compressor);
+    // From here the hand-over alone moves the delay, so the same settings again would change nothing.
+    settingsTaken = true;
 }
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -91,7 +96,7 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
 void Processor::process (juce::AudioBuffer<float>& buffer, bool hostBypass) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    compressor.setParameters (settingsFrom (values, hostBypass));
+    takeSettings (hostBypass);
     handOver.followInBlock (compressor);
 
     auto main = getBusBuffer (buffer, false, 0);
@@ -114,6 +119,16 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool hostBypass) noex
     store (published.outputPeakDb, out.decibels());
     const double first = compressor.gainReductionDb (0), second = compressor.gainReductionDb (1);
     store (published.gainChangeDb, (float) (std::abs (second) > std::abs (first) ? second : first));
+}
+
+void Processor::takeSettings (bool hostBypass) noexcept
+{
+    // The same bits give the same settings: a block spares their record and the engine's compare.
+    if (settingsTaken && hostBypass == takenHostBypass && plugin::stillHold (values.sources, takenValues))
+        return;
+    takenValues = values.read();
+    takenHostBypass = hostBypass;
+    compressor.setParameters (settingsFrom (takenValues, hostBypass));
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layout) const

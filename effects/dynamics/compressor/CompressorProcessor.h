@@ -73,6 +73,9 @@ public:
 private:
     /** Both process slots. Audio thread. */
     void process (juce::AudioBuffer<float>& buffer, bool hostBypass) noexcept;
+    /** Hands the engine the settings of the values now, unless they are the bits it took last.
+        Audio thread. */
+    void takeSettings (bool hostBypass) noexcept;
     void timerCallback() override { handOver.timerTick (*this); }
 
     juce::AudioProcessorValueTreeState parameters;
@@ -80,6 +83,10 @@ private:
     dynamics::LatencyHandOver handOver; // the wanted and applied lookahead, and the timer's lock
     dsp::CompressorEngine compressor;   // audio thread, prepared on the message thread
     ParameterValues values;             // looked up once at construction
+    // The raw values and host bypass the engine's settings came from; audio thread, but for prepare.
+    RawSettings takenValues {};
+    bool takenHostBypass = false;
+    bool settingsTaken = false; // until prepared, every block hands its settings
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -15,39 +15,35 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-/** Runs `body` once per iteration and reports x_realtime. */
-template <typename Body>
-void timeRealTime (benchmark::State& state, int blockSize, Body&& body)
-{
-    corvane::testing::timeRealTime (state, blockSize, sampleRate, body);
-}
-
-/** The baseline: per channel a one-pole peak follower and one dB-to-gain conversion per sample. */
+/** The baseline: per channel a one-pole peak follower and one dB-to-gain conversion per sample, on
+    the same fresh input every block as the processor, with the same copy: fed its own output, the
+    loop would work on ever quieter input the processor never sees. */
 void BM_PlainPeakFollower (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    auto buffer = corvane::testing::benchmarkSignal (blockSize);
     const double attack = std::exp (-1.0 / (0.001 * sampleRate));
     const double release = std::exp (-1.0 / (0.100 * sampleRate));
     double envelope[2] = {};
-    timeRealTime (state, blockSize,
-                  [&]
-                  {
-                      for (int channel = 0; channel < 2; ++channel)
-                      {
-                          float* samples = buffer.getWritePointer (channel);
-                          double level = envelope[channel];
-                          for (int i = 0; i < blockSize; ++i)
-                          {
-                              const double x = samples[i];
-                              const double a = std::abs (x);
-                              const double k = a > level ? attack : release;
-                              level = k * level + (1.0 - k) * a;
-                              samples[i] = (float) (x * std::pow (10.0, -12.0 * level / 20.0));
-                          }
-                          envelope[channel] = level;
-                      }
-                  });
+    constexpr int restoreEveryBlock = 1;
+    corvane::testing::reportInPlaceRealTime (
+        state, blockSize, sampleRate, restoreEveryBlock,
+        [&] (juce::AudioBuffer<float>& buffer)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                float* samples = buffer.getWritePointer (channel);
+                double level = envelope[channel];
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const double x = samples[i];
+                    const double a = std::abs (x);
+                    const double k = a > level ? attack : release;
+                    level = k * level + (1.0 - k) * a;
+                    samples[i] = (float) (x * std::pow (10.0, -12.0 * level / 20.0));
+                }
+                envelope[channel] = level;
+            }
+        });
 }
 
 /** The processor in Compressor mode with the model of range(1), 5 ms lookahead. */

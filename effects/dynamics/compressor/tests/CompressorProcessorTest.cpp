@@ -235,6 +235,97 @@ TEST (CompressorBlocks, ParametersMovedEveryBlockAtRandomStayFinite)
     }
 }
 
+void expectSameSettings (const dsp::CompressorEngine::Parameters& a,
+                         const dsp::CompressorEngine::Parameters& b)
+{
+    EXPECT_EQ (a.mode, b.mode);
+    EXPECT_EQ (a.model, b.model);
+    EXPECT_EQ (a.detector, b.detector);
+    EXPECT_EQ (a.threshold, b.threshold);
+    EXPECT_EQ (a.ratio, b.ratio);
+    EXPECT_EQ (a.knee, b.knee);
+    EXPECT_EQ (a.attack, b.attack);
+    EXPECT_EQ (a.release, b.release);
+    EXPECT_EQ (a.makeup, b.makeup);
+    EXPECT_EQ (a.lookahead, b.lookahead);
+    EXPECT_EQ (a.sidechainHP, b.sidechainHP);
+    EXPECT_EQ (a.sidechainLP, b.sidechainLP);
+    EXPECT_EQ (a.bandFrequency, b.bandFrequency);
+    EXPECT_EQ (a.external, b.external);
+    EXPECT_EQ (a.bypass, b.bypass);
+    EXPECT_EQ (a.mix, b.mix);
+    EXPECT_EQ (a.output, b.output);
+    EXPECT_EQ (a.stereoLink, b.stereoLink);
+    EXPECT_EQ (a.slope, b.slope);
+    EXPECT_EQ (a.midSide, b.midSide);
+    EXPECT_EQ (a.listen, b.listen);
+    EXPECT_EQ (a.upwardRange, b.upwardRange);
+}
+
+// Each step moves one raw value, as a host or the tree may leave it, on top of the steps before;
+// the next block, through either slot, must hand the engine exactly the settings of the values now.
+TEST (CompressorBlocks, EveryMovedValueReachesTheEngineInTheNextBlock)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Step
+    {
+        const char* id;
+        float raw;
+        bool hostBypass;
+    };
+    // Host bypass flips only where no value moves, so every value's own step stands alone.
+    const Step steps[] = {
+        { ids::model, 5.0f, false },
+        { ids::threshold, -30.0f, false },
+        { ids::ratio, 8.0f, false },
+        { ids::knee, 0.0f, false },
+        { ids::attack, 1.0f, false },
+        { ids::release, 500.0f, false },
+        { ids::makeup, 3.0f, false },
+        { ids::lookahead, 4.0f, false },
+        { ids::sidechainHP, 80.0f, false },
+        { ids::sidechainLP, 9000.0f, false },
+        { ids::bandFrequency, 7000.0f, false },
+        { ids::mode, 2.0f, false },
+        { ids::detector, 1.0f, false },
+        { ids::external, 1.0f, false },
+        { ids::bypass, 1.0f, false },
+        { ids::bypass, 0.0f, false },
+        { ids::mix, 40.0f, false },
+        { ids::output, -6.0f, false },
+        { ids::stereoLink, 50.0f, false },
+        { ids::slope, 24.0f, false },
+        { ids::midSide, 1.0f, false },
+        { ids::listen, 1.0f, false },
+        { ids::listen, 1.0f, true },
+        { ids::listen, 1.0f, false },
+        { ids::threshold, nan, false },
+        { ids::threshold, -18.0f, false },
+        { ids::model, 0.0f, false },
+    };
+    Processor processor;
+    processor.prepareToPlay (sampleRate, 64);
+    const ParameterValues values (processor.parameterState());
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int block = 0; block < 3; ++block)
+        processor.processBlock (buffer, midi);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (::testing::Message()
+                      << step.id << " " << step.raw << (step.hostBypass ? " host bypass" : ""));
+        processor.parameterState().getRawParameterValue (step.id)->store (step.raw);
+        fillSine (buffer, 0.5f);
+        if (step.hostBypass)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+        dsp::CompressorEngine reference;
+        reference.setParameters (settingsFrom (values, step.hostBypass));
+        expectSameSettings (processor.engine().parameters(), reference.parameters());
+    }
+}
+
 TEST (CompressorBlocks, TheBypassedSlotAllocatesNothing)
 {
     Processor processor;

@@ -23,6 +23,19 @@ protected:
     ParameterValues values { processor.parameterState() };
 };
 
+TEST_F (SettingsFromValues, EachSlotReadsTheParameterInItsHostPlace)
+{
+    const auto& listed = processor.getParameters();
+    ASSERT_EQ ((std::size_t) listed.size(), slots::count);
+    for (std::size_t slot = 0; slot < slots::count; ++slot)
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (listed[(int) slot]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (values.sources[slot], processor.parameterState().getRawParameterValue (parameter->paramID))
+            << parameter->paramID;
+    }
+}
+
 TEST_F (SettingsFromValues, TheDefaultsGiveTheEngineItsDefaultsButTheUpwardCeiling)
 {
     const auto settings = settingsFrom (values, false);
