@@ -595,7 +595,10 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
 CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, int channelCount, int offset,
                                                    int count)
 {
-    // The mix and the envelopes first, then the compressor gains of the whole run together.
+    // The mix and the envelopes first, then the compressor gains of the whole run together. Linked
+    // channels whose envelopes start equal take the same steps, so one channel's gains serve both.
+    const bool shared =
+        channelCount == 1 || (target.stereoLink && channels[0].envelope == channels[1].envelope);
     bool anyDynamics = false;
     for (int n = 0; n < count; ++n)
     {
@@ -611,8 +614,7 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
                     : wet4;
             mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
         }
-        auto& envelopes = run.dynamicsGain[n];
-        envelopes[0] = envelopes[1] = 0.0;
+        run.dynamicsGain[0][n] = run.dynamicsGain[1][n] = 0.0;
         if (frame.bypassRamp >= 1.0)
             continue;
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
@@ -623,18 +625,18 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             auto& envelope = channels[(size_t) c].envelope;
             const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
             envelope = dynamicsOn ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80) : 0.0;
-            envelopes[c] = envelope;
+            run.dynamicsGain[c][n] = envelope;
         }
     }
     // The envelopes become their gains in place; a frame without dynamics never reads its gain.
-    if (anyDynamics)
-        compressorGains (run.dynamicsGain[0], run.dynamicsGain[0], 2 * (std::size_t) count);
+    const double* const gains[2] = { run.dynamicsGain[0], run.dynamicsGain[shared ? 0 : 1] };
+    for (int c = 0; anyDynamics && c < (shared ? 1 : 2); ++c)
+        compressorGains (run.dynamicsGain[c], run.dynamicsGain[c], (std::size_t) count);
 
     for (int n = 0; n < count; ++n)
     {
         const auto& frame = run.controls[n];
         const auto& mixed = run.mixed[n];
-        const auto& dynamicsGain = run.dynamicsGain[n];
         if (frame.bypassRamp >= 1.0)
         {
             // Fully bypassed, the stages after the mix rest.
@@ -658,7 +660,7 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             if (frame.postRamp > 0.0)
                 value += (filtered - value) * frame.postRamp;
             if (dynamicsOn)
-                value += (dynamicsGain[c] * value - value) * frame.mixDynamics;
+                value += (gains[c][n] * value - value) * frame.mixDynamics;
             if (frame.positionRamp > 0.0)
                 value *= frame.preClipGain;
             return value;

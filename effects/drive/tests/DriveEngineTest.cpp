@@ -436,11 +436,33 @@ std::vector<float> renderedScenes (bool infinities)
     return outputs;
 }
 
+/** A linked stereo pair after a stretch unlinked, so that its channels' envelopes differ when the
+    link comes back: both channels in a row. */
+std::vector<float> relinkedPair()
+{
+    DriveSettings s;
+    s.mixDynamics = 1.0;
+    s.stereoLink = false;
+    auto engine = preparedEngine (s);
+    auto left = sine (3000, 220.0, 0.9), right = sine (3000, 1700.0, 0.1);
+    for (int at = 0; at < (int) left.size(); at += 100)
+    {
+        if (at == 1500)
+        {
+            s.stereoLink = true;
+            engine.setSettings (s);
+        }
+        engine.process (left.data() + at, right.data() + at, 100, false);
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
 /** An FNV-1a hash of every output sample's bits. */
-std::uint64_t renderedHash()
+std::uint64_t hashOf (const std::vector<float>& samples)
 {
     std::uint64_t hash = 1469598103934665603ull;
-    for (const float sample : renderedScenes (false))
+    for (const float sample : samples)
     {
         std::uint32_t bits = 0;
         std::memcpy (&bits, &sample, sizeof (bits));
@@ -451,16 +473,23 @@ std::uint64_t renderedHash()
 
 TEST (DriveEngine, OutputKeepsItsBitsWithEitherKernel)
 {
-    // The baseline's pinned from the engine when it still ran one frame at a time, as both kernels
-    // then gave it; the wide one since its tanh curves went to single precision.
-    for (const auto& [wide, pinned] :
-         { std::pair { true, 385125085045899076ull }, std::pair { false, 5393404010515694458ull } })
+    // The baseline's scenes pinned from the engine when it still ran one frame at a time, as both
+    // kernels then gave them; the wide ones since its tanh curves went to single precision; the
+    // relinked pair from before linked channels shared their compressor gains.
+    struct Pinned
     {
-        SCOPED_TRACE (wide ? "wide" : "baseline");
+        bool wide;
+        std::uint64_t scenes, relinked;
+    };
+    for (const auto& pinned : { Pinned { true, 385125085045899076ull, 5480300076871994341ull },
+                                Pinned { false, 5393404010515694458ull, 2399066546838628416ull } })
+    {
+        SCOPED_TRACE (pinned.wide ? "wide" : "baseline");
         std::optional<dsp::simd::ScopedBaselineKernels> baseline;
-        if (!wide)
+        if (!pinned.wide)
             baseline.emplace();
-        EXPECT_EQ (renderedHash(), pinned);
+        EXPECT_EQ (hashOf (renderedScenes (false)), pinned.scenes);
+        EXPECT_EQ (hashOf (relinkedPair()), pinned.relinked);
     }
 }
 
