@@ -373,6 +373,19 @@ TEST (DriveEngine, BypassBlendsLinearlyOverTenMillisecondsBothWays)
     }
 }
 
+/** Tone, dynamics, the clipper and both filters on. */
+DriveSettings everythingOn (double drive, double mixDynamics)
+{
+    DriveSettings s;
+    s.drive = drive;
+    s.low = 3.0;
+    s.mid = -2.0;
+    s.high = 4.0;
+    s.mixDynamics = mixDynamics;
+    s.softClip = s.preFilterOn = s.postFilterOn = true;
+    return s;
+}
+
 /** Stereo then mono runs in uneven blocks, both channels' outputs in a row, while every control
     glides, every switch ramps and the curves morph, bypass included; a NaN, and with infinities set
     an infinite sample on each processed side, in the input. */
@@ -399,13 +412,7 @@ std::vector<float> renderedScenes (bool infinities)
     std::vector<float> outputs;
     for (const bool stereo : { true, false })
     {
-        DriveSettings s;
-        s.drive = 0.5;
-        s.low = 3.0;
-        s.mid = -2.0;
-        s.high = 4.0;
-        s.mixDynamics = 0.6;
-        s.softClip = s.preFilterOn = s.postFilterOn = true;
+        auto s = everythingOn (0.5, 0.6);
         s.input = 6.0;
         auto engine = preparedEngine (s);
         auto left = sine (4000, 220.0, 0.8), right = sine (4000, 1700.0, 0.3);
@@ -502,13 +509,7 @@ std::vector<float> settledMorphs()
     std::vector<float> outputs;
     for (const bool stereo : { true, false })
     {
-        DriveSettings s;
-        s.drive = 0.6;
-        s.low = 3.0;
-        s.mid = -2.0;
-        s.high = 4.0;
-        s.mixDynamics = 0.5;
-        s.softClip = s.preFilterOn = s.postFilterOn = true;
+        auto s = everythingOn (0.6, 0.5);
         auto engine = preparedEngine (s);
         auto left = sine (600 * 10, 220.0, 0.8), right = sine (600 * 10, 1700.0, 0.3);
         for (int at = 0, block = 0; at < (int) left.size(); ++block)
