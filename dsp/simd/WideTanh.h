@@ -77,11 +77,14 @@ CORVANE_DSP_INLINE __m256 tanhEightOver (__m256 x, __m256 d)
     const __m256 r2 = _mm256_mul_ps (r, r), r4 = _mm256_mul_ps (r2, r2);
     const __m256 low = _mm256_fmadd_ps (pair (6.0f, 24.0f), r2, pair (1.0f, 2.0f));
     const __m256 high = _mm256_fmadd_ps (_mm256_set1_ps (1.0f / 5040.0f), r2, pair (120.0f, 720.0f));
-    const __m256 m = _mm256_mul_ps (r, _mm256_fmadd_ps (high, r4, low));
+    const __m256 series = _mm256_fmadd_ps (high, r4, low);
+    const __m256 m = _mm256_mul_ps (r, series);
     const __m256i exponent = _mm256_slli_epi32 (_mm256_cvtps_epi32 (k), 23);
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 e =
-        _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_castps_si256 (_mm256_add_ps (one, m)), exponent));
+    // 1 + m as one fused step, as a compiler that fuses it itself would leave it, so every build
+    // rounds it alike.
+    const __m256 e = _mm256_castsi256_ps (
+        _mm256_add_epi32 (_mm256_castps_si256 (_mm256_fmadd_ps (r, series, one)), exponent));
 
     const __m256 unscaled = _mm256_cmp_ps (k, _mm256_setzero_ps(), _CMP_EQ_OQ);
     const __m256 numerator =

@@ -148,29 +148,62 @@ struct CurvePair
     double gain, reciprocal, earlierGain, earlierReciprocal;
 };
 
-/** The drive stage over frames start to end of both channels' fourfold values in place, the curve
-    types fixed, so nothing is decided per frame; before < 0 when no morph runs. */
+/** A curve on two frames' four values each: the tanh curves eight at a time in single precision,
+    within 3e-7 of the double form, and the rest four at a time. */
+template <int type>
+CORVANE_DSP_INLINE void shapedEight (const __m256d (&in)[2], __m256d gain, __m256d reciprocal,
+                                     __m256d (&out)[2])
+{
+    if constexpr (type == 0 || type == 4)
+    {
+        __m128 narrow[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            __m256d x = _mm256_mul_pd (in[h], gain);
+            if constexpr (type == 4)
+                x = _mm256_fmadd_pd (_mm256_mul_pd (_mm256_mul_pd (x, x), x), _mm256_set1_pd (0.5), x);
+            narrow[h] = _mm256_cvtpd_ps (x);
+        }
+        const __m256 curve = dsp::simd::tanhEightOver (
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (narrow[0]), narrow[1], 1), _mm256_set1_ps (1.0f));
+        out[0] = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (curve)), reciprocal);
+        out[1] = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (curve, 1)), reciprocal);
+    }
+    else
+        for (int h = 0; h < 2; ++h)
+            out[h] = shapedWide<type> (in[h], gain, reciprocal);
+}
+
+/** The drive stage over frames start to end of both channels' fourfold values in place, two frames
+    at a time, the curve types fixed, so nothing is decided per frame; before < 0 when no morph runs. */
 template <int now, int before, int channels>
 void shapeStretchWide (double* const* four, const double* blends, int start, int end, const CurvePair& curves)
 {
     const __m256d gain = _mm256_set1_pd (curves.gain), reciprocal = _mm256_set1_pd (curves.reciprocal);
     const __m256d earlierGain = _mm256_set1_pd (curves.earlierGain),
                   earlierReciprocal = _mm256_set1_pd (curves.earlierReciprocal);
-    for (int n = start; n < end; ++n)
+    for (int n = start; n < end; n += 2)
     {
-        __m256d values[channels];
-        for (int c = 0; c < channels; ++c)
-            values[c] = _mm256_loadu_pd (four[c] + 4 * n);
+        // A stretch of odd length ends on a frame of its own; the frame after it is not ours.
+        const bool pair = n + 1 < end;
         for (int c = 0; c < channels; ++c)
         {
-            __m256d shaped = shapedWide<now> (values[c], gain, reciprocal);
+            double* at = four[c] + 4 * n;
+            const __m256d values[2] = { _mm256_loadu_pd (at),
+                                        pair ? _mm256_loadu_pd (at + 4) : _mm256_setzero_pd() };
+            __m256d shaped[2];
+            shapedEight<now> (values, gain, reciprocal, shaped);
             if constexpr (before >= 0)
             {
-                const __m256d earlier = shapedWide<before> (values[c], earlierGain, earlierReciprocal);
-                shaped =
-                    _mm256_fmadd_pd (_mm256_sub_pd (shaped, earlier), _mm256_set1_pd (blends[n]), earlier);
+                __m256d earlier[2];
+                shapedEight<before> (values, earlierGain, earlierReciprocal, earlier);
+                for (int h = 0; h < 2; ++h)
+                    shaped[h] = _mm256_fmadd_pd (_mm256_sub_pd (shaped[h], earlier[h]),
+                                                 _mm256_set1_pd (blends[pair ? n + h : n]), earlier[h]);
             }
-            _mm256_storeu_pd (four[c] + 4 * n, shaped);
+            _mm256_storeu_pd (at, shaped[0]);
+            if (pair)
+                _mm256_storeu_pd (at + 4, shaped[1]);
         }
     }
 }
@@ -562,7 +595,10 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
 CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, int channelCount, int offset,
                                                    int count)
 {
-    // The mix and the envelopes first, then the compressor gains of the whole run together.
+    // The mix and the envelopes first, then the compressor gains of the whole run together. Linked
+    // channels whose envelopes start equal take the same steps, so one channel's gains serve both.
+    const bool shared =
+        channelCount == 1 || (target.stereoLink && channels[0].envelope == channels[1].envelope);
     bool anyDynamics = false;
     for (int n = 0; n < count; ++n)
     {
@@ -578,8 +614,7 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
                     : wet4;
             mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
         }
-        auto& envelopes = run.dynamicsGain[n];
-        envelopes[0] = envelopes[1] = 0.0;
+        run.dynamicsGain[0][n] = run.dynamicsGain[1][n] = 0.0;
         if (frame.bypassRamp >= 1.0)
             continue;
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
@@ -590,18 +625,18 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             auto& envelope = channels[(size_t) c].envelope;
             const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
             envelope = dynamicsOn ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80) : 0.0;
-            envelopes[c] = envelope;
+            run.dynamicsGain[c][n] = envelope;
         }
     }
     // The envelopes become their gains in place; a frame without dynamics never reads its gain.
-    if (anyDynamics)
-        compressorGains (run.dynamicsGain[0], run.dynamicsGain[0], 2 * (std::size_t) count);
+    const double* const gains[2] = { run.dynamicsGain[0], run.dynamicsGain[shared ? 0 : 1] };
+    for (int c = 0; anyDynamics && c < (shared ? 1 : 2); ++c)
+        compressorGains (run.dynamicsGain[c], run.dynamicsGain[c], (std::size_t) count);
 
     for (int n = 0; n < count; ++n)
     {
         const auto& frame = run.controls[n];
         const auto& mixed = run.mixed[n];
-        const auto& dynamicsGain = run.dynamicsGain[n];
         if (frame.bypassRamp >= 1.0)
         {
             // Fully bypassed, the stages after the mix rest.
@@ -625,7 +660,7 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             if (frame.postRamp > 0.0)
                 value += (filtered - value) * frame.postRamp;
             if (dynamicsOn)
-                value += (dynamicsGain[c] * value - value) * frame.mixDynamics;
+                value += (gains[c][n] * value - value) * frame.mixDynamics;
             if (frame.positionRamp > 0.0)
                 value *= frame.preClipGain;
             return value;

@@ -146,7 +146,7 @@ private:
         std::array<FrameControls, frames> controls;
         double shaperInput[2][frames], delayed[2][frames], four[2][4 * frames], baseRate[2][frames];
         double wet[2][frames], dry[2][frames], untouched[2][frames];
-        double mixed[frames][2], dynamicsGain[frames][2];
+        double mixed[frames][2], dynamicsGain[2][frames];
     };
 
     void processFrames (float* left, float* right, int numSamples, bool bypassed, bool wide);

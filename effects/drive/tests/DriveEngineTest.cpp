@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvane::drive
@@ -371,9 +373,23 @@ TEST (DriveEngine, BypassBlendsLinearlyOverTenMillisecondsBothWays)
     }
 }
 
-/** An FNV-1a hash of every output sample's bits over stereo and mono runs in uneven blocks, while
-    every control glides, every switch ramps and the curves morph, bypass included. */
-std::uint64_t renderedHash()
+/** Tone, dynamics, the clipper and both filters on. */
+DriveSettings everythingOn (double drive, double mixDynamics)
+{
+    DriveSettings s;
+    s.drive = drive;
+    s.low = 3.0;
+    s.mid = -2.0;
+    s.high = 4.0;
+    s.mixDynamics = mixDynamics;
+    s.softClip = s.preFilterOn = s.postFilterOn = true;
+    return s;
+}
+
+/** Stereo then mono runs in uneven blocks, both channels' outputs in a row, while every control
+    glides, every switch ramps and the curves morph, bypass included; a NaN, and with infinities set
+    an infinite sample on each processed side, in the input. */
+std::vector<float> renderedScenes (bool infinities)
 {
     struct Change
     {
@@ -393,20 +409,21 @@ std::uint64_t renderedHash()
         { 3300, [] (DriveSettings& s) { s.mixDynamics = 0.0, s.mix = 0.4, s.postFilterOn = false; } },
     };
     const int sizes[] = { 1, 37, 64, 100, 512, 3, 200 };
-    std::uint64_t hash = 1469598103934665603ull;
+    std::vector<float> outputs;
     for (const bool stereo : { true, false })
     {
-        DriveSettings s;
-        s.drive = 0.5;
-        s.low = 3.0;
-        s.mid = -2.0;
-        s.high = 4.0;
-        s.mixDynamics = 0.6;
-        s.softClip = s.preFilterOn = s.postFilterOn = true;
+        auto s = everythingOn (0.5, 0.6);
         s.input = 6.0;
         auto engine = preparedEngine (s);
         auto left = sine (4000, 220.0, 0.8), right = sine (4000, 1700.0, 0.3);
         left[999] = std::numeric_limits<float>::quiet_NaN();
+        if (infinities)
+        {
+            // The mono run leaves its right input as it was, so only a processed side takes one.
+            left[1777] = -std::numeric_limits<float>::infinity();
+            if (stereo)
+                right[3111] = std::numeric_limits<float>::infinity();
+        }
         for (int at = 0, block = 0; at < (int) left.size(); ++block)
         {
             for (const auto& change : changes)
@@ -421,28 +438,125 @@ std::uint64_t renderedHash()
             at += count;
         }
         for (const auto* channel : { &left, &right })
-            for (const float sample : *channel)
-            {
-                std::uint32_t bits = 0;
-                std::memcpy (&bits, &sample, sizeof (bits));
-                hash = (hash ^ bits) * 1099511628211ull;
-            }
+            outputs.insert (outputs.end(), channel->begin(), channel->end());
+    }
+    return outputs;
+}
+
+/** A linked stereo pair after a stretch unlinked, so that its channels' envelopes differ when the
+    link comes back: both channels in a row. */
+std::vector<float> relinkedPair()
+{
+    DriveSettings s;
+    s.mixDynamics = 1.0;
+    s.stereoLink = false;
+    auto engine = preparedEngine (s);
+    auto left = sine (3000, 220.0, 0.9), right = sine (3000, 1700.0, 0.1);
+    for (int at = 0; at < (int) left.size(); at += 100)
+    {
+        if (at == 1500)
+        {
+            s.stereoLink = true;
+            engine.setSettings (s);
+        }
+        engine.process (left.data() + at, right.data() + at, 100, false);
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+/** An FNV-1a hash of every output sample's bits. */
+std::uint64_t hashOf (const std::vector<float>& samples)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const float sample : samples)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &sample, sizeof (bits));
+        hash = (hash ^ bits) * 1099511628211ull;
     }
     return hash;
 }
 
 TEST (DriveEngine, OutputKeepsItsBitsWithEitherKernel)
 {
-    // Pinned from the engine when it still ran one frame at a time; both kernels gave these samples.
-    constexpr std::uint64_t pinned = 5393404010515694458ull;
-    for (const bool wide : { true, false })
+    // The baseline's scenes pinned from the engine when it still ran one frame at a time, as both
+    // kernels then gave them; the wide ones since its tanh curves went to single precision; the
+    // relinked pair from before linked channels shared their compressor gains.
+    struct Pinned
     {
-        SCOPED_TRACE (wide ? "wide" : "baseline");
+        bool wide;
+        std::uint64_t scenes, relinked;
+    };
+    for (const auto& pinned : { Pinned { true, 385125085045899076ull, 5480300076871994341ull },
+                                Pinned { false, 5393404010515694458ull, 2399066546838628416ull } })
+    {
+        SCOPED_TRACE (pinned.wide ? "wide" : "baseline");
         std::optional<dsp::simd::ScopedBaselineKernels> baseline;
-        if (!wide)
+        if (!pinned.wide)
             baseline.emplace();
-        EXPECT_EQ (renderedHash(), pinned);
+        EXPECT_EQ (hashOf (renderedScenes (false)), pinned.scenes);
+        EXPECT_EQ (hashOf (relinkedPair()), pinned.relinked);
     }
+}
+
+/** Stereo then mono, every other control settled, so the curves morph over long stretches of
+    frames: each type after each, a change of character among them, in uneven blocks. */
+std::vector<float> settledMorphs()
+{
+    const int types[] = { 4, 0, 1, 0, 2, 4, 3, 4, 0 };
+    const int sizes[] = { 512, 37, 3, 100, 64 };
+    std::vector<float> outputs;
+    for (const bool stereo : { true, false })
+    {
+        auto s = everythingOn (0.6, 0.5);
+        auto engine = preparedEngine (s);
+        auto left = sine (600 * 10, 220.0, 0.8), right = sine (600 * 10, 1700.0, 0.3);
+        for (int at = 0, block = 0; at < (int) left.size(); ++block)
+        {
+            const int count = std::min ({ sizes[block % 5], (int) left.size() - at, 600 - at % 600 });
+            if (at % 600 == 0 && at > 0)
+            {
+                s.driveType = types[at / 600 - 1];
+                s.character = at == 600 * 6 ? 2 : 1;
+                engine.setSettings (s);
+            }
+            engine.process (left.data() + at, stereo ? right.data() + at : nullptr, count, false);
+            at += count;
+        }
+        outputs.insert (outputs.end(), left.begin(), left.end());
+        if (stereo)
+            outputs.insert (outputs.end(), right.begin(), right.end());
+    }
+    return outputs;
+}
+
+TEST (DriveEngine, TheWideKernelStaysWithinAMillionthOfFullScaleOfTheBaseline)
+{
+    if (!dsp::simd::hasAvx2Fma())
+        GTEST_SKIP() << "no AVX2 with FMA here";
+    const auto scenes = []
+    {
+        auto outputs = renderedScenes (true), morphs = settledMorphs();
+        outputs.insert (outputs.end(), morphs.begin(), morphs.end());
+        return outputs;
+    };
+    const auto wide = scenes();
+    const auto baseline = [&]
+    {
+        const dsp::simd::ScopedBaselineKernels scope;
+        return scenes();
+    }();
+    ASSERT_EQ (wide.size(), baseline.size());
+    double largest = 0.0;
+    for (std::size_t i = 0; i < wide.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (wide[i])) << i;
+        largest = std::max (largest, std::abs ((double) wide[i] - baseline[i]));
+    }
+    // The single-precision curves are within 3e-7 of the double ones; -120 dB leaves room for the
+    // filters and gains after them, and is far below any broken lane, blend or tap.
+    EXPECT_LE (largest, 1e-6);
 }
 
 TEST (DriveEngine, ProcessingAllocatesNothing)
