@@ -335,29 +335,41 @@ CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coe
     return sum;
 }
 
-/** A frame's four interpolation phases of both channels over its last 33 frames, in single
-    precision, eight lanes at once, clamped to ±16: phases 0 and 1, then 2 and 3, each as (left,
-    right). Three running sums keep the chains short. */
-CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>& taps, const float* recent,
-                                     __m256d& early, __m256d& late)
+/** The four interpolation phases of both channels of n consecutive frames over each one's last 33
+    frames, in single precision, eight lanes at once, clamped to ±16: phases 0 and 1, then 2 and 3,
+    each as (left, right). Frame f's window starts 2 f floats after oldest, so one broadcast of an
+    input serves every frame whose window holds it. Three running sums a frame keep the chains short
+    and add in the same order for any n. */
+template <int n>
+CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>& taps, const float* oldest,
+                                     __m256d (*ys)[2])
 {
-    __m256 sums[3];
-    for (auto& sum : sums)
-        sum = _mm256_setzero_ps();
-    for (int i = 0; i < 33; i += 3)
-        for (int c = 0; c < 3; ++c)
-        {
-            // The frame's (left, right) in every pair of lanes.
-            const __m256 x = _mm256_castpd_ps (
-                _mm256_broadcast_sd (reinterpret_cast<const double*> (recent + 2 * (i + c))));
-            sums[c] = _mm256_fmadd_ps (x, _mm256_load_ps (taps[(size_t) (i + c)].data()), sums[c]);
-        }
-    // Clamped here, eight lanes at once: ±16 converts exactly, so the doubles come out the same.
-    const __m256 all = _mm256_min_ps (
-        _mm256_max_ps (_mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), sums[2]), _mm256_set1_ps (-16.0f)),
-        _mm256_set1_ps (16.0f));
-    early = _mm256_cvtps_pd (_mm256_castps256_ps128 (all));
-    late = _mm256_cvtps_pd (_mm256_extractf128_ps (all, 1));
+    __m256 sums[n][3];
+#pragma GCC unroll 40
+    for (int m = 0; m < 33 + n - 1; ++m)
+    {
+        // The input's (left, right) in every pair of lanes.
+        const __m256 x =
+            _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (oldest + 2 * m)));
+#pragma GCC unroll 8
+        for (int f = 0; f < n; ++f)
+            if (const int i = m - f; i >= 0 && i < 33)
+            {
+                // Each sum starts from its first product rather than from zero.
+                const __m256 tap = _mm256_load_ps (taps[(size_t) i].data());
+                sums[f][i % 3] = i < 3 ? _mm256_mul_ps (x, tap) : _mm256_fmadd_ps (x, tap, sums[f][i % 3]);
+            }
+    }
+    for (int f = 0; f < n; ++f)
+    {
+        // Clamped here, eight lanes at once: ±16 converts exactly, so the doubles come out the same.
+        const __m256 all =
+            _mm256_min_ps (_mm256_max_ps (_mm256_add_ps (_mm256_add_ps (sums[f][0], sums[f][1]), sums[f][2]),
+                                          _mm256_set1_ps (-16.0f)),
+                           _mm256_set1_ps (16.0f));
+        ys[f][0] = _mm256_cvtps_pd (_mm256_castps256_ps128 (all));
+        ys[f][1] = _mm256_cvtps_pd (_mm256_extractf128_ps (all, 1));
+    }
 }
 
 /** The decimator over windows of 129 (left, right) pairs in single precision: four running sums of
@@ -399,13 +411,23 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     Channel& cr = channels[1];
     // Every frame's interpolation first: they hang on nothing but the input.
     __m256d ys[runLength][2];
-    for (int j = 0; j < count; ++j)
+    const auto push = [&] (int frame)
     {
-        const float* recent = pairs.push (lefts[j], rights[j]);
-        outputs[j].dryLeft = recent[0];
-        outputs[j].dryRight = recent[1];
-        phaseValues (pairedPhases, recent, ys[j][0], ys[j][1]);
+        const float* recent = pairs.push (lefts[frame], rights[frame]);
+        outputs[frame].dryLeft = recent[0];
+        outputs[frame].dryRight = recent[1];
+        return recent;
+    };
+    int first = 0;
+    for (; first + 4 <= count; first += 4)
+    {
+        for (int j = first; j < first + 3; ++j)
+            push (j);
+        // The history is stored twice, so the four windows lie in one straight run.
+        phaseValues<4> (pairedPhases, push (first + 3) - 2 * 3, ys + first);
     }
+    for (; first < count; ++first)
+        phaseValues<1> (pairedPhases, push (first), ys + first);
 
     // Lanes: left body, right body, left air, right air. The denominator is the same for a run, so
     // its reciprocal is taken once.
