@@ -45,6 +45,12 @@ bool glide (std::array<double, n>& values, const std::array<double, n>& goals, d
     return moved;
 }
 
+/** One step of a one-pole follower. */
+inline void follow (double& level, double input, double pole)
+{
+    level += (input - level) * pole;
+}
+
 template <size_t n>
 std::array<double, n> selection (int selected)
 {
@@ -557,14 +563,17 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
 {
     // Rounded up to whole vectors; the lanes past count are worked out and never read.
     constexpr int padded = (runLength + 3) / 4 * 4;
+    const int whole = (count + 3) / 4 * 4;
     double lefts[runLength], rights[runLength];
-    alignas (32) double fasts[padded] = {}, slows[padded] = {}, levels[padded];
+    alignas (32) double fasts[padded], slows[padded], levels[padded];
     for (int j = 0; j < count; ++j)
     {
         lefts[j] = finiteOrZero (left[j]);
         rights[j] = finiteOrZero (right[j]);
         std::tie (fasts[j], slows[j]) = stepEnvelopes (lefts[j], rights[j]);
     }
+    for (int j = count; j < whole; ++j)
+        fasts[j] = slows[j] = 0.0;
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (levels + j, transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
 
@@ -572,21 +581,39 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     PairOutput outputs[runLength];
     processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
 
+    // The input and output level followers side by side, each rounding as stepLevels rounds it.
     std::pair<double, double> sums[runLength];
-    alignas (32) double ins[padded] = {}, outs[padded] = {}, targets[padded];
+    alignas (32) double ins[padded], outs[padded];
+    __m128d followed = _mm_setr_pd (inLevel, outLevel);
+    const __m128d pole = _mm_set1_pd (level60);
     for (int j = 0; j < count; ++j)
     {
-        sums[j] = stepLevels (outputs[j]);
-        ins[j] = inLevel;
-        outs[j] = outLevel;
+        sums[j] = sumsOf (outputs[j]);
+        const auto [sumL, sumR] = sums[j];
+        const double dryL = outputs[j].dryLeft, dryR = outputs[j].dryRight;
+        const __m128d squares =
+            _mm_setr_pd (std::max (dryL * dryL, dryR * dryR), std::max (sumL * sumL, sumR * sumR));
+        followed = _mm_add_pd (followed, _mm_mul_pd (_mm_sub_pd (squares, followed), pole));
+        _mm_storel_pd (ins + j, followed);
+        _mm_storeh_pd (outs + j, followed);
     }
+    _mm_storel_pd (&inLevel, followed);
+    _mm_storeh_pd (&outLevel, followed);
+    for (int j = count; j < whole; ++j)
+        ins[j] = outs[j] = 0.0;
+    alignas (32) double targets[padded];
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
+
+    const bool dry = passesDry (bypassed);
+    double follower = gain;
     for (int j = 0; j < count; ++j)
     {
-        gainTarget = targets[j];
-        frames[j] = outputFrame (outputs[j], sums[j], bypassed);
+        follow (follower, targets[j], follower250);
+        frames[j] = frameOf (outputs[j], sums[j], follower, dry);
     }
+    gain = follower;
+    gainTarget = targets[count - 1];
 }
 #endif
 
@@ -611,8 +638,8 @@ bool Engine::glideTowardGoals()
 std::pair<double, double> Engine::stepEnvelopes (double l, double r)
 {
     const double p = std::min (std::max (std::abs (l), std::abs (r)), 16.0);
-    fastEnvelope += (p * p - fastEnvelope) * fast10;
-    slowEnvelope += (p * p - slowEnvelope) * slow60;
+    follow (fastEnvelope, p * p, fast10);
+    follow (slowEnvelope, p * p, slow60);
     return { fastEnvelope, slowEnvelope };
 }
 
@@ -644,16 +671,20 @@ Engine::Shaper Engine::currentShaper (double transientLevel) const
     return shaper;
 }
 
-// Inline, so a settled run steps it without a call a frame.
-inline std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
+std::pair<double, double> Engine::sumsOf (const PairOutput& pair) const
+{
+    const double amount = 4.0 * now.excitement * now.harmonics;
+    return { pair.dryLeft + amount * pair.wetLeft, pair.dryRight + amount * pair.wetRight };
+}
+
+std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
-    const double amount = 4.0 * now.excitement * now.harmonics;
-    const double sumL = dryL + amount * pair.wetLeft;
-    const double sumR = dryR + amount * pair.wetRight;
-    inLevel += (std::max (dryL * dryL, dryR * dryR) - inLevel) * level60;
-    outLevel += (std::max (sumL * sumL, sumR * sumR) - outLevel) * level60;
-    return { sumL, sumR };
+    const auto sums = sumsOf (pair);
+    const auto [sumL, sumR] = sums;
+    follow (inLevel, std::max (dryL * dryL, dryR * dryR), level60);
+    follow (outLevel, std::max (sumL * sumL, sumR * sumR), level60);
+    return sums;
 }
 
 double Engine::gainTargetOf (double in, double out)
@@ -661,22 +692,32 @@ double Engine::gainTargetOf (double in, double out)
     return in < 1e-16 || out < 1e-16 ? 1.0 : std::clamp (std::sqrt (in / out), 0.25, 4.0);
 }
 
-Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed)
+bool Engine::passesDry (bool bypassed) const
+{
+    return bypassed || now.mix < 1e-6 || now.excitement < 1e-6 || now.harmonics < 1e-6;
+}
+
+Engine::Frame Engine::frameOf (const PairOutput& pair, std::pair<double, double> sums, double follower,
+                               bool dry) const
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const auto [sumL, sumR] = sums;
-    gain += (gainTarget - gain) * follower250;
-    const double g = 1.0 + (gain - 1.0) * now.autoGain;
+    const double g = 1.0 + (follower - 1.0) * now.autoGain;
 
     Frame frame;
     frame.dryLeft = (float) dryL;
     frame.dryRight = (float) dryR;
-    const bool passes = bypassed || now.mix < 1e-6 || now.excitement < 1e-6 || now.harmonics < 1e-6;
-    frame.outputLeft = passes ? frame.dryLeft : (float) (dryL + (sumL * g - dryL) * now.mix);
-    frame.outputRight = passes ? frame.dryRight : (float) (dryR + (sumR * g - dryR) * now.mix);
+    frame.outputLeft = dry ? frame.dryLeft : (float) (dryL + (sumL * g - dryL) * now.mix);
+    frame.outputRight = dry ? frame.dryRight : (float) (dryR + (sumR * g - dryR) * now.mix);
     frame.addedLeft = frame.outputLeft - frame.dryLeft;
     frame.addedRight = frame.outputRight - frame.dryRight;
     return frame;
+}
+
+Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed)
+{
+    follow (gain, gainTarget, follower250);
+    return frameOf (pair, sums, gain, passesDry (bypassed));
 }
 
 Engine::Frame Engine::processSample (float left, float right, bool bypassed)
