@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 namespace corvane::exciter
 {
@@ -210,11 +211,11 @@ const float* Engine::PairHistory::push (double left, double right)
     return input.data() + 2 * (inputIndex + inputRing - 32);
 }
 
-float* Engine::PairHistory::nextOutputs (const float*& window)
+float* Engine::PairHistory::nextOutputs (int& index, const float*& window)
 {
-    float* next = output.data() + 2 * outputIndex;
+    float* next = output.data() + 2 * index;
     window = next + 2 * (outputRing - (kernelSize - 1));
-    outputIndex = (outputIndex + 4) & (outputRing - 1);
+    index = (index + 4) & (outputRing - 1);
     return next;
 }
 
@@ -454,7 +455,6 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     const __m256d oddScale = times (scale, shaper.odd), evenScale = times (scale, shaper.even);
     const __m256d tapeScale = times (scale, shaper.modes[tape] * 0.25),
                   tubeScale = times (scale, shaper.modes[tube]);
-    const bool curves = shaper.tapeActive || shaper.tubeActive;
     __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
     const __m128d airShare = _mm_set1_pd (airWeight), smoothShare = _mm_set1_pd (now.characters[smooth]);
@@ -467,39 +467,53 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     // the decimations can wait for the whole run.
     static_assert (4 * runLength - 1 <= outputRing - kernelSize);
     const float* windows[runLength];
-    for (int j = 0; j < count; ++j)
+    const double harmonicShare = shaper.modes[harmonic], transientShare = shaper.modes[transients],
+                 airModeShare = shaper.modes[air];
+    // The ring's place in a local: the stores to the ring could alias it.
+    int outputIndex = pairs.outputIndex;
+    // One loop with the tape and tube curves and one without, so neither tests for them each step.
+    const auto filterRun = [&] (auto withCurves)
     {
-        // The polynomial modes' share of the shaper, in this frame's transient level.
-        const double polynomial =
-            shaper.modes[harmonic] + shaper.modes[transients] * transientLevels[j] + shaper.modes[air];
-        const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
-        float* const next = pairs.nextOutputs (windows[j]);
-#pragma GCC unroll 4
-        for (int ph = 0; ph < 4; ++ph)
+        for (int j = 0; j < count; ++j)
         {
-            // The phase's (left, right) in both halves, straight from memory.
-            const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
-            const __m256d bp = _mm256_mul_pd (_mm256_fmadd_pd (g, _mm256_sub_pd (v, ic2), ic1), reciprocal);
-            const __m256d lp = _mm256_fmadd_pd (g, bp, ic2);
-            ic1 = _mm256_fmsub_pd (two, bp, ic1);
-            ic2 = _mm256_fmsub_pd (two, lp, ic2);
-            const __m256d a = clampWide (
-                _mm256_fmadd_pd (bandSign, bp, _mm256_and_pd (_mm256_sub_pd (v, lp), airLanes)), 1.5);
+            // The polynomial modes' share of the shaper, in this frame's transient level.
+            const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
+            const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
+            float* const next = pairs.nextOutputs (outputIndex, windows[j]);
+#pragma GCC unroll 4
+            for (int ph = 0; ph < 4; ++ph)
+            {
+                // The phase's (left, right) in both halves, straight from memory.
+                const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
+                const __m256d bp =
+                    _mm256_mul_pd (_mm256_fmadd_pd (g, _mm256_sub_pd (v, ic2), ic1), reciprocal);
+                const __m256d lp = _mm256_fmadd_pd (g, bp, ic2);
+                ic1 = _mm256_fmsub_pd (two, bp, ic1);
+                ic2 = _mm256_fmsub_pd (two, lp, ic2);
+                const __m256d a = clampWide (
+                    _mm256_fmadd_pd (bandSign, bp, _mm256_and_pd (_mm256_sub_pd (v, lp), airLanes)), 1.5);
 
-            __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
-            if (curves)
-                parts = _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
+                __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
+                if constexpr (decltype (withCurves)::value)
+                    parts =
+                        _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
                                                         shaper.tubeActive, tapeScale, tubeScale));
 
-            __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
-            e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
-            e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
-            const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
-            const __m128 z = _mm_cvtpd_ps (_mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e));
-            _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * ph), z);
-            _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * (ph + outputRing)), z);
+                __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+                e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
+                e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
+                const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
+                const __m128 z = _mm_cvtpd_ps (_mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e));
+                _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * ph), z);
+                _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * (ph + outputRing)), z);
+            }
         }
-    }
+    };
+    if (shaper.tapeActive || shaper.tubeActive)
+        filterRun (std::true_type());
+    else
+        filterRun (std::false_type());
+    pairs.outputIndex = outputIndex;
 
     alignas (32) double stored[4];
     _mm256_store_pd (stored, ic1);

@@ -113,8 +113,8 @@ private:
         const float* push (double left, double right);
         /** Where a frame's four fourfold-rate pairs go, and their copies 2 × outputRing on; the
             window is the decimator's 129 pairs up to the first of them, oldest first. A frame's four
-            never straddle the ring's end. */
-        float* nextOutputs (const float*& window);
+            never straddle the ring's end. Steps index, outputIndex or a caller's copy of it. */
+        float* nextOutputs (int& index, const float*& window);
     };
     /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers
         with fused multiply-adds, within a rounding of process; only where the processor runs AVX2
