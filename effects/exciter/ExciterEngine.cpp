@@ -381,8 +381,8 @@ CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>&
 
 /** The decimator over windows of 129 (left, right) pairs in single precision: four running sums of
     four pairs each. Several windows at once share each load of the kernel. */
-template <int n>
-CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* windows, __m128d* wets)
+template <int n, typename Pair>
+CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* windows, Pair* outputs)
 {
     __m256 sums[n][4];
     for (auto& window : sums)
@@ -405,7 +405,7 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
         const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
         const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
                                           _mm_add_ps (four, _mm_movehl_ps (four, four)));
-        wets[w] = _mm_cvtps_pd (pair);
+        _mm_storeu_pd (&outputs[w].wetLeft, _mm_cvtps_pd (pair));
     }
 }
 } // namespace
@@ -421,8 +421,9 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     const auto push = [&] (int frame)
     {
         const float* recent = pairs.push (lefts[frame], rights[frame]);
-        outputs[frame].dryLeft = recent[0];
-        outputs[frame].dryRight = recent[1];
+        _mm_storeu_pd (
+            &outputs[frame].dryLeft,
+            _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (recent)))));
         return recent;
     };
     int first = 0;
@@ -533,17 +534,14 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
     _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
 
-    __m128d wets[runLength];
     int j = 0;
-    for (; j + 2 <= count; j += 2)
-        decimated<2> (pairedKernel.data(), windows + j, wets + j);
-    if (j < count)
-        decimated<1> (pairedKernel.data(), windows + j, wets + j);
-    for (j = 0; j < count; ++j)
-    {
-        _mm_storel_pd (&outputs[j].wetLeft, wets[j]);
-        _mm_storeh_pd (&outputs[j].wetRight, wets[j]);
-    }
+    // Three windows' twelve running sums and a kernel load fill the registers.
+    for (; j + 3 <= count; j += 3)
+        decimated<3> (pairedKernel.data(), windows + j, outputs + j);
+    if (j + 2 == count)
+        decimated<2> (pairedKernel.data(), windows + j, outputs + j);
+    else if (j < count)
+        decimated<1> (pairedKernel.data(), windows + j, outputs + j);
 }
 CORVANE_DSP_END_AVX2_FMA
 

@@ -97,7 +97,7 @@ private:
     /** Left unset until written, so a run's array of them costs no clearing. */
     struct PairOutput
     {
-        double dryLeft, wetLeft, dryRight, wetRight;
+        double dryLeft, dryRight, wetLeft, wetRight;
     };
     /** The most frames processRunWide takes at once. */
     static constexpr int runLength = 32;
