@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <type_traits>
 
@@ -557,6 +558,16 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d transientsOf (__m256d fast, _
     return _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_setzero_pd(), level));
 }
 
+/** Stores four inputs as finiteOrZero gives them and returns their magnitudes. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, double* to)
+{
+    const __m128 x = _mm_loadu_ps (from);
+    const __m128 magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    const __m128 finite = _mm_cmplt_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::infinity()));
+    _mm256_storeu_pd (to, _mm256_cvtps_pd (_mm_and_ps (x, finite)));
+    return _mm256_cvtps_pd (_mm_and_ps (magnitude, finite));
+}
+
 /** gainTargetOf on four frames. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d gainTargetsOf (__m256d in, __m256d out)
 {
@@ -577,13 +588,34 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     constexpr int padded = (runLength + 3) / 4 * 4;
     const int whole = (count + 3) / 4 * 4;
     double lefts[runLength], rights[runLength];
-    alignas (32) double fasts[padded], slows[padded], levels[padded];
+    alignas (32) double squares[runLength], fasts[padded], slows[padded], levels[padded];
+    // Four frames' inputs cleared, widened and squared at once, as finiteOrZero and peakSquare do it.
+    int first = 0;
+    for (; first + 4 <= count; first += 4)
+    {
+        const __m256d p = _mm256_min_pd (_mm256_max_pd (finiteMagnitudes (left + first, lefts + first),
+                                                        finiteMagnitudes (right + first, rights + first)),
+                                         _mm256_set1_pd (16.0));
+        _mm256_store_pd (squares + first, _mm256_mul_pd (p, p));
+    }
+    for (; first < count; ++first)
+    {
+        lefts[first] = finiteOrZero (left[first]);
+        rights[first] = finiteOrZero (right[first]);
+        squares[first] = peakSquare (lefts[first], rights[first]);
+    }
+    // The envelopes chain from frame to frame, both in one vector.
+    __m128d envelopes = _mm_setr_pd (fastEnvelope, slowEnvelope);
+    const __m128d envelopePoles = _mm_setr_pd (fast10, slow60);
     for (int j = 0; j < count; ++j)
     {
-        lefts[j] = finiteOrZero (left[j]);
-        rights[j] = finiteOrZero (right[j]);
-        std::tie (fasts[j], slows[j]) = stepEnvelopes (lefts[j], rights[j]);
+        envelopes = _mm_add_pd (envelopes,
+                                _mm_mul_pd (_mm_sub_pd (_mm_set1_pd (squares[j]), envelopes), envelopePoles));
+        _mm_storel_pd (fasts + j, envelopes);
+        _mm_storeh_pd (slows + j, envelopes);
     }
+    _mm_storel_pd (&fastEnvelope, envelopes);
+    _mm_storeh_pd (&slowEnvelope, envelopes);
     for (int j = count; j < whole; ++j)
         fasts[j] = slows[j] = 0.0;
     for (int j = 0; j < count; j += 4)
@@ -594,18 +626,22 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
 
     // The input and output level followers side by side, each rounding as stepLevels rounds it.
-    std::pair<double, double> sums[runLength];
+    // Left unset, as pairs would clear themselves.
+    struct Sums
+    {
+        double left, right;
+    } sums[runLength];
     alignas (32) double ins[padded], outs[padded];
     __m128d followed = _mm_setr_pd (inLevel, outLevel);
     const __m128d pole = _mm_set1_pd (level60);
     for (int j = 0; j < count; ++j)
     {
-        sums[j] = sumsOf (outputs[j]);
-        const auto [sumL, sumR] = sums[j];
+        const auto [sumL, sumR] = sumsOf (outputs[j]);
+        sums[j] = { sumL, sumR };
         const double dryL = outputs[j].dryLeft, dryR = outputs[j].dryRight;
-        const __m128d squares =
+        const __m128d larger =
             _mm_setr_pd (std::max (dryL * dryL, dryR * dryR), std::max (sumL * sumL, sumR * sumR));
-        followed = _mm_add_pd (followed, _mm_mul_pd (_mm_sub_pd (squares, followed), pole));
+        followed = _mm_add_pd (followed, _mm_mul_pd (_mm_sub_pd (larger, followed), pole));
         _mm_storel_pd (ins + j, followed);
         _mm_storeh_pd (outs + j, followed);
     }
@@ -622,7 +658,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     for (int j = 0; j < count; ++j)
     {
         follow (follower, targets[j], follower250);
-        frames[j] = frameOf (outputs[j], sums[j], follower, dry);
+        frames[j] = frameOf (outputs[j], { sums[j].left, sums[j].right }, follower, dry);
     }
     gain = follower;
     gainTarget = targets[count - 1];
@@ -647,11 +683,17 @@ bool Engine::glideTowardGoals()
     return moved;
 }
 
-std::pair<double, double> Engine::stepEnvelopes (double l, double r)
+double Engine::peakSquare (double l, double r)
 {
     const double p = std::min (std::max (std::abs (l), std::abs (r)), 16.0);
-    follow (fastEnvelope, p * p, fast10);
-    follow (slowEnvelope, p * p, slow60);
+    return p * p;
+}
+
+std::pair<double, double> Engine::stepEnvelopes (double l, double r)
+{
+    const double square = peakSquare (l, r);
+    follow (fastEnvelope, square, fast10);
+    follow (slowEnvelope, square, slow60);
     return { fastEnvelope, slowEnvelope };
 }
 

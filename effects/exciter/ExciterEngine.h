@@ -122,6 +122,8 @@ private:
     void processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
                          const double* transientLevels, double lowWeight, double highWeight,
                          PairOutput* outputs);
+    /** The square of the larger magnitude, at most 16, that the transient followers take. */
+    static double peakSquare (double left, double right);
     /** Steps the transient followers; returns their (fast, slow) mean squares. */
     std::pair<double, double> stepEnvelopes (double left, double right);
     static double transientOf (double fast, double slow);
