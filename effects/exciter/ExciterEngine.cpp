@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <tuple>
 #include <type_traits>
@@ -201,13 +202,13 @@ const double* Engine::Channel::pushOutput (double z)
     return output.data() + outputIndex + outputRing - (kernelSize - 1);
 }
 
-const float* Engine::PairHistory::push (double left, double right)
+const float* Engine::PairHistory::push (float left, float right)
 {
     inputIndex = (inputIndex + 1) & (inputRing - 1);
     for (const int at : { inputIndex, inputIndex + inputRing })
     {
-        input[(size_t) (2 * at)] = (float) left;
-        input[(size_t) (2 * at + 1)] = (float) right;
+        input[(size_t) (2 * at)] = left;
+        input[(size_t) (2 * at + 1)] = right;
     }
     return input.data() + 2 * (inputIndex + inputRing - 32);
 }
@@ -411,7 +412,7 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
 }
 } // namespace
 
-void Engine::processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
+void Engine::processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                              const double* transientLevels, double lowWeight, double highWeight,
                              PairOutput* outputs)
 {
@@ -559,12 +560,12 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d transientsOf (__m256d fast, _
 }
 
 /** Stores four inputs as finiteOrZero gives them and returns their magnitudes. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, double* to)
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, float* to)
 {
     const __m128 x = _mm_loadu_ps (from);
     const __m128 magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
     const __m128 finite = _mm_cmplt_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::infinity()));
-    _mm256_storeu_pd (to, _mm256_cvtps_pd (_mm_and_ps (x, finite)));
+    _mm_storeu_ps (to, _mm_and_ps (x, finite));
     return _mm256_cvtps_pd (_mm_and_ps (magnitude, finite));
 }
 
@@ -587,7 +588,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     // Rounded up to whole vectors; the lanes past count are worked out and never read.
     constexpr int padded = (runLength + 3) / 4 * 4;
     const int whole = (count + 3) / 4 * 4;
-    double lefts[runLength], rights[runLength];
+    float lefts[runLength], rights[runLength];
     alignas (32) double squares[runLength], fasts[padded], slows[padded], levels[padded];
     // Four frames' inputs cleared, widened and squared at once, as finiteOrZero and peakSquare do it.
     int first = 0;
@@ -600,8 +601,8 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     }
     for (; first < count; ++first)
     {
-        lefts[first] = finiteOrZero (left[first]);
-        rights[first] = finiteOrZero (right[first]);
+        lefts[first] = (float) finiteOrZero (left[first]);
+        rights[first] = (float) finiteOrZero (right[first]);
         squares[first] = peakSquare (lefts[first], rights[first]);
     }
     // The envelopes chain from frame to frame, both in one vector.
@@ -626,21 +627,19 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
 
     // The input and output level followers side by side, each rounding as stepLevels rounds it.
-    // Left unset, as pairs would clear themselves.
-    struct Sums
-    {
-        double left, right;
-    } sums[runLength];
+    __m128d sums[runLength];
     alignas (32) double ins[padded], outs[padded];
     __m128d followed = _mm_setr_pd (inLevel, outLevel);
     const __m128d pole = _mm_set1_pd (level60);
+    const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
     for (int j = 0; j < count; ++j)
     {
-        const auto [sumL, sumR] = sumsOf (outputs[j]);
-        sums[j] = { sumL, sumR };
-        const double dryL = outputs[j].dryLeft, dryR = outputs[j].dryRight;
+        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
+        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
+        const __m128d drySquares = _mm_mul_pd (dry, dry), sumSquares = _mm_mul_pd (sums[j], sums[j]);
+        // std::max of each pair: the right one where it is larger.
         const __m128d larger =
-            _mm_setr_pd (std::max (dryL * dryL, dryR * dryR), std::max (sumL * sumL, sumR * sumR));
+            _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
         followed = _mm_add_pd (followed, _mm_mul_pd (_mm_sub_pd (larger, followed), pole));
         _mm_storel_pd (ins + j, followed);
         _mm_storeh_pd (outs + j, followed);
@@ -653,12 +652,22 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
 
-    const bool dry = passesDry (bypassed);
+    // frameOf for both channels at once.
+    const bool passing = passesDry (bypassed);
+    const __m128d mix = _mm_set1_pd (now.mix);
     double follower = gain;
     for (int j = 0; j < count; ++j)
     {
         follow (follower, targets[j], follower250);
-        frames[j] = frameOf (outputs[j], { sums[j].left, sums[j].right }, follower, dry);
+        const __m128d g = _mm_set1_pd (1.0 + (follower - 1.0) * now.autoGain);
+        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
+        const __m128 dryOut = _mm_cvtpd_ps (dry);
+        const __m128 out = passing ? dryOut
+                                   : _mm_cvtpd_ps (_mm_add_pd (
+                                         dry, _mm_mul_pd (_mm_sub_pd (_mm_mul_pd (sums[j], g), dry), mix)));
+        static_assert (offsetof (Frame, dryLeft) == offsetof (Frame, outputLeft) + 2 * sizeof (float));
+        _mm_storeu_ps (&frames[j].outputLeft, _mm_movelh_ps (out, dryOut));
+        _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j].addedLeft), _mm_sub_ps (out, dryOut));
     }
     gain = follower;
     gainTarget = targets[count - 1];
@@ -788,7 +797,10 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     PairOutput pair;
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
-        processRunWide (&l, &r, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
+    {
+        const float fl = (float) l, fr = (float) r;
+        processRunWide (&fl, &fr, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
+    }
     else
 #endif
     {

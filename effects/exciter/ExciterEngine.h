@@ -110,7 +110,7 @@ private:
         int inputIndex = 0, outputIndex = 0;
 
         /** Stores a frame of finite values and returns the last 33, oldest first. */
-        const float* push (double left, double right);
+        const float* push (float left, float right);
         /** Where a frame's four fourfold-rate pairs go, and their copies 2 × outputRing on; the
             window is the decimator's 129 pairs up to the first of them, oldest first. A frame's four
             never straddle the ring's end. Steps index, outputIndex or a caller's copy of it. */
@@ -119,7 +119,7 @@ private:
     /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers
         with fused multiply-adds, within a rounding of process; only where the processor runs AVX2
         and FMA. The frames share the shaper but for its transient level. */
-    void processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
+    void processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                          const double* transientLevels, double lowWeight, double highWeight,
                          PairOutput* outputs);
     /** The square of the larger magnitude, at most 16, that the transient followers take. */
