@@ -412,6 +412,23 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
 }
 } // namespace
 
+const float* Engine::PairHistory::pushFour (const float* left, const float* right)
+{
+    const int next = (inputIndex + 1) & (inputRing - 1);
+    if (next + 4 <= inputRing)
+    {
+        const __m128 l = _mm_loadu_ps (left), r = _mm_loadu_ps (right);
+        const __m256 four = _mm256_set_m128 (_mm_unpackhi_ps (l, r), _mm_unpacklo_ps (l, r));
+        _mm256_storeu_ps (input.data() + 2 * next, four);
+        _mm256_storeu_ps (input.data() + 2 * (next + inputRing), four);
+        inputIndex = next + 3;
+    }
+    else
+        for (int f = 0; f < 4; ++f)
+            push (left[f], right[f]);
+    return input.data() + 2 * (inputIndex + inputRing - 32 - 3);
+}
+
 void Engine::processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                              const double* transientLevels, double lowWeight, double highWeight,
                              PairOutput* outputs)
@@ -431,10 +448,15 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     int first = 0;
     for (; first + 4 <= count; first += 4)
     {
-        for (int j = first; j < first + 3; ++j)
-            push (j);
         // The history is stored twice, so the four windows lie in one straight run.
-        phaseValues<4> (pairedPhases, push (first + 3) - 2 * 3, ys + first);
+        const float* oldest = pairs.pushFour (lefts + first, rights + first);
+        const __m256 drys = _mm256_loadu_ps (oldest);
+        const __m128 early = _mm256_castps256_ps128 (drys), late = _mm256_extractf128_ps (drys, 1);
+        _mm_storeu_pd (&outputs[first].dryLeft, _mm_cvtps_pd (early));
+        _mm_storeu_pd (&outputs[first + 1].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (early, early)));
+        _mm_storeu_pd (&outputs[first + 2].dryLeft, _mm_cvtps_pd (late));
+        _mm_storeu_pd (&outputs[first + 3].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (late, late)));
+        phaseValues<4> (pairedPhases, oldest, ys + first);
     }
     for (; first < count; ++first)
         phaseValues<1> (pairedPhases, push (first), ys + first);

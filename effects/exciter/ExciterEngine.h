@@ -111,6 +111,9 @@ private:
 
         /** Stores a frame of finite values and returns the last 33, oldest first. */
         const float* push (float left, float right);
+        /** Stores four frames and returns the first one's last 33, oldest first; the others' follow
+            a frame apart. AVX2 only. */
+        const float* pushFour (const float* left, const float* right);
         /** Where a frame's four fourfold-rate pairs go, and their copies 2 × outputRing on; the
             window is the decimator's 129 pairs up to the first of them, oldest first. A frame's four
             never straddle the ring's end. Steps index, outputIndex or a caller's copy of it. */
