@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <type_traits>
@@ -46,6 +47,16 @@ bool glide (std::array<double, n>& values, const std::array<double, n>& goals, d
     for (size_t i = 0; i < n; ++i)
         moved |= glide (values[i], goals[i], coefficient);
     return moved;
+}
+
+/** Equal to the last bit, so a sign of zero counts. */
+bool sameSettings (const Settings& a, const Settings& b)
+{
+    const auto same = [] (double x, double y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+    return a.mode == b.mode && a.target == b.target && a.character == b.character &&
+           a.autoGain == b.autoGain && same (a.bodyHz, b.bodyHz) && same (a.airHz, b.airHz) &&
+           same (a.low, b.low) && same (a.high, b.high) && same (a.excitement, b.excitement) &&
+           same (a.harmonics, b.harmonics) && same (a.mix, b.mix);
 }
 
 /** One step of a one-pole follower. */
@@ -111,6 +122,8 @@ void Engine::prepare (double sampleRate)
     designKernel();
     auto stored = target;
     setSettings (stored);
+    // The goals hang on the rate too.
+    computeFilterTargets();
     reset();
 }
 
@@ -156,6 +169,9 @@ void Engine::setSettings (Settings& s)
     s.excitement = sanitised (s.excitement, defaults.excitement, 0.0, 1.0);
     s.harmonics = sanitised (s.harmonics, defaults.harmonics, 0.0, 1.0);
     s.mix = sanitised (s.mix, defaults.mix, 0.0, 1.0);
+    // The host's settings come every block: unchanged, they leave a settled engine settled.
+    if (sameSettings (s, target))
+        return;
     target = s;
     computeFilterTargets();
 }
