@@ -521,6 +521,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
             const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
             float* const next = pairs.nextOutputs (outputIndex, windows[j]);
+            __m128d zs[4];
 #pragma GCC unroll 4
             for (int ph = 0; ph < 4; ++ph)
             {
@@ -544,10 +545,13 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
                 e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
                 const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
-                const __m128 z = _mm_cvtpd_ps (_mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e));
-                _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * ph), z);
-                _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * (ph + outputRing)), z);
+                zs[ph] = _mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e);
             }
+            // The frame's four pairs in one vector, stored to the ring and its copy.
+            const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
+                                              _mm256_cvtpd_ps (_mm256_set_m128d (zs[1], zs[0])));
+            _mm256_storeu_ps (next, z);
+            _mm256_storeu_ps (next + 2 * outputRing, z);
         }
     };
     if (shaper.tapeActive || shaper.tubeActive)
