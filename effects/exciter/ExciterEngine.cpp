@@ -601,6 +601,29 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d transientsOf (__m256d fast, _
     return _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_setzero_pd(), level));
 }
 
+/** Two one-pole followers side by side, each rounding as follow rounds it; their levels after each
+    frame go to two arrays, padded with zeros to whole vectors. */
+struct FollowerPair
+{
+    __m128d levels, poles;
+    double *firsts, *seconds;
+
+    void step (int frame, __m128d inputs)
+    {
+        levels = _mm_add_pd (levels, _mm_mul_pd (_mm_sub_pd (inputs, levels), poles));
+        _mm_storel_pd (firsts + frame, levels);
+        _mm_storeh_pd (seconds + frame, levels);
+    }
+
+    void finish (double& first, double& second, int count, int whole) const
+    {
+        _mm_storel_pd (&first, levels);
+        _mm_storeh_pd (&second, levels);
+        for (int j = count; j < whole; ++j)
+            firsts[j] = seconds[j] = 0.0;
+    }
+};
+
 /** Stores four inputs as finiteOrZero gives them and returns their magnitudes. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, float* to)
 {
@@ -648,19 +671,11 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         squares[first] = peakSquare (lefts[first], rights[first]);
     }
     // The envelopes chain from frame to frame, both in one vector.
-    __m128d envelopes = _mm_setr_pd (fastEnvelope, slowEnvelope);
-    const __m128d envelopePoles = _mm_setr_pd (fast10, slow60);
+    FollowerPair envelopes { _mm_setr_pd (fastEnvelope, slowEnvelope), _mm_setr_pd (fast10, slow60), fasts,
+                             slows };
     for (int j = 0; j < count; ++j)
-    {
-        envelopes = _mm_add_pd (envelopes,
-                                _mm_mul_pd (_mm_sub_pd (_mm_set1_pd (squares[j]), envelopes), envelopePoles));
-        _mm_storel_pd (fasts + j, envelopes);
-        _mm_storeh_pd (slows + j, envelopes);
-    }
-    _mm_storel_pd (&fastEnvelope, envelopes);
-    _mm_storeh_pd (&slowEnvelope, envelopes);
-    for (int j = count; j < whole; ++j)
-        fasts[j] = slows[j] = 0.0;
+        envelopes.step (j, _mm_set1_pd (squares[j]));
+    envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (levels + j, transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
 
@@ -671,8 +686,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     // The input and output level followers side by side, each rounding as stepLevels rounds it.
     __m128d sums[runLength];
     alignas (32) double ins[padded], outs[padded];
-    __m128d followed = _mm_setr_pd (inLevel, outLevel);
-    const __m128d pole = _mm_set1_pd (level60);
+    FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
     const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
     for (int j = 0; j < count; ++j)
     {
@@ -682,14 +696,9 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         // std::max of each pair: the right one where it is larger.
         const __m128d larger =
             _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
-        followed = _mm_add_pd (followed, _mm_mul_pd (_mm_sub_pd (larger, followed), pole));
-        _mm_storel_pd (ins + j, followed);
-        _mm_storeh_pd (outs + j, followed);
+        levelFollowers.step (j, larger);
     }
-    _mm_storel_pd (&inLevel, followed);
-    _mm_storeh_pd (&outLevel, followed);
-    for (int j = count; j < whole; ++j)
-        ins[j] = outs[j] = 0.0;
+    levelFollowers.finish (inLevel, outLevel, count, whole);
     alignas (32) double targets[padded];
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
