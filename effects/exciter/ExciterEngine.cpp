@@ -338,6 +338,30 @@ CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coe
     return value;
 }
 
+/** One band of processOversampled's filter as ic' = A ic + B v and out = C ic + D v, out being
+    bpWeight · bp, plus v − lp where withLowPass is 1. */
+struct StateSpace
+{
+    double a11, a12, a21, a22, b1, b2, c1, c2, d;
+
+    static StateSpace of (double g, double bpWeight, double withLowPass)
+    {
+        const double r = 1.0 / (1.0 + g * (g + k));
+        const double rg = r * g;
+        // bp = r ic1 − r g ic2 + r g v; lp = g bp + ic2; ic' = 2 (bp, lp) − ic.
+        const double lp1 = rg, lp2 = 1.0 - g * rg, lpV = g * rg;
+        return { 2.0 * r - 1.0,
+                 -2.0 * rg,
+                 2.0 * lp1,
+                 2.0 * lp2 - 1.0,
+                 2.0 * rg,
+                 2.0 * lpV,
+                 bpWeight * r - withLowPass * lp1,
+                 -bpWeight * rg - withLowPass * lp2,
+                 bpWeight * rg + withLowPass * (1.0 - lpV) };
+    }
+};
+
 /** Shaper::tapeCurve and tubeCurve of four lanes, each scaled, where active; out of line, so the
     polynomial modes' filter loop keeps its registers. */
 [[gnu::noinline]] __m256d curvesOf (__m256d a, double drive, double tubeBias, bool tape, bool tube,
@@ -477,16 +501,17 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     for (; first < count; ++first)
         phaseValues<1> (pairedPhases, push (first), ys + first);
 
-    // Lanes: left body, right body, left air, right air. The denominator is the same for a run, so
-    // its reciprocal is taken once.
-    const __m256d g = _mm256_setr_pd (now.bodyGain, now.bodyGain, now.airGain, now.airGain);
-    const __m256d reciprocal =
-        _mm256_div_pd (_mm256_set1_pd (1.0),
-                       _mm256_fmadd_pd (g, _mm256_add_pd (g, _mm256_set1_pd (k)), _mm256_set1_pd (1.0)));
-    const __m256d two = _mm256_set1_pd (2.0);
-    // The body band's k·bp, the air band's v − k·bp − lp.
-    const __m256d bandSign = _mm256_setr_pd (k, k, -k, -k);
-    const __m256d airLanes = _mm256_castsi256_pd (_mm256_setr_epi64x (0, 0, -1, -1));
+    // Lanes: left body, right body, left air, right air, the filters in state-space form: each
+    // state hangs on the last through two multiply-adds rather than up to five dependent steps.
+    const auto body = StateSpace::of (now.bodyGain, k, 0.0), airBand = StateSpace::of (now.airGain, -k, 1.0);
+    const auto lanes = [&] (double StateSpace::*coefficient) {
+        return _mm256_setr_pd (body.*coefficient, body.*coefficient, airBand.*coefficient,
+                               airBand.*coefficient);
+    };
+    const __m256d a11 = lanes (&StateSpace::a11), a12 = lanes (&StateSpace::a12),
+                  a21 = lanes (&StateSpace::a21), a22 = lanes (&StateSpace::a22),
+                  b1 = lanes (&StateSpace::b1), b2 = lanes (&StateSpace::b2), c1 = lanes (&StateSpace::c1),
+                  c2 = lanes (&StateSpace::c2), d = lanes (&StateSpace::d);
     __m256d ic1 = _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1);
     __m256d ic2 = _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2);
     const double airWeight = now.modes[air];
@@ -527,13 +552,12 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             {
                 // The phase's (left, right) in both halves, straight from memory.
                 const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
-                const __m256d bp =
-                    _mm256_mul_pd (_mm256_fmadd_pd (g, _mm256_sub_pd (v, ic2), ic1), reciprocal);
-                const __m256d lp = _mm256_fmadd_pd (g, bp, ic2);
-                ic1 = _mm256_fmsub_pd (two, bp, ic1);
-                ic2 = _mm256_fmsub_pd (two, lp, ic2);
                 const __m256d a = clampWide (
-                    _mm256_fmadd_pd (bandSign, bp, _mm256_and_pd (_mm256_sub_pd (v, lp), airLanes)), 1.5);
+                    _mm256_fmadd_pd (c1, ic1, _mm256_fmadd_pd (c2, ic2, _mm256_mul_pd (d, v))), 1.5);
+                const __m256d nextIc1 =
+                    _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, _mm256_mul_pd (b1, v)));
+                ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, _mm256_mul_pd (b2, v)));
+                ic1 = nextIc1;
 
                 __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
                 if constexpr (decltype (withCurves)::value)

@@ -466,8 +466,8 @@ void forEveryModeAndCharacter (Check&& check)
         }
 }
 
-// The wide path fuses multiply-adds, multiplies by the filters' reciprocal denominator and
-// interpolates and decimates in single precision, so it rounds apart from the plain path: by a few of the
+// The wide path fuses multiply-adds, runs the filters in state-space form and interpolates and
+// decimates in single precision, so it rounds apart from the plain path: by a few of the
 // float outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below hearing.
 TEST (ExciterEngine, WidePathStaysWithinARoundingOfThePlainPath)
 {
