@@ -727,7 +727,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
 
-    // frameOf for both channels at once.
+    // outputFrame for both channels at once.
     const bool passing = passesDry (bypassed);
     const __m128d mix = _mm_set1_pd (now.mix);
     double follower = gain;
@@ -809,20 +809,15 @@ Engine::Shaper Engine::currentShaper (double transientLevel) const
     return shaper;
 }
 
-std::pair<double, double> Engine::sumsOf (const PairOutput& pair) const
-{
-    const double amount = 4.0 * now.excitement * now.harmonics;
-    return { pair.dryLeft + amount * pair.wetLeft, pair.dryRight + amount * pair.wetRight };
-}
-
 std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
-    const auto sums = sumsOf (pair);
-    const auto [sumL, sumR] = sums;
+    const double amount = 4.0 * now.excitement * now.harmonics;
+    const double sumL = dryL + amount * pair.wetLeft;
+    const double sumR = dryR + amount * pair.wetRight;
     follow (inLevel, std::max (dryL * dryL, dryR * dryR), level60);
     follow (outLevel, std::max (sumL * sumL, sumR * sumR), level60);
-    return sums;
+    return { sumL, sumR };
 }
 
 double Engine::gainTargetOf (double in, double out)
@@ -835,27 +830,22 @@ bool Engine::passesDry (bool bypassed) const
     return bypassed || now.mix < 1e-6 || now.excitement < 1e-6 || now.harmonics < 1e-6;
 }
 
-Engine::Frame Engine::frameOf (const PairOutput& pair, std::pair<double, double> sums, double follower,
-                               bool dry) const
+Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const auto [sumL, sumR] = sums;
-    const double g = 1.0 + (follower - 1.0) * now.autoGain;
+    follow (gain, gainTarget, follower250);
+    const double g = 1.0 + (gain - 1.0) * now.autoGain;
 
     Frame frame;
     frame.dryLeft = (float) dryL;
     frame.dryRight = (float) dryR;
-    frame.outputLeft = dry ? frame.dryLeft : (float) (dryL + (sumL * g - dryL) * now.mix);
-    frame.outputRight = dry ? frame.dryRight : (float) (dryR + (sumR * g - dryR) * now.mix);
+    const bool passes = passesDry (bypassed);
+    frame.outputLeft = passes ? frame.dryLeft : (float) (dryL + (sumL * g - dryL) * now.mix);
+    frame.outputRight = passes ? frame.dryRight : (float) (dryR + (sumR * g - dryR) * now.mix);
     frame.addedLeft = frame.outputLeft - frame.dryLeft;
     frame.addedRight = frame.outputRight - frame.dryRight;
     return frame;
-}
-
-Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed)
-{
-    follow (gain, gainTarget, follower250);
-    return frameOf (pair, sums, gain, passesDry (bypassed));
 }
 
 Engine::Frame Engine::processSample (float left, float right, bool bypassed)

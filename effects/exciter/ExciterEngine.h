@@ -133,15 +133,11 @@ private:
     /** (body, air) weights of the smoothed target. */
     std::pair<double, double> bandWeights() const;
     Shaper currentShaper (double transientLevel) const;
-    /** The (left, right) sums of dry and added. */
-    std::pair<double, double> sumsOf (const PairOutput& pair) const;
-    /** Steps the auto-gain level followers; returns sumsOf the pair. */
+    /** Steps the auto-gain level followers; returns the (left, right) sums of dry and added. */
     std::pair<double, double> stepLevels (const PairOutput& pair);
     static double gainTargetOf (double in, double out);
     /** True when the output is the dry signal alone. */
     bool passesDry (bool bypassed) const;
-    /** One frame's output at the auto-gain follower's level, the dry signal where dry. */
-    Frame frameOf (const PairOutput& pair, std::pair<double, double> sums, double follower, bool dry) const;
     /** Auto gain toward gainTarget, mix and bypass of one frame. */
     Frame outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed);
     /** A run of up to runLength settled frames through processRunWide, the roots and quotients of
