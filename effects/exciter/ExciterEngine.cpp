@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 #include <tuple>
+#include <type_traits>
 
 namespace corvane::exciter
 {
@@ -43,6 +47,22 @@ bool glide (std::array<double, n>& values, const std::array<double, n>& goals, d
     for (size_t i = 0; i < n; ++i)
         moved |= glide (values[i], goals[i], coefficient);
     return moved;
+}
+
+/** Equal to the last bit, so a sign of zero counts. */
+bool sameSettings (const Settings& a, const Settings& b)
+{
+    const auto same = [] (double x, double y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+    return a.mode == b.mode && a.target == b.target && a.character == b.character &&
+           a.autoGain == b.autoGain && same (a.bodyHz, b.bodyHz) && same (a.airHz, b.airHz) &&
+           same (a.low, b.low) && same (a.high, b.high) && same (a.excitement, b.excitement) &&
+           same (a.harmonics, b.harmonics) && same (a.mix, b.mix);
+}
+
+/** One step of a one-pole follower. */
+inline void follow (double& level, double input, double pole)
+{
+    level += (input - level) * pole;
 }
 
 template <size_t n>
@@ -102,6 +122,8 @@ void Engine::prepare (double sampleRate)
     designKernel();
     auto stored = target;
     setSettings (stored);
+    // The goals hang on the rate too.
+    computeFilterTargets();
     reset();
 }
 
@@ -147,6 +169,9 @@ void Engine::setSettings (Settings& s)
     s.excitement = sanitised (s.excitement, defaults.excitement, 0.0, 1.0);
     s.harmonics = sanitised (s.harmonics, defaults.harmonics, 0.0, 1.0);
     s.mix = sanitised (s.mix, defaults.mix, 0.0, 1.0);
+    // The host's settings come every block: unchanged, they leave a settled engine settled.
+    if (sameSettings (s, target))
+        return;
     target = s;
     computeFilterTargets();
 }
@@ -193,22 +218,22 @@ const double* Engine::Channel::pushOutput (double z)
     return output.data() + outputIndex + outputRing - (kernelSize - 1);
 }
 
-const float* Engine::PairHistory::push (double left, double right)
+const float* Engine::PairHistory::push (float left, float right)
 {
     inputIndex = (inputIndex + 1) & (inputRing - 1);
     for (const int at : { inputIndex, inputIndex + inputRing })
     {
-        input[(size_t) (2 * at)] = (float) left;
-        input[(size_t) (2 * at + 1)] = (float) right;
+        input[(size_t) (2 * at)] = left;
+        input[(size_t) (2 * at + 1)] = right;
     }
     return input.data() + 2 * (inputIndex + inputRing - 32);
 }
 
-float* Engine::PairHistory::nextOutputs (const float*& window)
+float* Engine::PairHistory::nextOutputs (int& index, const float*& window)
 {
-    float* next = output.data() + 2 * outputIndex;
+    float* next = output.data() + 2 * index;
     window = next + 2 * (outputRing - (kernelSize - 1));
-    outputIndex = (outputIndex + 4) & (outputRing - 1);
+    index = (index + 4) & (outputRing - 1);
     return next;
 }
 
@@ -313,6 +338,30 @@ CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coe
     return value;
 }
 
+/** One band of processOversampled's filter as ic' = A ic + B v and out = C ic + D v, out being
+    bpWeight · bp, plus v − lp where withLowPass is 1. */
+struct StateSpace
+{
+    double a11, a12, a21, a22, b1, b2, c1, c2, d;
+
+    static StateSpace of (double g, double bpWeight, double withLowPass)
+    {
+        const double r = 1.0 / (1.0 + g * (g + k));
+        const double rg = r * g;
+        // bp = r ic1 − r g ic2 + r g v; lp = g bp + ic2; ic' = 2 (bp, lp) − ic.
+        const double lp1 = rg, lp2 = 1.0 - g * rg, lpV = g * rg;
+        return { 2.0 * r - 1.0,
+                 -2.0 * rg,
+                 2.0 * lp1,
+                 2.0 * lp2 - 1.0,
+                 2.0 * rg,
+                 2.0 * lpV,
+                 bpWeight * r - withLowPass * lp1,
+                 -bpWeight * rg - withLowPass * lp2,
+                 bpWeight * rg + withLowPass * (1.0 - lpV) };
+    }
+};
+
 /** Shaper::tapeCurve and tubeCurve of four lanes, each scaled, where active; out of line, so the
     polynomial modes' filter loop keeps its registers. */
 [[gnu::noinline]] __m256d curvesOf (__m256d a, double drive, double tubeBias, bool tape, bool tube,
@@ -335,35 +384,47 @@ CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coe
     return sum;
 }
 
-/** A frame's four interpolation phases of both channels over its last 33 frames, in single
-    precision, eight lanes at once, clamped to ±16: phases 0 and 1, then 2 and 3, each as (left,
-    right). Three running sums keep the chains short. */
-CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>& taps, const float* recent,
-                                     __m256d& early, __m256d& late)
+/** The four interpolation phases of both channels of n consecutive frames over each one's last 33
+    frames, in single precision, eight lanes at once, clamped to ±16: phases 0 and 1, then 2 and 3,
+    each as (left, right). Frame f's window starts 2 f floats after oldest, so one broadcast of an
+    input serves every frame whose window holds it. Three running sums a frame keep the chains short
+    and add in the same order for any n. */
+template <int n>
+CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>& taps, const float* oldest,
+                                     __m256d (*ys)[2])
 {
-    __m256 sums[3];
-    for (auto& sum : sums)
-        sum = _mm256_setzero_ps();
-    for (int i = 0; i < 33; i += 3)
-        for (int c = 0; c < 3; ++c)
-        {
-            // The frame's (left, right) in every pair of lanes.
-            const __m256 x = _mm256_castpd_ps (
-                _mm256_broadcast_sd (reinterpret_cast<const double*> (recent + 2 * (i + c))));
-            sums[c] = _mm256_fmadd_ps (x, _mm256_load_ps (taps[(size_t) (i + c)].data()), sums[c]);
-        }
-    // Clamped here, eight lanes at once: ±16 converts exactly, so the doubles come out the same.
-    const __m256 all = _mm256_min_ps (
-        _mm256_max_ps (_mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), sums[2]), _mm256_set1_ps (-16.0f)),
-        _mm256_set1_ps (16.0f));
-    early = _mm256_cvtps_pd (_mm256_castps256_ps128 (all));
-    late = _mm256_cvtps_pd (_mm256_extractf128_ps (all, 1));
+    __m256 sums[n][3];
+#pragma GCC unroll 40
+    for (int m = 0; m < 33 + n - 1; ++m)
+    {
+        // The input's (left, right) in every pair of lanes.
+        const __m256 x =
+            _mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (oldest + 2 * m)));
+#pragma GCC unroll 8
+        for (int f = 0; f < n; ++f)
+            if (const int i = m - f; i >= 0 && i < 33)
+            {
+                // Each sum starts from its first product rather than from zero.
+                const __m256 tap = _mm256_load_ps (taps[(size_t) i].data());
+                sums[f][i % 3] = i < 3 ? _mm256_mul_ps (x, tap) : _mm256_fmadd_ps (x, tap, sums[f][i % 3]);
+            }
+    }
+    for (int f = 0; f < n; ++f)
+    {
+        // Clamped here, eight lanes at once: ±16 converts exactly, so the doubles come out the same.
+        const __m256 all =
+            _mm256_min_ps (_mm256_max_ps (_mm256_add_ps (_mm256_add_ps (sums[f][0], sums[f][1]), sums[f][2]),
+                                          _mm256_set1_ps (-16.0f)),
+                           _mm256_set1_ps (16.0f));
+        ys[f][0] = _mm256_cvtps_pd (_mm256_castps256_ps128 (all));
+        ys[f][1] = _mm256_cvtps_pd (_mm256_extractf128_ps (all, 1));
+    }
 }
 
 /** The decimator over windows of 129 (left, right) pairs in single precision: four running sums of
     four pairs each. Several windows at once share each load of the kernel. */
-template <int n>
-CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* windows, __m128d* wets)
+template <int n, typename Pair>
+CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* windows, Pair* outputs)
 {
     __m256 sums[n][4];
     for (auto& window : sums)
@@ -386,12 +447,29 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
         const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
         const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
                                           _mm_add_ps (four, _mm_movehl_ps (four, four)));
-        wets[w] = _mm_cvtps_pd (pair);
+        _mm_storeu_pd (&outputs[w].wetLeft, _mm_cvtps_pd (pair));
     }
 }
 } // namespace
 
-void Engine::processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
+const float* Engine::PairHistory::pushFour (const float* left, const float* right)
+{
+    const int next = (inputIndex + 1) & (inputRing - 1);
+    if (next + 4 <= inputRing)
+    {
+        const __m128 l = _mm_loadu_ps (left), r = _mm_loadu_ps (right);
+        const __m256 four = _mm256_set_m128 (_mm_unpackhi_ps (l, r), _mm_unpacklo_ps (l, r));
+        _mm256_storeu_ps (input.data() + 2 * next, four);
+        _mm256_storeu_ps (input.data() + 2 * (next + inputRing), four);
+        inputIndex = next + 3;
+    }
+    else
+        for (int f = 0; f < 4; ++f)
+            push (left[f], right[f]);
+    return input.data() + 2 * (inputIndex + inputRing - 32 - 3);
+}
+
+void Engine::processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                              const double* transientLevels, double lowWeight, double highWeight,
                              PairOutput* outputs)
 {
@@ -399,24 +477,41 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     Channel& cr = channels[1];
     // Every frame's interpolation first: they hang on nothing but the input.
     __m256d ys[runLength][2];
-    for (int j = 0; j < count; ++j)
+    const auto push = [&] (int frame)
     {
-        const float* recent = pairs.push (lefts[j], rights[j]);
-        outputs[j].dryLeft = recent[0];
-        outputs[j].dryRight = recent[1];
-        phaseValues (pairedPhases, recent, ys[j][0], ys[j][1]);
+        const float* recent = pairs.push (lefts[frame], rights[frame]);
+        _mm_storeu_pd (
+            &outputs[frame].dryLeft,
+            _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (recent)))));
+        return recent;
+    };
+    int first = 0;
+    for (; first + 4 <= count; first += 4)
+    {
+        // The history is stored twice, so the four windows lie in one straight run.
+        const float* oldest = pairs.pushFour (lefts + first, rights + first);
+        const __m256 drys = _mm256_loadu_ps (oldest);
+        const __m128 early = _mm256_castps256_ps128 (drys), late = _mm256_extractf128_ps (drys, 1);
+        _mm_storeu_pd (&outputs[first].dryLeft, _mm_cvtps_pd (early));
+        _mm_storeu_pd (&outputs[first + 1].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (early, early)));
+        _mm_storeu_pd (&outputs[first + 2].dryLeft, _mm_cvtps_pd (late));
+        _mm_storeu_pd (&outputs[first + 3].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (late, late)));
+        phaseValues<4> (pairedPhases, oldest, ys + first);
     }
+    for (; first < count; ++first)
+        phaseValues<1> (pairedPhases, push (first), ys + first);
 
-    // Lanes: left body, right body, left air, right air. The denominator is the same for a run, so
-    // its reciprocal is taken once.
-    const __m256d g = _mm256_setr_pd (now.bodyGain, now.bodyGain, now.airGain, now.airGain);
-    const __m256d reciprocal =
-        _mm256_div_pd (_mm256_set1_pd (1.0),
-                       _mm256_fmadd_pd (g, _mm256_add_pd (g, _mm256_set1_pd (k)), _mm256_set1_pd (1.0)));
-    const __m256d two = _mm256_set1_pd (2.0);
-    // The body band's k·bp, the air band's v − k·bp − lp.
-    const __m256d bandSign = _mm256_setr_pd (k, k, -k, -k);
-    const __m256d airLanes = _mm256_castsi256_pd (_mm256_setr_epi64x (0, 0, -1, -1));
+    // Lanes: left body, right body, left air, right air, the filters in state-space form: each
+    // state hangs on the last through two multiply-adds rather than up to five dependent steps.
+    const auto body = StateSpace::of (now.bodyGain, k, 0.0), airBand = StateSpace::of (now.airGain, -k, 1.0);
+    const auto lanes = [&] (double StateSpace::*coefficient) {
+        return _mm256_setr_pd (body.*coefficient, body.*coefficient, airBand.*coefficient,
+                               airBand.*coefficient);
+    };
+    const __m256d a11 = lanes (&StateSpace::a11), a12 = lanes (&StateSpace::a12),
+                  a21 = lanes (&StateSpace::a21), a22 = lanes (&StateSpace::a22),
+                  b1 = lanes (&StateSpace::b1), b2 = lanes (&StateSpace::b2), c1 = lanes (&StateSpace::c1),
+                  c2 = lanes (&StateSpace::c2), d = lanes (&StateSpace::d);
     __m256d ic1 = _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1);
     __m256d ic2 = _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2);
     const double airWeight = now.modes[air];
@@ -426,7 +521,6 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     const __m256d oddScale = times (scale, shaper.odd), evenScale = times (scale, shaper.even);
     const __m256d tapeScale = times (scale, shaper.modes[tape] * 0.25),
                   tubeScale = times (scale, shaper.modes[tube]);
-    const bool curves = shaper.tapeActive || shaper.tubeActive;
     __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
     const __m128d airShare = _mm_set1_pd (airWeight), smoothShare = _mm_set1_pd (now.characters[smooth]);
@@ -439,39 +533,56 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     // the decimations can wait for the whole run.
     static_assert (4 * runLength - 1 <= outputRing - kernelSize);
     const float* windows[runLength];
-    for (int j = 0; j < count; ++j)
+    const double harmonicShare = shaper.modes[harmonic], transientShare = shaper.modes[transients],
+                 airModeShare = shaper.modes[air];
+    // The ring's place in a local: the stores to the ring could alias it.
+    int outputIndex = pairs.outputIndex;
+    // One loop with the tape and tube curves and one without, so neither tests for them each step.
+    const auto filterRun = [&] (auto withCurves)
     {
-        // The polynomial modes' share of the shaper, in this frame's transient level.
-        const double polynomial =
-            shaper.modes[harmonic] + shaper.modes[transients] * transientLevels[j] + shaper.modes[air];
-        const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
-        float* const next = pairs.nextOutputs (windows[j]);
-#pragma GCC unroll 4
-        for (int ph = 0; ph < 4; ++ph)
+        for (int j = 0; j < count; ++j)
         {
-            // The phase's (left, right) in both halves, straight from memory.
-            const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
-            const __m256d bp = _mm256_mul_pd (_mm256_fmadd_pd (g, _mm256_sub_pd (v, ic2), ic1), reciprocal);
-            const __m256d lp = _mm256_fmadd_pd (g, bp, ic2);
-            ic1 = _mm256_fmsub_pd (two, bp, ic1);
-            ic2 = _mm256_fmsub_pd (two, lp, ic2);
-            const __m256d a = clampWide (
-                _mm256_fmadd_pd (bandSign, bp, _mm256_and_pd (_mm256_sub_pd (v, lp), airLanes)), 1.5);
+            // The polynomial modes' share of the shaper, in this frame's transient level.
+            const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
+            const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
+            float* const next = pairs.nextOutputs (outputIndex, windows[j]);
+            __m128d zs[4];
+#pragma GCC unroll 4
+            for (int ph = 0; ph < 4; ++ph)
+            {
+                // The phase's (left, right) in both halves, straight from memory.
+                const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
+                const __m256d a = clampWide (
+                    _mm256_fmadd_pd (c1, ic1, _mm256_fmadd_pd (c2, ic2, _mm256_mul_pd (d, v))), 1.5);
+                const __m256d nextIc1 =
+                    _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, _mm256_mul_pd (b1, v)));
+                ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, _mm256_mul_pd (b2, v)));
+                ic1 = nextIc1;
 
-            __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
-            if (curves)
-                parts = _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
+                __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
+                if constexpr (decltype (withCurves)::value)
+                    parts =
+                        _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
                                                         shaper.tubeActive, tapeScale, tubeScale));
 
-            __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
-            e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
-            e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
-            const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
-            const __m128 z = _mm_cvtpd_ps (_mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e));
-            _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * ph), z);
-            _mm_storel_pi (reinterpret_cast<__m64*> (next + 2 * (ph + outputRing)), z);
+                __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+                e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
+                e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
+                const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
+                zs[ph] = _mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e);
+            }
+            // The frame's four pairs in one vector, stored to the ring and its copy.
+            const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
+                                              _mm256_cvtpd_ps (_mm256_set_m128d (zs[1], zs[0])));
+            _mm256_storeu_ps (next, z);
+            _mm256_storeu_ps (next + 2 * outputRing, z);
         }
-    }
+    };
+    if (shaper.tapeActive || shaper.tubeActive)
+        filterRun (std::true_type());
+    else
+        filterRun (std::false_type());
+    pairs.outputIndex = outputIndex;
 
     alignas (32) double stored[4];
     _mm256_store_pd (stored, ic1);
@@ -491,17 +602,14 @@ void Engine::processRunWide (const double* lefts, const double* rights, int coun
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
     _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
 
-    __m128d wets[runLength];
     int j = 0;
-    for (; j + 2 <= count; j += 2)
-        decimated<2> (pairedKernel.data(), windows + j, wets + j);
-    if (j < count)
-        decimated<1> (pairedKernel.data(), windows + j, wets + j);
-    for (j = 0; j < count; ++j)
-    {
-        _mm_storel_pd (&outputs[j].wetLeft, wets[j]);
-        _mm_storeh_pd (&outputs[j].wetRight, wets[j]);
-    }
+    // Three windows' twelve running sums and a kernel load fill the registers.
+    for (; j + 3 <= count; j += 3)
+        decimated<3> (pairedKernel.data(), windows + j, outputs + j);
+    if (j + 2 == count)
+        decimated<2> (pairedKernel.data(), windows + j, outputs + j);
+    else if (j < count)
+        decimated<1> (pairedKernel.data(), windows + j, outputs + j);
 }
 CORVANE_DSP_END_AVX2_FMA
 
@@ -515,6 +623,39 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d transientsOf (__m256d fast, _
                                          _mm256_add_pd (fastRoot, _mm256_set1_pd (0.01)));
     // std::clamp's order: the bound where the value passes it, the value itself otherwise.
     return _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_setzero_pd(), level));
+}
+
+/** Two one-pole followers side by side, each rounding as follow rounds it; their levels after each
+    frame go to two arrays, padded with zeros to whole vectors. */
+struct FollowerPair
+{
+    __m128d levels, poles;
+    double *firsts, *seconds;
+
+    void step (int frame, __m128d inputs)
+    {
+        levels = _mm_add_pd (levels, _mm_mul_pd (_mm_sub_pd (inputs, levels), poles));
+        _mm_storel_pd (firsts + frame, levels);
+        _mm_storeh_pd (seconds + frame, levels);
+    }
+
+    void finish (double& first, double& second, int count, int whole) const
+    {
+        _mm_storel_pd (&first, levels);
+        _mm_storeh_pd (&second, levels);
+        for (int j = count; j < whole; ++j)
+            firsts[j] = seconds[j] = 0.0;
+    }
+};
+
+/** Stores four inputs as finiteOrZero gives them and returns their magnitudes. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, float* to)
+{
+    const __m128 x = _mm_loadu_ps (from);
+    const __m128 magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    const __m128 finite = _mm_cmplt_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::infinity()));
+    _mm_storeu_ps (to, _mm_and_ps (x, finite));
+    return _mm256_cvtps_pd (_mm_and_ps (magnitude, finite));
 }
 
 /** gainTargetOf on four frames. */
@@ -535,14 +676,30 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
 {
     // Rounded up to whole vectors; the lanes past count are worked out and never read.
     constexpr int padded = (runLength + 3) / 4 * 4;
-    double lefts[runLength], rights[runLength];
-    alignas (32) double fasts[padded] = {}, slows[padded] = {}, levels[padded];
-    for (int j = 0; j < count; ++j)
+    const int whole = (count + 3) / 4 * 4;
+    float lefts[runLength], rights[runLength];
+    alignas (32) double squares[runLength], fasts[padded], slows[padded], levels[padded];
+    // Four frames' inputs cleared, widened and squared at once, as finiteOrZero and peakSquare do it.
+    int first = 0;
+    for (; first + 4 <= count; first += 4)
     {
-        lefts[j] = finiteOrZero (left[j]);
-        rights[j] = finiteOrZero (right[j]);
-        std::tie (fasts[j], slows[j]) = stepEnvelopes (lefts[j], rights[j]);
+        const __m256d p = _mm256_min_pd (_mm256_max_pd (finiteMagnitudes (left + first, lefts + first),
+                                                        finiteMagnitudes (right + first, rights + first)),
+                                         _mm256_set1_pd (16.0));
+        _mm256_store_pd (squares + first, _mm256_mul_pd (p, p));
     }
+    for (; first < count; ++first)
+    {
+        lefts[first] = (float) finiteOrZero (left[first]);
+        rights[first] = (float) finiteOrZero (right[first]);
+        squares[first] = peakSquare (lefts[first], rights[first]);
+    }
+    // The envelopes chain from frame to frame, both in one vector.
+    FollowerPair envelopes { _mm_setr_pd (fastEnvelope, slowEnvelope), _mm_setr_pd (fast10, slow60), fasts,
+                             slows };
+    for (int j = 0; j < count; ++j)
+        envelopes.step (j, _mm_set1_pd (squares[j]));
+    envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (levels + j, transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
 
@@ -550,21 +707,45 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     PairOutput outputs[runLength];
     processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
 
-    std::pair<double, double> sums[runLength];
-    alignas (32) double ins[padded] = {}, outs[padded] = {}, targets[padded];
+    // The input and output level followers side by side, each rounding as stepLevels rounds it.
+    __m128d sums[runLength];
+    alignas (32) double ins[padded], outs[padded];
+    FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
+    const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
     for (int j = 0; j < count; ++j)
     {
-        sums[j] = stepLevels (outputs[j]);
-        ins[j] = inLevel;
-        outs[j] = outLevel;
+        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
+        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
+        const __m128d drySquares = _mm_mul_pd (dry, dry), sumSquares = _mm_mul_pd (sums[j], sums[j]);
+        // std::max of each pair: the right one where it is larger.
+        const __m128d larger =
+            _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
+        levelFollowers.step (j, larger);
     }
+    levelFollowers.finish (inLevel, outLevel, count, whole);
+    alignas (32) double targets[padded];
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
+
+    // outputFrame for both channels at once.
+    const bool passing = passesDry (bypassed);
+    const __m128d mix = _mm_set1_pd (now.mix);
+    double follower = gain;
     for (int j = 0; j < count; ++j)
     {
-        gainTarget = targets[j];
-        frames[j] = outputFrame (outputs[j], sums[j], bypassed);
+        follow (follower, targets[j], follower250);
+        const __m128d g = _mm_set1_pd (1.0 + (follower - 1.0) * now.autoGain);
+        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
+        const __m128 dryOut = _mm_cvtpd_ps (dry);
+        const __m128 out = passing ? dryOut
+                                   : _mm_cvtpd_ps (_mm_add_pd (
+                                         dry, _mm_mul_pd (_mm_sub_pd (_mm_mul_pd (sums[j], g), dry), mix)));
+        static_assert (offsetof (Frame, dryLeft) == offsetof (Frame, outputLeft) + 2 * sizeof (float));
+        _mm_storeu_ps (&frames[j].outputLeft, _mm_movelh_ps (out, dryOut));
+        _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j].addedLeft), _mm_sub_ps (out, dryOut));
     }
+    gain = follower;
+    gainTarget = targets[count - 1];
 }
 #endif
 
@@ -586,11 +767,17 @@ bool Engine::glideTowardGoals()
     return moved;
 }
 
-std::pair<double, double> Engine::stepEnvelopes (double l, double r)
+double Engine::peakSquare (double l, double r)
 {
     const double p = std::min (std::max (std::abs (l), std::abs (r)), 16.0);
-    fastEnvelope += (p * p - fastEnvelope) * fast10;
-    slowEnvelope += (p * p - slowEnvelope) * slow60;
+    return p * p;
+}
+
+std::pair<double, double> Engine::stepEnvelopes (double l, double r)
+{
+    const double square = peakSquare (l, r);
+    follow (fastEnvelope, square, fast10);
+    follow (slowEnvelope, square, slow60);
     return { fastEnvelope, slowEnvelope };
 }
 
@@ -622,15 +809,14 @@ Engine::Shaper Engine::currentShaper (double transientLevel) const
     return shaper;
 }
 
-// Inline, so a settled run steps it without a call a frame.
-inline std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
+std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const double amount = 4.0 * now.excitement * now.harmonics;
     const double sumL = dryL + amount * pair.wetLeft;
     const double sumR = dryR + amount * pair.wetRight;
-    inLevel += (std::max (dryL * dryL, dryR * dryR) - inLevel) * level60;
-    outLevel += (std::max (sumL * sumL, sumR * sumR) - outLevel) * level60;
+    follow (inLevel, std::max (dryL * dryL, dryR * dryR), level60);
+    follow (outLevel, std::max (sumL * sumL, sumR * sumR), level60);
     return { sumL, sumR };
 }
 
@@ -639,17 +825,22 @@ double Engine::gainTargetOf (double in, double out)
     return in < 1e-16 || out < 1e-16 ? 1.0 : std::clamp (std::sqrt (in / out), 0.25, 4.0);
 }
 
+bool Engine::passesDry (bool bypassed) const
+{
+    return bypassed || now.mix < 1e-6 || now.excitement < 1e-6 || now.harmonics < 1e-6;
+}
+
 Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const auto [sumL, sumR] = sums;
-    gain += (gainTarget - gain) * follower250;
+    follow (gain, gainTarget, follower250);
     const double g = 1.0 + (gain - 1.0) * now.autoGain;
 
     Frame frame;
     frame.dryLeft = (float) dryL;
     frame.dryRight = (float) dryR;
-    const bool passes = bypassed || now.mix < 1e-6 || now.excitement < 1e-6 || now.harmonics < 1e-6;
+    const bool passes = passesDry (bypassed);
     frame.outputLeft = passes ? frame.dryLeft : (float) (dryL + (sumL * g - dryL) * now.mix);
     frame.outputRight = passes ? frame.dryRight : (float) (dryR + (sumR * g - dryR) * now.mix);
     frame.addedLeft = frame.outputLeft - frame.dryLeft;
@@ -671,7 +862,10 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     PairOutput pair;
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2Fma())
-        processRunWide (&l, &r, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
+    {
+        const float fl = (float) l, fr = (float) r;
+        processRunWide (&fl, &fr, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
+    }
     else
 #endif
     {

@@ -97,7 +97,7 @@ private:
     /** Left unset until written, so a run's array of them costs no clearing. */
     struct PairOutput
     {
-        double dryLeft, wetLeft, dryRight, wetRight;
+        double dryLeft, dryRight, wetLeft, wetRight;
     };
     /** The most frames processRunWide takes at once. */
     static constexpr int runLength = 32;
@@ -110,18 +110,23 @@ private:
         int inputIndex = 0, outputIndex = 0;
 
         /** Stores a frame of finite values and returns the last 33, oldest first. */
-        const float* push (double left, double right);
+        const float* push (float left, float right);
+        /** Stores four frames and returns the first one's last 33, oldest first; the others' follow
+            a frame apart. AVX2 only. */
+        const float* pushFour (const float* left, const float* right);
         /** Where a frame's four fourfold-rate pairs go, and their copies 2 × outputRing on; the
             window is the decimator's 129 pairs up to the first of them, oldest first. A frame's four
-            never straddle the ring's end. */
-        float* nextOutputs (const float*& window);
+            never straddle the ring's end. Steps index, outputIndex or a caller's copy of it. */
+        float* nextOutputs (int& index, const float*& window);
     };
     /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers
         with fused multiply-adds, within a rounding of process; only where the processor runs AVX2
         and FMA. The frames share the shaper but for its transient level. */
-    void processRunWide (const double* lefts, const double* rights, int count, const Shaper& shaper,
+    void processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                          const double* transientLevels, double lowWeight, double highWeight,
                          PairOutput* outputs);
+    /** The square of the larger magnitude, at most 16, that the transient followers take. */
+    static double peakSquare (double left, double right);
     /** Steps the transient followers; returns their (fast, slow) mean squares. */
     std::pair<double, double> stepEnvelopes (double left, double right);
     static double transientOf (double fast, double slow);
@@ -131,6 +136,8 @@ private:
     /** Steps the auto-gain level followers; returns the (left, right) sums of dry and added. */
     std::pair<double, double> stepLevels (const PairOutput& pair);
     static double gainTargetOf (double in, double out);
+    /** True when the output is the dry signal alone. */
+    bool passesDry (bool bypassed) const;
     /** Auto gain toward gainTarget, mix and bypass of one frame. */
     Frame outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed);
     /** A run of up to runLength settled frames through processRunWide, the roots and quotients of

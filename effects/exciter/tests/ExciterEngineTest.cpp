@@ -321,6 +321,33 @@ TEST (ExciterEngine, AResetSnapsToTheSettingsAndForgetsTheSignal)
         ASSERT_EQ (a.outputLeft, b.outputLeft) << n;
     }
 }
+TEST (ExciterEngine, PreparingAtAnotherRateRetunesUnchangedSettings)
+{
+    // The same settings arrive again after the rate changes, as a host's next block brings them.
+    Settings s;
+    s.airHz = 3000.0;
+    auto moved = prepared (s, 44100.0);
+    moved.prepare (96000.0);
+    Engine fresh;
+    fresh.prepare (96000.0);
+    auto first = s;
+    fresh.setSettings (first);
+    fresh.reset();
+    std::vector<float> input (600);
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = tones ((int) n);
+    std::vector<Engine::Frame> a (input.size()), b (input.size());
+    for (auto* engine : { &moved, &fresh })
+    {
+        auto again = s;
+        engine->setSettings (again);
+    }
+    moved.processBlock (input.data(), input.data(), (int) input.size(), false, a.data());
+    fresh.processBlock (input.data(), input.data(), (int) input.size(), false, b.data());
+    for (size_t n = 0; n < input.size(); ++n)
+        ASSERT_EQ (a[n].addedLeft, b[n].addedLeft) << n;
+}
+
 TEST (ExciterEngine, SettingsChangedLongAfterTheGlidesSettledStillGlideIn)
 {
     // Long enough at a low rate for every smoothed value to come to rest on its goal.
@@ -439,8 +466,8 @@ void forEveryModeAndCharacter (Check&& check)
         }
 }
 
-// The wide path fuses multiply-adds, multiplies by the filters' reciprocal denominator and
-// interpolates and decimates in single precision, so it rounds apart from the plain path: by a few of the
+// The wide path fuses multiply-adds, runs the filters in state-space form and interpolates and
+// decimates in single precision, so it rounds apart from the plain path: by a few of the
 // float outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below hearing.
 TEST (ExciterEngine, WidePathStaysWithinARoundingOfThePlainPath)
 {
