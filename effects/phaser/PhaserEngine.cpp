@@ -474,8 +474,9 @@ struct Engine::Kernels
                 Lanes y;
                 multiplyAdd (y, aj, z[k], mj);
                 clamp (y, -16.0, 16.0);
+                // |z| and |y| are at most 16 and |a| below 1, so z - a y, rounded once or
+                // twice, stays within the memory's bound of 32: its clamp would never act.
                 multiplySubtract (mj, aj, y, z[k]);
-                clamp (mj, -32.0, 32.0);
                 std::memcpy (m + at, &mj, sizeof mj);
                 z[k] = y;
             }
