@@ -154,9 +154,20 @@ Engine::Engine() noexcept
 
 void Engine::setParameters (const Settings& settings) noexcept
 {
-    targets = settings;
-    sanitise (targets);
-    settled = false;
+    Settings next = settings;
+    sanitise (next);
+    // The same targets again leave settled glides settled: a step would change no bit. Bits, not
+    // values, since a glide onto +0 moves a -0.
+    const double* fields[2][8] = { { &next.rate, &next.depth, &next.feedback, &next.centre, &next.spread,
+                                     &next.mix, &next.output, &next.tempo },
+                                   { &targets.rate, &targets.depth, &targets.feedback, &targets.centre,
+                                     &targets.spread, &targets.mix, &targets.output, &targets.tempo } };
+    bool same = next.stages == targets.stages && next.mode == targets.mode && next.shape == targets.shape &&
+                next.division == targets.division && next.sync == targets.sync;
+    for (int i = 0; i < 8 && same; ++i)
+        same = std::memcmp (fields[0][i], fields[1][i], sizeof (double)) == 0;
+    settled = settled && same;
+    targets = next;
 }
 
 void Engine::prepare (double rate) noexcept
