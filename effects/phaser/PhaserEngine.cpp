@@ -30,6 +30,9 @@ double finiteIn (double value, double fallback, double low, double high) noexcep
 /** Two or four doubles side by side; the operators act lane by lane with the scalar's roundings. */
 using Double2 = double __attribute__ ((vector_size (16)));
 using Double4 = double __attribute__ ((vector_size (32)));
+/** Samples as floats, two or four. */
+using Float2 = float __attribute__ ((vector_size (8)));
+using Float4 = float __attribute__ ((vector_size (16)));
 /** Their bits, for the exponent. */
 using Bits2 = long long __attribute__ ((vector_size (16)));
 using Bits4 = long long __attribute__ ((vector_size (32)));
@@ -312,6 +315,13 @@ struct Engine::Kernels
     template <typename Lanes>
     static constexpr int width = (int) (sizeof (Lanes) / sizeof (double));
 
+    /** A stretch's signals channel by channel, and the settings its outputs are mixed with. */
+    struct Stretch
+    {
+        alignas (32) double dry[2][stretch], wet[2][stretch];
+        alignas (32) double wide[stretch], mix[stretch], gain[stretch];
+    };
+
     template <typename Lanes>
     static CORVANE_DSP_INLINE void load (Lanes& v, const double* from) noexcept
     {
@@ -361,6 +371,147 @@ struct Engine::Kernels
                                      _mm256_set1_pd (high));
     }
 #endif
+
+    /** The largest of two, lane by lane, as std::max (no NaN reaches a peak). */
+    static CORVANE_DSP_INLINE void raise (double& peak, double v) noexcept
+    {
+        peak = std::max (peak, v);
+    }
+
+    static CORVANE_DSP_INLINE void raise (Double2& peak, const Double2& v) noexcept
+    {
+        peak = (Double2) _mm_max_pd ((__m128d) peak, (__m128d) v);
+    }
+
+#if CORVANE_DSP_WIDE
+    static CORVANE_DSP_TARGET_AVX2 inline void raise (Double4& peak, const Double4& v) noexcept
+    {
+        peak = (Double4) _mm256_max_pd ((__m256d) peak, (__m256d) v);
+    }
+#endif
+
+    /** Floats in and out of one value or a register's lanes. */
+    static CORVANE_DSP_INLINE void loadFloats (double& v, const float* from) noexcept
+    {
+        v = (double) *from;
+    }
+
+    static CORVANE_DSP_INLINE void loadFloats (Double2& v, const float* from) noexcept
+    {
+        Float2 f;
+        std::memcpy (&f, from, sizeof f);
+        v = __builtin_convertvector(f, Double2);
+    }
+
+    static CORVANE_DSP_INLINE void loadFloats (Double4& v, const float* from) noexcept
+    {
+        Float4 f;
+        std::memcpy (&f, from, sizeof f);
+        v = __builtin_convertvector(f, Double4);
+    }
+
+    static CORVANE_DSP_INLINE void storeFloats (float* to, double v) noexcept
+    {
+        *to = (float) v;
+    }
+
+    static CORVANE_DSP_INLINE void storeFloats (float* to, const Double2& v) noexcept
+    {
+        const Float2 f = __builtin_convertvector(v, Float2);
+        std::memcpy (to, &f, sizeof f);
+    }
+
+    static CORVANE_DSP_INLINE void storeFloats (float* to, const Double4& v) noexcept
+    {
+        const Float4 f = __builtin_convertvector(v, Float4);
+        std::memcpy (to, &f, sizeof f);
+    }
+
+    /** The peak raised to the magnitude of v. */
+    static CORVANE_DSP_INLINE void raiseTo (double& peak, double v) noexcept
+    {
+        raise (peak, std::abs (v));
+    }
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void raiseTo (Lanes& peak, const Lanes& v) noexcept
+    {
+        using Mask = decltype (v == v);
+        raise (peak, (Lanes) ((Mask) v & (Mask {} + 0x7fffffffffffffffll)));
+    }
+
+    /** A non-finite sample as 0. */
+    static CORVANE_DSP_INLINE void cleaned (double& v) noexcept
+    {
+        if (!std::isfinite (v))
+            v = 0.0;
+    }
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void cleaned (Lanes& v) noexcept
+    {
+        // v - v is 0 exactly where v is finite.
+        v = (Lanes) ((decltype (v == v)) v & ((v - v) == Lanes {}));
+    }
+
+    /** A value or a register's lanes of doubles to memory, as load takes them from it. */
+    template <typename Value>
+    static CORVANE_DSP_INLINE void store (double* to, const Value& v) noexcept
+    {
+        std::memcpy (to, &v, sizeof v);
+    }
+
+    /** The dry input of a stretch's samples from at, one or a register's worth: non-finite
+        samples as 0, in mono the right the left, and the input peak raised. */
+    template <typename Value>
+    static CORVANE_DSP_INLINE void dryOf (const float* left, const float* right, int at, Stretch& s,
+                                          Value& peak) noexcept
+    {
+        Value l, r;
+        loadFloats (l, left + at);
+        cleaned (l);
+        r = l;
+        if (right != nullptr)
+        {
+            loadFloats (r, right + at);
+            cleaned (r);
+        }
+        store (s.dry[0] + at % stretch, l);
+        store (s.dry[1] + at % stretch, r);
+        raiseTo (peak, l);
+        raiseTo (peak, r);
+    }
+
+    /** The outputs of a stretch's samples from at, one or a register's worth, from their dry and
+        wet signals, and the output peak raised. */
+    template <typename Value>
+    static CORVANE_DSP_INLINE void outputOf (float* left, float* right, int at, const Stretch& s,
+                                             bool bypassed, Value& peak) noexcept
+    {
+        const int n = at % stretch;
+        Value xl, xr, a, b, wide, mix, gain;
+        load (xl, s.dry[0] + n);
+        load (xr, s.dry[1] + n);
+        load (a, s.wet[0] + n);
+        load (b, s.wet[1] + n);
+        load (wide, s.wide + n);
+        load (mix, s.mix + n);
+        load (gain, s.gain + n);
+        const Value mid = (a + b) * 0.5;
+        const Value side = (a - b) * 0.5 * (1.0 + 0.5 * wide);
+        const Value wetL = mid + side, wetR = mid - side;
+        Value outL = xl, outR = xr;
+        if (!bypassed)
+        {
+            outL = (xl * (1.0 - mix) + wetL * mix) * gain;
+            outR = (xr * (1.0 - mix) + wetR * mix) * gain;
+        }
+        raiseTo (peak, outL);
+        raiseTo (peak, outR);
+        storeFloats (left + at, outL);
+        if (right != nullptr)
+            storeFloats (right + at, outR);
+    }
 
     /** A sample's sweep frequencies from the LFO's raw values, through the LFO's glide, in the
         frame; whether the right channel's sweep is the left's. */
@@ -570,21 +721,26 @@ struct Engine::Kernels
             coefficients<Lanes> (e, e.frames[0]);
             e.lastFrame = length - 1;
 
+            // What needs no feedback is done a register of samples at a time, before and after.
+            Stretch s;
+            {
+                Lanes peak {};
+                int n = 0;
+                for (; n + width<Lanes> <= length; n += width<Lanes>)
+                    dryOf (left, right, start + n, s, peak);
+                for (int i = 0; i < width<Lanes>; ++i)
+                    raise (e.peakIn, peak[i]);
+                for (; n < length; ++n)
+                    dryOf (left, right, start + n, s, e.peakIn);
+            }
             for (int n = 0; n < length; ++n)
             {
                 const Frame& frame = e.frames[(size_t) n];
                 const Frame& fields = held ? first : frame;
-                const int i = start + n;
-                double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
-                for (auto& v : x)
-                    if (!std::isfinite (v))
-                        v = 0.0;
+                const double x[2] = { s.dry[0][n], s.dry[1][n] };
                 double inputs[2], sums[4], wet[2];
                 for (int k = 0; k < 2; ++k)
-                {
-                    e.peakIn = std::max (e.peakIn, std::abs (x[k]));
                     inputs[k] = std::clamp (x[k] + fields.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
-                }
                 if (n + 1 < length)
                 {
                     const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1],
@@ -601,22 +757,21 @@ struct Engine::Kernels
                                  ? sums[2 * k]
                                  : sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * fields.biPhase;
                     e.feedbackMemory[(size_t) k] = wet[k];
+                    s.wet[k][n] = wet[k];
                 }
-
-                const double mid = (wet[0] + wet[1]) * 0.5;
-                const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * fields.wide);
-                const double wetL = mid + side, wetR = mid - side;
-
-                double outL = x[0], outR = x[1];
-                if (!bypassed)
-                {
-                    outL = (x[0] * (1.0 - fields.mix) + wetL * fields.mix) * fields.gain;
-                    outR = (x[1] * (1.0 - fields.mix) + wetR * fields.mix) * fields.gain;
-                }
-                e.peakOut = std::max ({ e.peakOut, std::abs (outL), std::abs (outR) });
-                left[i] = (float) outL;
-                if (right != nullptr)
-                    right[i] = (float) outR;
+                s.wide[n] = fields.wide;
+                s.mix[n] = fields.mix;
+                s.gain[n] = fields.gain;
+            }
+            {
+                Lanes peak {};
+                int n = 0;
+                for (; n + width<Lanes> <= length; n += width<Lanes>)
+                    outputOf (left, right, start + n, s, bypassed, peak);
+                for (int i = 0; i < width<Lanes>; ++i)
+                    raise (e.peakOut, peak[i]);
+                for (; n < length; ++n)
+                    outputOf (left, right, start + n, s, bypassed, e.peakOut);
             }
         }
         std::memcpy (e.lfo.data(), lfo, sizeof lfo);
