@@ -663,31 +663,39 @@ struct Engine::Kernels
     }
 
     /** The sine of each frame's LFO phases in one pass; without an offset the right channel's
-        are the left's. */
+        are the left's. With halves, a chain B's phase is its chain A's plus half a turn, so its
+        sine is A's negated: within a rounding of its own, and half the sines. */
+    template <bool halves>
     static void sines (Engine& e, int length) noexcept
     {
+        constexpr int stride = halves ? 2 : 1;
         double* phases = e.phases.data();
         int count = 0;
         for (int n = 0; n < length; ++n)
         {
             const Frame& frame = e.frames[(size_t) n];
-            const int taken = frame.ownRight ? 4 : 2;
-            std::memcpy (phases + count, frame.sweep.data(), sizeof (double) * (size_t) taken);
-            count += taken;
+            const int chains = frame.ownRight ? 4 : 2;
+            for (int c = 0; c < chains; c += stride)
+                phases[count++] = frame.sweep[(size_t) c];
         }
         dsp::sinesOfTurns (phases, count);
         count = 0;
         for (int n = 0; n < length; ++n)
         {
             Frame& frame = e.frames[(size_t) n];
-            frame.sweep[0] = frame.sweep[2] = phases[count];
-            frame.sweep[1] = frame.sweep[3] = phases[count + 1];
-            if (frame.ownRight)
+            const int chains = frame.ownRight ? 4 : 2;
+            for (int c = 0; c < chains; c += stride)
             {
-                frame.sweep[2] = phases[count + 2];
-                frame.sweep[3] = phases[count + 3];
+                const double value = phases[count++];
+                frame.sweep[(size_t) c] = value;
+                if (halves)
+                    frame.sweep[(size_t) c + 1] = -value;
             }
-            count += frame.ownRight ? 4 : 2;
+            if (!frame.ownRight)
+            {
+                frame.sweep[2] = frame.sweep[0];
+                frame.sweep[3] = frame.sweep[1];
+            }
         }
     }
 
@@ -715,7 +723,7 @@ struct Engine::Kernels
                 else
                     e.advance (e.frames[(size_t) n]);
             if (e.targets.shape == 0)
-                sines (e, length);
+                sines<width<Lanes> == 4> (e, length);
             for (int n = 0; n < length; ++n)
                 sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             coefficients<Lanes> (e, e.frames[0]);
