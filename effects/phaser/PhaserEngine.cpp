@@ -218,6 +218,7 @@ void Engine::glide() noexcept
               std::memcmp (modesBefore.data(), modeWeights.data(), sizeof modesBefore) == 0;
 }
 
+template <int shape>
 CORVANE_DSP_INLINE double Engine::lfoValue (double offset, int chain) const noexcept
 {
     const double p = offset + phase + 0.5 * chain;
@@ -225,18 +226,15 @@ CORVANE_DSP_INLINE double Engine::lfoValue (double offset, int chain) const noex
     // the library call the baseline makes.
     const double whole = p < 0.0 || p >= 3.0 ? std::floor (p) : p >= 2.0 ? 2.0 : p >= 1.0 ? 1.0 : 0.0;
     const double frac = p - whole;
-    switch (targets.shape)
-    {
-        case 1:
-            return 1.0 - 4.0 * std::abs (frac - 0.5);
-        case 2:
-            return frac < 0.5 ? 1.0 : -1.0;
-        case 3:
-            // Held for a cycle of the chain's own shifted phase.
-            return dsp::splitMixUnit (cycles + (std::uint64_t) (std::int64_t) whole) * 2.0 - 1.0;
-        default:
-            return frac;
-    }
+    if constexpr (shape == 1)
+        return 1.0 - 4.0 * std::abs (frac - 0.5);
+    else if constexpr (shape == 2)
+        return frac < 0.5 ? 1.0 : -1.0;
+    else if constexpr (shape == 3)
+        // Held for a cycle of the chain's own shifted phase.
+        return dsp::splitMixUnit (cycles + (std::uint64_t) (std::int64_t) whole) * 2.0 - 1.0;
+    else
+        return frac;
 }
 
 void Engine::advance (Frame& into) noexcept
@@ -284,20 +282,24 @@ void Engine::advance (Frame& into) noexcept
 
     if (!held)
         phaseStep = smoothed.rate / sampleRate;
-    step (into);
 }
 
+template <int shape>
 CORVANE_DSP_INLINE void Engine::step (Frame& into) noexcept
 {
     // Chains in the order left A, left B, right A, right B; without an offset the right channel's
-    // phase, and so its value, is the left's.
+    // phase, and so its value, is the left's. Made in locals, so the frame's stores do not make
+    // the phase be read again.
     const double offset = 0.5 * modeWeights[3] + 0.25 * modeWeights[1];
+    const bool ownRight = offset != 0.0;
+    double values[4];
     for (int l = 0; l < 2; ++l)
     {
-        into.sweep[(size_t) l] = lfoValue (0.0, l);
-        into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
-        into.ownRight = offset != 0.0;
+        values[l] = lfoValue<shape> (0.0, l);
+        values[2 + l] = ownRight ? lfoValue<shape> (offset, l) : values[l];
     }
+    std::memcpy (into.sweep.data(), values, sizeof values);
+    into.ownRight = ownRight;
     phase += phaseStep;
     if (phase >= 1.0)
     {
@@ -699,6 +701,18 @@ struct Engine::Kernels
         }
     }
 
+    /** A stretch's glides, settings and LFO steps, the shape's form of the LFO chosen once. */
+    template <int shape>
+    static CORVANE_DSP_INLINE void steps (Engine& e, int length, bool held) noexcept
+    {
+        for (int n = 0; n < length; ++n)
+        {
+            if (n == 0 || !held)
+                e.advance (e.frames[(size_t) n]);
+            e.step<shape> (e.frames[(size_t) n]);
+        }
+    }
+
     template <typename Lanes, typename Bits>
     static CORVANE_DSP_INLINE void render (Engine& e, float* left, float* right, int count,
                                            bool bypassed) noexcept
@@ -716,12 +730,21 @@ struct Engine::Kernels
             // its first frame's.
             const bool held = e.settled;
             const Frame& first = e.frames[0];
-            e.advance (e.frames[0]);
-            for (int n = 1; n < length; ++n)
-                if (held)
-                    e.step (e.frames[(size_t) n]);
-                else
-                    e.advance (e.frames[(size_t) n]);
+            switch (e.targets.shape)
+            {
+                case 1:
+                    steps<1> (e, length, held);
+                    break;
+                case 2:
+                    steps<2> (e, length, held);
+                    break;
+                case 3:
+                    steps<3> (e, length, held);
+                    break;
+                default:
+                    steps<0> (e, length, held);
+                    break;
+            }
             if (e.targets.shape == 0)
                 sines<width<Lanes> == 4> (e, length);
             for (int n = 0; n < length; ++n)
