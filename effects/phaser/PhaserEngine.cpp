@@ -30,6 +30,9 @@ double finiteIn (double value, double fallback, double low, double high) noexcep
 /** Two or four doubles side by side; the operators act lane by lane with the scalar's roundings. */
 using Double2 = double __attribute__ ((vector_size (16)));
 using Double4 = double __attribute__ ((vector_size (32)));
+/** Samples as floats, two or four. */
+using Float2 = float __attribute__ ((vector_size (8)));
+using Float4 = float __attribute__ ((vector_size (16)));
 /** Their bits, for the exponent. */
 using Bits2 = long long __attribute__ ((vector_size (16)));
 using Bits4 = long long __attribute__ ((vector_size (32)));
@@ -154,9 +157,20 @@ Engine::Engine() noexcept
 
 void Engine::setParameters (const Settings& settings) noexcept
 {
-    targets = settings;
-    sanitise (targets);
-    settled = false;
+    Settings next = settings;
+    sanitise (next);
+    // The same targets again leave settled glides settled: a step would change no bit. Bits, not
+    // values, since a glide onto +0 moves a -0.
+    const double* fields[2][8] = { { &next.rate, &next.depth, &next.feedback, &next.centre, &next.spread,
+                                     &next.mix, &next.output, &next.tempo },
+                                   { &targets.rate, &targets.depth, &targets.feedback, &targets.centre,
+                                     &targets.spread, &targets.mix, &targets.output, &targets.tempo } };
+    bool same = next.stages == targets.stages && next.mode == targets.mode && next.shape == targets.shape &&
+                next.division == targets.division && next.sync == targets.sync;
+    for (int i = 0; i < 8 && same; ++i)
+        same = std::memcmp (fields[0][i], fields[1][i], sizeof (double)) == 0;
+    settled = settled && same;
+    targets = next;
 }
 
 void Engine::prepare (double rate) noexcept
@@ -204,6 +218,7 @@ void Engine::glide() noexcept
               std::memcmp (modesBefore.data(), modeWeights.data(), sizeof modesBefore) == 0;
 }
 
+template <int shape>
 CORVANE_DSP_INLINE double Engine::lfoValue (double offset, int chain) const noexcept
 {
     const double p = offset + phase + 0.5 * chain;
@@ -211,18 +226,15 @@ CORVANE_DSP_INLINE double Engine::lfoValue (double offset, int chain) const noex
     // the library call the baseline makes.
     const double whole = p < 0.0 || p >= 3.0 ? std::floor (p) : p >= 2.0 ? 2.0 : p >= 1.0 ? 1.0 : 0.0;
     const double frac = p - whole;
-    switch (targets.shape)
-    {
-        case 1:
-            return 1.0 - 4.0 * std::abs (frac - 0.5);
-        case 2:
-            return frac < 0.5 ? 1.0 : -1.0;
-        case 3:
-            // Held for a cycle of the chain's own shifted phase.
-            return dsp::splitMixUnit (cycles + (std::uint64_t) (std::int64_t) whole) * 2.0 - 1.0;
-        default:
-            return frac;
-    }
+    if constexpr (shape == 1)
+        return 1.0 - 4.0 * std::abs (frac - 0.5);
+    else if constexpr (shape == 2)
+        return frac < 0.5 ? 1.0 : -1.0;
+    else if constexpr (shape == 3)
+        // Held for a cycle of the chain's own shifted phase.
+        return dsp::splitMixUnit (cycles + (std::uint64_t) (std::int64_t) whole) * 2.0 - 1.0;
+    else
+        return frac;
 }
 
 void Engine::advance (Frame& into) noexcept
@@ -270,20 +282,24 @@ void Engine::advance (Frame& into) noexcept
 
     if (!held)
         phaseStep = smoothed.rate / sampleRate;
-    step (into);
 }
 
+template <int shape>
 CORVANE_DSP_INLINE void Engine::step (Frame& into) noexcept
 {
     // Chains in the order left A, left B, right A, right B; without an offset the right channel's
-    // phase, and so its value, is the left's.
+    // phase, and so its value, is the left's. Made in locals, so the frame's stores do not make
+    // the phase be read again.
     const double offset = 0.5 * modeWeights[3] + 0.25 * modeWeights[1];
+    const bool ownRight = offset != 0.0;
+    double values[4];
     for (int l = 0; l < 2; ++l)
     {
-        into.sweep[(size_t) l] = lfoValue (0.0, l);
-        into.sweep[(size_t) (2 + l)] = offset != 0.0 ? lfoValue (offset, l) : into.sweep[(size_t) l];
-        into.ownRight = offset != 0.0;
+        values[l] = lfoValue<shape> (0.0, l);
+        values[2 + l] = ownRight ? lfoValue<shape> (offset, l) : values[l];
     }
+    std::memcpy (into.sweep.data(), values, sizeof values);
+    into.ownRight = ownRight;
     phase += phaseStep;
     if (phase >= 1.0)
     {
@@ -300,6 +316,13 @@ struct Engine::Kernels
 {
     template <typename Lanes>
     static constexpr int width = (int) (sizeof (Lanes) / sizeof (double));
+
+    /** A stretch's signals channel by channel, and the settings its outputs are mixed with. */
+    struct Stretch
+    {
+        alignas (32) double dry[2][stretch], wet[2][stretch];
+        alignas (32) double wide[stretch], mix[stretch], gain[stretch];
+    };
 
     template <typename Lanes>
     static CORVANE_DSP_INLINE void load (Lanes& v, const double* from) noexcept
@@ -350,6 +373,147 @@ struct Engine::Kernels
                                      _mm256_set1_pd (high));
     }
 #endif
+
+    /** The largest of two, lane by lane, as std::max (no NaN reaches a peak). */
+    static CORVANE_DSP_INLINE void raise (double& peak, double v) noexcept
+    {
+        peak = std::max (peak, v);
+    }
+
+    static CORVANE_DSP_INLINE void raise (Double2& peak, const Double2& v) noexcept
+    {
+        peak = (Double2) _mm_max_pd ((__m128d) peak, (__m128d) v);
+    }
+
+#if CORVANE_DSP_WIDE
+    static CORVANE_DSP_TARGET_AVX2 inline void raise (Double4& peak, const Double4& v) noexcept
+    {
+        peak = (Double4) _mm256_max_pd ((__m256d) peak, (__m256d) v);
+    }
+#endif
+
+    /** Floats in and out of one value or a register's lanes. */
+    static CORVANE_DSP_INLINE void loadFloats (double& v, const float* from) noexcept
+    {
+        v = (double) *from;
+    }
+
+    static CORVANE_DSP_INLINE void loadFloats (Double2& v, const float* from) noexcept
+    {
+        Float2 f;
+        std::memcpy (&f, from, sizeof f);
+        v = __builtin_convertvector(f, Double2);
+    }
+
+    static CORVANE_DSP_INLINE void loadFloats (Double4& v, const float* from) noexcept
+    {
+        Float4 f;
+        std::memcpy (&f, from, sizeof f);
+        v = __builtin_convertvector(f, Double4);
+    }
+
+    static CORVANE_DSP_INLINE void storeFloats (float* to, double v) noexcept
+    {
+        *to = (float) v;
+    }
+
+    static CORVANE_DSP_INLINE void storeFloats (float* to, const Double2& v) noexcept
+    {
+        const Float2 f = __builtin_convertvector(v, Float2);
+        std::memcpy (to, &f, sizeof f);
+    }
+
+    static CORVANE_DSP_INLINE void storeFloats (float* to, const Double4& v) noexcept
+    {
+        const Float4 f = __builtin_convertvector(v, Float4);
+        std::memcpy (to, &f, sizeof f);
+    }
+
+    /** The peak raised to the magnitude of v. */
+    static CORVANE_DSP_INLINE void raiseTo (double& peak, double v) noexcept
+    {
+        raise (peak, std::abs (v));
+    }
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void raiseTo (Lanes& peak, const Lanes& v) noexcept
+    {
+        using Mask = decltype (v == v);
+        raise (peak, (Lanes) ((Mask) v & (Mask {} + 0x7fffffffffffffffll)));
+    }
+
+    /** A non-finite sample as 0. */
+    static CORVANE_DSP_INLINE void cleaned (double& v) noexcept
+    {
+        if (!std::isfinite (v))
+            v = 0.0;
+    }
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void cleaned (Lanes& v) noexcept
+    {
+        // v - v is 0 exactly where v is finite.
+        v = (Lanes) ((decltype (v == v)) v & ((v - v) == Lanes {}));
+    }
+
+    /** A value or a register's lanes of doubles to memory, as load takes them from it. */
+    template <typename Value>
+    static CORVANE_DSP_INLINE void store (double* to, const Value& v) noexcept
+    {
+        std::memcpy (to, &v, sizeof v);
+    }
+
+    /** The dry input of a stretch's samples from at, one or a register's worth: non-finite
+        samples as 0, in mono the right the left, and the input peak raised. */
+    template <typename Value>
+    static CORVANE_DSP_INLINE void dryOf (const float* left, const float* right, int at, Stretch& s,
+                                          Value& peak) noexcept
+    {
+        Value l, r;
+        loadFloats (l, left + at);
+        cleaned (l);
+        r = l;
+        if (right != nullptr)
+        {
+            loadFloats (r, right + at);
+            cleaned (r);
+        }
+        store (s.dry[0] + at % stretch, l);
+        store (s.dry[1] + at % stretch, r);
+        raiseTo (peak, l);
+        raiseTo (peak, r);
+    }
+
+    /** The outputs of a stretch's samples from at, one or a register's worth, from their dry and
+        wet signals, and the output peak raised. */
+    template <typename Value>
+    static CORVANE_DSP_INLINE void outputOf (float* left, float* right, int at, const Stretch& s,
+                                             bool bypassed, Value& peak) noexcept
+    {
+        const int n = at % stretch;
+        Value xl, xr, a, b, wide, mix, gain;
+        load (xl, s.dry[0] + n);
+        load (xr, s.dry[1] + n);
+        load (a, s.wet[0] + n);
+        load (b, s.wet[1] + n);
+        load (wide, s.wide + n);
+        load (mix, s.mix + n);
+        load (gain, s.gain + n);
+        const Value mid = (a + b) * 0.5;
+        const Value side = (a - b) * 0.5 * (1.0 + 0.5 * wide);
+        const Value wetL = mid + side, wetR = mid - side;
+        Value outL = xl, outR = xr;
+        if (!bypassed)
+        {
+            outL = (xl * (1.0 - mix) + wetL * mix) * gain;
+            outR = (xr * (1.0 - mix) + wetR * mix) * gain;
+        }
+        raiseTo (peak, outL);
+        raiseTo (peak, outR);
+        storeFloats (left + at, outL);
+        if (right != nullptr)
+            storeFloats (right + at, outR);
+    }
 
     /** A sample's sweep frequencies from the LFO's raw values, through the LFO's glide, in the
         frame; whether the right channel's sweep is the left's. */
@@ -474,8 +638,9 @@ struct Engine::Kernels
                 Lanes y;
                 multiplyAdd (y, aj, z[k], mj);
                 clamp (y, -16.0, 16.0);
+                // |z| and |y| are at most 16 and |a| below 1, so z - a y, rounded once or
+                // twice, stays within the memory's bound of 32: its clamp would never act.
                 multiplySubtract (mj, aj, y, z[k]);
-                clamp (mj, -32.0, 32.0);
                 std::memcpy (m + at, &mj, sizeof mj);
                 z[k] = y;
             }
@@ -500,31 +665,51 @@ struct Engine::Kernels
     }
 
     /** The sine of each frame's LFO phases in one pass; without an offset the right channel's
-        are the left's. */
+        are the left's. With halves, a chain B's phase is its chain A's plus half a turn, so its
+        sine is A's negated: within a rounding of its own, and half the sines. */
+    template <bool halves>
     static void sines (Engine& e, int length) noexcept
     {
+        constexpr int stride = halves ? 2 : 1;
         double* phases = e.phases.data();
         int count = 0;
         for (int n = 0; n < length; ++n)
         {
             const Frame& frame = e.frames[(size_t) n];
-            const int taken = frame.ownRight ? 4 : 2;
-            std::memcpy (phases + count, frame.sweep.data(), sizeof (double) * (size_t) taken);
-            count += taken;
+            const int chains = frame.ownRight ? 4 : 2;
+            for (int c = 0; c < chains; c += stride)
+                phases[count++] = frame.sweep[(size_t) c];
         }
         dsp::sinesOfTurns (phases, count);
         count = 0;
         for (int n = 0; n < length; ++n)
         {
             Frame& frame = e.frames[(size_t) n];
-            frame.sweep[0] = frame.sweep[2] = phases[count];
-            frame.sweep[1] = frame.sweep[3] = phases[count + 1];
-            if (frame.ownRight)
+            const int chains = frame.ownRight ? 4 : 2;
+            for (int c = 0; c < chains; c += stride)
             {
-                frame.sweep[2] = phases[count + 2];
-                frame.sweep[3] = phases[count + 3];
+                const double value = phases[count++];
+                frame.sweep[(size_t) c] = value;
+                if (halves)
+                    frame.sweep[(size_t) c + 1] = -value;
             }
-            count += frame.ownRight ? 4 : 2;
+            if (!frame.ownRight)
+            {
+                frame.sweep[2] = frame.sweep[0];
+                frame.sweep[3] = frame.sweep[1];
+            }
+        }
+    }
+
+    /** A stretch's glides, settings and LFO steps, the shape's form of the LFO chosen once. */
+    template <int shape>
+    static CORVANE_DSP_INLINE void steps (Engine& e, int length, bool held) noexcept
+    {
+        for (int n = 0; n < length; ++n)
+        {
+            if (n == 0 || !held)
+                e.advance (e.frames[(size_t) n]);
+            e.step<shape> (e.frames[(size_t) n]);
         }
     }
 
@@ -545,34 +730,48 @@ struct Engine::Kernels
             // its first frame's.
             const bool held = e.settled;
             const Frame& first = e.frames[0];
-            e.advance (e.frames[0]);
-            for (int n = 1; n < length; ++n)
-                if (held)
-                    e.step (e.frames[(size_t) n]);
-                else
-                    e.advance (e.frames[(size_t) n]);
+            switch (e.targets.shape)
+            {
+                case 1:
+                    steps<1> (e, length, held);
+                    break;
+                case 2:
+                    steps<2> (e, length, held);
+                    break;
+                case 3:
+                    steps<3> (e, length, held);
+                    break;
+                default:
+                    steps<0> (e, length, held);
+                    break;
+            }
             if (e.targets.shape == 0)
-                sines (e, length);
+                sines<width<Lanes> == 4> (e, length);
             for (int n = 0; n < length; ++n)
                 sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             coefficients<Lanes> (e, e.frames[0]);
             e.lastFrame = length - 1;
 
+            // What needs no feedback is done a register of samples at a time, before and after.
+            Stretch s;
+            {
+                Lanes peak {};
+                int n = 0;
+                for (; n + width<Lanes> <= length; n += width<Lanes>)
+                    dryOf (left, right, start + n, s, peak);
+                for (int i = 0; i < width<Lanes>; ++i)
+                    raise (e.peakIn, peak[i]);
+                for (; n < length; ++n)
+                    dryOf (left, right, start + n, s, e.peakIn);
+            }
             for (int n = 0; n < length; ++n)
             {
                 const Frame& frame = e.frames[(size_t) n];
                 const Frame& fields = held ? first : frame;
-                const int i = start + n;
-                double x[2] = { (double) left[i], right != nullptr ? (double) right[i] : (double) left[i] };
-                for (auto& v : x)
-                    if (!std::isfinite (v))
-                        v = 0.0;
+                const double x[2] = { s.dry[0][n], s.dry[1][n] };
                 double inputs[2], sums[4], wet[2];
                 for (int k = 0; k < 2; ++k)
-                {
-                    e.peakIn = std::max (e.peakIn, std::abs (x[k]));
                     inputs[k] = std::clamp (x[k] + fields.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
-                }
                 if (n + 1 < length)
                 {
                     const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1],
@@ -589,22 +788,21 @@ struct Engine::Kernels
                                  ? sums[2 * k]
                                  : sums[2 * k] + (sums[2 * k + 1] - sums[2 * k]) * 0.5 * fields.biPhase;
                     e.feedbackMemory[(size_t) k] = wet[k];
+                    s.wet[k][n] = wet[k];
                 }
-
-                const double mid = (wet[0] + wet[1]) * 0.5;
-                const double side = (wet[0] - wet[1]) * 0.5 * (1.0 + 0.5 * fields.wide);
-                const double wetL = mid + side, wetR = mid - side;
-
-                double outL = x[0], outR = x[1];
-                if (!bypassed)
-                {
-                    outL = (x[0] * (1.0 - fields.mix) + wetL * fields.mix) * fields.gain;
-                    outR = (x[1] * (1.0 - fields.mix) + wetR * fields.mix) * fields.gain;
-                }
-                e.peakOut = std::max ({ e.peakOut, std::abs (outL), std::abs (outR) });
-                left[i] = (float) outL;
-                if (right != nullptr)
-                    right[i] = (float) outR;
+                s.wide[n] = fields.wide;
+                s.mix[n] = fields.mix;
+                s.gain[n] = fields.gain;
+            }
+            {
+                Lanes peak {};
+                int n = 0;
+                for (; n + width<Lanes> <= length; n += width<Lanes>)
+                    outputOf (left, right, start + n, s, bypassed, peak);
+                for (int i = 0; i < width<Lanes>; ++i)
+                    raise (e.peakOut, peak[i]);
+                for (; n < length; ++n)
+                    outputOf (left, right, start + n, s, bypassed, e.peakOut);
             }
         }
         std::memcpy (e.lfo.data(), lfo, sizeof lfo);

@@ -92,12 +92,15 @@ private:
     struct Kernels;
 
     void glide() noexcept;
-    /** A chain's LFO value, but for the sine its phase in turns: the sines are taken a stretch at once. */
+    /** A chain's LFO value of a shape, but for the sine its phase in turns: the sines are taken
+        a stretch at once. */
+    template <int shape>
     double lfoValue (double offset, int chain) const noexcept;
-    /** One sample's glides, settings and LFO step, through step. */
+    /** One sample's glides and settings; its LFO step follows. */
     void advance (Frame& into) noexcept;
-    /** The LFO step alone, for settled glides: the frame's four LFO values (or phases, for the
-        sine) go to its sweep, its other fields are left as they are. */
+    /** The LFO step: the frame's four LFO values (or phases, for the sine) go to its sweep, its
+        other fields are left as they are. Alone for settled glides. */
+    template <int shape>
     void step (Frame& into) noexcept;
 
     Settings targets;

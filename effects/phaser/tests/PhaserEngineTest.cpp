@@ -303,9 +303,11 @@ struct Rendered
 };
 
 /** The case, with moved changing more settings at the switch and broken putting non-finite samples
-    into the input, when asked. */
+    into the input, when asked; resent gives the engine its settings before every block, as the
+    processor does. */
 template <typename Rendering>
-Rendered renderOf (const Fingerprinted& c, void (*moved) (Settings&) = nullptr, bool broken = false)
+Rendered renderOf (const Fingerprinted& c, void (*moved) (Settings&) = nullptr, bool broken = false,
+                   bool resent = false)
 {
     Settings settings;
     settings.mode = c.mode;
@@ -348,6 +350,8 @@ Rendered renderOf (const Fingerprinted& c, void (*moved) (Settings&) = nullptr, 
             engine.setParameters (settings);
             changed = true;
         }
+        else if (resent)
+            engine.setParameters (settings);
         const int count = std::min (blocks[n % 6], (int) left.size() - start);
         engine.process (left.data() + start, r == nullptr ? nullptr : r + start, count, false);
         start += count;
@@ -406,6 +410,25 @@ TEST (PhaserEngine, EveryModeRendersTheBitsItAlwaysHas)
     for (const auto& c : fingerprinted)
         EXPECT_EQ (fingerprintOf<Engine> (c), c.bits)
             << "mode " << c.mode << " stages " << c.stages << " shape " << c.shape;
+}
+
+TEST (PhaserEngine, SettingsSentAgainEveryBlockRenderTheSameBits)
+{
+    // Settled glides stay settled only while the targets keep their bits.
+    const auto moved = [] (Settings& s)
+    {
+        s.depth = 0.3;
+        s.output = -4.0;
+    };
+    for (const auto& c : fingerprinted)
+        for (const auto change : { +moved, (decltype (+moved)) nullptr })
+        {
+            const auto once = renderOf<Engine> (c, change);
+            const auto every = renderOf<Engine> (c, change, false, true);
+            EXPECT_EQ (every.left, once.left) << "mode " << c.mode << " stages " << c.stages;
+            EXPECT_EQ (every.right, once.right) << "mode " << c.mode << " stages " << c.stages;
+            EXPECT_EQ (every.afterBlocks, once.afterBlocks) << "mode " << c.mode << " stages " << c.stages;
+        }
 }
 
 TEST (PhaserEngine, TheReferenceRendersTheBitsTheEngineFirstHad)
