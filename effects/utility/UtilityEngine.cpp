@@ -535,8 +535,13 @@ void Engine::processFull (float* left, float* right, int count) noexcept
             catchUpTrackers (driveTarget, ceilingTarget);
         splitWidthLevelAndDc (l, r, n);
         softClipStage (l, r, n);
-        limiterStage (l, r, n);
-        autoGainAndTrim (l, r, n);
+        if (limiterSettled() && autoGainSettled())
+            settledLimiterAndAutoGain (l, r, n);
+        else
+        {
+            limiterStage (l, r, n);
+            autoGainAndTrim (l, r, n);
+        }
     }
 }
 
@@ -717,12 +722,17 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
     clipMix = clipM;
 }
 
-void Engine::limiterStage (float* left, float* right, int count) noexcept
+bool Engine::limiterSettled() const noexcept
 {
     const float k = smoothing, limT = stageTarget (current.limiter, current.bypassFx);
-    if (stays (limiterMix, rampTowards (limiterMix, limT, rampStep)) &&
-        stays (drive, smoothedTowards (drive, driveTarget, k)) &&
-        stays (ceiling, smoothedTowards (ceiling, ceilingTarget, k)))
+    return stays (limiterMix, rampTowards (limiterMix, limT, rampStep)) &&
+           stays (drive, smoothedTowards (drive, driveTarget, k)) &&
+           stays (ceiling, smoothedTowards (ceiling, ceilingTarget, k));
+}
+
+void Engine::limiterStage (float* left, float* right, int count) noexcept
+{
+    if (limiterSettled())
         limiterStageRun<false> (left, right, count);
     else
         limiterStageRun<true> (left, right, count);
@@ -795,14 +805,75 @@ void Engine::limiterStageRun (float* left, float* right, int count) noexcept
     reductionDb = reduction;
 }
 
-void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
+bool Engine::autoGainSettled() const noexcept
 {
     const float agT = stageTarget (current.autoGain, current.bypassFx);
-    if (stays (autoGainMix, rampTowards (autoGainMix, agT, rampStep)) &&
-        stays (trim, smoothedTowards (trim, trimTarget, smoothing)))
+    return stays (autoGainMix, rampTowards (autoGainMix, agT, rampStep)) &&
+           stays (trim, smoothedTowards (trim, trimTarget, smoothing));
+}
+
+void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
+{
+    if (autoGainSettled())
         autoGainAndTrimRun<false> (left, right, count);
     else
         autoGainAndTrimRun<true> (left, right, count);
+}
+
+void Engine::settledLimiterAndAutoGain (float* left, float* right, int count) noexcept
+{
+    if (limiterMix == 1.0f)
+        settledLimiterAndAutoGainRun<true> (left, right, count);
+    else
+        settledLimiterAndAutoGainRun<false> (left, right, count);
+}
+
+template <bool limiting>
+void Engine::settledLimiterAndAutoGainRun (float* left, float* right, int count) noexcept
+{
+    // limiterStageRun<false> and autoGainAndTrimRun<false> with the limiter's gain and the output
+    // power in one loop: two recurrences that each wait on their own last value only, so their
+    // steps overlap rather than each loop waiting out its chain. The operations are those of the
+    // two stages, so the same bits.
+    const float dr = drive, ce = ceiling, release = releaseCoefficient, pw = power, agK = autoGainSmoothing;
+    float lg = limiterGain, deepestGain = 1.0f, pOut = outPower;
+    float* neededGains = limiterNeeded.data();
+    float* powers = inputPower.data();
+    float* outPowers = outputPower.data();
+    neededGainsOf (left, right, count, dr, ce, neededGains);
+    for (int i = 0; i < count; ++i)
+    {
+        const float needed = neededGains[i];
+        lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
+        deepestGain = std::min (deepestGain, lg);
+        float x = left[i], y = right[i];
+        if constexpr (limiting)
+        {
+            const float g = dr * lg;
+            x = x + (std::min (std::max (g * x, -ce), ce) - x) * 1.0f;
+            y = y + (std::min (std::max (g * y, -ce), ce) - y) * 1.0f;
+            left[i] = x;
+            right[i] = y;
+        }
+        pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
+        outPowers[i] = pOut;
+    }
+    if (limiting && deepestGain < 1.0f)
+        reductionDb = std::min (reductionDb, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
+    limiterGain = lg;
+    outPower = pOut;
+
+    matchedGains (powers, outPowers, count);
+    float agTarget = autoGainTarget, ag = autoGain;
+    for (int i = 0; i < count; ++i)
+    {
+        agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
+        ag += (agTarget - ag) * agK;
+        outPowers[i] = ag;
+    }
+    autoGainsOf (left, right, outPowers, count, autoGainMix, trim);
+    autoGainTarget = agTarget;
+    autoGain = ag;
 }
 
 template <bool moving>
