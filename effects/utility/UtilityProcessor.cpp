@@ -119,6 +119,10 @@ Processor::Processor()
                                                      { &bypass, ids::bypass },
                                                  });
     bypassParameter = parameterState().getParameter (ids::bypass);
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && parameter != bypassParameter)
+            parameterState().addParameterListener (ranged->paramID, this);
     settingSources = { gain,       invertL,    invertR,    delay,      width,    monoBelow, pan,
                        panLaw,     listen,     inputRoute, dcFilter,   softClip, limiter,   limThreshold,
                        limCeiling, limRelease, autoGain,   outputTrim, bypassFx };
@@ -134,6 +138,15 @@ Processor::Processor()
 Processor::~Processor()
 {
     stopTimer();
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameterState().removeParameterListener (ranged->paramID, this);
+}
+
+void Processor::parameterChanged (const juce::String&, float)
+{
+    // The raw value is stored before the listeners hear of it, so the release here publishes it.
+    settingsChanged.store (true, std::memory_order_release);
 }
 
 Engine::Settings Processor::readSettings() const noexcept
@@ -183,7 +196,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     engine.prepare (fs, block);
     scratchChannel.assign ((size_t) block, 0.0f);
     engine.setSettings (readSettings(), fs);
-    settingsTaken = false;
+    settingsChanged.store (true, std::memory_order_relaxed);
     engine.reset();
     dryDelay.prepare (2, maximumDelay);
     if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != block)
@@ -204,22 +217,12 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
 
 void Processor::takeSettings() noexcept
 {
-    // The same bits give the same settings: a block spares the record and its powers of ten.
-    const auto values = loadSettingValues();
-    // Bit by bit, in a loop the compiler keeps inline: a library compare costs a call a block.
-    std::uint32_t changed = settingsTaken ? 0u : 1u;
-    for (std::size_t i = 0; i < values.size(); ++i)
-    {
-        std::uint32_t now, then;
-        std::memcpy (&now, &values[i], sizeof now);
-        std::memcpy (&then, &takenValues[i], sizeof then);
-        changed |= now ^ then;
-    }
-    if (changed == 0)
+    // Unchanged parameters keep the settings: a block spares the record and its powers of ten. The
+    // plain load first keeps the exchange's locked instruction off the blocks nothing changed.
+    if (!settingsChanged.load (std::memory_order_relaxed) ||
+        !settingsChanged.exchange (false, std::memory_order_acquire))
         return;
-    takenValues = values;
-    settingsTaken = true;
-    engine.setSettings (settingsFrom (values), rate.load (std::memory_order_relaxed));
+    engine.setSettings (readSettings(), rate.load (std::memory_order_relaxed));
     const int latency = engine.settings().delaySamples;
     if (latency != reportedLatency)
     {
