@@ -94,12 +94,49 @@ float smoothedTowards (float value, float target, float k) noexcept
     return value + (target - value) * k;
 }
 
-bool allWithin (const float* x, int count, float limit) noexcept
+// Adds zero to every sample, as a fully faded-in mix of a clip that bends nothing does (a -0 becomes
+// +0), and tells whether every sample was within the limit, so that is all the clip has to do.
+// Adding zero again changes no sample, so a block found outside can still take the whole clip.
+CORVANE_DSP_INLINE bool addZeroWithin (float* x, int count, float limit) noexcept
 {
     int outside = 0;
     for (int i = 0; i < count; ++i)
+    {
         outside += std::abs (x[i]) <= limit ? 0 : 1;
+        x[i] += 0.0f;
+    }
     return outside == 0;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 bool addZeroWithinWide (float* left, float* right, int count, float limit) noexcept
+{
+    const __m256 sign = _mm256_set1_ps (-0.0f), bound = _mm256_set1_ps (limit), zero = _mm256_setzero_ps();
+    __m256 outside = zero;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 x = _mm256_loadu_ps (left + i), y = _mm256_loadu_ps (right + i);
+        // Not below or equal, unordered included: a NaN counts as outside, as in the plain loop.
+        outside = _mm256_or_ps (outside, _mm256_cmp_ps (_mm256_andnot_ps (sign, x), bound, _CMP_NLE_UQ));
+        outside = _mm256_or_ps (outside, _mm256_cmp_ps (_mm256_andnot_ps (sign, y), bound, _CMP_NLE_UQ));
+        _mm256_storeu_ps (left + i, _mm256_add_ps (x, zero));
+        _mm256_storeu_ps (right + i, _mm256_add_ps (y, zero));
+    }
+    const bool tailsWithin =
+        addZeroWithin (left + i, count - i, limit) & addZeroWithin (right + i, count - i, limit);
+    return _mm256_movemask_ps (outside) == 0 && tailsWithin;
+}
+#endif
+
+bool addZeroWithinOf (float* left, float* right, int count, float limit) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return addZeroWithinWide (left, right, count, limit);
+#endif
+    const bool leftWithin = addZeroWithin (left, count, limit);
+    return addZeroWithin (right, count, limit) && leftWithin;
 }
 
 // The gain that brings a frame's louder sample, driven, down to the ceiling, or 1. Quotients round
@@ -700,15 +737,8 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
         return;
     // Fully faded and nothing to bend: softClip (x) is x, and the mix gives x + 0.
     if (clipMix > 0.0f && stays (clipMix, rampTowards (clipMix, clipT, rampStep)) &&
-        allWithin (left, count, 0.7f) && allWithin (right, count, 0.7f))
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            left[i] += 0.0f;
-            right[i] += 0.0f;
-        }
+        addZeroWithinOf (left, right, count, 0.7f))
         return;
-    }
     float clipM = clipMix;
     for (int i = 0; i < count; ++i)
     {
