@@ -60,12 +60,33 @@ CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* record
 }
 
 #if CORVANE_DSP_WIDE
+// Written out: the compiled plain loop tested the four pointers for overlap and made the recording
+// two library copies, a third of a short block's pass.
 template <bool record>
 CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, float* recordLeft,
                                                  float* recordRight, int count, float w, float gl, float gr,
                                                  float t) noexcept
 {
-    widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+    const __m256 half = _mm256_set1_ps (0.5f), width = _mm256_set1_ps (w), gainL = _mm256_set1_ps (gl),
+                 gainR = _mm256_set1_ps (gr), trim = _mm256_set1_ps (t);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
+        if constexpr (record)
+        {
+            _mm256_storeu_ps (recordLeft + i, l);
+            _mm256_storeu_ps (recordRight + i, r);
+        }
+        const __m256 mid = _mm256_mul_ps (_mm256_add_ps (l, r), half),
+                     side = _mm256_mul_ps (width, _mm256_mul_ps (_mm256_sub_ps (l, r), half));
+        _mm256_storeu_ps (left + i, _mm256_mul_ps (_mm256_mul_ps (gainL, _mm256_add_ps (mid, side)), trim));
+        _mm256_storeu_ps (right + i, _mm256_mul_ps (_mm256_mul_ps (gainR, _mm256_sub_ps (mid, side)), trim));
+    }
+    if constexpr (record)
+        widthLevelTrim<true> (left + i, right + i, recordLeft + i, recordRight + i, count - i, w, gl, gr, t);
+    else
+        widthLevelTrim<false> (left + i, right + i, nullptr, nullptr, count - i, w, gl, gr, t);
 }
 #endif
 
@@ -537,8 +558,9 @@ void Engine::processIdle (float* left, float* right, int count, int recorded) no
         // The first samples up to the lines' end, the rest from their start.
         widthLevelTrimOf<true> (left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
                                 recorded, w, gl, gr, t);
-        widthLevelTrimOf<true> (left + recorded, right + recorded, lineLeft.data(), lineRight.data(),
-                                count - recorded, w, gl, gr, t);
+        if (recorded < count)
+            widthLevelTrimOf<true> (left + recorded, right + recorded, lineLeft.data(), lineRight.data(),
+                                    count - recorded, w, gl, gr, t);
     }
     else
         widthLevelTrimOf<false> (left, right, nullptr, nullptr, count, w, gl, gr, t);
