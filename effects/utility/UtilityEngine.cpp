@@ -90,16 +90,20 @@ CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, floa
 }
 #endif
 
+// wide: whether to take the AVX2 form, asked by the caller before it loads anything, so its values
+// need not be kept over the question.
 template <bool record>
-void widthLevelTrimOf (float* left, float* right, float* recordLeft, float* recordRight, int count, float w,
-                       float gl, float gr, float t) noexcept
+void widthLevelTrimOf (bool wide, float* left, float* right, float* recordLeft, float* recordRight, int count,
+                       float w, float gl, float gr, float t) noexcept
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (wide)
     {
         widthLevelTrimWide<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
         return;
     }
+#else
+    (void) wide;
 #endif
     widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
 }
@@ -550,20 +554,21 @@ void Engine::processIdle (float* left, float* right, int count, int recorded) no
 {
     // Only width, level and trim are heard here; the trackers that run for stages switched off
     // are caught up when the full path takes over.
+    const bool wide = dsp::simd::hasAvx2();
     const float w = width, gl = gainLeft, gr = gainRight, t = trim;
     const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
     const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
     if (recorded > 0)
     {
         // The first samples up to the lines' end, the rest from their start.
-        widthLevelTrimOf<true> (left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
+        widthLevelTrimOf<true> (wide, left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
                                 recorded, w, gl, gr, t);
         if (recorded < count)
-            widthLevelTrimOf<true> (left + recorded, right + recorded, lineLeft.data(), lineRight.data(),
-                                    count - recorded, w, gl, gr, t);
+            widthLevelTrimOf<true> (wide, left + recorded, right + recorded, lineLeft.data(),
+                                    lineRight.data(), count - recorded, w, gl, gr, t);
     }
     else
-        widthLevelTrimOf<false> (left, right, nullptr, nullptr, count, w, gl, gr, t);
+        widthLevelTrimOf<false> (wide, left, right, nullptr, nullptr, count, w, gl, gr, t);
     dcInLeft = gl * (lastMid + w * lastSide);
     dcInRight = gr * (lastMid - w * lastSide);
     trackersStale = true;
