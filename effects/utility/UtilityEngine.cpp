@@ -892,10 +892,9 @@ void Engine::settledLimiterAndAutoGainRun (float* left, float* right, int count)
     // power in one loop: two recurrences that each wait on their own last value only, so their
     // steps overlap rather than each loop waiting out its chain. The operations are those of the
     // two stages, so the same bits.
-    const float dr = drive, ce = ceiling, release = releaseCoefficient, pw = power, agK = autoGainSmoothing;
+    const float dr = drive, ce = ceiling, release = releaseCoefficient, pw = power;
     float lg = limiterGain, deepestGain = 1.0f, pOut = outPower;
     float* neededGains = limiterNeeded.data();
-    float* powers = inputPower.data();
     float* outPowers = outputPower.data();
     neededGainsOf (left, right, count, dr, ce, neededGains);
     for (int i = 0; i < count; ++i)
@@ -919,8 +918,17 @@ void Engine::settledLimiterAndAutoGainRun (float* left, float* right, int count)
         reductionDb = std::min (reductionDb, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
     limiterGain = lg;
     outPower = pOut;
+    settledAutoGain (left, right, count);
+}
 
+void Engine::settledAutoGain (float* left, float* right, int count) noexcept
+{
+    // Every quotient of the piece at once, then the gain's recurrence alone, each frame's gain kept
+    // in its output power's place, then every frame's total at once.
+    float* powers = inputPower.data();
+    float* outPowers = outputPower.data();
     matchedGains (powers, outPowers, count);
+    const float agK = autoGainSmoothing;
     float agTarget = autoGainTarget, ag = autoGain;
     for (int i = 0; i < count; ++i)
     {
@@ -949,23 +957,13 @@ void Engine::autoGainAndTrimRun (float* left, float* right, int count) noexcept
         pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
         outPowers[i] = pOut;
     }
-    matchedGains (powers, outPowers, count);
     if constexpr (!moving)
     {
-        // Settled mix and trim: the gain's recurrence alone, each frame's gain kept in its output
-        // power's place, then every frame's total at once.
-        for (int i = 0; i < count; ++i)
-        {
-            agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
-            ag += (agTarget - ag) * agK;
-            outPowers[i] = ag;
-        }
-        autoGainsOf (left, right, outPowers, count, agM, tr);
-        autoGainTarget = agTarget;
-        autoGain = ag;
         outPower = pOut;
+        settledAutoGain (left, right, count);
         return;
     }
+    matchedGains (powers, outPowers, count);
     for (int i = 0; i < count; ++i)
     {
         const float x = left[i], y = right[i];

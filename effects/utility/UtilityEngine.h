@@ -77,6 +77,8 @@ private:
     bool limiterSettled() const noexcept;
     bool autoGainSettled() const noexcept;
     void autoGainAndTrim (float* left, float* right, int count) noexcept;
+    // Settled mix and trim, the output powers of the piece known: the auto gain and trim.
+    void settledAutoGain (float* left, float* right, int count) noexcept;
     // Both settled: the limiter and the auto gain in one pass.
     void settledLimiterAndAutoGain (float* left, float* right, int count) noexcept;
     template <bool limiting>
