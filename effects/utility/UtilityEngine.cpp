@@ -635,31 +635,43 @@ void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcep
 namespace
 {
 // Lane 0 a + b, lane 1 a - b: a sum with a negated value gives the difference's bits.
-inline __m128d plusMinus (__m128d a, __m128d b) noexcept
+CORVANE_DSP_INLINE __m128d plusMinus (__m128d a, __m128d b) noexcept
 {
     return _mm_add_pd (a, _mm_xor_pd (b, _mm_setr_pd (0.0, -0.0)));
 }
 
-inline __m128 plusMinus (__m128 a, __m128 b) noexcept
+CORVANE_DSP_INLINE __m128 plusMinus (__m128 a, __m128 b) noexcept
 {
     return _mm_add_ps (a, _mm_xor_ps (b, _mm_setr_ps (0.0f, -0.0f, 0.0f, 0.0f)));
 }
-} // namespace
 
-void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
+// The settled run's constants and the state it carries from block to block.
+struct PairRun
 {
-    // splitWidthLevelAndDcRun<false> with the split on, left and right side by side in the two low
-    // lanes of one register: each operation is the scalar one in each lane, so the same bits.
-    const __m128d coeff = _mm_set1_pd (splitter.coefficient()), halfD = _mm_set1_pd (0.5);
-    const __m128 w = _mm_set1_ps (width), gains = _mm_setr_ps (gainLeft, gainRight, 0.0f, 0.0f),
-                 pole = _mm_set1_ps (dcPole), dcM = _mm_set1_ps (dcMix), zero = _mm_setzero_ps();
-    const float pw = power;
-    float pIn = inPower;
-    float* powers = inputPower.data();
-    const auto lows = splitter.lows();
-    __m128d low = _mm_setr_pd (lows.left, lows.right);
-    __m128 in1 = _mm_setr_ps (dcInLeft, dcInRight, 0.0f, 0.0f),
-           out1 = _mm_setr_ps (dcOutLeft, dcOutRight, 0.0f, 0.0f);
+    double coefficient;
+    float width, gainLeft, gainRight, pole, dcMix, power;
+};
+
+struct PairState
+{
+    double lowLeft, lowRight;
+    float inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight;
+};
+
+// splitWidthLevelAndDcRun<false> with the split on, left and right side by side in the two low lanes
+// of one register: each operation is the scalar one in each lane, so the same bits. Built for the
+// baseline and for AVX2 without fused multiply-adds, whose three-operand forms spare the copies.
+CORVANE_DSP_INLINE void settledPairs (const PairRun& run, PairState& state, float* left, float* right,
+                                      float* powers, int count) noexcept
+{
+    const __m128d coeff = _mm_set1_pd (run.coefficient), halfD = _mm_set1_pd (0.5);
+    const __m128 w = _mm_set1_ps (run.width), gains = _mm_setr_ps (run.gainLeft, run.gainRight, 0.0f, 0.0f),
+                 pole = _mm_set1_ps (run.pole), dcM = _mm_set1_ps (run.dcMix), zero = _mm_setzero_ps();
+    const float pw = run.power;
+    float pIn = state.inPower;
+    __m128d low = _mm_setr_pd (state.lowLeft, state.lowRight);
+    __m128 in1 = _mm_setr_ps (state.dcInLeft, state.dcInRight, 0.0f, 0.0f),
+           out1 = _mm_setr_ps (state.dcOutLeft, state.dcOutRight, 0.0f, 0.0f);
     for (int i = 0; i < count; ++i)
     {
         const float inL = left[i], inR = right[i];
@@ -692,15 +704,40 @@ void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
     }
     double lowValues[2];
     _mm_storeu_pd (lowValues, low);
-    splitter.setLows ({ lowValues[0], lowValues[1] });
     float ins[4], outs[4];
     _mm_storeu_ps (ins, in1);
     _mm_storeu_ps (outs, out1);
-    inPower = pIn;
-    dcInLeft = ins[0];
-    dcInRight = ins[1];
-    dcOutLeft = outs[0];
-    dcOutRight = outs[1];
+    state = { lowValues[0], lowValues[1], pIn, ins[0], ins[1], outs[0], outs[1] };
+}
+
+void settledPairsPlain (const PairRun& run, PairState& state, float* left, float* right, float* powers,
+                        int count) noexcept
+{
+    settledPairs (run, state, left, right, powers, count);
+}
+
+CORVANE_DSP_TARGET_AVX2 void settledPairsWide (const PairRun& run, PairState& state, float* left,
+                                               float* right, float* powers, int count) noexcept
+{
+    settledPairs (run, state, left, right, powers, count);
+}
+} // namespace
+
+void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
+{
+    const PairRun run { splitter.coefficient(), width, gainLeft, gainRight, dcPole, dcMix, power };
+    const auto lows = splitter.lows();
+    PairState state { lows.left, lows.right, inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight };
+    if (dsp::simd::hasAvx2())
+        settledPairsWide (run, state, left, right, inputPower.data(), count);
+    else
+        settledPairsPlain (run, state, left, right, inputPower.data(), count);
+    splitter.setLows ({ state.lowLeft, state.lowRight });
+    inPower = state.inPower;
+    dcInLeft = state.dcInLeft;
+    dcInRight = state.dcInRight;
+    dcOutLeft = state.dcOutLeft;
+    dcOutRight = state.dcOutRight;
 }
 #endif
 
