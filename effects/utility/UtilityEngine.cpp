@@ -148,9 +148,10 @@ CORVANE_DSP_TARGET_AVX2 bool addZeroWithinWide (float* left, float* right, int c
         _mm256_storeu_ps (left + i, _mm256_add_ps (x, zero));
         _mm256_storeu_ps (right + i, _mm256_add_ps (y, zero));
     }
-    const bool tailsWithin =
-        addZeroWithin (left + i, count - i, limit) & addZeroWithin (right + i, count - i, limit);
-    return _mm256_movemask_ps (outside) == 0 && tailsWithin;
+    // Both tails take their zero, whatever the first finds.
+    const bool leftTailWithin = addZeroWithin (left + i, count - i, limit);
+    const bool rightTailWithin = addZeroWithin (right + i, count - i, limit);
+    return _mm256_movemask_ps (outside) == 0 && leftTailWithin && rightTailWithin;
 }
 #endif
 
