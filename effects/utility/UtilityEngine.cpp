@@ -60,25 +60,50 @@ CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* record
 }
 
 #if CORVANE_DSP_WIDE
+// Written out: the compiled plain loop tested the four pointers for overlap and made the recording
+// two library copies, a third of a short block's pass.
 template <bool record>
 CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, float* recordLeft,
                                                  float* recordRight, int count, float w, float gl, float gr,
                                                  float t) noexcept
 {
-    widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+    const __m256 half = _mm256_set1_ps (0.5f), width = _mm256_set1_ps (w), gainL = _mm256_set1_ps (gl),
+                 gainR = _mm256_set1_ps (gr), trim = _mm256_set1_ps (t);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
+        if constexpr (record)
+        {
+            _mm256_storeu_ps (recordLeft + i, l);
+            _mm256_storeu_ps (recordRight + i, r);
+        }
+        const __m256 mid = _mm256_mul_ps (_mm256_add_ps (l, r), half),
+                     side = _mm256_mul_ps (width, _mm256_mul_ps (_mm256_sub_ps (l, r), half));
+        _mm256_storeu_ps (left + i, _mm256_mul_ps (_mm256_mul_ps (gainL, _mm256_add_ps (mid, side)), trim));
+        _mm256_storeu_ps (right + i, _mm256_mul_ps (_mm256_mul_ps (gainR, _mm256_sub_ps (mid, side)), trim));
+    }
+    if constexpr (record)
+        widthLevelTrim<true> (left + i, right + i, recordLeft + i, recordRight + i, count - i, w, gl, gr, t);
+    else
+        widthLevelTrim<false> (left + i, right + i, nullptr, nullptr, count - i, w, gl, gr, t);
 }
 #endif
 
+// wide: whether to take the AVX2 form, asked by the caller before it loads anything, so its values
+// need not be kept over the question.
 template <bool record>
-void widthLevelTrimOf (float* left, float* right, float* recordLeft, float* recordRight, int count, float w,
-                       float gl, float gr, float t) noexcept
+void widthLevelTrimOf (bool wide, float* left, float* right, float* recordLeft, float* recordRight, int count,
+                       float w, float gl, float gr, float t) noexcept
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (wide)
     {
         widthLevelTrimWide<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
         return;
     }
+#else
+    (void) wide;
 #endif
     widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
 }
@@ -94,12 +119,50 @@ float smoothedTowards (float value, float target, float k) noexcept
     return value + (target - value) * k;
 }
 
-bool allWithin (const float* x, int count, float limit) noexcept
+// Adds zero to every sample, as a fully faded-in mix of a clip that bends nothing does (a -0 becomes
+// +0), and tells whether every sample was within the limit, so that is all the clip has to do.
+// Adding zero again changes no sample, so a block found outside can still take the whole clip.
+CORVANE_DSP_INLINE bool addZeroWithin (float* x, int count, float limit) noexcept
 {
     int outside = 0;
     for (int i = 0; i < count; ++i)
+    {
         outside += std::abs (x[i]) <= limit ? 0 : 1;
+        x[i] += 0.0f;
+    }
     return outside == 0;
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 bool addZeroWithinWide (float* left, float* right, int count, float limit) noexcept
+{
+    const __m256 sign = _mm256_set1_ps (-0.0f), bound = _mm256_set1_ps (limit), zero = _mm256_setzero_ps();
+    __m256 outside = zero;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 x = _mm256_loadu_ps (left + i), y = _mm256_loadu_ps (right + i);
+        // Not below or equal, unordered included: a NaN counts as outside, as in the plain loop.
+        outside = _mm256_or_ps (outside, _mm256_cmp_ps (_mm256_andnot_ps (sign, x), bound, _CMP_NLE_UQ));
+        outside = _mm256_or_ps (outside, _mm256_cmp_ps (_mm256_andnot_ps (sign, y), bound, _CMP_NLE_UQ));
+        _mm256_storeu_ps (left + i, _mm256_add_ps (x, zero));
+        _mm256_storeu_ps (right + i, _mm256_add_ps (y, zero));
+    }
+    // Both tails take their zero, whatever the first finds.
+    const bool leftTailWithin = addZeroWithin (left + i, count - i, limit);
+    const bool rightTailWithin = addZeroWithin (right + i, count - i, limit);
+    return _mm256_movemask_ps (outside) == 0 && leftTailWithin && rightTailWithin;
+}
+#endif
+
+bool addZeroWithinOf (float* left, float* right, int count, float limit) noexcept
+{
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        return addZeroWithinWide (left, right, count, limit);
+#endif
+    const bool leftWithin = addZeroWithin (left, count, limit);
+    return addZeroWithin (right, count, limit) && leftWithin;
 }
 
 // The gain that brings a frame's louder sample, driven, down to the ceiling, or 1. Quotients round
@@ -492,19 +555,21 @@ void Engine::processIdle (float* left, float* right, int count, int recorded) no
 {
     // Only width, level and trim are heard here; the trackers that run for stages switched off
     // are caught up when the full path takes over.
+    const bool wide = dsp::simd::hasAvx2();
     const float w = width, gl = gainLeft, gr = gainRight, t = trim;
     const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
     const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
     if (recorded > 0)
     {
         // The first samples up to the lines' end, the rest from their start.
-        widthLevelTrimOf<true> (left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
+        widthLevelTrimOf<true> (wide, left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
                                 recorded, w, gl, gr, t);
-        widthLevelTrimOf<true> (left + recorded, right + recorded, lineLeft.data(), lineRight.data(),
-                                count - recorded, w, gl, gr, t);
+        if (recorded < count)
+            widthLevelTrimOf<true> (wide, left + recorded, right + recorded, lineLeft.data(),
+                                    lineRight.data(), count - recorded, w, gl, gr, t);
     }
     else
-        widthLevelTrimOf<false> (left, right, nullptr, nullptr, count, w, gl, gr, t);
+        widthLevelTrimOf<false> (wide, left, right, nullptr, nullptr, count, w, gl, gr, t);
     dcInLeft = gl * (lastMid + w * lastSide);
     dcInRight = gr * (lastMid - w * lastSide);
     trackersStale = true;
@@ -535,8 +600,13 @@ void Engine::processFull (float* left, float* right, int count) noexcept
             catchUpTrackers (driveTarget, ceilingTarget);
         splitWidthLevelAndDc (l, r, n);
         softClipStage (l, r, n);
-        limiterStage (l, r, n);
-        autoGainAndTrim (l, r, n);
+        if (limiterSettled() && autoGainSettled())
+            settledLimiterAndAutoGain (l, r, n);
+        else
+        {
+            limiterStage (l, r, n);
+            autoGainAndTrim (l, r, n);
+        }
     }
 }
 
@@ -566,31 +636,43 @@ void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcep
 namespace
 {
 // Lane 0 a + b, lane 1 a - b: a sum with a negated value gives the difference's bits.
-inline __m128d plusMinus (__m128d a, __m128d b) noexcept
+CORVANE_DSP_INLINE __m128d plusMinus (__m128d a, __m128d b) noexcept
 {
     return _mm_add_pd (a, _mm_xor_pd (b, _mm_setr_pd (0.0, -0.0)));
 }
 
-inline __m128 plusMinus (__m128 a, __m128 b) noexcept
+CORVANE_DSP_INLINE __m128 plusMinus (__m128 a, __m128 b) noexcept
 {
     return _mm_add_ps (a, _mm_xor_ps (b, _mm_setr_ps (0.0f, -0.0f, 0.0f, 0.0f)));
 }
-} // namespace
 
-void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
+// The settled run's constants and the state it carries from block to block.
+struct PairRun
 {
-    // splitWidthLevelAndDcRun<false> with the split on, left and right side by side in the two low
-    // lanes of one register: each operation is the scalar one in each lane, so the same bits.
-    const __m128d coeff = _mm_set1_pd (splitter.coefficient()), halfD = _mm_set1_pd (0.5);
-    const __m128 w = _mm_set1_ps (width), gains = _mm_setr_ps (gainLeft, gainRight, 0.0f, 0.0f),
-                 pole = _mm_set1_ps (dcPole), dcM = _mm_set1_ps (dcMix), zero = _mm_setzero_ps();
-    const float pw = power;
-    float pIn = inPower;
-    float* powers = inputPower.data();
-    const auto lows = splitter.lows();
-    __m128d low = _mm_setr_pd (lows.left, lows.right);
-    __m128 in1 = _mm_setr_ps (dcInLeft, dcInRight, 0.0f, 0.0f),
-           out1 = _mm_setr_ps (dcOutLeft, dcOutRight, 0.0f, 0.0f);
+    double coefficient;
+    float width, gainLeft, gainRight, pole, dcMix, power;
+};
+
+struct PairState
+{
+    double lowLeft, lowRight;
+    float inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight;
+};
+
+// splitWidthLevelAndDcRun<false> with the split on, left and right side by side in the two low lanes
+// of one register: each operation is the scalar one in each lane, so the same bits. Built for the
+// baseline and for AVX2 without fused multiply-adds, whose three-operand forms spare the copies.
+CORVANE_DSP_INLINE void settledPairs (const PairRun& run, PairState& state, float* left, float* right,
+                                      float* powers, int count) noexcept
+{
+    const __m128d coeff = _mm_set1_pd (run.coefficient), halfD = _mm_set1_pd (0.5);
+    const __m128 w = _mm_set1_ps (run.width), gains = _mm_setr_ps (run.gainLeft, run.gainRight, 0.0f, 0.0f),
+                 pole = _mm_set1_ps (run.pole), dcM = _mm_set1_ps (run.dcMix), zero = _mm_setzero_ps();
+    const float pw = run.power;
+    float pIn = state.inPower;
+    __m128d low = _mm_setr_pd (state.lowLeft, state.lowRight);
+    __m128 in1 = _mm_setr_ps (state.dcInLeft, state.dcInRight, 0.0f, 0.0f),
+           out1 = _mm_setr_ps (state.dcOutLeft, state.dcOutRight, 0.0f, 0.0f);
     for (int i = 0; i < count; ++i)
     {
         const float inL = left[i], inR = right[i];
@@ -623,15 +705,40 @@ void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
     }
     double lowValues[2];
     _mm_storeu_pd (lowValues, low);
-    splitter.setLows ({ lowValues[0], lowValues[1] });
     float ins[4], outs[4];
     _mm_storeu_ps (ins, in1);
     _mm_storeu_ps (outs, out1);
-    inPower = pIn;
-    dcInLeft = ins[0];
-    dcInRight = ins[1];
-    dcOutLeft = outs[0];
-    dcOutRight = outs[1];
+    state = { lowValues[0], lowValues[1], pIn, ins[0], ins[1], outs[0], outs[1] };
+}
+
+void settledPairsPlain (const PairRun& run, PairState& state, float* left, float* right, float* powers,
+                        int count) noexcept
+{
+    settledPairs (run, state, left, right, powers, count);
+}
+
+CORVANE_DSP_TARGET_AVX2 void settledPairsWide (const PairRun& run, PairState& state, float* left,
+                                               float* right, float* powers, int count) noexcept
+{
+    settledPairs (run, state, left, right, powers, count);
+}
+} // namespace
+
+void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
+{
+    const PairRun run { splitter.coefficient(), width, gainLeft, gainRight, dcPole, dcMix, power };
+    const auto lows = splitter.lows();
+    PairState state { lows.left, lows.right, inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight };
+    if (dsp::simd::hasAvx2())
+        settledPairsWide (run, state, left, right, inputPower.data(), count);
+    else
+        settledPairsPlain (run, state, left, right, inputPower.data(), count);
+    splitter.setLows ({ state.lowLeft, state.lowRight });
+    inPower = state.inPower;
+    dcInLeft = state.dcInLeft;
+    dcInRight = state.dcInRight;
+    dcOutLeft = state.dcOutLeft;
+    dcOutRight = state.dcOutRight;
 }
 #endif
 
@@ -695,15 +802,8 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
         return;
     // Fully faded and nothing to bend: softClip (x) is x, and the mix gives x + 0.
     if (clipMix > 0.0f && stays (clipMix, rampTowards (clipMix, clipT, rampStep)) &&
-        allWithin (left, count, 0.7f) && allWithin (right, count, 0.7f))
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            left[i] += 0.0f;
-            right[i] += 0.0f;
-        }
+        addZeroWithinOf (left, right, count, 0.7f))
         return;
-    }
     float clipM = clipMix;
     for (int i = 0; i < count; ++i)
     {
@@ -717,12 +817,17 @@ void Engine::softClipStage (float* left, float* right, int count) noexcept
     clipMix = clipM;
 }
 
-void Engine::limiterStage (float* left, float* right, int count) noexcept
+bool Engine::limiterSettled() const noexcept
 {
     const float k = smoothing, limT = stageTarget (current.limiter, current.bypassFx);
-    if (stays (limiterMix, rampTowards (limiterMix, limT, rampStep)) &&
-        stays (drive, smoothedTowards (drive, driveTarget, k)) &&
-        stays (ceiling, smoothedTowards (ceiling, ceilingTarget, k)))
+    return stays (limiterMix, rampTowards (limiterMix, limT, rampStep)) &&
+           stays (drive, smoothedTowards (drive, driveTarget, k)) &&
+           stays (ceiling, smoothedTowards (ceiling, ceilingTarget, k));
+}
+
+void Engine::limiterStage (float* left, float* right, int count) noexcept
+{
+    if (limiterSettled())
         limiterStageRun<false> (left, right, count);
     else
         limiterStageRun<true> (left, right, count);
@@ -795,14 +900,83 @@ void Engine::limiterStageRun (float* left, float* right, int count) noexcept
     reductionDb = reduction;
 }
 
-void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
+bool Engine::autoGainSettled() const noexcept
 {
     const float agT = stageTarget (current.autoGain, current.bypassFx);
-    if (stays (autoGainMix, rampTowards (autoGainMix, agT, rampStep)) &&
-        stays (trim, smoothedTowards (trim, trimTarget, smoothing)))
+    return stays (autoGainMix, rampTowards (autoGainMix, agT, rampStep)) &&
+           stays (trim, smoothedTowards (trim, trimTarget, smoothing));
+}
+
+void Engine::autoGainAndTrim (float* left, float* right, int count) noexcept
+{
+    if (autoGainSettled())
         autoGainAndTrimRun<false> (left, right, count);
     else
         autoGainAndTrimRun<true> (left, right, count);
+}
+
+void Engine::settledLimiterAndAutoGain (float* left, float* right, int count) noexcept
+{
+    if (limiterMix == 1.0f)
+        settledLimiterAndAutoGainRun<true> (left, right, count);
+    else
+        settledLimiterAndAutoGainRun<false> (left, right, count);
+}
+
+template <bool limiting>
+void Engine::settledLimiterAndAutoGainRun (float* left, float* right, int count) noexcept
+{
+    // limiterStageRun<false> and autoGainAndTrimRun<false> with the limiter's gain and the output
+    // power in one loop: two recurrences that each wait on their own last value only, so their
+    // steps overlap rather than each loop waiting out its chain. The operations are those of the
+    // two stages, so the same bits.
+    const float dr = drive, ce = ceiling, release = releaseCoefficient, pw = power;
+    float lg = limiterGain, deepestGain = 1.0f, pOut = outPower;
+    float* neededGains = limiterNeeded.data();
+    float* outPowers = outputPower.data();
+    neededGainsOf (left, right, count, dr, ce, neededGains);
+    for (int i = 0; i < count; ++i)
+    {
+        const float needed = neededGains[i];
+        lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
+        deepestGain = std::min (deepestGain, lg);
+        float x = left[i], y = right[i];
+        if constexpr (limiting)
+        {
+            const float g = dr * lg;
+            x = x + (std::min (std::max (g * x, -ce), ce) - x) * 1.0f;
+            y = y + (std::min (std::max (g * y, -ce), ce) - y) * 1.0f;
+            left[i] = x;
+            right[i] = y;
+        }
+        pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
+        outPowers[i] = pOut;
+    }
+    if (limiting && deepestGain < 1.0f)
+        reductionDb = std::min (reductionDb, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
+    limiterGain = lg;
+    outPower = pOut;
+    settledAutoGain (left, right, count);
+}
+
+void Engine::settledAutoGain (float* left, float* right, int count) noexcept
+{
+    // Every quotient of the piece at once, then the gain's recurrence alone, each frame's gain kept
+    // in its output power's place, then every frame's total at once.
+    float* powers = inputPower.data();
+    float* outPowers = outputPower.data();
+    matchedGains (powers, outPowers, count);
+    const float agK = autoGainSmoothing;
+    float agTarget = autoGainTarget, ag = autoGain;
+    for (int i = 0; i < count; ++i)
+    {
+        agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
+        ag += (agTarget - ag) * agK;
+        outPowers[i] = ag;
+    }
+    autoGainsOf (left, right, outPowers, count, autoGainMix, trim);
+    autoGainTarget = agTarget;
+    autoGain = ag;
 }
 
 template <bool moving>
@@ -821,23 +995,13 @@ void Engine::autoGainAndTrimRun (float* left, float* right, int count) noexcept
         pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
         outPowers[i] = pOut;
     }
-    matchedGains (powers, outPowers, count);
     if constexpr (!moving)
     {
-        // Settled mix and trim: the gain's recurrence alone, each frame's gain kept in its output
-        // power's place, then every frame's total at once.
-        for (int i = 0; i < count; ++i)
-        {
-            agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
-            ag += (agTarget - ag) * agK;
-            outPowers[i] = ag;
-        }
-        autoGainsOf (left, right, outPowers, count, agM, tr);
-        autoGainTarget = agTarget;
-        autoGain = ag;
         outPower = pOut;
+        settledAutoGain (left, right, count);
         return;
     }
+    matchedGains (powers, outPowers, count);
     for (int i = 0; i < count; ++i)
     {
         const float x = left[i], y = right[i];

@@ -74,7 +74,15 @@ private:
     void limiterStage (float* left, float* right, int count) noexcept;
     template <bool moving>
     void limiterStageRun (float* left, float* right, int count) noexcept;
+    bool limiterSettled() const noexcept;
+    bool autoGainSettled() const noexcept;
     void autoGainAndTrim (float* left, float* right, int count) noexcept;
+    // Settled mix and trim, the output powers of the piece known: the auto gain and trim.
+    void settledAutoGain (float* left, float* right, int count) noexcept;
+    // Both settled: the limiter and the auto gain in one pass.
+    void settledLimiterAndAutoGain (float* left, float* right, int count) noexcept;
+    template <bool limiting>
+    void settledLimiterAndAutoGainRun (float* left, float* right, int count) noexcept;
     template <bool moving>
     void autoGainAndTrimRun (float* left, float* right, int count) noexcept;
     /** With recorded above 0, also writes the input into the lines from the write position on,

@@ -45,46 +45,56 @@ CORVANE_DSP_INLINE bool anyNonFinite (const float* x, int count) noexcept
 }
 
 #if CORVANE_DSP_WIDE
-// The exponent test of two channels eight samples at a time into one flag register: the compiled
-// form of the plain loop spent most of its time gathering the per-sample flags.
+// Two channels eight samples at a time: the largest magnitude's bits of each lane kept, then one
+// test that any reached the all-ones exponent. The compiled form of the plain loop spent most of its
+// time gathering per-sample flags.
 CORVANE_DSP_TARGET_AVX2 bool anyNonFiniteWide (const float* a, const float* b, int count) noexcept
 {
-    const __m256i exponent = _mm256_set1_epi32 (0x7f800000);
-    __m256i found = _mm256_setzero_si256();
+    const __m256i magnitude = _mm256_set1_epi32 (0x7fffffff), exponent = _mm256_set1_epi32 (0x7f800000);
+    __m256i largest = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= count; i += 8)
     {
         const __m256i x =
-            _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i)), exponent);
+            _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i)), magnitude);
         const __m256i y =
-            _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i)), exponent);
-        found = _mm256_or_si256 (
-            found, _mm256_or_si256 (_mm256_cmpeq_epi32 (x, exponent), _mm256_cmpeq_epi32 (y, exponent)));
+            _mm256_and_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i)), magnitude);
+        largest = _mm256_max_epu32 (largest, _mm256_max_epu32 (x, y));
     }
-    return _mm256_testz_si256 (found, found) == 0 || anyNonFinite (a + i, count - i) ||
+    const __m256i reached = _mm256_cmpeq_epi32 (_mm256_max_epu32 (largest, exponent), largest);
+    return _mm256_testz_si256 (reached, reached) == 0 || anyNonFinite (a + i, count - i) ||
            anyNonFinite (b + i, count - i);
 }
 #endif
 
-bool anyNonFiniteOf (const float* a, const float* b, int count) noexcept
+// Out of line, so a wide block does not set up the plain loop's constants it never runs.
+__attribute__ ((noinline)) bool anyNonFinitePlain (const float* a, const float* b, int count) noexcept
+{
+    return anyNonFinite (a, count) || anyNonFinite (b, count);
+}
+
+bool anyNonFiniteOf (bool wide, const float* a, const float* b, int count) noexcept
 {
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
+    if (wide)
         return anyNonFiniteWide (a, b, count);
+#else
+    (void) wide;
 #endif
-    return anyNonFinite (a, count) || anyNonFinite (b, count);
+    return anyNonFinitePlain (a, b, count);
 }
 
 // A NaN or infinity would stay in the delay lines and filters for up to a second: it becomes silence.
 void silenceNonFinite (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
+    const bool wide = dsp::simd::hasAvx2();
     const int samples = buffer.getNumSamples();
     // Two channels a scan; a lone last channel is scanned as both.
     for (int c = 0; c < channels; c += 2)
     {
         float* x = buffer.getWritePointer (c);
         float* y = c + 1 < channels ? buffer.getWritePointer (c + 1) : x;
-        if (anyNonFiniteOf (x, y, samples))
+        if (anyNonFiniteOf (wide, x, y, samples))
             for (float* channel : { x, y })
                 for (int i = 0; i < samples; ++i)
                     if (!std::isfinite (channel[i]))
@@ -119,6 +129,10 @@ Processor::Processor()
                                                      { &bypass, ids::bypass },
                                                  });
     bypassParameter = parameterState().getParameter (ids::bypass);
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && parameter != bypassParameter)
+            parameterState().addParameterListener (ranged->paramID, this);
     settingSources = { gain,       invertL,    invertR,    delay,      width,    monoBelow, pan,
                        panLaw,     listen,     inputRoute, dcFilter,   softClip, limiter,   limThreshold,
                        limCeiling, limRelease, autoGain,   outputTrim, bypassFx };
@@ -134,6 +148,15 @@ Processor::Processor()
 Processor::~Processor()
 {
     stopTimer();
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameterState().removeParameterListener (ranged->paramID, this);
+}
+
+void Processor::parameterChanged (const juce::String&, float)
+{
+    // The raw value is stored before the listeners hear of it, so the release here publishes it.
+    settingsChanged.store (true, std::memory_order_release);
 }
 
 Engine::Settings Processor::readSettings() const noexcept
@@ -183,7 +206,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     engine.prepare (fs, block);
     scratchChannel.assign ((size_t) block, 0.0f);
     engine.setSettings (readSettings(), fs);
-    settingsTaken = false;
+    settingsChanged.store (true, std::memory_order_relaxed);
     engine.reset();
     dryDelay.prepare (2, maximumDelay);
     if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != block)
@@ -204,22 +227,12 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
 
 void Processor::takeSettings() noexcept
 {
-    // The same bits give the same settings: a block spares the record and its powers of ten.
-    const auto values = loadSettingValues();
-    // Bit by bit, in a loop the compiler keeps inline: a library compare costs a call a block.
-    std::uint32_t changed = settingsTaken ? 0u : 1u;
-    for (std::size_t i = 0; i < values.size(); ++i)
-    {
-        std::uint32_t now, then;
-        std::memcpy (&now, &values[i], sizeof now);
-        std::memcpy (&then, &takenValues[i], sizeof then);
-        changed |= now ^ then;
-    }
-    if (changed == 0)
+    // Unchanged parameters keep the settings: a block spares the record and its powers of ten. The
+    // plain load first keeps the exchange's locked instruction off the blocks nothing changed.
+    if (!settingsChanged.load (std::memory_order_relaxed) ||
+        !settingsChanged.exchange (false, std::memory_order_acquire))
         return;
-    takenValues = values;
-    settingsTaken = true;
-    engine.setSettings (settingsFrom (values), rate.load (std::memory_order_relaxed));
+    engine.setSettings (readSettings(), rate.load (std::memory_order_relaxed));
     const int latency = engine.settings().delaySamples;
     if (latency != reportedLatency)
     {

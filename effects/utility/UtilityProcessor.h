@@ -15,7 +15,9 @@ namespace corvane::utility
 /** Corvane Utility: the engine on the first two channels (or the one of a mono bus), reported as late
     as its "delay", with a 10 ms crossfade to the equally late dry signal for "bypass". The output
     feeds two level meters and a spectrum analyser that an editor reads without a lock. */
-class Processor : public plugin::Base, private juce::Timer
+class Processor : public plugin::Base,
+                  private juce::Timer,
+                  private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     Processor();
@@ -54,6 +56,7 @@ private:
     void processMono (float* channel, int count) noexcept;
     void takeSettings() noexcept;
     void timerCallback() override;
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
 
     // Audio thread, but for prepare.
     Engine engine;
@@ -78,10 +81,11 @@ private:
     const std::atomic<float>*gain, *invertL, *invertR, *delay, *width, *monoBelow, *pan, *panLaw, *listen,
         *inputRoute, *dcFilter, *softClip, *limiter, *limThreshold, *limCeiling, *limRelease, *autoGain,
         *outputTrim, *bypassFx, *bypass;
-    // The raw values the settings are made of, in settingsFrom's order, and those the engine last took.
+    // The raw values the settings are made of, in settingsFrom's order.
     std::array<const std::atomic<float>*, 19> settingSources {};
-    SettingValues takenValues {};
-    bool settingsTaken = false;
+    // Set after any of them changes, on the thread that changed it; the audio thread clears it as
+    // it takes the settings, so an unchanged block reads none of them.
+    std::atomic<bool> settingsChanged { true };
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)

@@ -372,57 +372,97 @@ TEST (UtilityEngine, TheIdlePathGivesTheSameBitsOnEveryKernel)
     EXPECT_EQ (a.right, b.right);
 }
 
+std::uint64_t hashOf (const Stereo& signal)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const auto* channel : { &signal.left, &signal.right })
+        for (const float x : *channel)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &x, sizeof bits);
+            hash = (hash ^ bits) * 1099511628211ull;
+        }
+    return hash;
+}
+
 TEST (UtilityEngine, EveryStageKeepsTheRoundingsOfTheChainBeforeSettledStepsWereSkipped)
 {
-    // Recorded before settled smoothers and fades skipped their steps: every stage on, then the
-    // level, the trim and the threshold changed, the soft clip off and on again, and a quieter
-    // stretch the clip leaves alone.
-    for (const bool baseline : { false, true })
+    // Recorded before settled smoothers and fades skipped their steps (the first) and before the
+    // settled limiter and auto gain shared a pass (the second): stages switched and settings
+    // changed between blocks, and a quieter stretch the clip leaves alone.
+    struct Change
     {
-        std::optional<dsp::simd::ScopedBaselineKernels> forced;
-        if (baseline)
-            forced.emplace();
-        Settings s;
-        s.gainDb = -2.0f;
-        s.pan = 0.2f;
-        s.width = 1.2f;
-        s.monoBelowHz = 120.0f;
-        s.dcFilter = s.softClip = s.limiter = s.autoGain = true;
-        s.limThresholdDb = -6.0f;
-        s.outputTrimDb = -1.0f;
-        auto engine = preparedEngine (s);
-        auto signal = noise (48000, 12, 0.9f);
-        for (int i = 36000; i < 48000; ++i)
+        int at;
+        void (*apply) (Settings&);
+    };
+    const struct
+    {
+        const char* name;
+        void (*initial) (Settings&);
+        std::vector<Change> changes;
+        std::uint64_t hash;
+    } cases[] = {
+        { "every stage",
+          [] (Settings& s)
+          {
+              s.gainDb = -2.0f;
+              s.pan = 0.2f;
+              s.width = 1.2f;
+              s.monoBelowHz = 120.0f;
+              s.dcFilter = s.softClip = s.limiter = s.autoGain = true;
+              s.limThresholdDb = -6.0f;
+              s.outputTrimDb = -1.0f;
+          },
+          { { 12032, [] (Settings& s) { s.gainDb = 1.0f; } },
+            { 16128, [] (Settings& s) { s.outputTrimDb = -3.0f; } },
+            { 20992, [] (Settings& s) { s.softClip = false; } },
+            { 25088, [] (Settings& s) { s.limThresholdDb = -9.0f; } },
+            { 29952, [] (Settings& s) { s.softClip = true; } } },
+          0x22ae40e73198b501ull },
+        { "limiter and auto gain switched",
+          [] (Settings& s)
+          {
+              s.gainDb = 3.0f;
+              s.autoGain = true;
+              s.limThresholdDb = -4.0f;
+              s.limReleaseMs = 30.0f;
+          },
+          { { 6144, [] (Settings& s) { s.limiter = true; } },
+            { 14080, [] (Settings& s) { s.outputTrimDb = 2.0f; } },
+            { 19968, [] (Settings& s) { s.autoGain = false; } },
+            { 26112, [] (Settings& s) { s.limiter = false; } },
+            { 30976, [] (Settings& s) { s.autoGain = s.limiter = true; } },
+            { 40960, [] (Settings& s) { s.bypassFx = true; } } },
+          0x6db3081d3008cdd2ull },
+    };
+    for (const auto& c : cases)
+        for (const bool baseline : { false, true })
         {
-            signal.left[(size_t) i] *= 0.3f;
-            signal.right[(size_t) i] *= 0.3f;
-        }
-        for (int start = 0; start < signal.size(); start += 256)
-        {
-            if (start == 12032)
-                s.gainDb = 1.0f;
-            if (start == 16128)
-                s.outputTrimDb = -3.0f;
-            if (start == 20992)
-                s.softClip = false;
-            if (start == 25088)
-                s.limThresholdDb = -9.0f;
-            if (start == 29952)
-                s.softClip = true;
-            engine.setSettings (s, rate);
-            engine.process (signal.left.data() + start, signal.right.data() + start,
-                            std::min (256, signal.size() - start));
-        }
-        std::uint64_t hash = 14695981039346656037ull;
-        for (const auto* channel : { &signal.left, &signal.right })
-            for (const float x : *channel)
+            std::optional<dsp::simd::ScopedBaselineKernels> forced;
+            if (baseline)
+                forced.emplace();
+            Settings s;
+            c.initial (s);
+            auto engine = preparedEngine (s);
+            auto signal = noise (48000, 12, 0.9f);
+            for (int i = 36000; i < 48000; ++i)
             {
-                std::uint32_t bits;
-                std::memcpy (&bits, &x, sizeof bits);
-                hash = (hash ^ bits) * 1099511628211ull;
+                signal.left[(size_t) i] *= 0.3f;
+                signal.right[(size_t) i] *= 0.3f;
             }
-        EXPECT_EQ (hash, 0x22ae40e73198b501ull) << (baseline ? "baseline kernels " : "") << std::hex << hash;
-    }
+            for (int start = 0; start < signal.size(); start += 256)
+            {
+                for (const auto& change : c.changes)
+                    if (change.at == start)
+                        change.apply (s);
+                engine.setSettings (s, rate);
+                engine.process (signal.left.data() + start, signal.right.data() + start,
+                                std::min (256, signal.size() - start));
+            }
+            const auto hash = hashOf (signal);
+            EXPECT_EQ (hash, c.hash) << c.name << (baseline ? ", baseline kernels " : " ") << std::hex
+                                     << hash;
+        }
 }
 
 TEST (UtilityEngine, SwitchingAStageOnAfterIdleBlocksIsClickFree)

@@ -88,6 +88,29 @@ TEST (UtilityProcessor, SettingsFollowTheParameters)
     EXPECT_NEAR (s.outputTrimDb, -3.25f, 1e-4f);
 }
 
+/** A host's ways of changing a parameter: through the notifying setter, and a restored state. */
+enum class Via
+{
+    notifying,
+    state
+};
+
+void change (Processor& processor, const char* id, float plain, Via via)
+{
+    if (via == Via::notifying)
+        setPlain (processor, id, plain);
+    else
+    {
+        Processor donor;
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        donor.setStateInformation (state.getData(), (int) state.getSize());
+        setPlain (donor, id, plain);
+        donor.getStateInformation (state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+}
+
 TEST (UtilityProcessor, EachBlockRunsOnTheParametersItFinds)
 {
     // A change, a change back and a block with none, for every parameter the engine reads: the
@@ -96,16 +119,37 @@ TEST (UtilityProcessor, EachBlockRunsOnTheParametersItFinds)
     {
         const char* id;
         float plain;
-    } changes[] = { { ids::gain, -6.0f },       { ids::gain, 0.0f },        { ids::gain, -6.0f },
-                    { ids::pan, 0.4f },         { ids::panLaw, 3.0f },      { ids::width, 0.5f },
-                    { ids::invertL, 1.0f },     { ids::invertL, 0.0f },     { ids::invertR, 1.0f },
-                    { ids::delay, 37.0f },      { ids::delay, 0.0f },       { ids::monoBelow, 150.0f },
-                    { ids::monoBelow, 0.0f },   { ids::listen, 5.0f },      { ids::listen, 0.0f },
-                    { ids::inputRoute, 4.0f },  { ids::inputRoute, 0.0f },  { ids::dcFilter, 1.0f },
-                    { ids::softClip, 1.0f },    { ids::limiter, 1.0f },     { ids::limThreshold, -12.0f },
-                    { ids::limCeiling, -3.0f }, { ids::limRelease, 20.0f }, { ids::autoGain, 1.0f },
-                    { ids::outputTrim, -4.0f }, { ids::bypassFx, 1.0f },    { ids::bypassFx, 0.0f },
-                    { ids::outputTrim, -4.0f } };
+        Via via = Via::notifying;
+    } changes[] = { { ids::gain, -6.0f },
+                    { ids::gain, 0.0f },
+                    { ids::gain, -6.0f },
+                    { ids::pan, 0.4f },
+                    { ids::panLaw, 3.0f },
+                    { ids::width, 0.5f },
+                    { ids::invertL, 1.0f },
+                    { ids::invertL, 0.0f },
+                    { ids::invertR, 1.0f },
+                    { ids::delay, 37.0f },
+                    { ids::delay, 0.0f },
+                    { ids::monoBelow, 150.0f },
+                    { ids::monoBelow, 0.0f },
+                    { ids::listen, 5.0f },
+                    { ids::listen, 0.0f },
+                    { ids::inputRoute, 4.0f },
+                    { ids::inputRoute, 0.0f },
+                    { ids::dcFilter, 1.0f },
+                    { ids::softClip, 1.0f },
+                    { ids::limiter, 1.0f },
+                    { ids::limThreshold, -12.0f },
+                    { ids::limCeiling, -3.0f },
+                    { ids::limRelease, 20.0f },
+                    { ids::autoGain, 1.0f },
+                    { ids::outputTrim, -4.0f },
+                    { ids::bypassFx, 1.0f },
+                    { ids::bypassFx, 0.0f },
+                    { ids::outputTrim, -4.0f },
+                    { ids::outputTrim, 0.0f, Via::state },
+                    { ids::pan, -0.3f, Via::state } };
     constexpr int block = 128;
     Processor processor;
     processor.prepareToPlay (rate, block);
@@ -115,9 +159,10 @@ TEST (UtilityProcessor, EachBlockRunsOnTheParametersItFinds)
     reference.reset();
     juce::MidiBuffer midi;
     int seed = 20;
-    for (const auto& change : changes)
+    for (const auto& c : changes)
     {
-        setPlain (processor, change.id, change.plain);
+        change (processor, c.id, c.plain, c.via);
+        ASSERT_NEAR (testing::plainValue (processor, c.id), c.plain, 0.01f) << c.id;
         for (int repeat = 0; repeat < 2; ++repeat)
         {
             const auto input = noiseBuffer (2, block, seed++);
@@ -125,11 +170,11 @@ TEST (UtilityProcessor, EachBlockRunsOnTheParametersItFinds)
             processor.processBlock (output, midi);
             reference.setSettings (processor.readSettings(), rate);
             reference.process (expected.getWritePointer (0), expected.getWritePointer (1), block);
-            for (int c = 0; c < 2; ++c)
-                ASSERT_EQ (std::memcmp (output.getReadPointer (c), expected.getReadPointer (c),
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_EQ (std::memcmp (output.getReadPointer (channel), expected.getReadPointer (channel),
                                         sizeof (float) * block),
                            0)
-                    << change.id << " " << change.plain << " channel " << c;
+                    << c.id << " " << c.plain << " via " << (int) c.via << " channel " << channel;
         }
     }
 }
