@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -169,22 +170,54 @@ void Engine::clearTail() noexcept
     pairs.powerIn = pairs.powerShifted = pairs.powerBefore = pairs.powerAfter = {};
 }
 
+std::size_t Engine::grainLength() const noexcept
+{
+    return (std::size_t) (std::clamp (smooth.decay * 0.12, 0.2, 0.9) * rate); // truncated on purpose
+}
+
+void Engine::startGrain (std::size_t at, std::size_t length) noexcept
+{
+    const auto free = std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return !g.active; });
+    if (free != grains.end())
+    {
+        const double step = pi / (double) length;
+        *free = { at, 0, length, true, true, 0.0, 1.0, std::sin (step), std::cos (step) };
+    }
+    sinceGrain = 0;
+}
+
+void Engine::ageUnheardGrains (std::size_t frames, std::size_t length) noexcept
+{
+    // From one grain's start to the next, every active grain just ages, so a stretch is one step.
+    const std::size_t half = length / 2, size = reverseLines[0].size();
+    for (std::size_t i = 0; i < frames;)
+    {
+        std::size_t span = half - std::min (sinceGrain, half);
+        if (sinceGrain == 0 || sinceGrain >= half)
+        {
+            const std::size_t at = writeIndex + i;
+            startGrain (at >= size ? at - size : at, length);
+            span = half;
+        }
+        span = std::clamp<std::size_t> (span, 1, frames - i);
+        for (auto& grain : grains)
+            if (grain.active)
+            {
+                grain.age = std::min (grain.age + span, grain.length);
+                grain.active = grain.age < grain.length;
+                grain.turning = false;
+            }
+        sinceGrain += span;
+        i += span;
+    }
+}
+
 std::pair<double, double> Engine::readGrains (bool heard) noexcept
 {
     const std::size_t size = reverseLines[0].size();
-    const auto grainLength =
-        (std::size_t) (std::clamp (smooth.decay * 0.12, 0.2, 0.9) * rate); // truncated on purpose
+    const auto grainLength = this->grainLength();
     if (sinceGrain == 0 || sinceGrain >= grainLength / 2)
-    {
-        const auto free =
-            std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return !g.active; });
-        if (free != grains.end())
-        {
-            const double step = pi / (double) grainLength;
-            *free = { writeIndex, 0, grainLength, true, true, 0.0, 1.0, std::sin (step), std::cos (step) };
-        }
-        sinceGrain = 0;
-    }
+        startGrain (writeIndex, grainLength);
     ++sinceGrain;
 
     double left = 0.0, right = 0.0;
@@ -229,15 +262,9 @@ std::pair<float, float> Engine::processSample (float left, float right, bool byp
     return { left, right };
 }
 
-int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
+template <bool grainsInBulk>
+std::size_t Engine::prepareRun (const float* left, const float* right, std::size_t n) noexcept
 {
-    if (!prepared || count <= 0)
-        return std::clamp (count, 0, controlInterval);
-
-    // A run ends before the next core update, so the core, the shifters' pitches and the cut
-    // coefficients stand still through it.
-    const auto n = (std::size_t) std::min<std::uint64_t> ((std::uint64_t) count,
-                                                          controlInterval - controlCounter % controlInterval);
     std::size_t asleepFrom = n;
     const auto& t = targetSettings;
     const auto glide = [this] (double& value, double goal) { value += (goal - value) * smoothing; };
@@ -286,7 +313,10 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         reverseLines[0][writeIndex] = (float) cL;
         reverseLines[1][writeIndex] = (float) cR;
         // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
-        const auto [reverseL, reverseR] = readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
+        double reverseL = 0.0, reverseR = 0.0;
+        if constexpr (!grainsInBulk)
+            std::tie (reverseL, reverseR) =
+                readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
         if (++writeIndex == reverseLines[0].size())
             writeIndex = 0;
 
@@ -314,6 +344,30 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         const double silentSeconds = (double) silentSamples / rate;
         run.fade[i] = silentSamples == 0 ? 1.0 : std::clamp ((sleepSeconds - silentSeconds) * 0.5, 0.0, 1.0);
     }
+
+    return asleepFrom;
+}
+
+int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
+{
+    if (!prepared || count <= 0)
+        return std::clamp (count, 0, controlInterval);
+
+    // A run ends before the next core update, so the core, the shifters' pitches and the cut
+    // coefficients stand still through it.
+    const auto n = (std::size_t) std::min<std::uint64_t> ((std::uint64_t) count,
+                                                          controlInterval - controlCounter % controlInterval);
+    // Unheard through the run and with a settled decay, the grains only age: all at once.
+    const bool grainsInBulk =
+        reverseMix == 0.0 && algorithm() != Algorithm::reverse && smooth.decay == targetSettings.decay;
+    std::size_t asleepFrom = n;
+    if (grainsInBulk)
+    {
+        ageUnheardGrains (n, grainLength());
+        asleepFrom = prepareRun<true> (left, right, n);
+    }
+    else
+        asleepFrom = prepareRun<false> (left, right, n);
 
     runCore (n, asleepFrom);
 

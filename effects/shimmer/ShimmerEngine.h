@@ -142,6 +142,10 @@ private:
     void matchPowersWide (Frame* frames, std::size_t count, std::size_t at) noexcept;
     /** Follows the energy peak with the frame's line powers; the factor that lifts a sagging tail. */
     double sustainBoost (const Lanes& before, double fed) noexcept;
+    /** The run's frames up to the core: smoothing, sleep, grains and the core's input; returns
+        the frame the engine fell asleep at, or n. */
+    template <bool grainsInBulk>
+    std::size_t prepareRun (const float* left, const float* right, std::size_t n) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
     void setShifts (double semitones) noexcept;
@@ -149,6 +153,10 @@ private:
     void clearTail() noexcept;
     /** Starts and ages the grains; their sums are read only when `heard`. */
     std::pair<double, double> readGrains (bool heard) noexcept;
+    /** As `frames` calls of readGrains (false) at a decay that stands still, from the writer on. */
+    void ageUnheardGrains (std::size_t frames, std::size_t length) noexcept;
+    void startGrain (std::size_t at, std::size_t length) noexcept;
+    std::size_t grainLength() const noexcept;
     Algorithm algorithm() const noexcept { return (Algorithm) targetSettings.algorithm; }
 
     dsp::FdnReverb core;

@@ -203,6 +203,19 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
           64,
           { { 15000, [] (Settings& s) { s.algorithm = (int) Algorithm::reverse; } } },
           noise },
+        // Grains begun inside a run, away from the control period, before Reverse is heard.
+        { "Reverse heard after grains begun inside runs",
+          []
+          {
+              auto s = algorithmOf (Algorithm::octave, false);
+              s.decay = 3.31;
+              return s;
+          }(),
+          44100.0,
+          30000,
+          37,
+          { { 18000, [] (Settings& s) { s.algorithm = (int) Algorithm::reverse; } } },
+          noise },
         { "bad input and silence", algorithmOf (Algorithm::reverse), 48000.0, 24000, 100, {}, bursts },
         { "bypassed halfway", algorithmOf (Algorithm::fifth), 96000.0, 20000, 255, {}, noise, true },
     };
