@@ -268,6 +268,17 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
     std::size_t asleepFrom = n;
     const auto& t = targetSettings;
     const auto glide = [this] (double& value, double goal) { value += (goal - value) * smoothing; };
+    const double depthGoal = t.modulation ? t.depth : 0.0;
+    // A glide that reached its goal adds nothing from then on (a negative zero would turn positive).
+    const auto still = [] (double value, double goal) { return value == goal && !std::signbit (value); };
+    const bool settled = still (smooth.feedback, t.feedback) && still (smooth.mix, t.mix) &&
+                         still (smooth.decay, t.decay) && still (smooth.lowCut, t.lowCut) &&
+                         still (smooth.highCut, t.highCut) && still (smooth.damping, t.damping) &&
+                         still (smooth.diffusion, t.diffusion) && still (smooth.output, t.output) &&
+                         still (smooth.rate, t.rate) && still (smooth.depth, depthGoal);
+    double lfoStep = smooth.rate / rate;
+    const double reverseGoal = algorithm() == Algorithm::reverse ? 1.0 : 0.0,
+                 airGoal = algorithm() == Algorithm::air ? 1.0 : 0.0;
     for (std::size_t i = 0; i < n; ++i)
     {
         const double dL = finiteOrZero (left[i]), dR = finiteOrZero (right[i]);
@@ -283,16 +294,20 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
         else if (!sleeping)
             ++silentSamples;
 
-        glide (smooth.feedback, t.feedback);
-        glide (smooth.mix, t.mix);
-        glide (smooth.decay, t.decay);
-        glide (smooth.lowCut, t.lowCut);
-        glide (smooth.highCut, t.highCut);
-        glide (smooth.damping, t.damping);
-        glide (smooth.diffusion, t.diffusion);
-        glide (smooth.output, t.output);
-        glide (smooth.rate, t.rate);
-        glide (smooth.depth, t.modulation ? t.depth : 0.0);
+        if (!settled)
+        {
+            glide (smooth.feedback, t.feedback);
+            glide (smooth.mix, t.mix);
+            glide (smooth.decay, t.decay);
+            glide (smooth.lowCut, t.lowCut);
+            glide (smooth.highCut, t.highCut);
+            glide (smooth.damping, t.damping);
+            glide (smooth.diffusion, t.diffusion);
+            glide (smooth.output, t.output);
+            glide (smooth.rate, t.rate);
+            glide (smooth.depth, depthGoal);
+            lfoStep = smooth.rate / rate;
+        }
 
         if (controlCounter++ % controlInterval == 0)
         {
@@ -300,7 +315,7 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
             const double pitch = algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15);
             setShifts (pitch);
         }
-        lfoPhase += smooth.rate / rate;
+        lfoPhase += lfoStep;
         if (lfoPhase >= 1.0) // the rate is positive, so below one the floor is 0
             lfoPhase -= std::floor (lfoPhase);
 
@@ -320,8 +335,10 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
         if (++writeIndex == reverseLines[0].size())
             writeIndex = 0;
 
-        reverseMix = towards (reverseMix, algorithm() == Algorithm::reverse ? 1.0 : 0.0, crossfadeStep);
-        airMix = towards (airMix, algorithm() == Algorithm::air ? 1.0 : 0.0, crossfadeStep);
+        if (reverseMix != reverseGoal)
+            reverseMix = towards (reverseMix, reverseGoal, crossfadeStep);
+        if (airMix != airGoal)
+            airMix = towards (airMix, airGoal, crossfadeStep);
         double coreL = cL, coreR = cR;
         if (reverseMix > 0.0)
         {
@@ -341,8 +358,9 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
         run.dryLeft[i] = dL;
         run.dryRight[i] = dR;
         // Full until 58 s of silence, then a straight fade to nothing at 60 s.
-        const double silentSeconds = (double) silentSamples / rate;
-        run.fade[i] = silentSamples == 0 ? 1.0 : std::clamp ((sleepSeconds - silentSeconds) * 0.5, 0.0, 1.0);
+        run.fade[i] = silentSamples == 0
+                          ? 1.0
+                          : std::clamp ((sleepSeconds - (double) silentSamples / rate) * 0.5, 0.0, 1.0);
     }
 
     return asleepFrom;

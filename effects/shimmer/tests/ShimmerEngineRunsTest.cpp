@@ -223,6 +223,30 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
         expectTheFormerOutput (render);
 }
 
+TEST (ShimmerEngineRuns, ASettingMovingAloneGlidesWhileTheRestStandStill)
+{
+    // Everything else has reached its goal, so only this glide keeps the run from standing still.
+    const std::pair<const char*, Change> moves[] {
+        { "feedback", [] (Settings& s) { s.feedback = 0.3; } },
+        { "mix", [] (Settings& s) { s.mix = 0.1; } },
+        { "decay", [] (Settings& s) { s.decay = 1.0; } },
+        { "low cut", [] (Settings& s) { s.lowCut = 500.0; } },
+        { "high cut", [] (Settings& s) { s.highCut = 3000.0; } },
+        { "damping", [] (Settings& s) { s.damping = 0.9; } },
+        { "diffusion", [] (Settings& s) { s.diffusion = 0.1; } },
+        { "output", [] (Settings& s) { s.output = -6.0; } },
+        { "rate", [] (Settings& s) { s.rate = 3.0; } },
+        { "depth", [] (Settings& s) { s.depth = 1.0; } },
+        { "modulation off", [] (Settings& s) { s.modulation = false; } },
+    };
+    for (const auto& [what, move] : moves)
+    {
+        auto settings = algorithmOf (Algorithm::shimmer);
+        settings.interval = 7.0;
+        expectTheFormerOutput ({ what, settings, 48000.0, 6000, 64, { { 1024, move } }, noise });
+    }
+}
+
 TEST (ShimmerEngineRuns, FallingAsleepAndWakingInsideARunGiveTheFrameByFrameOutput)
 {
     // Sound, then a minute of near silence that fades the tail and sleeps, then sound again; the
