@@ -389,7 +389,22 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
 
     runCore (n, asleepFrom);
 
-    for (std::size_t i = 0; i < n; ++i)
+    if (!bypassed)
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (run.output[i] != gainDb)
+            {
+                gainDb = run.output[i];
+                outputGain = std::pow (10.0, gainDb / 20.0);
+            }
+            run.gain[i] = outputGain;
+        }
+    std::size_t i = 0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        i = finishRunWide (left, right, n, bypassed);
+#endif
+    for (; i < n; ++i)
     {
         const float wL = (float) (run.wetLeft[i] * run.fade[i]), wR = (float) (run.wetRight[i] * run.fade[i]);
         results.wetPower[i] = ((double) wL * wL + (double) wR * wR) * 0.5;
@@ -404,12 +419,7 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
             right[i] = (float) dR;
             continue;
         }
-        if (run.output[i] != gainDb)
-        {
-            gainDb = run.output[i];
-            outputGain = std::pow (10.0, gainDb / 20.0);
-        }
-        const double gain = outputGain;
+        const double gain = run.gain[i];
         const double mix = run.mix[i];
         left[i] = (float) (((1.0 - mix) * dL + mix * wL) * gain);
         right[i] = (float) (((1.0 - mix) * dR + mix * wR) * gain);
@@ -623,6 +633,14 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d clampFour (__m256d x, __m256d
     return _mm256_max_pd (low, _mm256_min_pd (high, x));
 }
 
+/** (float) ((dry * d + mix * w) * gain). */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128 mixed (__m256d d, __m256d w, __m256d dry, __m256d mix,
+                                                         __m256d gain)
+{
+    return _mm256_cvtpd_ps (
+        _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (dry, d), _mm256_mul_pd (mix, w)), gain));
+}
+
 /** The lanes summed in order from 0, as a loop over them would. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double sumInOrder (__m256d x)
 {
@@ -631,6 +649,42 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double sumInOrder (__m256d x)
     return (((0.0 + lanes[0]) + lanes[1]) + lanes[2]) + lanes[3];
 }
 } // namespace
+
+CORVANE_DSP_TARGET_AVX2 std::size_t Engine::finishRunWide (float* left, float* right, std::size_t n,
+                                                           bool bypassed) noexcept
+{
+    // The output loop's arithmetic four frames at a time; the frames left over take the loop.
+    const __m256d half = _mm256_set1_pd (0.5), eighth = _mm256_set1_pd (0.125), one = _mm256_set1_pd (1.0);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d fade = _mm256_loadu_pd (run.fade.data() + i);
+        const __m256d wL = _mm256_cvtps_pd (
+            _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (run.wetLeft.data() + i)), fade)));
+        const __m256d wR = _mm256_cvtps_pd (
+            _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (run.wetRight.data() + i)), fade)));
+        _mm256_storeu_pd (results.wetPower.data() + i, powerOf (wL, wR, half));
+        _mm256_storeu_pd (results.monoWet.data() + i, _mm256_mul_pd (_mm256_add_pd (wL, wR), half));
+        _mm256_storeu_pd (results.shimmerPower.data() + i, _mm256_loadu_pd (run.shiftedPower.data() + i));
+        _mm256_storeu_pd (results.shimmerSignal.data() + i,
+                          _mm256_mul_pd (_mm256_loadu_pd (run.shiftedSum.data() + i), eighth));
+
+        const __m256d dL = _mm256_loadu_pd (run.dryLeft.data() + i),
+                      dR = _mm256_loadu_pd (run.dryRight.data() + i);
+        if (bypassed)
+        {
+            _mm_storeu_ps (left + i, _mm256_cvtpd_ps (dL));
+            _mm_storeu_ps (right + i, _mm256_cvtpd_ps (dR));
+            continue;
+        }
+        const __m256d gain = _mm256_loadu_pd (run.gain.data() + i),
+                      mix = _mm256_loadu_pd (run.mix.data() + i);
+        const __m256d dry = _mm256_sub_pd (one, mix);
+        _mm_storeu_ps (left + i, mixed (dL, wL, dry, mix, gain));
+        _mm_storeu_ps (right + i, mixed (dR, wR, dry, mix, gain));
+    }
+    return i;
+}
 
 CORVANE_DSP_TARGET_AVX2 void Engine::limitBandsWide (const Frame* v, std::size_t count) noexcept
 {

@@ -116,7 +116,7 @@ private:
     /** A run's frames as the engine hands them to the core and its hook and takes them back. */
     struct Run
     {
-        std::array<double, maxRun> feedback, decay, air, mix, output, fade;
+        std::array<double, maxRun> feedback, decay, air, mix, output, gain, fade;
         std::array<double, maxRun> dryLeft, dryRight, shiftedSum, shiftedPower;
         std::array<float, maxRun> wetLeft, wetRight;
         std::array<bool, maxRun> awake;
@@ -146,6 +146,8 @@ private:
         the frame the engine fell asleep at, or n. */
     template <bool grainsInBulk>
     std::size_t prepareRun (const float* left, const float* right, std::size_t n) noexcept;
+    /** The output loop's wide form for the run's first frames in fours; returns how many it took. */
+    std::size_t finishRunWide (float* left, float* right, std::size_t n, bool bypassed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
     void setShifts (double semitones) noexcept;
