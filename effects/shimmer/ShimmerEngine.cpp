@@ -186,10 +186,17 @@ void Engine::startGrain (std::size_t at, std::size_t length) noexcept
     sinceGrain = 0;
 }
 
-void Engine::ageUnheardGrains (std::size_t frames, std::size_t length) noexcept
+void Engine::runGrains (std::size_t frames, std::size_t length, double* left, double* right) noexcept
 {
-    // From one grain's start to the next, every active grain just ages, so a stretch is one step.
+    // From one grain's start to the next every active grain just ages, or reads on when heard, so
+    // a stretch is one step a grain.
     const std::size_t half = length / 2, size = reverseLines[0].size();
+    const bool heard = left != nullptr;
+    if (heard)
+    {
+        std::fill_n (left, frames, 0.0);
+        std::fill_n (right, frames, 0.0);
+    }
     for (std::size_t i = 0; i < frames;)
     {
         std::size_t span = half - std::min (sinceGrain, half);
@@ -201,7 +208,9 @@ void Engine::ageUnheardGrains (std::size_t frames, std::size_t length) noexcept
         }
         span = std::clamp<std::size_t> (span, 1, frames - i);
         for (auto& grain : grains)
-            if (grain.active)
+            if (grain.active && heard)
+                readGrain (grain, span, left + i, right + i);
+            else if (grain.active)
             {
                 grain.age = std::min (grain.age + span, grain.length);
                 grain.active = grain.age < grain.length;
@@ -212,9 +221,47 @@ void Engine::ageUnheardGrains (std::size_t frames, std::size_t length) noexcept
     }
 }
 
+void Engine::readGrain (Grain& grain, std::size_t frames, double* left, double* right) noexcept
+{
+    if (!grain.turning)
+    {
+        const double angle = pi * (double) grain.age / (double) grain.length;
+        grain.sine = std::sin (angle);
+        grain.cosine = std::cos (angle);
+        grain.turning = true;
+    }
+    const std::size_t size = reverseLines[0].size(), start = grain.start, length = grain.length;
+    const float *lineL = reverseLines[0].data(), *lineR = reverseLines[1].data();
+    const double stepSine = grain.stepSine, stepCosine = grain.stepCosine;
+    double sine = grain.sine, cosine = grain.cosine;
+    std::size_t age = grain.age;
+    for (std::size_t f = 0; f < frames; ++f)
+    {
+        // A rotation rather than a sine a frame: the squared window strays below 5e-12 over the
+        // longest grain (0.9 s at 384 kHz).
+        const double w = sine;
+        const double turned = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = turned;
+        // Backwards from where the grain began; a grain is shorter than the line.
+        std::size_t at = start + size - age;
+        if (at >= size)
+            at -= size;
+        left[f] += lineL[at] * w * w;
+        right[f] += lineR[at] * w * w;
+        if (++age >= length)
+        {
+            grain.active = false;
+            break;
+        }
+    }
+    grain.sine = sine;
+    grain.cosine = cosine;
+    grain.age = age;
+}
+
 std::pair<double, double> Engine::readGrains (bool heard) noexcept
 {
-    const std::size_t size = reverseLines[0].size();
     const auto grainLength = this->grainLength();
     if (sinceGrain == 0 || sinceGrain >= grainLength / 2)
         startGrain (writeIndex, grainLength);
@@ -231,27 +278,7 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
             grain.turning = false;
             continue;
         }
-        if (!grain.turning)
-        {
-            const double angle = pi * (double) grain.age / (double) grain.length;
-            grain.sine = std::sin (angle);
-            grain.cosine = std::cos (angle);
-            grain.turning = true;
-        }
-        // A rotation rather than a sine a frame: the squared window strays below 5e-12 over the
-        // longest grain (0.9 s at 384 kHz).
-        const double w = grain.sine;
-        const double turned = grain.sine * grain.stepCosine + grain.cosine * grain.stepSine;
-        grain.cosine = grain.cosine * grain.stepCosine - grain.sine * grain.stepSine;
-        grain.sine = turned;
-        // Backwards from where the grain began; a grain is shorter than the line.
-        std::size_t at = grain.start + size - grain.age;
-        if (at >= size)
-            at -= size;
-        left += reverseLines[0][at] * w * w;
-        right += reverseLines[1][at] * w * w;
-        if (++grain.age >= grain.length)
-            grain.active = false;
+        readGrain (grain, 1, &left, &right);
     }
     return { left, right };
 }
@@ -262,7 +289,7 @@ std::pair<float, float> Engine::processSample (float left, float right, bool byp
     return { left, right };
 }
 
-template <bool grainsInBulk>
+template <Engine::Grains grainsBy>
 std::size_t Engine::prepareRun (const float* left, const float* right, std::size_t n) noexcept
 {
     std::size_t asleepFrom = n;
@@ -329,9 +356,11 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
         reverseLines[1][writeIndex] = (float) cR;
         // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
         double reverseL = 0.0, reverseR = 0.0;
-        if constexpr (!grainsInBulk)
+        if constexpr (grainsBy == Grains::frame)
             std::tie (reverseL, reverseR) =
                 readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
+        else if constexpr (grainsBy == Grains::heardRun)
+            reverseL = run.reverseLeft[i], reverseR = run.reverseRight[i];
         if (++writeIndex == reverseLines[0].size())
             writeIndex = 0;
 
@@ -375,17 +404,28 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
     // coefficients stand still through it.
     const auto n = (std::size_t) std::min<std::uint64_t> ((std::uint64_t) count,
                                                           controlInterval - controlCounter % controlInterval);
-    // Unheard through the run and with a settled decay, the grains only age: all at once.
-    const bool grainsInBulk =
-        reverseMix == 0.0 && algorithm() != Algorithm::reverse && smooth.decay == targetSettings.decay;
+    // With a settled decay the grains take the run at once: heard throughout in Reverse, once its
+    // input is in the lines (a grain reads no later than the writer), or only ageing when unheard.
+    const bool settledDecay = smooth.decay == targetSettings.decay;
     std::size_t asleepFrom = n;
-    if (grainsInBulk)
+    if (settledDecay && algorithm() == Algorithm::reverse)
     {
-        ageUnheardGrains (n, grainLength());
-        asleepFrom = prepareRun<true> (left, right, n);
+        const std::size_t size = reverseLines[0].size();
+        for (std::size_t i = 0, at = writeIndex; i < n; ++i, at = at + 1 == size ? 0 : at + 1)
+        {
+            reverseLines[0][at] = (float) std::clamp ((double) finiteOrZero (left[i]), -2.0, 2.0);
+            reverseLines[1][at] = (float) std::clamp ((double) finiteOrZero (right[i]), -2.0, 2.0);
+        }
+        runGrains (n, grainLength(), run.reverseLeft.data(), run.reverseRight.data());
+        asleepFrom = prepareRun<Grains::heardRun> (left, right, n);
+    }
+    else if (settledDecay && reverseMix == 0.0)
+    {
+        runGrains (n, grainLength(), nullptr, nullptr);
+        asleepFrom = prepareRun<Grains::unheardRun> (left, right, n);
     }
     else
-        asleepFrom = prepareRun<false> (left, right, n);
+        asleepFrom = prepareRun<Grains::frame> (left, right, n);
 
     runCore (n, asleepFrom);
 
