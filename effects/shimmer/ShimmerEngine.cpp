@@ -546,20 +546,28 @@ void Engine::shiftBands (std::size_t count) noexcept
 
 double Engine::sustainBoost (const Lanes& powers, double fed) noexcept
 {
-    // While the energy sags below its slowly falling peak, lift it back a little.
     double before = 0.0;
     for (const double power : powers)
         before += power;
-    before /= pairCount;
+    return sustainBoost (before, fed);
+}
+
+inline double Engine::sustainBoost (double sum, double fed) noexcept
+{
+    // While the energy sags below its slowly falling peak, lift it back a little.
+    const double before = sum / pairCount;
     energyPeak = std::max (before, energyPeak * peakDecay);
     if (before > 1e-14 && energyPeak * 0.9 > before * 1.0001)
-    {
-        const double amount = std::clamp (fed / 0.4, 0.0, 1.0);
-        const double ratio = energyPeak * 0.9 / before;
-        // From 40 % feedback on the exponent is one half, the common case.
-        return std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
-    }
+        return liftOf (before, fed);
     return 1.0;
+}
+
+double Engine::liftOf (double before, double fed) const noexcept
+{
+    const double amount = std::clamp (fed / 0.4, 0.0, 1.0);
+    const double ratio = energyPeak * 0.9 / before;
+    // From 40 % feedback on the exponent is one half, the common case.
+    return std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
 }
 
 void Engine::matchPowers (Frame* v, std::size_t count, std::size_t at) noexcept
@@ -798,8 +806,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
             quarter, one);
         __m256d out0 = _mm256_mul_pd (y0, limit), out1 = _mm256_mul_pd (y1, limit);
 
-        _mm256_storeu_pd (f.before[n].data(), powerBefore);
-        const double boost = sustainBoost (f.before[n], fed);
+        const double boost = sustainBoost (sumInOrder (powerBefore), fed);
         if (boost != 1.0)
         {
             const __m256d boostFour = _mm256_set1_pd (boost);

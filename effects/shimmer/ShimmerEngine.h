@@ -142,6 +142,9 @@ private:
     void matchPowersWide (Frame* frames, std::size_t count, std::size_t at) noexcept;
     /** Follows the energy peak with the frame's line powers; the factor that lifts a sagging tail. */
     double sustainBoost (const Lanes& before, double fed) noexcept;
+    /** The same from the powers' sum, taken in lane order. */
+    double sustainBoost (double sum, double fed) noexcept;
+    double liftOf (double before, double fed) const noexcept;
     /** The run's frames up to the core: smoothing, sleep, grains and the core's input; returns
         the frame the engine fell asleep at, or n. */
     /** Where a run's grains are stepped: frame by frame, or for the whole run heard or unheard. */
