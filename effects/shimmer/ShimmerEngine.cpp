@@ -503,8 +503,9 @@ void Engine::processFeedback (Frame* v, std::size_t count) noexcept
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
     {
+        // The wide power match reads the shifters' floats as they come.
         limitBandsWide (v, count);
-        shiftBands (count);
+        shifters.processBlock (feedback.shifterIn[0].data(), feedback.shifterOut[0].data(), (int) count);
         matchPowersWide (v, count, at);
         return;
     }
@@ -766,8 +767,8 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
     for (std::size_t n = 0; n < count; ++n)
     {
         const __m256d b0 = _mm256_loadu_pd (f.band[n][0].data()), b1 = _mm256_loadu_pd (f.band[n][1].data());
-        const __m256d s0 = _mm256_loadu_pd (f.shifted[n][0].data()),
-                      s1 = _mm256_loadu_pd (f.shifted[n][1].data());
+        const __m256d s0 = _mm256_cvtps_pd (_mm_loadu_ps (f.shifterOut[n].data())),
+                      s1 = _mm256_cvtps_pd (_mm_loadu_ps (f.shifterOut[n].data() + pairCount));
         // The shifter's crossfades lose level; bring it back to the band's power.
         const __m256d powerIn = follow (p.powerIn.data(), powerOf (b0, b1, half), smoothingFour);
         const __m256d powerShifted = follow (p.powerShifted.data(), powerOf (s0, s1, half), smoothingFour);
