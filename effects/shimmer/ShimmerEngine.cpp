@@ -661,13 +661,11 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeChannels (double* lines, __
     _mm256_storeu_pd (lines + 4, _mm256_unpackhi_pd (a, b));
 }
 
-/** value += (goal - value) * coefficient, in place. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d follow (double* value, __m256d goal, __m256d coefficient)
+/** value += (goal - value) * coefficient, the state kept in a register through the run. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d follow (__m256d& value, __m256d goal, __m256d coefficient)
 {
-    const __m256d now = _mm256_loadu_pd (value);
-    const __m256d next = _mm256_add_pd (now, _mm256_mul_pd (_mm256_sub_pd (goal, now), coefficient));
-    _mm256_storeu_pd (value, next);
-    return next;
+    value = _mm256_add_pd (value, _mm256_mul_pd (_mm256_sub_pd (goal, value), coefficient));
+    return value;
 }
 
 /** (a * a + b * b) * scale. */
@@ -740,18 +738,29 @@ CORVANE_DSP_TARGET_AVX2 void Engine::limitBandsWide (const Frame* v, std::size_t
     auto& f = feedback;
     auto& p = pairs;
     const __m256d lowCut = _mm256_set1_pd (lowCutCoefficient), highCut = _mm256_set1_pd (highCutCoefficient);
+    __m256d lows[2], bands[2];
+    for (std::size_t j = 0; j < 2; ++j)
+    {
+        lows[j] = _mm256_loadu_pd (p.low[j].data());
+        bands[j] = _mm256_loadu_pd (p.band[j].data());
+    }
     for (std::size_t n = 0; n < count; ++n)
     {
         __m256d x[2];
         loadChannels (v[n].data(), x[0], x[1]);
         for (std::size_t j = 0; j < 2; ++j)
         {
-            const __m256d low = follow (p.low[j].data(), x[j], lowCut);
-            const __m256d band = follow (p.band[j].data(), _mm256_sub_pd (x[j], low), highCut);
+            const __m256d low = follow (lows[j], x[j], lowCut);
+            const __m256d band = follow (bands[j], _mm256_sub_pd (x[j], low), highCut);
             _mm256_storeu_pd (f.line[n][j].data(), x[j]);
             _mm256_storeu_pd (f.band[n][j].data(), band);
             _mm_storeu_ps (f.shifterIn[n].data() + j * pairCount, _mm256_cvtpd_ps (band));
         }
+    }
+    for (std::size_t j = 0; j < 2; ++j)
+    {
+        _mm256_storeu_pd (p.low[j].data(), lows[j]);
+        _mm256_storeu_pd (p.band[j].data(), bands[j]);
     }
 }
 
@@ -764,14 +773,17 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
     const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0), quarter = _mm256_set1_pd (0.25),
                   one = _mm256_set1_pd (1.0), lift = _mm256_set1_pd (1.3);
     const double k = algorithm() == Algorithm::reverse ? 0.15 : 0.3;
+    __m256d in = _mm256_loadu_pd (p.powerIn.data()), shifted = _mm256_loadu_pd (p.powerShifted.data()),
+            before = _mm256_loadu_pd (p.powerBefore.data()), after = _mm256_loadu_pd (p.powerAfter.data()),
+            air[2] = { _mm256_loadu_pd (p.air[0].data()), _mm256_loadu_pd (p.air[1].data()) };
     for (std::size_t n = 0; n < count; ++n)
     {
         const __m256d b0 = _mm256_loadu_pd (f.band[n][0].data()), b1 = _mm256_loadu_pd (f.band[n][1].data());
         const __m256d s0 = _mm256_cvtps_pd (_mm_loadu_ps (f.shifterOut[n].data())),
                       s1 = _mm256_cvtps_pd (_mm_loadu_ps (f.shifterOut[n].data() + pairCount));
         // The shifter's crossfades lose level; bring it back to the band's power.
-        const __m256d powerIn = follow (p.powerIn.data(), powerOf (b0, b1, half), smoothingFour);
-        const __m256d powerShifted = follow (p.powerShifted.data(), powerOf (s0, s1, half), smoothingFour);
+        const __m256d powerIn = follow (in, powerOf (b0, b1, half), smoothingFour);
+        const __m256d powerShifted = follow (shifted, powerOf (s0, s1, half), smoothingFour);
         const __m256d gain = clampFour (_mm256_sqrt_pd (_mm256_div_pd (_mm256_add_pd (powerIn, small),
                                                                        _mm256_add_pd (powerShifted, small))),
                                         zero, four);
@@ -781,8 +793,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
         if (amount > 0.0)
         {
             const __m256d amountFour = _mm256_set1_pd (amount);
-            const __m256d air0 = follow (p.air[0].data(), e0, airFour),
-                          air1 = follow (p.air[1].data(), e1, airFour);
+            const __m256d air0 = follow (air[0], e0, airFour), air1 = follow (air[1], e1, airFour);
             e0 = _mm256_add_pd (
                 e0, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_sub_pd (e0, air0), lift), e0),
                                    amountFour));
@@ -794,11 +805,11 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
         run.shiftedPower[at + n] = sumInOrder (powerOf (e0, e1, eighth));
 
         const __m256d x0 = _mm256_loadu_pd (f.line[n][0].data()), x1 = _mm256_loadu_pd (f.line[n][1].data());
-        const __m256d powerBefore = follow (p.powerBefore.data(), powerOf (x0, x1, half), smoothingFour);
+        const __m256d powerBefore = follow (before, powerOf (x0, x1, half), smoothingFour);
         const __m256d fedFour = _mm256_set1_pd (fed);
         const __m256d y0 = _mm256_add_pd (x0, _mm256_mul_pd (fedFour, e0)),
                       y1 = _mm256_add_pd (x1, _mm256_mul_pd (fedFour, e1));
-        const __m256d powerAfter = follow (p.powerAfter.data(), powerOf (y0, y1, half), smoothingFour);
+        const __m256d powerAfter = follow (after, powerOf (y0, y1, half), smoothingFour);
         // The added energy may only stretch the decay a little, never grow the tail.
         const __m256d stretch = _mm256_set1_pd (k / run.decay[at + n] + 1.0);
         const __m256d limit = clampFour (
@@ -816,6 +827,12 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
         }
         storeChannels (v[n].data(), out0, out1);
     }
+    _mm256_storeu_pd (p.powerIn.data(), in);
+    _mm256_storeu_pd (p.powerShifted.data(), shifted);
+    _mm256_storeu_pd (p.powerBefore.data(), before);
+    _mm256_storeu_pd (p.powerAfter.data(), after);
+    _mm256_storeu_pd (p.air[0].data(), air[0]);
+    _mm256_storeu_pd (p.air[1].data(), air[1]);
 }
 #endif
 } // namespace corvane::shimmer
