@@ -48,32 +48,46 @@ CORVANE_DSP_INLINE __m256 eightFloats (const double* values)
                             _mm256_cvtpd_ps (_mm256_load_pd (values)));
 }
 
+// A head's read position behind the writer.
+CORVANE_DSP_INLINE __m256d behind (__m256d writeAt, __m256d phase, __m256d window)
+{
+    return _mm256_sub_pd (
+        writeAt, _mm256_add_pd (simd::unfused (_mm256_mul_pd (phase, window)), _mm256_set1_pd (2.0)));
+}
+
 // The heads' read positions behind the writer, for the voices at phases p and p + 4.
 CORVANE_DSP_INLINE simd::TapsEight tapsEight (__m256d writeAt, __m256d low, __m256d high, __m256d window,
                                               int length)
 {
-    const auto behind = [&] (__m256d phase)
-    {
-        return _mm256_sub_pd (
-            writeAt, _mm256_add_pd (simd::unfused (_mm256_mul_pd (phase, window)), _mm256_set1_pd (2.0)));
-    };
-    return simd::wrappedTapsEight (behind (low), behind (high), length);
+    return simd::wrappedTapsEight (behind (writeAt, low, window), behind (writeAt, high, window), length);
 }
 
 // Each voice's sample at its tap and the one after, which sit side by side in its line: one
 // eight-byte load a voice, then two shuffles part the first samples from the second.
-CORVANE_DSP_INLINE __m256 readEight (const float* lines, std::size_t span, const simd::TapsEight& tap)
+template <typename At>
+CORVANE_DSP_INLINE __m256 readPairs (const float* lines, std::size_t span, At at, __m256 fraction)
 {
-    alignas (32) std::int32_t at[8];
-    _mm256_store_si256 ((__m256i*) at, tap.whole);
     const auto pair = [&] (int k)
-    { return (const __m64*) (lines + (std::size_t) k * span + (std::size_t) at[k]); };
+    { return (const __m64*) (lines + (std::size_t) k * span + (std::size_t) at (k)); };
     const auto two = [&] (int k)
     { return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (k)), pair (k + 1)); };
     const __m256 first = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (0)), two (4), 1);
     const __m256 second = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (2)), two (6), 1);
     const __m256 a = _mm256_shuffle_ps (first, second, 0x88), b = _mm256_shuffle_ps (first, second, 0xdd);
-    return _mm256_fmadd_ps (_mm256_sub_ps (b, a), tap.fraction, a);
+    return _mm256_fmadd_ps (_mm256_sub_ps (b, a), fraction, a);
+}
+
+CORVANE_DSP_INLINE __m256 readEight (const float* lines, std::size_t span, const simd::TapsEight& tap)
+{
+    alignas (32) std::int32_t at[8];
+    _mm256_store_si256 ((__m256i*) at, tap.whole);
+    return readPairs (
+        lines, span, [&] (int k) { return at[k]; }, tap.fraction);
+}
+
+CORVANE_DSP_INLINE double fusedOne (double a, double b, double c)
+{
+    return _mm_cvtsd_f64 (_mm_fmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
 }
 
 // The other head, half a window away.
@@ -165,7 +179,9 @@ void PitchShifterBank::processBlock (const float* in, float* out, int count) noe
         {
             const auto at = (std::size_t) done * voices;
             const int run = std::min (maxRun, count - done);
-            if (gliding)
+            if (uniform())
+                processUniformWide (in + at, out + at, run);
+            else if (gliding)
                 processGlidingWide (in + at, out + at, run);
             else
                 processSettledWide (in + at, out + at, run);
@@ -183,6 +199,17 @@ inline void PitchShifterBank::write (std::size_t voice, float x) noexcept
     line[writeIndex] = x;
     if (writeIndex == 0)
         line[length] = x;
+}
+
+inline void PitchShifterBank::writeAll (const float* x) noexcept
+{
+    const std::size_t stride = length + 1;
+    float* at = lines.data() + writeIndex;
+    for (std::size_t k = 0; k < voices; ++k)
+        at[k * stride] = x[k];
+    if (writeIndex == 0)
+        for (std::size_t k = 0; k < voices; ++k)
+            at[k * stride + length] = x[k];
 }
 
 void PitchShifterBank::processPlain (const float* in, float* out) noexcept
@@ -229,8 +256,7 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out
     dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
     alignas (32) float dryOf[voices];
     _mm256_store_ps (dryOf, dry);
-    for (std::size_t k = 0; k < voices; ++k)
-        write (k, dryOf[k]);
+    writeAll (dryOf);
 
     const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
     const __m256 a =
@@ -351,6 +377,103 @@ void PitchShifterBank::processSettledWide (const float* in, float* out, int coun
     for (int j = 0; j < count; ++j)
         frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j],
                    wets);
+}
+
+bool PitchShifterBank::uniform() const noexcept
+{
+    const auto same = [] (const Lanes& lanes)
+    {
+        const __m256d first = _mm256_set1_pd (lanes[0]);
+        return _mm256_movemask_pd (_mm256_and_pd (
+                   _mm256_cmp_pd (_mm256_load_pd (lanes.data()), first, _CMP_EQ_OQ),
+                   _mm256_cmp_pd (_mm256_load_pd (lanes.data() + 4), first, _CMP_EQ_OQ))) == 0xf;
+    };
+    return same (target) && same (shift) && same (phase) && same (wet) && same (step) && same (stepShift);
+}
+
+void PitchShifterBank::processUniformWide (const float* in, float* out, int count) noexcept
+{
+    // Voice 0's arithmetic as glideWide, updateStepsWide and advanceFour do it, once a frame; the
+    // head weights and taps then take eight frames to a vector instead of eight equal voices.
+    constexpr int padded = maxRun + 8;
+    alignas (32) double phases[padded], writers[padded];
+    alignas (32) float weights[padded], wets[padded], fractionA[padded], fractionB[padded];
+    alignas (32) std::int32_t wholeA[padded], wholeB[padded];
+    const double to = target[0], wetTo = std::abs (to) > silentShift ? 1.0 : 0.0;
+    double p = phase[0], s = shift[0], w = wet[0], st = step[0], ss = stepShift[0];
+    std::size_t writer = writeIndex;
+    for (int j = 0; j < count; ++j)
+    {
+        bool moved = false;
+        if (gliding)
+        {
+            const double nextShift = fusedOne (to - s, glide, s), nextWet = fusedOne (wetTo - w, glide, w);
+            moved = nextShift != ss;
+            gliding = nextShift != s || nextWet != w;
+            s = nextShift;
+            w = nextWet;
+        }
+        wets[j] = (float) w;
+        if (moved)
+        {
+            st = phaseStep (s, window);
+            ss = s;
+        }
+        phases[j] = p;
+        writers[j] = (double) writer;
+        if (++writer == length)
+            writer = 0;
+        p += st;
+        p -= _mm_cvtsd_f64 (_mm_floor_sd (_mm_setzero_pd(), _mm_set_sd (p)));
+        p = p >= 1.0 ? 0.0 : p;
+    }
+    for (int j = count; j < count + 8 - count % 8; ++j)
+        phases[j] = writers[j] = 0.0;
+
+    const __m256d windowFour = _mm256_set1_pd (window);
+    for (int j = 0; j < count; j += 8)
+    {
+        _mm256_store_ps (weights + j, raisedCosineEight (eightFloats (phases + j)));
+        const __m256d low = _mm256_load_pd (phases + j), high = _mm256_load_pd (phases + j + 4);
+        const __m256d writeLow = _mm256_load_pd (writers + j), writeHigh = _mm256_load_pd (writers + j + 4);
+        const auto a = simd::wrappedTapsEight (behind (writeLow, low, windowFour),
+                                               behind (writeHigh, high, windowFour), (int) length);
+        const auto b =
+            simd::wrappedTapsEight (behind (writeLow, otherFour (low), windowFour),
+                                    behind (writeHigh, otherFour (high), windowFour), (int) length);
+        _mm256_store_si256 ((__m256i*) (wholeA + j), a.whole);
+        _mm256_store_si256 ((__m256i*) (wholeB + j), b.whole);
+        _mm256_store_ps (fractionA + j, a.fraction);
+        _mm256_store_ps (fractionB + j, b.fraction);
+    }
+
+    const __m256 one = _mm256_set1_ps (1.0f);
+    for (int j = 0; j < count; ++j)
+    {
+        __m256 dry = _mm256_loadu_ps (in + (std::size_t) j * voices);
+        dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
+        alignas (32) float dryOf[voices];
+        _mm256_store_ps (dryOf, dry);
+        writeAll (dryOf);
+        const __m256 a = readPairs (
+            lines.data(), length + 1, [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
+        const __m256 b = readPairs (
+            lines.data(), length + 1, [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
+        const __m256 headWeight = _mm256_set1_ps (weights[j]);
+        const __m256 shifted =
+            _mm256_fmadd_ps (a, headWeight, _mm256_mul_ps (b, _mm256_sub_ps (one, headWeight)));
+        const __m256 wetFour = _mm256_set1_ps (wets[j]);
+        _mm256_storeu_ps (
+            out + (std::size_t) j * voices,
+            _mm256_fmadd_ps (wetFour, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, wetFour))));
+        if (++writeIndex == length)
+            writeIndex = 0;
+    }
+    phase.fill (p);
+    shift.fill (s);
+    wet.fill (w);
+    step.fill (st);
+    stepShift.fill (ss);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif

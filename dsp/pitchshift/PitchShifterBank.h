@@ -53,6 +53,9 @@ private:
     void processWide (const float* in, float* out) noexcept;
     void processGlidingWide (const float* in, float* out, int count) noexcept;
     void processSettledWide (const float* in, float* out, int count) noexcept;
+    /** Whether every voice stands where voice 0 does, so that one voice's steps serve them all. */
+    bool uniform() const noexcept;
+    void processUniformWide (const float* in, float* out, int count) noexcept;
     void frameWide (const float* in, float* out, const double* phases, const float* weights,
                     const float* wets) noexcept;
 
@@ -63,6 +66,8 @@ private:
     /** Writes a voice's sample at the writer; the first is copied past the end, so the sample
         after any tap lies next to it. */
     void write (std::size_t voice, float x) noexcept;
+    /** write for every voice, voice k's sample at x[k]. */
+    void writeAll (const float* x) noexcept;
 
     std::vector<float> lines; // each voice's line of length samples and a copy of its first
     std::size_t length = 0, writeIndex = 0;

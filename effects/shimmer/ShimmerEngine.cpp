@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -169,22 +170,101 @@ void Engine::clearTail() noexcept
     pairs.powerIn = pairs.powerShifted = pairs.powerBefore = pairs.powerAfter = {};
 }
 
+std::size_t Engine::grainLength() const noexcept
+{
+    return (std::size_t) (std::clamp (smooth.decay * 0.12, 0.2, 0.9) * rate); // truncated on purpose
+}
+
+void Engine::startGrain (std::size_t at, std::size_t length) noexcept
+{
+    const auto free = std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return !g.active; });
+    if (free != grains.end())
+    {
+        const double step = pi / (double) length;
+        *free = { at, 0, length, true, true, 0.0, 1.0, std::sin (step), std::cos (step) };
+    }
+    sinceGrain = 0;
+}
+
+void Engine::runGrains (std::size_t frames, std::size_t length, double* left, double* right) noexcept
+{
+    // From one grain's start to the next every active grain just ages, or reads on when heard, so
+    // a stretch is one step a grain.
+    const std::size_t half = length / 2, size = reverseLines[0].size();
+    const bool heard = left != nullptr;
+    if (heard)
+    {
+        std::fill_n (left, frames, 0.0);
+        std::fill_n (right, frames, 0.0);
+    }
+    for (std::size_t i = 0; i < frames;)
+    {
+        std::size_t span = half - std::min (sinceGrain, half);
+        if (sinceGrain == 0 || sinceGrain >= half)
+        {
+            const std::size_t at = writeIndex + i;
+            startGrain (at >= size ? at - size : at, length);
+            span = half;
+        }
+        span = std::clamp<std::size_t> (span, 1, frames - i);
+        for (auto& grain : grains)
+            if (grain.active && heard)
+                readGrain (grain, span, left + i, right + i);
+            else if (grain.active)
+            {
+                grain.age = std::min (grain.age + span, grain.length);
+                grain.active = grain.age < grain.length;
+                grain.turning = false;
+            }
+        sinceGrain += span;
+        i += span;
+    }
+}
+
+void Engine::readGrain (Grain& grain, std::size_t frames, double* left, double* right) noexcept
+{
+    if (!grain.turning)
+    {
+        const double angle = pi * (double) grain.age / (double) grain.length;
+        grain.sine = std::sin (angle);
+        grain.cosine = std::cos (angle);
+        grain.turning = true;
+    }
+    const std::size_t size = reverseLines[0].size(), start = grain.start, length = grain.length;
+    const float *lineL = reverseLines[0].data(), *lineR = reverseLines[1].data();
+    const double stepSine = grain.stepSine, stepCosine = grain.stepCosine;
+    double sine = grain.sine, cosine = grain.cosine;
+    std::size_t age = grain.age;
+    for (std::size_t f = 0; f < frames; ++f)
+    {
+        // A rotation rather than a sine a frame: the squared window strays below 5e-12 over the
+        // longest grain (0.9 s at 384 kHz).
+        const double w = sine;
+        const double turned = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = turned;
+        // Backwards from where the grain began; a grain is shorter than the line.
+        std::size_t at = start + size - age;
+        if (at >= size)
+            at -= size;
+        left[f] += lineL[at] * w * w;
+        right[f] += lineR[at] * w * w;
+        if (++age >= length)
+        {
+            grain.active = false;
+            break;
+        }
+    }
+    grain.sine = sine;
+    grain.cosine = cosine;
+    grain.age = age;
+}
+
 std::pair<double, double> Engine::readGrains (bool heard) noexcept
 {
-    const std::size_t size = reverseLines[0].size();
-    const auto grainLength =
-        (std::size_t) (std::clamp (smooth.decay * 0.12, 0.2, 0.9) * rate); // truncated on purpose
+    const auto grainLength = this->grainLength();
     if (sinceGrain == 0 || sinceGrain >= grainLength / 2)
-    {
-        const auto free =
-            std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return !g.active; });
-        if (free != grains.end())
-        {
-            const double step = pi / (double) grainLength;
-            *free = { writeIndex, 0, grainLength, true, true, 0.0, 1.0, std::sin (step), std::cos (step) };
-        }
-        sinceGrain = 0;
-    }
+        startGrain (writeIndex, grainLength);
     ++sinceGrain;
 
     double left = 0.0, right = 0.0;
@@ -198,27 +278,7 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
             grain.turning = false;
             continue;
         }
-        if (!grain.turning)
-        {
-            const double angle = pi * (double) grain.age / (double) grain.length;
-            grain.sine = std::sin (angle);
-            grain.cosine = std::cos (angle);
-            grain.turning = true;
-        }
-        // A rotation rather than a sine a frame: the squared window strays below 5e-12 over the
-        // longest grain (0.9 s at 384 kHz).
-        const double w = grain.sine;
-        const double turned = grain.sine * grain.stepCosine + grain.cosine * grain.stepSine;
-        grain.cosine = grain.cosine * grain.stepCosine - grain.sine * grain.stepSine;
-        grain.sine = turned;
-        // Backwards from where the grain began; a grain is shorter than the line.
-        std::size_t at = grain.start + size - grain.age;
-        if (at >= size)
-            at -= size;
-        left += reverseLines[0][at] * w * w;
-        right += reverseLines[1][at] * w * w;
-        if (++grain.age >= grain.length)
-            grain.active = false;
+        readGrain (grain, 1, &left, &right);
     }
     return { left, right };
 }
@@ -229,18 +289,23 @@ std::pair<float, float> Engine::processSample (float left, float right, bool byp
     return { left, right };
 }
 
-int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
+template <Engine::Grains grainsBy>
+std::size_t Engine::prepareRun (const float* left, const float* right, std::size_t n) noexcept
 {
-    if (!prepared || count <= 0)
-        return std::clamp (count, 0, controlInterval);
-
-    // A run ends before the next core update, so the core, the shifters' pitches and the cut
-    // coefficients stand still through it.
-    const auto n = (std::size_t) std::min<std::uint64_t> ((std::uint64_t) count,
-                                                          controlInterval - controlCounter % controlInterval);
     std::size_t asleepFrom = n;
     const auto& t = targetSettings;
     const auto glide = [this] (double& value, double goal) { value += (goal - value) * smoothing; };
+    const double depthGoal = t.modulation ? t.depth : 0.0;
+    // A glide that reached its goal adds nothing from then on (a negative zero would turn positive).
+    const auto still = [] (double value, double goal) { return value == goal && !std::signbit (value); };
+    const bool settled = still (smooth.feedback, t.feedback) && still (smooth.mix, t.mix) &&
+                         still (smooth.decay, t.decay) && still (smooth.lowCut, t.lowCut) &&
+                         still (smooth.highCut, t.highCut) && still (smooth.damping, t.damping) &&
+                         still (smooth.diffusion, t.diffusion) && still (smooth.output, t.output) &&
+                         still (smooth.rate, t.rate) && still (smooth.depth, depthGoal);
+    double lfoStep = smooth.rate / rate;
+    const double reverseGoal = algorithm() == Algorithm::reverse ? 1.0 : 0.0,
+                 airGoal = algorithm() == Algorithm::air ? 1.0 : 0.0;
     for (std::size_t i = 0; i < n; ++i)
     {
         const double dL = finiteOrZero (left[i]), dR = finiteOrZero (right[i]);
@@ -256,16 +321,20 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         else if (!sleeping)
             ++silentSamples;
 
-        glide (smooth.feedback, t.feedback);
-        glide (smooth.mix, t.mix);
-        glide (smooth.decay, t.decay);
-        glide (smooth.lowCut, t.lowCut);
-        glide (smooth.highCut, t.highCut);
-        glide (smooth.damping, t.damping);
-        glide (smooth.diffusion, t.diffusion);
-        glide (smooth.output, t.output);
-        glide (smooth.rate, t.rate);
-        glide (smooth.depth, t.modulation ? t.depth : 0.0);
+        if (!settled)
+        {
+            glide (smooth.feedback, t.feedback);
+            glide (smooth.mix, t.mix);
+            glide (smooth.decay, t.decay);
+            glide (smooth.lowCut, t.lowCut);
+            glide (smooth.highCut, t.highCut);
+            glide (smooth.damping, t.damping);
+            glide (smooth.diffusion, t.diffusion);
+            glide (smooth.output, t.output);
+            glide (smooth.rate, t.rate);
+            glide (smooth.depth, depthGoal);
+            lfoStep = smooth.rate / rate;
+        }
 
         if (controlCounter++ % controlInterval == 0)
         {
@@ -273,7 +342,7 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
             const double pitch = algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15);
             setShifts (pitch);
         }
-        lfoPhase += smooth.rate / rate;
+        lfoPhase += lfoStep;
         if (lfoPhase >= 1.0) // the rate is positive, so below one the floor is 0
             lfoPhase -= std::floor (lfoPhase);
 
@@ -286,12 +355,19 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         reverseLines[0][writeIndex] = (float) cL;
         reverseLines[1][writeIndex] = (float) cR;
         // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
-        const auto [reverseL, reverseR] = readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
+        double reverseL = 0.0, reverseR = 0.0;
+        if constexpr (grainsBy == Grains::frame)
+            std::tie (reverseL, reverseR) =
+                readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
+        else if constexpr (grainsBy == Grains::heardRun)
+            reverseL = run.reverseLeft[i], reverseR = run.reverseRight[i];
         if (++writeIndex == reverseLines[0].size())
             writeIndex = 0;
 
-        reverseMix = towards (reverseMix, algorithm() == Algorithm::reverse ? 1.0 : 0.0, crossfadeStep);
-        airMix = towards (airMix, algorithm() == Algorithm::air ? 1.0 : 0.0, crossfadeStep);
+        if (reverseMix != reverseGoal)
+            reverseMix = towards (reverseMix, reverseGoal, crossfadeStep);
+        if (airMix != airGoal)
+            airMix = towards (airMix, airGoal, crossfadeStep);
         double coreL = cL, coreR = cR;
         if (reverseMix > 0.0)
         {
@@ -311,13 +387,64 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         run.dryLeft[i] = dL;
         run.dryRight[i] = dR;
         // Full until 58 s of silence, then a straight fade to nothing at 60 s.
-        const double silentSeconds = (double) silentSamples / rate;
-        run.fade[i] = silentSamples == 0 ? 1.0 : std::clamp ((sleepSeconds - silentSeconds) * 0.5, 0.0, 1.0);
+        run.fade[i] = silentSamples == 0
+                          ? 1.0
+                          : std::clamp ((sleepSeconds - (double) silentSamples / rate) * 0.5, 0.0, 1.0);
     }
+
+    return asleepFrom;
+}
+
+int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
+{
+    if (!prepared || count <= 0)
+        return std::clamp (count, 0, controlInterval);
+
+    // A run ends before the next core update, so the core, the shifters' pitches and the cut
+    // coefficients stand still through it.
+    const auto n = (std::size_t) std::min<std::uint64_t> ((std::uint64_t) count,
+                                                          controlInterval - controlCounter % controlInterval);
+    // With a settled decay the grains take the run at once: heard throughout in Reverse, once its
+    // input is in the lines (a grain reads no later than the writer), or only ageing when unheard.
+    const bool settledDecay = smooth.decay == targetSettings.decay;
+    std::size_t asleepFrom = n;
+    if (settledDecay && algorithm() == Algorithm::reverse)
+    {
+        const std::size_t size = reverseLines[0].size();
+        for (std::size_t i = 0, at = writeIndex; i < n; ++i, at = at + 1 == size ? 0 : at + 1)
+        {
+            reverseLines[0][at] = (float) std::clamp ((double) finiteOrZero (left[i]), -2.0, 2.0);
+            reverseLines[1][at] = (float) std::clamp ((double) finiteOrZero (right[i]), -2.0, 2.0);
+        }
+        runGrains (n, grainLength(), run.reverseLeft.data(), run.reverseRight.data());
+        asleepFrom = prepareRun<Grains::heardRun> (left, right, n);
+    }
+    else if (settledDecay && reverseMix == 0.0)
+    {
+        runGrains (n, grainLength(), nullptr, nullptr);
+        asleepFrom = prepareRun<Grains::unheardRun> (left, right, n);
+    }
+    else
+        asleepFrom = prepareRun<Grains::frame> (left, right, n);
 
     runCore (n, asleepFrom);
 
-    for (std::size_t i = 0; i < n; ++i)
+    if (!bypassed)
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (run.output[i] != gainDb)
+            {
+                gainDb = run.output[i];
+                outputGain = std::pow (10.0, gainDb / 20.0);
+            }
+            run.gain[i] = outputGain;
+        }
+    std::size_t i = 0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        i = finishRunWide (left, right, n, bypassed);
+#endif
+    for (; i < n; ++i)
     {
         const float wL = (float) (run.wetLeft[i] * run.fade[i]), wR = (float) (run.wetRight[i] * run.fade[i]);
         results.wetPower[i] = ((double) wL * wL + (double) wR * wR) * 0.5;
@@ -332,12 +459,7 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
             right[i] = (float) dR;
             continue;
         }
-        if (run.output[i] != gainDb)
-        {
-            gainDb = run.output[i];
-            outputGain = std::pow (10.0, gainDb / 20.0);
-        }
-        const double gain = outputGain;
+        const double gain = run.gain[i];
         const double mix = run.mix[i];
         left[i] = (float) (((1.0 - mix) * dL + mix * wL) * gain);
         right[i] = (float) (((1.0 - mix) * dR + mix * wR) * gain);
@@ -381,8 +503,9 @@ void Engine::processFeedback (Frame* v, std::size_t count) noexcept
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
     {
+        // The wide power match reads the shifters' floats as they come.
         limitBandsWide (v, count);
-        shiftBands (count);
+        shifters.processBlock (feedback.shifterIn[0].data(), feedback.shifterOut[0].data(), (int) count);
         matchPowersWide (v, count, at);
         return;
     }
@@ -424,20 +547,28 @@ void Engine::shiftBands (std::size_t count) noexcept
 
 double Engine::sustainBoost (const Lanes& powers, double fed) noexcept
 {
-    // While the energy sags below its slowly falling peak, lift it back a little.
     double before = 0.0;
     for (const double power : powers)
         before += power;
-    before /= pairCount;
+    return sustainBoost (before, fed);
+}
+
+inline double Engine::sustainBoost (double sum, double fed) noexcept
+{
+    // While the energy sags below its slowly falling peak, lift it back a little.
+    const double before = sum / pairCount;
     energyPeak = std::max (before, energyPeak * peakDecay);
     if (before > 1e-14 && energyPeak * 0.9 > before * 1.0001)
-    {
-        const double amount = std::clamp (fed / 0.4, 0.0, 1.0);
-        const double ratio = energyPeak * 0.9 / before;
-        // From 40 % feedback on the exponent is one half, the common case.
-        return std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
-    }
+        return liftOf (before, fed);
     return 1.0;
+}
+
+double Engine::liftOf (double before, double fed) const noexcept
+{
+    const double amount = std::clamp (fed / 0.4, 0.0, 1.0);
+    const double ratio = energyPeak * 0.9 / before;
+    // From 40 % feedback on the exponent is one half, the common case.
+    return std::min (amount == 1.0 ? root (ratio) : std::pow (ratio, 0.5 * amount), 1.25);
 }
 
 void Engine::matchPowers (Frame* v, std::size_t count, std::size_t at) noexcept
@@ -530,13 +661,11 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void storeChannels (double* lines, __
     _mm256_storeu_pd (lines + 4, _mm256_unpackhi_pd (a, b));
 }
 
-/** value += (goal - value) * coefficient, in place. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d follow (double* value, __m256d goal, __m256d coefficient)
+/** value += (goal - value) * coefficient, the state kept in a register through the run. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d follow (__m256d& value, __m256d goal, __m256d coefficient)
 {
-    const __m256d now = _mm256_loadu_pd (value);
-    const __m256d next = _mm256_add_pd (now, _mm256_mul_pd (_mm256_sub_pd (goal, now), coefficient));
-    _mm256_storeu_pd (value, next);
-    return next;
+    value = _mm256_add_pd (value, _mm256_mul_pd (_mm256_sub_pd (goal, value), coefficient));
+    return value;
 }
 
 /** (a * a + b * b) * scale. */
@@ -551,6 +680,14 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d clampFour (__m256d x, __m256d
     return _mm256_max_pd (low, _mm256_min_pd (high, x));
 }
 
+/** (float) ((dry * d + mix * w) * gain). */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m128 mixed (__m256d d, __m256d w, __m256d dry, __m256d mix,
+                                                         __m256d gain)
+{
+    return _mm256_cvtpd_ps (
+        _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (dry, d), _mm256_mul_pd (mix, w)), gain));
+}
+
 /** The lanes summed in order from 0, as a loop over them would. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double sumInOrder (__m256d x)
 {
@@ -560,23 +697,70 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double sumInOrder (__m256d x)
 }
 } // namespace
 
+CORVANE_DSP_TARGET_AVX2 std::size_t Engine::finishRunWide (float* left, float* right, std::size_t n,
+                                                           bool bypassed) noexcept
+{
+    // The output loop's arithmetic four frames at a time; the frames left over take the loop.
+    const __m256d half = _mm256_set1_pd (0.5), eighth = _mm256_set1_pd (0.125), one = _mm256_set1_pd (1.0);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d fade = _mm256_loadu_pd (run.fade.data() + i);
+        const __m256d wL = _mm256_cvtps_pd (
+            _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (run.wetLeft.data() + i)), fade)));
+        const __m256d wR = _mm256_cvtps_pd (
+            _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (run.wetRight.data() + i)), fade)));
+        _mm256_storeu_pd (results.wetPower.data() + i, powerOf (wL, wR, half));
+        _mm256_storeu_pd (results.monoWet.data() + i, _mm256_mul_pd (_mm256_add_pd (wL, wR), half));
+        _mm256_storeu_pd (results.shimmerPower.data() + i, _mm256_loadu_pd (run.shiftedPower.data() + i));
+        _mm256_storeu_pd (results.shimmerSignal.data() + i,
+                          _mm256_mul_pd (_mm256_loadu_pd (run.shiftedSum.data() + i), eighth));
+
+        const __m256d dL = _mm256_loadu_pd (run.dryLeft.data() + i),
+                      dR = _mm256_loadu_pd (run.dryRight.data() + i);
+        if (bypassed)
+        {
+            _mm_storeu_ps (left + i, _mm256_cvtpd_ps (dL));
+            _mm_storeu_ps (right + i, _mm256_cvtpd_ps (dR));
+            continue;
+        }
+        const __m256d gain = _mm256_loadu_pd (run.gain.data() + i),
+                      mix = _mm256_loadu_pd (run.mix.data() + i);
+        const __m256d dry = _mm256_sub_pd (one, mix);
+        _mm_storeu_ps (left + i, mixed (dL, wL, dry, mix, gain));
+        _mm_storeu_ps (right + i, mixed (dR, wR, dry, mix, gain));
+    }
+    return i;
+}
+
 CORVANE_DSP_TARGET_AVX2 void Engine::limitBandsWide (const Frame* v, std::size_t count) noexcept
 {
     auto& f = feedback;
     auto& p = pairs;
     const __m256d lowCut = _mm256_set1_pd (lowCutCoefficient), highCut = _mm256_set1_pd (highCutCoefficient);
+    __m256d lows[2], bands[2];
+    for (std::size_t j = 0; j < 2; ++j)
+    {
+        lows[j] = _mm256_loadu_pd (p.low[j].data());
+        bands[j] = _mm256_loadu_pd (p.band[j].data());
+    }
     for (std::size_t n = 0; n < count; ++n)
     {
         __m256d x[2];
         loadChannels (v[n].data(), x[0], x[1]);
         for (std::size_t j = 0; j < 2; ++j)
         {
-            const __m256d low = follow (p.low[j].data(), x[j], lowCut);
-            const __m256d band = follow (p.band[j].data(), _mm256_sub_pd (x[j], low), highCut);
+            const __m256d low = follow (lows[j], x[j], lowCut);
+            const __m256d band = follow (bands[j], _mm256_sub_pd (x[j], low), highCut);
             _mm256_storeu_pd (f.line[n][j].data(), x[j]);
             _mm256_storeu_pd (f.band[n][j].data(), band);
             _mm_storeu_ps (f.shifterIn[n].data() + j * pairCount, _mm256_cvtpd_ps (band));
         }
+    }
+    for (std::size_t j = 0; j < 2; ++j)
+    {
+        _mm256_storeu_pd (p.low[j].data(), lows[j]);
+        _mm256_storeu_pd (p.band[j].data(), bands[j]);
     }
 }
 
@@ -589,14 +773,17 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
     const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd (4.0), quarter = _mm256_set1_pd (0.25),
                   one = _mm256_set1_pd (1.0), lift = _mm256_set1_pd (1.3);
     const double k = algorithm() == Algorithm::reverse ? 0.15 : 0.3;
+    __m256d in = _mm256_loadu_pd (p.powerIn.data()), shifted = _mm256_loadu_pd (p.powerShifted.data()),
+            before = _mm256_loadu_pd (p.powerBefore.data()), after = _mm256_loadu_pd (p.powerAfter.data()),
+            air[2] = { _mm256_loadu_pd (p.air[0].data()), _mm256_loadu_pd (p.air[1].data()) };
     for (std::size_t n = 0; n < count; ++n)
     {
         const __m256d b0 = _mm256_loadu_pd (f.band[n][0].data()), b1 = _mm256_loadu_pd (f.band[n][1].data());
-        const __m256d s0 = _mm256_loadu_pd (f.shifted[n][0].data()),
-                      s1 = _mm256_loadu_pd (f.shifted[n][1].data());
+        const __m256d s0 = _mm256_cvtps_pd (_mm_loadu_ps (f.shifterOut[n].data())),
+                      s1 = _mm256_cvtps_pd (_mm_loadu_ps (f.shifterOut[n].data() + pairCount));
         // The shifter's crossfades lose level; bring it back to the band's power.
-        const __m256d powerIn = follow (p.powerIn.data(), powerOf (b0, b1, half), smoothingFour);
-        const __m256d powerShifted = follow (p.powerShifted.data(), powerOf (s0, s1, half), smoothingFour);
+        const __m256d powerIn = follow (in, powerOf (b0, b1, half), smoothingFour);
+        const __m256d powerShifted = follow (shifted, powerOf (s0, s1, half), smoothingFour);
         const __m256d gain = clampFour (_mm256_sqrt_pd (_mm256_div_pd (_mm256_add_pd (powerIn, small),
                                                                        _mm256_add_pd (powerShifted, small))),
                                         zero, four);
@@ -606,8 +793,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
         if (amount > 0.0)
         {
             const __m256d amountFour = _mm256_set1_pd (amount);
-            const __m256d air0 = follow (p.air[0].data(), e0, airFour),
-                          air1 = follow (p.air[1].data(), e1, airFour);
+            const __m256d air0 = follow (air[0], e0, airFour), air1 = follow (air[1], e1, airFour);
             e0 = _mm256_add_pd (
                 e0, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_sub_pd (e0, air0), lift), e0),
                                    amountFour));
@@ -619,11 +805,11 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
         run.shiftedPower[at + n] = sumInOrder (powerOf (e0, e1, eighth));
 
         const __m256d x0 = _mm256_loadu_pd (f.line[n][0].data()), x1 = _mm256_loadu_pd (f.line[n][1].data());
-        const __m256d powerBefore = follow (p.powerBefore.data(), powerOf (x0, x1, half), smoothingFour);
+        const __m256d powerBefore = follow (before, powerOf (x0, x1, half), smoothingFour);
         const __m256d fedFour = _mm256_set1_pd (fed);
         const __m256d y0 = _mm256_add_pd (x0, _mm256_mul_pd (fedFour, e0)),
                       y1 = _mm256_add_pd (x1, _mm256_mul_pd (fedFour, e1));
-        const __m256d powerAfter = follow (p.powerAfter.data(), powerOf (y0, y1, half), smoothingFour);
+        const __m256d powerAfter = follow (after, powerOf (y0, y1, half), smoothingFour);
         // The added energy may only stretch the decay a little, never grow the tail.
         const __m256d stretch = _mm256_set1_pd (k / run.decay[at + n] + 1.0);
         const __m256d limit = clampFour (
@@ -632,8 +818,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
             quarter, one);
         __m256d out0 = _mm256_mul_pd (y0, limit), out1 = _mm256_mul_pd (y1, limit);
 
-        _mm256_storeu_pd (f.before[n].data(), powerBefore);
-        const double boost = sustainBoost (f.before[n], fed);
+        const double boost = sustainBoost (sumInOrder (powerBefore), fed);
         if (boost != 1.0)
         {
             const __m256d boostFour = _mm256_set1_pd (boost);
@@ -642,6 +827,12 @@ CORVANE_DSP_TARGET_AVX2 void Engine::matchPowersWide (Frame* v, std::size_t coun
         }
         storeChannels (v[n].data(), out0, out1);
     }
+    _mm256_storeu_pd (p.powerIn.data(), in);
+    _mm256_storeu_pd (p.powerShifted.data(), shifted);
+    _mm256_storeu_pd (p.powerBefore.data(), before);
+    _mm256_storeu_pd (p.powerAfter.data(), after);
+    _mm256_storeu_pd (p.air[0].data(), air[0]);
+    _mm256_storeu_pd (p.air[1].data(), air[1]);
 }
 #endif
 } // namespace corvane::shimmer

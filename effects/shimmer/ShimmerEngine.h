@@ -116,8 +116,8 @@ private:
     /** A run's frames as the engine hands them to the core and its hook and takes them back. */
     struct Run
     {
-        std::array<double, maxRun> feedback, decay, air, mix, output, fade;
-        std::array<double, maxRun> dryLeft, dryRight, shiftedSum, shiftedPower;
+        std::array<double, maxRun> feedback, decay, air, mix, output, gain, fade;
+        std::array<double, maxRun> dryLeft, dryRight, shiftedSum, shiftedPower, reverseLeft, reverseRight;
         std::array<float, maxRun> wetLeft, wetRight;
         std::array<bool, maxRun> awake;
         std::size_t hookAt = 0;
@@ -142,6 +142,22 @@ private:
     void matchPowersWide (Frame* frames, std::size_t count, std::size_t at) noexcept;
     /** Follows the energy peak with the frame's line powers; the factor that lifts a sagging tail. */
     double sustainBoost (const Lanes& before, double fed) noexcept;
+    /** The same from the powers' sum, taken in lane order. */
+    double sustainBoost (double sum, double fed) noexcept;
+    double liftOf (double before, double fed) const noexcept;
+    /** The run's frames up to the core: smoothing, sleep, grains and the core's input; returns
+        the frame the engine fell asleep at, or n. */
+    /** Where a run's grains are stepped: frame by frame, or for the whole run heard or unheard. */
+    enum class Grains
+    {
+        frame,
+        heardRun,
+        unheardRun
+    };
+    template <Grains grainsBy>
+    std::size_t prepareRun (const float* left, const float* right, std::size_t n) noexcept;
+    /** The output loop's wide form for the run's first frames in fours; returns how many it took. */
+    std::size_t finishRunWide (float* left, float* right, std::size_t n, bool bypassed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
     void setShifts (double semitones) noexcept;
@@ -149,6 +165,13 @@ private:
     void clearTail() noexcept;
     /** Starts and ages the grains; their sums are read only when `heard`. */
     std::pair<double, double> readGrains (bool heard) noexcept;
+    /** As `frames` calls of readGrains at a decay that stands still, from the writer on: heard
+        when given the frames' sums. */
+    void runGrains (std::size_t frames, std::size_t length, double* left, double* right) noexcept;
+    /** Adds a heard grain's next frames (until it ends) to the sums. */
+    void readGrain (Grain& grain, std::size_t frames, double* left, double* right) noexcept;
+    void startGrain (std::size_t at, std::size_t length) noexcept;
+    std::size_t grainLength() const noexcept;
     Algorithm algorithm() const noexcept { return (Algorithm) targetSettings.algorithm; }
 
     dsp::FdnReverb core;

@@ -119,6 +119,34 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
     process (buffer, midi, true);
 }
 
+void Processor::addToMeters (const Engine::RunResults& results, int count) noexcept
+{
+    // The sums in locals through the run, so the frames' adds do not wait on memory.
+    double input = inputSum, wet = wetSum, shifted = shimmerSum;
+    int fill = windowFill;
+    for (std::size_t k = 0; k < (std::size_t) count; ++k)
+    {
+        input += results.inputPower[k];
+        wet += results.wetPower[k];
+        shifted += results.shimmerPower[k];
+        if (++fill >= window)
+        {
+            const auto entries = meterCount.load (std::memory_order_relaxed);
+            auto& entry = meters[(std::size_t) (entries % meterRingSize)];
+            entry.input.store ((float) std::sqrt (input / fill), std::memory_order_relaxed);
+            entry.wet.store ((float) std::sqrt (wet / fill), std::memory_order_relaxed);
+            entry.shimmer.store ((float) std::sqrt (shifted / fill), std::memory_order_relaxed);
+            input = wet = shifted = 0.0;
+            meterCount.store (entries + 1, std::memory_order_release);
+            fill = 0;
+        }
+    }
+    inputSum = input;
+    wetSum = wet;
+    shimmerSum = shifted;
+    windowFill = fill;
+}
+
 void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypass) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -147,36 +175,19 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
             const auto& results = shimmer.runResults();
             for (int r = 0; r < done; ++r)
             {
-                const int i = start + r;
-                float outL = left[i], outR = runRight[r];
                 if (right == nullptr)
-                    left[i] = outL = outR = (outL + outR) * 0.5f;
-
-                const auto k = (std::size_t) r;
-                inputSum += results.inputPower[k];
-                wetSum += results.wetPower[k];
-                shimmerSum += results.shimmerPower[k];
-                if (i < scopeLength)
-                {
-                    scopes[0][(std::size_t) i] = (float) results.monoInput[k];
-                    scopes[1][(std::size_t) i] = (float) results.monoWet[k];
-                    scopes[2][(std::size_t) i] = (float) results.shimmerSignal[k];
-                }
-                if (++windowFill >= window)
-                {
-                    const auto count = meterCount.load (std::memory_order_relaxed);
-                    auto& entry = meters[(std::size_t) (count % meterRingSize)];
-                    entry.input.store ((float) std::sqrt (inputSum / windowFill), std::memory_order_relaxed);
-                    entry.wet.store ((float) std::sqrt (wetSum / windowFill), std::memory_order_relaxed);
-                    entry.shimmer.store ((float) std::sqrt (shimmerSum / windowFill),
-                                         std::memory_order_relaxed);
-                    inputSum = wetSum = shimmerSum = 0.0;
-                    meterCount.store (count + 1, std::memory_order_release);
-                    windowFill = 0;
-                }
-                peakL = juce::jmax (peakL, std::abs (outL));
-                peakR = juce::jmax (peakR, std::abs (outR));
+                    left[start + r] = runRight[r] = (left[start + r] + runRight[r]) * 0.5f;
+                peakL = juce::jmax (peakL, std::abs (left[start + r]));
+                peakR = juce::jmax (peakR, std::abs (runRight[r]));
             }
+            for (int r = 0; r < juce::jlimit (0, done, scopeLength - start); ++r)
+            {
+                const auto i = (std::size_t) (start + r), k = (std::size_t) r;
+                scopes[0][i] = (float) results.monoInput[k];
+                scopes[1][i] = (float) results.monoWet[k];
+                scopes[2][i] = (float) results.shimmerSignal[k];
+            }
+            addToMeters (results, done);
             start += done;
         }
         const int pushed = juce::jmin (scopeLength, n);

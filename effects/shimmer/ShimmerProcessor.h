@@ -69,6 +69,8 @@ public:
 
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypass) noexcept;
+    /** Adds a run's powers to the meter window, publishing an entry each time it fills. */
+    void addToMeters (const Engine::RunResults& results, int count) noexcept;
     void clearMeters() noexcept;
     float raw (const std::atomic<float>* value) const noexcept
     {

@@ -203,11 +203,48 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
           64,
           { { 15000, [] (Settings& s) { s.algorithm = (int) Algorithm::reverse; } } },
           noise },
+        // Grains begun inside a run, away from the control period, before Reverse is heard.
+        { "Reverse heard after grains begun inside runs",
+          []
+          {
+              auto s = algorithmOf (Algorithm::octave, false);
+              s.decay = 3.31;
+              return s;
+          }(),
+          44100.0,
+          30000,
+          37,
+          { { 18000, [] (Settings& s) { s.algorithm = (int) Algorithm::reverse; } } },
+          noise },
         { "bad input and silence", algorithmOf (Algorithm::reverse), 48000.0, 24000, 100, {}, bursts },
         { "bypassed halfway", algorithmOf (Algorithm::fifth), 96000.0, 20000, 255, {}, noise, true },
     };
     for (const auto& render : renders)
         expectTheFormerOutput (render);
+}
+
+TEST (ShimmerEngineRuns, ASettingMovingAloneGlidesWhileTheRestStandStill)
+{
+    // Everything else has reached its goal, so only this glide keeps the run from standing still.
+    const std::pair<const char*, Change> moves[] {
+        { "feedback", [] (Settings& s) { s.feedback = 0.3; } },
+        { "mix", [] (Settings& s) { s.mix = 0.1; } },
+        { "decay", [] (Settings& s) { s.decay = 1.0; } },
+        { "low cut", [] (Settings& s) { s.lowCut = 500.0; } },
+        { "high cut", [] (Settings& s) { s.highCut = 3000.0; } },
+        { "damping", [] (Settings& s) { s.damping = 0.9; } },
+        { "diffusion", [] (Settings& s) { s.diffusion = 0.1; } },
+        { "output", [] (Settings& s) { s.output = -6.0; } },
+        { "rate", [] (Settings& s) { s.rate = 3.0; } },
+        { "depth", [] (Settings& s) { s.depth = 1.0; } },
+        { "modulation off", [] (Settings& s) { s.modulation = false; } },
+    };
+    for (const auto& [what, move] : moves)
+    {
+        auto settings = algorithmOf (Algorithm::shimmer);
+        settings.interval = 7.0;
+        expectTheFormerOutput ({ what, settings, 48000.0, 6000, 64, { { 1024, move } }, noise });
+    }
 }
 
 TEST (ShimmerEngineRuns, FallingAsleepAndWakingInsideARunGiveTheFrameByFrameOutput)
