@@ -103,64 +103,112 @@ inline double bandSection (std::array<double, 16>& state, double u, double highP
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
+/** bandSection of both channels side by side; each lane rounds as bandSection does, since SSE2 fuses
+    no multiply-add. */
+struct BandPair
+{
+    __m128d high, low;
+    const __m128d highPass, lowPass;
+
+    BandPair (const std::array<std::array<double, 16>, 2>& states, double hp, double lp)
+        : high (_mm_set_pd (states[1][8], states[0][8]))
+        , low (_mm_set_pd (states[1][0], states[0][0]))
+        , highPass (_mm_set1_pd (hp))
+        , lowPass (_mm_set1_pd (lp))
+    {
+    }
+
+    __m128d step (__m128d x)
+    {
+        high = _mm_add_pd (high, _mm_mul_pd (_mm_sub_pd (x, high), highPass));
+        const __m128d u = _mm_sub_pd (x, high);
+        low = _mm_add_pd (low, _mm_mul_pd (_mm_sub_pd (u, low), lowPass));
+        return low;
+    }
+
+    void keep (std::array<std::array<double, 16>, 2>& states) const
+    {
+        _mm_storel_pd (&states[0][8], high);
+        _mm_storeh_pd (&states[1][8], high);
+        _mm_storel_pd (&states[0][0], low);
+        _mm_storeh_pd (&states[1][0], low);
+    }
+};
+
+/** Each channel's level at `link` from two key magnitudes: link * max (0, left, right) plus
+    (1 - link) times its own, as the frame-by-frame form rounds it. */
+inline __m128d linkedLevels (__m128d keyAbs, double link)
+{
+    const double left = _mm_cvtsd_f64 (keyAbs), right = _mm_cvtsd_f64 (_mm_unpackhi_pd (keyAbs, keyAbs));
+    const double keyMax = std::max (std::max (0.0, left), right);
+    return _mm_add_pd (_mm_mul_pd (_mm_set1_pd (link), _mm_set1_pd (keyMax)),
+                       _mm_mul_pd (_mm_set1_pd (1.0 - link), keyAbs));
+}
+
 /** The front of a plain stereo chunk with both channels side by side: the band section, a key filter
-    of one section (a coefficient of 0 skips its half) and each channel's level at `link`. Every lane
-    rounds as filterSections and bandSection do, since SSE2 fuses no multiply-add. */
+    of one section (a coefficient of 0 skips its half) and each channel's level at `link`. */
 void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
                   std::array<std::array<double, 16>, 2>& keyStates, const double (*inputs)[64],
-                  double (*bands)[64], double (*keys)[64], double (*levels)[64], std::size_t count,
-                  double bandHp, double bandLp, double keyHp, double keyLp, double link, bool bothLevels)
+                  double (*bands)[64], double (*levels)[64], std::size_t count, double bandHp, double bandLp,
+                  double keyHp, double keyLp, double link, bool bothLevels)
 {
-    const auto pairOf = [] (const std::array<std::array<double, 16>, 2>& states, std::size_t at)
-    { return _mm_set_pd (states[1][at], states[0][at]); };
-    const auto keep = [] (std::array<std::array<double, 16>, 2>& states, std::size_t at, __m128d pair)
-    {
-        _mm_storel_pd (&states[0][at], pair);
-        _mm_storeh_pd (&states[1][at], pair);
-    };
-    __m128d bandHigh = pairOf (bandStates, 8), bandLow = pairOf (bandStates, 0);
-    __m128d keyHigh = pairOf (keyStates, 8), keyLow = pairOf (keyStates, 0);
-    const __m128d bandHpPair = _mm_set1_pd (bandHp), bandLpPair = _mm_set1_pd (bandLp);
-    const __m128d keyHpPair = _mm_set1_pd (keyHp), keyLpPair = _mm_set1_pd (keyLp);
-    const __m128d linkPair = _mm_set1_pd (link), unlinkedPair = _mm_set1_pd (1.0 - link);
+    BandPair band (bandStates, bandHp, bandLp);
+    // The key filter runs the band section's way, a pair of states with a pair of coefficients.
+    BandPair key (keyStates, keyHp, keyLp);
     const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
     const bool highOn = keyHp > 0.0, lowOn = keyLp > 0.0;
     for (std::size_t f = 0; f < count; ++f)
     {
         const __m128d x = _mm_set_pd (inputs[1][f], inputs[0][f]);
-        bandHigh = _mm_add_pd (bandHigh, _mm_mul_pd (_mm_sub_pd (x, bandHigh), bandHpPair));
-        const __m128d u = _mm_sub_pd (x, bandHigh);
-        bandLow = _mm_add_pd (bandLow, _mm_mul_pd (_mm_sub_pd (u, bandLow), bandLpPair));
-        _mm_storel_pd (&bands[0][f], bandLow);
-        _mm_storeh_pd (&bands[1][f], bandLow);
+        const __m128d b = band.step (x);
+        _mm_storel_pd (&bands[0][f], b);
+        _mm_storeh_pd (&bands[1][f], b);
 
         __m128d k = x;
         if (highOn)
         {
-            keyHigh = _mm_add_pd (keyHigh, _mm_mul_pd (_mm_sub_pd (k, keyHigh), keyHpPair));
-            k = _mm_sub_pd (k, keyHigh);
+            key.high = _mm_add_pd (key.high, _mm_mul_pd (_mm_sub_pd (k, key.high), key.highPass));
+            k = _mm_sub_pd (k, key.high);
         }
         if (lowOn)
         {
-            keyLow = _mm_add_pd (keyLow, _mm_mul_pd (_mm_sub_pd (k, keyLow), keyLpPair));
-            k = keyLow;
+            key.low = _mm_add_pd (key.low, _mm_mul_pd (_mm_sub_pd (k, key.low), key.lowPass));
+            k = key.low;
         }
-        _mm_storel_pd (&keys[0][f], k);
-        _mm_storeh_pd (&keys[1][f], k);
-
-        const __m128d keyAbs = _mm_and_pd (k, magnitude);
-        const double left = _mm_cvtsd_f64 (keyAbs), right = _mm_cvtsd_f64 (_mm_unpackhi_pd (keyAbs, keyAbs));
-        const double keyMax = std::max (std::max (0.0, left), right);
-        const __m128d level =
-            _mm_add_pd (_mm_mul_pd (linkPair, _mm_set1_pd (keyMax)), _mm_mul_pd (unlinkedPair, keyAbs));
+        const __m128d level = linkedLevels (_mm_and_pd (k, magnitude), link);
         _mm_storel_pd (&levels[0][f], level);
         if (bothLevels)
             _mm_storeh_pd (&levels[1][f], level);
     }
-    keep (bandStates, 8, bandHigh);
-    keep (bandStates, 0, bandLow);
-    keep (keyStates, 8, keyHigh);
-    keep (keyStates, 0, keyLow);
+    band.keep (bandStates);
+    key.keep (keyStates);
+}
+
+/** The levels of a plain stereo chunk without a key filter, two frames at a time: the same values as
+    linkedLevels, as a maximum of magnitudes (never NaN or -0) picks the same value either way. */
+void unfilteredLevels (const double (*inputs)[64], double (*levels)[64], std::size_t count, double link,
+                       bool bothLevels)
+{
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d linkPair = _mm_set1_pd (link), unlinkedPair = _mm_set1_pd (1.0 - link);
+    std::size_t f = 0;
+    for (; f + 2 <= count; f += 2)
+    {
+        const __m128d left = _mm_and_pd (_mm_loadu_pd (inputs[0] + f), magnitude);
+        const __m128d right = _mm_and_pd (_mm_loadu_pd (inputs[1] + f), magnitude);
+        const __m128d shared = _mm_mul_pd (linkPair, _mm_max_pd (_mm_max_pd (left, _mm_setzero_pd()), right));
+        _mm_storeu_pd (levels[0] + f, _mm_add_pd (shared, _mm_mul_pd (unlinkedPair, left)));
+        if (bothLevels)
+            _mm_storeu_pd (levels[1] + f, _mm_add_pd (shared, _mm_mul_pd (unlinkedPair, right)));
+    }
+    for (; f < count; ++f)
+    {
+        const __m128d level =
+            linkedLevels (_mm_and_pd (_mm_set_pd (inputs[1][f], inputs[0][f]), magnitude), link);
+        _mm_storel_pd (&levels[0][f], level);
+        if (bothLevels)
+            _mm_storeh_pd (&levels[1][f], level);
+    }
 }
 #endif
 
@@ -528,12 +576,22 @@ void CompressorEngine::runPath (Form& form, float* const* channels, std::uint64_
 {
     // The usual settings get a loop of their own, compiled without the branches for the others.
     if (!stored.external && stored.mode != deEsserMode && !stored.bypass && !stored.listen && !stored.midSide)
-        run<numChannels, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        if constexpr (numChannels == 2)
+            if (!(keyHighPassCoefficient > 0.0 || keyLowPass > 0.0))
+            {
+                run<2, true, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+                return;
+            }
+#endif
+        run<numChannels, true, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+    }
     else
-        run<numChannels, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+        run<numChannels, false, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
 }
 
-template <int numChannels, bool plain, typename Form>
+template <int numChannels, bool plain, bool bandsLater, typename Form>
 void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t numSamples,
                             const float* const* key, int keyChannels, double keyHighPassCoefficient)
 {
@@ -587,8 +645,14 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     // The delay of frame f into dry and dryBands.
     const auto delayFrame = [&] (std::size_t f)
     {
-        line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
-                        numChannels == 2 ? bands[1][f] : 0.0 };
+        if constexpr (bandsLater)
+        {
+            line[write][0] = inputs[0][f];
+            line[write][1] = inputs[1][f];
+        }
+        else
+            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
+                            numChannels == 2 ? bands[1][f] : 0.0 };
         Frame delayed = line[readIndex (delay)];
         if (fade > 0)
         {
@@ -613,10 +677,20 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 inputs[c][f] = dynamics::finiteOrZero (channels[c][begin + f]);
         bool frontDone = false;
 #if defined(__SSE2__) || defined(_M_X64)
-        if constexpr (plain && numChannels == 2)
+        // Without a key filter the front has no chain of its own; the band section's chain then runs
+        // in the mix loop, beside the others there, and writes the delay line's bands itself, as a
+        // plain chunk reads no band.
+        BandPair bandPair (bandStates.states, bandHp, bandLp);
+        std::uint64_t bandAt = write;
+        if constexpr (bandsLater)
+        {
+            unfilteredLevels (inputs, levels, count, link, !linked);
+            frontDone = true;
+        }
+        else if constexpr (plain && numChannels == 2)
             if (sections == 1)
             {
-                stereoFront (bandStates.states, keyStates.states, inputs, bands, keys, levels, count, bandHp,
+                stereoFront (bandStates.states, keyStates.states, inputs, bands, levels, count, bandHp,
                              bandLp, keyHighPassCoefficient, keyLp, link, !linked);
                 frontDone = true;
             }
@@ -729,6 +803,13 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 }
             }
 
+#if defined(__SSE2__) || defined(_M_X64)
+            if constexpr (bandsLater)
+            {
+                _mm_storeu_pd (&line[bandAt][2], bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f])));
+                bandAt = bandAt + 1 == frames ? 0 : bandAt + 1;
+            }
+#endif
             if constexpr (!Form::coloursRuns)
                 delayFrame (f);
             std::array<double, 2> y {};
@@ -776,6 +857,10 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 windowCount = 0;
             }
         }
+#if defined(__SSE2__) || defined(_M_X64)
+        if constexpr (bandsLater)
+            bandPair.keep (bandStates.states);
+#endif
         for (int c = 0; c < numChannels; ++c)
             gainDb[(std::size_t) c] = gainsDb[c][count - 1];
     }
