@@ -337,6 +337,20 @@ struct ModelForm
     {
         return model.colourBy (c, sample, gainDb, amount);
     }
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128d colourMeanPair() const
+    {
+        return model.colourMeanPair();
+    }
+    void setColourMeanPair (__m128d means)
+    {
+        model.setColourMeanPair (means);
+    }
+    __m128d colourPairBy (__m128d& means, __m128d samples, __m128d gainsDb, __m128d amounts)
+    {
+        return model.colourPairBy (means, samples, gainsDb, amounts);
+    }
+#endif
 };
 } // namespace
 
@@ -614,6 +628,12 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     const double inputScale = (midSide ? 2.0 : 1.0) / numChannels;
     const double outputScale = 1.0 / numChannels;
 
+#if defined(__SSE2__) || defined(_M_X64)
+    constexpr bool pairMix = plain && numChannels == 2;
+#else
+    constexpr bool pairMix = false;
+#endif
+
     // Working copies of the running state, so the loop can keep it in registers; written back after.
     auto bandStates = bandBank, deEssStates = deEssBank, keyStates = keyBank;
     auto gainDb = gainChangeDb;
@@ -642,6 +662,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     constexpr std::size_t chunk = 64;
     double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
         gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
+    std::uint64_t read = readIndex (delay); // moves on with write, the delay being fixed for the block
     // The delay of frame f into dry and dryBands.
     const auto delayFrame = [&] (std::size_t f)
     {
@@ -653,7 +674,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         else
             line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
                             numChannels == 2 ? bands[1][f] : 0.0 };
-        Frame delayed = line[readIndex (delay)];
+        Frame delayed = line[read];
         if (fade > 0)
         {
             const Frame& old = line[readIndex (fadeFrom)];
@@ -663,6 +684,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             --fade;
         }
         write = write + 1 == frames ? 0 : write + 1;
+        read = read + 1 == frames ? 0 : read + 1;
         for (int c = 0; c < numChannels; ++c)
         {
             dry[c][f] = delayed[(std::size_t) c];
@@ -681,6 +703,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         // in the mix loop, beside the others there, and writes the delay line's bands itself, as a
         // plain chunk reads no band.
         BandPair bandPair (bandStates.states, bandHp, bandLp);
+        // Where the mix loop's frame goes; without a colour run it delays that frame right after.
         std::uint64_t bandAt = write;
         if constexpr (bandsLater)
         {
@@ -783,6 +806,11 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         // Smoothers at their targets stay there exactly, so a settled chunk skips them.
         const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
                              makeupFor == makeupNow && outputFor == outputNow;
+#if defined(__SSE2__) || defined(_M_X64)
+        __m128d colourMeans = _mm_setzero_pd(); // an even colour's means, kept in a register over the loop
+        if constexpr (pairMix && Form::coloursByAmounts)
+            colourMeans = form.colourMeanPair();
+#endif
         for (std::size_t f = 0; f < count; ++f)
         {
             const std::uint64_t i = begin + f;
@@ -806,47 +834,87 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
 #if defined(__SSE2__) || defined(_M_X64)
             if constexpr (bandsLater)
             {
-                _mm_storeu_pd (&line[bandAt][2], bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f])));
-                bandAt = bandAt + 1 == frames ? 0 : bandAt + 1;
+                const std::uint64_t at = Form::coloursRuns ? bandAt : write;
+                _mm_storeu_pd (&line[at][2], bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f])));
+                if constexpr (Form::coloursRuns)
+                    bandAt = bandAt + 1 == frames ? 0 : bandAt + 1;
             }
 #endif
             if constexpr (!Form::coloursRuns)
                 delayFrame (f);
-            std::array<double, 2> y {};
-            for (int c = 0; c < numChannels; ++c)
+#if defined(__SSE2__) || defined(_M_X64)
+            if constexpr (pairMix)
             {
-                const auto k = (std::size_t) c;
-                const double d = dry[c][f];
-                if (bypass)
-                    y[k] = d;
-                else if (listen)
-                    y[k] = keys[c][f];
+                // Both channels side by side, each lane rounding as the frame-by-frame form.
+                const __m128d d = _mm_set_pd (dry[1][f], dry[0][f]);
+                const __m128d g = _mm_set_pd (gains[1][f], gains[0][f]);
+                __m128d wet;
+                if constexpr (Form::coloursRuns)
+                    wet = _mm_set_pd (coloured[1][f], coloured[0][f]);
+                else if constexpr (Form::coloursByAmounts)
+                    wet = form.colourPairBy (colourMeans, _mm_mul_pd (d, g),
+                                             _mm_set_pd (gainsDb[1][f], gainsDb[0][f]),
+                                             _mm_set_pd (amounts[1][f], amounts[0][f]));
+                else if constexpr (Form::colours)
+                    wet = _mm_set_pd (form.colour (1, dry[1][f] * gains[1][f], gainsDb[1][f]),
+                                      form.colour (0, dry[0][f] * gains[0][f], gainsDb[0][f]));
                 else
-                {
-                    double wet = 0.0;
-                    if (deEss) // only the band is reduced
-                        wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
-                    else if constexpr (Form::coloursRuns)
-                        wet = coloured[c][f] * makeupLinear;
-                    else if constexpr (Form::coloursByAmounts)
-                        wet = form.colourBy (c, d * gains[c][f], gainsDb[c][f], amounts[c][f]) * makeupLinear;
-                    else if constexpr (Form::colours)
-                        wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
-                    else
-                        wet = d * gains[c][f] * makeupLinear;
-                    y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
-                }
+                    wet = _mm_mul_pd (d, g);
+                wet = _mm_mul_pd (wet, _mm_set1_pd (makeupLinear));
+                const __m128d y = _mm_mul_pd (_mm_set1_pd (outputLinear),
+                                              _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - mixNow), d),
+                                                          _mm_mul_pd (_mm_set1_pd (mixNow), wet)));
+                const __m128 written = _mm_cvtpd_ps (y);
+                _mm_store_ss (channels[0] + i, written);
+                _mm_store_ss (channels[1] + i, _mm_shuffle_ps (written, written, 1));
+                const __m128d back = _mm_cvtps_pd (written);
+                const __m128d in = _mm_mul_pd (_mm_mul_pd (d, d), _mm_set1_pd (inputScale));
+                const __m128d out = _mm_mul_pd (_mm_mul_pd (back, back), _mm_set1_pd (outputScale));
+                inputSum += _mm_cvtsd_f64 (in);
+                outputSum += _mm_cvtsd_f64 (out);
+                inputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (in, in));
+                outputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (out, out));
             }
-            if (midSide)
-                y = { y[0] + y[1], y[0] - y[1] };
-
-            for (int c = 0; c < numChannels; ++c)
+#endif
+            if constexpr (!pairMix)
             {
-                const auto k = (std::size_t) c;
-                const auto written = (float) y[k];
-                channels[c][i] = written;
-                inputSum += dry[c][f] * dry[c][f] * inputScale;
-                outputSum += (double) written * written * outputScale;
+                std::array<double, 2> y {};
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const auto k = (std::size_t) c;
+                    const double d = dry[c][f];
+                    if (bypass)
+                        y[k] = d;
+                    else if (listen)
+                        y[k] = keys[c][f];
+                    else
+                    {
+                        double wet = 0.0;
+                        if (deEss) // only the band is reduced
+                            wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
+                        else if constexpr (Form::coloursRuns)
+                            wet = coloured[c][f] * makeupLinear;
+                        else if constexpr (Form::coloursByAmounts)
+                            wet = form.colourBy (c, d * gains[c][f], gainsDb[c][f], amounts[c][f]) *
+                                  makeupLinear;
+                        else if constexpr (Form::colours)
+                            wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
+                        else
+                            wet = d * gains[c][f] * makeupLinear;
+                        y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
+                    }
+                }
+                if (midSide)
+                    y = { y[0] + y[1], y[0] - y[1] };
+
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const auto k = (std::size_t) c;
+                    const auto written = (float) y[k];
+                    channels[c][i] = written;
+                    inputSum += dry[c][f] * dry[c][f] * inputScale;
+                    outputSum += (double) written * written * outputScale;
+                }
             }
             if (++windowCount == meterWindow)
             {
@@ -860,6 +928,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
 #if defined(__SSE2__) || defined(_M_X64)
         if constexpr (bandsLater)
             bandPair.keep (bandStates.states);
+        if constexpr (pairMix && Form::coloursByAmounts)
+            form.setColourMeanPair (colourMeans);
 #endif
         for (int c = 0; c < numChannels; ++c)
             gainDb[(std::size_t) c] = gainsDb[c][count - 1];

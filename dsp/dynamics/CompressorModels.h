@@ -286,6 +286,22 @@ inline double evenColourBy (double& colourMean, double coefficient, double sampl
     return sample + amount * (square - colourMean);
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+/** evenColourBy of two channels side by side, their means in `means`; each lane rounds as
+    evenColourBy does. */
+inline __m128d evenColoursBy (__m128d& means, double coefficient, __m128d sample, __m128d gainDb,
+                              __m128d amount)
+{
+    const __m128d reduced = _mm_cmplt_pd (gainDb, _mm_setzero_pd());
+    const __m128d square = _mm_mul_pd (sample, sample);
+    const __m128d moved =
+        _mm_add_pd (means, _mm_mul_pd (_mm_sub_pd (square, means), _mm_set1_pd (coefficient)));
+    means = _mm_or_pd (_mm_and_pd (reduced, moved), _mm_andnot_pd (reduced, means));
+    const __m128d bent = _mm_add_pd (sample, _mm_mul_pd (amount, _mm_sub_pd (square, moved)));
+    return _mm_or_pd (_mm_and_pd (reduced, bent), _mm_andnot_pd (reduced, sample));
+}
+#endif
+
 inline double evenColour (double& colourMean, double coefficient, double sample, double gainDb,
                           double fullAtDb, double depth)
 {
@@ -320,10 +336,27 @@ class ColourMeans
 {
 public:
     double colourMean (int channel) const { return means[(std::size_t) (channel & 1)]; }
+#if defined(__SSE2__) || defined(_M_X64)
+    /** Both channels' means side by side, so a run can keep them in a register, and back. */
+    __m128d colourMeanPair() const
+    {
+        return _mm_loadu_pd (means.data());
+    }
+    void setColourMeanPair (__m128d pair)
+    {
+        _mm_storeu_pd (means.data(), pair);
+    }
+#endif
 
 protected:
-    double& mean (int channel) { return means[(std::size_t) (channel & 1)]; }
-    void clearMeans() { means = {}; }
+    double& mean (int channel)
+    {
+        return means[(std::size_t) (channel & 1)];
+    }
+    void clearMeans()
+    {
+        means = {};
+    }
 
 private:
     std::array<double, 2> means {};
@@ -497,6 +530,13 @@ public:
     {
         return dynamics::evenColourBy (mean (channel), colourCoef, sample, gainDb, amount);
     }
+#if defined(__SSE2__) || defined(_M_X64)
+    /** colourBy of both channels side by side, their means in `meanPair` (see colourMeanPair). */
+    __m128d colourPairBy (__m128d& meanPair, __m128d samples, __m128d gainsDb, __m128d amounts) const
+    {
+        return dynamics::evenColoursBy (meanPair, colourCoef, samples, gainsDb, amounts);
+    }
+#endif
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
@@ -552,6 +592,13 @@ public:
     {
         return dynamics::evenColourBy (mean (channel), colourCoef, sample, gainDb, amount);
     }
+#if defined(__SSE2__) || defined(_M_X64)
+    /** colourBy of both channels side by side, their means in `meanPair` (see colourMeanPair). */
+    __m128d colourPairBy (__m128d& meanPair, __m128d samples, __m128d gainsDb, __m128d amounts) const
+    {
+        return dynamics::evenColoursBy (meanPair, colourCoef, samples, gainsDb, amounts);
+    }
+#endif
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
