@@ -338,17 +338,13 @@ struct ModelForm
         return model.colourBy (c, sample, gainDb, amount);
     }
 #if defined(__SSE2__) || defined(_M_X64)
-    __m128d colourMeanPair() const
+    dynamics::EvenColourPair colourPair() const
     {
-        return model.colourMeanPair();
+        return model.colourPair();
     }
-    void setColourMeanPair (__m128d means)
+    void keepColourPair (const dynamics::EvenColourPair& pair)
     {
-        model.setColourMeanPair (means);
-    }
-    __m128d colourPairBy (__m128d& means, __m128d samples, __m128d gainsDb, __m128d amounts)
-    {
-        return model.colourPairBy (means, samples, gainsDb, amounts);
+        model.keepColourPair (pair);
     }
 #endif
 };
@@ -807,9 +803,13 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
                              makeupFor == makeupNow && outputFor == outputNow;
 #if defined(__SSE2__) || defined(_M_X64)
-        __m128d colourMeans = _mm_setzero_pd(); // an even colour's means, kept in a register over the loop
+        // What the pair mix multiplies by, in registers: the loop's stores could alias the members.
+        dynamics::EvenColourPair colourPair {};
         if constexpr (pairMix && Form::coloursByAmounts)
-            colourMeans = form.colourMeanPair();
+            colourPair = form.colourPair();
+        __m128d makeupPair = _mm_set1_pd (makeupLinear), outputPair = _mm_set1_pd (outputLinear),
+                mixPair = _mm_set1_pd (mixNow), dryPair = _mm_set1_pd (1.0 - mixNow);
+        const __m128d inputScalePair = _mm_set1_pd (inputScale), outputScalePair = _mm_set1_pd (outputScale);
 #endif
         for (std::size_t f = 0; f < count; ++f)
         {
@@ -829,6 +829,12 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                     outputFor = outputNow;
                     outputLinear = dynamics::dbToGain (outputNow);
                 }
+#if defined(__SSE2__) || defined(_M_X64)
+                makeupPair = _mm_set1_pd (makeupLinear);
+                outputPair = _mm_set1_pd (outputLinear);
+                mixPair = _mm_set1_pd (mixNow);
+                dryPair = _mm_set1_pd (1.0 - mixNow);
+#endif
             }
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -852,24 +858,22 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 if constexpr (Form::coloursRuns)
                     wet = _mm_set_pd (coloured[1][f], coloured[0][f]);
                 else if constexpr (Form::coloursByAmounts)
-                    wet = form.colourPairBy (colourMeans, _mm_mul_pd (d, g),
-                                             _mm_set_pd (gainsDb[1][f], gainsDb[0][f]),
-                                             _mm_set_pd (amounts[1][f], amounts[0][f]));
+                    wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDb[1][f], gainsDb[0][f]),
+                                         _mm_set_pd (amounts[1][f], amounts[0][f]));
                 else if constexpr (Form::colours)
                     wet = _mm_set_pd (form.colour (1, dry[1][f] * gains[1][f], gainsDb[1][f]),
                                       form.colour (0, dry[0][f] * gains[0][f], gainsDb[0][f]));
                 else
                     wet = _mm_mul_pd (d, g);
-                wet = _mm_mul_pd (wet, _mm_set1_pd (makeupLinear));
-                const __m128d y = _mm_mul_pd (_mm_set1_pd (outputLinear),
-                                              _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - mixNow), d),
-                                                          _mm_mul_pd (_mm_set1_pd (mixNow), wet)));
+                wet = _mm_mul_pd (wet, makeupPair);
+                const __m128d y =
+                    _mm_mul_pd (outputPair, _mm_add_pd (_mm_mul_pd (dryPair, d), _mm_mul_pd (mixPair, wet)));
                 const __m128 written = _mm_cvtpd_ps (y);
                 _mm_store_ss (channels[0] + i, written);
                 _mm_store_ss (channels[1] + i, _mm_shuffle_ps (written, written, 1));
                 const __m128d back = _mm_cvtps_pd (written);
-                const __m128d in = _mm_mul_pd (_mm_mul_pd (d, d), _mm_set1_pd (inputScale));
-                const __m128d out = _mm_mul_pd (_mm_mul_pd (back, back), _mm_set1_pd (outputScale));
+                const __m128d in = _mm_mul_pd (_mm_mul_pd (d, d), inputScalePair);
+                const __m128d out = _mm_mul_pd (_mm_mul_pd (back, back), outputScalePair);
                 inputSum += _mm_cvtsd_f64 (in);
                 outputSum += _mm_cvtsd_f64 (out);
                 inputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (in, in));
@@ -929,7 +933,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         if constexpr (bandsLater)
             bandPair.keep (bandStates.states);
         if constexpr (pairMix && Form::coloursByAmounts)
-            form.setColourMeanPair (colourMeans);
+            form.keepColourPair (colourPair);
 #endif
         for (int c = 0; c < numChannels; ++c)
             gainDb[(std::size_t) c] = gainsDb[c][count - 1];

@@ -287,19 +287,22 @@ inline double evenColourBy (double& colourMean, double coefficient, double sampl
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
-/** evenColourBy of two channels side by side, their means in `means`; each lane rounds as
-    evenColourBy does. */
-inline __m128d evenColoursBy (__m128d& means, double coefficient, __m128d sample, __m128d gainDb,
-                              __m128d amount)
+/** evenColourBy of two channels side by side, each lane rounding as evenColourBy does, with the means
+    and the coefficient in registers over a run. */
+struct EvenColourPair
 {
-    const __m128d reduced = _mm_cmplt_pd (gainDb, _mm_setzero_pd());
-    const __m128d square = _mm_mul_pd (sample, sample);
-    const __m128d moved =
-        _mm_add_pd (means, _mm_mul_pd (_mm_sub_pd (square, means), _mm_set1_pd (coefficient)));
-    means = _mm_or_pd (_mm_and_pd (reduced, moved), _mm_andnot_pd (reduced, means));
-    const __m128d bent = _mm_add_pd (sample, _mm_mul_pd (amount, _mm_sub_pd (square, moved)));
-    return _mm_or_pd (_mm_and_pd (reduced, bent), _mm_andnot_pd (reduced, sample));
-}
+    __m128d means, coefficient;
+
+    __m128d by (__m128d sample, __m128d gainDb, __m128d amount)
+    {
+        const __m128d reduced = _mm_cmplt_pd (gainDb, _mm_setzero_pd());
+        const __m128d square = _mm_mul_pd (sample, sample);
+        const __m128d moved = _mm_add_pd (means, _mm_mul_pd (_mm_sub_pd (square, means), coefficient));
+        means = _mm_or_pd (_mm_and_pd (reduced, moved), _mm_andnot_pd (reduced, means));
+        const __m128d bent = _mm_add_pd (sample, _mm_mul_pd (amount, _mm_sub_pd (square, moved)));
+        return _mm_or_pd (_mm_and_pd (reduced, bent), _mm_andnot_pd (reduced, sample));
+    }
+};
 #endif
 
 inline double evenColour (double& colourMean, double coefficient, double sample, double gainDb,
@@ -337,14 +340,14 @@ class ColourMeans
 public:
     double colourMean (int channel) const { return means[(std::size_t) (channel & 1)]; }
 #if defined(__SSE2__) || defined(_M_X64)
-    /** Both channels' means side by side, so a run can keep them in a register, and back. */
-    __m128d colourMeanPair() const
+    /** Both channels' colour, for a run to bend them side by side, and the means it leaves. */
+    EvenColourPair colourPair (double coefficient) const
     {
-        return _mm_loadu_pd (means.data());
+        return { _mm_loadu_pd (means.data()), _mm_set1_pd (coefficient) };
     }
-    void setColourMeanPair (__m128d pair)
+    void keepColourPair (const EvenColourPair& pair)
     {
-        _mm_storeu_pd (means.data(), pair);
+        _mm_storeu_pd (means.data(), pair.means);
     }
 #endif
 
@@ -531,10 +534,10 @@ public:
         return dynamics::evenColourBy (mean (channel), colourCoef, sample, gainDb, amount);
     }
 #if defined(__SSE2__) || defined(_M_X64)
-    /** colourBy of both channels side by side, their means in `meanPair` (see colourMeanPair). */
-    __m128d colourPairBy (__m128d& meanPair, __m128d samples, __m128d gainsDb, __m128d amounts) const
+    /** colourBy of both channels side by side over a run, handed back with keepColourPair. */
+    dynamics::EvenColourPair colourPair() const
     {
-        return dynamics::evenColoursBy (meanPair, colourCoef, samples, gainsDb, amounts);
+        return ColourMeans::colourPair (colourCoef);
     }
 #endif
 
@@ -593,10 +596,10 @@ public:
         return dynamics::evenColourBy (mean (channel), colourCoef, sample, gainDb, amount);
     }
 #if defined(__SSE2__) || defined(_M_X64)
-    /** colourBy of both channels side by side, their means in `meanPair` (see colourMeanPair). */
-    __m128d colourPairBy (__m128d& meanPair, __m128d samples, __m128d gainsDb, __m128d amounts) const
+    /** colourBy of both channels side by side over a run, handed back with keepColourPair. */
+    dynamics::EvenColourPair colourPair() const
     {
-        return dynamics::evenColoursBy (meanPair, colourCoef, samples, gainsDb, amounts);
+        return ColourMeans::colourPair (colourCoef);
     }
 #endif
 
@@ -807,7 +810,7 @@ inline double OptoModel::smooth (int channel, double target)
 {
     auto& s = at (channel);
     const double r = std::min (120.0, std::max (0.0, -target));
-    s.memoryCount = (s.memoryCount + 1) % memoryInterval;
+    s.memoryCount = s.memoryCount + 1 == memoryInterval ? 0 : s.memoryCount + 1; // 0..7, so no division
     if (s.memoryCount == 0)
     {
         const double m = std::min (1.0, r / 10.0);
