@@ -298,8 +298,14 @@ struct EvenColourPair
         const __m128d reduced = _mm_cmplt_pd (gainDb, _mm_setzero_pd());
         const __m128d square = _mm_mul_pd (sample, sample);
         const __m128d moved = _mm_add_pd (means, _mm_mul_pd (_mm_sub_pd (square, means), coefficient));
-        means = _mm_or_pd (_mm_and_pd (reduced, moved), _mm_andnot_pd (reduced, means));
         const __m128d bent = _mm_add_pd (sample, _mm_mul_pd (amount, _mm_sub_pd (square, moved)));
+        // Both channels are nearly always reduced; the pick would lengthen the means' chain.
+        if (_mm_movemask_pd (reduced) == 3)
+        {
+            means = moved;
+            return bent;
+        }
+        means = _mm_or_pd (_mm_and_pd (reduced, moved), _mm_andnot_pd (reduced, means));
         return _mm_or_pd (_mm_and_pd (reduced, bent), _mm_andnot_pd (reduced, sample));
     }
 };
