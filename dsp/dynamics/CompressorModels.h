@@ -474,6 +474,8 @@ public:
     {
         return dynamics::softKnee (levelDb - settings.threshold, settings.knee * 0.5) * compression;
     }
+    /** computeGain as a KneeCurve, which rounds the same (a product does either way round). */
+    dynamics::KneeCurve kneeCurve() const { return { settings.threshold, settings.knee * 0.5, compression }; }
     double smooth (int channel, double target);
     double colour (int, double sample, double gainDb) const
     {
@@ -657,6 +659,11 @@ public:
     {
         return std::max (-120.0, compression * ratioScale *
                                      dynamics::softKnee (levelDb - settings.threshold, kneeWidth));
+    }
+    /** computeGain as a KneeCurve, which rounds the same (a product does either way round). */
+    dynamics::KneeCurve kneeCurve() const
+    {
+        return { settings.threshold, kneeWidth, compression * ratioScale, -120.0 };
     }
     double smooth (int channel, double target);
     double colour (int, double sample, double gainDb) const
