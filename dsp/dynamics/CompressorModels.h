@@ -347,7 +347,7 @@ public:
     double colourMean (int channel) const { return means[(std::size_t) (channel & 1)]; }
 #if defined(__SSE2__) || defined(_M_X64)
     /** Both channels' colour, for a run to bend them side by side, and the means it leaves. */
-    EvenColourPair colourPair (double coefficient) const
+    EvenColourPair colourPairWith (double coefficient) const
     {
         return { _mm_loadu_pd (means.data()), _mm_set1_pd (coefficient) };
     }
@@ -545,7 +545,7 @@ public:
     /** colourBy of both channels side by side over a run, handed back with keepColourPair. */
     dynamics::EvenColourPair colourPair() const
     {
-        return ColourMeans::colourPair (colourCoef);
+        return colourPairWith (colourCoef);
     }
 #endif
 
@@ -607,7 +607,7 @@ public:
     /** colourBy of both channels side by side over a run, handed back with keepColourPair. */
     dynamics::EvenColourPair colourPair() const
     {
-        return ColourMeans::colourPair (colourCoef);
+        return colourPairWith (colourCoef);
     }
 #endif
 
