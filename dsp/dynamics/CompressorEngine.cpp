@@ -103,64 +103,112 @@ inline double bandSection (std::array<double, 16>& state, double u, double highP
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
+/** bandSection of both channels side by side; each lane rounds as bandSection does, since SSE2 fuses
+    no multiply-add. */
+struct BandPair
+{
+    __m128d high, low;
+    const __m128d highPass, lowPass;
+
+    BandPair (const std::array<std::array<double, 16>, 2>& states, double hp, double lp)
+        : high (_mm_set_pd (states[1][8], states[0][8]))
+        , low (_mm_set_pd (states[1][0], states[0][0]))
+        , highPass (_mm_set1_pd (hp))
+        , lowPass (_mm_set1_pd (lp))
+    {
+    }
+
+    __m128d step (__m128d x)
+    {
+        high = _mm_add_pd (high, _mm_mul_pd (_mm_sub_pd (x, high), highPass));
+        const __m128d u = _mm_sub_pd (x, high);
+        low = _mm_add_pd (low, _mm_mul_pd (_mm_sub_pd (u, low), lowPass));
+        return low;
+    }
+
+    void keep (std::array<std::array<double, 16>, 2>& states) const
+    {
+        _mm_storel_pd (&states[0][8], high);
+        _mm_storeh_pd (&states[1][8], high);
+        _mm_storel_pd (&states[0][0], low);
+        _mm_storeh_pd (&states[1][0], low);
+    }
+};
+
+/** Each channel's level at `link` from two key magnitudes: link * max (0, left, right) plus
+    (1 - link) times its own, as the frame-by-frame form rounds it. */
+inline __m128d linkedLevels (__m128d keyAbs, double link)
+{
+    const double left = _mm_cvtsd_f64 (keyAbs), right = _mm_cvtsd_f64 (_mm_unpackhi_pd (keyAbs, keyAbs));
+    const double keyMax = std::max (std::max (0.0, left), right);
+    return _mm_add_pd (_mm_mul_pd (_mm_set1_pd (link), _mm_set1_pd (keyMax)),
+                       _mm_mul_pd (_mm_set1_pd (1.0 - link), keyAbs));
+}
+
 /** The front of a plain stereo chunk with both channels side by side: the band section, a key filter
-    of one section (a coefficient of 0 skips its half) and each channel's level at `link`. Every lane
-    rounds as filterSections and bandSection do, since SSE2 fuses no multiply-add. */
+    of one section (a coefficient of 0 skips its half) and each channel's level at `link`. */
 void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
                   std::array<std::array<double, 16>, 2>& keyStates, const double (*inputs)[64],
-                  double (*bands)[64], double (*keys)[64], double (*levels)[64], std::size_t count,
-                  double bandHp, double bandLp, double keyHp, double keyLp, double link, bool bothLevels)
+                  double (*bands)[64], double (*levels)[64], std::size_t count, double bandHp, double bandLp,
+                  double keyHp, double keyLp, double link, bool bothLevels)
 {
-    const auto pairOf = [] (const std::array<std::array<double, 16>, 2>& states, std::size_t at)
-    { return _mm_set_pd (states[1][at], states[0][at]); };
-    const auto keep = [] (std::array<std::array<double, 16>, 2>& states, std::size_t at, __m128d pair)
-    {
-        _mm_storel_pd (&states[0][at], pair);
-        _mm_storeh_pd (&states[1][at], pair);
-    };
-    __m128d bandHigh = pairOf (bandStates, 8), bandLow = pairOf (bandStates, 0);
-    __m128d keyHigh = pairOf (keyStates, 8), keyLow = pairOf (keyStates, 0);
-    const __m128d bandHpPair = _mm_set1_pd (bandHp), bandLpPair = _mm_set1_pd (bandLp);
-    const __m128d keyHpPair = _mm_set1_pd (keyHp), keyLpPair = _mm_set1_pd (keyLp);
-    const __m128d linkPair = _mm_set1_pd (link), unlinkedPair = _mm_set1_pd (1.0 - link);
+    BandPair band (bandStates, bandHp, bandLp);
+    // The key filter runs the band section's way, a pair of states with a pair of coefficients.
+    BandPair key (keyStates, keyHp, keyLp);
     const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
     const bool highOn = keyHp > 0.0, lowOn = keyLp > 0.0;
     for (std::size_t f = 0; f < count; ++f)
     {
         const __m128d x = _mm_set_pd (inputs[1][f], inputs[0][f]);
-        bandHigh = _mm_add_pd (bandHigh, _mm_mul_pd (_mm_sub_pd (x, bandHigh), bandHpPair));
-        const __m128d u = _mm_sub_pd (x, bandHigh);
-        bandLow = _mm_add_pd (bandLow, _mm_mul_pd (_mm_sub_pd (u, bandLow), bandLpPair));
-        _mm_storel_pd (&bands[0][f], bandLow);
-        _mm_storeh_pd (&bands[1][f], bandLow);
+        const __m128d b = band.step (x);
+        _mm_storel_pd (&bands[0][f], b);
+        _mm_storeh_pd (&bands[1][f], b);
 
         __m128d k = x;
         if (highOn)
         {
-            keyHigh = _mm_add_pd (keyHigh, _mm_mul_pd (_mm_sub_pd (k, keyHigh), keyHpPair));
-            k = _mm_sub_pd (k, keyHigh);
+            key.high = _mm_add_pd (key.high, _mm_mul_pd (_mm_sub_pd (k, key.high), key.highPass));
+            k = _mm_sub_pd (k, key.high);
         }
         if (lowOn)
         {
-            keyLow = _mm_add_pd (keyLow, _mm_mul_pd (_mm_sub_pd (k, keyLow), keyLpPair));
-            k = keyLow;
+            key.low = _mm_add_pd (key.low, _mm_mul_pd (_mm_sub_pd (k, key.low), key.lowPass));
+            k = key.low;
         }
-        _mm_storel_pd (&keys[0][f], k);
-        _mm_storeh_pd (&keys[1][f], k);
-
-        const __m128d keyAbs = _mm_and_pd (k, magnitude);
-        const double left = _mm_cvtsd_f64 (keyAbs), right = _mm_cvtsd_f64 (_mm_unpackhi_pd (keyAbs, keyAbs));
-        const double keyMax = std::max (std::max (0.0, left), right);
-        const __m128d level =
-            _mm_add_pd (_mm_mul_pd (linkPair, _mm_set1_pd (keyMax)), _mm_mul_pd (unlinkedPair, keyAbs));
+        const __m128d level = linkedLevels (_mm_and_pd (k, magnitude), link);
         _mm_storel_pd (&levels[0][f], level);
         if (bothLevels)
             _mm_storeh_pd (&levels[1][f], level);
     }
-    keep (bandStates, 8, bandHigh);
-    keep (bandStates, 0, bandLow);
-    keep (keyStates, 8, keyHigh);
-    keep (keyStates, 0, keyLow);
+    band.keep (bandStates);
+    key.keep (keyStates);
+}
+
+/** The levels of a plain stereo chunk without a key filter, two frames at a time: the same values as
+    linkedLevels, as a maximum of magnitudes (never NaN or -0) picks the same value either way. */
+void unfilteredLevels (const double (*inputs)[64], double (*levels)[64], std::size_t count, double link,
+                       bool bothLevels)
+{
+    const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d linkPair = _mm_set1_pd (link), unlinkedPair = _mm_set1_pd (1.0 - link);
+    std::size_t f = 0;
+    for (; f + 2 <= count; f += 2)
+    {
+        const __m128d left = _mm_and_pd (_mm_loadu_pd (inputs[0] + f), magnitude);
+        const __m128d right = _mm_and_pd (_mm_loadu_pd (inputs[1] + f), magnitude);
+        const __m128d shared = _mm_mul_pd (linkPair, _mm_max_pd (_mm_max_pd (left, _mm_setzero_pd()), right));
+        _mm_storeu_pd (levels[0] + f, _mm_add_pd (shared, _mm_mul_pd (unlinkedPair, left)));
+        if (bothLevels)
+            _mm_storeu_pd (levels[1] + f, _mm_add_pd (shared, _mm_mul_pd (unlinkedPair, right)));
+    }
+    for (; f < count; ++f)
+    {
+        const __m128d level =
+            linkedLevels (_mm_and_pd (_mm_set_pd (inputs[1][f], inputs[0][f]), magnitude), link);
+        _mm_storel_pd (&levels[0][f], level);
+        if (bothLevels)
+            _mm_storeh_pd (&levels[1][f], level);
+    }
 }
 #endif
 
@@ -289,6 +337,16 @@ struct ModelForm
     {
         return model.colourBy (c, sample, gainDb, amount);
     }
+#if defined(__SSE2__) || defined(_M_X64)
+    dynamics::EvenColourPair colourPair() const
+    {
+        return model.colourPair();
+    }
+    void keepColourPair (const dynamics::EvenColourPair& pair)
+    {
+        model.keepColourPair (pair);
+    }
+#endif
 };
 } // namespace
 
@@ -528,12 +586,22 @@ void CompressorEngine::runPath (Form& form, float* const* channels, std::uint64_
 {
     // The usual settings get a loop of their own, compiled without the branches for the others.
     if (!stored.external && stored.mode != deEsserMode && !stored.bypass && !stored.listen && !stored.midSide)
-        run<numChannels, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        if constexpr (numChannels == 2)
+            if (!(keyHighPassCoefficient > 0.0 || keyLowPass > 0.0))
+            {
+                run<2, true, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+                return;
+            }
+#endif
+        run<numChannels, true, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+    }
     else
-        run<numChannels, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+        run<numChannels, false, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
 }
 
-template <int numChannels, bool plain, typename Form>
+template <int numChannels, bool plain, bool bandsLater, typename Form>
 void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t numSamples,
                             const float* const* key, int keyChannels, double keyHighPassCoefficient)
 {
@@ -555,6 +623,12 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     // Mid/side halves each side's energy; twice the mid and side energy restores left and right.
     const double inputScale = (midSide ? 2.0 : 1.0) / numChannels;
     const double outputScale = 1.0 / numChannels;
+
+#if defined(__SSE2__) || defined(_M_X64)
+    constexpr bool pairMix = plain && numChannels == 2;
+#else
+    constexpr bool pairMix = false;
+#endif
 
     // Working copies of the running state, so the loop can keep it in registers; written back after.
     auto bandStates = bandBank, deEssStates = deEssBank, keyStates = keyBank;
@@ -584,12 +658,19 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     constexpr std::size_t chunk = 64;
     double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
         gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
+    std::uint64_t read = readIndex (delay); // moves on with write, the delay being fixed for the block
     // The delay of frame f into dry and dryBands.
     const auto delayFrame = [&] (std::size_t f)
     {
-        line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
-                        numChannels == 2 ? bands[1][f] : 0.0 };
-        Frame delayed = line[readIndex (delay)];
+        if constexpr (bandsLater)
+        {
+            line[write][0] = inputs[0][f];
+            line[write][1] = inputs[1][f];
+        }
+        else
+            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
+                            numChannels == 2 ? bands[1][f] : 0.0 };
+        Frame delayed = line[read];
         if (fade > 0)
         {
             const Frame& old = line[readIndex (fadeFrom)];
@@ -599,6 +680,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             --fade;
         }
         write = write + 1 == frames ? 0 : write + 1;
+        read = read + 1 == frames ? 0 : read + 1;
         for (int c = 0; c < numChannels; ++c)
         {
             dry[c][f] = delayed[(std::size_t) c];
@@ -613,10 +695,21 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 inputs[c][f] = dynamics::finiteOrZero (channels[c][begin + f]);
         bool frontDone = false;
 #if defined(__SSE2__) || defined(_M_X64)
-        if constexpr (plain && numChannels == 2)
+        // Without a key filter the front has no chain of its own; the band section's chain then runs
+        // in the mix loop, beside the others there, and writes the delay line's bands itself, as a
+        // plain chunk reads no band.
+        BandPair bandPair (bandStates.states, bandHp, bandLp);
+        // Where the mix loop's frame goes; without a colour run it delays that frame right after.
+        std::uint64_t bandAt = write;
+        if constexpr (bandsLater)
+        {
+            unfilteredLevels (inputs, levels, count, link, !linked);
+            frontDone = true;
+        }
+        else if constexpr (plain && numChannels == 2)
             if (sections == 1)
             {
-                stereoFront (bandStates.states, keyStates.states, inputs, bands, keys, levels, count, bandHp,
+                stereoFront (bandStates.states, keyStates.states, inputs, bands, levels, count, bandHp,
                              bandLp, keyHighPassCoefficient, keyLp, link, !linked);
                 frontDone = true;
             }
@@ -709,6 +802,15 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         // Smoothers at their targets stay there exactly, so a settled chunk skips them.
         const bool settled = makeupNow == makeupTarget && outputNow == outputTarget && mixNow == mixTarget &&
                              makeupFor == makeupNow && outputFor == outputNow;
+#if defined(__SSE2__) || defined(_M_X64)
+        // What the pair mix multiplies by, in registers: the loop's stores could alias the members.
+        dynamics::EvenColourPair colourPair {};
+        if constexpr (pairMix && Form::coloursByAmounts)
+            colourPair = form.colourPair();
+        __m128d makeupPair = _mm_set1_pd (makeupLinear), outputPair = _mm_set1_pd (outputLinear),
+                mixPair = _mm_set1_pd (mixNow), dryPair = _mm_set1_pd (1.0 - mixNow);
+        const __m128d inputScalePair = _mm_set1_pd (inputScale), outputScalePair = _mm_set1_pd (outputScale);
+#endif
         for (std::size_t f = 0; f < count; ++f)
         {
             const std::uint64_t i = begin + f;
@@ -727,45 +829,96 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                     outputFor = outputNow;
                     outputLinear = dynamics::dbToGain (outputNow);
                 }
+#if defined(__SSE2__) || defined(_M_X64)
+                makeupPair = _mm_set1_pd (makeupLinear);
+                outputPair = _mm_set1_pd (outputLinear);
+                mixPair = _mm_set1_pd (mixNow);
+                dryPair = _mm_set1_pd (1.0 - mixNow);
+#endif
             }
 
+#if defined(__SSE2__) || defined(_M_X64)
+            if constexpr (bandsLater)
+            {
+                const std::uint64_t at = Form::coloursRuns ? bandAt : write;
+                _mm_storeu_pd (&line[at][2], bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f])));
+                if constexpr (Form::coloursRuns)
+                    bandAt = bandAt + 1 == frames ? 0 : bandAt + 1;
+            }
+#endif
             if constexpr (!Form::coloursRuns)
                 delayFrame (f);
-            std::array<double, 2> y {};
-            for (int c = 0; c < numChannels; ++c)
+#if defined(__SSE2__) || defined(_M_X64)
+            if constexpr (pairMix)
             {
-                const auto k = (std::size_t) c;
-                const double d = dry[c][f];
-                if (bypass)
-                    y[k] = d;
-                else if (listen)
-                    y[k] = keys[c][f];
+                // Both channels side by side, each lane rounding as the frame-by-frame form.
+                const __m128d d = _mm_set_pd (dry[1][f], dry[0][f]);
+                const __m128d g = _mm_set_pd (gains[1][f], gains[0][f]);
+                __m128d wet;
+                if constexpr (Form::coloursRuns)
+                    wet = _mm_set_pd (coloured[1][f], coloured[0][f]);
+                else if constexpr (Form::coloursByAmounts)
+                    wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDb[1][f], gainsDb[0][f]),
+                                         _mm_set_pd (amounts[1][f], amounts[0][f]));
+                else if constexpr (Form::colours)
+                    wet = _mm_set_pd (form.colour (1, dry[1][f] * gains[1][f], gainsDb[1][f]),
+                                      form.colour (0, dry[0][f] * gains[0][f], gainsDb[0][f]));
                 else
-                {
-                    double wet = 0.0;
-                    if (deEss) // only the band is reduced
-                        wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
-                    else if constexpr (Form::coloursRuns)
-                        wet = coloured[c][f] * makeupLinear;
-                    else if constexpr (Form::coloursByAmounts)
-                        wet = form.colourBy (c, d * gains[c][f], gainsDb[c][f], amounts[c][f]) * makeupLinear;
-                    else if constexpr (Form::colours)
-                        wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
-                    else
-                        wet = d * gains[c][f] * makeupLinear;
-                    y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
-                }
+                    wet = _mm_mul_pd (d, g);
+                wet = _mm_mul_pd (wet, makeupPair);
+                const __m128d y =
+                    _mm_mul_pd (outputPair, _mm_add_pd (_mm_mul_pd (dryPair, d), _mm_mul_pd (mixPair, wet)));
+                const __m128 written = _mm_cvtpd_ps (y);
+                _mm_store_ss (channels[0] + i, written);
+                _mm_store_ss (channels[1] + i, _mm_shuffle_ps (written, written, 1));
+                const __m128d back = _mm_cvtps_pd (written);
+                const __m128d in = _mm_mul_pd (_mm_mul_pd (d, d), inputScalePair);
+                const __m128d out = _mm_mul_pd (_mm_mul_pd (back, back), outputScalePair);
+                inputSum += _mm_cvtsd_f64 (in);
+                outputSum += _mm_cvtsd_f64 (out);
+                inputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (in, in));
+                outputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (out, out));
             }
-            if (midSide)
-                y = { y[0] + y[1], y[0] - y[1] };
-
-            for (int c = 0; c < numChannels; ++c)
+#endif
+            if constexpr (!pairMix)
             {
-                const auto k = (std::size_t) c;
-                const auto written = (float) y[k];
-                channels[c][i] = written;
-                inputSum += dry[c][f] * dry[c][f] * inputScale;
-                outputSum += (double) written * written * outputScale;
+                std::array<double, 2> y {};
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const auto k = (std::size_t) c;
+                    const double d = dry[c][f];
+                    if (bypass)
+                        y[k] = d;
+                    else if (listen)
+                        y[k] = keys[c][f];
+                    else
+                    {
+                        double wet = 0.0;
+                        if (deEss) // only the band is reduced
+                            wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
+                        else if constexpr (Form::coloursRuns)
+                            wet = coloured[c][f] * makeupLinear;
+                        else if constexpr (Form::coloursByAmounts)
+                            wet = form.colourBy (c, d * gains[c][f], gainsDb[c][f], amounts[c][f]) *
+                                  makeupLinear;
+                        else if constexpr (Form::colours)
+                            wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
+                        else
+                            wet = d * gains[c][f] * makeupLinear;
+                        y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
+                    }
+                }
+                if (midSide)
+                    y = { y[0] + y[1], y[0] - y[1] };
+
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const auto k = (std::size_t) c;
+                    const auto written = (float) y[k];
+                    channels[c][i] = written;
+                    inputSum += dry[c][f] * dry[c][f] * inputScale;
+                    outputSum += (double) written * written * outputScale;
+                }
             }
             if (++windowCount == meterWindow)
             {
@@ -776,6 +929,12 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 windowCount = 0;
             }
         }
+#if defined(__SSE2__) || defined(_M_X64)
+        if constexpr (bandsLater)
+            bandPair.keep (bandStates.states);
+        if constexpr (pairMix && Form::coloursByAmounts)
+            form.keepColourPair (colourPair);
+#endif
         for (int c = 0; c < numChannels; ++c)
             gainDb[(std::size_t) c] = gainsDb[c][count - 1];
     }

@@ -104,7 +104,9 @@ private:
     template <int numChannels, typename Form>
     void runPath (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
                   int keyChannels, double keyHighPassCoefficient);
-    template <int numChannels, bool plain, typename Form>
+    // plain: none of external, de-esser, bypass, listen or mid/side. bandsLater: plain stereo without
+    // a key filter, whose band section runs in the mix loop.
+    template <int numChannels, bool plain, bool bandsLater, typename Form>
     void run (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
               int keyChannels, double keyHighPassCoefficient);
     void derive();

@@ -286,6 +286,31 @@ inline double evenColourBy (double& colourMean, double coefficient, double sampl
     return sample + amount * (square - colourMean);
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+/** evenColourBy of two channels side by side, each lane rounding as evenColourBy does, with the means
+    and the coefficient in registers over a run. */
+struct EvenColourPair
+{
+    __m128d means, coefficient;
+
+    __m128d by (__m128d sample, __m128d gainDb, __m128d amount)
+    {
+        const __m128d reduced = _mm_cmplt_pd (gainDb, _mm_setzero_pd());
+        const __m128d square = _mm_mul_pd (sample, sample);
+        const __m128d moved = _mm_add_pd (means, _mm_mul_pd (_mm_sub_pd (square, means), coefficient));
+        const __m128d bent = _mm_add_pd (sample, _mm_mul_pd (amount, _mm_sub_pd (square, moved)));
+        // Both channels are nearly always reduced; the pick would lengthen the means' chain.
+        if (_mm_movemask_pd (reduced) == 3)
+        {
+            means = moved;
+            return bent;
+        }
+        means = _mm_or_pd (_mm_and_pd (reduced, moved), _mm_andnot_pd (reduced, means));
+        return _mm_or_pd (_mm_and_pd (reduced, bent), _mm_andnot_pd (reduced, sample));
+    }
+};
+#endif
+
 inline double evenColour (double& colourMean, double coefficient, double sample, double gainDb,
                           double fullAtDb, double depth)
 {
@@ -320,10 +345,27 @@ class ColourMeans
 {
 public:
     double colourMean (int channel) const { return means[(std::size_t) (channel & 1)]; }
+#if defined(__SSE2__) || defined(_M_X64)
+    /** Both channels' colour, for a run to bend them side by side, and the means it leaves. */
+    EvenColourPair colourPairWith (double coefficient) const
+    {
+        return { _mm_loadu_pd (means.data()), _mm_set1_pd (coefficient) };
+    }
+    void keepColourPair (const EvenColourPair& pair)
+    {
+        _mm_storeu_pd (means.data(), pair.means);
+    }
+#endif
 
 protected:
-    double& mean (int channel) { return means[(std::size_t) (channel & 1)]; }
-    void clearMeans() { means = {}; }
+    double& mean (int channel)
+    {
+        return means[(std::size_t) (channel & 1)];
+    }
+    void clearMeans()
+    {
+        means = {};
+    }
 
 private:
     std::array<double, 2> means {};
@@ -432,6 +474,8 @@ public:
     {
         return dynamics::softKnee (levelDb - settings.threshold, settings.knee * 0.5) * compression;
     }
+    /** computeGain as a KneeCurve, which rounds the same (a product does either way round). */
+    dynamics::KneeCurve kneeCurve() const { return { settings.threshold, settings.knee * 0.5, compression }; }
     double smooth (int channel, double target);
     double colour (int, double sample, double gainDb) const
     {
@@ -497,6 +541,13 @@ public:
     {
         return dynamics::evenColourBy (mean (channel), colourCoef, sample, gainDb, amount);
     }
+#if defined(__SSE2__) || defined(_M_X64)
+    /** colourBy of both channels side by side over a run, handed back with keepColourPair. */
+    dynamics::EvenColourPair colourPair() const
+    {
+        return colourPairWith (colourCoef);
+    }
+#endif
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
@@ -552,6 +603,13 @@ public:
     {
         return dynamics::evenColourBy (mean (channel), colourCoef, sample, gainDb, amount);
     }
+#if defined(__SSE2__) || defined(_M_X64)
+    /** colourBy of both channels side by side over a run, handed back with keepColourPair. */
+    dynamics::EvenColourPair colourPair() const
+    {
+        return colourPairWith (colourCoef);
+    }
+#endif
 
     /** computeGain (detect (channel, level)), without a logarithm below the knee. */
     double targetFor (int channel, double level)
@@ -601,6 +659,11 @@ public:
     {
         return std::max (-120.0, compression * ratioScale *
                                      dynamics::softKnee (levelDb - settings.threshold, kneeWidth));
+    }
+    /** computeGain as a KneeCurve, which rounds the same (a product does either way round). */
+    dynamics::KneeCurve kneeCurve() const
+    {
+        return { settings.threshold, kneeWidth, compression * ratioScale, -120.0 };
     }
     double smooth (int channel, double target);
     double colour (int, double sample, double gainDb) const
@@ -760,7 +823,7 @@ inline double OptoModel::smooth (int channel, double target)
 {
     auto& s = at (channel);
     const double r = std::min (120.0, std::max (0.0, -target));
-    s.memoryCount = (s.memoryCount + 1) % memoryInterval;
+    s.memoryCount = s.memoryCount + 1 == memoryInterval ? 0 : s.memoryCount + 1; // 0..7, so no division
     if (s.memoryCount == 0)
     {
         const double m = std::min (1.0, r / 10.0);

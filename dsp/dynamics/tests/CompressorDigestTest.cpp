@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace corvane::dsp
 {
@@ -175,6 +176,22 @@ TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
         Parameters p;
         p.lookahead = 5.0;
         EXPECT_EQ (digestOf (p, 2, 0, intoDeEsser), 0x68db9bcd33c9e8a7ull) << "compressor into de-esser";
+
+        // Ratio 1 reduces nothing, so an even colour must leave its memory alone until halfway.
+        const auto reducingFromHalfway = [] (Parameters& q) { q.ratio = 4.0; };
+        const std::pair<int, std::uint64_t> lateReductions[] = {
+            { CompressorEngine::vintageModel, 0x5d331cc4ae48c93dull },
+            { CompressorEngine::optoModel, 0xd761f7cee71e2a5aull },
+        };
+        for (const auto& [character, expected] : lateReductions)
+        {
+            Parameters q;
+            q.model = character;
+            q.ratio = 1.0;
+            q.lookahead = 5.0;
+            EXPECT_EQ (digestOf (q, 2, 0, reducingFromHalfway), expected)
+                << "reducing from halfway, model " << character;
+        }
     }
 }
 } // namespace
