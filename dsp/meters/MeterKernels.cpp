@@ -99,14 +99,13 @@ CORVANE_DSP_INLINE __m256d sumsOf (__m256d w, __m256d x, __m256d y, __m256d z)
 }
 
 // c^n p_0 + (1 - c) s for the three sums in lanes 0 to 2, written out so that both wide forms fuse it
-// alike; lane 3 is carried through as it is.
+// alike.
 CORVANE_DSP_INLINE __m256d decayedOnto (const Sums& start, __m256d lanes, const CorrelationPowers& powers,
                                         double decayOfLanes)
 {
-    const __m256d decay = _mm256_set1_pd (decayOfLanes);
     const __m256d first = _mm256_setr_pd (start.cross, start.powerA, start.powerB, 0.0);
-    return _mm256_blend_pd (
-        _mm256_fmadd_pd (_mm256_set1_pd (powers.gain), lanes, _mm256_mul_pd (decay, first)), lanes, 0b1000);
+    return _mm256_fmadd_pd (_mm256_set1_pd (powers.gain), lanes,
+                            _mm256_mul_pd (_mm256_set1_pd (decayOfLanes), first));
 }
 
 CORVANE_DSP_INLINE Sums sumsIn (__m256d v)
@@ -140,36 +139,46 @@ CORVANE_DSP_INLINE WideLanes correlateLanesWide (const float* a, const float* b,
     return lanes;
 }
 
-// A level's four lanes of squares and of largest squares, each lane taking two samples a step: one
-// vector each, so the one pass's sums all stay in registers. Squares of floats are exact in double,
-// so however the compiler fuses these they round the same, and the root of the largest is exactly
-// the largest magnitude.
+// A level's four lanes of squares, each lane taking two samples a step, and eight lanes of largest
+// magnitudes: one vector each, so the one pass's sums all stay in registers. Squares of floats are
+// exact in double, so however the compiler fuses these they round the same.
 struct WideLevel
 {
-    __m256d largest, squares;
+    __m256 largest;
+    __m256d squares;
 };
 
 CORVANE_DSP_INLINE WideLevel zeroLevel()
 {
-    return { _mm256_setzero_pd(), _mm256_setzero_pd() };
+    return { _mm256_setzero_ps(), _mm256_setzero_pd() };
 }
 
-CORVANE_DSP_INLINE void addSquares (WideLevel& level, __m256d lowSquares, __m256d highSquares)
+// Eight samples `x`, whose squares are lowSquares (the first four) and highSquares.
+CORVANE_DSP_INLINE void addSamples (WideLevel& level, __m256 x, __m256d lowSquares, __m256d highSquares)
 {
     level.squares = _mm256_add_pd (_mm256_add_pd (lowSquares, highSquares), level.squares);
-    // A sample that is not a number leaves the sum not finite, and the block is measured again.
-    level.largest = _mm256_max_pd (_mm256_max_pd (lowSquares, highSquares), level.largest);
+    // A sample that is not a number is passed over here, but it leaves the sum not finite, and the block
+    // is measured again.
+    level.largest = _mm256_max_ps (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), x), level.largest);
 }
 
-// The roots of two levels' largest lanes, as floats in lanes 0 and 1. The instruction rather than
-// std::sqrt: the library's may call out to set errno, and every vector live across that call would be
-// kept on the stack, in the loop too.
-CORVANE_DSP_INLINE __m128 peaksOf (__m256d largestA, __m256d largestB)
+// Two levels' largest lanes as floats in lanes 0 and 1.
+CORVANE_DSP_INLINE __m128 peaksOf (__m256 largestA, __m256 largestB)
 {
-    const __m256d halves = _mm256_max_pd (_mm256_permute2f128_pd (largestA, largestB, 0x20),
-                                          _mm256_permute2f128_pd (largestA, largestB, 0x31));
+    __m256 m = _mm256_max_ps (_mm256_permute2f128_ps (largestA, largestB, 0x20),
+                              _mm256_permute2f128_ps (largestA, largestB, 0x31));
+    m = _mm256_max_ps (m, _mm256_permute_ps (m, _MM_SHUFFLE (1, 0, 3, 2)));
+    m = _mm256_max_ps (m, _mm256_permute_ps (m, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm_unpacklo_ps (_mm256_castps256_ps128 (m), _mm256_extractf128_ps (m, 1));
+}
+
+// Two levels' squares in lanes 0 and 1, each summed as sumOf sums one.
+CORVANE_DSP_INLINE __m128d squaresOf (__m256d squaresA, __m256d squaresB)
+{
+    const __m256d halves = _mm256_add_pd (_mm256_permute2f128_pd (squaresA, squaresB, 0x20),
+                                          _mm256_permute2f128_pd (squaresA, squaresB, 0x31));
     const __m128d low = _mm256_castpd256_pd128 (halves), high = _mm256_extractf128_pd (halves, 1);
-    return _mm_cvtpd_ps (_mm_sqrt_pd (_mm_max_pd (_mm_unpacklo_pd (low, high), _mm_unpackhi_pd (low, high))));
+    return _mm_add_pd (_mm_unpacklo_pd (low, high), _mm_unpackhi_pd (low, high));
 }
 
 // The samples after the lanes one by one, each step written out as one fused form (the one GCC chose
@@ -203,18 +212,18 @@ Level measureWide (const float* x, int n)
     {
         const __m256d low = _mm256_cvtps_pd (_mm_loadu_ps (x + i)),
                       high = _mm256_cvtps_pd (_mm_loadu_ps (x + i + 4));
-        addSquares (w, _mm256_mul_pd (low, low), _mm256_mul_pd (high, high));
+        addSamples (w, _mm256_loadu_ps (x + i), _mm256_mul_pd (low, low), _mm256_mul_pd (high, high));
     }
     Level lanes;
-    lanes.peak = _mm_cvtss_f32 (peaksOf (w.largest, w.largest));
+    lanes.peak = _mm_cvtss_f32 (largestOf (w.largest));
     lanes.squares = sumOf (w.squares);
     // Squares of floats are exact in double, so the tail rounds alike however it is fused.
     return measureRest<false> (x, i, n, lanes);
 }
 
 // The correlation's lanes and both levels' in one loop: each sample loaded and widened once, each
-// square taken once. Ten sums in all, so none of them leaves a register. It calls nothing but the
-// second pass, as its last step, so it needs no frame.
+// square taken once. Ten sums in all, so none of them leaves a register. Its only call is the second
+// pass, as its last step.
 void correlateAndMeasureWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
                               StereoLevels& levels)
 {
@@ -231,18 +240,19 @@ void correlateAndMeasureWide (const float* a, const float* b, int n, Correlation
                                       _mm256_cvtps_pd (_mm_loadu_ps (b + i)), step);
         const Squares q1 = stepLanes (high, _mm256_cvtps_pd (_mm_loadu_ps (a + i + 4)),
                                       _mm256_cvtps_pd (_mm_loadu_ps (b + i + 4)), step);
-        addSquares (levelA, q0.xx, q1.xx);
-        addSquares (levelB, q0.yy, q1.yy);
+        addSamples (levelA, _mm256_loadu_ps (a + i), q0.xx, q1.xx);
+        addSamples (levelB, _mm256_loadu_ps (b + i), q0.yy, q1.yy);
     }
-    // The correlation's three totals and the first level's squares in one reduction.
-    const WideSums weighted = weighLanes (low, high, powers);
-    const __m256d totals = decayedOnto (
-        sums, sumsOf (weighted.cross, weighted.powerA, weighted.powerB, levelA.squares), powers, decay);
+    // Each reduction apart, so the levels, which the meters publish first, need not wait for the
+    // correlation's.
     const __m128 peaks = peaksOf (levelA.largest, levelB.largest);
-    Sums next = sumsIn (totals);
-    levels.a = { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (_mm_unpackhi_pd (_mm256_extractf128_pd (totals, 1),
-                                                                        _mm256_extractf128_pd (totals, 1))) };
-    levels.b = { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)), sumOf (levelB.squares) };
+    const __m128d squares = squaresOf (levelA.squares, levelB.squares);
+    levels.a = { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (squares) };
+    levels.b = { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)),
+                 _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) };
+    const WideSums weighted = weighLanes (low, high, powers);
+    Sums next = sumsIn (decayedOnto (
+        sums, sumsOf (weighted.cross, weighted.powerA, weighted.powerB, _mm256_setzero_pd()), powers, decay));
     // Host blocks are mostly a multiple of eight.
     if (i < n)
     {
