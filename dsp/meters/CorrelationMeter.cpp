@@ -6,7 +6,6 @@
 
 namespace corvane::dsp
 {
-
 void CorrelationMeter::prepare (double sampleRate, double windowSeconds)
 {
     const double rate =
@@ -14,8 +13,8 @@ void CorrelationMeter::prepare (double sampleRate, double windowSeconds)
     const double window = windowSeconds > 0.0 ? windowSeconds : 0.4;
     coefficient = std::exp (-1.0 / (window * rate));
     powers.prepare (coefficient);
-    cross = powerA = powerB = 0.0;
-    correlation.store ({});
+    sums = {};
+    correlation.store (sums);
 }
 
 void CorrelationMeter::process (const float* a, int countA, const float* b, int countB)
@@ -23,7 +22,8 @@ void CorrelationMeter::process (const float* a, int countA, const float* b, int 
     const int n = std::min (countA, countB);
     if (a == nullptr || b == nullptr || n <= 0)
         return;
-    publish (meterkernels::correlateBlock (a, b, n, powers, { cross, powerA, powerB }));
+    sums = meterkernels::correlateBlock (a, b, n, powers, sums);
+    correlation.store (sums);
 }
 
 void CorrelationMeter::process (const float* a, const float* b, int count, LevelMeter& levelA,
@@ -32,16 +32,9 @@ void CorrelationMeter::process (const float* a, const float* b, int count, Level
     if (a == nullptr || b == nullptr || count <= 0)
         return;
     meterkernels::StereoLevels levels;
-    publish (meterkernels::correlateAndMeasure (a, b, count, powers, { cross, powerA, powerB }, levels));
+    meterkernels::correlateAndMeasure (a, b, count, powers, sums, levels);
+    correlation.store (sums);
     levelA.publish (levels.a, count);
     levelB.publish (levels.b, count);
-}
-
-void CorrelationMeter::publish (const meterkernels::Sums& sums)
-{
-    cross = sums.cross;
-    powerA = sums.powerA;
-    powerB = sums.powerB;
-    correlation.store (sums);
 }
 } // namespace corvane::dsp

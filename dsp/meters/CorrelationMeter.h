@@ -22,15 +22,13 @@ public:
     /** The last result; silence counts as fully correlated (1). */
     CorrelationReading correlation;
 
-    double smoothedCross() const { return cross; }
-    double smoothedPowerA() const { return powerA; }
-    double smoothedPowerB() const { return powerB; }
+    double smoothedCross() const { return sums.cross; }
+    double smoothedPowerA() const { return sums.powerA; }
+    double smoothedPowerB() const { return sums.powerB; }
 
 private:
-    void publish (const meterkernels::Sums& sums);
-
     double coefficient = 0.0;
     meterkernels::CorrelationPowers powers;
-    double cross = 0.0, powerA = 0.0, powerB = 0.0;
+    meterkernels::Sums sums;
 };
 } // namespace corvane::dsp

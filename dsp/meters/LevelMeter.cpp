@@ -27,6 +27,8 @@ void LevelMeter::takeFactorsOf (int count)
     peakFall = (float) std::exp (-n / (0.4 * sampleRate));
     squareDecay = meterkernels::powerOf ((double) rmsCoefficient, count);
     blockSeconds = (float) (n / sampleRate);
+    reciprocal = 1.0 / n;
+    exactReciprocal = (count & (count - 1)) == 0;
 }
 
 void LevelMeter::process (const float* samples, int count)

@@ -43,6 +43,8 @@ private:
     int factorsCount = 0;
     double squareDecay = 1.0;
     float blockSeconds = 0.0f;
+    double reciprocal = 1.0;
+    bool exactReciprocal = false;
 };
 
 // Inline: the one pass calls it for both channels of every block.
@@ -59,8 +61,9 @@ inline void LevelMeter::publish (const meterkernels::Level& level, int count)
         takeFactorsOf (count);
     peak.store (std::max (peak.load (std::memory_order_relaxed) * peakFall, m), std::memory_order_relaxed);
 
-    // The block's mean square held for n samples: the one-pole's closed form.
-    const double ms = level.squares / n;
+    // The block's mean square held for n samples: the one-pole's closed form. A power of two's
+    // reciprocal is exact, so its product is the quotient, and costs far less.
+    const double ms = exactReciprocal ? level.squares * reciprocal : level.squares / n;
     smoothedSquare = ms + (smoothedSquare - ms) * squareDecay;
     rms.storeSquare (smoothedSquare);
 

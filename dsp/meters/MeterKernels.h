@@ -102,6 +102,7 @@ constexpr int correlationLanes = 8;
 struct CorrelationPowers
 {
     double c = 0.0;
+    double gain = 1.0;   ///< 1 - c, each sample's share
     double stride = 0.0; ///< c^8, one lane's step
     /** c^(7 - l): the weight of lane l's sum, the lanes holding consecutive samples. */
     double weights[correlationLanes] = {};
@@ -111,6 +112,7 @@ struct CorrelationPowers
     void prepare (double coefficient)
     {
         c = coefficient;
+        gain = 1.0 - c;
         double power = 1.0;
         for (int l = correlationLanes - 1; l >= 0; --l, power *= c)
             weights[l] = power;
@@ -163,6 +165,20 @@ CORVANE_DSP_INLINE LaneSums correlateLanes (const float* a, const float* b, int 
     return out;
 }
 
+/** `sums` with the samples from `first` to `n` taken one by one. */
+template <bool sanitise>
+CORVANE_DSP_INLINE Sums correlateRest (const float* a, const float* b, int first, int n, double c, Sums sums)
+{
+    for (int i = first; i < n; ++i)
+    {
+        const double x = sample<sanitise> (a[i]), y = sample<sanitise> (b[i]);
+        sums.powerB = y * y + (sums.powerB - y * y) * c;
+        sums.cross = x * y + (sums.cross - x * y) * c;
+        sums.powerA = x * x + (sums.powerA - x * x) * c;
+    }
+    return sums;
+}
+
 /** The one-pole p <- q + (p - q) c run over the block for q = ab, a^2 and b^2, reassociated as
     p_n = c^n p_0 + (1 - c) sum c^(n-1-t) q_t, the sum taken by Horner's rule in eight lanes that each
     step by c^8 so the lanes run side by side (`partial`); the samples after the lanes go one by one. */
@@ -171,19 +187,12 @@ CORVANE_DSP_INLINE Sums correlateFrom (const float* a, const float* b, int n, Co
                                        Sums start, const LaneSums& partial)
 {
     const double c = powers.c;
-    const double decay = powers.decayOver (partial.taken / correlationLanes), gain = 1.0 - c;
+    const double decay = powers.decayOver (partial.taken / correlationLanes), gain = powers.gain;
     Sums sums;
     sums.cross = decay * start.cross + gain * partial.sums.cross;
     sums.powerA = decay * start.powerA + gain * partial.sums.powerA;
     sums.powerB = decay * start.powerB + gain * partial.sums.powerB;
-    for (int i = partial.taken; i < n; ++i)
-    {
-        const double x = sample<sanitise> (a[i]), y = sample<sanitise> (b[i]);
-        sums.powerB = y * y + (sums.powerB - y * y) * c;
-        sums.cross = x * y + (sums.cross - x * y) * c;
-        sums.powerA = x * x + (sums.powerA - x * x) * c;
-    }
-    return sums;
+    return correlateRest<sanitise> (a, b, partial.taken, n, c, sums);
 }
 
 template <bool sanitise>
@@ -206,9 +215,9 @@ struct StereoLevels
     Level a, b;
 };
 
-/** correlateBlock, and measureBlock of each channel into `levels`, in one pass over the samples with
-    the same results. */
-Sums correlateAndMeasure (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start,
+/** correlateBlock from `sums` into `sums`, and measureBlock of each channel into `levels`, in one pass
+    over the samples with the same results. */
+void correlateAndMeasure (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
                           StereoLevels& levels);
 
 /** Two channels' held peaks, h <- max (h d, |x|). */

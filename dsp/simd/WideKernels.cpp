@@ -1,7 +1,5 @@
 #include "dsp/simd/WideKernels.h"
 
-#include <atomic>
-
 namespace corvane::dsp::simd
 {
 namespace
@@ -19,25 +17,29 @@ const bool avx2Fma = detect (true);
 constexpr bool avx2 = false, avx2Fma = false;
 #endif
 std::atomic<bool> baselineForced { false };
+
+void choose()
+{
+    const bool forced = baselineForced.load();
+    detail::avx2Chosen.store (avx2 && !forced);
+    detail::avx2FmaChosen.store (avx2Fma && !forced);
+}
 } // namespace
 
-bool hasAvx2()
+namespace detail
 {
-    return avx2 && !baselineForced.load (std::memory_order_relaxed);
-}
-
-bool hasAvx2Fma()
-{
-    return avx2Fma && !baselineForced.load (std::memory_order_relaxed);
-}
+std::atomic<bool> avx2Chosen { avx2 }, avx2FmaChosen { avx2Fma };
+} // namespace detail
 
 ScopedBaselineKernels::ScopedBaselineKernels()
     : previous (baselineForced.exchange (true))
 {
+    choose();
 }
 
 ScopedBaselineKernels::~ScopedBaselineKernels()
 {
     baselineForced.store (previous);
+    choose();
 }
 } // namespace corvane::dsp::simd

@@ -25,6 +25,8 @@
 #define CORVANE_DSP_INLINE inline
 #endif
 
+#include <atomic>
+
 #if CORVANE_DSP_WIDE
 #include <immintrin.h>
 
@@ -43,11 +45,25 @@ CORVANE_DSP_END_AVX2_FMA
 
 namespace corvane::dsp::simd
 {
+namespace detail
+{
+// Worked out while the library loads and again whenever the baseline is forced or let go: reading them
+// is one load, where a call per block was a measurable part of a short block's fixed cost.
+extern std::atomic<bool> avx2Chosen, avx2FmaChosen;
+} // namespace detail
+
 /** True when this processor runs AVX2 (checked once) and the baseline is not forced. */
-bool hasAvx2();
+inline bool hasAvx2()
+{
+    return detail::avx2Chosen.load (std::memory_order_relaxed);
+}
+
 /** True when this processor runs AVX2 and fused multiply-add (checked once) and the baseline is not
     forced. */
-bool hasAvx2Fma();
+inline bool hasAvx2Fma()
+{
+    return detail::avx2FmaChosen.load (std::memory_order_relaxed);
+}
 
 /** While alive, every kernel takes its baseline form, so tests can check both forms on one machine.
     Not for the audio thread's owners: it is process-wide. */
