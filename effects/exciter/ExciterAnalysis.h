@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/spectrum/Fft.h"
+#include "effects/exciter/ExciterEngine.h"
 
 #include <array>
 #include <atomic>
@@ -42,6 +43,9 @@ struct AnalysisFifo
     /** Audio thread; the first frameCount of every stream, at most burst. Non-finite values go in
         as 0, and are made 0 in streams too. */
     void push (Burst& streams, int frameCount) noexcept;
+    /** The same for the engine's frames and the inputs they came from, written straight into the
+        rings; the dry pairs are not kept. */
+    void push (const float* lefts, const float* rights, const Engine::Frame* frames, int frameCount) noexcept;
 };
 
 /** One analysis of the FIFO, levels in dB on the display axis. */

@@ -111,31 +111,22 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     float peakLeft = 0.0f, peakRight = 0.0f;
     constexpr int chunk = AnalysisFifo::burst;
     Engine::Frame frames[chunk];
-    AnalysisFifo::Burst analysed;
     for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
         const int length = juce::jmin (chunk, buffer.getNumSamples() - start);
-        engine.processBlock (left + start, (right != nullptr ? right : left) + start, length, bypassed,
-                             frames);
+        const float* inputRight = (right != nullptr ? right : left) + start;
+        engine.processBlock (left + start, inputRight, length, bypassed, frames);
+        analysisFifo.push (left + start, inputRight, frames, length);
         for (int j = 0; j < length; ++j)
         {
-            const int i = start + j;
             const auto& frame = frames[j];
-            const float inLeft = left[i];
-            const float inRight = right != nullptr ? right[i] : inLeft;
-            left[i] = frame.outputLeft;
-            if (right != nullptr)
-                right[i] = frame.outputRight;
-            analysed[AnalysisFifo::inputLeft][(size_t) j] = inLeft;
-            analysed[AnalysisFifo::inputRight][(size_t) j] = inRight;
-            analysed[AnalysisFifo::outputLeft][(size_t) j] = frame.outputLeft;
-            analysed[AnalysisFifo::outputRight][(size_t) j] = frame.outputRight;
-            analysed[AnalysisFifo::addedLeft][(size_t) j] = frame.addedLeft;
-            analysed[AnalysisFifo::addedRight][(size_t) j] = frame.addedRight;
+            left[start + j] = frame.outputLeft;
             peakLeft = juce::jmax (peakLeft, std::abs (frame.outputLeft));
             peakRight = juce::jmax (peakRight, std::abs (frame.outputRight));
         }
-        analysisFifo.push (analysed, length);
+        if (right != nullptr)
+            for (int j = 0; j < length; ++j)
+                right[start + j] = frames[j].outputRight;
     }
     raise (outputPeaks[0], peakLeft);
     raise (outputPeaks[1], peakRight);
