@@ -108,7 +108,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     const bool bypassed = bypassedCall || load (bypass) > 0.5f;
     float* left = buffer.getWritePointer (0);
     float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
-    float peakLeft = 0.0f, peakRight = 0.0f;
+    AnalysisFifo::Outputs outputs;
     constexpr int chunk = AnalysisFifo::burst;
     Engine::Frame frames[chunk];
     for (int start = 0; start < buffer.getNumSamples(); start += chunk)
@@ -116,20 +116,12 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         const int length = juce::jmin (chunk, buffer.getNumSamples() - start);
         const float* inputRight = (right != nullptr ? right : left) + start;
         engine.processBlock (left + start, inputRight, length, bypassed, frames);
-        analysisFifo.push (left + start, inputRight, frames, length);
-        for (int j = 0; j < length; ++j)
-        {
-            const auto& frame = frames[j];
-            left[start + j] = frame.outputLeft;
-            peakLeft = juce::jmax (peakLeft, std::abs (frame.outputLeft));
-            peakRight = juce::jmax (peakRight, std::abs (frame.outputRight));
-        }
-        if (right != nullptr)
-            for (int j = 0; j < length; ++j)
-                right[start + j] = frames[j].outputRight;
+        outputs.left = left + start;
+        outputs.right = right != nullptr ? right + start : nullptr;
+        analysisFifo.push (left + start, inputRight, frames, length, outputs);
     }
-    raise (outputPeaks[0], peakLeft);
-    raise (outputPeaks[1], peakRight);
+    raise (outputPeaks[0], outputs.peakLeft);
+    raise (outputPeaks[1], outputs.peakRight);
 }
 
 double Processor::getTailLengthSeconds() const
