@@ -1,7 +1,10 @@
 #include "effects/exciter/ExciterAnalysis.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::exciter
 {
@@ -22,6 +25,102 @@ bool copyWindow (const AnalysisFifo& fifo, AnalysisWorkspace& work, std::uint64_
     // samples covers the writes of a push not yet counted.
     return fifo.count.load (std::memory_order_relaxed) - end <
            AnalysisFifo::ringSize - n - AnalysisFifo::burst;
+}
+
+// The writer stores whole vectors into the rings, which x86 does a whole float at a time, so the
+// reader's relaxed loads never see part of one.
+static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free);
+
+float finiteOrZero (float x)
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+#if CORVANE_DSP_WIDE
+__m128 finiteOrZero (__m128 v)
+{
+    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    // Not finite fails the comparison, NaN included.
+    return _mm_and_ps (v, _mm_cmple_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::max())));
+}
+
+__m128 addedPairs (const Engine::Frame& first, const Engine::Frame& second)
+{
+    return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (&first.addedLeft)),
+                         reinterpret_cast<const __m64*> (&second.addedLeft));
+}
+
+float largestMagnitude (__m128 peaks)
+{
+    peaks = _mm_max_ps (peaks, _mm_movehl_ps (peaks, peaks));
+    return _mm_cvtss_f32 (_mm_max_ss (peaks, _mm_shuffle_ps (peaks, peaks, 1)));
+}
+#endif
+
+/** As juce::jmax, which keeps the peak for a NaN. */
+void raise (float& peak, float value)
+{
+    peak = peak < value ? value : peak;
+}
+
+/** n frames into every ring from position on, which the run does not pass the end of, and into the
+    outputs from their start. */
+void writeRun (AnalysisFifo& fifo, int position, const float* inputLeft, const float* inputRight,
+               const Engine::Frame* frames, int n, AnalysisFifo::Outputs& outputs, int start)
+{
+    float* outLeft = outputs.left + start;
+    float* outRight = outputs.right != nullptr ? outputs.right + start : nullptr;
+    float* to[AnalysisFifo::streamCount];
+    for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
+        to[s] = reinterpret_cast<float*> (fifo.rings[s].data()) + position;
+    int i = 0;
+#if CORVANE_DSP_WIDE
+    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 peakLeft = _mm_setzero_ps(), peakRight = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
+    {
+        // The inputs first, as the outputs may overwrite them.
+        const __m128 inLeft = _mm_loadu_ps (inputLeft + i), inRight = _mm_loadu_ps (inputRight + i);
+        _mm_storeu_ps (to[AnalysisFifo::inputLeft] + i, finiteOrZero (inLeft));
+        _mm_storeu_ps (to[AnalysisFifo::inputRight] + i, finiteOrZero (inRight));
+        // Four frames' (output left, output right, dry left, dry right) to four of each output.
+        const __m128 low =
+            _mm_unpacklo_ps (_mm_loadu_ps (&frames[i].outputLeft), _mm_loadu_ps (&frames[i + 1].outputLeft));
+        const __m128 high = _mm_unpacklo_ps (_mm_loadu_ps (&frames[i + 2].outputLeft),
+                                             _mm_loadu_ps (&frames[i + 3].outputLeft));
+        const __m128 left = _mm_movelh_ps (low, high), right = _mm_movehl_ps (high, low);
+        _mm_storeu_ps (to[AnalysisFifo::outputLeft] + i, finiteOrZero (left));
+        _mm_storeu_ps (to[AnalysisFifo::outputRight] + i, finiteOrZero (right));
+        _mm_storeu_ps (outLeft + i, left);
+        if (outRight != nullptr)
+            _mm_storeu_ps (outRight + i, right);
+        // The magnitude first, so a NaN keeps the peak.
+        peakLeft = _mm_max_ps (_mm_and_ps (left, magnitudeMask), peakLeft);
+        peakRight = _mm_max_ps (_mm_and_ps (right, magnitudeMask), peakRight);
+        const __m128 added01 = addedPairs (frames[i], frames[i + 1]);
+        const __m128 added23 = addedPairs (frames[i + 2], frames[i + 3]);
+        _mm_storeu_ps (to[AnalysisFifo::addedLeft] + i,
+                       finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (2, 0, 2, 0))));
+        _mm_storeu_ps (to[AnalysisFifo::addedRight] + i,
+                       finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (3, 1, 3, 1))));
+    }
+    raise (outputs.peakLeft, largestMagnitude (peakLeft));
+    raise (outputs.peakRight, largestMagnitude (peakRight));
+#endif
+    for (; i < n; ++i)
+    {
+        to[AnalysisFifo::inputLeft][i] = finiteOrZero (inputLeft[i]);
+        to[AnalysisFifo::inputRight][i] = finiteOrZero (inputRight[i]);
+        outLeft[i] = frames[i].outputLeft;
+        if (outRight != nullptr)
+            outRight[i] = frames[i].outputRight;
+        raise (outputs.peakLeft, std::abs (frames[i].outputLeft));
+        raise (outputs.peakRight, std::abs (frames[i].outputRight));
+        to[AnalysisFifo::outputLeft][i] = finiteOrZero (frames[i].outputLeft);
+        to[AnalysisFifo::outputRight][i] = finiteOrZero (frames[i].outputRight);
+        to[AnalysisFifo::addedLeft][i] = finiteOrZero (frames[i].addedLeft);
+        to[AnalysisFifo::addedRight][i] = finiteOrZero (frames[i].addedRight);
+    }
 }
 
 float decibels (double magnitude)
@@ -60,6 +159,18 @@ void AnalysisFifo::push (Burst& streams, int frameCount) noexcept
             ring[i - first].store (values[i], std::memory_order_relaxed);
     }
     // Counted once a burst: one release a push rather than one a sample.
+    count.store (written + (std::uint64_t) frameCount, std::memory_order_release);
+}
+
+void AnalysisFifo::push (const float* lefts, const float* rights, const Engine::Frame* frames, int frameCount,
+                         Outputs& outputs) noexcept
+{
+    frameCount = std::clamp (frameCount, 0, burst);
+    const auto written = count.load (std::memory_order_relaxed);
+    const auto position = (int) (written % ringSize);
+    const int first = std::min (frameCount, ringSize - position);
+    writeRun (*this, position, lefts, rights, frames, first, outputs, 0);
+    writeRun (*this, 0, lefts + first, rights + first, frames + first, frameCount - first, outputs, first);
     count.store (written + (std::uint64_t) frameCount, std::memory_order_release);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/spectrum/Fft.h"
+#include "effects/exciter/ExciterEngine.h"
 
 #include <array>
 #include <atomic>
@@ -42,6 +43,19 @@ struct AnalysisFifo
     /** Audio thread; the first frameCount of every stream, at most burst. Non-finite values go in
         as 0, and are made 0 in streams too. */
     void push (Burst& streams, int frameCount) noexcept;
+    /** What a push of frames writes besides the rings: each frame's output in place of its input,
+        right null on a mono bus, and the outputs' peaks raised (NaN leaves a peak as it is). */
+    struct Outputs
+    {
+        float* left = nullptr;
+        float* right = nullptr;
+        float peakLeft = 0.0f, peakRight = 0.0f;
+    };
+    /** The same for the engine's frames and the inputs they came from, written straight into the
+        rings in one pass with the outputs; the dry pairs are not kept. The outputs may be the
+        inputs. */
+    void push (const float* lefts, const float* rights, const Engine::Frame* frames, int frameCount,
+               Outputs& outputs) noexcept;
 };
 
 /** One analysis of the FIFO, levels in dB on the display axis. */

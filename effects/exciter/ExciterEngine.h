@@ -49,7 +49,7 @@ public:
 
 private:
     static constexpr int inputRing = 64;
-    static constexpr int outputRing = 256;
+    static constexpr int outputRing = 512;
 
     /** The values every shaper call of one sample shares. */
     struct Shaper
@@ -100,7 +100,7 @@ private:
         double dryLeft, dryRight, wetLeft, wetRight;
     };
     /** The most frames processRunWide takes at once. */
-    static constexpr int runLength = 32;
+    static constexpr int runLength = 64;
     /** Both channels' histories for processRunWide, each frame's left and right side by side, stored
         twice like Channel's, in single precision. */
     struct PairHistory

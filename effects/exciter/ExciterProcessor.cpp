@@ -108,37 +108,20 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     const bool bypassed = bypassedCall || load (bypass) > 0.5f;
     float* left = buffer.getWritePointer (0);
     float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
-    float peakLeft = 0.0f, peakRight = 0.0f;
+    AnalysisFifo::Outputs outputs;
     constexpr int chunk = AnalysisFifo::burst;
     Engine::Frame frames[chunk];
-    AnalysisFifo::Burst analysed;
     for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
         const int length = juce::jmin (chunk, buffer.getNumSamples() - start);
-        engine.processBlock (left + start, (right != nullptr ? right : left) + start, length, bypassed,
-                             frames);
-        for (int j = 0; j < length; ++j)
-        {
-            const int i = start + j;
-            const auto& frame = frames[j];
-            const float inLeft = left[i];
-            const float inRight = right != nullptr ? right[i] : inLeft;
-            left[i] = frame.outputLeft;
-            if (right != nullptr)
-                right[i] = frame.outputRight;
-            analysed[AnalysisFifo::inputLeft][(size_t) j] = inLeft;
-            analysed[AnalysisFifo::inputRight][(size_t) j] = inRight;
-            analysed[AnalysisFifo::outputLeft][(size_t) j] = frame.outputLeft;
-            analysed[AnalysisFifo::outputRight][(size_t) j] = frame.outputRight;
-            analysed[AnalysisFifo::addedLeft][(size_t) j] = frame.addedLeft;
-            analysed[AnalysisFifo::addedRight][(size_t) j] = frame.addedRight;
-            peakLeft = juce::jmax (peakLeft, std::abs (frame.outputLeft));
-            peakRight = juce::jmax (peakRight, std::abs (frame.outputRight));
-        }
-        analysisFifo.push (analysed, length);
+        const float* inputRight = (right != nullptr ? right : left) + start;
+        engine.processBlock (left + start, inputRight, length, bypassed, frames);
+        outputs.left = left + start;
+        outputs.right = right != nullptr ? right + start : nullptr;
+        analysisFifo.push (left + start, inputRight, frames, length, outputs);
     }
-    raise (outputPeaks[0], peakLeft);
-    raise (outputPeaks[1], peakRight);
+    raise (outputPeaks[0], outputs.peakLeft);
+    raise (outputPeaks[1], outputs.peakRight);
 }
 
 double Processor::getTailLengthSeconds() const
