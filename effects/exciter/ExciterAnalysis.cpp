@@ -27,10 +27,6 @@ bool copyWindow (const AnalysisFifo& fifo, AnalysisWorkspace& work, std::uint64_
            AnalysisFifo::ringSize - n - AnalysisFifo::burst;
 }
 
-// The writer stores whole vectors into the rings, which x86 does a whole float at a time, so the
-// reader's relaxed loads never see part of one.
-static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free);
-
 float finiteOrZero (float x)
 {
     return std::isfinite (x) ? x : 0.0f;
@@ -48,6 +44,15 @@ __m128 addedPairs (const Engine::Frame& first, const Engine::Frame& second)
 {
     return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (&first.addedLeft)),
                          reinterpret_cast<const __m64*> (&second.addedLeft));
+}
+
+/** Four values into the ring one atomic float at a time, as the reader loads them while it runs. */
+void storeFour (std::atomic<float>* to, __m128 v)
+{
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    for (int k = 0; k < 4; ++k)
+        to[k].store (lanes[k], std::memory_order_relaxed);
 }
 
 float largestMagnitude (__m128 peaks)
@@ -70,9 +75,9 @@ void writeRun (AnalysisFifo& fifo, int position, const float* inputLeft, const f
 {
     float* outLeft = outputs.left + start;
     float* outRight = outputs.right != nullptr ? outputs.right + start : nullptr;
-    float* to[AnalysisFifo::streamCount];
+    std::atomic<float>* to[AnalysisFifo::streamCount];
     for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
-        to[s] = reinterpret_cast<float*> (fifo.rings[s].data()) + position;
+        to[s] = fifo.rings[s].data() + position;
     int i = 0;
 #if CORVANE_DSP_WIDE
     const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -81,16 +86,16 @@ void writeRun (AnalysisFifo& fifo, int position, const float* inputLeft, const f
     {
         // The inputs first, as the outputs may overwrite them.
         const __m128 inLeft = _mm_loadu_ps (inputLeft + i), inRight = _mm_loadu_ps (inputRight + i);
-        _mm_storeu_ps (to[AnalysisFifo::inputLeft] + i, finiteOrZero (inLeft));
-        _mm_storeu_ps (to[AnalysisFifo::inputRight] + i, finiteOrZero (inRight));
+        storeFour (to[AnalysisFifo::inputLeft] + i, finiteOrZero (inLeft));
+        storeFour (to[AnalysisFifo::inputRight] + i, finiteOrZero (inRight));
         // Four frames' (output left, output right, dry left, dry right) to four of each output.
         const __m128 low =
             _mm_unpacklo_ps (_mm_loadu_ps (&frames[i].outputLeft), _mm_loadu_ps (&frames[i + 1].outputLeft));
         const __m128 high = _mm_unpacklo_ps (_mm_loadu_ps (&frames[i + 2].outputLeft),
                                              _mm_loadu_ps (&frames[i + 3].outputLeft));
         const __m128 left = _mm_movelh_ps (low, high), right = _mm_movehl_ps (high, low);
-        _mm_storeu_ps (to[AnalysisFifo::outputLeft] + i, finiteOrZero (left));
-        _mm_storeu_ps (to[AnalysisFifo::outputRight] + i, finiteOrZero (right));
+        storeFour (to[AnalysisFifo::outputLeft] + i, finiteOrZero (left));
+        storeFour (to[AnalysisFifo::outputRight] + i, finiteOrZero (right));
         _mm_storeu_ps (outLeft + i, left);
         if (outRight != nullptr)
             _mm_storeu_ps (outRight + i, right);
@@ -99,27 +104,30 @@ void writeRun (AnalysisFifo& fifo, int position, const float* inputLeft, const f
         peakRight = _mm_max_ps (_mm_and_ps (right, magnitudeMask), peakRight);
         const __m128 added01 = addedPairs (frames[i], frames[i + 1]);
         const __m128 added23 = addedPairs (frames[i + 2], frames[i + 3]);
-        _mm_storeu_ps (to[AnalysisFifo::addedLeft] + i,
-                       finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (2, 0, 2, 0))));
-        _mm_storeu_ps (to[AnalysisFifo::addedRight] + i,
-                       finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (3, 1, 3, 1))));
+        storeFour (to[AnalysisFifo::addedLeft] + i,
+                   finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (2, 0, 2, 0))));
+        storeFour (to[AnalysisFifo::addedRight] + i,
+                   finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (3, 1, 3, 1))));
     }
     raise (outputs.peakLeft, largestMagnitude (peakLeft));
     raise (outputs.peakRight, largestMagnitude (peakRight));
 #endif
     for (; i < n; ++i)
     {
-        to[AnalysisFifo::inputLeft][i] = finiteOrZero (inputLeft[i]);
-        to[AnalysisFifo::inputRight][i] = finiteOrZero (inputRight[i]);
+        to[AnalysisFifo::inputLeft][i].store (finiteOrZero (inputLeft[i]), std::memory_order_relaxed);
+        to[AnalysisFifo::inputRight][i].store (finiteOrZero (inputRight[i]), std::memory_order_relaxed);
         outLeft[i] = frames[i].outputLeft;
         if (outRight != nullptr)
             outRight[i] = frames[i].outputRight;
         raise (outputs.peakLeft, std::abs (frames[i].outputLeft));
         raise (outputs.peakRight, std::abs (frames[i].outputRight));
-        to[AnalysisFifo::outputLeft][i] = finiteOrZero (frames[i].outputLeft);
-        to[AnalysisFifo::outputRight][i] = finiteOrZero (frames[i].outputRight);
-        to[AnalysisFifo::addedLeft][i] = finiteOrZero (frames[i].addedLeft);
-        to[AnalysisFifo::addedRight][i] = finiteOrZero (frames[i].addedRight);
+        to[AnalysisFifo::outputLeft][i].store (finiteOrZero (frames[i].outputLeft),
+                                               std::memory_order_relaxed);
+        to[AnalysisFifo::outputRight][i].store (finiteOrZero (frames[i].outputRight),
+                                                std::memory_order_relaxed);
+        to[AnalysisFifo::addedLeft][i].store (finiteOrZero (frames[i].addedLeft), std::memory_order_relaxed);
+        to[AnalysisFifo::addedRight][i].store (finiteOrZero (frames[i].addedRight),
+                                               std::memory_order_relaxed);
     }
 }
 
