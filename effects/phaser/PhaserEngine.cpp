@@ -614,6 +614,46 @@ struct Engine::Kernels
             next.stage (j);
     }
 
+    /** Whether a settled stretch's sweep is smooth: a sine LFO, slow and shallow enough that the
+        cubic below stays near a rounding of the output (its error
+        grows as the fourth power of the phase step times the depth), with no stage frequency
+        able to reach a clamp (the glided LFO stays within -1 .. 1). */
+    static bool smoothSweep (const Engine& e, const Frame& first) noexcept
+    {
+        if (e.targets.shape != 0 || e.phaseStep * first.sweepDepth > 1e-4)
+            return false;
+        const double reach = std::exp2 (first.sweepDepth);
+        const double lowest = first.centre / reach * e.ratios[4 * (maximumStages / 2 - 1)];
+        const double highest = first.centre * reach * e.ratios[4 * (maximumStages / 2 - 1) + 2];
+        return lowest > 20.0 * 1.001 && highest < 0.45 * e.sampleRate * 0.999;
+    }
+
+    /** A smooth sweep's coefficients at n from the exact ones at n - 5, n - 3, n - 1 and n + 1,
+        by the cubic through them: off by 5/8 of the fourth derivative along the samples. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void between (Engine& e, int n) noexcept
+    {
+        constexpr int lanes = width<Lanes>;
+        const double* a = e.frames[(size_t) n - 5].coefficients.data();
+        const double* b = e.frames[(size_t) n - 3].coefficients.data();
+        const double* c = e.frames[(size_t) n - 1].coefficients.data();
+        const double* d = e.frames[(size_t) n + 1].coefficients.data();
+        double* out = e.frames[(size_t) n].coefficients.data();
+        for (int i = 0; i < 4 * maximumStages; i += lanes)
+        {
+            Lanes x, y;
+            load (x, d + i);
+            Lanes sum = x * (5.0 / 16.0);
+            load (y, c + i);
+            multiplyAdd (sum, y, Lanes {} + 15.0 / 16.0, sum);
+            load (y, b + i);
+            multiplyAdd (sum, y, Lanes {} - 5.0 / 16.0, sum);
+            load (y, a + i);
+            multiplyAdd (sum, y, Lanes {} + 1.0 / 16.0, sum);
+            store (out + i, sum);
+        }
+    }
+
     /** One sample through the four chains (two lanes a register or four), their stage-weighted
         sums out in chain order. */
     template <typename Lanes>
@@ -751,6 +791,7 @@ struct Engine::Kernels
                 sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             coefficients<Lanes> (e, e.frames[0]);
             e.lastFrame = length - 1;
+            const bool smooth = width<Lanes> == 4 && held && smoothSweep (e, first);
 
             // What needs no feedback is done a register of samples at a time, before and after.
             Stretch s;
@@ -772,11 +813,18 @@ struct Engine::Kernels
                 double inputs[2], sums[4], wet[2];
                 for (int k = 0; k < 2; ++k)
                     inputs[k] = std::clamp (x[k] + fields.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
-                if (n + 1 < length)
+                // Past the first few samples of a smooth stretch, every second sample's
+                // coefficients are made exactly, two samples ahead, and the ones between found
+                // from them.
+                const bool spaced = smooth && n >= 4;
+                const int ahead = spaced && n + 2 < length ? n + 2 : n + 1;
+                if (ahead < length && !(spaced && n % 2 == 1))
                 {
-                    const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1],
-                                                    held ? first : e.frames[(size_t) n + 1]);
+                    const Coefficients<Lanes> next (e, e.frames[(size_t) ahead],
+                                                    held ? first : e.frames[(size_t) ahead]);
                     chains<Lanes> (e, inputs, frame, fields, sums, &next);
+                    if (ahead == n + 2)
+                        between<Lanes> (e, n + 1);
                 }
                 else
                     chains<Lanes> (e, inputs, frame, fields, sums, nullptr);
