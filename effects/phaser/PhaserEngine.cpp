@@ -628,38 +628,29 @@ struct Engine::Kernels
         return lowest > 20.0 * 1.001 && highest < 0.45 * e.sampleRate * 0.999;
     }
 
-    /** A smooth sweep's coefficients at n from the exact ones at n - 5, n - 3, n - 1 and n + 1,
-        by the cubic through them: off by 5/8 of the fourth derivative along the samples. */
+    /** A register of a smooth sweep's coefficients at n from the exact ones at n - 5, n - 3,
+        n - 1 and n + 1 (the nodes), by the cubic through them: off by 5/8 of the fourth
+        derivative along the samples. */
     template <typename Lanes>
-    static CORVANE_DSP_INLINE void between (Engine& e, int n) noexcept
+    static CORVANE_DSP_INLINE void cubic (Lanes& sum, const double* const* nodes, int at) noexcept
     {
-        constexpr int lanes = width<Lanes>;
-        const double* a = e.frames[(size_t) n - 5].coefficients.data();
-        const double* b = e.frames[(size_t) n - 3].coefficients.data();
-        const double* c = e.frames[(size_t) n - 1].coefficients.data();
-        const double* d = e.frames[(size_t) n + 1].coefficients.data();
-        double* out = e.frames[(size_t) n].coefficients.data();
-        for (int i = 0; i < 4 * maximumStages; i += lanes)
-        {
-            Lanes x, y;
-            load (x, d + i);
-            Lanes sum = x * (5.0 / 16.0);
-            load (y, c + i);
-            multiplyAdd (sum, y, Lanes {} + 15.0 / 16.0, sum);
-            load (y, b + i);
-            multiplyAdd (sum, y, Lanes {} - 5.0 / 16.0, sum);
-            load (y, a + i);
-            multiplyAdd (sum, y, Lanes {} + 1.0 / 16.0, sum);
-            store (out + i, sum);
-        }
+        Lanes x;
+        load (x, nodes[3] + at);
+        sum = x * (5.0 / 16.0);
+        load (x, nodes[2] + at);
+        multiplyAdd (sum, x, Lanes {} + 15.0 / 16.0, sum);
+        load (x, nodes[1] + at);
+        multiplyAdd (sum, x, Lanes {} - 5.0 / 16.0, sum);
+        load (x, nodes[0] + at);
+        multiplyAdd (sum, x, Lanes {} + 1.0 / 16.0, sum);
     }
 
     /** One sample through the four chains (two lanes a register or four), their stage-weighted
-        sums out in chain order. */
-    template <typename Lanes>
+        sums out in chain order. Between nodes, the sample's coefficients are their cubic. */
+    template <typename Lanes, bool between = false>
     static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame,
-                                           const Frame& fields, double* sums,
-                                           const Coefficients<Lanes>* next) noexcept
+                                           const Frame& fields, double* sums, const Coefficients<Lanes>* next,
+                                           const double* const* nodes = nullptr) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
         Lanes z[registers], sum[registers] {};
@@ -673,7 +664,10 @@ struct Engine::Kernels
             {
                 const int at = 4 * j + lanes * k;
                 Lanes aj, mj;
-                load (aj, a + at);
+                if constexpr (between)
+                    cubic (aj, nodes, at);
+                else
+                    load (aj, a + at);
                 load (mj, m + at);
                 Lanes y;
                 multiplyAdd (y, aj, z[k], mj);
@@ -818,13 +812,19 @@ struct Engine::Kernels
                 // from them.
                 const bool spaced = smooth && n >= 4;
                 const int ahead = spaced && n + 2 < length ? n + 2 : n + 1;
-                if (ahead < length && !(spaced && n % 2 == 1))
+                if (spaced && n % 2 == 1 && ahead < length)
+                {
+                    const double* const nodes[] = { e.frames[(size_t) n - 5].coefficients.data(),
+                                                    e.frames[(size_t) n - 3].coefficients.data(),
+                                                    e.frames[(size_t) n - 1].coefficients.data(),
+                                                    e.frames[(size_t) n + 1].coefficients.data() };
+                    chains<Lanes, true> (e, inputs, frame, fields, sums, nullptr, nodes);
+                }
+                else if (ahead < length)
                 {
                     const Coefficients<Lanes> next (e, e.frames[(size_t) ahead],
                                                     held ? first : e.frames[(size_t) ahead]);
                     chains<Lanes> (e, inputs, frame, fields, sums, &next);
-                    if (ahead == n + 2)
-                        between<Lanes> (e, n + 1);
                 }
                 else
                     chains<Lanes> (e, inputs, frame, fields, sums, nullptr);
