@@ -614,12 +614,43 @@ struct Engine::Kernels
             next.stage (j);
     }
 
-    /** One sample through the four chains (two lanes a register or four), their stage-weighted
-        sums out in chain order. */
+    /** Whether a settled stretch's sweep is smooth: a sine LFO, slow and shallow enough that the
+        cubic below stays near a rounding of the output (its error
+        grows as the fourth power of the phase step times the depth), with no stage frequency
+        able to reach a clamp (the glided LFO stays within -1 .. 1). */
+    static bool smoothSweep (const Engine& e, const Frame& first) noexcept
+    {
+        if (e.targets.shape != 0 || e.phaseStep * first.sweepDepth > 1e-4)
+            return false;
+        const double reach = std::exp2 (first.sweepDepth);
+        const double lowest = first.centre / reach * e.ratios[4 * (maximumStages / 2 - 1)];
+        const double highest = first.centre * reach * e.ratios[4 * (maximumStages / 2 - 1) + 2];
+        return lowest > 20.0 * 1.001 && highest < 0.45 * e.sampleRate * 0.999;
+    }
+
+    /** A register of a smooth sweep's coefficients at n from the exact ones at n - 5, n - 3,
+        n - 1 and n + 1 (the nodes), by the cubic through them: off by 5/8 of the fourth
+        derivative along the samples. */
     template <typename Lanes>
+    static CORVANE_DSP_INLINE void cubic (Lanes& sum, const double* const* nodes, int at) noexcept
+    {
+        Lanes x;
+        load (x, nodes[3] + at);
+        sum = x * (5.0 / 16.0);
+        load (x, nodes[2] + at);
+        multiplyAdd (sum, x, Lanes {} + 15.0 / 16.0, sum);
+        load (x, nodes[1] + at);
+        multiplyAdd (sum, x, Lanes {} - 5.0 / 16.0, sum);
+        load (x, nodes[0] + at);
+        multiplyAdd (sum, x, Lanes {} + 1.0 / 16.0, sum);
+    }
+
+    /** One sample through the four chains (two lanes a register or four), their stage-weighted
+        sums out in chain order. Between nodes, the sample's coefficients are their cubic. */
+    template <typename Lanes, bool between = false>
     static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame,
-                                           const Frame& fields, double* sums,
-                                           const Coefficients<Lanes>* next) noexcept
+                                           const Frame& fields, double* sums, const Coefficients<Lanes>* next,
+                                           const double* const* nodes = nullptr) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
         Lanes z[registers], sum[registers] {};
@@ -633,7 +664,10 @@ struct Engine::Kernels
             {
                 const int at = 4 * j + lanes * k;
                 Lanes aj, mj;
-                load (aj, a + at);
+                if constexpr (between)
+                    cubic (aj, nodes, at);
+                else
+                    load (aj, a + at);
                 load (mj, m + at);
                 Lanes y;
                 multiplyAdd (y, aj, z[k], mj);
@@ -751,6 +785,7 @@ struct Engine::Kernels
                 sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             coefficients<Lanes> (e, e.frames[0]);
             e.lastFrame = length - 1;
+            const bool smooth = width<Lanes> == 4 && held && smoothSweep (e, first);
 
             // What needs no feedback is done a register of samples at a time, before and after.
             Stretch s;
@@ -772,10 +807,23 @@ struct Engine::Kernels
                 double inputs[2], sums[4], wet[2];
                 for (int k = 0; k < 2; ++k)
                     inputs[k] = std::clamp (x[k] + fields.feedback * e.feedbackMemory[(size_t) k], -4.0, 4.0);
-                if (n + 1 < length)
+                // Past the first few samples of a smooth stretch, every second sample's
+                // coefficients are made exactly, two samples ahead, and the ones between found
+                // from them.
+                const bool spaced = smooth && n >= 4;
+                const int ahead = spaced && n + 2 < length ? n + 2 : n + 1;
+                if (spaced && n % 2 == 1 && ahead < length)
                 {
-                    const Coefficients<Lanes> next (e, e.frames[(size_t) n + 1],
-                                                    held ? first : e.frames[(size_t) n + 1]);
+                    const double* const nodes[] = { e.frames[(size_t) n - 5].coefficients.data(),
+                                                    e.frames[(size_t) n - 3].coefficients.data(),
+                                                    e.frames[(size_t) n - 1].coefficients.data(),
+                                                    e.frames[(size_t) n + 1].coefficients.data() };
+                    chains<Lanes, true> (e, inputs, frame, fields, sums, nullptr, nodes);
+                }
+                else if (ahead < length)
+                {
+                    const Coefficients<Lanes> next (e, e.frames[(size_t) ahead],
+                                                    held ? first : e.frames[(size_t) ahead]);
                     chains<Lanes> (e, inputs, frame, fields, sums, &next);
                 }
                 else

@@ -304,10 +304,10 @@ struct Rendered
 
 /** The case, with moved changing more settings at the switch and broken putting non-finite samples
     into the input, when asked; resent gives the engine its settings before every block, as the
-    processor does. */
+    processor does; from changes the settings it starts with. */
 template <typename Rendering>
 Rendered renderOf (const Fingerprinted& c, void (*moved) (Settings&) = nullptr, bool broken = false,
-                   bool resent = false)
+                   bool resent = false, void (*from) (Settings&) = nullptr)
 {
     Settings settings;
     settings.mode = c.mode;
@@ -316,6 +316,8 @@ Rendered renderOf (const Fingerprinted& c, void (*moved) (Settings&) = nullptr, 
     settings.feedback = c.feedback;
     settings.rate = 3.0;
     settings.spread = 0.8;
+    if (from != nullptr)
+        from (settings);
     auto engine = preparedWith<Rendering> (settings);
     Rendered out { sweep::tone (rate, 6000), {}, {} };
     auto& left = out.left;
@@ -454,10 +456,21 @@ TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
         s.output = -4.0;
         s.mix = 0.8;
     };
-    const auto compare = [&moved] (const Fingerprinted& c, bool more)
+    // A settled sweep's coefficients are found between exact ones where it is smooth: the cases'
+    // own sweep is just inside that, the fastest and widest far outside, and a higher centre puts
+    // some stages on the clamp.
+    using Start = void (*) (Settings&);
+    const Start starts[] = { nullptr,
+                             [] (Settings& s)
+                             {
+                                 s.rate = 10.0;
+                                 s.depth = 1.0;
+                             },
+                             [] (Settings& s) { s.centre = 6000.0; } };
+    const auto compare = [&moved] (const Fingerprinted& c, bool more, Start from)
     {
-        const auto fast = renderOf<Engine> (c, more ? +moved : nullptr, more);
-        const auto former = renderOf<reference::Engine> (c, more ? +moved : nullptr, more);
+        const auto fast = renderOf<Engine> (c, more ? +moved : nullptr, more, false, from);
+        const auto former = renderOf<reference::Engine> (c, more ? +moved : nullptr, more, false, from);
         const double level = std::max (1.0, c.drive);
         for (const auto channel : { &Rendered::left, &Rendered::right })
             for (size_t i = 0; i < (fast.*channel).size(); ++i)
@@ -477,7 +490,11 @@ TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
             forced.emplace();
         for (const auto& c : fingerprinted)
             for (const bool more : { false, true })
-                compare (c, more);
+                for (size_t start = 0; start < std::size (starts); ++start)
+                {
+                    SCOPED_TRACE (testing::Message() << "start " << start);
+                    compare (c, more, starts[start]);
+                }
     }
 }
 } // namespace
