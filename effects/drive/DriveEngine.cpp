@@ -513,11 +513,14 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
         return;
     }
 #endif
+    const FrameControls* stretch = run.controls.data();
     for (int n = 0; n < count; ++n)
     {
         const auto& frame = run.controls[n];
+        if (frame.startsStretch)
+            stretch = &frame;
         for (int c = 0; c < channelCount; ++c)
-            shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n, false);
+            shapeFour (stretch->current, stretch->previous, frame.morph, run.four[c] + 4 * n, false);
     }
 }
 
@@ -530,6 +533,7 @@ int DriveEngine::framesBeforeFilterUpdate() const
 CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, int channelCount, int offset,
                                                     int count, bool bypassed)
 {
+    bool wasMorphing = false;
     for (int n = 0; n < count; ++n)
     {
         auto& frame = run.controls[n];
@@ -544,12 +548,19 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
                 updateFilters();
             filtersSettled = settled;
         }
-        // Settled controls leave the curves as they are; a stretch of frames shares its curves.
+        // Settled controls leave the curves as they are; a stretch of frames shares its curves, so
+        // only its first frame carries them.
         const bool morphing = morph < 1.0;
-        frame.startsStretch = n == 0 || morphing != (run.controls[(size_t) n - 1].morph < 1.0);
+        frame.startsStretch = n == 0 || morphing != wasMorphing;
+        wasMorphing = morphing;
         if (!(settled && curvesSettled) && updateCurves())
             frame.startsStretch = true;
         curvesSettled = settled;
+        if (frame.startsStretch)
+        {
+            frame.current = current;
+            frame.previous = previous;
+        }
         if (!(outputDb == cachedOutputDb))
         {
             cachedOutputDb = outputDb;
@@ -566,8 +577,6 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
             frame.preClipGain = std::pow (outputGain, positionRamp);
             frame.postClipGain = std::pow (outputGain, 1.0 - positionRamp);
         }
-        frame.current = current;
-        frame.previous = previous;
         frame.morph = morph;
         frame.oversampleRamp = oversampleRamp;
         frame.postRamp = postRamp;
@@ -620,7 +629,7 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
         const bool dynamicsOn = frame.mixDynamics > 1e-6;
         anyDynamics = anyDynamics || dynamicsOn;
-        for (int c = 0; c < channelCount; ++c)
+        for (int c = 0; c < (shared ? 1 : channelCount); ++c)
         {
             auto& envelope = channels[(size_t) c].envelope;
             const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
@@ -628,6 +637,8 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             run.dynamicsGain[c][n] = envelope;
         }
     }
+    if (shared && channelCount > 1)
+        channels[1].envelope = channels[0].envelope;
     // The envelopes become their gains in place; a frame without dynamics never reads its gain.
     const double* const gains[2] = { run.dynamicsGain[0], run.dynamicsGain[shared ? 0 : 1] };
     for (int c = 0; anyDynamics && c < (shared ? 1 : 2); ++c)
@@ -697,15 +708,18 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
                                                              run.delayed[c], run.four[c]);
         shapeRun (run, channelCount, count, wide);
+        const FrameControls* stretch = run.controls.data();
         for (int n = 0; n < count; ++n)
         {
             const auto& frame = run.controls[n];
+            if (frame.startsStretch)
+                stretch = &frame;
             // The base-rate curve of both channels, as one vector, while it is heard.
             if (frame.oversampleRamp < 1.0)
             {
                 double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
                                        0.0 };
-                shapeFour (frame.current, frame.previous, frame.morph, baseRate, wide);
+                shapeFour (stretch->current, stretch->previous, frame.morph, baseRate, wide);
                 run.baseRate[0][n] = baseRate[0];
                 run.baseRate[1][n] = baseRate[1];
             }

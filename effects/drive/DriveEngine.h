@@ -131,6 +131,7 @@ private:
     /** What the stages after the controls need of one frame. */
     struct FrameControls
     {
+        /** Set on a stretch's first frame only; the frames after it share them. */
         Curve current, previous;
         double morph = 1.0, amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
         double positionRamp = 0.0, bypassRamp = 0.0, mixDynamics = 0.0, preClipGain = 1.0, postClipGain = 1.0;
