@@ -336,7 +336,15 @@ void DriveEngine::setSettings (const DriveSettings& s)
         clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
     targetInputGain = decibelsToGain (target.input);
     if (!sameSettings (target, before))
-        settled = filtersSettled = curvesSettled = false;
+    {
+        settled = curvesSettled = false;
+        // A new curve alone leaves the filters' designs as they are.
+        DriveSettings sameCurve = target;
+        sameCurve.driveType = before.driveType;
+        sameCurve.character = before.character;
+        if (!sameSettings (sameCurve, before))
+            filtersSettled = false;
+    }
 }
 
 void DriveEngine::prepare (double sampleRate)
