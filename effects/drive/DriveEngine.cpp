@@ -706,7 +706,7 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
 {
     float* const io[2] = { left, right };
     const int channelCount = right != nullptr ? 2 : 1;
-    Run run;
+    auto& run = scratch;
     // Stage by stage over runs of frames, so no frame's filter sums wait on the one before.
     for (int offset = 0; offset < numSamples;)
     {

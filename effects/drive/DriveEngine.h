@@ -190,5 +190,7 @@ private:
 
     std::array<Coefficients, stageCount> coefficients {};
     std::array<Channel, 2> channels {};
+    // Every field a stage reads is written earlier in the same run, so it is made once, not per block.
+    Run scratch;
 };
 } // namespace corvane::drive
