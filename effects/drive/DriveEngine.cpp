@@ -603,9 +603,14 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
                 x *= inputGain;
             const double filtered = channel.filters[pre].run (coefficients[pre], x);
             run.shaperInput[c][n] = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
-            run.untouched[c][n] = channel.untouched.push (raw);
-            run.dry[c][n] = channel.dry.push (x);
+            run.untouched[c][n] = raw;
+            run.dry[c][n] = x;
         }
+    }
+    for (int c = 0; c < channelCount; ++c)
+    {
+        channels[(size_t) c].untouched.delay (run.untouched[c], count);
+        channels[(size_t) c].dry.delay (run.dry[c], count);
     }
 }
 
