@@ -502,21 +502,17 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
     if (wide)
     {
         // Stretches of frames that share their curves, each taken by one loop made for its types.
-        double blends[Run::frames];
         double* const four[2] = { run.four[0], run.four[1] };
-        for (int start = 0; start < count;)
+        for (int k = 0; k < run.stretchCount; ++k)
         {
-            const auto& first = run.controls[start];
-            const bool morphing = first.morph < 1.0;
-            int end = start;
-            do
-                blends[end] = run.controls[(size_t) end].morph;
-            while (++end < count && !run.controls[(size_t) end].startsStretch);
+            const int start = run.stretchStarts[k], end = run.stretchStarts[k + 1];
+            const auto& first = run.controls[(size_t) start];
+            const bool morphing = run.morph[start] < 1.0;
             const CurvePair curves { first.current.gain, first.current.reciprocal, first.previous.gain,
                                      first.previous.reciprocal };
             stretchShapers[(size_t) channelCount - 1][(size_t) first.current.type]
-                          [morphing ? (size_t) first.previous.type + 1 : 0](four, blends, start, end, curves);
-            start = end;
+                          [morphing ? (size_t) first.previous.type + 1 : 0](four, run.morph, start, end,
+                                                                            curves);
         }
         return;
     }
@@ -528,7 +524,7 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
         if (frame.startsStretch)
             stretch = &frame;
         for (int c = 0; c < channelCount; ++c)
-            shapeFour (stretch->current, stretch->previous, frame.morph, run.four[c] + 4 * n, false);
+            shapeFour (stretch->current, stretch->previous, run.morph[n], run.four[c] + 4 * n, false);
     }
 }
 
@@ -542,6 +538,7 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
                                                     int count, bool bypassed)
 {
     bool wasMorphing = false;
+    run.stretchCount = 0;
     for (int n = 0; n < count; ++n)
     {
         auto& frame = run.controls[n];
@@ -568,6 +565,7 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
         {
             frame.current = current;
             frame.previous = previous;
+            run.stretchStarts[run.stretchCount++] = n;
         }
         if (!(outputDb == cachedOutputDb))
         {
@@ -585,7 +583,7 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
             frame.preClipGain = std::pow (outputGain, positionRamp);
             frame.postClipGain = std::pow (outputGain, 1.0 - positionRamp);
         }
-        frame.morph = morph;
+        run.morph[n] = morph;
         frame.oversampleRamp = oversampleRamp;
         frame.postRamp = postRamp;
         frame.clipRamp = clipRamp;
@@ -607,6 +605,7 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
             run.dry[c][n] = x;
         }
     }
+    run.stretchStarts[run.stretchCount] = count;
     for (int c = 0; c < channelCount; ++c)
     {
         channels[(size_t) c].untouched.delay (run.untouched[c], count);
@@ -732,7 +731,7 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             {
                 double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
                                        0.0 };
-                shapeFour (stretch->current, stretch->previous, frame.morph, baseRate, wide);
+                shapeFour (stretch->current, stretch->previous, run.morph[n], baseRate, wide);
                 run.baseRate[0][n] = baseRate[0];
                 run.baseRate[1][n] = baseRate[1];
             }

@@ -137,7 +137,7 @@ private:
     {
         /** Set on a stretch's first frame only; the frames after it share them. */
         Curve current, previous;
-        double morph = 1.0, amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
+        double amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
         double positionRamp = 0.0, bypassRamp = 0.0, mixDynamics = 0.0, preClipGain = 1.0, postClipGain = 1.0;
         bool toneActive = false;
         /** The curves, or whether they morph, differ from the frame before. */
@@ -154,6 +154,11 @@ private:
         // Whole, so the delay lines may copy past a short run's end.
         double dry[2][frames] {}, untouched[2][frames] {};
         double mixed[frames][2], dynamicsGain[2][frames];
+        /** Each frame's blend from the previous curve to the current one. */
+        double morph[frames];
+        /** The first frame of each stretch, then the run's length. */
+        int stretchStarts[frames + 1];
+        int stretchCount = 0;
     };
     static_assert (Run::frames == latencySamples, "the delay lines swap whole runs");
 
