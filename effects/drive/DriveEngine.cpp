@@ -336,7 +336,15 @@ void DriveEngine::setSettings (const DriveSettings& s)
         clampedOr (s.postFilterFrequency, defaults.postFilterFrequency, 20.0, 20000.0);
     targetInputGain = decibelsToGain (target.input);
     if (!sameSettings (target, before))
-        settled = filtersSettled = curvesSettled = false;
+    {
+        settled = curvesSettled = false;
+        // A new curve alone leaves the filters' designs as they are.
+        DriveSettings sameCurve = target;
+        sameCurve.driveType = before.driveType;
+        sameCurve.character = before.character;
+        if (!sameSettings (sameCurve, before))
+            filtersSettled = false;
+    }
 }
 
 void DriveEngine::prepare (double sampleRate)
@@ -494,30 +502,29 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
     if (wide)
     {
         // Stretches of frames that share their curves, each taken by one loop made for its types.
-        double blends[Run::frames];
         double* const four[2] = { run.four[0], run.four[1] };
-        for (int start = 0; start < count;)
+        for (int k = 0; k < run.stretchCount; ++k)
         {
-            const auto& first = run.controls[start];
-            const bool morphing = first.morph < 1.0;
-            int end = start;
-            do
-                blends[end] = run.controls[(size_t) end].morph;
-            while (++end < count && !run.controls[(size_t) end].startsStretch);
+            const int start = run.stretchStarts[k], end = run.stretchStarts[k + 1];
+            const auto& first = run.controls[(size_t) start];
+            const bool morphing = run.morph[start] < 1.0;
             const CurvePair curves { first.current.gain, first.current.reciprocal, first.previous.gain,
                                      first.previous.reciprocal };
             stretchShapers[(size_t) channelCount - 1][(size_t) first.current.type]
-                          [morphing ? (size_t) first.previous.type + 1 : 0](four, blends, start, end, curves);
-            start = end;
+                          [morphing ? (size_t) first.previous.type + 1 : 0](four, run.morph, start, end,
+                                                                            curves);
         }
         return;
     }
 #endif
+    const FrameControls* stretch = run.controls.data();
     for (int n = 0; n < count; ++n)
     {
         const auto& frame = run.controls[n];
+        if (frame.startsStretch)
+            stretch = &frame;
         for (int c = 0; c < channelCount; ++c)
-            shapeFour (frame.current, frame.previous, frame.morph, run.four[c] + 4 * n, false);
+            shapeFour (stretch->current, stretch->previous, run.morph[n], run.four[c] + 4 * n, false);
     }
 }
 
@@ -530,6 +537,8 @@ int DriveEngine::framesBeforeFilterUpdate() const
 CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, int channelCount, int offset,
                                                     int count, bool bypassed)
 {
+    bool wasMorphing = false;
+    run.stretchCount = 0;
     for (int n = 0; n < count; ++n)
     {
         auto& frame = run.controls[n];
@@ -544,12 +553,20 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
                 updateFilters();
             filtersSettled = settled;
         }
-        // Settled controls leave the curves as they are; a stretch of frames shares its curves.
+        // Settled controls leave the curves as they are; a stretch of frames shares its curves, so
+        // only its first frame carries them.
         const bool morphing = morph < 1.0;
-        frame.startsStretch = n == 0 || morphing != (run.controls[(size_t) n - 1].morph < 1.0);
+        frame.startsStretch = n == 0 || morphing != wasMorphing;
+        wasMorphing = morphing;
         if (!(settled && curvesSettled) && updateCurves())
             frame.startsStretch = true;
         curvesSettled = settled;
+        if (frame.startsStretch)
+        {
+            frame.current = current;
+            frame.previous = previous;
+            run.stretchStarts[run.stretchCount++] = n;
+        }
         if (!(outputDb == cachedOutputDb))
         {
             cachedOutputDb = outputDb;
@@ -566,9 +583,7 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
             frame.preClipGain = std::pow (outputGain, positionRamp);
             frame.postClipGain = std::pow (outputGain, 1.0 - positionRamp);
         }
-        frame.current = current;
-        frame.previous = previous;
-        frame.morph = morph;
+        run.morph[n] = morph;
         frame.oversampleRamp = oversampleRamp;
         frame.postRamp = postRamp;
         frame.clipRamp = clipRamp;
@@ -586,9 +601,15 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
                 x *= inputGain;
             const double filtered = channel.filters[pre].run (coefficients[pre], x);
             run.shaperInput[c][n] = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
-            run.untouched[c][n] = channel.untouched.push (raw);
-            run.dry[c][n] = channel.dry.push (x);
+            run.untouched[c][n] = raw;
+            run.dry[c][n] = x;
         }
+    }
+    run.stretchStarts[run.stretchCount] = count;
+    for (int c = 0; c < channelCount; ++c)
+    {
+        channels[(size_t) c].untouched.delay (run.untouched[c], count);
+        channels[(size_t) c].dry.delay (run.dry[c], count);
     }
 }
 
@@ -620,7 +641,7 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
         const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
         const bool dynamicsOn = frame.mixDynamics > 1e-6;
         anyDynamics = anyDynamics || dynamicsOn;
-        for (int c = 0; c < channelCount; ++c)
+        for (int c = 0; c < (shared ? 1 : channelCount); ++c)
         {
             auto& envelope = channels[(size_t) c].envelope;
             const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
@@ -628,6 +649,8 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
             run.dynamicsGain[c][n] = envelope;
         }
     }
+    if (shared && channelCount > 1)
+        channels[1].envelope = channels[0].envelope;
     // The envelopes become their gains in place; a frame without dynamics never reads its gain.
     const double* const gains[2] = { run.dynamicsGain[0], run.dynamicsGain[shared ? 0 : 1] };
     for (int c = 0; anyDynamics && c < (shared ? 1 : 2); ++c)
@@ -687,7 +710,7 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
 {
     float* const io[2] = { left, right };
     const int channelCount = right != nullptr ? 2 : 1;
-    Run run;
+    auto& run = scratch;
     // Stage by stage over runs of frames, so no frame's filter sums wait on the one before.
     for (int offset = 0; offset < numSamples;)
     {
@@ -697,15 +720,18 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
                                                              run.delayed[c], run.four[c]);
         shapeRun (run, channelCount, count, wide);
+        const FrameControls* stretch = run.controls.data();
         for (int n = 0; n < count; ++n)
         {
             const auto& frame = run.controls[n];
+            if (frame.startsStretch)
+                stretch = &frame;
             // The base-rate curve of both channels, as one vector, while it is heard.
             if (frame.oversampleRamp < 1.0)
             {
                 double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
                                        0.0 };
-                shapeFour (frame.current, frame.previous, frame.morph, baseRate, wide);
+                shapeFour (stretch->current, stretch->previous, run.morph[n], baseRate, wide);
                 run.baseRate[0][n] = baseRate[0];
                 run.baseRate[1][n] = baseRate[1];
             }

@@ -2,6 +2,7 @@
 
 #include "dsp/drive/ToneBlock.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <limits>
@@ -96,16 +97,19 @@ private:
         }
     };
 
-    /** The last 33 values, so that the newest and the one 32 steps before are both at hand. */
-    struct DelayRing
+    /** The last 32 values, oldest first, so that a run's values come out 32 frames late. */
+    struct DelayLine
     {
-        std::array<double, latencySamples + 1> values {};
-        int index = 0;
-        double push (double x)
+        std::array<double, latencySamples> values {};
+        /** Swaps a run's first count values (at most 32) for the ones 32 frames before each, in
+            whole copies of 32 that need no count; the rest of the run is left undefined. */
+        void delay (double (&run)[latencySamples], int count)
         {
-            values[(std::size_t) index] = x;
-            index = index == latencySamples ? 0 : index + 1;
-            return values[(std::size_t) index];
+            double joined[2 * latencySamples];
+            std::copy_n (values.data(), latencySamples, joined);
+            std::copy_n (run, latencySamples, joined + latencySamples);
+            std::copy_n (joined + count, latencySamples, values.data());
+            std::copy_n (joined, latencySamples, run);
         }
     };
 
@@ -114,7 +118,7 @@ private:
         dsp::ToneBlock::Oversampler oversampler;
         std::array<BiquadState, stageCount> filters {};
         double envelope = 0.0;
-        DelayRing dry, untouched;
+        DelayLine dry, untouched;
     };
 
     /** A curve at one drive gain, with the value that brings 1 back to 1. */
@@ -131,8 +135,9 @@ private:
     /** What the stages after the controls need of one frame. */
     struct FrameControls
     {
+        /** Set on a stretch's first frame only; the frames after it share them. */
         Curve current, previous;
-        double morph = 1.0, amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
+        double amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
         double positionRamp = 0.0, bypassRamp = 0.0, mixDynamics = 0.0, preClipGain = 1.0, postClipGain = 1.0;
         bool toneActive = false;
         /** The curves, or whether they morph, differ from the frame before. */
@@ -145,9 +150,17 @@ private:
         static constexpr int frames = 32;
         std::array<FrameControls, frames> controls;
         double shaperInput[2][frames], delayed[2][frames], four[2][4 * frames], baseRate[2][frames];
-        double wet[2][frames], dry[2][frames], untouched[2][frames];
+        double wet[2][frames];
+        // Whole, so the delay lines may copy past a short run's end.
+        double dry[2][frames] {}, untouched[2][frames] {};
         double mixed[frames][2], dynamicsGain[2][frames];
+        /** Each frame's blend from the previous curve to the current one. */
+        double morph[frames];
+        /** The first frame of each stretch, then the run's length. */
+        int stretchStarts[frames + 1];
+        int stretchCount = 0;
     };
+    static_assert (Run::frames == latencySamples, "the delay lines swap whole runs");
 
     void processFrames (float* left, float* right, int numSamples, bool bypassed, bool wide);
     int framesBeforeFilterUpdate() const;
@@ -189,5 +202,7 @@ private:
 
     std::array<Coefficients, stageCount> coefficients {};
     std::array<Channel, 2> channels {};
+    // Every field a stage reads is written earlier in the same run, so it is made once, not per block.
+    Run scratch;
 };
 } // namespace corvane::drive

@@ -335,6 +335,22 @@ TEST (DriveEngine, NonFiniteInputIsSilenceAndLeavesNoTrace)
         ASSERT_TRUE (std::isfinite (x));
 }
 
+TEST (DriveEngine, MonoBlocksLeaveTheSecondChannelAsItWas)
+{
+    // Unlinked, with the compressor working, a right channel that sat out mono blocks goes on as a
+    // fresh one; a whole number of filter periods keeps both engines in the same phase.
+    DriveSettings s;
+    s.mixDynamics = 1.0;
+    s.stereoLink = false;
+    auto played = preparedEngine (s), fresh = preparedEngine (s);
+    render (played, sine (1024, 220.0, 0.5));
+    auto left = sine (512, 330.0, 0.5), right = sine (512, 440.0, 0.5);
+    auto freshLeft = left, freshRight = right;
+    played.process (left.data(), right.data(), 512, false);
+    fresh.process (freshLeft.data(), freshRight.data(), 512, false);
+    EXPECT_EQ (right, freshRight);
+}
+
 TEST (DriveEngine, HostBypassIsTheUntouchedInputLateBy32)
 {
     DriveSettings s;
