@@ -53,7 +53,7 @@ Ring ringOf (std::vector<double>& data, std::size_t write, std::size_t delay)
     return { data.data(), size, write, delay < size ? delay : delay % size };
 }
 
-double allPass (Ring& line, double input, double gain)
+CORVANE_DSP_INLINE double allPass (Ring& line, double input, double gain)
 {
     const double delayed = line.read();
     const double output = delayed - gain * input;
@@ -226,10 +226,30 @@ struct FdnReverb::Network
 
     std::size_t rowAfter (std::size_t at) const { return at + 1 == rowCount ? 0 : at + 1; }
 
-    /** Frame n in, its lines read for the frame that will write row `at`. */
+    /** Where each line is read, counted from the row written at `at`; returns how many frames from
+        there keep these offsets before the writer or a reader wraps (at least one). */
+    std::size_t readOffsets (std::size_t at, std::array<std::ptrdiff_t, lineCount>& offsets) const
+    {
+        std::size_t span = rowCount - at;
+        for (std::size_t j = 0; j < lineCount; ++j)
+        {
+            const auto back = (std::ptrdiff_t) backs[j];
+            if (at >= backs[j])
+                offsets[j] = -back * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+            else
+            {
+                offsets[j] =
+                    ((std::ptrdiff_t) rowCount - back) * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+                span = std::min (span, backs[j] - at);
+            }
+        }
+        return span;
+    }
+
+    /** Frame n in, its lines read at `offsets` from `written`, the row the frame will write. */
     template <typename Sample>
-    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n, std::size_t at,
-                                    std::array<double, lineCount>& damped)
+    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n, const double* written,
+                                    const std::ptrdiff_t* offsets, std::array<double, lineCount>& damped)
     {
         const double inLeft = left[n];
         const double dryLeft = std::isfinite (inLeft) ? inLeft : 0.0;
@@ -259,7 +279,7 @@ struct FdnReverb::Network
         const double dampingNow = dampingBase + (1.0 - dampingBase) * ramp;
         std::array<double, lineCount> read;
         for (std::size_t j = 0; j < lineCount; ++j)
-            read[j] = rows[(at >= backs[j] ? at - backs[j] : at + rowCount - backs[j]) * lineCount + j];
+            read[j] = written[offsets[j]];
         double wetLeft = 0.0, wetRight = 0.0;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
@@ -361,10 +381,16 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     if (!prepared || !channelsOf (channels, channelCount, count, left, right))
         return;
     Network network (*this);
+    std::array<std::ptrdiff_t, lineCount> offsets;
+    std::size_t span = 0;
     for (int n = 0; n < count; ++n)
     {
+        if (span == 0)
+            span = network.readOffsets (network.row, offsets);
+        --span;
         std::array<double, lineCount> damped;
-        const auto frame = network.enter (left, right, n, network.row, damped);
+        const auto frame =
+            network.enter (left, right, n, network.rows + network.row * lineCount, offsets.data(), damped);
         if (feedbackHook != nullptr)
             feedbackHook (feedbackContext, damped);
         network.leave (frame, damped, left, right, n);
@@ -385,11 +411,19 @@ void FdnReverb::processRuns (float* const* channels, int channelCount, int count
     for (int start = 0; start < count;)
     {
         const int run = std::min (longest, count - start);
+        // The wraps are worked out once a stretch, not once a line and frame.
         std::size_t at = network.row;
-        for (int i = 0; i < run; ++i)
+        for (int i = 0; i < run;)
         {
-            frames[(std::size_t) i] = network.enter (left, right, start + i, at, damped[(std::size_t) i]);
-            at = network.rowAfter (at);
+            std::array<std::ptrdiff_t, lineCount> offsets;
+            const int end =
+                (int) std::min ((std::size_t) run, (std::size_t) i + network.readOffsets (at, offsets));
+            const double* written = network.rows + at * lineCount;
+            for (; i < end; ++i, written += lineCount)
+                frames[(std::size_t) i] =
+                    network.enter (left, right, start + i, written, offsets.data(), damped[(std::size_t) i]);
+            at = (std::size_t) (written - network.rows) / lineCount;
+            at = at == network.rowCount ? 0 : at;
         }
         if (feedbackHook != nullptr)
             feedbackHook (feedbackContext, damped.data(), run);
