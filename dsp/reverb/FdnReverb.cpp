@@ -246,6 +246,8 @@ struct FdnReverb::Network
         const double* written;
         std::array<std::ptrdiff_t, lineCount> offsets;
         std::size_t frames;
+        /** Not freezing with the ramp at 0, where it stays: damping and line gains are as set. */
+        bool still;
     };
 
     // The wraps are worked out once a stretch, not once a ring, line and frame.
@@ -270,6 +272,7 @@ struct FdnReverb::Network
             }
         }
         stretch.frames = span;
+        stretch.still = !s.freeze && ramp == 0.0;
     }
 
     /** Moves the rings' writers on by the frames of a stretch that have entered. */
@@ -297,7 +300,8 @@ struct FdnReverb::Network
 
         mixNow += (s.mix - mixNow) * smooth;
         widthNow += (s.width - widthNow) * smooth;
-        ramp = s.freeze ? std::min (1.0, ramp + step) : std::max (0.0, ramp - step);
+        const bool still = stretch.still;
+        ramp = still ? 0.0 : s.freeze ? std::min (1.0, ramp + step) : std::max (0.0, ramp - step);
         level += (levelTarget - level) * smooth;
 
         stretch.pre[0].to[i] = dryLeft;
@@ -310,7 +314,7 @@ struct FdnReverb::Network
 
         // Freezing opens the damping and moves every line gain to 1: the Householder matrix is
         // orthogonal, so the network then neither loses nor gains energy.
-        const double dampingNow = dampingBase + (1.0 - dampingBase) * ramp;
+        const double dampingNow = still ? dampingBase : dampingBase + (1.0 - dampingBase) * ramp;
         const double* const written = stretch.written + i * lineCount;
         std::array<double, lineCount> read;
         for (std::size_t j = 0; j < lineCount; ++j)
@@ -328,12 +332,20 @@ struct FdnReverb::Network
         for (std::size_t p = 0; p < pairCount; ++p)
         {
             state[p] = state[p] + (pair (read[2 * p], read[2 * p + 1]) - state[p]) * dampingPair;
-            const Pair value = (lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
+            const Pair value =
+                (still ? lineGains[p] : lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
             damped[2 * p] = first (value);
             damped[2 * p + 1] = second (value);
         }
-        return { dryLeft, dryRight, diffusedLeft, diffusedRight, wetLeft, wetRight, (1.0 - ramp) * level,
-                 mixNow,  widthNow };
+        return { dryLeft,
+                 dryRight,
+                 diffusedLeft,
+                 diffusedRight,
+                 wetLeft,
+                 wetRight,
+                 still ? level : (1.0 - ramp) * level,
+                 mixNow,
+                 widthNow };
     }
 
     template <typename Sample>
