@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace corvane::dsp
@@ -62,6 +63,13 @@ Ring ringOf (std::vector<double>& data, std::size_t write, std::size_t delay)
 {
     const auto size = data.size();
     return { data.data(), size, write, delay < size ? delay : delay % size };
+}
+
+/** Both lanes into two consecutive doubles at once; either form of Pair holds them in that order. */
+CORVANE_DSP_INLINE void store (double* to, Pair value)
+{
+    static_assert (sizeof value == 2 * sizeof (double));
+    std::memcpy (to, &value, sizeof value);
 }
 
 CORVANE_DSP_INLINE double allPass (const Ring::Straight& line, std::size_t i, double input, double gain)
@@ -334,8 +342,7 @@ struct FdnReverb::Network
             state[p] = state[p] + (pair (read[2 * p], read[2 * p + 1]) - state[p]) * dampingPair;
             const Pair value =
                 (still ? lineGains[p] : lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
-            damped[2 * p] = first (value);
-            damped[2 * p + 1] = second (value);
+            store (damped.data() + 2 * p, value);
         }
         return { dryLeft,
                  dryRight,
@@ -363,8 +370,7 @@ struct FdnReverb::Network
         {
             const Pair value = pair (damped[2 * p], damped[2 * p + 1]) - quarter +
                                (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair;
-            written[2 * p] = first (value);
-            written[2 * p + 1] = second (value);
+            store (written + 2 * p, value);
         }
         row = rowAfter (row);
 
