@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace corvane::dsp
@@ -38,13 +39,24 @@ struct Ring
     double* data;
     std::size_t size, write, back;
 
-    // Wraps by comparison: two integer divisions a read were most of the network's cost.
-    double read() const { return data[write >= back ? write - back : write + size - back]; }
-    void push (double value)
+    /** Where a stretch of frames that wraps neither the writer nor the reader writes and reads,
+        a frame's own index into both. */
+    struct Straight
     {
-        data[write] = value;
-        write = write + 1 == size ? 0 : write + 1;
+        double* to;
+        const double* from;
+    };
+
+    /** The ring from its writer on as a Straight, read after each frame's write when `writeFirst`;
+        returns how many frames it holds for (at least one). */
+    std::size_t straight (Straight& line, bool writeFirst) const
+    {
+        const auto reader = writeFirst ? (write + 1 == size ? 0 : write + 1) : write;
+        const auto read = reader >= back ? reader - back : reader + size - back;
+        line = { data + write, data + read };
+        return std::min (size - write, size - read);
     }
+    void advance (std::size_t frames) { write = write + frames == size ? 0 : write + frames; }
 };
 
 Ring ringOf (std::vector<double>& data, std::size_t write, std::size_t delay)
@@ -53,11 +65,18 @@ Ring ringOf (std::vector<double>& data, std::size_t write, std::size_t delay)
     return { data.data(), size, write, delay < size ? delay : delay % size };
 }
 
-double allPass (Ring& line, double input, double gain)
+/** Both lanes into two consecutive doubles at once; either form of Pair holds them in that order. */
+CORVANE_DSP_INLINE void store (double* to, Pair value)
 {
-    const double delayed = line.read();
+    static_assert (sizeof value == 2 * sizeof (double));
+    std::memcpy (to, &value, sizeof value);
+}
+
+CORVANE_DSP_INLINE double allPass (const Ring::Straight& line, std::size_t i, double input, double gain)
+{
+    const double delayed = line.from[i];
     const double output = delayed - gain * input;
-    line.push (input + gain * output);
+    line.to[i] = input + gain * output;
     return output;
 }
 } // namespace
@@ -226,10 +245,57 @@ struct FdnReverb::Network
 
     std::size_t rowAfter (std::size_t at) const { return at + 1 == rowCount ? 0 : at + 1; }
 
-    /** Frame n in, its lines read for the frame that will write row `at`. */
+    /** A stretch of frames from the row written at `at` with no ring or line wrapping in it:
+        each ring as a Straight, and where each line is read counted from the row written. */
+    struct Stretch
+    {
+        std::array<Ring::Straight, 2> pre;
+        std::array<Ring::Straight, 4> diffusers;
+        const double* written;
+        std::array<std::ptrdiff_t, lineCount> offsets;
+        std::size_t frames;
+        /** Not freezing with the ramp at 0, where it stays: damping and line gains are as set. */
+        bool still;
+    };
+
+    // The wraps are worked out once a stretch, not once a ring, line and frame.
+    void stretchFrom (std::size_t at, Stretch& stretch) const
+    {
+        std::size_t span = rowCount - at;
+        for (std::size_t k = 0; k < pre.size(); ++k)
+            span = std::min (span, pre[k].straight (stretch.pre[k], true));
+        for (std::size_t k = 0; k < diffusers.size(); ++k)
+            span = std::min (span, diffusers[k].straight (stretch.diffusers[k], false));
+        stretch.written = rows + at * lineCount;
+        for (std::size_t j = 0; j < lineCount; ++j)
+        {
+            const auto back = (std::ptrdiff_t) backs[j];
+            if (at >= backs[j])
+                stretch.offsets[j] = -back * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+            else
+            {
+                stretch.offsets[j] =
+                    ((std::ptrdiff_t) rowCount - back) * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+                span = std::min (span, backs[j] - at);
+            }
+        }
+        stretch.frames = span;
+        stretch.still = !s.freeze && ramp == 0.0;
+    }
+
+    /** Moves the rings' writers on by the frames of a stretch that have entered. */
+    void advance (std::size_t frames)
+    {
+        for (auto& ring : pre)
+            ring.advance (frames);
+        for (auto& ring : diffusers)
+            ring.advance (frames);
+    }
+
+    /** Frame n in, the stretch's frame i. */
     template <typename Sample>
-    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n, std::size_t at,
-                                    std::array<double, lineCount>& damped)
+    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n, const Stretch& stretch,
+                                    std::size_t i, std::array<double, lineCount>& damped)
     {
         const double inLeft = left[n];
         const double dryLeft = std::isfinite (inLeft) ? inLeft : 0.0;
@@ -242,24 +308,25 @@ struct FdnReverb::Network
 
         mixNow += (s.mix - mixNow) * smooth;
         widthNow += (s.width - widthNow) * smooth;
-        ramp = s.freeze ? std::min (1.0, ramp + step) : std::max (0.0, ramp - step);
+        const bool still = stretch.still;
+        ramp = still ? 0.0 : s.freeze ? std::min (1.0, ramp + step) : std::max (0.0, ramp - step);
         level += (levelTarget - level) * smooth;
 
-        pre[0].push (dryLeft);
-        pre[1].push (dryRight);
-        double diffusedLeft = pre[0].read();
-        double diffusedRight = pre[1].read();
-        diffusedLeft =
-            allPass (diffusers[1], allPass (diffusers[0], diffusedLeft, diffusionGain), diffusionGain);
-        diffusedRight =
-            allPass (diffusers[3], allPass (diffusers[2], diffusedRight, diffusionGain), diffusionGain);
+        stretch.pre[0].to[i] = dryLeft;
+        stretch.pre[1].to[i] = dryRight;
+        double diffusedLeft = stretch.pre[0].from[i];
+        double diffusedRight = stretch.pre[1].from[i];
+        const auto& d = stretch.diffusers;
+        diffusedLeft = allPass (d[1], i, allPass (d[0], i, diffusedLeft, diffusionGain), diffusionGain);
+        diffusedRight = allPass (d[3], i, allPass (d[2], i, diffusedRight, diffusionGain), diffusionGain);
 
         // Freezing opens the damping and moves every line gain to 1: the Householder matrix is
         // orthogonal, so the network then neither loses nor gains energy.
-        const double dampingNow = dampingBase + (1.0 - dampingBase) * ramp;
+        const double dampingNow = still ? dampingBase : dampingBase + (1.0 - dampingBase) * ramp;
+        const double* const written = stretch.written + i * lineCount;
         std::array<double, lineCount> read;
         for (std::size_t j = 0; j < lineCount; ++j)
-            read[j] = rows[(at >= backs[j] ? at - backs[j] : at + rowCount - backs[j]) * lineCount + j];
+            read[j] = written[stretch.offsets[j]];
         double wetLeft = 0.0, wetRight = 0.0;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
@@ -273,12 +340,19 @@ struct FdnReverb::Network
         for (std::size_t p = 0; p < pairCount; ++p)
         {
             state[p] = state[p] + (pair (read[2 * p], read[2 * p + 1]) - state[p]) * dampingPair;
-            const Pair value = (lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
-            damped[2 * p] = first (value);
-            damped[2 * p + 1] = second (value);
+            const Pair value =
+                (still ? lineGains[p] : lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
+            store (damped.data() + 2 * p, value);
         }
-        return { dryLeft, dryRight, diffusedLeft, diffusedRight, wetLeft, wetRight, (1.0 - ramp) * level,
-                 mixNow,  widthNow };
+        return { dryLeft,
+                 dryRight,
+                 diffusedLeft,
+                 diffusedRight,
+                 wetLeft,
+                 wetRight,
+                 still ? level : (1.0 - ramp) * level,
+                 mixNow,
+                 widthNow };
     }
 
     template <typename Sample>
@@ -296,8 +370,7 @@ struct FdnReverb::Network
         {
             const Pair value = pair (damped[2 * p], damped[2 * p + 1]) - quarter +
                                (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair;
-            written[2 * p] = first (value);
-            written[2 * p + 1] = second (value);
+            store (written + 2 * p, value);
         }
         row = rowAfter (row);
 
@@ -361,13 +434,20 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     if (!prepared || !channelsOf (channels, channelCount, count, left, right))
         return;
     Network network (*this);
-    for (int n = 0; n < count; ++n)
+    for (int n = 0; n < count;)
     {
-        std::array<double, lineCount> damped;
-        const auto frame = network.enter (left, right, n, network.row, damped);
-        if (feedbackHook != nullptr)
-            feedbackHook (feedbackContext, damped);
-        network.leave (frame, damped, left, right, n);
+        Network::Stretch stretch;
+        network.stretchFrom (network.row, stretch);
+        const auto frames = std::min (stretch.frames, (std::size_t) (count - n));
+        for (std::size_t i = 0; i < frames; ++i, ++n)
+        {
+            std::array<double, lineCount> damped;
+            const auto frame = network.enter (left, right, n, stretch, i, damped);
+            if (feedbackHook != nullptr)
+                feedbackHook (feedbackContext, damped);
+            network.leave (frame, damped, left, right, n);
+        }
+        network.advance (frames);
     }
     network.finish();
 }
@@ -386,10 +466,17 @@ void FdnReverb::processRuns (float* const* channels, int channelCount, int count
     {
         const int run = std::min (longest, count - start);
         std::size_t at = network.row;
-        for (int i = 0; i < run; ++i)
+        for (int i = 0; i < run;)
         {
-            frames[(std::size_t) i] = network.enter (left, right, start + i, at, damped[(std::size_t) i]);
-            at = network.rowAfter (at);
+            Network::Stretch stretch;
+            network.stretchFrom (at, stretch);
+            const auto length = std::min (stretch.frames, (std::size_t) (run - i));
+            for (std::size_t k = 0; k < length; ++k, ++i)
+                frames[(std::size_t) i] =
+                    network.enter (left, right, start + i, stretch, k, damped[(std::size_t) i]);
+            network.advance (length);
+            at += length;
+            at = at == network.rowCount ? 0 : at;
         }
         if (feedbackHook != nullptr)
             feedbackHook (feedbackContext, damped.data(), run);

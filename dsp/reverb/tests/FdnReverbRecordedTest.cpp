@@ -257,6 +257,15 @@ const FlagCase flagCases[] = {
       tiltFrame, 0x5b9b083436f81d75ull },
     { "both hooks, mono floats", 1, true, withFlags (false, true, false), withFlags (false, false, true),
       stirLines, tiltFrame, 0xc2d517e78f747ae5ull },
+    // The pre-delay's reader on its writer's slot, then none at all, while the lines shrink.
+    { "longest pre-delay and lines, then none and the shortest",
+      2,
+      true,
+      { 2.0, 2.0, 5000.0, 250.0, 0.7, 1.0, 1.2 },
+      { 2.0, 0.5, 5000.0, 0.0, 0.7, 1.0, 1.2 },
+      nullptr,
+      nullptr,
+      0xfd58119a6d55a2a5ull },
 };
 
 TEST (FdnReverbRecorded, FlagsAndHooksGiveTheRecordedOutput)
