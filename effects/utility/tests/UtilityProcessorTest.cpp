@@ -13,6 +13,10 @@
 #include <optional>
 #include <thread>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace corvane::utility
 {
 namespace
@@ -210,6 +214,42 @@ TEST (UtilityProcessor, ANonFiniteSampleAnywhereInABlockIsSilencedOnEveryKernel)
                 }
     }
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The guard skips its writes when the host set both flags: every mode a host may hand over must
+// still see subnormals flushed inside the block and get its own mode back after it.
+TEST (UtilityProcessor, BlocksFlushSubnormalsAndHandBackTheCallersMode)
+{
+    // The low six bits are sticky exception flags the arithmetic sets, not the mode.
+    constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040, mode = 0xffc0;
+    constexpr int block = 67;
+    const unsigned saved = _mm_getcsr() & mode & ~(flushToZero | denormalsAreZero);
+    for (const unsigned flags : { 0u, flushToZero, denormalsAreZero, flushToZero | denormalsAreZero })
+        for (const bool bypassedForm : { false, true })
+        {
+            Processor processor;
+            setPlain (processor, ids::gain, -3.0f);
+            processor.prepareToPlay (rate, block);
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            _mm_setcsr (saved | flags);
+            for (int round = 0; round < 3; ++round)
+            {
+                for (int c = 0; c < 2; ++c)
+                    juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0e-39f, block);
+                if (bypassedForm)
+                    processor.processBlockBypassed (buffer, midi);
+                else
+                    processor.processBlock (buffer, midi);
+            }
+            const unsigned after = _mm_getcsr() & mode;
+            _mm_setcsr (saved);
+            EXPECT_EQ (after, saved | flags) << "flags " << flags << " bypassed form " << bypassedForm;
+            // The bypassed form only copies, so what it passes on says nothing of the mode.
+            EXPECT_TRUE (bypassedForm || buffer.getMagnitude (0, block) == 0.0f) << "flags " << flags;
+        }
+}
+#endif
 
 TEST (UtilityProcessor, TheDelayIsReportedInPrepareAndAgainOnTheTimerAfterAChange)
 {
