@@ -321,7 +321,7 @@ TEST (CompressorBlocks, EveryMovedValueReachesTheEngineInTheNextBlock)
         else
             processor.processBlock (buffer, midi);
         dsp::CompressorEngine reference;
-        reference.setParameters (settingsFrom (values, step.hostBypass));
+        reference.setParameters (settingsFrom (values.read(), step.hostBypass));
         expectSameSettings (processor.engine().parameters(), reference.parameters());
     }
 }
