@@ -300,7 +300,7 @@ TEST (CompressorBlocks, EveryMovedValueReachesTheEngineInTheNextBlock)
         { ids::listen, 1.0f, true },
         { ids::listen, 1.0f, false },
         { ids::threshold, nan, false },
-        { ids::threshold, -18.0f, false },
+        { ids::threshold, -12.0f, false },
         { ids::model, 0.0f, false },
     };
     Processor processor;
