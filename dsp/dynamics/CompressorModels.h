@@ -470,12 +470,8 @@ public:
     void reset() { clearChannels(); }
 
     double detect (int channel, double level);
-    double computeGain (double levelDb) const
-    {
-        return dynamics::softKnee (levelDb - settings.threshold, settings.knee * 0.5) * compression;
-    }
-    /** computeGain as a KneeCurve, which rounds the same (a product does either way round). */
     dynamics::KneeCurve kneeCurve() const { return { settings.threshold, settings.knee * 0.5, compression }; }
+    double computeGain (double levelDb) const { return kneeCurve().gain (levelDb); }
     double smooth (int channel, double target);
     double colour (int, double sample, double gainDb) const
     {
@@ -655,16 +651,11 @@ public:
     void reset() { clearChannels(); }
 
     double detect (int channel, double level);
-    double computeGain (double levelDb) const
-    {
-        return std::max (-120.0, compression * ratioScale *
-                                     dynamics::softKnee (levelDb - settings.threshold, kneeWidth));
-    }
-    /** computeGain as a KneeCurve, which rounds the same (a product does either way round). */
     dynamics::KneeCurve kneeCurve() const
     {
         return { settings.threshold, kneeWidth, compression * ratioScale, -120.0 };
     }
+    double computeGain (double levelDb) const { return kneeCurve().gain (levelDb); }
     double smooth (int channel, double target);
     double colour (int, double sample, double gainDb) const
     {

@@ -13,6 +13,7 @@ bool finite (const Sums& s)
     return std::isfinite (s.cross) && std::isfinite (s.powerA) && std::isfinite (s.powerB);
 }
 
+#if CORVANE_DSP_WIDE
 // The one pass's second pass over a block holding a sample that is not finite: `sums` still holds the
 // block's start, `levels` what the first pass measured. Such a sample leaves the sums it enters not
 // finite (squares are never negative, so nothing cancels its infinity), so they are taken again.
@@ -26,7 +27,6 @@ __attribute__ ((noinline, cold)) void sanitised (const float* a, const float* b,
         levels.b = measure<true> (b, n);
 }
 
-#if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 CORVANE_DSP_INLINE double sumOf (__m256d v)
 {

@@ -62,6 +62,12 @@ CORVANE_DSP_INLINE simd::TapsEight tapsEight (__m256d writeAt, __m256d low, __m2
     return simd::wrappedTapsEight (behind (writeAt, low, window), behind (writeAt, high, window), length);
 }
 
+// A frame's two heads, the first's weight and the wet amount, for each voice.
+struct Heads
+{
+    __m256 a, b, weight, wet;
+};
+
 // Each voice's sample at its tap and the one after, which sit side by side in its line: one
 // eight-byte load a voice, then two shuffles part the first samples from the second.
 template <typename At>
@@ -244,13 +250,10 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
-// The input written at the writer and the eight voices read at phases p with head weights weight.
-CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, const double* p,
-                                                     const float* weight, const float* wets) noexcept
+template <typename Read>
+CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* out, Read&& read) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) writeIndex);
-
     // x - x is 0 only for a finite x: the rest are written as 0.
     __m256 dry = _mm256_loadu_ps (in);
     dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
@@ -258,19 +261,30 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out
     _mm256_store_ps (dryOf, dry);
     writeAll (dryOf);
 
-    const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
-    const __m256 a =
-        readEight (lines.data(), length + 1, tapsEight (writeAt, low, high, windowFour, (int) length));
-    const __m256 b =
-        readEight (lines.data(), length + 1,
-                   tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, (int) length));
-    const __m256 headWeight = _mm256_load_ps (weight);
+    const Heads heads = read();
     const __m256 shifted =
-        _mm256_fmadd_ps (a, headWeight, _mm256_mul_ps (b, _mm256_sub_ps (one, headWeight)));
-    const __m256 w = _mm256_load_ps (wets);
-    _mm256_storeu_ps (out, _mm256_fmadd_ps (w, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, w))));
+        _mm256_fmadd_ps (heads.a, heads.weight, _mm256_mul_ps (heads.b, _mm256_sub_ps (one, heads.weight)));
+    _mm256_storeu_ps (
+        out, _mm256_fmadd_ps (heads.wet, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, heads.wet))));
     if (++writeIndex == length)
         writeIndex = 0;
+}
+
+// The input written at the writer and the eight voices read at phases p with head weights weight.
+CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, const double* p,
+                                                     const float* weight, const float* wets) noexcept
+{
+    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) writeIndex);
+    mixFrameWide (
+        in, out, [&]() __attribute__ ((always_inline)) {
+            const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
+            const __m256 a = readEight (lines.data(), length + 1,
+                                        tapsEight (writeAt, low, high, windowFour, (int) length));
+            const __m256 b =
+                readEight (lines.data(), length + 1,
+                           tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, (int) length));
+            return Heads { a, b, _mm256_load_ps (weight), _mm256_load_ps (wets) };
+        });
 }
 
 CORVANE_DSP_INLINE bool PitchShifterBank::glideWide() noexcept
@@ -447,28 +461,16 @@ void PitchShifterBank::processUniformWide (const float* in, float* out, int coun
         _mm256_store_ps (fractionB + j, b.fraction);
     }
 
-    const __m256 one = _mm256_set1_ps (1.0f);
     for (int j = 0; j < count; ++j)
-    {
-        __m256 dry = _mm256_loadu_ps (in + (std::size_t) j * voices);
-        dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
-        alignas (32) float dryOf[voices];
-        _mm256_store_ps (dryOf, dry);
-        writeAll (dryOf);
-        const __m256 a = readPairs (
-            lines.data(), length + 1, [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
-        const __m256 b = readPairs (
-            lines.data(), length + 1, [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
-        const __m256 headWeight = _mm256_set1_ps (weights[j]);
-        const __m256 shifted =
-            _mm256_fmadd_ps (a, headWeight, _mm256_mul_ps (b, _mm256_sub_ps (one, headWeight)));
-        const __m256 wetFour = _mm256_set1_ps (wets[j]);
-        _mm256_storeu_ps (
-            out + (std::size_t) j * voices,
-            _mm256_fmadd_ps (wetFour, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, wetFour))));
-        if (++writeIndex == length)
-            writeIndex = 0;
-    }
+        mixFrameWide (
+            in + (std::size_t) j * voices,
+            out + (std::size_t) j * voices, [&]() __attribute__ ((always_inline)) {
+                const __m256 a = readPairs (
+                    lines.data(), length + 1, [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
+                const __m256 b = readPairs (
+                    lines.data(), length + 1, [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
+                return Heads { a, b, _mm256_set1_ps (weights[j]), _mm256_set1_ps (wets[j]) };
+            });
     phase.fill (p);
     shift.fill (s);
     wet.fill (w);

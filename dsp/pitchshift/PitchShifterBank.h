@@ -58,6 +58,10 @@ private:
     void processUniformWide (const float* in, float* out, int count) noexcept;
     void frameWide (const float* in, float* out, const double* phases, const float* weights,
                     const float* wets) noexcept;
+    /** A frame's input written at the writer, the heads `read` then gives mixed by their weight and
+        with the dry, and the writer moved on. */
+    template <typename Read>
+    void mixFrameWide (const float* in, float* out, Read&& read) noexcept;
 
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;

@@ -1,5 +1,5 @@
 #include "dsp/meters/FinitePeak.h"
-#include "dsp/pitch/tests/KernelForms.h"
+#include "dsp/simd/tests/KernelForms.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 // sixteen-wide steps, with louder non-finite samples elsewhere that must not count.
 TEST (FinitePeak, FindsTheLargestFiniteMagnitudeWhereverItSits)
 {
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         []
         {
             for (int count : { 1, 2, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 47, 64, 67 })
@@ -67,7 +67,7 @@ TEST (FinitePeak, CountsTheLargestFloatAndNothingThatIsNotFinite)
           longRun (37, { { 20, -largest }, { 21, infinity }, { 5, 2.0f } }), largest },
         { "a subnormal alone in a long run", longRun (32, { { 25, -1e-40f } }), 1e-40f },
     };
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         [&]
         {
             for (const auto& c : cases)
@@ -83,7 +83,7 @@ TEST (FinitePeak, CountsTheLargestFloatAndNothingThatIsNotFinite)
 // An audio thread reads subnormals as zero: a run of them then has no peak, in every lane.
 TEST (FinitePeak, SubnormalsReadAsZeroHaveNoPeak)
 {
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         []
         {
             const unsigned saved = _mm_getcsr();

@@ -1,7 +1,7 @@
 #include "dsp/pitch/FastFft.h"
 
-#include "dsp/pitch/tests/KernelForms.h"
 #include "dsp/pitch/tests/Refusal.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ double largestMagnitude (const std::vector<Complex>& x)
 
 TEST (FastFft, EveryPowerOfTwoUpTo4096MatchesTheDirectTransform)
 {
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         []
         {
             for (std::size_t n = 1; n <= 4096; n *= 2)
@@ -94,7 +94,7 @@ TEST (FastFft, EveryPowerOfTwoUpTo4096MatchesTheDirectTransform)
 
 TEST (FastFft, DataLaidOutInBitReversedOrderTransformsAsThePlainSpan)
 {
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         []
         {
             for (const std::size_t n : { 1u, 2u, 4u, 8u, 64u, 2048u })

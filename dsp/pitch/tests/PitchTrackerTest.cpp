@@ -1,8 +1,8 @@
 #include "dsp/pitch/PitchTracker.h"
 
-#include "dsp/pitch/tests/KernelForms.h"
 #include "dsp/pitch/tests/PitchSignals.h"
 #include "dsp/pitch/tests/Refusal.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -433,7 +433,7 @@ TEST (PitchTracker, TheBaselineKernelsDecideTheSameTrack)
 {
     const auto signal = tonesSilenceNoiseAndAJump();
     std::vector<std::vector<PitchTracker::Estimate>> tracks;
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         [&]
         {
             PitchTracker tracker;
@@ -460,7 +460,7 @@ TEST (PitchTracker, DecisionsMatchThePlainDecoder)
 {
     const auto signal = tonesSilenceNoiseAndAJump();
 
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         [&]
         {
             const auto settings = trackerSettings (55.0, 1200.0, 4);

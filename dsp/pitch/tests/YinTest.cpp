@@ -1,8 +1,8 @@
 #include "dsp/pitch/Yin.h"
 
-#include "dsp/pitch/tests/KernelForms.h"
 #include "dsp/pitch/tests/PitchSignals.h"
 #include "dsp/pitch/tests/Refusal.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST (Yin, DifferenceFunctionEqualsTheDirectSum)
         x = value (generator);
     auto saw = pitch_test::sawtooth (123.4, 1984);
 
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         [&]
         {
             for (const std::vector<float>* frame : { &noise, &saw })
@@ -139,7 +139,7 @@ TEST (Yin, TroughsMissNoLocalMinimumOfTheNormalisedRow)
     // Noise has dips everywhere, at every distance from each other and up to the last lag.
     std::mt19937 generator (4);
     std::uniform_real_distribution<float> value (-0.5f, 0.5f);
-    pitch_test::forEachKernelForm (
+    simd_test::forEachKernelForm (
         [&]
         {
             auto yin = preparedYin (48000, 50, 1000, 1024);

@@ -114,9 +114,4 @@ dsp::CompressorEngine::Parameters settingsFrom (const RawSettings& values, bool 
     settings.upwardRange = upwardCeilingDb;
     return settings;
 }
-
-dsp::CompressorEngine::Parameters settingsFrom (const ParameterValues& values, bool hostBypass) noexcept
-{
-    return settingsFrom (values.read(), hostBypass);
-}
 } // namespace corvane::compressor

@@ -90,6 +90,4 @@ inline constexpr double upwardCeilingDb = 12.0;
     are truncated and held to their ranges; "slope" becomes one key stage per 6 dB/oct, 1 to 8.
     Values that are not finite are left for the engine to replace. Any thread; allocates nothing. */
 dsp::CompressorEngine::Parameters settingsFrom (const RawSettings& values, bool hostBypass) noexcept;
-/** settingsFrom the values as they are now. */
-dsp::CompressorEngine::Parameters settingsFrom (const ParameterValues& values, bool hostBypass) noexcept;
 } // namespace corvane::compressor

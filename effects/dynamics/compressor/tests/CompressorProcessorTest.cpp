@@ -300,7 +300,7 @@ TEST (CompressorBlocks, EveryMovedValueReachesTheEngineInTheNextBlock)
         { ids::listen, 1.0f, true },
         { ids::listen, 1.0f, false },
         { ids::threshold, nan, false },
-        { ids::threshold, -18.0f, false },
+        { ids::threshold, -12.0f, false },
         { ids::model, 0.0f, false },
     };
     Processor processor;
@@ -321,7 +321,7 @@ TEST (CompressorBlocks, EveryMovedValueReachesTheEngineInTheNextBlock)
         else
             processor.processBlock (buffer, midi);
         dsp::CompressorEngine reference;
-        reference.setParameters (settingsFrom (values, step.hostBypass));
+        reference.setParameters (settingsFrom (values.read(), step.hostBypass));
         expectSameSettings (processor.engine().parameters(), reference.parameters());
     }
 }

@@ -16,7 +16,7 @@ protected:
     dsp::CompressorEngine::Parameters settingsWith (const char* id, float raw, bool hostBypass = false)
     {
         processor.parameterState().getRawParameterValue (id)->store (raw);
-        return settingsFrom (values, hostBypass);
+        return settingsFrom (values.read(), hostBypass);
     }
 
     Processor processor;
@@ -38,7 +38,7 @@ TEST_F (SettingsFromValues, EachSlotReadsTheParameterInItsHostPlace)
 
 TEST_F (SettingsFromValues, TheDefaultsGiveTheEngineItsDefaultsButTheUpwardCeiling)
 {
-    const auto settings = settingsFrom (values, false);
+    const auto settings = settingsFrom (values.read(), false);
     const dsp::CompressorEngine::Parameters engineDefaults;
     EXPECT_EQ (settings.mode, engineDefaults.mode);
     EXPECT_EQ (settings.model, engineDefaults.model);

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace corvane::dsp::pitch_test
+namespace corvane::dsp::simd_test
 {
 /** Runs `body` twice: with the wide kernels where the processor has them, then with the baseline
     forced, so that both forms are checked on one machine. */
@@ -22,4 +22,4 @@ void forEachKernelForm (Body&& body)
         body();
     }
 }
-} // namespace corvane::dsp::pitch_test
+} // namespace corvane::dsp::simd_test
