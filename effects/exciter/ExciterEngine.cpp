@@ -1,12 +1,12 @@
 #include "effects/exciter/ExciterEngine.h"
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
+#include "effects/exciter/ExciterLanes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <tuple>
 #include <type_traits>
 
@@ -651,11 +651,9 @@ struct FollowerPair
 /** Stores four inputs as finiteOrZero gives them and returns their magnitudes. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, float* to)
 {
-    const __m128 x = _mm_loadu_ps (from);
-    const __m128 magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-    const __m128 finite = _mm_cmplt_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::infinity()));
+    const __m128 x = _mm_loadu_ps (from), finite = lanes::finite (x);
     _mm_storeu_ps (to, _mm_and_ps (x, finite));
-    return _mm256_cvtps_pd (_mm_and_ps (magnitude, finite));
+    return _mm256_cvtps_pd (_mm_and_ps (lanes::magnitudes (x), finite));
 }
 
 /** gainTargetOf on four frames. */
