@@ -137,30 +137,6 @@ void AnalysisFifo::clear (double rate)
     count.store (0);
 }
 
-void AnalysisFifo::push (Burst& streams, int frameCount) noexcept
-{
-    frameCount = std::clamp (frameCount, 0, burst);
-    // Cleared as plain floats first, where the checks go eight at a time.
-    for (auto& stream : streams)
-        for (int i = 0; i < frameCount; ++i)
-            stream[(size_t) i] = std::isfinite (stream[(size_t) i]) ? stream[(size_t) i] : 0.0f;
-    const auto written = count.load (std::memory_order_relaxed);
-    const auto position = (int) (written % ringSize);
-    const int first = std::min (frameCount, ringSize - position);
-    for (size_t s = 0; s < streamCount; ++s)
-    {
-        auto* ring = rings[s].data();
-        const float* values = streams[s].data();
-#pragma GCC unroll 8
-        for (int i = 0; i < first; ++i)
-            ring[position + i].store (values[i], std::memory_order_relaxed);
-        for (int i = first; i < frameCount; ++i)
-            ring[i - first].store (values[i], std::memory_order_relaxed);
-    }
-    // Counted once a burst: one release a push rather than one a sample.
-    count.store (written + (std::uint64_t) frameCount, std::memory_order_release);
-}
-
 void AnalysisFifo::push (const float* lefts, const float* rights, const Engine::Frame* frames, int frameCount,
                          Outputs& outputs) noexcept
 {
@@ -170,6 +146,7 @@ void AnalysisFifo::push (const float* lefts, const float* rights, const Engine::
     const int first = std::min (frameCount, ringSize - position);
     writeRun (*this, position, lefts, rights, frames, first, outputs, 0);
     writeRun (*this, 0, lefts + first, rights + first, frames + first, frameCount - first, outputs, first);
+    // Counted once a burst: one release a push rather than one a sample.
     count.store (written + (std::uint64_t) frameCount, std::memory_order_release);
 }
 
