@@ -1,10 +1,9 @@
 #include "effects/exciter/ExciterAnalysis.h"
 
-#include "dsp/simd/WideKernels.h"
+#include "effects/exciter/ExciterLanes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace corvane::exciter
 {
@@ -33,13 +32,6 @@ float finiteOrZero (float x)
 }
 
 #if CORVANE_DSP_WIDE
-__m128 finiteOrZero (__m128 v)
-{
-    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-    // Not finite fails the comparison, NaN included.
-    return _mm_and_ps (v, _mm_cmple_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::max())));
-}
-
 __m128 addedPairs (const Engine::Frame& first, const Engine::Frame& second)
 {
     return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (&first.addedLeft)),
@@ -80,34 +72,33 @@ void writeRun (AnalysisFifo& fifo, int position, const float* inputLeft, const f
         to[s] = fifo.rings[s].data() + position;
     int i = 0;
 #if CORVANE_DSP_WIDE
-    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     __m128 peakLeft = _mm_setzero_ps(), peakRight = _mm_setzero_ps();
     for (; i + 4 <= n; i += 4)
     {
         // The inputs first, as the outputs may overwrite them.
         const __m128 inLeft = _mm_loadu_ps (inputLeft + i), inRight = _mm_loadu_ps (inputRight + i);
-        storeFour (to[AnalysisFifo::inputLeft] + i, finiteOrZero (inLeft));
-        storeFour (to[AnalysisFifo::inputRight] + i, finiteOrZero (inRight));
+        storeFour (to[AnalysisFifo::inputLeft] + i, lanes::finiteOrZero (inLeft));
+        storeFour (to[AnalysisFifo::inputRight] + i, lanes::finiteOrZero (inRight));
         // Four frames' (output left, output right, dry left, dry right) to four of each output.
         const __m128 low =
             _mm_unpacklo_ps (_mm_loadu_ps (&frames[i].outputLeft), _mm_loadu_ps (&frames[i + 1].outputLeft));
         const __m128 high = _mm_unpacklo_ps (_mm_loadu_ps (&frames[i + 2].outputLeft),
                                              _mm_loadu_ps (&frames[i + 3].outputLeft));
         const __m128 left = _mm_movelh_ps (low, high), right = _mm_movehl_ps (high, low);
-        storeFour (to[AnalysisFifo::outputLeft] + i, finiteOrZero (left));
-        storeFour (to[AnalysisFifo::outputRight] + i, finiteOrZero (right));
+        storeFour (to[AnalysisFifo::outputLeft] + i, lanes::finiteOrZero (left));
+        storeFour (to[AnalysisFifo::outputRight] + i, lanes::finiteOrZero (right));
         _mm_storeu_ps (outLeft + i, left);
         if (outRight != nullptr)
             _mm_storeu_ps (outRight + i, right);
         // The magnitude first, so a NaN keeps the peak.
-        peakLeft = _mm_max_ps (_mm_and_ps (left, magnitudeMask), peakLeft);
-        peakRight = _mm_max_ps (_mm_and_ps (right, magnitudeMask), peakRight);
+        peakLeft = _mm_max_ps (lanes::magnitudes (left), peakLeft);
+        peakRight = _mm_max_ps (lanes::magnitudes (right), peakRight);
         const __m128 added01 = addedPairs (frames[i], frames[i + 1]);
         const __m128 added23 = addedPairs (frames[i + 2], frames[i + 3]);
         storeFour (to[AnalysisFifo::addedLeft] + i,
-                   finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (2, 0, 2, 0))));
+                   lanes::finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (2, 0, 2, 0))));
         storeFour (to[AnalysisFifo::addedRight] + i,
-                   finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (3, 1, 3, 1))));
+                   lanes::finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (3, 1, 3, 1))));
     }
     raise (outputs.peakLeft, largestMagnitude (peakLeft));
     raise (outputs.peakRight, largestMagnitude (peakRight));
@@ -146,30 +137,6 @@ void AnalysisFifo::clear (double rate)
     count.store (0);
 }
 
-void AnalysisFifo::push (Burst& streams, int frameCount) noexcept
-{
-    frameCount = std::clamp (frameCount, 0, burst);
-    // Cleared as plain floats first, where the checks go eight at a time.
-    for (auto& stream : streams)
-        for (int i = 0; i < frameCount; ++i)
-            stream[(size_t) i] = std::isfinite (stream[(size_t) i]) ? stream[(size_t) i] : 0.0f;
-    const auto written = count.load (std::memory_order_relaxed);
-    const auto position = (int) (written % ringSize);
-    const int first = std::min (frameCount, ringSize - position);
-    for (size_t s = 0; s < streamCount; ++s)
-    {
-        auto* ring = rings[s].data();
-        const float* values = streams[s].data();
-#pragma GCC unroll 8
-        for (int i = 0; i < first; ++i)
-            ring[position + i].store (values[i], std::memory_order_relaxed);
-        for (int i = first; i < frameCount; ++i)
-            ring[i - first].store (values[i], std::memory_order_relaxed);
-    }
-    // Counted once a burst: one release a push rather than one a sample.
-    count.store (written + (std::uint64_t) frameCount, std::memory_order_release);
-}
-
 void AnalysisFifo::push (const float* lefts, const float* rights, const Engine::Frame* frames, int frameCount,
                          Outputs& outputs) noexcept
 {
@@ -179,6 +146,7 @@ void AnalysisFifo::push (const float* lefts, const float* rights, const Engine::
     const int first = std::min (frameCount, ringSize - position);
     writeRun (*this, position, lefts, rights, frames, first, outputs, 0);
     writeRun (*this, 0, lefts + first, rights + first, frames + first, frameCount - first, outputs, first);
+    // Counted once a burst: one release a push rather than one a sample.
     count.store (written + (std::uint64_t) frameCount, std::memory_order_release);
 }
 

@@ -37,12 +37,6 @@ struct AnalysisFifo
     /** The most samples one push writes before it counts them, which a reader allows for. */
     static constexpr int burst = 64;
 
-    /** Up to a burst of every stream, side by side. */
-    using Burst = std::array<std::array<float, burst>, streamCount>;
-
-    /** Audio thread; the first frameCount of every stream, at most burst. Non-finite values go in
-        as 0, and are made 0 in streams too. */
-    void push (Burst& streams, int frameCount) noexcept;
     /** What a push of frames writes besides the rings: each frame's output in place of its input,
         right null on a mono bus, and the outputs' peaks raised (NaN leaves a peak as it is). */
     struct Outputs
@@ -51,9 +45,9 @@ struct AnalysisFifo
         float* right = nullptr;
         float peakLeft = 0.0f, peakRight = 0.0f;
     };
-    /** The same for the engine's frames and the inputs they came from, written straight into the
-        rings in one pass with the outputs; the dry pairs are not kept. The outputs may be the
-        inputs. */
+    /** Audio thread; the engine's first frameCount frames (at most burst) and the inputs they came
+        from, written straight into the rings in one pass with the outputs. Non-finite values go in
+        as 0; the dry pairs are not kept. The outputs may be the inputs. */
     void push (const float* lefts, const float* rights, const Engine::Frame* frames, int frameCount,
                Outputs& outputs) noexcept;
 };

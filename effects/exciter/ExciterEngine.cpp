@@ -1,12 +1,12 @@
 #include "effects/exciter/ExciterEngine.h"
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
+#include "effects/exciter/ExciterLanes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <tuple>
 #include <type_traits>
 
@@ -232,8 +232,8 @@ const float* Engine::PairHistory::push (float left, float right)
 float* Engine::PairHistory::nextOutputs (int& index, const float*& window)
 {
     float* next = output.data() + 2 * index;
-    window = next + 2 * (outputRing - (kernelSize - 1));
-    index = (index + 4) & (outputRing - 1);
+    window = next + 2 * (pairOutputRing - (kernelSize - 1));
+    index = (index + 4) & (pairOutputRing - 1);
     return next;
 }
 
@@ -531,7 +531,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     // Then the filters, whose states chain from one frame to the next. A run writes at most
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
     // the decimations can wait for the whole run.
-    static_assert (4 * runLength - 1 <= outputRing - kernelSize);
+    static_assert (4 * runLength - 1 <= pairOutputRing - kernelSize);
     const float* windows[runLength];
     const double harmonicShare = shaper.modes[harmonic], transientShare = shaper.modes[transients],
                  airModeShare = shaper.modes[air];
@@ -575,7 +575,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
                                               _mm256_cvtpd_ps (_mm256_set_m128d (zs[1], zs[0])));
             _mm256_storeu_ps (next, z);
-            _mm256_storeu_ps (next + 2 * outputRing, z);
+            _mm256_storeu_ps (next + 2 * pairOutputRing, z);
         }
     };
     if (shaper.tapeActive || shaper.tubeActive)
@@ -651,11 +651,9 @@ struct FollowerPair
 /** Stores four inputs as finiteOrZero gives them and returns their magnitudes. */
 CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, float* to)
 {
-    const __m128 x = _mm_loadu_ps (from);
-    const __m128 magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-    const __m128 finite = _mm_cmplt_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::infinity()));
+    const __m128 x = _mm_loadu_ps (from), finite = lanes::finite (x);
     _mm_storeu_ps (to, _mm_and_ps (x, finite));
-    return _mm256_cvtps_pd (_mm_and_ps (magnitude, finite));
+    return _mm256_cvtps_pd (_mm_and_ps (lanes::magnitudes (x), finite));
 }
 
 /** gainTargetOf on four frames. */

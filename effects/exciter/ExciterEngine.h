@@ -49,7 +49,7 @@ public:
 
 private:
     static constexpr int inputRing = 64;
-    static constexpr int outputRing = 512;
+    static constexpr int outputRing = 256;
 
     /** The values every shaper call of one sample shares. */
     struct Shaper
@@ -101,12 +101,14 @@ private:
     };
     /** The most frames processRunWide takes at once. */
     static constexpr int runLength = 64;
+    /** PairHistory's fourfold-rate ring: a whole run's values fit in it before the decimations. */
+    static constexpr int pairOutputRing = 512;
     /** Both channels' histories for processRunWide, each frame's left and right side by side, stored
         twice like Channel's, in single precision. */
     struct PairHistory
     {
         alignas (32) std::array<float, 2 * 2 * inputRing> input {};
-        alignas (32) std::array<float, 2 * 2 * outputRing> output {};
+        alignas (32) std::array<float, 2 * 2 * pairOutputRing> output {};
         int inputIndex = 0, outputIndex = 0;
 
         /** Stores a frame of finite values and returns the last 33, oldest first. */
@@ -114,7 +116,7 @@ private:
         /** Stores four frames and returns the first one's last 33, oldest first; the others' follow
             a frame apart. AVX2 only. */
         const float* pushFour (const float* left, const float* right);
-        /** Where a frame's four fourfold-rate pairs go, and their copies 2 × outputRing on; the
+        /** Where a frame's four fourfold-rate pairs go, and their copies 2 × pairOutputRing on; the
             window is the decimator's 129 pairs up to the first of them, oldest first. A frame's four
             never straddle the ring's end. Steps index, outputIndex or a caller's copy of it. */
         float* nextOutputs (int& index, const float*& window);

@@ -161,15 +161,12 @@ void Engine::setParameters (const Settings& settings) noexcept
     sanitise (next);
     // The same targets again leave settled glides settled: a step would change no bit. Bits, not
     // values, since a glide onto +0 moves a -0.
-    const double* fields[2][8] = { { &next.rate, &next.depth, &next.feedback, &next.centre, &next.spread,
-                                     &next.mix, &next.output, &next.tempo },
-                                   { &targets.rate, &targets.depth, &targets.feedback, &targets.centre,
-                                     &targets.spread, &targets.mix, &targets.output, &targets.tempo } };
-    bool same = next.stages == targets.stages && next.mode == targets.mode && next.shape == targets.shape &&
-                next.division == targets.division && next.sync == targets.sync;
-    for (int i = 0; i < 8 && same; ++i)
-        same = std::memcmp (fields[0][i], fields[1][i], sizeof (double)) == 0;
-    settled = settled && same;
+    const auto sameBits = [&] (auto... fields)
+    { return ((std::memcmp (&(next.*fields), &(targets.*fields), sizeof (next.*fields)) == 0) && ...); };
+    settled = settled && sameBits (&Settings::rate, &Settings::depth, &Settings::feedback, &Settings::centre,
+                                   &Settings::spread, &Settings::mix, &Settings::output, &Settings::tempo,
+                                   &Settings::stages, &Settings::mode, &Settings::shape, &Settings::division,
+                                   &Settings::sync);
     targets = next;
 }
 

@@ -352,8 +352,12 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
             sleeping = true;
         }
 
-        reverseLines[0][writeIndex] = (float) cL;
-        reverseLines[1][writeIndex] = (float) cR;
+        // A heard run's input is in the lines already, written before its grains read them.
+        if constexpr (grainsBy != Grains::heardRun)
+        {
+            reverseLines[0][writeIndex] = (float) cL;
+            reverseLines[1][writeIndex] = (float) cR;
+        }
         // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
         double reverseL = 0.0, reverseR = 0.0;
         if constexpr (grainsBy == Grains::frame)

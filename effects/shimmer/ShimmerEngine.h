@@ -145,8 +145,6 @@ private:
     /** The same from the powers' sum, taken in lane order. */
     double sustainBoost (double sum, double fed) noexcept;
     double liftOf (double before, double fed) const noexcept;
-    /** The run's frames up to the core: smoothing, sleep, grains and the core's input; returns
-        the frame the engine fell asleep at, or n. */
     /** Where a run's grains are stepped: frame by frame, or for the whole run heard or unheard. */
     enum class Grains
     {
@@ -154,6 +152,8 @@ private:
         heardRun,
         unheardRun
     };
+    /** The run's frames up to the core: smoothing, sleep, grains and the core's input; returns
+        the frame the engine fell asleep at, or n. */
     template <Grains grainsBy>
     std::size_t prepareRun (const float* left, const float* right, std::size_t n) noexcept;
     /** The output loop's wide form for the run's first frames in fours; returns how many it took. */

@@ -39,8 +39,8 @@ bool settled (float value, float target) noexcept
 }
 
 // Width, level and trim of the idle path; with record set, the input also goes into the two
-// delay lines, in the same pass. Built for the baseline and for AVX2 without fused multiply-adds:
-// the same roundings either way, eight frames a step on the wide one.
+// delay lines, in the same pass. The baseline's loop and the wide form's tail: the wide form does
+// the same operations in the same order, so the same bits.
 template <bool record>
 CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* recordLeft, float* recordRight,
                                         int count, float w, float gl, float gr, float t) noexcept
@@ -207,16 +207,23 @@ void neededGainsOf (const float* left, const float* right, int count, float driv
         needed[i] = neededGain (left[i], right[i], drive, ceiling);
 }
 
-// The fully faded-in limiter on each frame, its gain already known: the same operations as the
-// recurrence's loop, so the same bits on the baseline and on AVX2 without fused multiply-adds.
+// A sample through the fully faded-in limiter at g, the drive times the limiter's gain: the
+// recurrence's operations at a mix of 1, so the same bits on the baseline and on AVX2 without fused
+// multiply-adds.
+CORVANE_DSP_INLINE float fullyLimited (float x, float g, float ceiling) noexcept
+{
+    return x + (std::min (std::max (g * x, -ceiling), ceiling) - x) * 1.0f;
+}
+
+// The fully faded-in limiter on each frame, its gain already known.
 CORVANE_DSP_INLINE void limitedGains (float* left, float* right, const float* gains, int count, float drive,
                                       float ceiling) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
         const float x = left[i], y = right[i], g = drive * gains[i];
-        left[i] = x + (std::min (std::max (g * x, -ceiling), ceiling) - x) * 1.0f;
-        right[i] = y + (std::min (std::max (g * y, -ceiling), ceiling) - y) * 1.0f;
+        left[i] = fullyLimited (x, g, ceiling);
+        right[i] = fullyLimited (y, g, ceiling);
     }
 }
 
@@ -944,8 +951,8 @@ void Engine::settledLimiterAndAutoGainRun (float* left, float* right, int count)
         if constexpr (limiting)
         {
             const float g = dr * lg;
-            x = x + (std::min (std::max (g * x, -ce), ce) - x) * 1.0f;
-            y = y + (std::min (std::max (g * y, -ce), ce) - y) * 1.0f;
+            x = fullyLimited (x, g, ce);
+            y = fullyLimited (y, g, ce);
             left[i] = x;
             right[i] = y;
         }

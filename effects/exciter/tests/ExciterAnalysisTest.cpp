@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -40,6 +42,24 @@ void feed (Processor& processor, int length, Signal&& signal, int start = 0)
     }
 }
 
+/** Up to a burst of every stream, side by side. */
+using Burst = std::array<std::array<float, AnalysisFifo::burst>, AnalysisFifo::streamCount>;
+
+/** The rings written a stream and a sample at a time: what the processor's push should leave. */
+void pushBurst (AnalysisFifo& fifo, const Burst& streams, int frameCount)
+{
+    frameCount = std::clamp (frameCount, 0, AnalysisFifo::burst);
+    const auto written = fifo.count.load();
+    for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
+        for (int i = 0; i < frameCount; ++i)
+        {
+            const float value = streams[s][(size_t) i];
+            fifo.rings[s][(size_t) ((written + (std::uint64_t) i) % AnalysisFifo::ringSize)].store (
+                std::isfinite (value) ? value : 0.0f);
+        }
+    fifo.count.store (written + (std::uint64_t) frameCount);
+}
+
 TEST (ExciterAnalysis, BurstsLandInOrderAcrossTheRingsEndWithNonFiniteValuesAsZero)
 {
     // A ramp of sample numbers in bursts of awkward sizes, past the ring's end twice; every tenth
@@ -58,11 +78,21 @@ TEST (ExciterAnalysis, BurstsLandInOrderAcrossTheRingsEndWithNonFiniteValuesAsZe
     while (written < 2 * AnalysisFifo::ringSize + 100)
         for (const int size : sizes)
         {
-            AnalysisFifo::Burst burst {};
-            for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
-                for (int i = 0; i < std::min (size, AnalysisFifo::burst); ++i)
-                    burst[s][(size_t) i] = valueOf (written + (std::uint64_t) i, s);
-            fifo->push (burst, size);
+            float left[AnalysisFifo::burst] {}, right[AnalysisFifo::burst] {};
+            float outLeft[AnalysisFifo::burst] {}, outRight[AnalysisFifo::burst] {};
+            Engine::Frame frames[AnalysisFifo::burst] {};
+            for (int i = 0; i < std::min (size, AnalysisFifo::burst); ++i)
+            {
+                const auto n = written + (std::uint64_t) i;
+                left[i] = valueOf (n, AnalysisFifo::inputLeft);
+                right[i] = valueOf (n, AnalysisFifo::inputRight);
+                frames[i].outputLeft = valueOf (n, AnalysisFifo::outputLeft);
+                frames[i].outputRight = valueOf (n, AnalysisFifo::outputRight);
+                frames[i].addedLeft = valueOf (n, AnalysisFifo::addedLeft);
+                frames[i].addedRight = valueOf (n, AnalysisFifo::addedRight);
+            }
+            AnalysisFifo::Outputs outputs { outLeft, outRight };
+            fifo->push (left, right, frames, size, outputs);
             written += (std::uint64_t) std::min (size, AnalysisFifo::burst);
             ASSERT_EQ (fifo->count.load(), written);
         }
@@ -79,7 +109,8 @@ TEST (ExciterAnalysis, FramesLandAsTheirBurstsWould)
 {
     // The engine's frames and their inputs, pushed straight, against the same values as a burst: in
     // runs of awkward sizes past the ring's end, with values not finite in every stream and lane.
-    // The outputs overwrite the inputs, and every other run is mono.
+    // The outputs overwrite the inputs, and every other run is mono, its left the right input too,
+    // as the processor passes it.
     auto direct = std::make_unique<AnalysisFifo>(), bursts = std::make_unique<AnalysisFifo>();
     direct->clear (48000.0);
     bursts->clear (48000.0);
@@ -104,7 +135,7 @@ TEST (ExciterAnalysis, FramesLandAsTheirBurstsWould)
     while (written < 2 * AnalysisFifo::ringSize + 100)
         for (const int size : sizes)
         {
-            AnalysisFifo::Burst burst {};
+            Burst burst {};
             float left[AnalysisFifo::burst] {}, right[AnalysisFifo::burst] {};
             Engine::Frame frames[AnalysisFifo::burst] {};
             for (int i = 0; i < std::min (size, AnalysisFifo::burst); ++i)
@@ -114,6 +145,8 @@ TEST (ExciterAnalysis, FramesLandAsTheirBurstsWould)
                     burst[s][(size_t) i] = valueOf (n, s);
                 left[i] = burst[AnalysisFifo::inputLeft][(size_t) i];
                 right[i] = burst[AnalysisFifo::inputRight][(size_t) i];
+                if (mono)
+                    burst[AnalysisFifo::inputRight][(size_t) i] = left[i];
                 frames[i].outputLeft = burst[AnalysisFifo::outputLeft][(size_t) i];
                 frames[i].outputRight = burst[AnalysisFifo::outputRight][(size_t) i];
                 frames[i].dryLeft = frames[i].dryRight = std::numeric_limits<float>::quiet_NaN();
@@ -123,8 +156,8 @@ TEST (ExciterAnalysis, FramesLandAsTheirBurstsWould)
             float inputRights[AnalysisFifo::burst];
             std::copy (std::begin (right), std::end (right), inputRights);
             AnalysisFifo::Outputs outputs { left, mono ? nullptr : right, 0.5f, 0.5f };
-            direct->push (left, right, frames, size, outputs);
-            bursts->push (burst, size);
+            direct->push (left, mono ? left : right, frames, size, outputs);
+            pushBurst (*bursts, burst, size);
             const int pushed = std::min (size, AnalysisFifo::burst);
             float peakLeft = 0.5f, peakRight = 0.5f;
             for (int i = 0; i < AnalysisFifo::burst; ++i)

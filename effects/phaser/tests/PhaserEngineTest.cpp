@@ -433,6 +433,51 @@ TEST (PhaserEngine, SettingsSentAgainEveryBlockRenderTheSameBits)
         }
 }
 
+TEST (PhaserEngine, SettledGlidesFollowAChangeOfAnyOneSetting)
+{
+    // Settled from the start, the engine hears one setting change while the other render is sent
+    // its old settings again: whichever it is, the glides must wake and the outputs part.
+    struct Case
+    {
+        const char* what;
+        void (*change) (Settings&);
+        bool synced;
+    };
+    const Case cases[] = {
+        { "rate", [] (Settings& s) { s.rate = 1.5; }, false },
+        { "depth", [] (Settings& s) { s.depth = 0.2; }, false },
+        { "feedback", [] (Settings& s) { s.feedback = -0.3; }, false },
+        { "centre", [] (Settings& s) { s.centre = 600.0; }, false },
+        { "spread", [] (Settings& s) { s.spread = 0.1; }, false },
+        { "mix", [] (Settings& s) { s.mix = 0.9; }, false },
+        { "output", [] (Settings& s) { s.output = -6.0; }, false },
+        { "tempo", [] (Settings& s) { s.tempo = 90.0; }, true },
+        { "stages", [] (Settings& s) { s.stages = 0; }, false },
+        { "mode", [] (Settings& s) { s.mode = 1; }, false },
+        { "shape", [] (Settings& s) { s.shape = 1; }, false },
+        { "division", [] (Settings& s) { s.division = 3; }, true },
+        { "sync", [] (Settings& s) { s.sync = true; }, false },
+    };
+    constexpr double slowRate = 8000.0;
+    constexpr int before = 400, after = 800;
+    for (const auto& c : cases)
+    {
+        Settings settings;
+        settings.sync = c.synced;
+        auto changed = preparedWith (settings, slowRate), alone = preparedWith (settings, slowRate);
+        auto a = sweep::tone (slowRate, before + after), b = a;
+        changed.process (a.data(), nullptr, before, false);
+        alone.process (b.data(), nullptr, before, false);
+        auto next = settings;
+        c.change (next);
+        changed.setParameters (next);
+        alone.setParameters (settings);
+        changed.process (a.data() + before, nullptr, after, false);
+        alone.process (b.data() + before, nullptr, after, false);
+        EXPECT_NE (a, b) << c.what;
+    }
+}
+
 TEST (PhaserEngine, TheReferenceRendersTheBitsTheEngineFirstHad)
 {
     for (const auto& c : fingerprinted)
