@@ -560,8 +560,11 @@ TEST_F (EditorFixture, theDecayViewWaitsForAMeasurementOfTheCurrentSettings)
     ASSERT_TRUE (
         runMessagesUntil ([&] { return editor->measurement().isCurrent (editor->measurement().result()); }));
     EXPECT_GT (curvePixels(), 100);
+    // Held, so the new settings cannot be measured before the paint looks.
+    ASSERT_TRUE (editor->measurement().stop());
     setFromHost (ids::decay, 1.0f);
     EXPECT_EQ (curvePixels(), 0) << "measuring the new settings";
+    ASSERT_TRUE (editor->measurement().startThread (juce::Thread::Priority::low));
     ASSERT_TRUE (
         runMessagesUntil ([&] { return editor->measurement().isCurrent (editor->measurement().result()); }));
     EXPECT_GT (curvePixels(), 100);
