@@ -572,6 +572,8 @@ TEST_F (EditorFixture, theDecayViewWaitsForAMeasurementOfTheCurrentSettings)
 
 TEST_F (EditorFixture, theHazeIsTheSameOnEveryPaint)
 {
+    // Held, so no measurement lands between the two paints.
+    ASSERT_TRUE (editor->measurement().stop());
     setFromHost (ids::decay, 7.0f);
     const auto first = paintFace (*editor), second = paintFace (*editor);
     const auto plot = editor->toEditor ({ 215, 150, 478, 172 });
