@@ -614,7 +614,7 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
 }
 
 CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, int channelCount, int offset,
-                                                   int count)
+                                                   int count, bool wide)
 {
     // The mix and the envelopes first, then the compressor gains of the whole run together. Linked
     // channels whose envelopes start equal take the same steps, so one channel's gains serve both.
@@ -655,6 +655,15 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
     const double* const gains[2] = { run.dynamicsGain[0], run.dynamicsGain[shared ? 0 : 1] };
     for (int c = 0; anyDynamics && c < (shared ? 1 : 2); ++c)
         compressorGains (run.dynamicsGain[c], run.dynamicsGain[c], (std::size_t) count);
+#if CORVANE_DSP_WIDE
+    if (wide && channelCount == 2)
+    {
+        finishPairs (run, io, offset, count, gains);
+        return;
+    }
+#else
+    std::ignore = wide;
+#endif
 
     for (int n = 0; n < count; ++n)
     {
@@ -738,10 +747,114 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
         }
         for (int c = 0; c < channelCount; ++c)
             channels[(size_t) c].oversampler.decimateRun (run.four[c], count, lowPass, run.wet[c]);
-        finishFrames (run, io, channelCount, offset, count);
+        finishFrames (run, io, channelCount, offset, count, wide);
         offset += count;
     }
 }
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+namespace
+{
+/** One biquad stage of both channels, its coefficients and state held in registers over a run. */
+struct PairedBiquad
+{
+    __m128d b0, b1, b2, a1, a2, z1, z2;
+
+    template <typename Coefficients, typename State>
+    PairedBiquad (const Coefficients& c, const State& left, const State& right)
+        : b0 (_mm_set1_pd (c.b0))
+        , b1 (_mm_set1_pd (c.b1))
+        , b2 (_mm_set1_pd (c.b2))
+        , a1 (_mm_set1_pd (c.a1))
+        , a2 (_mm_set1_pd (c.a2))
+        , z1 (_mm_set_pd (right.z1, left.z1))
+        , z2 (_mm_set_pd (right.z2, left.z2))
+    {
+    }
+
+    CORVANE_DSP_INLINE __m128d run (__m128d x)
+    {
+        const __m128d y = _mm_fmadd_pd (b0, x, z1);
+        z1 = _mm_fnmadd_pd (a1, y, _mm_fmadd_pd (b1, x, z2));
+        z2 = _mm_fnmadd_pd (a2, y, _mm_mul_pd (b2, x));
+        return y;
+    }
+
+    template <typename State>
+    void store (State& left, State& right) const
+    {
+        left.z1 = _mm_cvtsd_f64 (z1);
+        left.z2 = _mm_cvtsd_f64 (z2);
+        right.z1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
+        right.z2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
+    }
+};
+
+CORVANE_DSP_INLINE __m128d blended (__m128d from, __m128d to, double amount)
+{
+    return _mm_fmadd_pd (_mm_sub_pd (to, from), _mm_set1_pd (amount), from);
+}
+
+/** softClipped on a pair: the tangents only when a value passes 0.7. */
+CORVANE_DSP_INLINE __m128d softClippedPair (__m128d value)
+{
+    const __m128d signBit = _mm_set1_pd (-0.0), knee = _mm_set1_pd (0.7);
+    const __m128d magnitude = _mm_andnot_pd (signBit, value);
+    const __m128d over = _mm_cmpgt_pd (magnitude, knee);
+    if (_mm_movemask_pd (over) == 0)
+        return value;
+    const __m128d tangents = _ZGVbN2v_tanh (_mm_div_pd (_mm_sub_pd (magnitude, knee), _mm_set1_pd (0.3)));
+    const __m128d clipped =
+        _mm_or_pd (_mm_fmadd_pd (_mm_set1_pd (0.3), tangents, knee), _mm_and_pd (value, signBit));
+    return _mm_blendv_pd (value, clipped, over);
+}
+} // namespace
+
+void DriveEngine::finishPairs (const Run& run, float* const* io, int offset, int count,
+                               const double* const* gains)
+{
+    auto& left = channels[0].filters;
+    auto& right = channels[1].filters;
+    PairedBiquad lowStage (coefficients[lowShelf], left[lowShelf], right[lowShelf]),
+        midStage (coefficients[midPeak], left[midPeak], right[midPeak]),
+        highStage (coefficients[highShelf], left[highShelf], right[highShelf]),
+        postStage (coefficients[post], left[post], right[post]);
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& frame = run.controls[(size_t) n];
+        const __m128d untouched = _mm_set_pd (run.untouched[1][n], run.untouched[0][n]);
+        __m128d value = untouched;
+        if (frame.bypassRamp < 1.0)
+        {
+            value = _mm_loadu_pd (run.mixed[n]);
+            if (frame.toneActive)
+                value = highStage.run (midStage.run (lowStage.run (value)));
+            const __m128d filtered = postStage.run (value);
+            if (frame.postRamp > 0.0)
+                value = blended (value, filtered, frame.postRamp);
+            if (frame.mixDynamics > 1e-6)
+                value = blended (value, _mm_mul_pd (_mm_set_pd (gains[1][n], gains[0][n]), value),
+                                 frame.mixDynamics);
+            if (frame.positionRamp > 0.0)
+                value = _mm_mul_pd (value, _mm_set1_pd (frame.preClipGain));
+            if (frame.clipRamp > 0.0)
+                value = blended (value, softClippedPair (value), frame.clipRamp);
+            value = _mm_mul_pd (value, _mm_set1_pd (frame.postClipGain));
+            if (frame.bypassRamp > 0.0)
+                value = blended (value, untouched, frame.bypassRamp);
+        }
+        const __m128 out = _mm_cvtpd_ps (value);
+        _mm_store_ss (io[0] + offset + n, out);
+        io[1][offset + n] = _mm_cvtss_f32 (_mm_movehdup_ps (out));
+    }
+    lowStage.store (left[lowShelf], right[lowShelf]);
+    midStage.store (left[midPeak], right[midPeak]);
+    highStage.store (left[highShelf], right[highShelf]);
+    postStage.store (left[post], right[post]);
+}
+CORVANE_DSP_END_AVX2_FMA
+#endif
 
 void DriveEngine::process (float* left, float* right, int numSamples, bool bypassed)
 {

@@ -167,7 +167,9 @@ private:
     /** Steps the controls, the pre filter and the delay rings over a run's frames. */
     void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed);
     /** Mix, dynamics, tone, post filter, clipper, output gain and bypass over a run's frames. */
-    void finishFrames (Run& run, float* const* io, int channelCount, int offset, int count);
+    void finishFrames (Run& run, float* const* io, int channelCount, int offset, int count, bool wide);
+    /** The stages after the mix on both channels, the pair in one register: for AVX2 with FMA. */
+    void finishPairs (const Run& run, float* const* io, int offset, int count, const double* const* gains);
     /** The drive stage on every frame of a run, in place in its fourfold values. */
     void shapeRun (Run& run, int channelCount, int count, bool wide);
     void processWide (float* left, float* right, int numSamples, bool bypassed);
