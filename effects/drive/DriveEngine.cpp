@@ -506,7 +506,7 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
         for (int k = 0; k < run.stretchCount; ++k)
         {
             const int start = run.stretchStarts[k], end = run.stretchStarts[k + 1];
-            const auto& first = run.controls[(size_t) start];
+            const auto& first = run.stretchCurves[(size_t) k];
             const bool morphing = run.morph[start] < 1.0;
             const CurvePair curves { first.current.gain, first.current.reciprocal, first.previous.gain,
                                      first.previous.reciprocal };
@@ -517,14 +517,12 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
         return;
     }
 #endif
-    const FrameControls* stretch = run.controls.data();
-    for (int n = 0; n < count; ++n)
+    for (int k = 0; k < run.stretchCount; ++k)
     {
-        const auto& frame = run.controls[n];
-        if (frame.startsStretch)
-            stretch = &frame;
-        for (int c = 0; c < channelCount; ++c)
-            shapeFour (stretch->current, stretch->previous, run.morph[n], run.four[c] + 4 * n, false);
+        const auto& curves = run.stretchCurves[(size_t) k];
+        for (int n = run.stretchStarts[k]; n < run.stretchStarts[k + 1]; ++n)
+            for (int c = 0; c < channelCount; ++c)
+                shapeFour (curves.current, curves.previous, run.morph[n], run.four[c] + 4 * n, false);
     }
 }
 
@@ -534,78 +532,102 @@ int DriveEngine::framesBeforeFilterUpdate() const
     return counter == 31 ? Run::frames : 31 - counter;
 }
 
+CORVANE_DSP_INLINE bool DriveEngine::glideFrame (FrameControls& frame, bool bypassed)
+{
+    bypassRamp = toward (bypassRamp, onOff (bypassed), r10);
+    frame.toneActive = std::abs (low) > 0.0001 || std::abs (mid) > 0.0001 || std::abs (high) > 0.0001;
+    if (++counter > 31)
+    {
+        counter = 0;
+        // Settled values design the same filters again.
+        if (!(settled && filtersSettled))
+            updateFilters();
+        filtersSettled = settled;
+    }
+    const bool curvesChanged = !(settled && curvesSettled) && updateCurves();
+    curvesSettled = settled;
+    if (!(outputDb == cachedOutputDb))
+    {
+        cachedOutputDb = outputDb;
+        outputGain = decibelsToGain (outputDb);
+    }
+    frame.amount = drive * mix;
+    // G^P before the clipper and G^(1 - P) after it; only a moving ramp needs the powers.
+    frame.preClipGain = 1.0;
+    frame.postClipGain = outputGain;
+    if (positionRamp >= 1.0)
+        std::swap (frame.preClipGain, frame.postClipGain);
+    else if (positionRamp > 0.0)
+    {
+        frame.preClipGain = std::pow (outputGain, positionRamp);
+        frame.postClipGain = std::pow (outputGain, 1.0 - positionRamp);
+    }
+    frame.oversampleRamp = oversampleRamp;
+    frame.postRamp = postRamp;
+    frame.clipRamp = clipRamp;
+    frame.positionRamp = positionRamp;
+    frame.bypassRamp = bypassRamp;
+    frame.mixDynamics = mixDynamics;
+    frame.inputGain = inputGain;
+    frame.preRamp = preRamp;
+    return curvesChanged;
+}
+
 CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, int channelCount, int offset,
-                                                    int count, bool bypassed)
+                                                    int count, bool bypassed, bool wide)
 {
     bool wasMorphing = false;
     run.stretchCount = 0;
+    const double bypassGoal = onOff (bypassed);
     for (int n = 0; n < count; ++n)
     {
         auto& frame = run.controls[n];
+        // Once settled, a step moves nothing but the morph, and a run's later frames never design
+        // filters, so the frame repeats the one before.
+        const bool repeats = n > 0 && settled && curvesSettled && bypassRamp == bypassGoal;
         stepControls();
-        bypassRamp = toward (bypassRamp, onOff (bypassed), r10);
-        frame.toneActive = std::abs (low) > 0.0001 || std::abs (mid) > 0.0001 || std::abs (high) > 0.0001;
-        if (++counter > 31)
-        {
-            counter = 0;
-            // Settled values design the same filters again.
-            if (!(settled && filtersSettled))
-                updateFilters();
-            filtersSettled = settled;
-        }
-        // Settled controls leave the curves as they are; a stretch of frames shares its curves, so
-        // only its first frame carries them.
+        // Settled controls leave the curves as they are; a stretch of frames shares its curves.
         const bool morphing = morph < 1.0;
-        frame.startsStretch = n == 0 || morphing != wasMorphing;
+        bool startsStretch = n == 0 || morphing != wasMorphing;
         wasMorphing = morphing;
-        if (!(settled && curvesSettled) && updateCurves())
-            frame.startsStretch = true;
-        curvesSettled = settled;
-        if (frame.startsStretch)
-        {
-            frame.current = current;
-            frame.previous = previous;
-            run.stretchStarts[run.stretchCount++] = n;
-        }
-        if (!(outputDb == cachedOutputDb))
-        {
-            cachedOutputDb = outputDb;
-            outputGain = decibelsToGain (outputDb);
-        }
-        frame.amount = drive * mix;
-        // G^P before the clipper and G^(1 - P) after it; only a moving ramp needs the powers.
-        frame.preClipGain = 1.0;
-        frame.postClipGain = outputGain;
-        if (positionRamp >= 1.0)
-            std::swap (frame.preClipGain, frame.postClipGain);
-        else if (positionRamp > 0.0)
-        {
-            frame.preClipGain = std::pow (outputGain, positionRamp);
-            frame.postClipGain = std::pow (outputGain, 1.0 - positionRamp);
-        }
         run.morph[n] = morph;
-        frame.oversampleRamp = oversampleRamp;
-        frame.postRamp = postRamp;
-        frame.clipRamp = clipRamp;
-        frame.positionRamp = positionRamp;
-        frame.bypassRamp = bypassRamp;
-        frame.mixDynamics = mixDynamics;
-
-        for (int c = 0; c < channelCount; ++c)
+        if (repeats)
         {
-            auto& channel = channels[(size_t) c];
-            const double in = io[c][offset + n];
-            const double raw = std::isfinite (in) ? in : 0.0;
-            double x = raw;
-            if (std::abs (inputGain - 1.0) > 1e-12)
-                x *= inputGain;
-            const double filtered = channel.filters[pre].run (coefficients[pre], x);
-            run.shaperInput[c][n] = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
-            run.untouched[c][n] = raw;
-            run.dry[c][n] = x;
+            frame = run.controls[n - 1];
+            ++counter;
+        }
+        else
+            startsStretch = glideFrame (frame, bypassed) || startsStretch;
+        if (startsStretch)
+        {
+            run.stretchCurves[(size_t) run.stretchCount] = { current, previous };
+            run.stretchStarts[run.stretchCount++] = n;
         }
     }
     run.stretchStarts[run.stretchCount] = count;
+
+    // The frames share the pre filter's design, made on the run's first frame.
+#if CORVANE_DSP_WIDE
+    if (wide && channelCount == 2)
+        inputPairs (run, io, offset, count);
+    else
+#else
+    std::ignore = wide;
+#endif
+        for (int n = 0; n < count; ++n)
+            for (int c = 0; c < channelCount; ++c)
+            {
+                const auto& frame = run.controls[n];
+                const double in = io[c][offset + n];
+                const double raw = std::isfinite (in) ? in : 0.0;
+                double x = raw;
+                if (std::abs (frame.inputGain - 1.0) > 1e-12)
+                    x *= frame.inputGain;
+                const double filtered = channels[(size_t) c].filters[pre].run (coefficients[pre], x);
+                run.shaperInput[c][n] = frame.preRamp > 0.0 ? x + (filtered - x) * frame.preRamp : x;
+                run.untouched[c][n] = raw;
+                run.dry[c][n] = x;
+            }
     for (int c = 0; c < channelCount; ++c)
     {
         channels[(size_t) c].untouched.delay (run.untouched[c], count);
@@ -724,25 +746,25 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
     for (int offset = 0; offset < numSamples;)
     {
         const int count = std::min (framesBeforeFilterUpdate(), numSamples - offset);
-        glideControls (run, io, channelCount, offset, count, bypassed);
+        glideControls (run, io, channelCount, offset, count, bypassed, wide);
         for (int c = 0; c < channelCount; ++c)
             channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
                                                              run.delayed[c], run.four[c]);
         shapeRun (run, channelCount, count, wide);
-        const FrameControls* stretch = run.controls.data();
-        for (int n = 0; n < count; ++n)
+        for (int k = 0; k < run.stretchCount; ++k)
         {
-            const auto& frame = run.controls[n];
-            if (frame.startsStretch)
-                stretch = &frame;
-            // The base-rate curve of both channels, as one vector, while it is heard.
-            if (frame.oversampleRamp < 1.0)
+            const auto& curves = run.stretchCurves[(size_t) k];
+            for (int n = run.stretchStarts[k]; n < run.stretchStarts[k + 1]; ++n)
             {
-                double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
-                                       0.0 };
-                shapeFour (stretch->current, stretch->previous, run.morph[n], baseRate, wide);
-                run.baseRate[0][n] = baseRate[0];
-                run.baseRate[1][n] = baseRate[1];
+                // The base-rate curve of both channels, as one vector, while it is heard.
+                if (run.controls[n].oversampleRamp < 1.0)
+                {
+                    double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
+                                           0.0 };
+                    shapeFour (curves.current, curves.previous, run.morph[n], baseRate, wide);
+                    run.baseRate[0][n] = baseRate[0];
+                    run.baseRate[1][n] = baseRate[1];
+                }
             }
         }
         for (int c = 0; c < channelCount; ++c)
@@ -810,6 +832,35 @@ CORVANE_DSP_INLINE __m128d softClippedPair (__m128d value)
     return _mm_blendv_pd (value, clipped, over);
 }
 } // namespace
+
+void DriveEngine::inputPairs (Run& run, float* const* io, int offset, int count)
+{
+    auto& left = channels[0].filters[pre];
+    auto& right = channels[1].filters[pre];
+    PairedBiquad stage (coefficients[pre], left, right);
+    const __m128d signBit = _mm_set1_pd (-0.0), largest = _mm_set1_pd (std::numeric_limits<double>::max());
+    const auto store = [] (__m128d pair, double (&to)[2][Run::frames], int n)
+    {
+        _mm_storel_pd (to[0] + n, pair);
+        _mm_storeh_pd (to[1] + n, pair);
+    };
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& frame = run.controls[(size_t) n];
+        const __m128d in = _mm_cvtps_pd (
+            _mm_unpacklo_ps (_mm_load_ss (io[0] + offset + n), _mm_load_ss (io[1] + offset + n)));
+        // A value that is not finite fails the comparison and counts as silence.
+        const __m128d raw = _mm_and_pd (in, _mm_cmple_pd (_mm_andnot_pd (signBit, in), largest));
+        __m128d x = raw;
+        if (std::abs (frame.inputGain - 1.0) > 1e-12)
+            x = _mm_mul_pd (x, _mm_set1_pd (frame.inputGain));
+        const __m128d filtered = stage.run (x);
+        store (frame.preRamp > 0.0 ? blended (x, filtered, frame.preRamp) : x, run.shaperInput, n);
+        store (raw, run.untouched, n);
+        store (x, run.dry, n);
+    }
+    stage.store (left, right);
+}
 
 void DriveEngine::finishPairs (const Run& run, float* const* io, int offset, int count,
                                const double* const* gains)

@@ -132,16 +132,19 @@ private:
         void shapeFour (const double* in, double* out, bool wide) const;
     };
 
-    /** What the stages after the controls need of one frame. */
+    /** What the stages after the controls need of one frame; small, as settled frames copy it. */
     struct FrameControls
     {
-        /** Set on a stretch's first frame only; the frames after it share them. */
-        Curve current, previous;
         double amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
         double positionRamp = 0.0, bypassRamp = 0.0, mixDynamics = 0.0, preClipGain = 1.0, postClipGain = 1.0;
+        double inputGain = 1.0, preRamp = 0.0;
         bool toneActive = false;
-        /** The curves, or whether they morph, differ from the frame before. */
-        bool startsStretch = true;
+    };
+
+    /** The curves of a stretch of frames, which share them and whether they morph. */
+    struct StretchCurves
+    {
+        Curve current, previous;
     };
 
     /** A run of frames between two filter updates, each stage's values side by side. */
@@ -158,6 +161,7 @@ private:
         double morph[frames];
         /** The first frame of each stretch, then the run's length. */
         int stretchStarts[frames + 1];
+        std::array<StretchCurves, frames> stretchCurves;
         int stretchCount = 0;
     };
     static_assert (Run::frames == latencySamples, "the delay lines swap whole runs");
@@ -165,7 +169,12 @@ private:
     void processFrames (float* left, float* right, int numSamples, bool bypassed, bool wide);
     int framesBeforeFilterUpdate() const;
     /** Steps the controls, the pre filter and the delay rings over a run's frames. */
-    void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed);
+    void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed,
+                        bool wide);
+    /** The input gain and pre filter on both channels, the pair in one register: for AVX2 with FMA. */
+    void inputPairs (Run& run, float* const* io, int offset, int count);
+    /** One frame's controls after its step, the filters designed when due: true when a curve changed. */
+    bool glideFrame (FrameControls& frame, bool bypassed);
     /** Mix, dynamics, tone, post filter, clipper, output gain and bypass over a run's frames. */
     void finishFrames (Run& run, float* const* io, int channelCount, int offset, int count, bool wide);
     /** The stages after the mix on both channels, the pair in one register: for AVX2 with FMA. */
