@@ -532,6 +532,18 @@ int DriveEngine::framesBeforeFilterUpdate() const
     return counter == 31 ? Run::frames : 31 - counter;
 }
 
+template <typename Body>
+CORVANE_DSP_INLINE void DriveEngine::eachFrame (const Run& run, int count, Body&& body)
+{
+    int n = 0;
+    for (; n < run.steadyFrom; ++n)
+        body (run.controls[(size_t) n], n);
+    // A copy of its own, so the compiler sees the steady controls stay put.
+    const FrameControls steady = run.controls[(size_t) run.steadyFrom - 1];
+    for (; n < count; ++n)
+        body (steady, n);
+}
+
 CORVANE_DSP_INLINE bool DriveEngine::glideFrame (FrameControls& frame, bool bypassed)
 {
     bypassRamp = toward (bypassRamp, onOff (bypassed), r10);
@@ -573,36 +585,59 @@ CORVANE_DSP_INLINE bool DriveEngine::glideFrame (FrameControls& frame, bool bypa
     return curvesChanged;
 }
 
+CORVANE_DSP_INLINE void DriveEngine::inputFrames (Run& run, float* const* io, int channelCount, int offset,
+                                                  int count)
+{
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   for (int c = 0; c < channelCount; ++c)
+                   {
+                       const double in = io[c][offset + n];
+                       const double raw = std::isfinite (in) ? in : 0.0;
+                       double x = raw;
+                       if (std::abs (frame.inputGain - 1.0) > 1e-12)
+                           x *= frame.inputGain;
+                       const double filtered = channels[(size_t) c].filters[pre].run (coefficients[pre], x);
+                       run.shaperInput[c][n] = frame.preRamp > 0.0 ? x + (filtered - x) * frame.preRamp : x;
+                       run.untouched[c][n] = raw;
+                       run.dry[c][n] = x;
+                   }
+               });
+}
+
 CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, int channelCount, int offset,
                                                     int count, bool bypassed, bool wide)
 {
     bool wasMorphing = false;
     run.stretchCount = 0;
-    const double bypassGoal = onOff (bypassed);
-    for (int n = 0; n < count; ++n)
+    // A stretch of frames shares its curves and whether they morph.
+    const auto stretchesAt = [&] (int n, bool curvesChanged)
     {
-        auto& frame = run.controls[n];
-        // Once settled, a step moves nothing but the morph, and a run's later frames never design
-        // filters, so the frame repeats the one before.
-        const bool repeats = n > 0 && settled && curvesSettled && bypassRamp == bypassGoal;
-        stepControls();
-        // Settled controls leave the curves as they are; a stretch of frames shares its curves.
         const bool morphing = morph < 1.0;
-        bool startsStretch = n == 0 || morphing != wasMorphing;
-        wasMorphing = morphing;
-        run.morph[n] = morph;
-        if (repeats)
-        {
-            frame = run.controls[n - 1];
-            ++counter;
-        }
-        else
-            startsStretch = glideFrame (frame, bypassed) || startsStretch;
-        if (startsStretch)
+        if (n == 0 || morphing != wasMorphing || curvesChanged)
         {
             run.stretchCurves[(size_t) run.stretchCount] = { current, previous };
             run.stretchStarts[run.stretchCount++] = n;
         }
+        wasMorphing = morphing;
+        run.morph[n] = morph;
+    };
+    const double bypassGoal = onOff (bypassed);
+    int n = 0;
+    for (; n < count && !(n > 0 && settled && curvesSettled && bypassRamp == bypassGoal); ++n)
+    {
+        stepControls();
+        stretchesAt (n, glideFrame (run.controls[(size_t) n], bypassed));
+    }
+    // Once settled, a step moves nothing but the morph and a run's later frames design no filters,
+    // so the rest of the run repeats the frame before.
+    run.steadyFrom = n;
+    counter += count - n;
+    for (; n < count; ++n)
+    {
+        stepControls();
+        stretchesAt (n, false);
     }
     run.stretchStarts[run.stretchCount] = count;
 
@@ -611,23 +646,8 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
     if (wide && channelCount == 2)
         inputPairs (run, io, offset, count);
     else
-#else
-    std::ignore = wide;
 #endif
-        for (int n = 0; n < count; ++n)
-            for (int c = 0; c < channelCount; ++c)
-            {
-                const auto& frame = run.controls[n];
-                const double in = io[c][offset + n];
-                const double raw = std::isfinite (in) ? in : 0.0;
-                double x = raw;
-                if (std::abs (frame.inputGain - 1.0) > 1e-12)
-                    x *= frame.inputGain;
-                const double filtered = channels[(size_t) c].filters[pre].run (coefficients[pre], x);
-                run.shaperInput[c][n] = frame.preRamp > 0.0 ? x + (filtered - x) * frame.preRamp : x;
-                run.untouched[c][n] = raw;
-                run.dry[c][n] = x;
-            }
+        inputFrames (run, io, channelCount, offset, count);
     for (int c = 0; c < channelCount; ++c)
     {
         channels[(size_t) c].untouched.delay (run.untouched[c], count);
@@ -643,34 +663,36 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
     const bool shared =
         channelCount == 1 || (target.stereoLink && channels[0].envelope == channels[1].envelope);
     bool anyDynamics = false;
-    for (int n = 0; n < count; ++n)
-    {
-        const auto& frame = run.controls[n];
-        auto& mixed = run.mixed[n];
-        mixed[1] = 0.0;
-        for (int c = 0; c < channelCount; ++c)
-        {
-            const double wet4 = run.wet[c][n];
-            const double wet =
-                frame.oversampleRamp < 1.0
-                    ? (1.0 - frame.oversampleRamp) * run.baseRate[c][n] + frame.oversampleRamp * wet4
-                    : wet4;
-            mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
-        }
-        run.dynamicsGain[0][n] = run.dynamicsGain[1][n] = 0.0;
-        if (frame.bypassRamp >= 1.0)
-            continue;
-        const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
-        const bool dynamicsOn = frame.mixDynamics > 1e-6;
-        anyDynamics = anyDynamics || dynamicsOn;
-        for (int c = 0; c < (shared ? 1 : channelCount); ++c)
-        {
-            auto& envelope = channels[(size_t) c].envelope;
-            const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
-            envelope = dynamicsOn ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80) : 0.0;
-            run.dynamicsGain[c][n] = envelope;
-        }
-    }
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   auto& mixed = run.mixed[n];
+                   mixed[1] = 0.0;
+                   for (int c = 0; c < channelCount; ++c)
+                   {
+                       const double wet4 = run.wet[c][n];
+                       const double wet = frame.oversampleRamp < 1.0
+                                              ? (1.0 - frame.oversampleRamp) * run.baseRate[c][n] +
+                                                    frame.oversampleRamp * wet4
+                                              : wet4;
+                       mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
+                   }
+                   run.dynamicsGain[0][n] = run.dynamicsGain[1][n] = 0.0;
+                   if (frame.bypassRamp >= 1.0)
+                       return;
+                   const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
+                   const bool dynamicsOn = frame.mixDynamics > 1e-6;
+                   anyDynamics = anyDynamics || dynamicsOn;
+                   for (int c = 0; c < (shared ? 1 : channelCount); ++c)
+                   {
+                       auto& envelope = channels[(size_t) c].envelope;
+                       const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
+                       envelope = dynamicsOn
+                                      ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80)
+                                      : 0.0;
+                       run.dynamicsGain[c][n] = envelope;
+                   }
+               });
     if (shared && channelCount > 1)
         channels[1].envelope = channels[0].envelope;
     // The envelopes become their gains in place; a frame without dynamics never reads its gain.
@@ -687,53 +709,53 @@ CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, i
     std::ignore = wide;
 #endif
 
-    for (int n = 0; n < count; ++n)
-    {
-        const auto& frame = run.controls[n];
-        const auto& mixed = run.mixed[n];
-        if (frame.bypassRamp >= 1.0)
-        {
-            // Fully bypassed, the stages after the mix rest.
-            for (int c = 0; c < channelCount; ++c)
-                io[c][offset + n] = (float) run.untouched[c][n];
-            continue;
-        }
-        const bool dynamicsOn = frame.mixDynamics > 1e-6;
-        // Each channel's value kept by name, so the pair stays in registers for the clipper.
-        const auto finishChannel = [&, this] (int c)
-        {
-            auto& channel = channels[(size_t) c];
-            double value = mixed[c];
-            if (frame.toneActive)
-            {
-                value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
-                value = channel.filters[midPeak].run (coefficients[midPeak], value);
-                value = channel.filters[highShelf].run (coefficients[highShelf], value);
-            }
-            const double filtered = channel.filters[post].run (coefficients[post], value);
-            if (frame.postRamp > 0.0)
-                value += (filtered - value) * frame.postRamp;
-            if (dynamicsOn)
-                value += (gains[c][n] * value - value) * frame.mixDynamics;
-            if (frame.positionRamp > 0.0)
-                value *= frame.preClipGain;
-            return value;
-        };
-        double first = finishChannel (0), second = channelCount > 1 ? finishChannel (1) : 0.0;
-        if (frame.clipRamp > 0.0)
-        {
-            const auto [clippedFirst, clippedSecond] = softClipped (first, second);
-            first += (clippedFirst - first) * frame.clipRamp;
-            second += (clippedSecond - second) * frame.clipRamp;
-        }
-        for (int c = 0; c < channelCount; ++c)
-        {
-            double value = (c == 0 ? first : second) * frame.postClipGain;
-            if (frame.bypassRamp > 0.0)
-                value += (run.untouched[c][n] - value) * frame.bypassRamp;
-            io[c][offset + n] = (float) value;
-        }
-    }
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   const auto& mixed = run.mixed[n];
+                   if (frame.bypassRamp >= 1.0)
+                   {
+                       // Fully bypassed, the stages after the mix rest.
+                       for (int c = 0; c < channelCount; ++c)
+                           io[c][offset + n] = (float) run.untouched[c][n];
+                       return;
+                   }
+                   const bool dynamicsOn = frame.mixDynamics > 1e-6;
+                   // Each channel's value kept by name, so the pair stays in registers for the clipper.
+                   const auto finishChannel = [&, this] (int c)
+                   {
+                       auto& channel = channels[(size_t) c];
+                       double value = mixed[c];
+                       if (frame.toneActive)
+                       {
+                           value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
+                           value = channel.filters[midPeak].run (coefficients[midPeak], value);
+                           value = channel.filters[highShelf].run (coefficients[highShelf], value);
+                       }
+                       const double filtered = channel.filters[post].run (coefficients[post], value);
+                       if (frame.postRamp > 0.0)
+                           value += (filtered - value) * frame.postRamp;
+                       if (dynamicsOn)
+                           value += (gains[c][n] * value - value) * frame.mixDynamics;
+                       if (frame.positionRamp > 0.0)
+                           value *= frame.preClipGain;
+                       return value;
+                   };
+                   double first = finishChannel (0), second = channelCount > 1 ? finishChannel (1) : 0.0;
+                   if (frame.clipRamp > 0.0)
+                   {
+                       const auto [clippedFirst, clippedSecond] = softClipped (first, second);
+                       first += (clippedFirst - first) * frame.clipRamp;
+                       second += (clippedSecond - second) * frame.clipRamp;
+                   }
+                   for (int c = 0; c < channelCount; ++c)
+                   {
+                       double value = (c == 0 ? first : second) * frame.postClipGain;
+                       if (frame.bypassRamp > 0.0)
+                           value += (run.untouched[c][n] - value) * frame.bypassRamp;
+                       io[c][offset + n] = (float) value;
+                   }
+               });
 }
 
 CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, int numSamples, bool bypassed,
@@ -757,7 +779,7 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             for (int n = run.stretchStarts[k]; n < run.stretchStarts[k + 1]; ++n)
             {
                 // The base-rate curve of both channels, as one vector, while it is heard.
-                if (run.controls[n].oversampleRamp < 1.0)
+                if (run.controls[(size_t) std::min (n, run.steadyFrom - 1)].oversampleRamp < 1.0)
                 {
                     double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
                                            0.0 };
@@ -844,21 +866,21 @@ void DriveEngine::inputPairs (Run& run, float* const* io, int offset, int count)
         _mm_storel_pd (to[0] + n, pair);
         _mm_storeh_pd (to[1] + n, pair);
     };
-    for (int n = 0; n < count; ++n)
-    {
-        const auto& frame = run.controls[(size_t) n];
-        const __m128d in = _mm_cvtps_pd (
-            _mm_unpacklo_ps (_mm_load_ss (io[0] + offset + n), _mm_load_ss (io[1] + offset + n)));
-        // A value that is not finite fails the comparison and counts as silence.
-        const __m128d raw = _mm_and_pd (in, _mm_cmple_pd (_mm_andnot_pd (signBit, in), largest));
-        __m128d x = raw;
-        if (std::abs (frame.inputGain - 1.0) > 1e-12)
-            x = _mm_mul_pd (x, _mm_set1_pd (frame.inputGain));
-        const __m128d filtered = stage.run (x);
-        store (frame.preRamp > 0.0 ? blended (x, filtered, frame.preRamp) : x, run.shaperInput, n);
-        store (raw, run.untouched, n);
-        store (x, run.dry, n);
-    }
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   const __m128d in = _mm_cvtps_pd (
+                       _mm_unpacklo_ps (_mm_load_ss (io[0] + offset + n), _mm_load_ss (io[1] + offset + n)));
+                   // A value that is not finite fails the comparison and counts as silence.
+                   const __m128d raw = _mm_and_pd (in, _mm_cmple_pd (_mm_andnot_pd (signBit, in), largest));
+                   __m128d x = raw;
+                   if (std::abs (frame.inputGain - 1.0) > 1e-12)
+                       x = _mm_mul_pd (x, _mm_set1_pd (frame.inputGain));
+                   const __m128d filtered = stage.run (x);
+                   store (frame.preRamp > 0.0 ? blended (x, filtered, frame.preRamp) : x, run.shaperInput, n);
+                   store (raw, run.untouched, n);
+                   store (x, run.dry, n);
+               });
     stage.store (left, right);
 }
 
@@ -871,34 +893,34 @@ void DriveEngine::finishPairs (const Run& run, float* const* io, int offset, int
         midStage (coefficients[midPeak], left[midPeak], right[midPeak]),
         highStage (coefficients[highShelf], left[highShelf], right[highShelf]),
         postStage (coefficients[post], left[post], right[post]);
-    for (int n = 0; n < count; ++n)
-    {
-        const auto& frame = run.controls[(size_t) n];
-        const __m128d untouched = _mm_set_pd (run.untouched[1][n], run.untouched[0][n]);
-        __m128d value = untouched;
-        if (frame.bypassRamp < 1.0)
-        {
-            value = _mm_loadu_pd (run.mixed[n]);
-            if (frame.toneActive)
-                value = highStage.run (midStage.run (lowStage.run (value)));
-            const __m128d filtered = postStage.run (value);
-            if (frame.postRamp > 0.0)
-                value = blended (value, filtered, frame.postRamp);
-            if (frame.mixDynamics > 1e-6)
-                value = blended (value, _mm_mul_pd (_mm_set_pd (gains[1][n], gains[0][n]), value),
-                                 frame.mixDynamics);
-            if (frame.positionRamp > 0.0)
-                value = _mm_mul_pd (value, _mm_set1_pd (frame.preClipGain));
-            if (frame.clipRamp > 0.0)
-                value = blended (value, softClippedPair (value), frame.clipRamp);
-            value = _mm_mul_pd (value, _mm_set1_pd (frame.postClipGain));
-            if (frame.bypassRamp > 0.0)
-                value = blended (value, untouched, frame.bypassRamp);
-        }
-        const __m128 out = _mm_cvtpd_ps (value);
-        _mm_store_ss (io[0] + offset + n, out);
-        io[1][offset + n] = _mm_cvtss_f32 (_mm_movehdup_ps (out));
-    }
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   const __m128d untouched = _mm_set_pd (run.untouched[1][n], run.untouched[0][n]);
+                   __m128d value = untouched;
+                   if (frame.bypassRamp < 1.0)
+                   {
+                       value = _mm_loadu_pd (run.mixed[n]);
+                       if (frame.toneActive)
+                           value = highStage.run (midStage.run (lowStage.run (value)));
+                       const __m128d filtered = postStage.run (value);
+                       if (frame.postRamp > 0.0)
+                           value = blended (value, filtered, frame.postRamp);
+                       if (frame.mixDynamics > 1e-6)
+                           value = blended (value, _mm_mul_pd (_mm_set_pd (gains[1][n], gains[0][n]), value),
+                                            frame.mixDynamics);
+                       if (frame.positionRamp > 0.0)
+                           value = _mm_mul_pd (value, _mm_set1_pd (frame.preClipGain));
+                       if (frame.clipRamp > 0.0)
+                           value = blended (value, softClippedPair (value), frame.clipRamp);
+                       value = _mm_mul_pd (value, _mm_set1_pd (frame.postClipGain));
+                       if (frame.bypassRamp > 0.0)
+                           value = blended (value, untouched, frame.bypassRamp);
+                   }
+                   const __m128 out = _mm_cvtpd_ps (value);
+                   _mm_store_ss (io[0] + offset + n, out);
+                   io[1][offset + n] = _mm_cvtss_f32 (_mm_movehdup_ps (out));
+               });
     lowStage.store (left[lowShelf], right[lowShelf]);
     midStage.store (left[midPeak], right[midPeak]);
     highStage.store (left[highShelf], right[highShelf]);

@@ -132,7 +132,7 @@ private:
         void shapeFour (const double* in, double* out, bool wide) const;
     };
 
-    /** What the stages after the controls need of one frame; small, as settled frames copy it. */
+    /** What the stages after the controls need of one frame. */
     struct FrameControls
     {
         double amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
@@ -151,7 +151,9 @@ private:
     struct Run
     {
         static constexpr int frames = 32;
+        /** Each frame's controls up to steadyFrom; the frames from it on share the one before it. */
         std::array<FrameControls, frames> controls;
+        int steadyFrom = 1;
         double shaperInput[2][frames], delayed[2][frames], four[2][4 * frames], baseRate[2][frames];
         double wet[2][frames];
         // Whole, so the delay lines may copy past a short run's end.
@@ -171,8 +173,13 @@ private:
     /** Steps the controls, the pre filter and the delay rings over a run's frames. */
     void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed,
                         bool wide);
+    /** The input gain and pre filter over a run's frames. */
+    void inputFrames (Run& run, float* const* io, int channelCount, int offset, int count);
     /** The input gain and pre filter on both channels, the pair in one register: for AVX2 with FMA. */
     void inputPairs (Run& run, float* const* io, int offset, int count);
+    /** body (controls, n) for each of a run's frames. */
+    template <typename Body>
+    static void eachFrame (const Run& run, int count, Body&& body);
     /** One frame's controls after its step, the filters designed when due: true when a curve changed. */
     bool glideFrame (FrameControls& frame, bool bypassed);
     /** Mix, dynamics, tone, post filter, clipper, output gain and bypass over a run's frames. */
