@@ -625,10 +625,13 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
     };
     const double bypassGoal = onOff (bypassed);
     int n = 0;
+    run.baseRateHeard = false;
     for (; n < count && !(n > 0 && settled && curvesSettled && bypassRamp == bypassGoal); ++n)
     {
         stepControls();
-        stretchesAt (n, glideFrame (run.controls[(size_t) n], bypassed));
+        auto& frame = run.controls[(size_t) n];
+        stretchesAt (n, glideFrame (frame, bypassed));
+        run.baseRateHeard = run.baseRateHeard || frame.oversampleRamp < 1.0;
     }
     // Once settled, a step moves nothing but the morph and a run's later frames design no filters,
     // so the rest of the run repeats the frame before.
@@ -773,7 +776,7 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
                                                              run.delayed[c], run.four[c]);
         shapeRun (run, channelCount, count, wide);
-        for (int k = 0; k < run.stretchCount; ++k)
+        for (int k = 0; run.baseRateHeard && k < run.stretchCount; ++k)
         {
             const auto& curves = run.stretchCurves[(size_t) k];
             for (int n = run.stretchStarts[k]; n < run.stretchStarts[k + 1]; ++n)

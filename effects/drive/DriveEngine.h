@@ -154,6 +154,8 @@ private:
         /** Each frame's controls up to steadyFrom; the frames from it on share the one before it. */
         std::array<FrameControls, frames> controls;
         int steadyFrom = 1;
+        /** Some frame still hears the base-rate curve, as the oversampling ramps. */
+        bool baseRateHeard = false;
         double shaperInput[2][frames], delayed[2][frames], four[2][4 * frames], baseRate[2][frames];
         double wet[2][frames];
         // Whole, so the delay lines may copy past a short run's end.
