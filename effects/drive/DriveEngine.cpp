@@ -637,11 +637,16 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
     // so the rest of the run repeats the frame before.
     run.steadyFrom = n;
     counter += count - n;
-    for (; n < count; ++n)
+    for (; n < count && morph < 1.0; ++n)
     {
-        stepControls();
-        stretchesAt (n, false);
+        morph = std::min (1.0, morph + r10);
+        // The morph's end starts a stretch of its own.
+        if (morph < 1.0)
+            run.morph[n] = morph;
+        else
+            stretchesAt (n, false);
     }
+    std::fill (run.morph + n, run.morph + count, morph);
     run.stretchStarts[run.stretchCount] = count;
 
     // The frames share the pre filter's design, made on the run's first frame.

@@ -105,6 +105,12 @@ private:
             whole copies of 32 that need no count; the rest of the run is left undefined. */
         void delay (double (&run)[latencySamples], int count)
         {
+            // A whole run becomes the last 32 values and takes the 32 before it.
+            if (count == latencySamples)
+            {
+                std::swap_ranges (values.begin(), values.end(), run);
+                return;
+            }
             double joined[2 * latencySamples];
             std::copy_n (values.data(), latencySamples, joined);
             std::copy_n (run, latencySamples, joined + latencySamples);
