@@ -506,7 +506,7 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
         for (int k = 0; k < run.stretchCount; ++k)
         {
             const int start = run.stretchStarts[k], end = run.stretchStarts[k + 1];
-            const auto& first = run.controls[(size_t) start];
+            const auto& first = run.stretchCurves[(size_t) k];
             const bool morphing = run.morph[start] < 1.0;
             const CurvePair curves { first.current.gain, first.current.reciprocal, first.previous.gain,
                                      first.previous.reciprocal };
@@ -517,14 +517,12 @@ CORVANE_DSP_INLINE void DriveEngine::shapeRun (Run& run, int channelCount, int c
         return;
     }
 #endif
-    const FrameControls* stretch = run.controls.data();
-    for (int n = 0; n < count; ++n)
+    for (int k = 0; k < run.stretchCount; ++k)
     {
-        const auto& frame = run.controls[n];
-        if (frame.startsStretch)
-            stretch = &frame;
-        for (int c = 0; c < channelCount; ++c)
-            shapeFour (stretch->current, stretch->previous, run.morph[n], run.four[c] + 4 * n, false);
+        const auto& curves = run.stretchCurves[(size_t) k];
+        for (int n = run.stretchStarts[k]; n < run.stretchStarts[k + 1]; ++n)
+            for (int c = 0; c < channelCount; ++c)
+                shapeFour (curves.current, curves.previous, run.morph[n], run.four[c] + 4 * n, false);
     }
 }
 
@@ -534,78 +532,130 @@ int DriveEngine::framesBeforeFilterUpdate() const
     return counter == 31 ? Run::frames : 31 - counter;
 }
 
+template <typename Body>
+CORVANE_DSP_INLINE void DriveEngine::eachFrame (const Run& run, int count, Body&& body)
+{
+    int n = 0;
+    for (; n < run.steadyFrom; ++n)
+        body (run.controls[(size_t) n], n);
+    // A copy of its own, so the compiler sees the steady controls stay put.
+    const FrameControls steady = run.controls[(size_t) run.steadyFrom - 1];
+    for (; n < count; ++n)
+        body (steady, n);
+}
+
+CORVANE_DSP_INLINE bool DriveEngine::glideFrame (FrameControls& frame, bool bypassed)
+{
+    bypassRamp = toward (bypassRamp, onOff (bypassed), r10);
+    frame.toneActive = std::abs (low) > 0.0001 || std::abs (mid) > 0.0001 || std::abs (high) > 0.0001;
+    if (++counter > 31)
+    {
+        counter = 0;
+        // Settled values design the same filters again.
+        if (!(settled && filtersSettled))
+            updateFilters();
+        filtersSettled = settled;
+    }
+    const bool curvesChanged = !(settled && curvesSettled) && updateCurves();
+    curvesSettled = settled;
+    if (!(outputDb == cachedOutputDb))
+    {
+        cachedOutputDb = outputDb;
+        outputGain = decibelsToGain (outputDb);
+    }
+    frame.amount = drive * mix;
+    // G^P before the clipper and G^(1 - P) after it; only a moving ramp needs the powers.
+    frame.preClipGain = 1.0;
+    frame.postClipGain = outputGain;
+    if (positionRamp >= 1.0)
+        std::swap (frame.preClipGain, frame.postClipGain);
+    else if (positionRamp > 0.0)
+    {
+        frame.preClipGain = std::pow (outputGain, positionRamp);
+        frame.postClipGain = std::pow (outputGain, 1.0 - positionRamp);
+    }
+    frame.oversampleRamp = oversampleRamp;
+    frame.postRamp = postRamp;
+    frame.clipRamp = clipRamp;
+    frame.positionRamp = positionRamp;
+    frame.bypassRamp = bypassRamp;
+    frame.mixDynamics = mixDynamics;
+    frame.inputGain = inputGain;
+    frame.preRamp = preRamp;
+    return curvesChanged;
+}
+
+CORVANE_DSP_INLINE void DriveEngine::inputFrames (Run& run, float* const* io, int channelCount, int offset,
+                                                  int count)
+{
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   for (int c = 0; c < channelCount; ++c)
+                   {
+                       const double in = io[c][offset + n];
+                       const double raw = std::isfinite (in) ? in : 0.0;
+                       double x = raw;
+                       if (std::abs (frame.inputGain - 1.0) > 1e-12)
+                           x *= frame.inputGain;
+                       const double filtered = channels[(size_t) c].filters[pre].run (coefficients[pre], x);
+                       run.shaperInput[c][n] = frame.preRamp > 0.0 ? x + (filtered - x) * frame.preRamp : x;
+                       run.untouched[c][n] = raw;
+                       run.dry[c][n] = x;
+                   }
+               });
+}
+
 CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, int channelCount, int offset,
-                                                    int count, bool bypassed)
+                                                    int count, bool bypassed, bool wide)
 {
     bool wasMorphing = false;
     run.stretchCount = 0;
-    for (int n = 0; n < count; ++n)
+    // A stretch of frames shares its curves and whether they morph.
+    const auto stretchesAt = [&] (int n, bool curvesChanged)
     {
-        auto& frame = run.controls[n];
-        stepControls();
-        bypassRamp = toward (bypassRamp, onOff (bypassed), r10);
-        frame.toneActive = std::abs (low) > 0.0001 || std::abs (mid) > 0.0001 || std::abs (high) > 0.0001;
-        if (++counter > 31)
-        {
-            counter = 0;
-            // Settled values design the same filters again.
-            if (!(settled && filtersSettled))
-                updateFilters();
-            filtersSettled = settled;
-        }
-        // Settled controls leave the curves as they are; a stretch of frames shares its curves, so
-        // only its first frame carries them.
         const bool morphing = morph < 1.0;
-        frame.startsStretch = n == 0 || morphing != wasMorphing;
-        wasMorphing = morphing;
-        if (!(settled && curvesSettled) && updateCurves())
-            frame.startsStretch = true;
-        curvesSettled = settled;
-        if (frame.startsStretch)
+        if (n == 0 || morphing != wasMorphing || curvesChanged)
         {
-            frame.current = current;
-            frame.previous = previous;
+            run.stretchCurves[(size_t) run.stretchCount] = { current, previous };
             run.stretchStarts[run.stretchCount++] = n;
         }
-        if (!(outputDb == cachedOutputDb))
-        {
-            cachedOutputDb = outputDb;
-            outputGain = decibelsToGain (outputDb);
-        }
-        frame.amount = drive * mix;
-        // G^P before the clipper and G^(1 - P) after it; only a moving ramp needs the powers.
-        frame.preClipGain = 1.0;
-        frame.postClipGain = outputGain;
-        if (positionRamp >= 1.0)
-            std::swap (frame.preClipGain, frame.postClipGain);
-        else if (positionRamp > 0.0)
-        {
-            frame.preClipGain = std::pow (outputGain, positionRamp);
-            frame.postClipGain = std::pow (outputGain, 1.0 - positionRamp);
-        }
+        wasMorphing = morphing;
         run.morph[n] = morph;
-        frame.oversampleRamp = oversampleRamp;
-        frame.postRamp = postRamp;
-        frame.clipRamp = clipRamp;
-        frame.positionRamp = positionRamp;
-        frame.bypassRamp = bypassRamp;
-        frame.mixDynamics = mixDynamics;
-
-        for (int c = 0; c < channelCount; ++c)
-        {
-            auto& channel = channels[(size_t) c];
-            const double in = io[c][offset + n];
-            const double raw = std::isfinite (in) ? in : 0.0;
-            double x = raw;
-            if (std::abs (inputGain - 1.0) > 1e-12)
-                x *= inputGain;
-            const double filtered = channel.filters[pre].run (coefficients[pre], x);
-            run.shaperInput[c][n] = preRamp > 0.0 ? x + (filtered - x) * preRamp : x;
-            run.untouched[c][n] = raw;
-            run.dry[c][n] = x;
-        }
+    };
+    const double bypassGoal = onOff (bypassed);
+    int n = 0;
+    run.baseRateHeard = false;
+    for (; n < count && !(n > 0 && settled && curvesSettled && bypassRamp == bypassGoal); ++n)
+    {
+        stepControls();
+        auto& frame = run.controls[(size_t) n];
+        stretchesAt (n, glideFrame (frame, bypassed));
+        run.baseRateHeard = run.baseRateHeard || frame.oversampleRamp < 1.0;
     }
+    // Once settled, a step moves nothing but the morph and a run's later frames design no filters,
+    // so the rest of the run repeats the frame before.
+    run.steadyFrom = n;
+    counter += count - n;
+    for (; n < count && morph < 1.0; ++n)
+    {
+        morph = std::min (1.0, morph + r10);
+        // The morph's end starts a stretch of its own.
+        if (morph < 1.0)
+            run.morph[n] = morph;
+        else
+            stretchesAt (n, false);
+    }
+    std::fill (run.morph + n, run.morph + count, morph);
     run.stretchStarts[run.stretchCount] = count;
+
+    // The frames share the pre filter's design, made on the run's first frame.
+#if CORVANE_DSP_WIDE
+    if (wide && channelCount == 2)
+        inputPairs (run, io, offset, count);
+    else
+#endif
+        inputFrames (run, io, channelCount, offset, count);
     for (int c = 0; c < channelCount; ++c)
     {
         channels[(size_t) c].untouched.delay (run.untouched[c], count);
@@ -614,95 +664,106 @@ CORVANE_DSP_INLINE void DriveEngine::glideControls (Run& run, float* const* io, 
 }
 
 CORVANE_DSP_INLINE void DriveEngine::finishFrames (Run& run, float* const* io, int channelCount, int offset,
-                                                   int count)
+                                                   int count, bool wide)
 {
     // The mix and the envelopes first, then the compressor gains of the whole run together. Linked
     // channels whose envelopes start equal take the same steps, so one channel's gains serve both.
     const bool shared =
         channelCount == 1 || (target.stereoLink && channels[0].envelope == channels[1].envelope);
     bool anyDynamics = false;
-    for (int n = 0; n < count; ++n)
-    {
-        const auto& frame = run.controls[n];
-        auto& mixed = run.mixed[n];
-        mixed[1] = 0.0;
-        for (int c = 0; c < channelCount; ++c)
-        {
-            const double wet4 = run.wet[c][n];
-            const double wet =
-                frame.oversampleRamp < 1.0
-                    ? (1.0 - frame.oversampleRamp) * run.baseRate[c][n] + frame.oversampleRamp * wet4
-                    : wet4;
-            mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
-        }
-        run.dynamicsGain[0][n] = run.dynamicsGain[1][n] = 0.0;
-        if (frame.bypassRamp >= 1.0)
-            continue;
-        const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
-        const bool dynamicsOn = frame.mixDynamics > 1e-6;
-        anyDynamics = anyDynamics || dynamicsOn;
-        for (int c = 0; c < (shared ? 1 : channelCount); ++c)
-        {
-            auto& envelope = channels[(size_t) c].envelope;
-            const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
-            envelope = dynamicsOn ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80) : 0.0;
-            run.dynamicsGain[c][n] = envelope;
-        }
-    }
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   auto& mixed = run.mixed[n];
+                   mixed[1] = 0.0;
+                   for (int c = 0; c < channelCount; ++c)
+                   {
+                       const double wet4 = run.wet[c][n];
+                       const double wet = frame.oversampleRamp < 1.0
+                                              ? (1.0 - frame.oversampleRamp) * run.baseRate[c][n] +
+                                                    frame.oversampleRamp * wet4
+                                              : wet4;
+                       mixed[c] = run.dry[c][n] + (wet - run.dry[c][n]) * frame.amount;
+                   }
+                   run.dynamicsGain[0][n] = run.dynamicsGain[1][n] = 0.0;
+                   if (frame.bypassRamp >= 1.0)
+                       return;
+                   const double linkPeak = std::max (std::abs (mixed[0]), std::abs (mixed[1]));
+                   const bool dynamicsOn = frame.mixDynamics > 1e-6;
+                   anyDynamics = anyDynamics || dynamicsOn;
+                   for (int c = 0; c < (shared ? 1 : channelCount); ++c)
+                   {
+                       auto& envelope = channels[(size_t) c].envelope;
+                       const double detector = target.stereoLink ? linkPeak : std::abs (mixed[c]);
+                       envelope = dynamicsOn
+                                      ? envelope + (detector - envelope) * (detector > envelope ? c5 : c80)
+                                      : 0.0;
+                       run.dynamicsGain[c][n] = envelope;
+                   }
+               });
     if (shared && channelCount > 1)
         channels[1].envelope = channels[0].envelope;
     // The envelopes become their gains in place; a frame without dynamics never reads its gain.
     const double* const gains[2] = { run.dynamicsGain[0], run.dynamicsGain[shared ? 0 : 1] };
     for (int c = 0; anyDynamics && c < (shared ? 1 : 2); ++c)
         compressorGains (run.dynamicsGain[c], run.dynamicsGain[c], (std::size_t) count);
-
-    for (int n = 0; n < count; ++n)
+#if CORVANE_DSP_WIDE
+    if (wide && channelCount == 2)
     {
-        const auto& frame = run.controls[n];
-        const auto& mixed = run.mixed[n];
-        if (frame.bypassRamp >= 1.0)
-        {
-            // Fully bypassed, the stages after the mix rest.
-            for (int c = 0; c < channelCount; ++c)
-                io[c][offset + n] = (float) run.untouched[c][n];
-            continue;
-        }
-        const bool dynamicsOn = frame.mixDynamics > 1e-6;
-        // Each channel's value kept by name, so the pair stays in registers for the clipper.
-        const auto finishChannel = [&, this] (int c)
-        {
-            auto& channel = channels[(size_t) c];
-            double value = mixed[c];
-            if (frame.toneActive)
-            {
-                value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
-                value = channel.filters[midPeak].run (coefficients[midPeak], value);
-                value = channel.filters[highShelf].run (coefficients[highShelf], value);
-            }
-            const double filtered = channel.filters[post].run (coefficients[post], value);
-            if (frame.postRamp > 0.0)
-                value += (filtered - value) * frame.postRamp;
-            if (dynamicsOn)
-                value += (gains[c][n] * value - value) * frame.mixDynamics;
-            if (frame.positionRamp > 0.0)
-                value *= frame.preClipGain;
-            return value;
-        };
-        double first = finishChannel (0), second = channelCount > 1 ? finishChannel (1) : 0.0;
-        if (frame.clipRamp > 0.0)
-        {
-            const auto [clippedFirst, clippedSecond] = softClipped (first, second);
-            first += (clippedFirst - first) * frame.clipRamp;
-            second += (clippedSecond - second) * frame.clipRamp;
-        }
-        for (int c = 0; c < channelCount; ++c)
-        {
-            double value = (c == 0 ? first : second) * frame.postClipGain;
-            if (frame.bypassRamp > 0.0)
-                value += (run.untouched[c][n] - value) * frame.bypassRamp;
-            io[c][offset + n] = (float) value;
-        }
+        finishPairs (run, io, offset, count, gains);
+        return;
     }
+#else
+    std::ignore = wide;
+#endif
+
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   const auto& mixed = run.mixed[n];
+                   if (frame.bypassRamp >= 1.0)
+                   {
+                       // Fully bypassed, the stages after the mix rest.
+                       for (int c = 0; c < channelCount; ++c)
+                           io[c][offset + n] = (float) run.untouched[c][n];
+                       return;
+                   }
+                   const bool dynamicsOn = frame.mixDynamics > 1e-6;
+                   // Each channel's value kept by name, so the pair stays in registers for the clipper.
+                   const auto finishChannel = [&, this] (int c)
+                   {
+                       auto& channel = channels[(size_t) c];
+                       double value = mixed[c];
+                       if (frame.toneActive)
+                       {
+                           value = channel.filters[lowShelf].run (coefficients[lowShelf], value);
+                           value = channel.filters[midPeak].run (coefficients[midPeak], value);
+                           value = channel.filters[highShelf].run (coefficients[highShelf], value);
+                       }
+                       const double filtered = channel.filters[post].run (coefficients[post], value);
+                       if (frame.postRamp > 0.0)
+                           value += (filtered - value) * frame.postRamp;
+                       if (dynamicsOn)
+                           value += (gains[c][n] * value - value) * frame.mixDynamics;
+                       if (frame.positionRamp > 0.0)
+                           value *= frame.preClipGain;
+                       return value;
+                   };
+                   double first = finishChannel (0), second = channelCount > 1 ? finishChannel (1) : 0.0;
+                   if (frame.clipRamp > 0.0)
+                   {
+                       const auto [clippedFirst, clippedSecond] = softClipped (first, second);
+                       first += (clippedFirst - first) * frame.clipRamp;
+                       second += (clippedSecond - second) * frame.clipRamp;
+                   }
+                   for (int c = 0; c < channelCount; ++c)
+                   {
+                       double value = (c == 0 ? first : second) * frame.postClipGain;
+                       if (frame.bypassRamp > 0.0)
+                           value += (run.untouched[c][n] - value) * frame.bypassRamp;
+                       io[c][offset + n] = (float) value;
+                   }
+               });
 }
 
 CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, int numSamples, bool bypassed,
@@ -715,33 +776,166 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
     for (int offset = 0; offset < numSamples;)
     {
         const int count = std::min (framesBeforeFilterUpdate(), numSamples - offset);
-        glideControls (run, io, channelCount, offset, count, bypassed);
+        glideControls (run, io, channelCount, offset, count, bypassed, wide);
         for (int c = 0; c < channelCount; ++c)
             channels[(size_t) c].oversampler.interpolateRun (run.shaperInput[c], count, lowPass,
                                                              run.delayed[c], run.four[c]);
         shapeRun (run, channelCount, count, wide);
-        const FrameControls* stretch = run.controls.data();
-        for (int n = 0; n < count; ++n)
+        for (int k = 0; run.baseRateHeard && k < run.stretchCount; ++k)
         {
-            const auto& frame = run.controls[n];
-            if (frame.startsStretch)
-                stretch = &frame;
-            // The base-rate curve of both channels, as one vector, while it is heard.
-            if (frame.oversampleRamp < 1.0)
+            const auto& curves = run.stretchCurves[(size_t) k];
+            for (int n = run.stretchStarts[k]; n < run.stretchStarts[k + 1]; ++n)
             {
-                double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
-                                       0.0 };
-                shapeFour (stretch->current, stretch->previous, run.morph[n], baseRate, wide);
-                run.baseRate[0][n] = baseRate[0];
-                run.baseRate[1][n] = baseRate[1];
+                // The base-rate curve of both channels, as one vector, while it is heard.
+                if (run.controls[(size_t) std::min (n, run.steadyFrom - 1)].oversampleRamp < 1.0)
+                {
+                    double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
+                                           0.0 };
+                    shapeFour (curves.current, curves.previous, run.morph[n], baseRate, wide);
+                    run.baseRate[0][n] = baseRate[0];
+                    run.baseRate[1][n] = baseRate[1];
+                }
             }
         }
         for (int c = 0; c < channelCount; ++c)
             channels[(size_t) c].oversampler.decimateRun (run.four[c], count, lowPass, run.wet[c]);
-        finishFrames (run, io, channelCount, offset, count);
+        finishFrames (run, io, channelCount, offset, count, wide);
         offset += count;
     }
 }
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+namespace
+{
+/** One biquad stage of both channels, its coefficients and state held in registers over a run. */
+struct PairedBiquad
+{
+    __m128d b0, b1, b2, a1, a2, z1, z2;
+
+    template <typename Coefficients, typename State>
+    PairedBiquad (const Coefficients& c, const State& left, const State& right)
+        : b0 (_mm_set1_pd (c.b0))
+        , b1 (_mm_set1_pd (c.b1))
+        , b2 (_mm_set1_pd (c.b2))
+        , a1 (_mm_set1_pd (c.a1))
+        , a2 (_mm_set1_pd (c.a2))
+        , z1 (_mm_set_pd (right.z1, left.z1))
+        , z2 (_mm_set_pd (right.z2, left.z2))
+    {
+    }
+
+    CORVANE_DSP_INLINE __m128d run (__m128d x)
+    {
+        const __m128d y = _mm_fmadd_pd (b0, x, z1);
+        z1 = _mm_fnmadd_pd (a1, y, _mm_fmadd_pd (b1, x, z2));
+        z2 = _mm_fnmadd_pd (a2, y, _mm_mul_pd (b2, x));
+        return y;
+    }
+
+    template <typename State>
+    void store (State& left, State& right) const
+    {
+        left.z1 = _mm_cvtsd_f64 (z1);
+        left.z2 = _mm_cvtsd_f64 (z2);
+        right.z1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
+        right.z2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
+    }
+};
+
+CORVANE_DSP_INLINE __m128d blended (__m128d from, __m128d to, double amount)
+{
+    return _mm_fmadd_pd (_mm_sub_pd (to, from), _mm_set1_pd (amount), from);
+}
+
+/** softClipped on a pair: the tangents only when a value passes 0.7. */
+CORVANE_DSP_INLINE __m128d softClippedPair (__m128d value)
+{
+    const __m128d signBit = _mm_set1_pd (-0.0), knee = _mm_set1_pd (0.7);
+    const __m128d magnitude = _mm_andnot_pd (signBit, value);
+    const __m128d over = _mm_cmpgt_pd (magnitude, knee);
+    if (_mm_movemask_pd (over) == 0)
+        return value;
+    const __m128d tangents = _ZGVbN2v_tanh (_mm_div_pd (_mm_sub_pd (magnitude, knee), _mm_set1_pd (0.3)));
+    const __m128d clipped =
+        _mm_or_pd (_mm_fmadd_pd (_mm_set1_pd (0.3), tangents, knee), _mm_and_pd (value, signBit));
+    return _mm_blendv_pd (value, clipped, over);
+}
+} // namespace
+
+void DriveEngine::inputPairs (Run& run, float* const* io, int offset, int count)
+{
+    auto& left = channels[0].filters[pre];
+    auto& right = channels[1].filters[pre];
+    PairedBiquad stage (coefficients[pre], left, right);
+    const __m128d signBit = _mm_set1_pd (-0.0), largest = _mm_set1_pd (std::numeric_limits<double>::max());
+    const auto store = [] (__m128d pair, double (&to)[2][Run::frames], int n)
+    {
+        _mm_storel_pd (to[0] + n, pair);
+        _mm_storeh_pd (to[1] + n, pair);
+    };
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   const __m128d in = _mm_cvtps_pd (
+                       _mm_unpacklo_ps (_mm_load_ss (io[0] + offset + n), _mm_load_ss (io[1] + offset + n)));
+                   // A value that is not finite fails the comparison and counts as silence.
+                   const __m128d raw = _mm_and_pd (in, _mm_cmple_pd (_mm_andnot_pd (signBit, in), largest));
+                   __m128d x = raw;
+                   if (std::abs (frame.inputGain - 1.0) > 1e-12)
+                       x = _mm_mul_pd (x, _mm_set1_pd (frame.inputGain));
+                   const __m128d filtered = stage.run (x);
+                   store (frame.preRamp > 0.0 ? blended (x, filtered, frame.preRamp) : x, run.shaperInput, n);
+                   store (raw, run.untouched, n);
+                   store (x, run.dry, n);
+               });
+    stage.store (left, right);
+}
+
+void DriveEngine::finishPairs (const Run& run, float* const* io, int offset, int count,
+                               const double* const* gains)
+{
+    auto& left = channels[0].filters;
+    auto& right = channels[1].filters;
+    PairedBiquad lowStage (coefficients[lowShelf], left[lowShelf], right[lowShelf]),
+        midStage (coefficients[midPeak], left[midPeak], right[midPeak]),
+        highStage (coefficients[highShelf], left[highShelf], right[highShelf]),
+        postStage (coefficients[post], left[post], right[post]);
+    eachFrame (run, count,
+               [&] (const FrameControls& frame, int n)
+               {
+                   const __m128d untouched = _mm_set_pd (run.untouched[1][n], run.untouched[0][n]);
+                   __m128d value = untouched;
+                   if (frame.bypassRamp < 1.0)
+                   {
+                       value = _mm_loadu_pd (run.mixed[n]);
+                       if (frame.toneActive)
+                           value = highStage.run (midStage.run (lowStage.run (value)));
+                       const __m128d filtered = postStage.run (value);
+                       if (frame.postRamp > 0.0)
+                           value = blended (value, filtered, frame.postRamp);
+                       if (frame.mixDynamics > 1e-6)
+                           value = blended (value, _mm_mul_pd (_mm_set_pd (gains[1][n], gains[0][n]), value),
+                                            frame.mixDynamics);
+                       if (frame.positionRamp > 0.0)
+                           value = _mm_mul_pd (value, _mm_set1_pd (frame.preClipGain));
+                       if (frame.clipRamp > 0.0)
+                           value = blended (value, softClippedPair (value), frame.clipRamp);
+                       value = _mm_mul_pd (value, _mm_set1_pd (frame.postClipGain));
+                       if (frame.bypassRamp > 0.0)
+                           value = blended (value, untouched, frame.bypassRamp);
+                   }
+                   const __m128 out = _mm_cvtpd_ps (value);
+                   _mm_store_ss (io[0] + offset + n, out);
+                   io[1][offset + n] = _mm_cvtss_f32 (_mm_movehdup_ps (out));
+               });
+    lowStage.store (left[lowShelf], right[lowShelf]);
+    midStage.store (left[midPeak], right[midPeak]);
+    highStage.store (left[highShelf], right[highShelf]);
+    postStage.store (left[post], right[post]);
+}
+CORVANE_DSP_END_AVX2_FMA
+#endif
 
 void DriveEngine::process (float* left, float* right, int numSamples, bool bypassed)
 {

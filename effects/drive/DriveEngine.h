@@ -105,6 +105,12 @@ private:
             whole copies of 32 that need no count; the rest of the run is left undefined. */
         void delay (double (&run)[latencySamples], int count)
         {
+            // A whole run becomes the last 32 values and takes the 32 before it.
+            if (count == latencySamples)
+            {
+                std::swap_ranges (values.begin(), values.end(), run);
+                return;
+            }
             double joined[2 * latencySamples];
             std::copy_n (values.data(), latencySamples, joined);
             std::copy_n (run, latencySamples, joined + latencySamples);
@@ -135,20 +141,27 @@ private:
     /** What the stages after the controls need of one frame. */
     struct FrameControls
     {
-        /** Set on a stretch's first frame only; the frames after it share them. */
-        Curve current, previous;
         double amount = 0.0, oversampleRamp = 1.0, postRamp = 0.0, clipRamp = 0.0;
         double positionRamp = 0.0, bypassRamp = 0.0, mixDynamics = 0.0, preClipGain = 1.0, postClipGain = 1.0;
+        double inputGain = 1.0, preRamp = 0.0;
         bool toneActive = false;
-        /** The curves, or whether they morph, differ from the frame before. */
-        bool startsStretch = true;
+    };
+
+    /** The curves of a stretch of frames, which share them and whether they morph. */
+    struct StretchCurves
+    {
+        Curve current, previous;
     };
 
     /** A run of frames between two filter updates, each stage's values side by side. */
     struct Run
     {
         static constexpr int frames = 32;
+        /** Each frame's controls up to steadyFrom; the frames from it on share the one before it. */
         std::array<FrameControls, frames> controls;
+        int steadyFrom = 1;
+        /** Some frame still hears the base-rate curve, as the oversampling ramps. */
+        bool baseRateHeard = false;
         double shaperInput[2][frames], delayed[2][frames], four[2][4 * frames], baseRate[2][frames];
         double wet[2][frames];
         // Whole, so the delay lines may copy past a short run's end.
@@ -158,6 +171,7 @@ private:
         double morph[frames];
         /** The first frame of each stretch, then the run's length. */
         int stretchStarts[frames + 1];
+        std::array<StretchCurves, frames> stretchCurves;
         int stretchCount = 0;
     };
     static_assert (Run::frames == latencySamples, "the delay lines swap whole runs");
@@ -165,9 +179,21 @@ private:
     void processFrames (float* left, float* right, int numSamples, bool bypassed, bool wide);
     int framesBeforeFilterUpdate() const;
     /** Steps the controls, the pre filter and the delay rings over a run's frames. */
-    void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed);
+    void glideControls (Run& run, float* const* io, int channelCount, int offset, int count, bool bypassed,
+                        bool wide);
+    /** The input gain and pre filter over a run's frames. */
+    void inputFrames (Run& run, float* const* io, int channelCount, int offset, int count);
+    /** The input gain and pre filter on both channels, the pair in one register: for AVX2 with FMA. */
+    void inputPairs (Run& run, float* const* io, int offset, int count);
+    /** body (controls, n) for each of a run's frames. */
+    template <typename Body>
+    static void eachFrame (const Run& run, int count, Body&& body);
+    /** One frame's controls after its step, the filters designed when due: true when a curve changed. */
+    bool glideFrame (FrameControls& frame, bool bypassed);
     /** Mix, dynamics, tone, post filter, clipper, output gain and bypass over a run's frames. */
-    void finishFrames (Run& run, float* const* io, int channelCount, int offset, int count);
+    void finishFrames (Run& run, float* const* io, int channelCount, int offset, int count, bool wide);
+    /** The stages after the mix on both channels, the pair in one register: for AVX2 with FMA. */
+    void finishPairs (const Run& run, float* const* io, int offset, int count, const double* const* gains);
     /** The drive stage on every frame of a run, in place in its fourfold values. */
     void shapeRun (Run& run, int channelCount, int count, bool wide);
     void processWide (float* left, float* right, int numSamples, bool bypassed);
