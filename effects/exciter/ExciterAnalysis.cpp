@@ -38,13 +38,14 @@ __m128 addedPairs (const Engine::Frame& first, const Engine::Frame& second)
                          reinterpret_cast<const __m64*> (&second.addedLeft));
 }
 
-/** Four values into the ring one atomic float at a time, as the reader loads them while it runs. */
-void storeFour (std::atomic<float>* to, __m128 v)
+/** Four values into the ring one atomic float at a time, as the reader loads them while it runs;
+    each straight from its lane, where a pass through memory left a loop of loads and stores. */
+CORVANE_DSP_INLINE void storeFour (std::atomic<float>* to, __m128 v)
 {
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, v);
-    for (int k = 0; k < 4; ++k)
-        to[k].store (lanes[k], std::memory_order_relaxed);
+    to[0].store (_mm_cvtss_f32 (v), std::memory_order_relaxed);
+    to[1].store (_mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))), std::memory_order_relaxed);
+    to[2].store (_mm_cvtss_f32 (_mm_movehl_ps (v, v)), std::memory_order_relaxed);
+    to[3].store (_mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))), std::memory_order_relaxed);
 }
 
 float largestMagnitude (__m128 peaks)
