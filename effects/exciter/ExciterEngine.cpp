@@ -332,12 +332,6 @@ CORVANE_DSP_INLINE __m256d clampWide (__m256d v, double limit)
     return _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-limit)), _mm256_set1_pd (limit));
 }
 
-CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coefficient)
-{
-    value = _mm_fmadd_pd (_mm_sub_pd (input, value), coefficient, value);
-    return value;
-}
-
 /** One band of processOversampled's filter as ic' = A ic + B v and out = C ic + D v, out being
     bpWeight · bp, plus v − lp where withLowPass is 1. */
 struct StateSpace
@@ -523,10 +517,14 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                   tubeScale = times (scale, shaper.modes[tube]);
     __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
-    const __m128d airShare = _mm_set1_pd (airWeight), smoothShare = _mm_set1_pd (now.characters[smooth]);
+    // The filters after the shaper, rearranged so each value hangs on as few steps before it as can
+    // be: with E = e − dc, the dc filter's output is (1 − p) E, the air band's
+    // (1 − p)(1 − w q) E − w (1 − q) L, the smoothing's output e + s' (s − 1) (e − S).
     // Held here: the stores to the rings could alias the members, so they would be read every step.
-    const __m128d dcPole = _mm_set1_pd (dcCoefficient), airPole = _mm_set1_pd (now.airCoefficient),
-                  smoothPole = _mm_set1_pd (smoothCoefficient);
+    const double p = dcCoefficient, q = now.airCoefficient, w = airWeight, s = smoothCoefficient;
+    const __m128d dcPole = _mm_set1_pd (p), dcKept = _mm_set1_pd (1.0 - p), airPole = _mm_set1_pd (q),
+                  airKept = _mm_set1_pd ((1.0 - p) * (1.0 - w * q)), airLeak = _mm_set1_pd (w * (1.0 - q)),
+                  smoothPole = _mm_set1_pd (s), smoothMix = _mm_set1_pd (now.characters[smooth] * (s - 1.0));
 
     // Then the filters, whose states chain from one frame to the next. A run writes at most
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
@@ -540,11 +538,18 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     // One loop with the tape and tube curves and one without, so neither tests for them each step.
     const auto filterRun = [&] (auto withCurves)
     {
+        // The polynomial modes' share of the shaper, in each frame's transient level where that
+        // mode has a share.
+        __m256d odd = times (oddScale, harmonicShare + airModeShare),
+                even = times (evenScale, harmonicShare + airModeShare);
         for (int j = 0; j < count; ++j)
         {
-            // The polynomial modes' share of the shaper, in this frame's transient level.
-            const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
-            const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
+            if (transientShare != 0.0)
+            {
+                const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
+                odd = times (oddScale, polynomial);
+                even = times (evenScale, polynomial);
+            }
             float* const next = pairs.nextOutputs (outputIndex, windows[j]);
             __m128d zs[4];
 #pragma GCC unroll 4
@@ -552,8 +557,9 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             {
                 // The phase's (left, right) in both halves, straight from memory.
                 const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
+                // The input last, as the states are ready first.
                 const __m256d a = clampWide (
-                    _mm256_fmadd_pd (c1, ic1, _mm256_fmadd_pd (c2, ic2, _mm256_mul_pd (d, v))), 1.5);
+                    _mm256_fmadd_pd (d, v, _mm256_fmadd_pd (c1, ic1, _mm256_mul_pd (c2, ic2))), 1.5);
                 const __m256d nextIc1 =
                     _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, _mm256_mul_pd (b1, v)));
                 ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, _mm256_mul_pd (b2, v)));
@@ -565,11 +571,16 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                         _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
                                                         shaper.tubeActive, tapeScale, tubeScale));
 
-                __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
-                e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
-                e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
-                const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
-                zs[ph] = _mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e);
+                const __m128d e =
+                    _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+                const __m128d undc = _mm_sub_pd (e, dc);
+                dc = _mm_fmadd_pd (dcPole, undc, dc);
+                const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
+                airLowPass = _mm_fmadd_pd (airPole, _mm_fmsub_pd (dcKept, undc, airLowPass), airLowPass);
+                const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
+                const __m128d unsmoothed = _mm_sub_pd (aired, smoothLowPass);
+                smoothLowPass = _mm_fmadd_pd (smoothPole, unsmoothed, smoothLowPass);
+                zs[ph] = _mm_fmadd_pd (smoothMix, unsmoothed, aired);
             }
             // The frame's four pairs in one vector, stored to the ring and its copy.
             const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
