@@ -703,14 +703,20 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         rights[first] = (float) finiteOrZero (right[first]);
         squares[first] = peakSquare (lefts[first], rights[first]);
     }
-    // The envelopes chain from frame to frame, both in one vector.
+    // The envelopes chain from frame to frame, both in one vector. Where no transient level is
+    // heard they are stepped beside the level followers below, so the two chains overlap.
     FollowerPair envelopes { _mm_setr_pd (fastEnvelope, slowEnvelope), _mm_setr_pd (fast10, slow60), fasts,
                              slows };
-    for (int j = 0; j < count; ++j)
-        envelopes.step (j, _mm_set1_pd (squares[j]));
-    envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
-    for (int j = 0; j < count; j += 4)
-        _mm256_store_pd (levels + j, transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
+    const bool transientsHeard = now.modes[transients] != 0.0;
+    if (transientsHeard)
+    {
+        for (int j = 0; j < count; ++j)
+            envelopes.step (j, _mm_set1_pd (squares[j]));
+        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
+        for (int j = 0; j < count; j += 4)
+            _mm256_store_pd (levels + j,
+                             transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
+    }
 
     const auto [lowWeight, highWeight] = bandWeights();
     PairOutput outputs[runLength];
@@ -730,8 +736,12 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         const __m128d larger =
             _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
         levelFollowers.step (j, larger);
+        if (!transientsHeard)
+            envelopes.step (j, _mm_set1_pd (squares[j]));
     }
     levelFollowers.finish (inLevel, outLevel, count, whole);
+    if (!transientsHeard)
+        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
     alignas (32) double targets[padded];
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
