@@ -242,6 +242,7 @@ void Engine::reset()
     for (auto& channel : channels)
         channel.clear();
     pairs = PairHistory();
+    wideStates = WideStates();
     now = goal;
     settled = false;
     fastEnvelope = slowEnvelope = inLevel = outLevel = 0.0;
@@ -327,11 +328,6 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d times (__m256d a, double b)
 CORVANE_DSP_BEGIN_AVX2_FMA
 namespace
 {
-CORVANE_DSP_INLINE __m256d clampWide (__m256d v, double limit)
-{
-    return _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-limit)), _mm256_set1_pd (limit));
-}
-
 /** One band of processOversampled's filter as ic' = A ic + B v and out = C ic + D v, out being
     bpWeight · bp, plus v − lp where withLowPass is 1. */
 struct StateSpace
@@ -502,17 +498,47 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
         return _mm256_setr_pd (body.*coefficient, body.*coefficient, airBand.*coefficient,
                                airBand.*coefficient);
     };
-    const __m256d a11 = lanes (&StateSpace::a11), a12 = lanes (&StateSpace::a12),
-                  a21 = lanes (&StateSpace::a21), a22 = lanes (&StateSpace::a22),
-                  b1 = lanes (&StateSpace::b1), b2 = lanes (&StateSpace::b2), c1 = lanes (&StateSpace::c1),
-                  c2 = lanes (&StateSpace::c2), d = lanes (&StateSpace::d);
-    __m256d ic1 = _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1);
-    __m256d ic2 = _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2);
+    // Each state is held divided by its input's weight and the output divided by its own, which the
+    // clamp and the shaper's coefficients take back, so the input enters every sum as it is.
+    const __m256d b1 = lanes (&StateSpace::b1), b2 = lanes (&StateSpace::b2), d = lanes (&StateSpace::d);
+    const __m256d a11 = lanes (&StateSpace::a11),
+                  a12 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::a12), b2), b1),
+                  a21 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::a21), b1), b2),
+                  a22 = lanes (&StateSpace::a22),
+                  c1 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c1), b1), d),
+                  c2 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c2), b2), d),
+                  limit = _mm256_div_pd (_mm256_set1_pd (1.5), d);
+    // Kept from run to run in those units; from the channels again only when stale or when the
+    // weights move, so a settled run and the same frames one at a time step alike.
+    __m256d ic1, ic2;
+    if (!wideStates.current)
+    {
+        ic1 = _mm256_div_pd (_mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1), b1);
+        ic2 = _mm256_div_pd (_mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2), b2);
+        wideStates.current = true;
+    }
+    else
+    {
+        ic1 = _mm256_load_pd (wideStates.first.data());
+        ic2 = _mm256_load_pd (wideStates.second.data());
+        const __m256d w1 = _mm256_load_pd (wideStates.firstWeights.data()),
+                      w2 = _mm256_load_pd (wideStates.secondWeights.data());
+        if (_mm256_movemask_pd (
+                _mm256_or_pd (_mm256_cmp_pd (w1, b1, _CMP_NEQ_UQ), _mm256_cmp_pd (w2, b2, _CMP_NEQ_UQ))))
+        {
+            ic1 = _mm256_div_pd (_mm256_mul_pd (ic1, w1), b1);
+            ic2 = _mm256_div_pd (_mm256_mul_pd (ic2, w2), b2);
+        }
+    }
+    _mm256_store_pd (wideStates.firstWeights.data(), b1);
+    _mm256_store_pd (wideStates.secondWeights.data(), b2);
     const double airWeight = now.modes[air];
     const __m256d scale =
         _mm256_setr_pd (lowWeight * now.low * (1.0 - airWeight), lowWeight * now.low * (1.0 - airWeight),
                         highWeight * now.high, highWeight * now.high);
-    const __m256d oddScale = times (scale, shaper.odd), evenScale = times (scale, shaper.even);
+    const __m256d outputSquare = _mm256_mul_pd (d, d);
+    const __m256d oddScale = _mm256_mul_pd (times (scale, shaper.odd), _mm256_mul_pd (outputSquare, d)),
+                  evenScale = _mm256_mul_pd (times (scale, shaper.even), outputSquare);
     const __m256d tapeScale = times (scale, shaper.modes[tape] * 0.25),
                   tubeScale = times (scale, shaper.modes[tube]);
     __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
@@ -558,18 +584,19 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 // The phase's (left, right) in both halves, straight from memory.
                 const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
                 // The input last, as the states are ready first.
-                const __m256d a = clampWide (
-                    _mm256_fmadd_pd (d, v, _mm256_fmadd_pd (c1, ic1, _mm256_mul_pd (c2, ic2))), 1.5);
-                const __m256d nextIc1 =
-                    _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, _mm256_mul_pd (b1, v)));
-                ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, _mm256_mul_pd (b2, v)));
+                const __m256d a = _mm256_min_pd (
+                    _mm256_max_pd (_mm256_add_pd (_mm256_fmadd_pd (c1, ic1, _mm256_mul_pd (c2, ic2)), v),
+                                   _mm256_sub_pd (_mm256_setzero_pd(), limit)),
+                    limit);
+                const __m256d nextIc1 = _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, v));
+                ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, v));
                 ic1 = nextIc1;
 
                 __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
                 if constexpr (decltype (withCurves)::value)
-                    parts =
-                        _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
-                                                        shaper.tubeActive, tapeScale, tubeScale));
+                    parts = _mm256_add_pd (parts, curvesOf (_mm256_mul_pd (d, a), shaper.drive,
+                                                            shaper.tubeBias, shaper.tapeActive,
+                                                            shaper.tubeActive, tapeScale, tubeScale));
 
                 const __m128d e =
                     _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
@@ -595,13 +622,15 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
         filterRun (std::false_type());
     pairs.outputIndex = outputIndex;
 
+    _mm256_store_pd (wideStates.first.data(), ic1);
+    _mm256_store_pd (wideStates.second.data(), ic2);
     alignas (32) double stored[4];
-    _mm256_store_pd (stored, ic1);
+    _mm256_store_pd (stored, _mm256_mul_pd (ic1, b1));
     cl.ic1 = stored[0];
     cr.ic1 = stored[1];
     cl.airIc1 = stored[2];
     cr.airIc1 = stored[3];
-    _mm256_store_pd (stored, ic2);
+    _mm256_store_pd (stored, _mm256_mul_pd (ic2, b2));
     cl.ic2 = stored[0];
     cr.ic2 = stored[1];
     cl.airIc2 = stored[2];
@@ -888,6 +917,7 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     else
 #endif
     {
+        wideStates.current = false;
         std::tie (pair.dryLeft, pair.wetLeft) = process (channels[0], l, shaper, lowWeight, highWeight);
         std::tie (pair.dryRight, pair.wetRight) = process (channels[1], r, shaper, lowWeight, highWeight);
     }
