@@ -511,7 +511,8 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     // Kept from run to run in those units; from the channels again only when stale or when the
     // weights move, so a settled run and the same frames one at a time step alike.
     __m256d ic1, ic2;
-    if (!wideStates.current)
+    const bool stale = !wideStates.current;
+    if (stale)
     {
         ic1 = _mm256_div_pd (_mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1), b1);
         ic2 = _mm256_div_pd (_mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2), b2);
@@ -533,24 +534,29 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     _mm256_store_pd (wideStates.firstWeights.data(), b1);
     _mm256_store_pd (wideStates.secondWeights.data(), b2);
     const double airWeight = now.modes[air];
-    const __m256d scale =
-        _mm256_setr_pd (lowWeight * now.low * (1.0 - airWeight), lowWeight * now.low * (1.0 - airWeight),
-                        highWeight * now.high, highWeight * now.high);
+    // The shaper's output comes scaled by what the dc filter keeps of its input, 1 − p, and the dc
+    // filter's state is held scaled alike, so its output is its input less its state.
+    const double p = dcCoefficient, kept = 1.0 - p;
+    const __m256d scale = _mm256_setr_pd (kept * lowWeight * now.low * (1.0 - airWeight),
+                                          kept * lowWeight * now.low * (1.0 - airWeight),
+                                          kept * highWeight * now.high, kept * highWeight * now.high);
     const __m256d outputSquare = _mm256_mul_pd (d, d);
     const __m256d oddScale = _mm256_mul_pd (times (scale, shaper.odd), _mm256_mul_pd (outputSquare, d)),
                   evenScale = _mm256_mul_pd (times (scale, shaper.even), outputSquare);
     const __m256d tapeScale = times (scale, shaper.modes[tape] * 0.25),
                   tubeScale = times (scale, shaper.modes[tube]);
-    __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
+    __m128d dc = stale ? _mm_mul_pd (_mm_setr_pd (cl.dc, cr.dc), _mm_set1_pd (kept))
+                       : _mm_load_pd (wideStates.dc.data()),
+            airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
     // The filters after the shaper, rearranged so each value hangs on as few steps before it as can
-    // be: with E = e − dc, the dc filter's output is (1 − p) E, the air band's
-    // (1 − p)(1 − w q) E − w (1 − q) L, the smoothing's output e + s' (s − 1) (e − S).
+    // be: the dc filter's output E is its input less its state, the air band's (1 − w q) E − w (1 − q) L,
+    // the smoothing's output e + s' (s − 1) (e − S).
     // Held here: the stores to the rings could alias the members, so they would be read every step.
-    const double p = dcCoefficient, q = now.airCoefficient, w = airWeight, s = smoothCoefficient;
-    const __m128d dcPole = _mm_set1_pd (p), dcKept = _mm_set1_pd (1.0 - p), airPole = _mm_set1_pd (q),
-                  airKept = _mm_set1_pd ((1.0 - p) * (1.0 - w * q)), airLeak = _mm_set1_pd (w * (1.0 - q)),
-                  smoothPole = _mm_set1_pd (s), smoothMix = _mm_set1_pd (now.characters[smooth] * (s - 1.0));
+    const double q = now.airCoefficient, w = airWeight, s = smoothCoefficient;
+    const __m128d dcPole = _mm_set1_pd (p), airPole = _mm_set1_pd (q), airKept = _mm_set1_pd (1.0 - w * q),
+                  airLeak = _mm_set1_pd (w * (1.0 - q)), smoothPole = _mm_set1_pd (s),
+                  smoothMix = _mm_set1_pd (now.characters[smooth] * (s - 1.0));
 
     // Then the filters, whose states chain from one frame to the next. A run writes at most
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
@@ -603,7 +609,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 const __m128d undc = _mm_sub_pd (e, dc);
                 dc = _mm_fmadd_pd (dcPole, undc, dc);
                 const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
-                airLowPass = _mm_fmadd_pd (airPole, _mm_fmsub_pd (dcKept, undc, airLowPass), airLowPass);
+                airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
                 const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
                 const __m128d unsmoothed = _mm_sub_pd (aired, smoothLowPass);
                 smoothLowPass = _mm_fmadd_pd (smoothPole, unsmoothed, smoothLowPass);
@@ -635,8 +641,10 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     cr.ic2 = stored[1];
     cl.airIc2 = stored[2];
     cr.airIc2 = stored[3];
-    _mm_storel_pd (&cl.dc, dc);
-    _mm_storeh_pd (&cr.dc, dc);
+    _mm_store_pd (wideStates.dc.data(), dc);
+    const __m128d unscaled = _mm_div_pd (dc, _mm_set1_pd (kept));
+    _mm_storel_pd (&cl.dc, unscaled);
+    _mm_storeh_pd (&cr.dc, unscaled);
     _mm_storel_pd (&cl.airLowPass, airLowPass);
     _mm_storeh_pd (&cr.airLowPass, airLowPass);
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
