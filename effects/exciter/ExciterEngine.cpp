@@ -567,8 +567,11 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                  airModeShare = shaper.modes[air];
     // The ring's place in a local: the stores to the ring could alias it.
     int outputIndex = pairs.outputIndex;
-    // One loop with the tape and tube curves and one without, so neither tests for them each step.
-    const auto filterRun = [&] (auto withCurves)
+    // One loop with the tape and tube curves and one without, so neither tests for them each step;
+    // each again where neither the air band's nor the smoothing's share is heard, where their
+    // filters only follow the dc filter's output, which goes out as it is: the same values but for
+    // the sign of a zero, in fewer steps.
+    const auto filterRun = [&] (auto withCurves, auto unheard)
     {
         // The polynomial modes' share of the shaper, in each frame's transient level where that
         // mode has a share.
@@ -608,12 +611,22 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                     _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
                 const __m128d undc = _mm_sub_pd (e, dc);
                 dc = _mm_fmadd_pd (dcPole, undc, dc);
-                const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
-                airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
-                const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
-                const __m128d unsmoothed = _mm_sub_pd (aired, smoothLowPass);
-                smoothLowPass = _mm_fmadd_pd (smoothPole, unsmoothed, smoothLowPass);
-                zs[ph] = _mm_fmadd_pd (smoothMix, unsmoothed, aired);
+                if constexpr (decltype (unheard)::value)
+                {
+                    airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
+                    smoothLowPass =
+                        _mm_fmadd_pd (smoothPole, _mm_sub_pd (undc, smoothLowPass), smoothLowPass);
+                    zs[ph] = undc;
+                }
+                else
+                {
+                    const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
+                    airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
+                    const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
+                    const __m128d unsmoothed = _mm_sub_pd (aired, smoothLowPass);
+                    smoothLowPass = _mm_fmadd_pd (smoothPole, unsmoothed, smoothLowPass);
+                    zs[ph] = _mm_fmadd_pd (smoothMix, unsmoothed, aired);
+                }
             }
             // The frame's four pairs in one vector, stored to the ring and its copy.
             const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
@@ -622,10 +635,14 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             _mm256_storeu_ps (next + 2 * pairOutputRing, z);
         }
     };
-    if (shaper.tapeActive || shaper.tubeActive)
-        filterRun (std::true_type());
+    const bool curves = shaper.tapeActive || shaper.tubeActive,
+               unheard = airWeight == 0.0 && now.characters[smooth] == 0.0;
+    if (curves)
+        unheard ? filterRun (std::true_type(), std::true_type())
+                : filterRun (std::true_type(), std::false_type());
     else
-        filterRun (std::false_type());
+        unheard ? filterRun (std::false_type(), std::true_type())
+                : filterRun (std::false_type(), std::false_type());
     pairs.outputIndex = outputIndex;
 
     _mm256_store_pd (wideStates.first.data(), ic1);
