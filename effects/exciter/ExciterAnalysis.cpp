@@ -38,13 +38,14 @@ __m128 addedPairs (const Engine::Frame& first, const Engine::Frame& second)
                          reinterpret_cast<const __m64*> (&second.addedLeft));
 }
 
-/** Four values into the ring one atomic float at a time, as the reader loads them while it runs. */
-void storeFour (std::atomic<float>* to, __m128 v)
+/** Four values into the ring one atomic float at a time, as the reader loads them while it runs;
+    each straight from its lane, where a pass through memory left a loop of loads and stores. */
+CORVANE_DSP_INLINE void storeFour (std::atomic<float>* to, __m128 v)
 {
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, v);
-    for (int k = 0; k < 4; ++k)
-        to[k].store (lanes[k], std::memory_order_relaxed);
+    to[0].store (_mm_cvtss_f32 (v), std::memory_order_relaxed);
+    to[1].store (_mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))), std::memory_order_relaxed);
+    to[2].store (_mm_cvtss_f32 (_mm_movehl_ps (v, v)), std::memory_order_relaxed);
+    to[3].store (_mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))), std::memory_order_relaxed);
 }
 
 float largestMagnitude (__m128 peaks)
@@ -62,8 +63,9 @@ void raise (float& peak, float value)
 
 /** n frames into every ring from position on, which the run does not pass the end of, and into the
     outputs from their start. */
-void writeRun (AnalysisFifo& fifo, int position, const float* inputLeft, const float* inputRight,
-               const Engine::Frame* frames, int n, AnalysisFifo::Outputs& outputs, int start)
+CORVANE_DSP_INLINE void writeRun (AnalysisFifo& fifo, int position, const float* inputLeft,
+                                  const float* inputRight, const Engine::Frame* frames, int n,
+                                  AnalysisFifo::Outputs& outputs, int start)
 {
     float* outLeft = outputs.left + start;
     float* outRight = outputs.right != nullptr ? outputs.right + start : nullptr;
@@ -122,6 +124,25 @@ void writeRun (AnalysisFifo& fifo, int position, const float* inputLeft, const f
     }
 }
 
+using RunWriter = void (*) (AnalysisFifo&, int, const float*, const float*, const Engine::Frame*, int,
+                            AnalysisFifo::Outputs&, int);
+
+void writeRunPlain (AnalysisFifo& fifo, int position, const float* inputLeft, const float* inputRight,
+                    const Engine::Frame* frames, int n, AnalysisFifo::Outputs& outputs, int start)
+{
+    writeRun (fifo, position, inputLeft, inputRight, frames, n, outputs, start);
+}
+
+#if CORVANE_DSP_WIDE
+/** writeRun for AVX2, which stores a lane of a vector in two steps where the baseline takes four. */
+CORVANE_DSP_TARGET_AVX2 void writeRunWide (AnalysisFifo& fifo, int position, const float* inputLeft,
+                                           const float* inputRight, const Engine::Frame* frames, int n,
+                                           AnalysisFifo::Outputs& outputs, int start)
+{
+    writeRun (fifo, position, inputLeft, inputRight, frames, n, outputs, start);
+}
+#endif
+
 float decibels (double magnitude)
 {
     return (float) (20.0 * std::log10 (std::max (magnitude, 1e-6)));
@@ -144,8 +165,13 @@ void AnalysisFifo::push (const float* lefts, const float* rights, const Engine::
     const auto written = count.load (std::memory_order_relaxed);
     const auto position = (int) (written % ringSize);
     const int first = std::min (frameCount, ringSize - position);
-    writeRun (*this, position, lefts, rights, frames, first, outputs, 0);
-    writeRun (*this, 0, lefts + first, rights + first, frames + first, frameCount - first, outputs, first);
+#if CORVANE_DSP_WIDE
+    const RunWriter write = dsp::simd::hasAvx2() ? writeRunWide : writeRunPlain;
+#else
+    const RunWriter write = writeRunPlain;
+#endif
+    write (*this, position, lefts, rights, frames, first, outputs, 0);
+    write (*this, 0, lefts + first, rights + first, frames + first, frameCount - first, outputs, first);
     // Counted once a burst: one release a push rather than one a sample.
     count.store (written + (std::uint64_t) frameCount, std::memory_order_release);
 }

@@ -242,6 +242,7 @@ void Engine::reset()
     for (auto& channel : channels)
         channel.clear();
     pairs = PairHistory();
+    wideStates = WideStates();
     now = goal;
     settled = false;
     fastEnvelope = slowEnvelope = inLevel = outLevel = 0.0;
@@ -327,17 +328,6 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d times (__m256d a, double b)
 CORVANE_DSP_BEGIN_AVX2_FMA
 namespace
 {
-CORVANE_DSP_INLINE __m256d clampWide (__m256d v, double limit)
-{
-    return _mm256_min_pd (_mm256_max_pd (v, _mm256_set1_pd (-limit)), _mm256_set1_pd (limit));
-}
-
-CORVANE_DSP_INLINE __m128d glideWide (__m128d& value, __m128d input, __m128d coefficient)
-{
-    value = _mm_fmadd_pd (_mm_sub_pd (input, value), coefficient, value);
-    return value;
-}
-
 /** One band of processOversampled's filter as ic' = A ic + B v and out = C ic + D v, out being
     bpWeight · bp, plus v − lp where withLowPass is 1. */
 struct StateSpace
@@ -508,25 +498,65 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
         return _mm256_setr_pd (body.*coefficient, body.*coefficient, airBand.*coefficient,
                                airBand.*coefficient);
     };
-    const __m256d a11 = lanes (&StateSpace::a11), a12 = lanes (&StateSpace::a12),
-                  a21 = lanes (&StateSpace::a21), a22 = lanes (&StateSpace::a22),
-                  b1 = lanes (&StateSpace::b1), b2 = lanes (&StateSpace::b2), c1 = lanes (&StateSpace::c1),
-                  c2 = lanes (&StateSpace::c2), d = lanes (&StateSpace::d);
-    __m256d ic1 = _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1);
-    __m256d ic2 = _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2);
+    // Each state is held divided by its input's weight and the output divided by its own, which the
+    // clamp and the shaper's coefficients take back, so the input enters every sum as it is.
+    const __m256d b1 = lanes (&StateSpace::b1), b2 = lanes (&StateSpace::b2), d = lanes (&StateSpace::d);
+    const __m256d a11 = lanes (&StateSpace::a11),
+                  a12 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::a12), b2), b1),
+                  a21 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::a21), b1), b2),
+                  a22 = lanes (&StateSpace::a22),
+                  c1 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c1), b1), d),
+                  c2 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c2), b2), d),
+                  limit = _mm256_div_pd (_mm256_set1_pd (1.5), d);
+    // Kept from run to run in those units; from the channels again only when stale or when the
+    // weights move, so a settled run and the same frames one at a time step alike.
+    __m256d ic1, ic2;
+    const bool stale = !wideStates.current;
+    if (stale)
+    {
+        ic1 = _mm256_div_pd (_mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1), b1);
+        ic2 = _mm256_div_pd (_mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2), b2);
+        wideStates.current = true;
+    }
+    else
+    {
+        ic1 = _mm256_load_pd (wideStates.first.data());
+        ic2 = _mm256_load_pd (wideStates.second.data());
+        const __m256d w1 = _mm256_load_pd (wideStates.firstWeights.data()),
+                      w2 = _mm256_load_pd (wideStates.secondWeights.data());
+        if (_mm256_movemask_pd (
+                _mm256_or_pd (_mm256_cmp_pd (w1, b1, _CMP_NEQ_UQ), _mm256_cmp_pd (w2, b2, _CMP_NEQ_UQ))))
+        {
+            ic1 = _mm256_div_pd (_mm256_mul_pd (ic1, w1), b1);
+            ic2 = _mm256_div_pd (_mm256_mul_pd (ic2, w2), b2);
+        }
+    }
+    _mm256_store_pd (wideStates.firstWeights.data(), b1);
+    _mm256_store_pd (wideStates.secondWeights.data(), b2);
     const double airWeight = now.modes[air];
-    const __m256d scale =
-        _mm256_setr_pd (lowWeight * now.low * (1.0 - airWeight), lowWeight * now.low * (1.0 - airWeight),
-                        highWeight * now.high, highWeight * now.high);
-    const __m256d oddScale = times (scale, shaper.odd), evenScale = times (scale, shaper.even);
+    // The shaper's output comes scaled by what the dc filter keeps of its input, 1 − p, and the dc
+    // filter's state is held scaled alike, so its output is its input less its state.
+    const double p = dcCoefficient, kept = 1.0 - p;
+    const __m256d scale = _mm256_setr_pd (kept * lowWeight * now.low * (1.0 - airWeight),
+                                          kept * lowWeight * now.low * (1.0 - airWeight),
+                                          kept * highWeight * now.high, kept * highWeight * now.high);
+    const __m256d outputSquare = _mm256_mul_pd (d, d);
+    const __m256d oddScale = _mm256_mul_pd (times (scale, shaper.odd), _mm256_mul_pd (outputSquare, d)),
+                  evenScale = _mm256_mul_pd (times (scale, shaper.even), outputSquare);
     const __m256d tapeScale = times (scale, shaper.modes[tape] * 0.25),
                   tubeScale = times (scale, shaper.modes[tube]);
-    __m128d dc = _mm_setr_pd (cl.dc, cr.dc), airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
+    __m128d dc = stale ? _mm_mul_pd (_mm_setr_pd (cl.dc, cr.dc), _mm_set1_pd (kept))
+                       : _mm_load_pd (wideStates.dc.data()),
+            airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
-    const __m128d airShare = _mm_set1_pd (airWeight), smoothShare = _mm_set1_pd (now.characters[smooth]);
+    // The filters after the shaper, rearranged so each value hangs on as few steps before it as can
+    // be: the dc filter's output E is its input less its state, the air band's (1 − w q) E − w (1 − q) L,
+    // the smoothing's output e + s' (s − 1) (e − S).
     // Held here: the stores to the rings could alias the members, so they would be read every step.
-    const __m128d dcPole = _mm_set1_pd (dcCoefficient), airPole = _mm_set1_pd (now.airCoefficient),
-                  smoothPole = _mm_set1_pd (smoothCoefficient);
+    const double q = now.airCoefficient, w = airWeight, s = smoothCoefficient;
+    const __m128d dcPole = _mm_set1_pd (p), airPole = _mm_set1_pd (q), airKept = _mm_set1_pd (1.0 - w * q),
+                  airLeak = _mm_set1_pd (w * (1.0 - q)), smoothPole = _mm_set1_pd (s),
+                  smoothMix = _mm_set1_pd (now.characters[smooth] * (s - 1.0));
 
     // Then the filters, whose states chain from one frame to the next. A run writes at most
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
@@ -537,14 +567,24 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                  airModeShare = shaper.modes[air];
     // The ring's place in a local: the stores to the ring could alias it.
     int outputIndex = pairs.outputIndex;
-    // One loop with the tape and tube curves and one without, so neither tests for them each step.
-    const auto filterRun = [&] (auto withCurves)
+    // One loop with the tape and tube curves and one without, so neither tests for them each step;
+    // each again where neither the air band's nor the smoothing's share is heard, where their
+    // filters only follow the dc filter's output, which goes out as it is: the same values but for
+    // the sign of a zero, in fewer steps.
+    const auto filterRun = [&] (auto withCurves, auto unheard)
     {
+        // The polynomial modes' share of the shaper, in each frame's transient level where that
+        // mode has a share.
+        __m256d odd = times (oddScale, harmonicShare + airModeShare),
+                even = times (evenScale, harmonicShare + airModeShare);
         for (int j = 0; j < count; ++j)
         {
-            // The polynomial modes' share of the shaper, in this frame's transient level.
-            const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
-            const __m256d odd = times (oddScale, polynomial), even = times (evenScale, polynomial);
+            if (transientShare != 0.0)
+            {
+                const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
+                odd = times (oddScale, polynomial);
+                even = times (evenScale, polynomial);
+            }
             float* const next = pairs.nextOutputs (outputIndex, windows[j]);
             __m128d zs[4];
 #pragma GCC unroll 4
@@ -552,24 +592,41 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             {
                 // The phase's (left, right) in both halves, straight from memory.
                 const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
-                const __m256d a = clampWide (
-                    _mm256_fmadd_pd (c1, ic1, _mm256_fmadd_pd (c2, ic2, _mm256_mul_pd (d, v))), 1.5);
-                const __m256d nextIc1 =
-                    _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, _mm256_mul_pd (b1, v)));
-                ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, _mm256_mul_pd (b2, v)));
+                // The input last, as the states are ready first.
+                const __m256d a = _mm256_min_pd (
+                    _mm256_max_pd (_mm256_add_pd (_mm256_fmadd_pd (c1, ic1, _mm256_mul_pd (c2, ic2)), v),
+                                   _mm256_sub_pd (_mm256_setzero_pd(), limit)),
+                    limit);
+                const __m256d nextIc1 = _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, v));
+                ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, v));
                 ic1 = nextIc1;
 
                 __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
                 if constexpr (decltype (withCurves)::value)
-                    parts =
-                        _mm256_add_pd (parts, curvesOf (a, shaper.drive, shaper.tubeBias, shaper.tapeActive,
-                                                        shaper.tubeActive, tapeScale, tubeScale));
+                    parts = _mm256_add_pd (parts, curvesOf (_mm256_mul_pd (d, a), shaper.drive,
+                                                            shaper.tubeBias, shaper.tapeActive,
+                                                            shaper.tubeActive, tapeScale, tubeScale));
 
-                __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
-                e = _mm_sub_pd (e, glideWide (dc, e, dcPole));
-                e = _mm_fnmadd_pd (airShare, glideWide (airLowPass, e, airPole), e);
-                const __m128d smoothed = glideWide (smoothLowPass, e, smoothPole);
-                zs[ph] = _mm_fmadd_pd (_mm_sub_pd (smoothed, e), smoothShare, e);
+                const __m128d e =
+                    _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+                const __m128d undc = _mm_sub_pd (e, dc);
+                dc = _mm_fmadd_pd (dcPole, undc, dc);
+                if constexpr (decltype (unheard)::value)
+                {
+                    airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
+                    smoothLowPass =
+                        _mm_fmadd_pd (smoothPole, _mm_sub_pd (undc, smoothLowPass), smoothLowPass);
+                    zs[ph] = undc;
+                }
+                else
+                {
+                    const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
+                    airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
+                    const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
+                    const __m128d unsmoothed = _mm_sub_pd (aired, smoothLowPass);
+                    smoothLowPass = _mm_fmadd_pd (smoothPole, unsmoothed, smoothLowPass);
+                    zs[ph] = _mm_fmadd_pd (smoothMix, unsmoothed, aired);
+                }
             }
             // The frame's four pairs in one vector, stored to the ring and its copy.
             const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
@@ -578,25 +635,33 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             _mm256_storeu_ps (next + 2 * pairOutputRing, z);
         }
     };
-    if (shaper.tapeActive || shaper.tubeActive)
-        filterRun (std::true_type());
+    const bool curves = shaper.tapeActive || shaper.tubeActive,
+               unheard = airWeight == 0.0 && now.characters[smooth] == 0.0;
+    if (curves)
+        unheard ? filterRun (std::true_type(), std::true_type())
+                : filterRun (std::true_type(), std::false_type());
     else
-        filterRun (std::false_type());
+        unheard ? filterRun (std::false_type(), std::true_type())
+                : filterRun (std::false_type(), std::false_type());
     pairs.outputIndex = outputIndex;
 
+    _mm256_store_pd (wideStates.first.data(), ic1);
+    _mm256_store_pd (wideStates.second.data(), ic2);
     alignas (32) double stored[4];
-    _mm256_store_pd (stored, ic1);
+    _mm256_store_pd (stored, _mm256_mul_pd (ic1, b1));
     cl.ic1 = stored[0];
     cr.ic1 = stored[1];
     cl.airIc1 = stored[2];
     cr.airIc1 = stored[3];
-    _mm256_store_pd (stored, ic2);
+    _mm256_store_pd (stored, _mm256_mul_pd (ic2, b2));
     cl.ic2 = stored[0];
     cr.ic2 = stored[1];
     cl.airIc2 = stored[2];
     cr.airIc2 = stored[3];
-    _mm_storel_pd (&cl.dc, dc);
-    _mm_storeh_pd (&cr.dc, dc);
+    _mm_store_pd (wideStates.dc.data(), dc);
+    const __m128d unscaled = _mm_div_pd (dc, _mm_set1_pd (kept));
+    _mm_storel_pd (&cl.dc, unscaled);
+    _mm_storeh_pd (&cr.dc, unscaled);
     _mm_storel_pd (&cl.airLowPass, airLowPass);
     _mm_storeh_pd (&cr.airLowPass, airLowPass);
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
@@ -692,14 +757,20 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         rights[first] = (float) finiteOrZero (right[first]);
         squares[first] = peakSquare (lefts[first], rights[first]);
     }
-    // The envelopes chain from frame to frame, both in one vector.
+    // The envelopes chain from frame to frame, both in one vector. Where no transient level is
+    // heard they are stepped beside the level followers below, so the two chains overlap.
     FollowerPair envelopes { _mm_setr_pd (fastEnvelope, slowEnvelope), _mm_setr_pd (fast10, slow60), fasts,
                              slows };
-    for (int j = 0; j < count; ++j)
-        envelopes.step (j, _mm_set1_pd (squares[j]));
-    envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
-    for (int j = 0; j < count; j += 4)
-        _mm256_store_pd (levels + j, transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
+    const bool transientsHeard = now.modes[transients] != 0.0;
+    if (transientsHeard)
+    {
+        for (int j = 0; j < count; ++j)
+            envelopes.step (j, _mm_set1_pd (squares[j]));
+        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
+        for (int j = 0; j < count; j += 4)
+            _mm256_store_pd (levels + j,
+                             transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
+    }
 
     const auto [lowWeight, highWeight] = bandWeights();
     PairOutput outputs[runLength];
@@ -719,8 +790,12 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         const __m128d larger =
             _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
         levelFollowers.step (j, larger);
+        if (!transientsHeard)
+            envelopes.step (j, _mm_set1_pd (squares[j]));
     }
     levelFollowers.finish (inLevel, outLevel, count, whole);
+    if (!transientsHeard)
+        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
     alignas (32) double targets[padded];
     for (int j = 0; j < count; j += 4)
         _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
@@ -867,6 +942,7 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     else
 #endif
     {
+        wideStates.current = false;
         std::tie (pair.dryLeft, pair.wetLeft) = process (channels[0], l, shaper, lowWeight, highWeight);
         std::tie (pair.dryRight, pair.wetRight) = process (channels[1], r, shaper, lowWeight, highWeight);
     }

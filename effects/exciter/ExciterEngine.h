@@ -171,5 +171,15 @@ private:
     alignas (32) std::array<float, 2 * kernelSize> pairedKernel {};
     std::array<Channel, 2> channels;
     PairHistory pairs;
+    /** processRunWide's band filter and dc filter states in its own units, and the weights the band
+        filters' hang on. */
+    struct WideStates
+    {
+        alignas (32) std::array<double, 4> first {}, second {}, firstWeights {}, secondWeights {};
+        alignas (16) std::array<double, 2> dc {};
+        /** False once the plain path has stepped the channels' states, or after a reset. */
+        bool current = false;
+    };
+    WideStates wideStates;
 };
 } // namespace corvane::exciter

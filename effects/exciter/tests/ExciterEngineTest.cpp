@@ -466,9 +466,10 @@ void forEveryModeAndCharacter (Check&& check)
         }
 }
 
-// The wide path fuses multiply-adds, runs the filters in state-space form and interpolates and
-// decimates in single precision, so it rounds apart from the plain path: by a few of the
-// float outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below hearing.
+// The wide path fuses multiply-adds, runs the filters in state-space form with states in units of
+// its own and interpolates and decimates in single precision, so it rounds apart from the plain path: by a
+// few of the float outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below
+// hearing.
 TEST (ExciterEngine, WidePathStaysWithinARoundingOfThePlainPath)
 {
     static constexpr double tolerance = 1e-5;
