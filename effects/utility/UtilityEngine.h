@@ -2,6 +2,7 @@
 
 #include "dsp/stereo/BandSplitter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace corvane::utility
@@ -51,6 +52,21 @@ public:
     /** One channel through a delay line of the current delay; an empty line passes the samples. */
     void delayChannel (float* samples, std::vector<float>& line, int& writePosition,
                        int count) const noexcept;
+
+    /** How many of the latest input samples the delay lines hold. */
+    int recordLength() const noexcept { return (int) lineLeft.size(); }
+    /** Hands the latest count (at most recordLength()) input samples the lines took in, oldest
+        first, to take (left, right, length) in at most two runs. */
+    template <typename Take>
+    void forRecentInput (int count, Take&& take) const noexcept
+    {
+        const int length = recordLength();
+        const int from = writeLeft - count < 0 ? writeLeft - count + length : writeLeft - count;
+        const int first = std::min (count, length - from);
+        take (lineLeft.data() + from, lineRight.data() + from, first);
+        if (count > first)
+            take (lineLeft.data(), lineRight.data(), count - first);
+    }
 
     const Settings& settings() const noexcept { return current; }
     /** The deepest limiter reduction in dB since the last clear, 0 or negative. */

@@ -218,6 +218,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     levelLeft.prepare (fs, peakHoldSeconds);
     levelRight.prepare (fs, peakHoldSeconds);
     limiterReductionDb.store (0.0f, std::memory_order_relaxed);
+    dryBehind = 0;
 
     reportedLatency = engine.settings().delaySamples;
     const juce::ScopedLock lock (latencyLock);
@@ -259,6 +260,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
 
     fullyActive = false;
+    catchUpDry();
     const int channels = juce::jmin (buffer.getNumChannels(), 2, dryBuffer.getNumChannels());
     const int chunkLength = dryBuffer.getNumSamples();
     const double step = bypassed ? -bypassMixStep : bypassMixStep;
@@ -293,8 +295,16 @@ void Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlrea
     takeSettings();
     const int channels = buffer.getNumChannels(), samples = buffer.getNumSamples();
     if (!dryAlreadyFed)
-        dryDelay.process (buffer.getArrayOfWritePointers(), channels, samples, getTotalNumInputChannels(), 0,
-                          false);
+    {
+        if (engineHoldsDry (channels))
+            dryBehind = std::min (dryBehind + samples, dryDelay.lineLength());
+        else
+        {
+            catchUpDry();
+            dryDelay.process (buffer.getArrayOfWritePointers(), channels, samples, getTotalNumInputChannels(),
+                              0, false);
+        }
+    }
     if (channels >= 2)
     {
         float* left = buffer.getWritePointer (0);
@@ -313,6 +323,33 @@ void Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlrea
         levelLeft.process (mono, samples);
         analyser.pushSamples (&mono, 1, samples);
     }
+}
+
+bool Processor::engineHoldsDry (int channels) const noexcept
+{
+    // The engine records its input after routing, so only plain routing records the dry signal.
+    return channels >= 2 && engine.settings().inputRoute == 0 &&
+           engine.recordLength() >= dryDelay.lineLength();
+}
+
+void Processor::catchUpDry() noexcept
+{
+    if (dryBehind == 0)
+        return;
+    const int inputs = getTotalNumInputChannels(), chunk = dryBuffer.getNumSamples();
+    engine.forRecentInput (dryBehind,
+                           [&] (const float* left, const float* right, int count)
+                           {
+                               for (int done = 0; done < count; done += chunk)
+                               {
+                                   const int length = std::min (chunk, count - done);
+                                   dryBuffer.copyFrom (0, 0, left + done, length);
+                                   dryBuffer.copyFrom (1, 0, right + done, length);
+                                   dryDelay.process (dryBuffer.getArrayOfWritePointers(), 2, length, inputs,
+                                                     0, false);
+                               }
+                           });
+    dryBehind = 0;
 }
 
 void Processor::processMono (float* channel, int count) noexcept
@@ -335,6 +372,7 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
         buffer.clear (c, 0, buffer.getNumSamples());
     silenceNonFinite (buffer, juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels()));
     takeSettings();
+    catchUpDry();
     dryDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                       getTotalNumInputChannels(), reportedLatency, true);
 }
@@ -343,6 +381,7 @@ void Processor::reset()
 {
     engine.reset();
     dryDelay.reset();
+    dryBehind = 0;
     analyser.prepare (rate.load (std::memory_order_relaxed));
 }
 

@@ -303,6 +303,60 @@ TEST (UtilityProcessor, BypassFadesToTheAlignedDrySignalAndBack)
     }
 }
 
+TEST (UtilityProcessor, BypassReadsTheDryInputHeardBeforeItUnderAnyRoutingAndRate)
+{
+    // The delay goes to its longest as bypass engages, so the dry signal reaches back past every
+    // routing change and every idle block before it.
+    const struct
+    {
+        const char* name;
+        double rate;
+        float routeBefore, routeAfter; // the second from routeChange samples before bypass
+        int routeChange;
+        int block;
+        bool hostBypass; // processBlockBypassed rather than the parameter
+    } cases[] = {
+        { "plain routing throughout", rate, 0.0f, 0.0f, 0, 100, false },
+        { "left to both until shortly before", rate, 1.0f, 0.0f, 700, 100, false },
+        { "swapped until shortly before, host bypass", rate, 4.0f, 0.0f, 300, 64, true },
+        { "plain until shortly before, then swapped", rate, 0.0f, 4.0f, 500, 100, false },
+        { "swapped throughout", rate, 4.0f, 4.0f, 0, 128, false },
+        { "a rate whose engine lines are shorter than the dry line", 500.0, 0.0f, 0.0f, 0, 64, false },
+    };
+    for (const auto& c : cases)
+    {
+        Processor processor;
+        setPlain (processor, ids::gain, -6.0f);
+        setPlain (processor, ids::inputRoute, c.routeBefore);
+        processor.prepareToPlay (c.rate, c.block);
+        const int on = c.block * 30, length = on + c.block * 12;
+        const auto input = noiseBuffer (2, length, 5);
+        auto output = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += c.block)
+        {
+            if (start >= on - c.routeChange)
+                setPlain (processor, ids::inputRoute, c.routeAfter);
+            if (start == on)
+            {
+                setPlain (processor, ids::delay, (float) maximumDelay);
+                if (!c.hostBypass)
+                    setPlain (processor, ids::bypass, 1.0f);
+            }
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, c.block);
+            if (c.hostBypass && start >= on)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+        }
+        const int from = on + (c.hostBypass ? 0 : (int) std::ceil (c.rate * 0.01));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < length; ++i)
+                ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i - maximumDelay))
+                    << c.name << ", channel " << ch << ", sample " << i;
+    }
+}
+
 TEST (UtilityProcessor, AStereoBlockLongerThanPreparedCrossfadesWithoutGaps)
 {
     Processor small, large;
