@@ -413,6 +413,8 @@ void Engine::prepare (double rate, int maximumBlockSize)
     inputPower.assign ((size_t) std::max (maximumBlockSize, 512), 0.0f);
     outputPower.assign (inputPower.size(), 0.0f);
     limiterNeeded.assign (inputPower.size(), 0.0f);
+    splitLowsLeft.assign (inputPower.size(), 0.0);
+    splitLowsRight.assign (inputPower.size(), 0.0);
     smoothing = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
     rampStep = (float) (1.0 / (0.01 * sampleRate));
     dcPole = (float) std::exp (-125.66370614359172 / sampleRate);
@@ -626,120 +628,152 @@ void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcep
         stays (gainRight, smoothedTowards (gainRight, targetRight, k)) &&
         stays (dcMix, rampTowards (dcMix, dcT, rampStep)))
     {
-#if CORVANE_DSP_WIDE
         if (splitter.coefficient() > 0.0)
         {
             settledSplitPairs (left, right, count);
             return;
         }
-#endif
         splitWidthLevelAndDcRun<false> (left, right, count);
     }
     else
         splitWidthLevelAndDcRun<true> (left, right, count);
 }
 
-#if CORVANE_DSP_WIDE
 namespace
 {
-// Lane 0 a + b, lane 1 a - b: a sum with a negated value gives the difference's bits.
-CORVANE_DSP_INLINE __m128d plusMinus (__m128d a, __m128d b) noexcept
-{
-    return _mm_add_pd (a, _mm_xor_pd (b, _mm_setr_pd (0.0, -0.0)));
-}
-
-CORVANE_DSP_INLINE __m128 plusMinus (__m128 a, __m128 b) noexcept
-{
-    return _mm_add_ps (a, _mm_xor_ps (b, _mm_setr_ps (0.0f, -0.0f, 0.0f, 0.0f)));
-}
-
-// The settled run's constants and the state it carries from block to block.
-struct PairRun
+// The settled run with the split on in three passes: the two low parts' and the input power's
+// recurrences alone, then every frame's mid, side, width and level at once, then the DC filter's
+// recurrence. Each operation is splitWidthLevelAndDcRun<false>'s, so the same bits; the middle pass
+// needs no shuffles between the frames and goes four wide on AVX2.
+struct SplitRun
 {
     double coefficient;
     float width, gainLeft, gainRight, pole, dcMix, power;
 };
 
-struct PairState
+struct SplitState
 {
     double lowLeft, lowRight;
     float inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight;
 };
 
-// splitWidthLevelAndDcRun<false> with the split on, left and right side by side in the two low lanes
-// of one register: each operation is the scalar one in each lane, so the same bits. Built for the
-// baseline and for AVX2 without fused multiply-adds, whose three-operand forms spare the copies.
-CORVANE_DSP_INLINE void settledPairs (const PairRun& run, PairState& state, float* left, float* right,
-                                      float* powers, int count) noexcept
+struct SplitScratch
 {
-    const __m128d coeff = _mm_set1_pd (run.coefficient), halfD = _mm_set1_pd (0.5);
-    const __m128 w = _mm_set1_ps (run.width), gains = _mm_setr_ps (run.gainLeft, run.gainRight, 0.0f, 0.0f),
-                 pole = _mm_set1_ps (run.pole), dcM = _mm_set1_ps (run.dcMix), zero = _mm_setzero_ps();
+    double* lowsLeft;
+    double* lowsRight;
+    float* powers;
+};
+
+CORVANE_DSP_INLINE void splitLows (const SplitRun& run, SplitState& state, const SplitScratch& scratch,
+                                   const float* left, const float* right, int count) noexcept
+{
+    const double coeff = run.coefficient;
     const float pw = run.power;
+    double lowL = state.lowLeft, lowR = state.lowRight;
     float pIn = state.inPower;
-    __m128d low = _mm_setr_pd (state.lowLeft, state.lowRight);
-    __m128 in1 = _mm_setr_ps (state.dcInLeft, state.dcInRight, 0.0f, 0.0f),
-           out1 = _mm_setr_ps (state.dcOutLeft, state.dcOutRight, 0.0f, 0.0f);
     for (int i = 0; i < count; ++i)
     {
         const float inL = left[i], inR = right[i];
         pIn += ((inL * inL + inR * inR) * 0.5f - pIn) * pw;
-        powers[i] = pIn;
-
-        const __m128d in = _mm_cvtps_pd (_mm_setr_ps (inL, inR, 0.0f, 0.0f));
-        low = _mm_add_pd (low, _mm_mul_pd (_mm_sub_pd (in, low), coeff));
-        const __m128d high = _mm_sub_pd (in, low);
-        // Lane 0: left + right, lane 1: left - right, of the low and of the high parts.
-        const __m128d lowSums =
-            _mm_mul_pd (plusMinus (_mm_unpacklo_pd (low, low), _mm_unpackhi_pd (low, low)), halfD);
-        const __m128d highSums =
-            _mm_mul_pd (plusMinus (_mm_unpacklo_pd (high, high), _mm_unpackhi_pd (high, high)), halfD);
-        const __m128 lowMidSide = _mm_cvtpd_ps (lowSums), highMidSide = _mm_cvtpd_ps (highSums);
-        const __m128 lowMid = _mm_shuffle_ps (lowMidSide, lowMidSide, 0x00),
-                     lowSide = _mm_mul_ps (zero, _mm_shuffle_ps (lowMidSide, lowMidSide, 0x55));
-        const __m128 mid = _mm_shuffle_ps (highMidSide, highMidSide, 0x00),
-                     side = _mm_mul_ps (w, _mm_shuffle_ps (highMidSide, highMidSide, 0x55));
-        // combine (1, w, 0): ((mid ± w side) + lowMid) ± 0 lowSide, the signs + on the left.
-        const __m128 pair =
-            plusMinus (_mm_add_ps (plusMinus (_mm_mul_ps (_mm_set1_ps (1.0f), mid), side), lowMid), lowSide);
-        const __m128 x = _mm_mul_ps (gains, pair);
-        const __m128 dc = _mm_add_ps (_mm_sub_ps (x, in1), _mm_mul_ps (pole, out1));
-        in1 = x;
-        out1 = dc;
-        const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dc, x), dcM), x);
-        left[i] = _mm_cvtss_f32 (out);
-        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 0x55));
+        scratch.powers[i] = pIn;
+        lowL += ((double) inL - lowL) * coeff;
+        lowR += ((double) inR - lowR) * coeff;
+        scratch.lowsLeft[i] = lowL;
+        scratch.lowsRight[i] = lowR;
     }
-    double lowValues[2];
-    _mm_storeu_pd (lowValues, low);
-    float ins[4], outs[4];
-    _mm_storeu_ps (ins, in1);
-    _mm_storeu_ps (outs, out1);
-    state = { lowValues[0], lowValues[1], pIn, ins[0], ins[1], outs[0], outs[1] };
+    state.lowLeft = lowL;
+    state.lowRight = lowR;
+    state.inPower = pIn;
 }
 
-void settledPairsPlain (const PairRun& run, PairState& state, float* left, float* right, float* powers,
-                        int count) noexcept
+CORVANE_DSP_INLINE void splitLevels (const SplitRun& run, const SplitScratch& scratch, float* left,
+                                     float* right, int from, int count) noexcept
 {
-    settledPairs (run, state, left, right, powers, count);
+    for (int i = from; i < count; ++i)
+    {
+        const double lowL = scratch.lowsLeft[i], lowR = scratch.lowsRight[i];
+        const double highL = (double) left[i] - lowL, highR = (double) right[i] - lowR;
+        const shaper::BandSplit band { (float) ((highL + highR) * 0.5), (float) ((highL - highR) * 0.5),
+                                       (float) ((lowL + lowR) * 0.5), (float) ((lowL - lowR) * 0.5) };
+        const auto pair = band.combine (1.0f, run.width, 0.0f);
+        left[i] = run.gainLeft * pair.left;
+        right[i] = run.gainRight * pair.right;
+    }
 }
 
-CORVANE_DSP_TARGET_AVX2 void settledPairsWide (const PairRun& run, PairState& state, float* left,
-                                               float* right, float* powers, int count) noexcept
+CORVANE_DSP_INLINE void splitDc (const SplitRun& run, SplitState& state, float* left, float* right,
+                                 int count) noexcept
 {
-    settledPairs (run, state, left, right, powers, count);
+    const float pole = run.pole, dcM = run.dcMix;
+    float inL1 = state.dcInLeft, inR1 = state.dcInRight, outL1 = state.dcOutLeft, outR1 = state.dcOutRight;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = left[i], y = right[i];
+        const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
+        inL1 = x;
+        inR1 = y;
+        outL1 = dcX;
+        outR1 = dcY;
+        left[i] = (dcX - x) * dcM + x;
+        right[i] = (dcY - y) * dcM + y;
+    }
+    state.dcInLeft = inL1;
+    state.dcInRight = inR1;
+    state.dcOutLeft = outL1;
+    state.dcOutRight = outR1;
 }
+
+void settledSplitPlain (const SplitRun& run, SplitState& state, const SplitScratch& scratch, float* left,
+                        float* right, int count) noexcept
+{
+    splitLows (run, state, scratch, left, right, count);
+    splitLevels (run, scratch, left, right, 0, count);
+    splitDc (run, state, left, right, count);
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void settledSplitWide (const SplitRun& run, SplitState& state,
+                                               const SplitScratch& scratch, float* left, float* right,
+                                               int count) noexcept
+{
+    splitLows (run, state, scratch, left, right, count);
+    // combine (1, w, 0) as the scalar one groups it: ((mid ± w side) + lowMid) ± 0 lowSide.
+    const __m256d half = _mm256_set1_pd (0.5);
+    const __m128 one = _mm_set1_ps (1.0f), w = _mm_set1_ps (run.width), zero = _mm_setzero_ps(),
+                 gainL = _mm_set1_ps (run.gainLeft), gainR = _mm_set1_ps (run.gainRight);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d lowL = _mm256_loadu_pd (scratch.lowsLeft + i),
+                      lowR = _mm256_loadu_pd (scratch.lowsRight + i);
+        const __m256d highL = _mm256_sub_pd (_mm256_cvtps_pd (_mm_loadu_ps (left + i)), lowL),
+                      highR = _mm256_sub_pd (_mm256_cvtps_pd (_mm_loadu_ps (right + i)), lowR);
+        const __m128 mid = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_add_pd (highL, highR), half)),
+                     side = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_sub_pd (highL, highR), half)),
+                     lowMid = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_add_pd (lowL, lowR), half)),
+                     lowSide = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_sub_pd (lowL, lowR), half));
+        const __m128 m = _mm_mul_ps (one, mid), s = _mm_mul_ps (w, side), z = _mm_mul_ps (zero, lowSide);
+        _mm_storeu_ps (left + i, _mm_mul_ps (gainL, _mm_add_ps (_mm_add_ps (_mm_add_ps (m, s), lowMid), z)));
+        _mm_storeu_ps (right + i, _mm_mul_ps (gainR, _mm_sub_ps (_mm_add_ps (_mm_sub_ps (m, s), lowMid), z)));
+    }
+    splitLevels (run, scratch, left, right, i, count);
+    splitDc (run, state, left, right, count);
+}
+#endif
 } // namespace
 
 void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
 {
-    const PairRun run { splitter.coefficient(), width, gainLeft, gainRight, dcPole, dcMix, power };
+    const SplitRun run { splitter.coefficient(), width, gainLeft, gainRight, dcPole, dcMix, power };
     const auto lows = splitter.lows();
-    PairState state { lows.left, lows.right, inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight };
+    SplitState state { lows.left, lows.right, inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight };
+    const SplitScratch scratch { splitLowsLeft.data(), splitLowsRight.data(), inputPower.data() };
+#if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
-        settledPairsWide (run, state, left, right, inputPower.data(), count);
+        settledSplitWide (run, state, scratch, left, right, count);
     else
-        settledPairsPlain (run, state, left, right, inputPower.data(), count);
+#endif
+        settledSplitPlain (run, state, scratch, left, right, count);
     splitter.setLows ({ state.lowLeft, state.lowRight });
     inPower = state.inPower;
     dcInLeft = state.dcInLeft;
@@ -747,7 +781,6 @@ void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
     dcOutLeft = state.dcOutLeft;
     dcOutRight = state.dcOutRight;
 }
-#endif
 
 template <bool moving>
 void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept

@@ -84,7 +84,7 @@ private:
     void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
     template <bool moving>
     void splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept;
-    // The settled run with the split on, both channels in one register (x86-64 only).
+    // The settled run with the split on, each recurrence in a pass of its own.
     void settledSplitPairs (float* left, float* right, int count) noexcept;
     void softClipStage (float* left, float* right, int count) noexcept;
     void limiterStage (float* left, float* right, int count) noexcept;
@@ -116,6 +116,8 @@ private:
     std::vector<float> outputPower = std::vector<float> (512, 0.0f);
     // The limiter's needed gain of each frame of a piece, while its drive and ceiling are settled.
     std::vector<float> limiterNeeded = std::vector<float> (512, 0.0f);
+    // The split's low parts of each frame of a piece, for the settled split run's later passes.
+    std::vector<double> splitLowsLeft = std::vector<double> (512, 0.0), splitLowsRight = splitLowsLeft;
     int writeLeft = 0, writeRight = 0;
     shaper::BandSplitter splitter;
 
