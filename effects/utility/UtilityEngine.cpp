@@ -323,6 +323,116 @@ void matchedGains (float* powers, const float* outPowers, int count) noexcept
         powers[i] = matchedGain (powers[i], outPowers[i]);
 }
 
+// One step of the settled auto gain's recurrence towards a frame's matched gain, a negative one
+// keeping the target it had.
+CORVANE_DSP_INLINE float autoGainStep (float matched, float& target, float gain, float k) noexcept
+{
+    target = matched >= 0.0f ? matched : target;
+    return gain + (target - gain) * k;
+}
+
+// matchedGain of four frames, in SSE2 where both kernels have it: the same roundings.
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_INLINE void matchedFour (float* powers, const float* outPowers) noexcept
+{
+    const __m128 least = _mm_set1_ps (1.0e-10f), in = _mm_loadu_ps (powers), out = _mm_loadu_ps (outPowers);
+    const __m128 root = _mm_sqrt_ps (_mm_div_ps (in, _mm_max_ps (out, least)));
+    const __m128 matched = _mm_min_ps (_mm_max_ps (root, _mm_set1_ps (0.0625f)), _mm_set1_ps (16.0f));
+    const __m128 counts = _mm_and_ps (_mm_cmpgt_ps (in, least), _mm_cmpgt_ps (out, least));
+    _mm_storeu_ps (powers,
+                   _mm_or_ps (_mm_and_ps (counts, matched), _mm_andnot_ps (counts, _mm_set1_ps (-1.0f))));
+}
+#else
+CORVANE_DSP_INLINE void matchedFour (float* powers, const float* outPowers) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        powers[i] = matchedGain (powers[i], outPowers[i]);
+}
+#endif
+
+// The settled limiter's gain, the output power and the auto gain's recurrence of one piece.
+struct LimitRun
+{
+    float drive, ceiling, release, power, autoGainK;
+};
+
+struct LimitState
+{
+    float gain, deepest, outPower, autoGainTarget, autoGain;
+};
+
+// One loop for the three recurrences, the auto gain a group of frames behind, so each waits only
+// on its own last value and their steps overlap; each group's quotients are taken at once as the
+// limiter finishes it. powers holds the input powers, then the matched gains; outPowers the output
+// powers, then the auto gains. The operations are those of the separate stages, so the same bits.
+template <bool limiting>
+CORVANE_DSP_INLINE void limitAndFollow (const LimitRun& run, LimitState& state, float* left, float* right,
+                                        const float* needed, float* powers, float* outPowers,
+                                        int count) noexcept
+{
+    constexpr int group = 8;
+    const float dr = run.drive, ce = run.ceiling, release = run.release, pw = run.power, agK = run.autoGainK;
+    float lg = state.gain, deepest = state.deepest, pOut = state.outPower, agTarget = state.autoGainTarget,
+          ag = state.autoGain;
+    const auto limit = [&] (int i)
+    {
+        lg = needed[i] >= lg ? lg + (1.0f - lg) * release : needed[i];
+        deepest = std::min (deepest, lg);
+        float x = left[i], y = right[i];
+        if constexpr (limiting)
+        {
+            const float g = dr * lg;
+            x = fullyLimited (x, g, ce);
+            y = fullyLimited (y, g, ce);
+            left[i] = x;
+            right[i] = y;
+        }
+        pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
+        outPowers[i] = pOut;
+    };
+    const auto follow = [&] (int j) { outPowers[j] = ag = autoGainStep (powers[j], agTarget, ag, agK); };
+    int g = 0;
+    for (; g + group <= count; g += group)
+    {
+        if (g == 0)
+            for (int k = 0; k < group; ++k)
+                limit (k);
+        else
+            for (int k = 0; k < group; ++k)
+            {
+                limit (g + k);
+                follow (g - group + k);
+            }
+        matchedFour (powers + g, outPowers + g);
+        matchedFour (powers + g + 4, outPowers + g + 4);
+    }
+    for (int i = g; i < count; ++i)
+    {
+        limit (i);
+        powers[i] = matchedGain (powers[i], outPowers[i]);
+    }
+    for (int j = std::max (g - group, 0); j < count; ++j)
+        follow (j);
+    state = { lg, deepest, pOut, agTarget, ag };
+}
+
+template <bool limiting>
+void limitAndFollowPlain (const LimitRun& run, LimitState& state, float* left, float* right,
+                          const float* needed, float* powers, float* outPowers, int count) noexcept
+{
+    limitAndFollow<limiting> (run, state, left, right, needed, powers, outPowers, count);
+}
+
+#if CORVANE_DSP_WIDE
+template <bool limiting>
+CORVANE_DSP_TARGET_AVX2 void limitAndFollowWide (const LimitRun& run, LimitState& state, float* left,
+                                                 float* right, const float* needed, float* powers,
+                                                 float* outPowers, int count) noexcept
+{
+    limitAndFollow<limiting> (run, state, left, right, needed, powers, outPowers, count);
+}
+#endif
+
 void route (float* left, float* right, int count, int mode) noexcept
 {
     switch (mode)
@@ -966,37 +1076,28 @@ void Engine::settledLimiterAndAutoGain (float* left, float* right, int count) no
 template <bool limiting>
 void Engine::settledLimiterAndAutoGainRun (float* left, float* right, int count) noexcept
 {
-    // limiterStageRun<false> and autoGainAndTrimRun<false> with the limiter's gain and the output
-    // power in one loop: two recurrences that each wait on their own last value only, so their
-    // steps overlap rather than each loop waiting out its chain. The operations are those of the
-    // two stages, so the same bits.
-    const float dr = drive, ce = ceiling, release = releaseCoefficient, pw = power;
-    float lg = limiterGain, deepestGain = 1.0f, pOut = outPower;
+    // limiterStageRun<false> and autoGainAndTrimRun<false> in one pass.
+    const float dr = drive, ce = ceiling;
     float* neededGains = limiterNeeded.data();
     float* outPowers = outputPower.data();
     neededGainsOf (left, right, count, dr, ce, neededGains);
-    for (int i = 0; i < count; ++i)
-    {
-        const float needed = neededGains[i];
-        lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
-        deepestGain = std::min (deepestGain, lg);
-        float x = left[i], y = right[i];
-        if constexpr (limiting)
-        {
-            const float g = dr * lg;
-            x = fullyLimited (x, g, ce);
-            y = fullyLimited (y, g, ce);
-            left[i] = x;
-            right[i] = y;
-        }
-        pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
-        outPowers[i] = pOut;
-    }
-    if (limiting && deepestGain < 1.0f)
-        reductionDb = std::min (reductionDb, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
-    limiterGain = lg;
-    outPower = pOut;
-    settledAutoGain (left, right, count);
+    const LimitRun run { dr, ce, releaseCoefficient, power, autoGainSmoothing };
+    LimitState state { limiterGain, 1.0f, outPower, autoGainTarget, autoGain };
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        limitAndFollowWide<limiting> (run, state, left, right, neededGains, inputPower.data(), outPowers,
+                                      count);
+    else
+#endif
+        limitAndFollowPlain<limiting> (run, state, left, right, neededGains, inputPower.data(), outPowers,
+                                       count);
+    if (limiting && state.deepest < 1.0f)
+        reductionDb = std::min (reductionDb, 20.0f * std::log10 (std::max (state.deepest, 0.000001f)));
+    limiterGain = state.gain;
+    outPower = state.outPower;
+    autoGainTarget = state.autoGainTarget;
+    autoGain = state.autoGain;
+    autoGainsOf (left, right, outPowers, count, autoGainMix, trim);
 }
 
 void Engine::settledAutoGain (float* left, float* right, int count) noexcept
@@ -1009,11 +1110,7 @@ void Engine::settledAutoGain (float* left, float* right, int count) noexcept
     const float agK = autoGainSmoothing;
     float agTarget = autoGainTarget, ag = autoGain;
     for (int i = 0; i < count; ++i)
-    {
-        agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
-        ag += (agTarget - ag) * agK;
-        outPowers[i] = ag;
-    }
+        outPowers[i] = ag = autoGainStep (powers[i], agTarget, ag, agK);
     autoGainsOf (left, right, outPowers, count, autoGainMix, trim);
     autoGainTarget = agTarget;
     autoGain = ag;
