@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace corvane::utility
@@ -41,10 +42,23 @@ bool settled (float value, float target) noexcept
 // Width, level and trim of the idle path; with record set, the input also goes into the two
 // delay lines, in the same pass. The baseline's loop and the wide form's tail: the wide form does
 // the same operations in the same order, so the same bits.
-template <bool record>
-CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* recordLeft, float* recordRight,
+// Whether a sample's exponent bits are all ones: a NaN or an infinity.
+CORVANE_DSP_INLINE std::uint32_t nonFiniteBit (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+}
+
+// Width, level and trim of the idle path; with record set, the input also goes into the two
+// delay lines, in the same pass. The baseline's loop and the wide form's tail: the wide form does
+// the same operations in the same order, so the same bits. With check set, tells whether any input
+// sample was a NaN or an infinity.
+template <bool record, bool check = false>
+CORVANE_DSP_INLINE bool widthLevelTrim (float* left, float* right, float* recordLeft, float* recordRight,
                                         int count, float w, float gl, float gr, float t) noexcept
 {
+    std::uint32_t found = 0;
     for (int i = 0; i < count; ++i)
     {
         const float l = left[i], r = right[i];
@@ -53,22 +67,28 @@ CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* record
             recordLeft[i] = l;
             recordRight[i] = r;
         }
+        if constexpr (check)
+            found |= nonFiniteBit (l) | nonFiniteBit (r);
         const float mid = (l + r) * 0.5f, side = (l - r) * 0.5f;
         left[i] = gl * (mid + w * side) * t;
         right[i] = gr * (mid - w * side) * t;
     }
+    return found != 0;
 }
 
 #if CORVANE_DSP_WIDE
 // Written out: the compiled plain loop tested the four pointers for overlap and made the recording
-// two library copies, a third of a short block's pass.
-template <bool record>
-CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, float* recordLeft,
+// two library copies, a third of a short block's pass. The check keeps each lane's largest
+// magnitude's bits and asks once whether any reached the all-ones exponent.
+template <bool record, bool check = false>
+CORVANE_DSP_TARGET_AVX2 bool widthLevelTrimWide (float* left, float* right, float* recordLeft,
                                                  float* recordRight, int count, float w, float gl, float gr,
                                                  float t) noexcept
 {
     const __m256 half = _mm256_set1_ps (0.5f), width = _mm256_set1_ps (w), gainL = _mm256_set1_ps (gl),
                  gainR = _mm256_set1_ps (gr), trim = _mm256_set1_ps (t);
+    const __m256i magnitude = _mm256_set1_epi32 (0x7fffffff), exponent = _mm256_set1_epi32 (0x7f800000);
+    __m256i largest = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= count; i += 8)
     {
@@ -78,34 +98,36 @@ CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, floa
             _mm256_storeu_ps (recordLeft + i, l);
             _mm256_storeu_ps (recordRight + i, r);
         }
+        if constexpr (check)
+            largest = _mm256_max_epu32 (
+                largest, _mm256_max_epu32 (_mm256_and_si256 (_mm256_castps_si256 (l), magnitude),
+                                           _mm256_and_si256 (_mm256_castps_si256 (r), magnitude)));
         const __m256 mid = _mm256_mul_ps (_mm256_add_ps (l, r), half),
                      side = _mm256_mul_ps (width, _mm256_mul_ps (_mm256_sub_ps (l, r), half));
         _mm256_storeu_ps (left + i, _mm256_mul_ps (_mm256_mul_ps (gainL, _mm256_add_ps (mid, side)), trim));
         _mm256_storeu_ps (right + i, _mm256_mul_ps (_mm256_mul_ps (gainR, _mm256_sub_ps (mid, side)), trim));
     }
-    if constexpr (record)
-        widthLevelTrim<true> (left + i, right + i, recordLeft + i, recordRight + i, count - i, w, gl, gr, t);
-    else
-        widthLevelTrim<false> (left + i, right + i, nullptr, nullptr, count - i, w, gl, gr, t);
+    const bool tailFound =
+        widthLevelTrim<record, check> (left + i, right + i, record ? recordLeft + i : nullptr,
+                                       record ? recordRight + i : nullptr, count - i, w, gl, gr, t);
+    const __m256i reached = _mm256_cmpeq_epi32 (_mm256_max_epu32 (largest, exponent), largest);
+    return tailFound || (check && _mm256_testz_si256 (reached, reached) == 0);
 }
 #endif
 
 // wide: whether to take the AVX2 form, asked by the caller before it loads anything, so its values
 // need not be kept over the question.
-template <bool record>
-void widthLevelTrimOf (bool wide, float* left, float* right, float* recordLeft, float* recordRight, int count,
+template <bool record, bool check = false>
+bool widthLevelTrimOf (bool wide, float* left, float* right, float* recordLeft, float* recordRight, int count,
                        float w, float gl, float gr, float t) noexcept
 {
 #if CORVANE_DSP_WIDE
     if (wide)
-    {
-        widthLevelTrimWide<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
-        return;
-    }
+        return widthLevelTrimWide<record, check> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
 #else
     (void) wide;
 #endif
-    widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+    return widthLevelTrim<record, check> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
 }
 
 // True when one more step leaves the value's bits as they are, so every later step does too.
@@ -639,24 +661,34 @@ void Engine::settleIdleSmoothers() noexcept
     }
 }
 
-void Engine::process (float* left, float* right, int count) noexcept
+bool Engine::recordsWhileIdle (int count) noexcept
 {
-    if (count < 1 || left == nullptr || right == nullptr)
-        return;
-    route (left, right, count, current.inputRoute);
     // The idle path changes nothing idle() reads: once idle, the engine stays so until new settings.
     if (!stillIdle)
     {
         settleIdleSmoothers();
         stillIdle = idle();
     }
-    const int length = (int) lineLeft.size();
     // At delay 0 the lines only record, for a later delay to read: the idle pass writes them itself.
-    if (stillIdle && current.delaySamples <= 0 && count <= length && writeLeft == writeRight)
+    return stillIdle && current.delaySamples <= 0 && count <= (int) lineLeft.size() &&
+           writeLeft == writeRight;
+}
+
+void Engine::advanceWrites (int count) noexcept
+{
+    const int length = (int) lineLeft.size();
+    writeLeft = writeRight = writeLeft + count >= length ? writeLeft + count - length : writeLeft + count;
+}
+
+void Engine::process (float* left, float* right, int count) noexcept
+{
+    if (count < 1 || left == nullptr || right == nullptr)
+        return;
+    route (left, right, count, current.inputRoute);
+    if (recordsWhileIdle (count))
     {
-        const int first = std::min (count, length - writeLeft);
-        processIdle (left, right, count, first);
-        writeLeft = writeRight = writeLeft + count >= length ? writeLeft + count - length : writeLeft + count;
+        processIdle (left, right, count, std::min (count, (int) lineLeft.size() - writeLeft));
+        advanceWrites (count);
     }
     else
     {
@@ -670,7 +702,31 @@ void Engine::process (float* left, float* right, int count) noexcept
     listen (left, right, count, current.listen);
 }
 
-void Engine::processIdle (float* left, float* right, int count, int recorded) noexcept
+bool Engine::processCheckedIdle (float* left, float* right, int count) noexcept
+{
+    // Plain routing only, so the lines hold the input as it came and can put it back.
+    if (count < 1 || left == nullptr || right == nullptr || current.inputRoute != 0 ||
+        !dsp::simd::hasAvx2() || !recordsWhileIdle (count))
+        return false;
+    const int first = std::min (count, (int) lineLeft.size() - writeLeft);
+    if (processIdle<true> (left, right, count, first))
+    {
+        const auto back = [&] (const std::vector<float>& line, float* samples)
+        {
+            std::copy (line.data() + writeLeft, line.data() + writeLeft + first, samples);
+            std::copy (line.data(), line.data() + (count - first), samples + first);
+        };
+        back (lineLeft, left);
+        back (lineRight, right);
+        return false;
+    }
+    advanceWrites (count);
+    listen (left, right, count, current.listen);
+    return true;
+}
+
+template <bool check>
+bool Engine::processIdle (float* left, float* right, int count, int recorded) noexcept
 {
     // Only width, level and trim are heard here; the trackers that run for stages switched off
     // are caught up when the full path takes over.
@@ -678,20 +734,25 @@ void Engine::processIdle (float* left, float* right, int count, int recorded) no
     const float w = width, gl = gainLeft, gr = gainRight, t = trim;
     const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
     const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
+    bool found = false;
     if (recorded > 0)
     {
         // The first samples up to the lines' end, the rest from their start.
-        widthLevelTrimOf<true> (wide, left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
-                                recorded, w, gl, gr, t);
+        found = widthLevelTrimOf<true, check> (wide, left, right, lineLeft.data() + writeLeft,
+                                               lineRight.data() + writeLeft, recorded, w, gl, gr, t);
         if (recorded < count)
-            widthLevelTrimOf<true> (wide, left + recorded, right + recorded, lineLeft.data(),
-                                    lineRight.data(), count - recorded, w, gl, gr, t);
+            found = widthLevelTrimOf<true, check> (wide, left + recorded, right + recorded, lineLeft.data(),
+                                                   lineRight.data(), count - recorded, w, gl, gr, t) ||
+                    found;
     }
     else
         widthLevelTrimOf<false> (wide, left, right, nullptr, nullptr, count, w, gl, gr, t);
+    if (found)
+        return true;
     dcInLeft = gl * (lastMid + w * lastSide);
     dcInRight = gr * (lastMid - w * lastSide);
     trackersStale = true;
+    return false;
 }
 
 void Engine::catchUpTrackers (float targetDrive, float targetCeiling) noexcept

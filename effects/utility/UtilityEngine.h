@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/simd/WideKernels.h"
 #include "dsp/stereo/BandSplitter.h"
 
 #include <algorithm>
@@ -48,6 +49,15 @@ public:
     void reset() noexcept;
     /** In place; nothing happens for count below 1 or a null channel. */
     void process (float* left, float* right, int count) noexcept;
+    /** process() on input not yet searched for NaNs and infinities, where the idle pass can search
+        it itself (plain routing, idle, delay 0, the AVX2 kernel): true when it processed the block.
+        False when it cannot, or when it found one, leaving the block as it came. */
+    bool processCheckedIdle (float* left, float* right, int count) noexcept;
+    /** Whether processCheckedIdle may take the next block: the last one left the engine idle. */
+    bool searchesIdleInput() const noexcept
+    {
+        return stillIdle && current.inputRoute == 0 && current.delaySamples <= 0 && dsp::simd::hasAvx2();
+    }
 
     /** One channel through a delay line of the current delay; an empty line passes the samples. */
     void delayChannel (float* samples, std::vector<float>& line, int& writePosition,
@@ -102,8 +112,13 @@ private:
     template <bool moving>
     void autoGainAndTrimRun (float* left, float* right, int count) noexcept;
     /** With recorded above 0, also writes the input into the lines from the write position on,
-        recorded samples up to the lines' end and the rest from their start. */
-    void processIdle (float* left, float* right, int count, int recorded) noexcept;
+        recorded samples up to the lines' end and the rest from their start. With check, true (and
+        the trackers left alone) when an input sample was a NaN or an infinity. */
+    template <bool check = false>
+    bool processIdle (float* left, float* right, int count, int recorded) noexcept;
+    // Settles the idle smoothers; whether the idle pass records the lines itself this block.
+    bool recordsWhileIdle (int count) noexcept;
+    void advanceWrites (int count) noexcept;
     void settleIdleSmoothers() noexcept;
     void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
 

@@ -251,13 +251,19 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         buffer.clear (c, 0, samples);
     if (samples == 0)
         return;
-    silenceNonFinite (buffer, juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels()));
+    const int inputs = juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels());
     const bool bypassed = isOn (raw (bypass));
     if (fullyActive && !bypassed)
     {
-        processChannels (buffer, false);
+        // The engine's idle pass searches a stereo input itself where it can.
+        if (inputs != 2 || !engine.searchesIdleInput() || !processChannels (buffer, false, true))
+        {
+            silenceNonFinite (buffer, inputs);
+            processChannels (buffer, false);
+        }
         return;
     }
+    silenceNonFinite (buffer, inputs);
 
     fullyActive = false;
     catchUpDry();
@@ -290,10 +296,21 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         fullyActive = true;
 }
 
-void Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed) noexcept
+bool Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed,
+                                 bool unsearched) noexcept
 {
     takeSettings();
     const int channels = buffer.getNumChannels(), samples = buffer.getNumSamples();
+    if (unsearched)
+    {
+        // Only while the engine's lines hold the dry signal: a block given back is fed again.
+        if (channels < 2 || !engineHoldsDry (channels) ||
+            !engine.processCheckedIdle (buffer.getWritePointer (0), buffer.getWritePointer (1), samples))
+            return false;
+        dryBehind = std::min (dryBehind + samples, dryDelay.lineLength());
+        meterStereo (buffer);
+        return true;
+    }
     if (!dryAlreadyFed)
     {
         if (engineHoldsDry (channels))
@@ -307,14 +324,8 @@ void Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlrea
     }
     if (channels >= 2)
     {
-        float* left = buffer.getWritePointer (0);
-        float* right = buffer.getWritePointer (1);
-        engine.process (left, right, samples);
-        levelLeft.process (left, samples);
-        levelRight.process (right, samples);
-        limiterReductionDb.store (engine.blockReductionDb(), std::memory_order_relaxed);
-        engine.clearBlockReduction();
-        analyser.pushSamples (buffer.getArrayOfReadPointers(), channels, samples);
+        engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), samples);
+        meterStereo (buffer);
     }
     else if (channels == 1)
     {
@@ -323,6 +334,17 @@ void Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlrea
         levelLeft.process (mono, samples);
         analyser.pushSamples (&mono, 1, samples);
     }
+    return true;
+}
+
+void Processor::meterStereo (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int samples = buffer.getNumSamples();
+    levelLeft.process (buffer.getReadPointer (0), samples);
+    levelRight.process (buffer.getReadPointer (1), samples);
+    limiterReductionDb.store (engine.blockReductionDb(), std::memory_order_relaxed);
+    engine.clearBlockReduction();
+    analyser.pushSamples (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), samples);
 }
 
 bool Processor::engineHoldsDry (int channels) const noexcept

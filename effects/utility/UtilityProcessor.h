@@ -52,7 +52,11 @@ private:
     using SettingValues = std::array<float, 19>;
     SettingValues loadSettingValues() const noexcept;
     static Engine::Settings settingsFrom (const SettingValues& values) noexcept;
-    void processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed) noexcept;
+    /** With unsearched, the input may hold NaNs or infinities: false, and the block as it came,
+        where the engine cannot search it itself. */
+    bool processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed,
+                          bool unsearched = false) noexcept;
+    void meterStereo (juce::AudioBuffer<float>& buffer) noexcept;
     void processMono (float* channel, int count) noexcept;
     void takeSettings() noexcept;
     // Whether the engine's delay lines hold this stereo block's input as the dry line would.

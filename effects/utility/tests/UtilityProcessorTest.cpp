@@ -215,6 +215,56 @@ TEST (UtilityProcessor, ANonFiniteSampleAnywhereInABlockIsSilencedOnEveryKernel)
     }
 }
 
+TEST (UtilityProcessor, ABlockWithANonFiniteSampleSoundsAsItsSilencedInputThroughDelayAndBypass)
+{
+    // The processed block, the delay lines a later delay reads and the dry signal of bypass all
+    // take silence where the input held a NaN or an infinity.
+    constexpr int block = 67;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
+    for (const bool baseline : { false, true })
+    {
+        std::optional<dsp::simd::ScopedBaselineKernels> scope;
+        if (baseline)
+            scope.emplace();
+        for (const int at : { 0, 9, 63, 66 })
+            for (const float value : bad)
+                for (const int channel : { 0, 1 })
+                {
+                    Processor damaged, clean;
+                    for (auto* p : { &damaged, &clean })
+                    {
+                        setPlain (*p, ids::gain, -3.0f);
+                        setPlain (*p, ids::pan, 0.2f);
+                        p->prepareToPlay (rate, block);
+                    }
+                    juce::MidiBuffer midi;
+                    for (int index = 0; index < 14; ++index)
+                    {
+                        if (index == 3)
+                            for (auto* p : { &damaged, &clean })
+                                setPlain (*p, ids::delay, 30.0f);
+                        if (index == 5)
+                            for (auto* p : { &damaged, &clean })
+                                setPlain (*p, ids::bypass, 1.0f);
+                        auto a = noiseBuffer (2, block, index), b = a;
+                        if (index == 1)
+                        {
+                            a.setSample (channel, at, value);
+                            b.setSample (channel, at, 0.0f);
+                        }
+                        damaged.processBlock (a, midi);
+                        clean.processBlock (b, midi);
+                        for (int c = 0; c < 2; ++c)
+                            ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
+                                                    sizeof (float) * block),
+                                       0)
+                                << "baseline " << baseline << " channel " << channel << " at " << at
+                                << " value " << value << " block " << index << " output " << c;
+                    }
+                }
+    }
+}
+
 #if defined(__SSE2__) || defined(_M_X64)
 // The guard skips its writes when the host set both flags: every mode a host may hand over must
 // still see subnormals flushed inside the block and get its own mode back after it.
