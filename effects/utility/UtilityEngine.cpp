@@ -130,6 +130,21 @@ bool widthLevelTrimOf (bool wide, float* left, float* right, float* recordLeft, 
     return widthLevelTrim<record, check> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
 }
 
+// One frame through the DC filter at a mix: the filter always runs, so switching it on does not
+// click. in1 and out1 are the filter's last input and output.
+CORVANE_DSP_INLINE void dcFrame (float& left, float& right, float pole, float mix, float& inL1, float& inR1,
+                                 float& outL1, float& outR1) noexcept
+{
+    const float x = left, y = right;
+    const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
+    inL1 = x;
+    inR1 = y;
+    outL1 = dcX;
+    outR1 = dcY;
+    left = (dcX - x) * mix + x;
+    right = (dcY - y) * mix + y;
+}
+
 // True when one more step leaves the value's bits as they are, so every later step does too.
 bool stays (float now, float next) noexcept
 {
@@ -878,16 +893,7 @@ CORVANE_DSP_INLINE void splitDc (const SplitRun& run, SplitState& state, float* 
     const float pole = run.pole, dcM = run.dcMix;
     float inL1 = state.dcInLeft, inR1 = state.dcInRight, outL1 = state.dcOutLeft, outR1 = state.dcOutRight;
     for (int i = 0; i < count; ++i)
-    {
-        const float x = left[i], y = right[i];
-        const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
-        inL1 = x;
-        inR1 = y;
-        outL1 = dcX;
-        outR1 = dcY;
-        left[i] = (dcX - x) * dcM + x;
-        right[i] = (dcY - y) * dcM + y;
-    }
+        dcFrame (left[i], right[i], pole, dcM, inL1, inR1, outL1, outR1);
     state.dcInLeft = inL1;
     state.dcInRight = inR1;
     state.dcOutLeft = outL1;
@@ -985,14 +991,9 @@ void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noex
 
         if constexpr (moving)
             dcM = rampTowards (dcM, dcT, step);
-        // Always running, so switching it on does not click.
-        const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
-        inL1 = x;
-        inR1 = y;
-        outL1 = dcX;
-        outR1 = dcY;
-        left[i] = (dcX - x) * dcM + x;
-        right[i] = (dcY - y) * dcM + y;
+        dcFrame (x, y, pole, dcM, inL1, inR1, outL1, outR1);
+        left[i] = x;
+        right[i] = y;
     }
     splitter = split;
     width = w;

@@ -94,7 +94,7 @@ private:
     void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
     template <bool moving>
     void splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept;
-    // The settled run with the split on, each recurrence in a pass of its own.
+    // The settled run with the split on, its frames' mid, side and level apart from its recurrences.
     void settledSplitPairs (float* left, float* right, int count) noexcept;
     void softClipStage (float* left, float* right, int count) noexcept;
     void limiterStage (float* left, float* right, int count) noexcept;
