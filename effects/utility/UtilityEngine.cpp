@@ -387,7 +387,7 @@ CORVANE_DSP_INLINE void matchedFour (float* powers, const float* outPowers) noex
 }
 #endif
 
-// The settled limiter's gain, the output power and the auto gain's recurrence of one piece.
+// The settled limiter's gain, the output power and the auto gain's recurrence over a run of frames.
 struct LimitRun
 {
     float drive, ceiling, release, power, autoGainK;

@@ -131,7 +131,7 @@ private:
     std::vector<float> outputPower = std::vector<float> (512, 0.0f);
     // The limiter's needed gain of each frame of a piece, while its drive and ceiling are settled.
     std::vector<float> limiterNeeded = std::vector<float> (512, 0.0f);
-    // The split's low parts of each frame of a piece, for the settled split run's later passes.
+    // The split's low parts of each frame of a run, for the settled split run's later passes.
     std::vector<double> splitLowsLeft = std::vector<double> (512, 0.0), splitLowsRight = splitLowsLeft;
     int writeLeft = 0, writeRight = 0;
     shaper::BandSplitter splitter;
