@@ -78,8 +78,9 @@ CORVANE_DSP_INLINE bool widthLevelTrim (float* left, float* right, float* record
 
 #if CORVANE_DSP_WIDE
 // Written out: the compiled plain loop tested the four pointers for overlap and made the recording
-// two library copies, a third of a short block's pass. The check keeps each lane's largest
-// magnitude's bits and asks once whether any reached the all-ones exponent.
+// two library copies, a third of a short block's pass. The check adds up each frame's sum times
+// zero, a NaN once any sum is not finite: every NaN or infinity in the input makes one, and so does
+// a finite pair whose sum overflows, which only sends the block the usual way.
 template <bool record, bool check = false>
 CORVANE_DSP_TARGET_AVX2 bool widthLevelTrimWide (float* left, float* right, float* recordLeft,
                                                  float* recordRight, int count, float w, float gl, float gr,
@@ -87,8 +88,8 @@ CORVANE_DSP_TARGET_AVX2 bool widthLevelTrimWide (float* left, float* right, floa
 {
     const __m256 half = _mm256_set1_ps (0.5f), width = _mm256_set1_ps (w), gainL = _mm256_set1_ps (gl),
                  gainR = _mm256_set1_ps (gr), trim = _mm256_set1_ps (t);
-    const __m256i magnitude = _mm256_set1_epi32 (0x7fffffff), exponent = _mm256_set1_epi32 (0x7f800000);
-    __m256i largest = _mm256_setzero_si256();
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 probe = zero;
     int i = 0;
     for (; i + 8 <= count; i += 8)
     {
@@ -98,11 +99,10 @@ CORVANE_DSP_TARGET_AVX2 bool widthLevelTrimWide (float* left, float* right, floa
             _mm256_storeu_ps (recordLeft + i, l);
             _mm256_storeu_ps (recordRight + i, r);
         }
+        const __m256 sum = _mm256_add_ps (l, r);
         if constexpr (check)
-            largest = _mm256_max_epu32 (
-                largest, _mm256_max_epu32 (_mm256_and_si256 (_mm256_castps_si256 (l), magnitude),
-                                           _mm256_and_si256 (_mm256_castps_si256 (r), magnitude)));
-        const __m256 mid = _mm256_mul_ps (_mm256_add_ps (l, r), half),
+            probe = _mm256_add_ps (probe, _mm256_mul_ps (sum, zero));
+        const __m256 mid = _mm256_mul_ps (sum, half),
                      side = _mm256_mul_ps (width, _mm256_mul_ps (_mm256_sub_ps (l, r), half));
         _mm256_storeu_ps (left + i, _mm256_mul_ps (_mm256_mul_ps (gainL, _mm256_add_ps (mid, side)), trim));
         _mm256_storeu_ps (right + i, _mm256_mul_ps (_mm256_mul_ps (gainR, _mm256_sub_ps (mid, side)), trim));
@@ -110,8 +110,7 @@ CORVANE_DSP_TARGET_AVX2 bool widthLevelTrimWide (float* left, float* right, floa
     const bool tailFound =
         widthLevelTrim<record, check> (left + i, right + i, record ? recordLeft + i : nullptr,
                                        record ? recordRight + i : nullptr, count - i, w, gl, gr, t);
-    const __m256i reached = _mm256_cmpeq_epi32 (_mm256_max_epu32 (largest, exponent), largest);
-    return tailFound || (check && _mm256_testz_si256 (reached, reached) == 0);
+    return tailFound || (check && _mm256_movemask_ps (_mm256_cmp_ps (probe, probe, _CMP_UNORD_Q)) != 0);
 }
 #endif
 
