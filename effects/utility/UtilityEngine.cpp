@@ -397,9 +397,9 @@ struct LimitState
     float gain, deepest, outPower, autoGainTarget, autoGain;
 };
 
-// One loop for the three recurrences, the auto gain a group of frames behind, so each waits only
-// on its own last value and their steps overlap; each group's quotients are taken at once as the
-// limiter finishes it. powers holds the input powers, then the matched gains; outPowers the output
+// One loop for the three recurrences, the auto gain two groups of frames behind, so each waits
+// only on its own last value and their steps overlap; each group's quotients are taken at once
+// between. powers holds the input powers, then the matched gains; outPowers the output
 // powers, then the auto gains. The operations are those of the separate stages, so the same bits.
 template <bool limiting>
 CORVANE_DSP_INLINE void limitAndFollow (const LimitRun& run, LimitState& state, float* left, float* right,
@@ -427,27 +427,35 @@ CORVANE_DSP_INLINE void limitAndFollow (const LimitRun& run, LimitState& state, 
         outPowers[i] = pOut;
     };
     const auto follow = [&] (int j) { outPowers[j] = ag = autoGainStep (powers[j], agTarget, ag, agK); };
+    // A group's quotients wait one group, so the powers they load were stored long before.
+    const auto match = [&] (int from)
+    {
+        matchedFour (powers + from, outPowers + from);
+        matchedFour (powers + from + 4, outPowers + from + 4);
+    };
     int g = 0;
     for (; g + group <= count; g += group)
     {
-        if (g == 0)
+        if (g < 2 * group)
             for (int k = 0; k < group; ++k)
-                limit (k);
+                limit (g + k);
         else
             for (int k = 0; k < group; ++k)
             {
                 limit (g + k);
-                follow (g - group + k);
+                follow (g - 2 * group + k);
             }
-        matchedFour (powers + g, outPowers + g);
-        matchedFour (powers + g + 4, outPowers + g + 4);
+        if (g >= group)
+            match (g - group);
     }
+    if (g >= group)
+        match (g - group);
     for (int i = g; i < count; ++i)
     {
         limit (i);
         powers[i] = matchedGain (powers[i], outPowers[i]);
     }
-    for (int j = std::max (g - group, 0); j < count; ++j)
+    for (int j = std::max (g - 2 * group, 0); j < count; ++j)
         follow (j);
     state = { lg, deepest, pOut, agTarget, ag };
 }
