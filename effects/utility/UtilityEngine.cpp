@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace corvane::utility
@@ -41,10 +42,23 @@ bool settled (float value, float target) noexcept
 // Width, level and trim of the idle path; with record set, the input also goes into the two
 // delay lines, in the same pass. The baseline's loop and the wide form's tail: the wide form does
 // the same operations in the same order, so the same bits.
-template <bool record>
-CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* recordLeft, float* recordRight,
+// Whether a sample's exponent bits are all ones: a NaN or an infinity.
+CORVANE_DSP_INLINE std::uint32_t nonFiniteBit (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+}
+
+// Width, level and trim of the idle path; with record set, the input also goes into the two
+// delay lines, in the same pass. The baseline's loop and the wide form's tail: the wide form does
+// the same operations in the same order, so the same bits. With check set, tells whether any input
+// sample was a NaN or an infinity.
+template <bool record, bool check = false>
+CORVANE_DSP_INLINE bool widthLevelTrim (float* left, float* right, float* recordLeft, float* recordRight,
                                         int count, float w, float gl, float gr, float t) noexcept
 {
+    std::uint32_t found = 0;
     for (int i = 0; i < count; ++i)
     {
         const float l = left[i], r = right[i];
@@ -53,22 +67,29 @@ CORVANE_DSP_INLINE void widthLevelTrim (float* left, float* right, float* record
             recordLeft[i] = l;
             recordRight[i] = r;
         }
+        if constexpr (check)
+            found |= nonFiniteBit (l) | nonFiniteBit (r);
         const float mid = (l + r) * 0.5f, side = (l - r) * 0.5f;
         left[i] = gl * (mid + w * side) * t;
         right[i] = gr * (mid - w * side) * t;
     }
+    return found != 0;
 }
 
 #if CORVANE_DSP_WIDE
 // Written out: the compiled plain loop tested the four pointers for overlap and made the recording
-// two library copies, a third of a short block's pass.
-template <bool record>
-CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, float* recordLeft,
+// two library copies, a third of a short block's pass. The check adds up each frame's sum times
+// zero, a NaN once any sum is not finite: every NaN or infinity in the input makes one, and so does
+// a finite pair whose sum overflows, which only sends the block the usual way.
+template <bool record, bool check = false>
+CORVANE_DSP_TARGET_AVX2 bool widthLevelTrimWide (float* left, float* right, float* recordLeft,
                                                  float* recordRight, int count, float w, float gl, float gr,
                                                  float t) noexcept
 {
     const __m256 half = _mm256_set1_ps (0.5f), width = _mm256_set1_ps (w), gainL = _mm256_set1_ps (gl),
                  gainR = _mm256_set1_ps (gr), trim = _mm256_set1_ps (t);
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 probe = zero;
     int i = 0;
     for (; i + 8 <= count; i += 8)
     {
@@ -78,34 +99,49 @@ CORVANE_DSP_TARGET_AVX2 void widthLevelTrimWide (float* left, float* right, floa
             _mm256_storeu_ps (recordLeft + i, l);
             _mm256_storeu_ps (recordRight + i, r);
         }
-        const __m256 mid = _mm256_mul_ps (_mm256_add_ps (l, r), half),
+        const __m256 sum = _mm256_add_ps (l, r);
+        if constexpr (check)
+            probe = _mm256_add_ps (probe, _mm256_mul_ps (sum, zero));
+        const __m256 mid = _mm256_mul_ps (sum, half),
                      side = _mm256_mul_ps (width, _mm256_mul_ps (_mm256_sub_ps (l, r), half));
         _mm256_storeu_ps (left + i, _mm256_mul_ps (_mm256_mul_ps (gainL, _mm256_add_ps (mid, side)), trim));
         _mm256_storeu_ps (right + i, _mm256_mul_ps (_mm256_mul_ps (gainR, _mm256_sub_ps (mid, side)), trim));
     }
-    if constexpr (record)
-        widthLevelTrim<true> (left + i, right + i, recordLeft + i, recordRight + i, count - i, w, gl, gr, t);
-    else
-        widthLevelTrim<false> (left + i, right + i, nullptr, nullptr, count - i, w, gl, gr, t);
+    const bool tailFound =
+        widthLevelTrim<record, check> (left + i, right + i, record ? recordLeft + i : nullptr,
+                                       record ? recordRight + i : nullptr, count - i, w, gl, gr, t);
+    return tailFound || (check && _mm256_movemask_ps (_mm256_cmp_ps (probe, probe, _CMP_UNORD_Q)) != 0);
 }
 #endif
 
 // wide: whether to take the AVX2 form, asked by the caller before it loads anything, so its values
 // need not be kept over the question.
-template <bool record>
-void widthLevelTrimOf (bool wide, float* left, float* right, float* recordLeft, float* recordRight, int count,
+template <bool record, bool check = false>
+bool widthLevelTrimOf (bool wide, float* left, float* right, float* recordLeft, float* recordRight, int count,
                        float w, float gl, float gr, float t) noexcept
 {
 #if CORVANE_DSP_WIDE
     if (wide)
-    {
-        widthLevelTrimWide<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
-        return;
-    }
+        return widthLevelTrimWide<record, check> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
 #else
     (void) wide;
 #endif
-    widthLevelTrim<record> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+    return widthLevelTrim<record, check> (left, right, recordLeft, recordRight, count, w, gl, gr, t);
+}
+
+// One frame through the DC filter at a mix: the filter always runs, so switching it on does not
+// click. in1 and out1 are the filter's last input and output.
+CORVANE_DSP_INLINE void dcFrame (float& left, float& right, float pole, float mix, float& inL1, float& inR1,
+                                 float& outL1, float& outR1) noexcept
+{
+    const float x = left, y = right;
+    const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
+    inL1 = x;
+    inR1 = y;
+    outL1 = dcX;
+    outR1 = dcY;
+    left = (dcX - x) * mix + x;
+    right = (dcY - y) * mix + y;
 }
 
 // True when one more step leaves the value's bits as they are, so every later step does too.
@@ -323,6 +359,124 @@ void matchedGains (float* powers, const float* outPowers, int count) noexcept
         powers[i] = matchedGain (powers[i], outPowers[i]);
 }
 
+// One step of the settled auto gain's recurrence towards a frame's matched gain, a negative one
+// keeping the target it had.
+CORVANE_DSP_INLINE float autoGainStep (float matched, float& target, float gain, float k) noexcept
+{
+    target = matched >= 0.0f ? matched : target;
+    return gain + (target - gain) * k;
+}
+
+// matchedGain of four frames, in SSE2 where both kernels have it: the same roundings.
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_INLINE void matchedFour (float* powers, const float* outPowers) noexcept
+{
+    const __m128 least = _mm_set1_ps (1.0e-10f), in = _mm_loadu_ps (powers), out = _mm_loadu_ps (outPowers);
+    const __m128 root = _mm_sqrt_ps (_mm_div_ps (in, _mm_max_ps (out, least)));
+    const __m128 matched = _mm_min_ps (_mm_max_ps (root, _mm_set1_ps (0.0625f)), _mm_set1_ps (16.0f));
+    const __m128 counts = _mm_and_ps (_mm_cmpgt_ps (in, least), _mm_cmpgt_ps (out, least));
+    _mm_storeu_ps (powers,
+                   _mm_or_ps (_mm_and_ps (counts, matched), _mm_andnot_ps (counts, _mm_set1_ps (-1.0f))));
+}
+#else
+CORVANE_DSP_INLINE void matchedFour (float* powers, const float* outPowers) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        powers[i] = matchedGain (powers[i], outPowers[i]);
+}
+#endif
+
+// The settled limiter's gain, the output power and the auto gain's recurrence over a run of frames.
+struct LimitRun
+{
+    float drive, ceiling, release, power, autoGainK;
+};
+
+struct LimitState
+{
+    float gain, deepest, outPower, autoGainTarget, autoGain;
+};
+
+// One loop for the three recurrences, the auto gain two groups of frames behind, so each waits
+// only on its own last value and their steps overlap; each group's quotients are taken at once
+// between. powers holds the input powers, then the matched gains; outPowers the output
+// powers, then the auto gains. The operations are those of the separate stages, so the same bits.
+template <bool limiting>
+CORVANE_DSP_INLINE void limitAndFollow (const LimitRun& run, LimitState& state, float* left, float* right,
+                                        const float* needed, float* powers, float* outPowers,
+                                        int count) noexcept
+{
+    constexpr int group = 8;
+    const float dr = run.drive, ce = run.ceiling, release = run.release, pw = run.power, agK = run.autoGainK;
+    float lg = state.gain, deepest = state.deepest, pOut = state.outPower, agTarget = state.autoGainTarget,
+          ag = state.autoGain;
+    const auto limit = [&] (int i)
+    {
+        lg = needed[i] >= lg ? lg + (1.0f - lg) * release : needed[i];
+        deepest = std::min (deepest, lg);
+        float x = left[i], y = right[i];
+        if constexpr (limiting)
+        {
+            const float g = dr * lg;
+            x = fullyLimited (x, g, ce);
+            y = fullyLimited (y, g, ce);
+            left[i] = x;
+            right[i] = y;
+        }
+        pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
+        outPowers[i] = pOut;
+    };
+    const auto follow = [&] (int j) { outPowers[j] = ag = autoGainStep (powers[j], agTarget, ag, agK); };
+    // A group's quotients wait one group, so the powers they load were stored long before.
+    const auto match = [&] (int from)
+    {
+        matchedFour (powers + from, outPowers + from);
+        matchedFour (powers + from + 4, outPowers + from + 4);
+    };
+    int g = 0;
+    for (; g + group <= count; g += group)
+    {
+        if (g < 2 * group)
+            for (int k = 0; k < group; ++k)
+                limit (g + k);
+        else
+            for (int k = 0; k < group; ++k)
+            {
+                limit (g + k);
+                follow (g - 2 * group + k);
+            }
+        if (g >= group)
+            match (g - group);
+    }
+    if (g >= group)
+        match (g - group);
+    for (int i = g; i < count; ++i)
+    {
+        limit (i);
+        powers[i] = matchedGain (powers[i], outPowers[i]);
+    }
+    for (int j = std::max (g - 2 * group, 0); j < count; ++j)
+        follow (j);
+    state = { lg, deepest, pOut, agTarget, ag };
+}
+
+template <bool limiting>
+void limitAndFollowPlain (const LimitRun& run, LimitState& state, float* left, float* right,
+                          const float* needed, float* powers, float* outPowers, int count) noexcept
+{
+    limitAndFollow<limiting> (run, state, left, right, needed, powers, outPowers, count);
+}
+
+#if CORVANE_DSP_WIDE
+template <bool limiting>
+CORVANE_DSP_TARGET_AVX2 void limitAndFollowWide (const LimitRun& run, LimitState& state, float* left,
+                                                 float* right, const float* needed, float* powers,
+                                                 float* outPowers, int count) noexcept
+{
+    limitAndFollow<limiting> (run, state, left, right, needed, powers, outPowers, count);
+}
+#endif
+
 void route (float* left, float* right, int count, int mode) noexcept
 {
     switch (mode)
@@ -413,6 +567,8 @@ void Engine::prepare (double rate, int maximumBlockSize)
     inputPower.assign ((size_t) std::max (maximumBlockSize, 512), 0.0f);
     outputPower.assign (inputPower.size(), 0.0f);
     limiterNeeded.assign (inputPower.size(), 0.0f);
+    splitLowsLeft.assign (inputPower.size(), 0.0);
+    splitLowsRight.assign (inputPower.size(), 0.0);
     smoothing = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
     rampStep = (float) (1.0 / (0.01 * sampleRate));
     dcPole = (float) std::exp (-125.66370614359172 / sampleRate);
@@ -527,24 +683,34 @@ void Engine::settleIdleSmoothers() noexcept
     }
 }
 
-void Engine::process (float* left, float* right, int count) noexcept
+bool Engine::recordsWhileIdle (int count) noexcept
 {
-    if (count < 1 || left == nullptr || right == nullptr)
-        return;
-    route (left, right, count, current.inputRoute);
     // The idle path changes nothing idle() reads: once idle, the engine stays so until new settings.
     if (!stillIdle)
     {
         settleIdleSmoothers();
         stillIdle = idle();
     }
-    const int length = (int) lineLeft.size();
     // At delay 0 the lines only record, for a later delay to read: the idle pass writes them itself.
-    if (stillIdle && current.delaySamples <= 0 && count <= length && writeLeft == writeRight)
+    return stillIdle && current.delaySamples <= 0 && count <= (int) lineLeft.size() &&
+           writeLeft == writeRight;
+}
+
+void Engine::advanceWrites (int count) noexcept
+{
+    const int length = (int) lineLeft.size();
+    writeLeft = writeRight = writeLeft + count >= length ? writeLeft + count - length : writeLeft + count;
+}
+
+void Engine::process (float* left, float* right, int count) noexcept
+{
+    if (count < 1 || left == nullptr || right == nullptr)
+        return;
+    route (left, right, count, current.inputRoute);
+    if (recordsWhileIdle (count))
     {
-        const int first = std::min (count, length - writeLeft);
-        processIdle (left, right, count, first);
-        writeLeft = writeRight = writeLeft + count >= length ? writeLeft + count - length : writeLeft + count;
+        processIdle (left, right, count, std::min (count, (int) lineLeft.size() - writeLeft));
+        advanceWrites (count);
     }
     else
     {
@@ -558,7 +724,31 @@ void Engine::process (float* left, float* right, int count) noexcept
     listen (left, right, count, current.listen);
 }
 
-void Engine::processIdle (float* left, float* right, int count, int recorded) noexcept
+bool Engine::processCheckedIdle (float* left, float* right, int count) noexcept
+{
+    // Plain routing only, so the lines hold the input as it came and can put it back.
+    if (count < 1 || left == nullptr || right == nullptr || current.inputRoute != 0 ||
+        !dsp::simd::hasAvx2() || !recordsWhileIdle (count))
+        return false;
+    const int first = std::min (count, (int) lineLeft.size() - writeLeft);
+    if (processIdle<true> (left, right, count, first))
+    {
+        const auto back = [&] (const std::vector<float>& line, float* samples)
+        {
+            std::copy (line.data() + writeLeft, line.data() + writeLeft + first, samples);
+            std::copy (line.data(), line.data() + (count - first), samples + first);
+        };
+        back (lineLeft, left);
+        back (lineRight, right);
+        return false;
+    }
+    advanceWrites (count);
+    listen (left, right, count, current.listen);
+    return true;
+}
+
+template <bool check>
+bool Engine::processIdle (float* left, float* right, int count, int recorded) noexcept
 {
     // Only width, level and trim are heard here; the trackers that run for stages switched off
     // are caught up when the full path takes over.
@@ -566,20 +756,25 @@ void Engine::processIdle (float* left, float* right, int count, int recorded) no
     const float w = width, gl = gainLeft, gr = gainRight, t = trim;
     const float lastMid = (left[count - 1] + right[count - 1]) * 0.5f;
     const float lastSide = (left[count - 1] - right[count - 1]) * 0.5f;
+    bool found = false;
     if (recorded > 0)
     {
         // The first samples up to the lines' end, the rest from their start.
-        widthLevelTrimOf<true> (wide, left, right, lineLeft.data() + writeLeft, lineRight.data() + writeLeft,
-                                recorded, w, gl, gr, t);
+        found = widthLevelTrimOf<true, check> (wide, left, right, lineLeft.data() + writeLeft,
+                                               lineRight.data() + writeLeft, recorded, w, gl, gr, t);
         if (recorded < count)
-            widthLevelTrimOf<true> (wide, left + recorded, right + recorded, lineLeft.data(),
-                                    lineRight.data(), count - recorded, w, gl, gr, t);
+            found = widthLevelTrimOf<true, check> (wide, left + recorded, right + recorded, lineLeft.data(),
+                                                   lineRight.data(), count - recorded, w, gl, gr, t) ||
+                    found;
     }
     else
         widthLevelTrimOf<false> (wide, left, right, nullptr, nullptr, count, w, gl, gr, t);
+    if (found)
+        return true;
     dcInLeft = gl * (lastMid + w * lastSide);
     dcInRight = gr * (lastMid - w * lastSide);
     trackersStale = true;
+    return false;
 }
 
 void Engine::catchUpTrackers (float targetDrive, float targetCeiling) noexcept
@@ -626,120 +821,143 @@ void Engine::splitWidthLevelAndDc (float* left, float* right, int count) noexcep
         stays (gainRight, smoothedTowards (gainRight, targetRight, k)) &&
         stays (dcMix, rampTowards (dcMix, dcT, rampStep)))
     {
-#if CORVANE_DSP_WIDE
         if (splitter.coefficient() > 0.0)
         {
             settledSplitPairs (left, right, count);
             return;
         }
-#endif
         splitWidthLevelAndDcRun<false> (left, right, count);
     }
     else
         splitWidthLevelAndDcRun<true> (left, right, count);
 }
 
-#if CORVANE_DSP_WIDE
 namespace
 {
-// Lane 0 a + b, lane 1 a - b: a sum with a negated value gives the difference's bits.
-CORVANE_DSP_INLINE __m128d plusMinus (__m128d a, __m128d b) noexcept
-{
-    return _mm_add_pd (a, _mm_xor_pd (b, _mm_setr_pd (0.0, -0.0)));
-}
-
-CORVANE_DSP_INLINE __m128 plusMinus (__m128 a, __m128 b) noexcept
-{
-    return _mm_add_ps (a, _mm_xor_ps (b, _mm_setr_ps (0.0f, -0.0f, 0.0f, 0.0f)));
-}
-
-// The settled run's constants and the state it carries from block to block.
-struct PairRun
+// The settled run with the split on in three passes: the two low parts' and the input power's
+// recurrences alone, then every frame's mid, side, width and level at once, then the DC filter's
+// recurrence. Each operation is splitWidthLevelAndDcRun<false>'s, so the same bits; the middle pass
+// needs no shuffles between the frames and goes four wide on AVX2.
+struct SplitRun
 {
     double coefficient;
     float width, gainLeft, gainRight, pole, dcMix, power;
 };
 
-struct PairState
+struct SplitState
 {
     double lowLeft, lowRight;
     float inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight;
 };
 
-// splitWidthLevelAndDcRun<false> with the split on, left and right side by side in the two low lanes
-// of one register: each operation is the scalar one in each lane, so the same bits. Built for the
-// baseline and for AVX2 without fused multiply-adds, whose three-operand forms spare the copies.
-CORVANE_DSP_INLINE void settledPairs (const PairRun& run, PairState& state, float* left, float* right,
-                                      float* powers, int count) noexcept
+struct SplitScratch
 {
-    const __m128d coeff = _mm_set1_pd (run.coefficient), halfD = _mm_set1_pd (0.5);
-    const __m128 w = _mm_set1_ps (run.width), gains = _mm_setr_ps (run.gainLeft, run.gainRight, 0.0f, 0.0f),
-                 pole = _mm_set1_ps (run.pole), dcM = _mm_set1_ps (run.dcMix), zero = _mm_setzero_ps();
+    double* lowsLeft;
+    double* lowsRight;
+    float* powers;
+};
+
+CORVANE_DSP_INLINE void splitLows (const SplitRun& run, SplitState& state, const SplitScratch& scratch,
+                                   const float* left, const float* right, int count) noexcept
+{
+    const double coeff = run.coefficient;
     const float pw = run.power;
+    double lowL = state.lowLeft, lowR = state.lowRight;
     float pIn = state.inPower;
-    __m128d low = _mm_setr_pd (state.lowLeft, state.lowRight);
-    __m128 in1 = _mm_setr_ps (state.dcInLeft, state.dcInRight, 0.0f, 0.0f),
-           out1 = _mm_setr_ps (state.dcOutLeft, state.dcOutRight, 0.0f, 0.0f);
     for (int i = 0; i < count; ++i)
     {
         const float inL = left[i], inR = right[i];
         pIn += ((inL * inL + inR * inR) * 0.5f - pIn) * pw;
-        powers[i] = pIn;
-
-        const __m128d in = _mm_cvtps_pd (_mm_setr_ps (inL, inR, 0.0f, 0.0f));
-        low = _mm_add_pd (low, _mm_mul_pd (_mm_sub_pd (in, low), coeff));
-        const __m128d high = _mm_sub_pd (in, low);
-        // Lane 0: left + right, lane 1: left - right, of the low and of the high parts.
-        const __m128d lowSums =
-            _mm_mul_pd (plusMinus (_mm_unpacklo_pd (low, low), _mm_unpackhi_pd (low, low)), halfD);
-        const __m128d highSums =
-            _mm_mul_pd (plusMinus (_mm_unpacklo_pd (high, high), _mm_unpackhi_pd (high, high)), halfD);
-        const __m128 lowMidSide = _mm_cvtpd_ps (lowSums), highMidSide = _mm_cvtpd_ps (highSums);
-        const __m128 lowMid = _mm_shuffle_ps (lowMidSide, lowMidSide, 0x00),
-                     lowSide = _mm_mul_ps (zero, _mm_shuffle_ps (lowMidSide, lowMidSide, 0x55));
-        const __m128 mid = _mm_shuffle_ps (highMidSide, highMidSide, 0x00),
-                     side = _mm_mul_ps (w, _mm_shuffle_ps (highMidSide, highMidSide, 0x55));
-        // combine (1, w, 0): ((mid ± w side) + lowMid) ± 0 lowSide, the signs + on the left.
-        const __m128 pair =
-            plusMinus (_mm_add_ps (plusMinus (_mm_mul_ps (_mm_set1_ps (1.0f), mid), side), lowMid), lowSide);
-        const __m128 x = _mm_mul_ps (gains, pair);
-        const __m128 dc = _mm_add_ps (_mm_sub_ps (x, in1), _mm_mul_ps (pole, out1));
-        in1 = x;
-        out1 = dc;
-        const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (dc, x), dcM), x);
-        left[i] = _mm_cvtss_f32 (out);
-        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 0x55));
+        scratch.powers[i] = pIn;
+        lowL += ((double) inL - lowL) * coeff;
+        lowR += ((double) inR - lowR) * coeff;
+        scratch.lowsLeft[i] = lowL;
+        scratch.lowsRight[i] = lowR;
     }
-    double lowValues[2];
-    _mm_storeu_pd (lowValues, low);
-    float ins[4], outs[4];
-    _mm_storeu_ps (ins, in1);
-    _mm_storeu_ps (outs, out1);
-    state = { lowValues[0], lowValues[1], pIn, ins[0], ins[1], outs[0], outs[1] };
+    state.lowLeft = lowL;
+    state.lowRight = lowR;
+    state.inPower = pIn;
 }
 
-void settledPairsPlain (const PairRun& run, PairState& state, float* left, float* right, float* powers,
-                        int count) noexcept
+CORVANE_DSP_INLINE void splitLevels (const SplitRun& run, const SplitScratch& scratch, float* left,
+                                     float* right, int from, int count) noexcept
 {
-    settledPairs (run, state, left, right, powers, count);
+    for (int i = from; i < count; ++i)
+    {
+        const double lowL = scratch.lowsLeft[i], lowR = scratch.lowsRight[i];
+        const double highL = (double) left[i] - lowL, highR = (double) right[i] - lowR;
+        const shaper::BandSplit band { (float) ((highL + highR) * 0.5), (float) ((highL - highR) * 0.5),
+                                       (float) ((lowL + lowR) * 0.5), (float) ((lowL - lowR) * 0.5) };
+        const auto pair = band.combine (1.0f, run.width, 0.0f);
+        left[i] = run.gainLeft * pair.left;
+        right[i] = run.gainRight * pair.right;
+    }
 }
 
-CORVANE_DSP_TARGET_AVX2 void settledPairsWide (const PairRun& run, PairState& state, float* left,
-                                               float* right, float* powers, int count) noexcept
+CORVANE_DSP_INLINE void splitDc (const SplitRun& run, SplitState& state, float* left, float* right,
+                                 int count) noexcept
 {
-    settledPairs (run, state, left, right, powers, count);
+    const float pole = run.pole, dcM = run.dcMix;
+    float inL1 = state.dcInLeft, inR1 = state.dcInRight, outL1 = state.dcOutLeft, outR1 = state.dcOutRight;
+    for (int i = 0; i < count; ++i)
+        dcFrame (left[i], right[i], pole, dcM, inL1, inR1, outL1, outR1);
+    state.dcInLeft = inL1;
+    state.dcInRight = inR1;
+    state.dcOutLeft = outL1;
+    state.dcOutRight = outR1;
 }
+
+void settledSplitPlain (const SplitRun& run, SplitState& state, const SplitScratch& scratch, float* left,
+                        float* right, int count) noexcept
+{
+    splitLows (run, state, scratch, left, right, count);
+    splitLevels (run, scratch, left, right, 0, count);
+    splitDc (run, state, left, right, count);
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2 void settledSplitWide (const SplitRun& run, SplitState& state,
+                                               const SplitScratch& scratch, float* left, float* right,
+                                               int count) noexcept
+{
+    splitLows (run, state, scratch, left, right, count);
+    // combine (1, w, 0) as the scalar one groups it: ((mid ± w side) + lowMid) ± 0 lowSide.
+    const __m256d half = _mm256_set1_pd (0.5);
+    const __m128 one = _mm_set1_ps (1.0f), w = _mm_set1_ps (run.width), zero = _mm_setzero_ps(),
+                 gainL = _mm_set1_ps (run.gainLeft), gainR = _mm_set1_ps (run.gainRight);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d lowL = _mm256_loadu_pd (scratch.lowsLeft + i),
+                      lowR = _mm256_loadu_pd (scratch.lowsRight + i);
+        const __m256d highL = _mm256_sub_pd (_mm256_cvtps_pd (_mm_loadu_ps (left + i)), lowL),
+                      highR = _mm256_sub_pd (_mm256_cvtps_pd (_mm_loadu_ps (right + i)), lowR);
+        const __m128 mid = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_add_pd (highL, highR), half)),
+                     side = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_sub_pd (highL, highR), half)),
+                     lowMid = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_add_pd (lowL, lowR), half)),
+                     lowSide = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_sub_pd (lowL, lowR), half));
+        const __m128 m = _mm_mul_ps (one, mid), s = _mm_mul_ps (w, side), z = _mm_mul_ps (zero, lowSide);
+        _mm_storeu_ps (left + i, _mm_mul_ps (gainL, _mm_add_ps (_mm_add_ps (_mm_add_ps (m, s), lowMid), z)));
+        _mm_storeu_ps (right + i, _mm_mul_ps (gainR, _mm_sub_ps (_mm_add_ps (_mm_sub_ps (m, s), lowMid), z)));
+    }
+    splitLevels (run, scratch, left, right, i, count);
+    splitDc (run, state, left, right, count);
+}
+#endif
 } // namespace
 
 void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
 {
-    const PairRun run { splitter.coefficient(), width, gainLeft, gainRight, dcPole, dcMix, power };
+    const SplitRun run { splitter.coefficient(), width, gainLeft, gainRight, dcPole, dcMix, power };
     const auto lows = splitter.lows();
-    PairState state { lows.left, lows.right, inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight };
+    SplitState state { lows.left, lows.right, inPower, dcInLeft, dcInRight, dcOutLeft, dcOutRight };
+    const SplitScratch scratch { splitLowsLeft.data(), splitLowsRight.data(), inputPower.data() };
+#if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
-        settledPairsWide (run, state, left, right, inputPower.data(), count);
+        settledSplitWide (run, state, scratch, left, right, count);
     else
-        settledPairsPlain (run, state, left, right, inputPower.data(), count);
+#endif
+        settledSplitPlain (run, state, scratch, left, right, count);
     splitter.setLows ({ state.lowLeft, state.lowRight });
     inPower = state.inPower;
     dcInLeft = state.dcInLeft;
@@ -747,7 +965,6 @@ void Engine::settledSplitPairs (float* left, float* right, int count) noexcept
     dcOutLeft = state.dcOutLeft;
     dcOutRight = state.dcOutRight;
 }
-#endif
 
 template <bool moving>
 void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept
@@ -781,14 +998,9 @@ void Engine::splitWidthLevelAndDcRun (float* left, float* right, int count) noex
 
         if constexpr (moving)
             dcM = rampTowards (dcM, dcT, step);
-        // Always running, so switching it on does not click.
-        const float dcX = x - inL1 + pole * outL1, dcY = y - inR1 + pole * outR1;
-        inL1 = x;
-        inR1 = y;
-        outL1 = dcX;
-        outR1 = dcY;
-        left[i] = (dcX - x) * dcM + x;
-        right[i] = (dcY - y) * dcM + y;
+        dcFrame (x, y, pole, dcM, inL1, inR1, outL1, outR1);
+        left[i] = x;
+        right[i] = y;
     }
     splitter = split;
     width = w;
@@ -933,37 +1145,28 @@ void Engine::settledLimiterAndAutoGain (float* left, float* right, int count) no
 template <bool limiting>
 void Engine::settledLimiterAndAutoGainRun (float* left, float* right, int count) noexcept
 {
-    // limiterStageRun<false> and autoGainAndTrimRun<false> with the limiter's gain and the output
-    // power in one loop: two recurrences that each wait on their own last value only, so their
-    // steps overlap rather than each loop waiting out its chain. The operations are those of the
-    // two stages, so the same bits.
-    const float dr = drive, ce = ceiling, release = releaseCoefficient, pw = power;
-    float lg = limiterGain, deepestGain = 1.0f, pOut = outPower;
+    // limiterStageRun<false> and autoGainAndTrimRun<false> in one pass.
+    const float dr = drive, ce = ceiling;
     float* neededGains = limiterNeeded.data();
     float* outPowers = outputPower.data();
     neededGainsOf (left, right, count, dr, ce, neededGains);
-    for (int i = 0; i < count; ++i)
-    {
-        const float needed = neededGains[i];
-        lg = needed >= lg ? lg + (1.0f - lg) * release : needed;
-        deepestGain = std::min (deepestGain, lg);
-        float x = left[i], y = right[i];
-        if constexpr (limiting)
-        {
-            const float g = dr * lg;
-            x = fullyLimited (x, g, ce);
-            y = fullyLimited (y, g, ce);
-            left[i] = x;
-            right[i] = y;
-        }
-        pOut += ((x * x + y * y) * 0.5f - pOut) * pw;
-        outPowers[i] = pOut;
-    }
-    if (limiting && deepestGain < 1.0f)
-        reductionDb = std::min (reductionDb, 20.0f * std::log10 (std::max (deepestGain, 0.000001f)));
-    limiterGain = lg;
-    outPower = pOut;
-    settledAutoGain (left, right, count);
+    const LimitRun run { dr, ce, releaseCoefficient, power, autoGainSmoothing };
+    LimitState state { limiterGain, 1.0f, outPower, autoGainTarget, autoGain };
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        limitAndFollowWide<limiting> (run, state, left, right, neededGains, inputPower.data(), outPowers,
+                                      count);
+    else
+#endif
+        limitAndFollowPlain<limiting> (run, state, left, right, neededGains, inputPower.data(), outPowers,
+                                       count);
+    if (limiting && state.deepest < 1.0f)
+        reductionDb = std::min (reductionDb, 20.0f * std::log10 (std::max (state.deepest, 0.000001f)));
+    limiterGain = state.gain;
+    outPower = state.outPower;
+    autoGainTarget = state.autoGainTarget;
+    autoGain = state.autoGain;
+    autoGainsOf (left, right, outPowers, count, autoGainMix, trim);
 }
 
 void Engine::settledAutoGain (float* left, float* right, int count) noexcept
@@ -976,11 +1179,7 @@ void Engine::settledAutoGain (float* left, float* right, int count) noexcept
     const float agK = autoGainSmoothing;
     float agTarget = autoGainTarget, ag = autoGain;
     for (int i = 0; i < count; ++i)
-    {
-        agTarget = powers[i] >= 0.0f ? powers[i] : agTarget;
-        ag += (agTarget - ag) * agK;
-        outPowers[i] = ag;
-    }
+        outPowers[i] = ag = autoGainStep (powers[i], agTarget, ag, agK);
     autoGainsOf (left, right, outPowers, count, autoGainMix, trim);
     autoGainTarget = agTarget;
     autoGain = ag;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "dsp/simd/WideKernels.h"
 #include "dsp/stereo/BandSplitter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace corvane::utility
@@ -47,10 +49,34 @@ public:
     void reset() noexcept;
     /** In place; nothing happens for count below 1 or a null channel. */
     void process (float* left, float* right, int count) noexcept;
+    /** process() on input not yet searched for NaNs and infinities, where the idle pass can search
+        it itself (plain routing, idle, delay 0, the AVX2 kernel): true when it processed the block.
+        False when it cannot, or when it found one, leaving the block as it came. */
+    bool processCheckedIdle (float* left, float* right, int count) noexcept;
+    /** Whether processCheckedIdle may take the next block: the last one left the engine idle. */
+    bool searchesIdleInput() const noexcept
+    {
+        return stillIdle && current.inputRoute == 0 && current.delaySamples <= 0 && dsp::simd::hasAvx2();
+    }
 
     /** One channel through a delay line of the current delay; an empty line passes the samples. */
     void delayChannel (float* samples, std::vector<float>& line, int& writePosition,
                        int count) const noexcept;
+
+    /** How many of the latest input samples the delay lines hold. */
+    int recordLength() const noexcept { return (int) lineLeft.size(); }
+    /** Hands the latest count (at most recordLength()) input samples the lines took in, oldest
+        first, to take (left, right, length) in at most two runs. */
+    template <typename Take>
+    void forRecentInput (int count, Take&& take) const noexcept
+    {
+        const int length = recordLength();
+        const int from = writeLeft - count < 0 ? writeLeft - count + length : writeLeft - count;
+        const int first = std::min (count, length - from);
+        take (lineLeft.data() + from, lineRight.data() + from, first);
+        if (count > first)
+            take (lineLeft.data(), lineRight.data(), count - first);
+    }
 
     const Settings& settings() const noexcept { return current; }
     /** The deepest limiter reduction in dB since the last clear, 0 or negative. */
@@ -68,7 +94,7 @@ private:
     void splitWidthLevelAndDc (float* left, float* right, int count) noexcept;
     template <bool moving>
     void splitWidthLevelAndDcRun (float* left, float* right, int count) noexcept;
-    // The settled run with the split on, both channels in one register (x86-64 only).
+    // The settled run with the split on, its frames' mid, side and level apart from its recurrences.
     void settledSplitPairs (float* left, float* right, int count) noexcept;
     void softClipStage (float* left, float* right, int count) noexcept;
     void limiterStage (float* left, float* right, int count) noexcept;
@@ -86,8 +112,13 @@ private:
     template <bool moving>
     void autoGainAndTrimRun (float* left, float* right, int count) noexcept;
     /** With recorded above 0, also writes the input into the lines from the write position on,
-        recorded samples up to the lines' end and the rest from their start. */
-    void processIdle (float* left, float* right, int count, int recorded) noexcept;
+        recorded samples up to the lines' end and the rest from their start. With check, true (and
+        the trackers left alone) when an input sample was a NaN or an infinity. */
+    template <bool check = false>
+    bool processIdle (float* left, float* right, int count, int recorded) noexcept;
+    // Settles the idle smoothers; whether the idle pass records the lines itself this block.
+    bool recordsWhileIdle (int count) noexcept;
+    void advanceWrites (int count) noexcept;
     void settleIdleSmoothers() noexcept;
     void catchUpTrackers (float targetDrive, float targetCeiling) noexcept;
 
@@ -100,6 +131,8 @@ private:
     std::vector<float> outputPower = std::vector<float> (512, 0.0f);
     // The limiter's needed gain of each frame of a piece, while its drive and ceiling are settled.
     std::vector<float> limiterNeeded = std::vector<float> (512, 0.0f);
+    // The split's low parts of each frame of a run, for the settled split run's later passes.
+    std::vector<double> splitLowsLeft = std::vector<double> (512, 0.0), splitLowsRight = splitLowsLeft;
     int writeLeft = 0, writeRight = 0;
     shaper::BandSplitter splitter;
 

@@ -218,6 +218,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     levelLeft.prepare (fs, peakHoldSeconds);
     levelRight.prepare (fs, peakHoldSeconds);
     limiterReductionDb.store (0.0f, std::memory_order_relaxed);
+    dryBehind = 0;
 
     reportedLatency = engine.settings().delaySamples;
     const juce::ScopedLock lock (latencyLock);
@@ -250,15 +251,22 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         buffer.clear (c, 0, samples);
     if (samples == 0)
         return;
-    silenceNonFinite (buffer, juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels()));
+    const int inputs = juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels());
     const bool bypassed = isOn (raw (bypass));
     if (fullyActive && !bypassed)
     {
-        processChannels (buffer, false);
+        // The engine's idle pass searches a stereo input itself where it can.
+        if (inputs != 2 || !engine.searchesIdleInput() || !processChannels (buffer, false, true))
+        {
+            silenceNonFinite (buffer, inputs);
+            processChannels (buffer, false);
+        }
         return;
     }
+    silenceNonFinite (buffer, inputs);
 
     fullyActive = false;
+    catchUpDry();
     const int channels = juce::jmin (buffer.getNumChannels(), 2, dryBuffer.getNumChannels());
     const int chunkLength = dryBuffer.getNumSamples();
     const double step = bypassed ? -bypassMixStep : bypassMixStep;
@@ -288,23 +296,36 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         fullyActive = true;
 }
 
-void Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed) noexcept
+bool Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed,
+                                 bool unsearched) noexcept
 {
     takeSettings();
     const int channels = buffer.getNumChannels(), samples = buffer.getNumSamples();
+    if (unsearched)
+    {
+        // Only while the engine's lines hold the dry signal: a block given back is fed again.
+        if (channels < 2 || !engineHoldsDry (channels) ||
+            !engine.processCheckedIdle (buffer.getWritePointer (0), buffer.getWritePointer (1), samples))
+            return false;
+        dryBehind = std::min (dryBehind + samples, dryDelay.lineLength());
+        meterStereo (buffer);
+        return true;
+    }
     if (!dryAlreadyFed)
-        dryDelay.process (buffer.getArrayOfWritePointers(), channels, samples, getTotalNumInputChannels(), 0,
-                          false);
+    {
+        if (engineHoldsDry (channels))
+            dryBehind = std::min (dryBehind + samples, dryDelay.lineLength());
+        else
+        {
+            catchUpDry();
+            dryDelay.process (buffer.getArrayOfWritePointers(), channels, samples, getTotalNumInputChannels(),
+                              0, false);
+        }
+    }
     if (channels >= 2)
     {
-        float* left = buffer.getWritePointer (0);
-        float* right = buffer.getWritePointer (1);
-        engine.process (left, right, samples);
-        levelLeft.process (left, samples);
-        levelRight.process (right, samples);
-        limiterReductionDb.store (engine.blockReductionDb(), std::memory_order_relaxed);
-        engine.clearBlockReduction();
-        analyser.pushSamples (buffer.getArrayOfReadPointers(), channels, samples);
+        engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), samples);
+        meterStereo (buffer);
     }
     else if (channels == 1)
     {
@@ -313,6 +334,44 @@ void Processor::processChannels (juce::AudioBuffer<float>& buffer, bool dryAlrea
         levelLeft.process (mono, samples);
         analyser.pushSamples (&mono, 1, samples);
     }
+    return true;
+}
+
+void Processor::meterStereo (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int samples = buffer.getNumSamples();
+    levelLeft.process (buffer.getReadPointer (0), samples);
+    levelRight.process (buffer.getReadPointer (1), samples);
+    limiterReductionDb.store (engine.blockReductionDb(), std::memory_order_relaxed);
+    engine.clearBlockReduction();
+    analyser.pushSamples (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), samples);
+}
+
+bool Processor::engineHoldsDry (int channels) const noexcept
+{
+    // The engine records its input after routing, so only plain routing records the dry signal.
+    return channels >= 2 && engine.settings().inputRoute == 0 &&
+           engine.recordLength() >= dryDelay.lineLength();
+}
+
+void Processor::catchUpDry() noexcept
+{
+    if (dryBehind == 0)
+        return;
+    const int inputs = getTotalNumInputChannels(), chunk = dryBuffer.getNumSamples();
+    engine.forRecentInput (dryBehind,
+                           [&] (const float* left, const float* right, int count)
+                           {
+                               for (int done = 0; done < count; done += chunk)
+                               {
+                                   const int length = std::min (chunk, count - done);
+                                   dryBuffer.copyFrom (0, 0, left + done, length);
+                                   dryBuffer.copyFrom (1, 0, right + done, length);
+                                   dryDelay.process (dryBuffer.getArrayOfWritePointers(), 2, length, inputs,
+                                                     0, false);
+                               }
+                           });
+    dryBehind = 0;
 }
 
 void Processor::processMono (float* channel, int count) noexcept
@@ -335,6 +394,7 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
         buffer.clear (c, 0, buffer.getNumSamples());
     silenceNonFinite (buffer, juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels()));
     takeSettings();
+    catchUpDry();
     dryDelay.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
                       getTotalNumInputChannels(), reportedLatency, true);
 }
@@ -343,6 +403,7 @@ void Processor::reset()
 {
     engine.reset();
     dryDelay.reset();
+    dryBehind = 0;
     analyser.prepare (rate.load (std::memory_order_relaxed));
 }
 

@@ -52,9 +52,17 @@ private:
     using SettingValues = std::array<float, 19>;
     SettingValues loadSettingValues() const noexcept;
     static Engine::Settings settingsFrom (const SettingValues& values) noexcept;
-    void processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed) noexcept;
+    /** With unsearched, the input may hold NaNs or infinities: false, and the block as it came,
+        where the engine cannot search it itself. */
+    bool processChannels (juce::AudioBuffer<float>& buffer, bool dryAlreadyFed,
+                          bool unsearched = false) noexcept;
+    void meterStereo (juce::AudioBuffer<float>& buffer) noexcept;
     void processMono (float* channel, int count) noexcept;
     void takeSettings() noexcept;
+    // Whether the engine's delay lines hold this stereo block's input as the dry line would.
+    bool engineHoldsDry (int channels) const noexcept;
+    // The dry line takes in what the engine's lines held for it, before anything reads it.
+    void catchUpDry() noexcept;
     void timerCallback() override;
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
@@ -66,6 +74,8 @@ private:
     double bypassMix = 1.0, bypassMixStep = 1.0 / 480.0;
     bool fullyActive = true;
     int reportedLatency = 0;
+    // Input samples the dry line skipped while the engine's lines recorded them.
+    int dryBehind = 0;
 
     // Written by the audio thread once per block, read by the editor's timer.
     std::atomic<double> rate { 48000.0 };

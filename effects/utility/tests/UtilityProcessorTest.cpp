@@ -215,6 +215,56 @@ TEST (UtilityProcessor, ANonFiniteSampleAnywhereInABlockIsSilencedOnEveryKernel)
     }
 }
 
+TEST (UtilityProcessor, ABlockWithANonFiniteSampleSoundsAsItsSilencedInputThroughDelayAndBypass)
+{
+    // The processed block, the delay lines a later delay reads and the dry signal of bypass all
+    // take silence where the input held a NaN or an infinity.
+    constexpr int block = 67;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
+    for (const bool baseline : { false, true })
+    {
+        std::optional<dsp::simd::ScopedBaselineKernels> scope;
+        if (baseline)
+            scope.emplace();
+        for (const int at : { 0, 9, 63, 66 })
+            for (const float value : bad)
+                for (const int channel : { 0, 1 })
+                {
+                    Processor damaged, clean;
+                    for (auto* p : { &damaged, &clean })
+                    {
+                        setPlain (*p, ids::gain, -3.0f);
+                        setPlain (*p, ids::pan, 0.2f);
+                        p->prepareToPlay (rate, block);
+                    }
+                    juce::MidiBuffer midi;
+                    for (int index = 0; index < 14; ++index)
+                    {
+                        if (index == 3)
+                            for (auto* p : { &damaged, &clean })
+                                setPlain (*p, ids::delay, 30.0f);
+                        if (index == 5)
+                            for (auto* p : { &damaged, &clean })
+                                setPlain (*p, ids::bypass, 1.0f);
+                        auto a = noiseBuffer (2, block, index), b = a;
+                        if (index == 1)
+                        {
+                            a.setSample (channel, at, value);
+                            b.setSample (channel, at, 0.0f);
+                        }
+                        damaged.processBlock (a, midi);
+                        clean.processBlock (b, midi);
+                        for (int c = 0; c < 2; ++c)
+                            ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
+                                                    sizeof (float) * block),
+                                       0)
+                                << "baseline " << baseline << " channel " << channel << " at " << at
+                                << " value " << value << " block " << index << " output " << c;
+                    }
+                }
+    }
+}
+
 #if defined(__SSE2__) || defined(_M_X64)
 // The guard skips its writes when the host set both flags: every mode a host may hand over must
 // still see subnormals flushed inside the block and get its own mode back after it.
@@ -300,6 +350,60 @@ TEST (UtilityProcessor, BypassFadesToTheAlignedDrySignalAndBack)
         // Back: the processed signal from 10 ms after the switch, on the direct path.
         for (int i = off + fadeSamples; i < input.getNumSamples(); ++i)
             ASSERT_NEAR (output.getSample (c, i), processed.getSample (c, i), 1e-6f) << i;
+    }
+}
+
+TEST (UtilityProcessor, BypassReadsTheDryInputHeardBeforeItUnderAnyRoutingAndRate)
+{
+    // The delay goes to its longest as bypass engages, so the dry signal reaches back past every
+    // routing change and every idle block before it.
+    const struct
+    {
+        const char* name;
+        double rate;
+        float routeBefore, routeAfter; // the second from routeChange samples before bypass
+        int routeChange;
+        int block;
+        bool hostBypass; // processBlockBypassed rather than the parameter
+    } cases[] = {
+        { "plain routing throughout", rate, 0.0f, 0.0f, 0, 100, false },
+        { "left to both until shortly before", rate, 1.0f, 0.0f, 700, 100, false },
+        { "swapped until shortly before, host bypass", rate, 4.0f, 0.0f, 300, 64, true },
+        { "plain until shortly before, then swapped", rate, 0.0f, 4.0f, 500, 100, false },
+        { "swapped throughout", rate, 4.0f, 4.0f, 0, 128, false },
+        { "a rate whose engine lines are shorter than the dry line", 500.0, 0.0f, 0.0f, 0, 64, false },
+    };
+    for (const auto& c : cases)
+    {
+        Processor processor;
+        setPlain (processor, ids::gain, -6.0f);
+        setPlain (processor, ids::inputRoute, c.routeBefore);
+        processor.prepareToPlay (c.rate, c.block);
+        const int on = c.block * 30, length = on + c.block * 12;
+        const auto input = noiseBuffer (2, length, 5);
+        auto output = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += c.block)
+        {
+            if (start >= on - c.routeChange)
+                setPlain (processor, ids::inputRoute, c.routeAfter);
+            if (start == on)
+            {
+                setPlain (processor, ids::delay, (float) maximumDelay);
+                if (!c.hostBypass)
+                    setPlain (processor, ids::bypass, 1.0f);
+            }
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, c.block);
+            if (c.hostBypass && start >= on)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+        }
+        const int from = on + (c.hostBypass ? 0 : (int) std::ceil (c.rate * 0.01));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < length; ++i)
+                ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i - maximumDelay))
+                    << c.name << ", channel " << ch << ", sample " << i;
     }
 }
 
