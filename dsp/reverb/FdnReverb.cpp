@@ -127,6 +127,17 @@ void FdnReverb::setParameters (const Settings& settings)
             (int) std::max (1.0, std::round (baseLengthsMs[j] * current.size * rate * 0.001));
         gains[(std::size_t) j] = std::pow (0.001, lengths[(std::size_t) j] / (rate * decay));
     }
+    // Where a frame reads each line, counted from the row it writes: nearer when the row lies a
+    // line's length or more into the storage, otherwise from its far end.
+    const auto rowCount = lines.data.size() / lineCount;
+    for (std::size_t j = 0; j < lineCount && rowCount > 0; ++j)
+    {
+        const auto delay = (std::size_t) lengths[j];
+        backs[j] = delay < rowCount ? delay : delay % rowCount;
+        const auto back = (std::ptrdiff_t) backs[j];
+        nearReads[j] = -back * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+        farReads[j] = nearReads[j] + (std::ptrdiff_t) (rowCount * lineCount);
+    }
 }
 
 void FdnReverb::setOutputHook (OutputHook hook, void* context)
@@ -169,23 +180,33 @@ void FdnReverb::process (float* const* channels, int channelCount, int count, Fe
 }
 
 /** One block's network in locals (see Ring), taken from the reverb at the block's start and put
-    back by finish. A frame enters (input to damped line values), then leaves (lines written,
-    output formed); between the two a hook may change the line values. */
+    back by finish. A chunk of frames first takes its input through the pre-delays and diffusers,
+    which no line feeds, a channel at a time; then each frame enters (lines read, damped line
+    values), and leaves (lines written, output formed); between the two a hook may change the line
+    values. */
 struct FdnReverb::Network
 {
+    static constexpr std::size_t pairCount = lineCount / 2;
+
+    /** A chunk's input side, left and right of a frame side by side. */
+    struct Inputs
+    {
+        alignas (16) std::array<double, 2 * maxRunFrames> dry, diffused;
+    };
+
     /** What a frame carries from entering to leaving. */
     struct Frame
     {
-        double dryLeft, dryRight, diffusedLeft, diffusedRight, wetLeft, wetRight, inputGain, mix, width;
+        double wetLeft, wetRight, inputGain;
     };
-    static constexpr std::size_t pairCount = lineCount / 2;
 
     FdnReverb& reverb;
     std::array<Ring, 2> pre;
     std::array<Ring, 4> diffusers {};
     double* rows;
     std::size_t rowCount, row; ///< the row the next frame to leave writes
-    std::array<std::size_t, lineCount> backs {};
+    const std::array<std::size_t, lineCount>& backs;
+    const std::array<std::ptrdiff_t, lineCount>&nearReads, &farReads;
     // The lines two to a pair, each lane rounded as a line on its own would be.
     std::array<Pair, pairCount> state, lineGains, lefts, rights;
     Pair one, scale;
@@ -197,13 +218,16 @@ struct FdnReverb::Network
     void* hookContext;
 
     // A pre-delay of 0 must pass the input through, so each frame writes before it reads.
-    explicit Network (FdnReverb& r)
+    explicit CORVANE_DSP_INLINE Network (FdnReverb& r)
         : reverb (r)
         , pre { ringOf (r.preDelayLines[0].data, r.preDelayLines[0].write, (std::size_t) r.preDelay + 1),
                 ringOf (r.preDelayLines[1].data, r.preDelayLines[1].write, (std::size_t) r.preDelay + 1) }
         , rows (r.lines.data.data())
         , rowCount (r.lines.data.size() / lineCount)
         , row (r.lines.write)
+        , backs (r.backs)
+        , nearReads (r.nearReads)
+        , farReads (r.farReads)
         , s (r.current)
         , mixNow (r.mix)
         , widthNow (r.width)
@@ -219,11 +243,6 @@ struct FdnReverb::Network
     {
         for (std::size_t i = 0; i < diffusers.size(); ++i)
             diffusers[i] = ringOf (r.allPasses[i].data, r.allPasses[i].write, r.allPasses[i].data.size() - 1);
-        for (std::size_t j = 0; j < lineCount; ++j)
-        {
-            const auto delay = (std::size_t) r.lengths[j];
-            backs[j] = delay < rowCount ? delay : delay % rowCount;
-        }
         for (std::size_t p = 0; p < pairCount; ++p)
         {
             state[p] = pair (r.filters[2 * p], r.filters[2 * p + 1]);
@@ -237,20 +256,57 @@ struct FdnReverb::Network
     }
 
     /** Frames a run may hold with none of its lines read after the run has written them. */
-    int longestRun() const
+    CORVANE_DSP_INLINE int longestRun() const
     {
         const auto shortest = *std::min_element (backs.begin(), backs.end());
         return (int) std::min ((std::size_t) maxRunFrames, std::max ((std::size_t) 1, shortest));
     }
 
-    std::size_t rowAfter (std::size_t at) const { return at + 1 == rowCount ? 0 : at + 1; }
+    /** Frames start.. of a chunk of at most maxRunFrames through one side's pre-delay and both its
+        diffusers; a mono block's right side takes the left input. */
+    template <typename Sample>
+    CORVANE_DSP_INLINE void takeInputs (const Sample* input, std::size_t side, int start, int count,
+                                        Inputs& inputs)
+    {
+        auto& delay = pre[side];
+        auto& early = diffusers[2 * side];
+        auto& late = diffusers[2 * side + 1];
+        const double gain = diffusionGain;
+        double* const dry = inputs.dry.data() + side;
+        double* const diffused = inputs.diffused.data() + side;
+        for (std::size_t i = 0, end = (std::size_t) count; i < end;)
+        {
+            Ring::Straight d, a, b;
+            const auto frames = std::min (
+                { end - i, delay.straight (d, true), early.straight (a, false), late.straight (b, false) });
+            const Sample* const in = input + start + (std::ptrdiff_t) i;
+            for (std::size_t k = 0; k < frames; ++k)
+            {
+                const double x = in[k];
+                const double value = std::isfinite (x) ? x : 0.0;
+                dry[2 * (i + k)] = value;
+                d.to[k] = value;
+                diffused[2 * (i + k)] = allPass (b, k, allPass (a, k, d.from[k], gain), gain);
+            }
+            delay.advance (frames);
+            early.advance (frames);
+            late.advance (frames);
+            i += frames;
+        }
+    }
 
-    /** A stretch of frames from the row written at `at` with no ring or line wrapping in it:
-        each ring as a Straight, and where each line is read counted from the row written. */
+    template <typename Sample>
+    CORVANE_DSP_INLINE void takeInputs (const Sample* left, const Sample* right, int start, int count,
+                                        Inputs& inputs)
+    {
+        takeInputs (left, 0, start, count, inputs);
+        takeInputs (right != nullptr ? right : left, 1, start, count, inputs);
+    }
+
+    /** A stretch of frames from the row written at `at` with no line wrapping in it: where each line
+        is read counted from the row written. */
     struct Stretch
     {
-        std::array<Ring::Straight, 2> pre;
-        std::array<Ring::Straight, 4> diffusers;
         const double* written;
         std::array<std::ptrdiff_t, lineCount> offsets;
         std::size_t frames;
@@ -258,24 +314,18 @@ struct FdnReverb::Network
         bool still;
     };
 
-    // The wraps are worked out once a stretch, not once a ring, line and frame.
-    void stretchFrom (std::size_t at, Stretch& stretch) const
+    // The wraps are worked out once a stretch, not once a line and frame.
+    CORVANE_DSP_INLINE void stretchFrom (std::size_t at, Stretch& stretch) const
     {
         std::size_t span = rowCount - at;
-        for (std::size_t k = 0; k < pre.size(); ++k)
-            span = std::min (span, pre[k].straight (stretch.pre[k], true));
-        for (std::size_t k = 0; k < diffusers.size(); ++k)
-            span = std::min (span, diffusers[k].straight (stretch.diffusers[k], false));
         stretch.written = rows + at * lineCount;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
-            const auto back = (std::ptrdiff_t) backs[j];
             if (at >= backs[j])
-                stretch.offsets[j] = -back * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+                stretch.offsets[j] = nearReads[j];
             else
             {
-                stretch.offsets[j] =
-                    ((std::ptrdiff_t) rowCount - back) * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+                stretch.offsets[j] = farReads[j];
                 span = std::min (span, backs[j] - at);
             }
         }
@@ -283,42 +333,13 @@ struct FdnReverb::Network
         stretch.still = !s.freeze && ramp == 0.0;
     }
 
-    /** Moves the rings' writers on by the frames of a stretch that have entered. */
-    void advance (std::size_t frames)
+    /** The stretch's frame i: its lines read and damped. */
+    CORVANE_DSP_INLINE Frame enter (const Stretch& stretch, std::size_t i,
+                                    std::array<double, lineCount>& damped)
     {
-        for (auto& ring : pre)
-            ring.advance (frames);
-        for (auto& ring : diffusers)
-            ring.advance (frames);
-    }
-
-    /** Frame n in, the stretch's frame i. */
-    template <typename Sample>
-    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n, const Stretch& stretch,
-                                    std::size_t i, std::array<double, lineCount>& damped)
-    {
-        const double inLeft = left[n];
-        const double dryLeft = std::isfinite (inLeft) ? inLeft : 0.0;
-        double dryRight = dryLeft;
-        if (right != nullptr)
-        {
-            const double inRight = right[n];
-            dryRight = std::isfinite (inRight) ? inRight : 0.0;
-        }
-
-        mixNow += (s.mix - mixNow) * smooth;
-        widthNow += (s.width - widthNow) * smooth;
         const bool still = stretch.still;
         ramp = still ? 0.0 : s.freeze ? std::min (1.0, ramp + step) : std::max (0.0, ramp - step);
         level += (levelTarget - level) * smooth;
-
-        stretch.pre[0].to[i] = dryLeft;
-        stretch.pre[1].to[i] = dryRight;
-        double diffusedLeft = stretch.pre[0].from[i];
-        double diffusedRight = stretch.pre[1].from[i];
-        const auto& d = stretch.diffusers;
-        diffusedLeft = allPass (d[1], i, allPass (d[0], i, diffusedLeft, diffusionGain), diffusionGain);
-        diffusedRight = allPass (d[3], i, allPass (d[2], i, diffusedRight, diffusionGain), diffusionGain);
 
         // Freezing opens the damping and moves every line gain to 1: the Householder matrix is
         // orthogonal, so the network then neither loses nor gains energy.
@@ -344,27 +365,24 @@ struct FdnReverb::Network
                 (still ? lineGains[p] : lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
             store (damped.data() + 2 * p, value);
         }
-        return { dryLeft,
-                 dryRight,
-                 diffusedLeft,
-                 diffusedRight,
-                 wetLeft,
-                 wetRight,
-                 still ? level : (1.0 - ramp) * level,
-                 mixNow,
-                 widthNow };
+        return { wetLeft, wetRight, still ? level : (1.0 - ramp) * level };
     }
 
-    template <typename Sample>
-    CORVANE_DSP_INLINE void leave (const Frame& f, const std::array<double, lineCount>& damped, Sample* left,
-                                   Sample* right, int n)
+    /** Frame n out, the chunk's frame i; `hooked` when the output hook is set. */
+    template <bool hooked, typename Sample>
+    CORVANE_DSP_INLINE void leave (const Frame& f, const Inputs& inputs, std::size_t i,
+                                   const std::array<double, lineCount>& damped, Sample* left, Sample* right,
+                                   int n)
     {
+        mixNow += (s.mix - mixNow) * smooth;
+        widthNow += (s.width - widthNow) * smooth;
+
         double sum = 0.0;
         for (const double value : damped)
             sum += value;
+        const double diffusedLeft = inputs.diffused[2 * i], diffusedRight = inputs.diffused[2 * i + 1];
         const Pair quarter = pair (sum / 4.0, sum / 4.0), gainPair = pair (f.inputGain, f.inputGain);
-        const Pair leftIn = pair (f.diffusedLeft, f.diffusedLeft),
-                   rightIn = pair (f.diffusedRight, f.diffusedRight);
+        const Pair leftIn = pair (diffusedLeft, diffusedLeft), rightIn = pair (diffusedRight, diffusedRight);
         double* const written = rows + row * lineCount;
         for (std::size_t p = 0; p < pairCount; ++p)
         {
@@ -372,12 +390,13 @@ struct FdnReverb::Network
                                (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair;
             store (written + 2 * p, value);
         }
-        row = rowAfter (row);
+        row = row + 1 == rowCount ? 0 : row + 1;
 
         const double mid = (f.wetLeft + f.wetRight) / 2.0;
-        const double side = right == nullptr ? 0.0 : (f.wetLeft - f.wetRight) / 2.0 * f.width;
-        OutputFrame frame { f.dryLeft, f.dryRight, mid + side, mid - side };
-        if (hook != nullptr)
+        const double side = right == nullptr ? 0.0 : (f.wetLeft - f.wetRight) / 2.0 * widthNow;
+        // Unhooked, the frame never leaves the registers.
+        OutputFrame frame { inputs.dry[2 * i], inputs.dry[2 * i + 1], mid + side, mid - side };
+        if constexpr (hooked)
             hook (hookContext, frame);
 
         // Dry only is a mix of 0, taken straight so that not even a hook's non-finite wet can leak.
@@ -388,12 +407,12 @@ struct FdnReverb::Network
                 right[n] = (Sample) frame.dryRight;
             return;
         }
-        left[n] = (Sample) (frame.wetLeft * f.mix + frame.dryLeft * (1.0 - f.mix));
+        left[n] = (Sample) (frame.wetLeft * mixNow + frame.dryLeft * (1.0 - mixNow));
         if (right != nullptr)
-            right[n] = (Sample) (frame.wetRight * f.mix + frame.dryRight * (1.0 - f.mix));
+            right[n] = (Sample) (frame.wetRight * mixNow + frame.dryRight * (1.0 - mixNow));
     }
 
-    void finish()
+    CORVANE_DSP_INLINE void finish()
     {
         reverb.preDelayLines[0].write = pre[0].write;
         reverb.preDelayLines[1].write = pre[1].write;
@@ -410,6 +429,109 @@ struct FdnReverb::Network
         reverb.freezeRamp = ramp;
         reverb.inputLevel = level;
     }
+
+    /** A block with a sample hook, written once for both instruction sets; `hooked` when the
+        output hook is set. */
+    template <bool hooked, typename Sample>
+    static CORVANE_DSP_INLINE void block (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                          FeedbackHook feedbackHook, void* feedbackContext)
+    {
+        Network network (reverb);
+        Inputs inputs;
+        for (int start = 0; start < count;)
+        {
+            const int chunk = std::min (maxRunFrames, count - start);
+            network.takeInputs (left, right, start, chunk, inputs);
+            for (std::size_t i = 0; i < (std::size_t) chunk;)
+            {
+                Stretch stretch;
+                network.stretchFrom (network.row, stretch);
+                const auto length = std::min (stretch.frames, (std::size_t) chunk - i);
+                for (std::size_t k = 0; k < length; ++k, ++i)
+                {
+                    std::array<double, lineCount> damped;
+                    const auto frame = network.enter (stretch, k, damped);
+                    if (feedbackHook != nullptr)
+                        feedbackHook (feedbackContext, damped);
+                    network.leave<hooked> (frame, inputs, i, damped, left, right, start + (int) i);
+                }
+            }
+            start += chunk;
+        }
+        network.finish();
+    }
+
+    /** A block with a run hook, written once for both instruction sets. */
+    template <bool hooked>
+    static CORVANE_DSP_INLINE void runs (FdnReverb& reverb, float* left, float* right, int count,
+                                         RunFeedbackHook feedbackHook, void* feedbackContext)
+    {
+        Network network (reverb);
+        const int longest = network.longestRun();
+        std::array<std::array<double, lineCount>, maxRunFrames> damped;
+        std::array<Frame, maxRunFrames> frames;
+        Inputs inputs;
+        for (int start = 0; start < count;)
+        {
+            const int run = std::min (longest, count - start);
+            network.takeInputs (left, right, start, run, inputs);
+            std::size_t at = network.row;
+            for (std::size_t i = 0; i < (std::size_t) run;)
+            {
+                Stretch stretch;
+                network.stretchFrom (at, stretch);
+                const auto length = std::min (stretch.frames, (std::size_t) run - i);
+                for (std::size_t k = 0; k < length; ++k, ++i)
+                    frames[i] = network.enter (stretch, k, damped[i]);
+                at += length;
+                at = at == network.rowCount ? 0 : at;
+            }
+            if (feedbackHook != nullptr)
+                feedbackHook (feedbackContext, damped.data(), run);
+            for (std::size_t i = 0; i < (std::size_t) run; ++i)
+                network.leave<hooked> (frames[i], inputs, i, damped[i], left, right, start + (int) i);
+            start += run;
+        }
+        network.finish();
+    }
+
+    template <typename Sample>
+    static void blockPlain (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                            FeedbackHook feedbackHook, void* feedbackContext)
+    {
+        if (reverb.outputHook != nullptr)
+            block<true> (reverb, left, right, count, feedbackHook, feedbackContext);
+        else
+            block<false> (reverb, left, right, count, feedbackHook, feedbackContext);
+    }
+    static void runsPlain (FdnReverb& reverb, float* left, float* right, int count,
+                           RunFeedbackHook feedbackHook, void* feedbackContext)
+    {
+        if (reverb.outputHook != nullptr)
+            runs<true> (reverb, left, right, count, feedbackHook, feedbackContext);
+        else
+            runs<false> (reverb, left, right, count, feedbackHook, feedbackContext);
+    }
+#if CORVANE_DSP_WIDE
+    // The same code in AVX2's three-operand forms, without FMA: the same roundings.
+    template <typename Sample>
+    static CORVANE_DSP_TARGET_AVX2 void blockWide (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                                   FeedbackHook feedbackHook, void* feedbackContext)
+    {
+        if (reverb.outputHook != nullptr)
+            block<true> (reverb, left, right, count, feedbackHook, feedbackContext);
+        else
+            block<false> (reverb, left, right, count, feedbackHook, feedbackContext);
+    }
+    static CORVANE_DSP_TARGET_AVX2 void runsWide (FdnReverb& reverb, float* left, float* right, int count,
+                                                  RunFeedbackHook feedbackHook, void* feedbackContext)
+    {
+        if (reverb.outputHook != nullptr)
+            runs<true> (reverb, left, right, count, feedbackHook, feedbackContext);
+        else
+            runs<false> (reverb, left, right, count, feedbackHook, feedbackContext);
+    }
+#endif
 };
 
 namespace
@@ -433,23 +555,11 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     Sample *left = nullptr, *right = nullptr;
     if (!prepared || !channelsOf (channels, channelCount, count, left, right))
         return;
-    Network network (*this);
-    for (int n = 0; n < count;)
-    {
-        Network::Stretch stretch;
-        network.stretchFrom (network.row, stretch);
-        const auto frames = std::min (stretch.frames, (std::size_t) (count - n));
-        for (std::size_t i = 0; i < frames; ++i, ++n)
-        {
-            std::array<double, lineCount> damped;
-            const auto frame = network.enter (left, right, n, stretch, i, damped);
-            if (feedbackHook != nullptr)
-                feedbackHook (feedbackContext, damped);
-            network.leave (frame, damped, left, right, n);
-        }
-        network.advance (frames);
-    }
-    network.finish();
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return Network::blockWide (*this, left, right, count, feedbackHook, feedbackContext);
+#endif
+    Network::blockPlain (*this, left, right, count, feedbackHook, feedbackContext);
 }
 
 void FdnReverb::processRuns (float* const* channels, int channelCount, int count,
@@ -458,32 +568,10 @@ void FdnReverb::processRuns (float* const* channels, int channelCount, int count
     float *left = nullptr, *right = nullptr;
     if (!prepared || !channelsOf (channels, channelCount, count, left, right))
         return;
-    Network network (*this);
-    const int longest = network.longestRun();
-    std::array<std::array<double, lineCount>, maxRunFrames> damped;
-    std::array<Network::Frame, maxRunFrames> frames;
-    for (int start = 0; start < count;)
-    {
-        const int run = std::min (longest, count - start);
-        std::size_t at = network.row;
-        for (int i = 0; i < run;)
-        {
-            Network::Stretch stretch;
-            network.stretchFrom (at, stretch);
-            const auto length = std::min (stretch.frames, (std::size_t) (run - i));
-            for (std::size_t k = 0; k < length; ++k, ++i)
-                frames[(std::size_t) i] =
-                    network.enter (left, right, start + i, stretch, k, damped[(std::size_t) i]);
-            network.advance (length);
-            at += length;
-            at = at == network.rowCount ? 0 : at;
-        }
-        if (feedbackHook != nullptr)
-            feedbackHook (feedbackContext, damped.data(), run);
-        for (int i = 0; i < run; ++i)
-            network.leave (frames[(std::size_t) i], damped[(std::size_t) i], left, right, start + i);
-        start += run;
-    }
-    network.finish();
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return Network::runsWide (*this, left, right, count, feedbackHook, feedbackContext);
+#endif
+    Network::runsPlain (*this, left, right, count, feedbackHook, feedbackContext);
 }
 } // namespace corvane::dsp
