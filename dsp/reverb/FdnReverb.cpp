@@ -13,11 +13,6 @@ namespace corvane::dsp
 {
 namespace
 {
-using biquadcascade::first;
-using biquadcascade::pair;
-using biquadcascade::Pair;
-using biquadcascade::second;
-
 constexpr double baseLengthsMs[FdnReverb::lineCount] = { 29.7, 37.1, 41.1, 43.7, 53.1, 61.7, 71.3, 79.7 };
 constexpr double leftPattern[FdnReverb::lineCount] = { 1, 1, 1, 1, -1, -1, -1, -1 };
 constexpr double rightPattern[FdnReverb::lineCount] = { 1, -1, 1, -1, 1, -1, 1, -1 };
@@ -65,12 +60,121 @@ Ring ringOf (std::vector<double>& data, std::size_t write, std::size_t delay)
     return { data.data(), size, write, delay < size ? delay : delay % size };
 }
 
-/** Both lanes into two consecutive doubles at once; either form of Pair holds them in that order. */
-CORVANE_DSP_INLINE void store (double* to, Pair value)
+using Lines = std::array<double, FdnReverb::lineCount>;
+const double inverseRoot8 = 1.0 / std::sqrt (8.0);
+
+/** The lines' damping filters and gains, and the input they are fed, two lines to a pair, each lane
+    rounded as its line alone would be: the SSE2 (or plain) form. */
+struct PairLanes
 {
-    static_assert (sizeof value == 2 * sizeof (double));
-    std::memcpy (to, &value, sizeof value);
-}
+    using Pair = biquadcascade::Pair;
+    static constexpr std::size_t count = FdnReverb::lineCount / 2;
+    std::array<Pair, count> state, gains, lefts, rights;
+
+    static CORVANE_DSP_INLINE Pair both (double value) { return biquadcascade::pair (value, value); }
+    static CORVANE_DSP_INLINE Pair at (const double* from) { return biquadcascade::pair (from[0], from[1]); }
+    // Either form of Pair holds its lanes in order, so one store writes both.
+    static CORVANE_DSP_INLINE void store (double* to, Pair value) { std::memcpy (to, &value, sizeof value); }
+
+    CORVANE_DSP_INLINE PairLanes (const Lines& filters, const Lines& lineGains)
+    {
+        for (std::size_t p = 0; p < count; ++p)
+        {
+            state[p] = at (filters.data() + 2 * p);
+            gains[p] = at (lineGains.data() + 2 * p);
+            lefts[p] = at (leftPattern + 2 * p);
+            rights[p] = at (rightPattern + 2 * p);
+        }
+    }
+
+    /** The lines read, damped and scaled; ramping the gains towards 1 unless `still`. */
+    CORVANE_DSP_INLINE void damp (const Lines& read, double damping, double ramp, bool still, double* damped)
+    {
+        const Pair dampingPair = both (damping), rampPair = both (ramp), one = both (1.0);
+        for (std::size_t p = 0; p < count; ++p)
+        {
+            state[p] = state[p] + (at (read.data() + 2 * p) - state[p]) * dampingPair;
+            store (damped + 2 * p, (still ? gains[p] : gains[p] + (one - gains[p]) * rampPair) * state[p]);
+        }
+    }
+
+    /** The damped values less a quarter of their sum, with the diffused input, into a row. */
+    CORVANE_DSP_INLINE void feed (const double* damped, double quarter, double diffusedLeft,
+                                  double diffusedRight, double inputGain, double* row) const
+    {
+        const Pair quarterPair = both (quarter), gainPair = both (inputGain), scale = both (inverseRoot8);
+        const Pair leftIn = both (diffusedLeft), rightIn = both (diffusedRight);
+        for (std::size_t p = 0; p < count; ++p)
+            store (row + 2 * p, at (damped + 2 * p) - quarterPair +
+                                    (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair);
+    }
+
+    CORVANE_DSP_INLINE void save (Lines& filters) const
+    {
+        for (std::size_t p = 0; p < count; ++p)
+            store (filters.data() + 2 * p, state[p]);
+    }
+};
+
+#if CORVANE_DSP_WIDE
+/** PairLanes four lines to a vector, for the loop built for AVX2 only: in the baseline build these
+    vectors are split into halves that spill. */
+struct QuadLanes
+{
+    using Quad = double __attribute__ ((vector_size (4 * sizeof (double))));
+    static constexpr std::size_t count = FdnReverb::lineCount / 4;
+    std::array<Quad, count> state, gains, lefts, rights;
+
+    // By reference: a 32-byte vector passed by value would take a different ABI in each build.
+    static CORVANE_DSP_INLINE void load (Quad& to, const double* from) { std::memcpy (&to, from, sizeof to); }
+    static CORVANE_DSP_INLINE void store (double* to, const Quad& value)
+    {
+        std::memcpy (to, &value, sizeof value);
+    }
+
+    CORVANE_DSP_INLINE QuadLanes (const Lines& filters, const Lines& lineGains)
+    {
+        for (std::size_t q = 0; q < count; ++q)
+        {
+            load (state[q], filters.data() + 4 * q);
+            load (gains[q], lineGains.data() + 4 * q);
+            load (lefts[q], leftPattern + 4 * q);
+            load (rights[q], rightPattern + 4 * q);
+        }
+    }
+
+    // A scalar beside a vector stands for it in every lane.
+    CORVANE_DSP_INLINE void damp (const Lines& read, double damping, double ramp, bool still, double* damped)
+    {
+        for (std::size_t q = 0; q < count; ++q)
+        {
+            Quad lines;
+            load (lines, read.data() + 4 * q);
+            state[q] = state[q] + (lines - state[q]) * damping;
+            store (damped + 4 * q, (still ? gains[q] : gains[q] + (1.0 - gains[q]) * ramp) * state[q]);
+        }
+    }
+
+    CORVANE_DSP_INLINE void feed (const double* damped, double quarter, double diffusedLeft,
+                                  double diffusedRight, double inputGain, double* row) const
+    {
+        for (std::size_t q = 0; q < count; ++q)
+        {
+            Quad lines;
+            load (lines, damped + 4 * q);
+            store (row + 4 * q,
+                   lines - quarter +
+                       (lefts[q] * diffusedLeft + rights[q] * diffusedRight) * inverseRoot8 * inputGain);
+        }
+    }
+
+    CORVANE_DSP_INLINE void save (Lines& filters) const
+    {
+        for (std::size_t q = 0; q < count; ++q)
+            store (filters.data() + 4 * q, state[q]);
+    }
+};
+#endif
 
 CORVANE_DSP_INLINE double allPass (const Ring::Straight& line, std::size_t i, double input, double gain)
 {
@@ -183,11 +287,9 @@ void FdnReverb::process (float* const* channels, int channelCount, int count, Fe
     back by finish. A chunk of frames first takes its input through the pre-delays and diffusers,
     which no line feeds, a channel at a time; then each frame enters (lines read, damped line
     values), and leaves (lines written, output formed); between the two a hook may change the line
-    values. */
+    values. The lines' filters and gains are held apart, as PairLanes or QuadLanes. */
 struct FdnReverb::Network
 {
-    static constexpr std::size_t pairCount = lineCount / 2;
-
     /** A chunk's input side, left and right of a frame side by side. */
     struct Inputs
     {
@@ -207,10 +309,6 @@ struct FdnReverb::Network
     std::size_t rowCount, row; ///< the row the next frame to leave writes
     const std::array<std::size_t, lineCount>& backs;
     const std::array<std::ptrdiff_t, lineCount>&nearReads, &farReads;
-    // The lines two to a pair, each lane rounded as a line on its own would be.
-    std::array<Pair, pairCount> state, lineGains, lefts, rights;
-    Pair one, scale;
-    double inverseRoot8;
     Settings s;
     double mixNow, widthNow, ramp, level;
     double smooth, step, dampingBase, levelTarget, diffusionGain;
@@ -243,16 +341,6 @@ struct FdnReverb::Network
     {
         for (std::size_t i = 0; i < diffusers.size(); ++i)
             diffusers[i] = ringOf (r.allPasses[i].data, r.allPasses[i].write, r.allPasses[i].data.size() - 1);
-        for (std::size_t p = 0; p < pairCount; ++p)
-        {
-            state[p] = pair (r.filters[2 * p], r.filters[2 * p + 1]);
-            lineGains[p] = pair (r.gains[2 * p], r.gains[2 * p + 1]);
-            lefts[p] = pair (leftPattern[2 * p], leftPattern[2 * p + 1]);
-            rights[p] = pair (rightPattern[2 * p], rightPattern[2 * p + 1]);
-        }
-        inverseRoot8 = 1.0 / std::sqrt (8.0);
-        one = pair (1.0, 1.0);
-        scale = pair (inverseRoot8, inverseRoot8);
     }
 
     /** Frames a run may hold with none of its lines read after the run has written them. */
@@ -334,7 +422,8 @@ struct FdnReverb::Network
     }
 
     /** The stretch's frame i: its lines read and damped. */
-    CORVANE_DSP_INLINE Frame enter (const Stretch& stretch, std::size_t i,
+    template <typename Lanes>
+    CORVANE_DSP_INLINE Frame enter (Lanes& lanes, const Stretch& stretch, std::size_t i,
                                     std::array<double, lineCount>& damped)
     {
         const bool still = stretch.still;
@@ -357,20 +446,13 @@ struct FdnReverb::Network
         wetLeft *= inverseRoot8;
         wetRight *= inverseRoot8;
 
-        const Pair dampingPair = pair (dampingNow, dampingNow), rampPair = pair (ramp, ramp);
-        for (std::size_t p = 0; p < pairCount; ++p)
-        {
-            state[p] = state[p] + (pair (read[2 * p], read[2 * p + 1]) - state[p]) * dampingPair;
-            const Pair value =
-                (still ? lineGains[p] : lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
-            store (damped.data() + 2 * p, value);
-        }
+        lanes.damp (read, dampingNow, ramp, still, damped.data());
         return { wetLeft, wetRight, still ? level : (1.0 - ramp) * level };
     }
 
     /** Frame n out, the chunk's frame i; `hooked` when the output hook is set. */
-    template <bool hooked, typename Sample>
-    CORVANE_DSP_INLINE void leave (const Frame& f, const Inputs& inputs, std::size_t i,
+    template <bool hooked, typename Lanes, typename Sample>
+    CORVANE_DSP_INLINE void leave (const Lanes& lanes, const Frame& f, const Inputs& inputs, std::size_t i,
                                    const std::array<double, lineCount>& damped, Sample* left, Sample* right,
                                    int n)
     {
@@ -381,15 +463,9 @@ struct FdnReverb::Network
         for (const double value : damped)
             sum += value;
         const double diffusedLeft = inputs.diffused[2 * i], diffusedRight = inputs.diffused[2 * i + 1];
-        const Pair quarter = pair (sum / 4.0, sum / 4.0), gainPair = pair (f.inputGain, f.inputGain);
-        const Pair leftIn = pair (diffusedLeft, diffusedLeft), rightIn = pair (diffusedRight, diffusedRight);
+
         double* const written = rows + row * lineCount;
-        for (std::size_t p = 0; p < pairCount; ++p)
-        {
-            const Pair value = pair (damped[2 * p], damped[2 * p + 1]) - quarter +
-                               (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair;
-            store (written + 2 * p, value);
-        }
+        lanes.feed (damped.data(), sum / 4.0, diffusedLeft, diffusedRight, f.inputGain, written);
         row = row + 1 == rowCount ? 0 : row + 1;
 
         const double mid = (f.wetLeft + f.wetRight) / 2.0;
@@ -412,18 +488,15 @@ struct FdnReverb::Network
             right[n] = (Sample) (frame.wetRight * mixNow + frame.dryRight * (1.0 - mixNow));
     }
 
-    CORVANE_DSP_INLINE void finish()
+    template <typename Lanes>
+    CORVANE_DSP_INLINE void finish (const Lanes& lanes)
     {
         reverb.preDelayLines[0].write = pre[0].write;
         reverb.preDelayLines[1].write = pre[1].write;
         for (std::size_t i = 0; i < diffusers.size(); ++i)
             reverb.allPasses[i].write = diffusers[i].write;
         reverb.lines.write = row;
-        for (std::size_t p = 0; p < pairCount; ++p)
-        {
-            reverb.filters[2 * p] = first (state[p]);
-            reverb.filters[2 * p + 1] = second (state[p]);
-        }
+        lanes.save (reverb.filters);
         reverb.mix = mixNow;
         reverb.width = widthNow;
         reverb.freezeRamp = ramp;
@@ -432,11 +505,12 @@ struct FdnReverb::Network
 
     /** A block with a sample hook, written once for both instruction sets; `hooked` when the
         output hook is set. */
-    template <bool hooked, typename Sample>
+    template <typename Lanes, bool hooked, typename Sample>
     static CORVANE_DSP_INLINE void block (FdnReverb& reverb, Sample* left, Sample* right, int count,
                                           FeedbackHook feedbackHook, void* feedbackContext)
     {
         Network network (reverb);
+        Lanes lanes (reverb.filters, reverb.gains);
         Inputs inputs;
         for (int start = 0; start < count;)
         {
@@ -450,23 +524,24 @@ struct FdnReverb::Network
                 for (std::size_t k = 0; k < length; ++k, ++i)
                 {
                     std::array<double, lineCount> damped;
-                    const auto frame = network.enter (stretch, k, damped);
+                    const auto frame = network.enter (lanes, stretch, k, damped);
                     if (feedbackHook != nullptr)
                         feedbackHook (feedbackContext, damped);
-                    network.leave<hooked> (frame, inputs, i, damped, left, right, start + (int) i);
+                    network.leave<hooked> (lanes, frame, inputs, i, damped, left, right, start + (int) i);
                 }
             }
             start += chunk;
         }
-        network.finish();
+        network.finish (lanes);
     }
 
     /** A block with a run hook, written once for both instruction sets. */
-    template <bool hooked>
+    template <typename Lanes, bool hooked>
     static CORVANE_DSP_INLINE void runs (FdnReverb& reverb, float* left, float* right, int count,
                                          RunFeedbackHook feedbackHook, void* feedbackContext)
     {
         Network network (reverb);
+        Lanes lanes (reverb.filters, reverb.gains);
         const int longest = network.longestRun();
         std::array<std::array<double, lineCount>, maxRunFrames> damped;
         std::array<Frame, maxRunFrames> frames;
@@ -482,54 +557,62 @@ struct FdnReverb::Network
                 network.stretchFrom (at, stretch);
                 const auto length = std::min (stretch.frames, (std::size_t) run - i);
                 for (std::size_t k = 0; k < length; ++k, ++i)
-                    frames[i] = network.enter (stretch, k, damped[i]);
+                    frames[i] = network.enter (lanes, stretch, k, damped[i]);
                 at += length;
                 at = at == network.rowCount ? 0 : at;
             }
             if (feedbackHook != nullptr)
                 feedbackHook (feedbackContext, damped.data(), run);
             for (std::size_t i = 0; i < (std::size_t) run; ++i)
-                network.leave<hooked> (frames[i], inputs, i, damped[i], left, right, start + (int) i);
+                network.leave<hooked> (lanes, frames[i], inputs, i, damped[i], left, right, start + (int) i);
             start += run;
         }
-        network.finish();
+        network.finish (lanes);
+    }
+
+    template <typename Lanes, typename Sample>
+    static CORVANE_DSP_INLINE void blockWith (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                              FeedbackHook feedbackHook, void* feedbackContext)
+    {
+        if (reverb.outputHook != nullptr)
+            block<Lanes, true> (reverb, left, right, count, feedbackHook, feedbackContext);
+        else
+            block<Lanes, false> (reverb, left, right, count, feedbackHook, feedbackContext);
+    }
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void runsWith (FdnReverb& reverb, float* left, float* right, int count,
+                                             RunFeedbackHook feedbackHook, void* feedbackContext)
+    {
+        if (reverb.outputHook != nullptr)
+            runs<Lanes, true> (reverb, left, right, count, feedbackHook, feedbackContext);
+        else
+            runs<Lanes, false> (reverb, left, right, count, feedbackHook, feedbackContext);
     }
 
     template <typename Sample>
     static void blockPlain (FdnReverb& reverb, Sample* left, Sample* right, int count,
                             FeedbackHook feedbackHook, void* feedbackContext)
     {
-        if (reverb.outputHook != nullptr)
-            block<true> (reverb, left, right, count, feedbackHook, feedbackContext);
-        else
-            block<false> (reverb, left, right, count, feedbackHook, feedbackContext);
+        blockWith<PairLanes> (reverb, left, right, count, feedbackHook, feedbackContext);
     }
     static void runsPlain (FdnReverb& reverb, float* left, float* right, int count,
                            RunFeedbackHook feedbackHook, void* feedbackContext)
     {
-        if (reverb.outputHook != nullptr)
-            runs<true> (reverb, left, right, count, feedbackHook, feedbackContext);
-        else
-            runs<false> (reverb, left, right, count, feedbackHook, feedbackContext);
+        runsWith<PairLanes> (reverb, left, right, count, feedbackHook, feedbackContext);
     }
 #if CORVANE_DSP_WIDE
-    // The same code in AVX2's three-operand forms, without FMA: the same roundings.
+    // The same code in AVX2's three-operand forms, four lines to a vector, without FMA: the same
+    // roundings.
     template <typename Sample>
     static CORVANE_DSP_TARGET_AVX2 void blockWide (FdnReverb& reverb, Sample* left, Sample* right, int count,
                                                    FeedbackHook feedbackHook, void* feedbackContext)
     {
-        if (reverb.outputHook != nullptr)
-            block<true> (reverb, left, right, count, feedbackHook, feedbackContext);
-        else
-            block<false> (reverb, left, right, count, feedbackHook, feedbackContext);
+        blockWith<QuadLanes> (reverb, left, right, count, feedbackHook, feedbackContext);
     }
     static CORVANE_DSP_TARGET_AVX2 void runsWide (FdnReverb& reverb, float* left, float* right, int count,
                                                   RunFeedbackHook feedbackHook, void* feedbackContext)
     {
-        if (reverb.outputHook != nullptr)
-            runs<true> (reverb, left, right, count, feedbackHook, feedbackContext);
-        else
-            runs<false> (reverb, left, right, count, feedbackHook, feedbackContext);
+        runsWith<QuadLanes> (reverb, left, right, count, feedbackHook, feedbackContext);
     }
 #endif
 };
