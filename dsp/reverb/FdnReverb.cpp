@@ -503,116 +503,83 @@ struct FdnReverb::Network
         reverb.inputLevel = level;
     }
 
-    /** A block with a sample hook, written once for both instruction sets; `hooked` when the
-        output hook is set. */
-    template <typename Lanes, bool hooked, typename Sample>
-    static CORVANE_DSP_INLINE void block (FdnReverb& reverb, Sample* left, Sample* right, int count,
-                                          FeedbackHook feedbackHook, void* feedbackContext)
+    /** A block, written once for both instruction sets: a frame at a time with the sample hook, or
+        `byRuns` with the run hook; `hooked` when the output hook is set. */
+    template <typename Lanes, bool byRuns, bool hooked, typename Sample>
+    static CORVANE_DSP_INLINE void frames (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                           FeedbackHook sampleHook, RunFeedbackHook runHook, void* context)
     {
         Network network (reverb);
         Lanes lanes (reverb.filters, reverb.gains);
         Inputs inputs;
+        std::array<std::array<double, lineCount>, maxRunFrames> damped;
+        std::array<Frame, maxRunFrames> entered;
+        const int longest = byRuns ? network.longestRun() : maxRunFrames;
         for (int start = 0; start < count;)
         {
-            const int chunk = std::min (maxRunFrames, count - start);
+            const int chunk = std::min (longest, count - start);
             network.takeInputs (left, right, start, chunk, inputs);
+            std::size_t at = network.row;
             for (std::size_t i = 0; i < (std::size_t) chunk;)
             {
                 Stretch stretch;
-                network.stretchFrom (network.row, stretch);
+                network.stretchFrom (at, stretch);
                 const auto length = std::min (stretch.frames, (std::size_t) chunk - i);
                 for (std::size_t k = 0; k < length; ++k, ++i)
                 {
-                    std::array<double, lineCount> damped;
-                    const auto frame = network.enter (lanes, stretch, k, damped);
-                    if (feedbackHook != nullptr)
-                        feedbackHook (feedbackContext, damped);
-                    network.leave<hooked> (lanes, frame, inputs, i, damped, left, right, start + (int) i);
+                    if constexpr (byRuns)
+                        entered[i] = network.enter (lanes, stretch, k, damped[i]);
+                    else
+                    {
+                        const auto frame = network.enter (lanes, stretch, k, damped[0]);
+                        if (sampleHook != nullptr)
+                            sampleHook (context, damped[0]);
+                        network.leave<hooked> (lanes, frame, inputs, i, damped[0], left, right,
+                                               start + (int) i);
+                    }
                 }
+                at += length;
+                at = at == network.rowCount ? 0 : at;
+            }
+            if constexpr (byRuns)
+            {
+                if (runHook != nullptr)
+                    runHook (context, damped.data(), chunk);
+                for (std::size_t i = 0; i < (std::size_t) chunk; ++i)
+                    network.leave<hooked> (lanes, entered[i], inputs, i, damped[i], left, right,
+                                           start + (int) i);
             }
             start += chunk;
         }
         network.finish (lanes);
     }
 
-    /** A block with a run hook, written once for both instruction sets. */
-    template <typename Lanes, bool hooked>
-    static CORVANE_DSP_INLINE void runs (FdnReverb& reverb, float* left, float* right, int count,
-                                         RunFeedbackHook feedbackHook, void* feedbackContext)
-    {
-        Network network (reverb);
-        Lanes lanes (reverb.filters, reverb.gains);
-        const int longest = network.longestRun();
-        std::array<std::array<double, lineCount>, maxRunFrames> damped;
-        std::array<Frame, maxRunFrames> frames;
-        Inputs inputs;
-        for (int start = 0; start < count;)
-        {
-            const int run = std::min (longest, count - start);
-            network.takeInputs (left, right, start, run, inputs);
-            std::size_t at = network.row;
-            for (std::size_t i = 0; i < (std::size_t) run;)
-            {
-                Stretch stretch;
-                network.stretchFrom (at, stretch);
-                const auto length = std::min (stretch.frames, (std::size_t) run - i);
-                for (std::size_t k = 0; k < length; ++k, ++i)
-                    frames[i] = network.enter (lanes, stretch, k, damped[i]);
-                at += length;
-                at = at == network.rowCount ? 0 : at;
-            }
-            if (feedbackHook != nullptr)
-                feedbackHook (feedbackContext, damped.data(), run);
-            for (std::size_t i = 0; i < (std::size_t) run; ++i)
-                network.leave<hooked> (lanes, frames[i], inputs, i, damped[i], left, right, start + (int) i);
-            start += run;
-        }
-        network.finish (lanes);
-    }
-
-    template <typename Lanes, typename Sample>
-    static CORVANE_DSP_INLINE void blockWith (FdnReverb& reverb, Sample* left, Sample* right, int count,
-                                              FeedbackHook feedbackHook, void* feedbackContext)
+    template <typename Lanes, bool byRuns, typename Sample>
+    static CORVANE_DSP_INLINE void framesWith (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                               FeedbackHook sampleHook, RunFeedbackHook runHook,
+                                               void* context)
     {
         if (reverb.outputHook != nullptr)
-            block<Lanes, true> (reverb, left, right, count, feedbackHook, feedbackContext);
+            frames<Lanes, byRuns, true> (reverb, left, right, count, sampleHook, runHook, context);
         else
-            block<Lanes, false> (reverb, left, right, count, feedbackHook, feedbackContext);
-    }
-    template <typename Lanes>
-    static CORVANE_DSP_INLINE void runsWith (FdnReverb& reverb, float* left, float* right, int count,
-                                             RunFeedbackHook feedbackHook, void* feedbackContext)
-    {
-        if (reverb.outputHook != nullptr)
-            runs<Lanes, true> (reverb, left, right, count, feedbackHook, feedbackContext);
-        else
-            runs<Lanes, false> (reverb, left, right, count, feedbackHook, feedbackContext);
+            frames<Lanes, byRuns, false> (reverb, left, right, count, sampleHook, runHook, context);
     }
 
-    template <typename Sample>
-    static void blockPlain (FdnReverb& reverb, Sample* left, Sample* right, int count,
-                            FeedbackHook feedbackHook, void* feedbackContext)
+    template <bool byRuns, typename Sample>
+    static void framesPlain (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                             FeedbackHook sampleHook, RunFeedbackHook runHook, void* context)
     {
-        blockWith<PairLanes> (reverb, left, right, count, feedbackHook, feedbackContext);
-    }
-    static void runsPlain (FdnReverb& reverb, float* left, float* right, int count,
-                           RunFeedbackHook feedbackHook, void* feedbackContext)
-    {
-        runsWith<PairLanes> (reverb, left, right, count, feedbackHook, feedbackContext);
+        framesWith<PairLanes, byRuns> (reverb, left, right, count, sampleHook, runHook, context);
     }
 #if CORVANE_DSP_WIDE
     // The same code in AVX2's three-operand forms, four lines to a vector, without FMA: the same
     // roundings.
-    template <typename Sample>
-    static CORVANE_DSP_TARGET_AVX2 void blockWide (FdnReverb& reverb, Sample* left, Sample* right, int count,
-                                                   FeedbackHook feedbackHook, void* feedbackContext)
+    template <bool byRuns, typename Sample>
+    static CORVANE_DSP_TARGET_AVX2 void framesWide (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                                    FeedbackHook sampleHook, RunFeedbackHook runHook,
+                                                    void* context)
     {
-        blockWith<QuadLanes> (reverb, left, right, count, feedbackHook, feedbackContext);
-    }
-    static CORVANE_DSP_TARGET_AVX2 void runsWide (FdnReverb& reverb, float* left, float* right, int count,
-                                                  RunFeedbackHook feedbackHook, void* feedbackContext)
-    {
-        runsWith<QuadLanes> (reverb, left, right, count, feedbackHook, feedbackContext);
+        framesWith<QuadLanes, byRuns> (reverb, left, right, count, sampleHook, runHook, context);
     }
 #endif
 };
@@ -640,9 +607,9 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
         return;
 #if CORVANE_DSP_WIDE
     if (simd::hasAvx2())
-        return Network::blockWide (*this, left, right, count, feedbackHook, feedbackContext);
+        return Network::framesWide<false> (*this, left, right, count, feedbackHook, nullptr, feedbackContext);
 #endif
-    Network::blockPlain (*this, left, right, count, feedbackHook, feedbackContext);
+    Network::framesPlain<false> (*this, left, right, count, feedbackHook, nullptr, feedbackContext);
 }
 
 void FdnReverb::processRuns (float* const* channels, int channelCount, int count,
@@ -653,8 +620,8 @@ void FdnReverb::processRuns (float* const* channels, int channelCount, int count
         return;
 #if CORVANE_DSP_WIDE
     if (simd::hasAvx2())
-        return Network::runsWide (*this, left, right, count, feedbackHook, feedbackContext);
+        return Network::framesWide<true> (*this, left, right, count, nullptr, feedbackHook, feedbackContext);
 #endif
-    Network::runsPlain (*this, left, right, count, feedbackHook, feedbackContext);
+    Network::framesPlain<true> (*this, left, right, count, nullptr, feedbackHook, feedbackContext);
 }
 } // namespace corvane::dsp
