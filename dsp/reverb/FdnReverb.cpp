@@ -13,11 +13,6 @@ namespace corvane::dsp
 {
 namespace
 {
-using biquadcascade::first;
-using biquadcascade::pair;
-using biquadcascade::Pair;
-using biquadcascade::second;
-
 constexpr double baseLengthsMs[FdnReverb::lineCount] = { 29.7, 37.1, 41.1, 43.7, 53.1, 61.7, 71.3, 79.7 };
 constexpr double leftPattern[FdnReverb::lineCount] = { 1, 1, 1, 1, -1, -1, -1, -1 };
 constexpr double rightPattern[FdnReverb::lineCount] = { 1, -1, 1, -1, 1, -1, 1, -1 };
@@ -65,12 +60,121 @@ Ring ringOf (std::vector<double>& data, std::size_t write, std::size_t delay)
     return { data.data(), size, write, delay < size ? delay : delay % size };
 }
 
-/** Both lanes into two consecutive doubles at once; either form of Pair holds them in that order. */
-CORVANE_DSP_INLINE void store (double* to, Pair value)
+using Lines = std::array<double, FdnReverb::lineCount>;
+const double inverseRoot8 = 1.0 / std::sqrt (8.0);
+
+/** The lines' damping filters and gains, and the input they are fed, two lines to a pair, each lane
+    rounded as its line alone would be: the SSE2 (or plain) form. */
+struct PairLanes
 {
-    static_assert (sizeof value == 2 * sizeof (double));
-    std::memcpy (to, &value, sizeof value);
-}
+    using Pair = biquadcascade::Pair;
+    static constexpr std::size_t count = FdnReverb::lineCount / 2;
+    std::array<Pair, count> state, gains, lefts, rights;
+
+    static CORVANE_DSP_INLINE Pair both (double value) { return biquadcascade::pair (value, value); }
+    static CORVANE_DSP_INLINE Pair at (const double* from) { return biquadcascade::pair (from[0], from[1]); }
+    // Either form of Pair holds its lanes in order, so one store writes both.
+    static CORVANE_DSP_INLINE void store (double* to, Pair value) { std::memcpy (to, &value, sizeof value); }
+
+    CORVANE_DSP_INLINE PairLanes (const Lines& filters, const Lines& lineGains)
+    {
+        for (std::size_t p = 0; p < count; ++p)
+        {
+            state[p] = at (filters.data() + 2 * p);
+            gains[p] = at (lineGains.data() + 2 * p);
+            lefts[p] = at (leftPattern + 2 * p);
+            rights[p] = at (rightPattern + 2 * p);
+        }
+    }
+
+    /** The lines read, damped and scaled; ramping the gains towards 1 unless `still`. */
+    CORVANE_DSP_INLINE void damp (const Lines& read, double damping, double ramp, bool still, double* damped)
+    {
+        const Pair dampingPair = both (damping), rampPair = both (ramp), one = both (1.0);
+        for (std::size_t p = 0; p < count; ++p)
+        {
+            state[p] = state[p] + (at (read.data() + 2 * p) - state[p]) * dampingPair;
+            store (damped + 2 * p, (still ? gains[p] : gains[p] + (one - gains[p]) * rampPair) * state[p]);
+        }
+    }
+
+    /** The damped values less a quarter of their sum, with the diffused input, into a row. */
+    CORVANE_DSP_INLINE void feed (const double* damped, double quarter, double diffusedLeft,
+                                  double diffusedRight, double inputGain, double* row) const
+    {
+        const Pair quarterPair = both (quarter), gainPair = both (inputGain), scale = both (inverseRoot8);
+        const Pair leftIn = both (diffusedLeft), rightIn = both (diffusedRight);
+        for (std::size_t p = 0; p < count; ++p)
+            store (row + 2 * p, at (damped + 2 * p) - quarterPair +
+                                    (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair);
+    }
+
+    CORVANE_DSP_INLINE void save (Lines& filters) const
+    {
+        for (std::size_t p = 0; p < count; ++p)
+            store (filters.data() + 2 * p, state[p]);
+    }
+};
+
+#if CORVANE_DSP_WIDE
+/** PairLanes four lines to a vector, for the loop built for AVX2 only: in the baseline build these
+    vectors are split into halves that spill. */
+struct QuadLanes
+{
+    using Quad = double __attribute__ ((vector_size (4 * sizeof (double))));
+    static constexpr std::size_t count = FdnReverb::lineCount / 4;
+    std::array<Quad, count> state, gains, lefts, rights;
+
+    // By reference: a 32-byte vector passed by value would take a different ABI in each build.
+    static CORVANE_DSP_INLINE void load (Quad& to, const double* from) { std::memcpy (&to, from, sizeof to); }
+    static CORVANE_DSP_INLINE void store (double* to, const Quad& value)
+    {
+        std::memcpy (to, &value, sizeof value);
+    }
+
+    CORVANE_DSP_INLINE QuadLanes (const Lines& filters, const Lines& lineGains)
+    {
+        for (std::size_t q = 0; q < count; ++q)
+        {
+            load (state[q], filters.data() + 4 * q);
+            load (gains[q], lineGains.data() + 4 * q);
+            load (lefts[q], leftPattern + 4 * q);
+            load (rights[q], rightPattern + 4 * q);
+        }
+    }
+
+    // A scalar beside a vector stands for it in every lane.
+    CORVANE_DSP_INLINE void damp (const Lines& read, double damping, double ramp, bool still, double* damped)
+    {
+        for (std::size_t q = 0; q < count; ++q)
+        {
+            Quad lines;
+            load (lines, read.data() + 4 * q);
+            state[q] = state[q] + (lines - state[q]) * damping;
+            store (damped + 4 * q, (still ? gains[q] : gains[q] + (1.0 - gains[q]) * ramp) * state[q]);
+        }
+    }
+
+    CORVANE_DSP_INLINE void feed (const double* damped, double quarter, double diffusedLeft,
+                                  double diffusedRight, double inputGain, double* row) const
+    {
+        for (std::size_t q = 0; q < count; ++q)
+        {
+            Quad lines;
+            load (lines, damped + 4 * q);
+            store (row + 4 * q,
+                   lines - quarter +
+                       (lefts[q] * diffusedLeft + rights[q] * diffusedRight) * inverseRoot8 * inputGain);
+        }
+    }
+
+    CORVANE_DSP_INLINE void save (Lines& filters) const
+    {
+        for (std::size_t q = 0; q < count; ++q)
+            store (filters.data() + 4 * q, state[q]);
+    }
+};
+#endif
 
 CORVANE_DSP_INLINE double allPass (const Ring::Straight& line, std::size_t i, double input, double gain)
 {
@@ -127,6 +231,17 @@ void FdnReverb::setParameters (const Settings& settings)
             (int) std::max (1.0, std::round (baseLengthsMs[j] * current.size * rate * 0.001));
         gains[(std::size_t) j] = std::pow (0.001, lengths[(std::size_t) j] / (rate * decay));
     }
+    // Where a frame reads each line, counted from the row it writes: nearer when the row lies a
+    // line's length or more into the storage, otherwise from its far end.
+    const auto rowCount = lines.data.size() / lineCount;
+    for (std::size_t j = 0; j < lineCount && rowCount > 0; ++j)
+    {
+        const auto delay = (std::size_t) lengths[j];
+        backs[j] = delay < rowCount ? delay : delay % rowCount;
+        const auto back = (std::ptrdiff_t) backs[j];
+        nearReads[j] = -back * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+        farReads[j] = nearReads[j] + (std::ptrdiff_t) (rowCount * lineCount);
+    }
 }
 
 void FdnReverb::setOutputHook (OutputHook hook, void* context)
@@ -169,27 +284,31 @@ void FdnReverb::process (float* const* channels, int channelCount, int count, Fe
 }
 
 /** One block's network in locals (see Ring), taken from the reverb at the block's start and put
-    back by finish. A frame enters (input to damped line values), then leaves (lines written,
-    output formed); between the two a hook may change the line values. */
+    back by finish. A chunk of frames first takes its input through the pre-delays and diffusers,
+    which no line feeds, a channel at a time; then each frame enters (lines read, damped line
+    values), and leaves (lines written, output formed); between the two a hook may change the line
+    values. The lines' filters and gains are held apart, as PairLanes or QuadLanes. */
 struct FdnReverb::Network
 {
+    /** A chunk's input side, left and right of a frame side by side. */
+    struct Inputs
+    {
+        alignas (16) std::array<double, 2 * maxRunFrames> dry, diffused;
+    };
+
     /** What a frame carries from entering to leaving. */
     struct Frame
     {
-        double dryLeft, dryRight, diffusedLeft, diffusedRight, wetLeft, wetRight, inputGain, mix, width;
+        double wetLeft, wetRight, inputGain;
     };
-    static constexpr std::size_t pairCount = lineCount / 2;
 
     FdnReverb& reverb;
     std::array<Ring, 2> pre;
     std::array<Ring, 4> diffusers {};
     double* rows;
     std::size_t rowCount, row; ///< the row the next frame to leave writes
-    std::array<std::size_t, lineCount> backs {};
-    // The lines two to a pair, each lane rounded as a line on its own would be.
-    std::array<Pair, pairCount> state, lineGains, lefts, rights;
-    Pair one, scale;
-    double inverseRoot8;
+    const std::array<std::size_t, lineCount>& backs;
+    const std::array<std::ptrdiff_t, lineCount>&nearReads, &farReads;
     Settings s;
     double mixNow, widthNow, ramp, level;
     double smooth, step, dampingBase, levelTarget, diffusionGain;
@@ -197,13 +316,16 @@ struct FdnReverb::Network
     void* hookContext;
 
     // A pre-delay of 0 must pass the input through, so each frame writes before it reads.
-    explicit Network (FdnReverb& r)
+    explicit CORVANE_DSP_INLINE Network (FdnReverb& r)
         : reverb (r)
         , pre { ringOf (r.preDelayLines[0].data, r.preDelayLines[0].write, (std::size_t) r.preDelay + 1),
                 ringOf (r.preDelayLines[1].data, r.preDelayLines[1].write, (std::size_t) r.preDelay + 1) }
         , rows (r.lines.data.data())
         , rowCount (r.lines.data.size() / lineCount)
         , row (r.lines.write)
+        , backs (r.backs)
+        , nearReads (r.nearReads)
+        , farReads (r.farReads)
         , s (r.current)
         , mixNow (r.mix)
         , widthNow (r.width)
@@ -219,38 +341,60 @@ struct FdnReverb::Network
     {
         for (std::size_t i = 0; i < diffusers.size(); ++i)
             diffusers[i] = ringOf (r.allPasses[i].data, r.allPasses[i].write, r.allPasses[i].data.size() - 1);
-        for (std::size_t j = 0; j < lineCount; ++j)
-        {
-            const auto delay = (std::size_t) r.lengths[j];
-            backs[j] = delay < rowCount ? delay : delay % rowCount;
-        }
-        for (std::size_t p = 0; p < pairCount; ++p)
-        {
-            state[p] = pair (r.filters[2 * p], r.filters[2 * p + 1]);
-            lineGains[p] = pair (r.gains[2 * p], r.gains[2 * p + 1]);
-            lefts[p] = pair (leftPattern[2 * p], leftPattern[2 * p + 1]);
-            rights[p] = pair (rightPattern[2 * p], rightPattern[2 * p + 1]);
-        }
-        inverseRoot8 = 1.0 / std::sqrt (8.0);
-        one = pair (1.0, 1.0);
-        scale = pair (inverseRoot8, inverseRoot8);
     }
 
     /** Frames a run may hold with none of its lines read after the run has written them. */
-    int longestRun() const
+    CORVANE_DSP_INLINE int longestRun() const
     {
         const auto shortest = *std::min_element (backs.begin(), backs.end());
         return (int) std::min ((std::size_t) maxRunFrames, std::max ((std::size_t) 1, shortest));
     }
 
-    std::size_t rowAfter (std::size_t at) const { return at + 1 == rowCount ? 0 : at + 1; }
+    /** Frames start.. of a chunk of at most maxRunFrames through one side's pre-delay and both its
+        diffusers; a mono block's right side takes the left input. */
+    template <typename Sample>
+    CORVANE_DSP_INLINE void takeInputs (const Sample* input, std::size_t side, int start, int count,
+                                        Inputs& inputs)
+    {
+        auto& delay = pre[side];
+        auto& early = diffusers[2 * side];
+        auto& late = diffusers[2 * side + 1];
+        const double gain = diffusionGain;
+        double* const dry = inputs.dry.data() + side;
+        double* const diffused = inputs.diffused.data() + side;
+        for (std::size_t i = 0, end = (std::size_t) count; i < end;)
+        {
+            Ring::Straight d, a, b;
+            const auto frames = std::min (
+                { end - i, delay.straight (d, true), early.straight (a, false), late.straight (b, false) });
+            const Sample* const in = input + start + (std::ptrdiff_t) i;
+            for (std::size_t k = 0; k < frames; ++k)
+            {
+                const double x = in[k];
+                const double value = std::isfinite (x) ? x : 0.0;
+                dry[2 * (i + k)] = value;
+                d.to[k] = value;
+                diffused[2 * (i + k)] = allPass (b, k, allPass (a, k, d.from[k], gain), gain);
+            }
+            delay.advance (frames);
+            early.advance (frames);
+            late.advance (frames);
+            i += frames;
+        }
+    }
 
-    /** A stretch of frames from the row written at `at` with no ring or line wrapping in it:
-        each ring as a Straight, and where each line is read counted from the row written. */
+    template <typename Sample>
+    CORVANE_DSP_INLINE void takeInputs (const Sample* left, const Sample* right, int start, int count,
+                                        Inputs& inputs)
+    {
+        takeInputs (left, 0, start, count, inputs);
+        takeInputs (right != nullptr ? right : left, 1, start, count, inputs);
+    }
+
+    /** A stretch of frames from the row written at `at` with no line wrapping in it: where each line
+        is read counted from the row written. */
     struct Stretch
     {
-        std::array<Ring::Straight, 2> pre;
-        std::array<Ring::Straight, 4> diffusers;
         const double* written;
         std::array<std::ptrdiff_t, lineCount> offsets;
         std::size_t frames;
@@ -258,24 +402,18 @@ struct FdnReverb::Network
         bool still;
     };
 
-    // The wraps are worked out once a stretch, not once a ring, line and frame.
-    void stretchFrom (std::size_t at, Stretch& stretch) const
+    // The wraps are worked out once a stretch, not once a line and frame.
+    CORVANE_DSP_INLINE void stretchFrom (std::size_t at, Stretch& stretch) const
     {
         std::size_t span = rowCount - at;
-        for (std::size_t k = 0; k < pre.size(); ++k)
-            span = std::min (span, pre[k].straight (stretch.pre[k], true));
-        for (std::size_t k = 0; k < diffusers.size(); ++k)
-            span = std::min (span, diffusers[k].straight (stretch.diffusers[k], false));
         stretch.written = rows + at * lineCount;
         for (std::size_t j = 0; j < lineCount; ++j)
         {
-            const auto back = (std::ptrdiff_t) backs[j];
             if (at >= backs[j])
-                stretch.offsets[j] = -back * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+                stretch.offsets[j] = nearReads[j];
             else
             {
-                stretch.offsets[j] =
-                    ((std::ptrdiff_t) rowCount - back) * (std::ptrdiff_t) lineCount + (std::ptrdiff_t) j;
+                stretch.offsets[j] = farReads[j];
                 span = std::min (span, backs[j] - at);
             }
         }
@@ -283,42 +421,14 @@ struct FdnReverb::Network
         stretch.still = !s.freeze && ramp == 0.0;
     }
 
-    /** Moves the rings' writers on by the frames of a stretch that have entered. */
-    void advance (std::size_t frames)
+    /** The stretch's frame i: its lines read and damped. */
+    template <typename Lanes>
+    CORVANE_DSP_INLINE Frame enter (Lanes& lanes, const Stretch& stretch, std::size_t i,
+                                    std::array<double, lineCount>& damped)
     {
-        for (auto& ring : pre)
-            ring.advance (frames);
-        for (auto& ring : diffusers)
-            ring.advance (frames);
-    }
-
-    /** Frame n in, the stretch's frame i. */
-    template <typename Sample>
-    CORVANE_DSP_INLINE Frame enter (const Sample* left, const Sample* right, int n, const Stretch& stretch,
-                                    std::size_t i, std::array<double, lineCount>& damped)
-    {
-        const double inLeft = left[n];
-        const double dryLeft = std::isfinite (inLeft) ? inLeft : 0.0;
-        double dryRight = dryLeft;
-        if (right != nullptr)
-        {
-            const double inRight = right[n];
-            dryRight = std::isfinite (inRight) ? inRight : 0.0;
-        }
-
-        mixNow += (s.mix - mixNow) * smooth;
-        widthNow += (s.width - widthNow) * smooth;
         const bool still = stretch.still;
         ramp = still ? 0.0 : s.freeze ? std::min (1.0, ramp + step) : std::max (0.0, ramp - step);
         level += (levelTarget - level) * smooth;
-
-        stretch.pre[0].to[i] = dryLeft;
-        stretch.pre[1].to[i] = dryRight;
-        double diffusedLeft = stretch.pre[0].from[i];
-        double diffusedRight = stretch.pre[1].from[i];
-        const auto& d = stretch.diffusers;
-        diffusedLeft = allPass (d[1], i, allPass (d[0], i, diffusedLeft, diffusionGain), diffusionGain);
-        diffusedRight = allPass (d[3], i, allPass (d[2], i, diffusedRight, diffusionGain), diffusionGain);
 
         // Freezing opens the damping and moves every line gain to 1: the Householder matrix is
         // orthogonal, so the network then neither loses nor gains energy.
@@ -336,48 +446,33 @@ struct FdnReverb::Network
         wetLeft *= inverseRoot8;
         wetRight *= inverseRoot8;
 
-        const Pair dampingPair = pair (dampingNow, dampingNow), rampPair = pair (ramp, ramp);
-        for (std::size_t p = 0; p < pairCount; ++p)
-        {
-            state[p] = state[p] + (pair (read[2 * p], read[2 * p + 1]) - state[p]) * dampingPair;
-            const Pair value =
-                (still ? lineGains[p] : lineGains[p] + (one - lineGains[p]) * rampPair) * state[p];
-            store (damped.data() + 2 * p, value);
-        }
-        return { dryLeft,
-                 dryRight,
-                 diffusedLeft,
-                 diffusedRight,
-                 wetLeft,
-                 wetRight,
-                 still ? level : (1.0 - ramp) * level,
-                 mixNow,
-                 widthNow };
+        lanes.damp (read, dampingNow, ramp, still, damped.data());
+        return { wetLeft, wetRight, still ? level : (1.0 - ramp) * level };
     }
 
-    template <typename Sample>
-    CORVANE_DSP_INLINE void leave (const Frame& f, const std::array<double, lineCount>& damped, Sample* left,
-                                   Sample* right, int n)
+    /** Frame n out, the chunk's frame i; `hooked` when the output hook is set. */
+    template <bool hooked, typename Lanes, typename Sample>
+    CORVANE_DSP_INLINE void leave (const Lanes& lanes, const Frame& f, const Inputs& inputs, std::size_t i,
+                                   const std::array<double, lineCount>& damped, Sample* left, Sample* right,
+                                   int n)
     {
+        mixNow += (s.mix - mixNow) * smooth;
+        widthNow += (s.width - widthNow) * smooth;
+
         double sum = 0.0;
         for (const double value : damped)
             sum += value;
-        const Pair quarter = pair (sum / 4.0, sum / 4.0), gainPair = pair (f.inputGain, f.inputGain);
-        const Pair leftIn = pair (f.diffusedLeft, f.diffusedLeft),
-                   rightIn = pair (f.diffusedRight, f.diffusedRight);
+        const double diffusedLeft = inputs.diffused[2 * i], diffusedRight = inputs.diffused[2 * i + 1];
+
         double* const written = rows + row * lineCount;
-        for (std::size_t p = 0; p < pairCount; ++p)
-        {
-            const Pair value = pair (damped[2 * p], damped[2 * p + 1]) - quarter +
-                               (lefts[p] * leftIn + rights[p] * rightIn) * scale * gainPair;
-            store (written + 2 * p, value);
-        }
-        row = rowAfter (row);
+        lanes.feed (damped.data(), sum / 4.0, diffusedLeft, diffusedRight, f.inputGain, written);
+        row = row + 1 == rowCount ? 0 : row + 1;
 
         const double mid = (f.wetLeft + f.wetRight) / 2.0;
-        const double side = right == nullptr ? 0.0 : (f.wetLeft - f.wetRight) / 2.0 * f.width;
-        OutputFrame frame { f.dryLeft, f.dryRight, mid + side, mid - side };
-        if (hook != nullptr)
+        const double side = right == nullptr ? 0.0 : (f.wetLeft - f.wetRight) / 2.0 * widthNow;
+        // Unhooked, the frame never leaves the registers.
+        OutputFrame frame { inputs.dry[2 * i], inputs.dry[2 * i + 1], mid + side, mid - side };
+        if constexpr (hooked)
             hook (hookContext, frame);
 
         // Dry only is a mix of 0, taken straight so that not even a hook's non-finite wet can leak.
@@ -388,28 +483,105 @@ struct FdnReverb::Network
                 right[n] = (Sample) frame.dryRight;
             return;
         }
-        left[n] = (Sample) (frame.wetLeft * f.mix + frame.dryLeft * (1.0 - f.mix));
+        left[n] = (Sample) (frame.wetLeft * mixNow + frame.dryLeft * (1.0 - mixNow));
         if (right != nullptr)
-            right[n] = (Sample) (frame.wetRight * f.mix + frame.dryRight * (1.0 - f.mix));
+            right[n] = (Sample) (frame.wetRight * mixNow + frame.dryRight * (1.0 - mixNow));
     }
 
-    void finish()
+    template <typename Lanes>
+    CORVANE_DSP_INLINE void finish (const Lanes& lanes)
     {
         reverb.preDelayLines[0].write = pre[0].write;
         reverb.preDelayLines[1].write = pre[1].write;
         for (std::size_t i = 0; i < diffusers.size(); ++i)
             reverb.allPasses[i].write = diffusers[i].write;
         reverb.lines.write = row;
-        for (std::size_t p = 0; p < pairCount; ++p)
-        {
-            reverb.filters[2 * p] = first (state[p]);
-            reverb.filters[2 * p + 1] = second (state[p]);
-        }
+        lanes.save (reverb.filters);
         reverb.mix = mixNow;
         reverb.width = widthNow;
         reverb.freezeRamp = ramp;
         reverb.inputLevel = level;
     }
+
+    /** A block, written once for both instruction sets: a frame at a time with the sample hook, or
+        `byRuns` with the run hook; `hooked` when the output hook is set. */
+    template <typename Lanes, bool byRuns, bool hooked, typename Sample>
+    static CORVANE_DSP_INLINE void frames (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                           FeedbackHook sampleHook, RunFeedbackHook runHook, void* context)
+    {
+        Network network (reverb);
+        Lanes lanes (reverb.filters, reverb.gains);
+        Inputs inputs;
+        std::array<std::array<double, lineCount>, maxRunFrames> damped;
+        std::array<Frame, maxRunFrames> entered;
+        const int longest = byRuns ? network.longestRun() : maxRunFrames;
+        for (int start = 0; start < count;)
+        {
+            const int chunk = std::min (longest, count - start);
+            network.takeInputs (left, right, start, chunk, inputs);
+            std::size_t at = network.row;
+            for (std::size_t i = 0; i < (std::size_t) chunk;)
+            {
+                Stretch stretch;
+                network.stretchFrom (at, stretch);
+                const auto length = std::min (stretch.frames, (std::size_t) chunk - i);
+                for (std::size_t k = 0; k < length; ++k, ++i)
+                {
+                    if constexpr (byRuns)
+                        entered[i] = network.enter (lanes, stretch, k, damped[i]);
+                    else
+                    {
+                        const auto frame = network.enter (lanes, stretch, k, damped[0]);
+                        if (sampleHook != nullptr)
+                            sampleHook (context, damped[0]);
+                        network.leave<hooked> (lanes, frame, inputs, i, damped[0], left, right,
+                                               start + (int) i);
+                    }
+                }
+                at += length;
+                at = at == network.rowCount ? 0 : at;
+            }
+            if constexpr (byRuns)
+            {
+                if (runHook != nullptr)
+                    runHook (context, damped.data(), chunk);
+                for (std::size_t i = 0; i < (std::size_t) chunk; ++i)
+                    network.leave<hooked> (lanes, entered[i], inputs, i, damped[i], left, right,
+                                           start + (int) i);
+            }
+            start += chunk;
+        }
+        network.finish (lanes);
+    }
+
+    template <typename Lanes, bool byRuns, typename Sample>
+    static CORVANE_DSP_INLINE void framesWith (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                               FeedbackHook sampleHook, RunFeedbackHook runHook,
+                                               void* context)
+    {
+        if (reverb.outputHook != nullptr)
+            frames<Lanes, byRuns, true> (reverb, left, right, count, sampleHook, runHook, context);
+        else
+            frames<Lanes, byRuns, false> (reverb, left, right, count, sampleHook, runHook, context);
+    }
+
+    template <bool byRuns, typename Sample>
+    static void framesPlain (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                             FeedbackHook sampleHook, RunFeedbackHook runHook, void* context)
+    {
+        framesWith<PairLanes, byRuns> (reverb, left, right, count, sampleHook, runHook, context);
+    }
+#if CORVANE_DSP_WIDE
+    // The same code in AVX2's three-operand forms, four lines to a vector, without FMA: the same
+    // roundings.
+    template <bool byRuns, typename Sample>
+    static CORVANE_DSP_TARGET_AVX2 void framesWide (FdnReverb& reverb, Sample* left, Sample* right, int count,
+                                                    FeedbackHook sampleHook, RunFeedbackHook runHook,
+                                                    void* context)
+    {
+        framesWith<QuadLanes, byRuns> (reverb, left, right, count, sampleHook, runHook, context);
+    }
+#endif
 };
 
 namespace
@@ -433,23 +605,11 @@ void FdnReverb::processBlock (Sample* const* channels, int channelCount, int cou
     Sample *left = nullptr, *right = nullptr;
     if (!prepared || !channelsOf (channels, channelCount, count, left, right))
         return;
-    Network network (*this);
-    for (int n = 0; n < count;)
-    {
-        Network::Stretch stretch;
-        network.stretchFrom (network.row, stretch);
-        const auto frames = std::min (stretch.frames, (std::size_t) (count - n));
-        for (std::size_t i = 0; i < frames; ++i, ++n)
-        {
-            std::array<double, lineCount> damped;
-            const auto frame = network.enter (left, right, n, stretch, i, damped);
-            if (feedbackHook != nullptr)
-                feedbackHook (feedbackContext, damped);
-            network.leave (frame, damped, left, right, n);
-        }
-        network.advance (frames);
-    }
-    network.finish();
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return Network::framesWide<false> (*this, left, right, count, feedbackHook, nullptr, feedbackContext);
+#endif
+    Network::framesPlain<false> (*this, left, right, count, feedbackHook, nullptr, feedbackContext);
 }
 
 void FdnReverb::processRuns (float* const* channels, int channelCount, int count,
@@ -458,32 +618,10 @@ void FdnReverb::processRuns (float* const* channels, int channelCount, int count
     float *left = nullptr, *right = nullptr;
     if (!prepared || !channelsOf (channels, channelCount, count, left, right))
         return;
-    Network network (*this);
-    const int longest = network.longestRun();
-    std::array<std::array<double, lineCount>, maxRunFrames> damped;
-    std::array<Network::Frame, maxRunFrames> frames;
-    for (int start = 0; start < count;)
-    {
-        const int run = std::min (longest, count - start);
-        std::size_t at = network.row;
-        for (int i = 0; i < run;)
-        {
-            Network::Stretch stretch;
-            network.stretchFrom (at, stretch);
-            const auto length = std::min (stretch.frames, (std::size_t) (run - i));
-            for (std::size_t k = 0; k < length; ++k, ++i)
-                frames[(std::size_t) i] =
-                    network.enter (left, right, start + i, stretch, k, damped[(std::size_t) i]);
-            network.advance (length);
-            at += length;
-            at = at == network.rowCount ? 0 : at;
-        }
-        if (feedbackHook != nullptr)
-            feedbackHook (feedbackContext, damped.data(), run);
-        for (int i = 0; i < run; ++i)
-            network.leave (frames[(std::size_t) i], damped[(std::size_t) i], left, right, start + i);
-        start += run;
-    }
-    network.finish();
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return Network::framesWide<true> (*this, left, right, count, nullptr, feedbackHook, feedbackContext);
+#endif
+    Network::framesPlain<true> (*this, left, right, count, nullptr, feedbackHook, feedbackContext);
 }
 } // namespace corvane::dsp

@@ -103,6 +103,8 @@ private:
     std::array<Line, 4> allPasses; // left 1, left 2, right 1, right 2
     Line lines; ///< the eight lines interleaved, a row of eight samples a frame, one writer for all
     std::array<int, lineCount> lengths {};
+    std::array<std::size_t, lineCount> backs {}; ///< each line's length within the storage
+    std::array<std::ptrdiff_t, lineCount> nearReads {}, farReads {}; ///< see setParameters
     std::array<double, lineCount> gains {};
     std::array<double, lineCount> filters {};
     double damping = 0.0;

@@ -1,5 +1,6 @@
 #include "dsp/reverb/FdnReverb.h"
 #include "dsp/reverb/tests/ReverbTestSignals.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -256,12 +258,16 @@ TEST (FdnReverbHooks, RunHookGivesTheSampleHooksOutput)
         double rate, size;
         bool freeze, mono;
         int block;
+        bool baselineRuns; ///< the runs on the baseline instruction set, the samples as chosen
     };
     const Case cases[] = {
-        { "stereo", 48000.0, 1.0, false, false, 512 },
-        { "odd blocks at the shortest lines", 8000.0, 0.5, false, false, 37 },
-        { "frozen", 44100.0, 2.0, true, false, 100 },
-        { "mono", 96000.0, 1.0, false, true, 1 },
+        { "stereo", 48000.0, 1.0, false, false, 512, false },
+        { "odd blocks at the shortest lines", 8000.0, 0.5, false, false, 37, false },
+        { "frozen", 44100.0, 2.0, true, false, 100, false },
+        { "mono", 96000.0, 1.0, false, true, 1, false },
+        { "stereo, runs on the baseline", 48000.0, 1.0, false, false, 512, true },
+        { "frozen, odd blocks, runs on the baseline", 44100.0, 0.5, true, false, 37, true },
+        { "mono, runs on the baseline", 96000.0, 1.0, false, true, 64, true },
     };
     for (const auto& c : cases)
     {
@@ -293,6 +299,9 @@ TEST (FdnReverbHooks, RunHookGivesTheSampleHooksOutput)
                 { static_cast<Squeeze*> (context)->frame (lines); },
                 &sampleState);
             float* channels[] = { left.data() + at, right.data() + at };
+            std::optional<simd::ScopedBaselineKernels> baseline;
+            if (c.baselineRuns)
+                baseline.emplace();
             byRun.processRuns (
                 channels, channelCount, count,
                 [] (void* context, std::array<double, FdnReverb::lineCount>* frames, int frameCount)

@@ -1,5 +1,6 @@
 #include "dsp/reverb/FdnReverb.h"
 #include "dsp/reverb/tests/FdnReverbRecordedImpulses.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,16 @@ const FlagCase flagCases[] = {
 
 TEST (FdnReverbRecorded, FlagsAndHooksGiveTheRecordedOutput)
 {
+    for (const auto& c : flagCases)
+        EXPECT_EQ (flagRenderHash (c), c.hash) << c.name;
+}
+
+// The frame loop is built for two instruction sets and chosen by the processor it runs on.
+TEST (FdnReverbRecorded, BaselineInstructionsGiveTheRecordedOutput)
+{
+    const simd::ScopedBaselineKernels baseline;
+    for (const auto& c : recordedCases)
+        expectRecorded (c, renderImpulse (c, plainDouble));
     for (const auto& c : flagCases)
         EXPECT_EQ (flagRenderHash (c), c.hash) << c.name;
 }
