@@ -31,4 +31,13 @@ private:
     meterkernels::CorrelationPowers powers;
     meterkernels::Sums sums;
 };
+
+// Inline, so the block costs one call.
+inline void CorrelationMeter::process (const float* a, const float* b, int count, LevelMeter& levelA,
+                                       LevelMeter& levelB)
+{
+    if (a == nullptr || b == nullptr || count <= 0)
+        return;
+    meterkernels::correlateAndPublish (a, b, count, powers, sums, correlation, levelA, levelB);
+}
 } // namespace corvane::dsp

@@ -64,7 +64,7 @@ inline void LevelMeter::publish (const meterkernels::Level& level, int count)
     // The block's mean square held for n samples: the one-pole's closed form. A power of two's
     // reciprocal is exact, so its product is the quotient, and costs far less.
     const double ms = exactReciprocal ? level.squares * reciprocal : level.squares / n;
-    smoothedSquare = ms + (smoothedSquare - ms) * squareDecay;
+    smoothedSquare = meterkernels::smoothedTowards (ms, smoothedSquare, squareDecay);
     rms.storeSquare (smoothedSquare);
 
     const float held = heldPeak.load (std::memory_order_relaxed);

@@ -1,5 +1,10 @@
 #include "dsp/meters/MeterKernels.h"
 
+#include "dsp/meters/LevelMeter.h"
+#include "dsp/meters/MeterReadings.h"
+
+#include <type_traits>
+
 #if CORVANE_DSP_WIDE
 #include <immintrin.h>
 #endif
@@ -46,46 +51,44 @@ struct WideSums
     __m256d cross, powerA, powerB;
 };
 
-CORVANE_DSP_INLINE WideSums zeroSums()
+/** The lanes' steps: c^8 from one group of eight frames to the next, c^4 from a frame to the one four
+    later. */
+struct LaneSteps
 {
-    return { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
-}
+    __m256d group, half;
 
-// Eight lanes of each sum as two vectors, low and high: eight frames a step. The products of
-// floats are exact in double, so a square taken here once serves a level too.
-struct EightFrames
-{
-    __m256d x0, x1, y0, y1;
+    explicit LaneSteps (const CorrelationPowers& powers)
+        : group (_mm256_set1_pd (powers.stride))
+        , half (_mm256_set1_pd (powers.halfStride))
+    {
+    }
 };
-
-CORVANE_DSP_INLINE EightFrames loadEight (const float* a, const float* b)
-{
-    return { _mm256_cvtps_pd (_mm_loadu_ps (a)), _mm256_cvtps_pd (_mm_loadu_ps (a + 4)),
-             _mm256_cvtps_pd (_mm_loadu_ps (b)), _mm256_cvtps_pd (_mm_loadu_ps (b + 4)) };
-}
 
 struct Squares
 {
-    __m256d xx, yy;
+    __m256d xx0, xx1, yy0, yy1;
 };
 
-CORVANE_DSP_INLINE Squares stepLanes (WideSums& s, __m256d x, __m256d y, __m256d step)
+// Eight frames into four lanes of each sum: lane l takes frame l at c^4 beside frame l + 4, after
+// stepping by c^8, so a sum is one vector. The products of floats are exact in double, so a square
+// taken here once serves a level too. The first group of a block starts the lanes.
+template <bool first>
+CORVANE_DSP_INLINE Squares stepLanes (WideSums& s, const float* a, const float* b, const LaneSteps& steps)
 {
-    const Squares q { _mm256_mul_pd (x, x), _mm256_mul_pd (y, y) };
-    s.cross = _mm256_fmadd_pd (s.cross, step, _mm256_mul_pd (x, y));
-    s.powerA = _mm256_fmadd_pd (s.powerA, step, q.xx);
-    s.powerB = _mm256_fmadd_pd (s.powerB, step, q.yy);
+    // A half at a time, so few values are alive at once beside the sums.
+    const __m256d x0 = _mm256_cvtps_pd (_mm_loadu_ps (a)), y0 = _mm256_cvtps_pd (_mm_loadu_ps (b));
+    const __m256d xx0 = _mm256_mul_pd (x0, x0), yy0 = _mm256_mul_pd (y0, y0),
+                  xy0 = _mm256_mul_pd (_mm256_mul_pd (x0, y0), steps.half);
+    const __m256d x1 = _mm256_cvtps_pd (_mm_loadu_ps (a + 4)), y1 = _mm256_cvtps_pd (_mm_loadu_ps (b + 4));
+    const Squares q { xx0, _mm256_mul_pd (x1, x1), yy0, _mm256_mul_pd (y1, y1) };
+    const __m256d cross = _mm256_fmadd_pd (x1, y1, xy0), powerA = _mm256_fmadd_pd (xx0, steps.half, q.xx1),
+                  powerB = _mm256_fmadd_pd (yy0, steps.half, q.yy1);
+    if constexpr (first)
+        s = { cross, powerA, powerB };
+    else
+        s = { _mm256_fmadd_pd (s.cross, steps.group, cross), _mm256_fmadd_pd (s.powerA, steps.group, powerA),
+              _mm256_fmadd_pd (s.powerB, steps.group, powerB) };
     return q;
-}
-
-// The lanes' weighted totals, low lanes times weights 0 to 3 plus high lanes times weights 4 to 7.
-CORVANE_DSP_INLINE WideSums weighLanes (const WideSums& low, const WideSums& high,
-                                        const CorrelationPowers& powers)
-{
-    const __m256d w0 = _mm256_loadu_pd (powers.weights), w1 = _mm256_loadu_pd (powers.weights + 4);
-    return { _mm256_fmadd_pd (high.cross, w1, _mm256_mul_pd (low.cross, w0)),
-             _mm256_fmadd_pd (high.powerA, w1, _mm256_mul_pd (low.powerA, w0)),
-             _mm256_fmadd_pd (high.powerB, w1, _mm256_mul_pd (low.powerB, w0)) };
 }
 
 // The lane totals of four vectors as one, [w, x, y, z], each added as sumOf adds: (v0 + v2) + (v1 + v3).
@@ -98,45 +101,18 @@ CORVANE_DSP_INLINE __m256d sumsOf (__m256d w, __m256d x, __m256d y, __m256d z)
     return _mm256_add_pd (_mm256_unpacklo_pd (wy, xz), _mm256_unpackhi_pd (wy, xz));
 }
 
-// c^n p_0 + (1 - c) s for the three sums in lanes 0 to 2, written out so that both wide forms fuse it
-// alike.
-CORVANE_DSP_INLINE __m256d decayedOnto (const Sums& start, __m256d lanes, const CorrelationPowers& powers,
-                                        double decayOfLanes)
+// c^n p_0 + (1 - c) s for the three sums, s the lanes' weighted totals, (1 - c) in the weights.
+CORVANE_DSP_INLINE Sums decayedOnto (const Sums& start, const WideSums& lanes,
+                                     const CorrelationPowers& powers, double decayOfLanes)
 {
+    const __m256d w = _mm256_loadu_pd (powers.wideWeights);
+    const __m256d totals = sumsOf (_mm256_mul_pd (lanes.cross, w), _mm256_mul_pd (lanes.powerA, w),
+                                   _mm256_mul_pd (lanes.powerB, w), _mm256_setzero_pd());
     const __m256d first = _mm256_setr_pd (start.cross, start.powerA, start.powerB, 0.0);
-    return _mm256_fmadd_pd (_mm256_set1_pd (powers.gain), lanes,
-                            _mm256_mul_pd (_mm256_set1_pd (decayOfLanes), first));
-}
-
-CORVANE_DSP_INLINE Sums sumsIn (__m256d v)
-{
+    const __m256d v = _mm256_fmadd_pd (_mm256_set1_pd (decayOfLanes), first, totals);
     const __m128d low = _mm256_castpd256_pd128 (v);
     return { _mm_cvtsd_f64 (low), _mm_cvtsd_f64 (_mm_unpackhi_pd (low, low)),
              _mm_cvtsd_f64 (_mm256_extractf128_pd (v, 1)) };
-}
-
-struct WideLanes
-{
-    int taken = 0;
-    WideSums low, high;
-};
-
-// Named vectors rather than arrays, so the compiler keeps them in registers instead of clearing and
-// spilling arrays per call.
-CORVANE_DSP_INLINE WideLanes correlateLanesWide (const float* a, const float* b, int n,
-                                                 const CorrelationPowers& powers)
-{
-    const __m256d step = _mm256_set1_pd (powers.stride);
-    WideLanes lanes { 0, zeroSums(), zeroSums() };
-    int i = 0;
-    for (; i + correlationLanes <= n; i += correlationLanes)
-    {
-        const EightFrames f = loadEight (a + i, b + i);
-        stepLanes (lanes.low, f.x0, f.y0, step);
-        stepLanes (lanes.high, f.x1, f.y1, step);
-    }
-    lanes.taken = i;
-    return lanes;
 }
 
 // A level's four lanes of squares, each lane taking two samples a step, and eight lanes of largest
@@ -154,12 +130,17 @@ CORVANE_DSP_INLINE WideLevel zeroLevel()
 }
 
 // Eight samples `x`, whose squares are lowSquares (the first four) and highSquares.
-CORVANE_DSP_INLINE void addSamples (WideLevel& level, __m256 x, __m256d lowSquares, __m256d highSquares)
+template <bool first>
+CORVANE_DSP_INLINE void addSamples (WideLevel& level, const float* x, __m256d lowSquares, __m256d highSquares)
 {
-    level.squares = _mm256_add_pd (_mm256_add_pd (lowSquares, highSquares), level.squares);
+    const __m256 magnitudes = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), _mm256_loadu_ps (x));
+    const __m256d squares = _mm256_add_pd (lowSquares, highSquares);
     // A sample that is not a number is passed over here, but it leaves the sum not finite, and the block
     // is measured again.
-    level.largest = _mm256_max_ps (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), x), level.largest);
+    if constexpr (first)
+        level = { magnitudes, squares };
+    else
+        level = { _mm256_max_ps (magnitudes, level.largest), _mm256_add_pd (squares, level.squares) };
 }
 
 // Two levels' largest lanes as floats in lanes 0 and 1.
@@ -212,7 +193,7 @@ Level measureWide (const float* x, int n)
     {
         const __m256d low = _mm256_cvtps_pd (_mm_loadu_ps (x + i)),
                       high = _mm256_cvtps_pd (_mm_loadu_ps (x + i + 4));
-        addSamples (w, _mm256_loadu_ps (x + i), _mm256_mul_pd (low, low), _mm256_mul_pd (high, high));
+        addSamples<false> (w, x + i, _mm256_mul_pd (low, low), _mm256_mul_pd (high, high));
     }
     Level lanes;
     lanes.peak = _mm_cvtss_f32 (largestOf (w.largest));
@@ -221,50 +202,22 @@ Level measureWide (const float* x, int n)
     return measureRest<false> (x, i, n, lanes);
 }
 
-// The correlation's lanes and both levels' in one loop: each sample loaded and widened once, each
-// square taken once. Ten sums in all, so none of them leaves a register. Its only call is the second
-// pass, as its last step.
-void correlateAndMeasureWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                              StereoLevels& levels)
+// The correlation's lanes over the block's groups of eight, each group's squares handed to `withGroup`
+// beside them; returns how many samples the lanes took.
+template <typename WithGroup>
+CORVANE_DSP_INLINE int correlateLanesWide (const float* a, const float* b, int n, const LaneSteps& steps,
+                                           WideSums& lanes, WithGroup&& withGroup)
 {
-    // Before the loop, where no sum is alive yet to be kept across the power's loop.
-    const double decay = powers.decayOver ((int) ((unsigned) n / correlationLanes));
-    const __m256d step = _mm256_set1_pd (powers.stride);
-    WideSums low = zeroSums(), high = zeroSums();
-    WideLevel levelA = zeroLevel(), levelB = zeroLevel();
-    int i = 0;
+    if (n < correlationLanes)
+    {
+        lanes = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+        return 0;
+    }
+    withGroup (stepLanes<true> (lanes, a, b, steps), std::true_type {}, 0);
+    int i = correlationLanes;
     for (; i + correlationLanes <= n; i += correlationLanes)
-    {
-        // A half at a time, so few values are alive at once beside the ten sums.
-        const Squares q0 = stepLanes (low, _mm256_cvtps_pd (_mm_loadu_ps (a + i)),
-                                      _mm256_cvtps_pd (_mm_loadu_ps (b + i)), step);
-        const Squares q1 = stepLanes (high, _mm256_cvtps_pd (_mm_loadu_ps (a + i + 4)),
-                                      _mm256_cvtps_pd (_mm_loadu_ps (b + i + 4)), step);
-        addSamples (levelA, _mm256_loadu_ps (a + i), q0.xx, q1.xx);
-        addSamples (levelB, _mm256_loadu_ps (b + i), q0.yy, q1.yy);
-    }
-    // Each reduction apart, so the levels, which the meters publish first, need not wait for the
-    // correlation's.
-    const __m128 peaks = peaksOf (levelA.largest, levelB.largest);
-    const __m128d squares = squaresOf (levelA.squares, levelB.squares);
-    levels.a = { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (squares) };
-    levels.b = { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)),
-                 _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) };
-    const WideSums weighted = weighLanes (low, high, powers);
-    Sums next = sumsIn (decayedOnto (
-        sums, sumsOf (weighted.cross, weighted.powerA, weighted.powerB, _mm256_setzero_pd()), powers, decay));
-    // Host blocks are mostly a multiple of eight.
-    if (i < n)
-    {
-        levels.a = measureRest<false> (a, i, n, levels.a);
-        levels.b = measureRest<false> (b, i, n, levels.b);
-        next = correlateRestWide (a, b, i, n, powers.c, next);
-    }
-    // Sums of squares and products of finite floats cannot overflow a double, so their total is finite
-    // exactly when each of them is: one test for the usual block.
-    if (!std::isfinite (next.cross + next.powerA + next.powerB + levels.a.squares + levels.b.squares))
-        return sanitised (a, b, n, powers, sums, levels);
-    sums = next;
+        withGroup (stepLanes<false> (lanes, a + i, b + i, steps), std::false_type {}, i);
+    return i;
 }
 
 // max (|x| w, peak) rather than the other way round: the vector max hands back its second operand
@@ -284,12 +237,11 @@ ChunkPeaks chunkPeaksWide (const float* a, const float* b, const float* weights)
 
 Sums correlateWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start)
 {
-    const WideLanes lanes = correlateLanesWide (a, b, n, powers);
-    const WideSums weighted = weighLanes (lanes.low, lanes.high, powers);
-    const Sums sums = sumsIn (
-        decayedOnto (start, sumsOf (weighted.cross, weighted.powerA, weighted.powerB, _mm256_setzero_pd()),
-                     powers, powers.decayOver (lanes.taken / correlationLanes)));
-    return correlateRestWide (a, b, lanes.taken, n, powers.c, sums);
+    WideSums lanes;
+    const int taken =
+        correlateLanesWide (a, b, n, LaneSteps (powers), lanes, [] (const Squares&, auto, int) {});
+    const Sums sums = decayedOnto (start, lanes, powers, powers.decayOver (taken / correlationLanes));
+    return correlateRestWide (a, b, taken, n, powers.c, sums);
 }
 
 Holds holdWide (const float* a, const float* b, int n, const HoldPowers& powers, Holds start)
@@ -306,6 +258,60 @@ ChunkPeaks fullChunk (const float* a, const float* b, const float* weights)
 }
 
 } // namespace
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+// The correlation's lanes and both levels' in one loop, each sample loaded and widened once, each
+// square taken once, seven sums in all, none of them leaving a register; then the meters publish
+// them, in the same frame, so the results go on in registers.
+void correlateAndPublishWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+                              CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
+{
+    // Before the loop, where no sum is alive yet to be kept across the power's loop.
+    const double decay = powers.decayOver ((int) ((unsigned) n / correlationLanes));
+    const LaneSteps steps (powers);
+    WideSums lanes;
+    WideLevel wideA = zeroLevel(), wideB = zeroLevel();
+    const int i = correlateLanesWide (a, b, n, steps, lanes,
+                                      [&] (const Squares& q, auto first, int at)
+                                      {
+                                          addSamples<decltype (first)::value> (wideA, a + at, q.xx0, q.xx1);
+                                          addSamples<decltype (first)::value> (wideB, b + at, q.yy0, q.yy1);
+                                      });
+    // Each reduction apart, so the levels, which the meters publish first, need not wait for the
+    // correlation's.
+    const __m128 peaks = peaksOf (wideA.largest, wideB.largest);
+    const __m128d squares = squaresOf (wideA.squares, wideB.squares);
+    Level levelOfA { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (squares) },
+        levelOfB { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)),
+                   _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) };
+    Sums next = decayedOnto (sums, lanes, powers, decay);
+    // Host blocks are mostly a multiple of eight.
+    if (i < n)
+    {
+        levelOfA = measureRest<false> (a, i, n, levelOfA);
+        levelOfB = measureRest<false> (b, i, n, levelOfB);
+        next = correlateRestWide (a, b, i, n, powers.c, next);
+    }
+    // A sample that is not finite leaves its channel's sum of squares not finite, and finite samples
+    // leave every sum finite (sums of squares and products of floats cannot overflow a double), so the
+    // levels alone tell, and they are ready well before the correlation.
+    if (!std::isfinite (levelOfA.squares + levelOfB.squares))
+    {
+        StereoLevels measured { levelOfA, levelOfB };
+        next = sums;
+        sanitised (a, b, n, powers, next, measured);
+        levelOfA = measured.a;
+        levelOfB = measured.b;
+    }
+    levelA.publish (levelOfA, n);
+    levelB.publish (levelOfB, n);
+    sums = next;
+    correlation.store (next);
+}
+
+CORVANE_DSP_END_AVX2_FMA
+#endif
 
 Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start)
 {
@@ -333,26 +339,13 @@ Level measureBlock (const float* x, int n)
     return level;
 }
 
-namespace
+void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+                               CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
 {
-// Apart, so the choice below is a test and a jump with no frame of its own.
-__attribute__ ((noinline)) void correlateAndMeasurePlain (const float* a, const float* b, int n,
-                                                          CorrelationPowers& powers, Sums& sums,
-                                                          StereoLevels& levels)
-{
-    levels = { measureBlock (a, n), measureBlock (b, n) };
+    levelA.publish (measureBlock (a, n), n);
+    levelB.publish (measureBlock (b, n), n);
     sums = correlateBlock (a, b, n, powers, sums);
-}
-} // namespace
-
-void correlateAndMeasure (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                          StereoLevels& levels)
-{
-#if CORVANE_DSP_WIDE
-    if (simd::hasAvx2Fma())
-        return correlateAndMeasureWide (a, b, n, powers, sums, levels);
-#endif
-    correlateAndMeasurePlain (a, b, n, powers, sums, levels);
+    correlation.store (sums);
 }
 
 Holds holdBlock (const float* a, const float* b, int n, const HoldPowers& powers, Holds start)
