@@ -213,11 +213,13 @@ CORVANE_DSP_INLINE int correlateLanesWide (const float* a, const float* b, int n
         lanes = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
         return 0;
     }
-    withGroup (stepLanes<true> (lanes, a, b, steps), std::true_type {}, 0);
-    int i = correlationLanes;
-    for (; i + correlationLanes <= n; i += correlationLanes)
-        withGroup (stepLanes<false> (lanes, a + i, b + i, steps), std::false_type {}, i);
-    return i;
+    withGroup (stepLanes<true> (lanes, a, b, steps), std::true_type {}, a, b);
+    // One pointer steps, b read at its distance from a: a single count for the loop to keep.
+    const std::ptrdiff_t apart = b - a;
+    const float* const end = a + (n & ~(correlationLanes - 1));
+    for (const float* x = a + correlationLanes; x != end; x += correlationLanes)
+        withGroup (stepLanes<false> (lanes, x, x + apart, steps), std::false_type {}, x, x + apart);
+    return (int) (end - a);
 }
 
 // max (|x| w, peak) rather than the other way round: the vector max hands back its second operand
@@ -238,8 +240,8 @@ ChunkPeaks chunkPeaksWide (const float* a, const float* b, const float* weights)
 Sums correlateWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start)
 {
     WideSums lanes;
-    const int taken =
-        correlateLanesWide (a, b, n, LaneSteps (powers), lanes, [] (const Squares&, auto, int) {});
+    const int taken = correlateLanesWide (a, b, n, LaneSteps (powers), lanes,
+                                          [] (const Squares&, auto, const float*, const float*) {});
     const Sums sums = decayedOnto (start, lanes, powers, powers.decayOver (taken / correlationLanes));
     return correlateRestWide (a, b, taken, n, powers.c, sums);
 }
@@ -273,10 +275,10 @@ void correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     WideSums lanes;
     WideLevel wideA = zeroLevel(), wideB = zeroLevel();
     const int i = correlateLanesWide (a, b, n, steps, lanes,
-                                      [&] (const Squares& q, auto first, int at)
+                                      [&] (const Squares& q, auto first, const float* x, const float* y)
                                       {
-                                          addSamples<decltype (first)::value> (wideA, a + at, q.xx0, q.xx1);
-                                          addSamples<decltype (first)::value> (wideB, b + at, q.yy0, q.yy1);
+                                          addSamples<decltype (first)::value> (wideA, x, q.xx0, q.xx1);
+                                          addSamples<decltype (first)::value> (wideB, y, q.yy0, q.yy1);
                                       });
     // Each reduction apart, so the levels, which the meters publish first, need not wait for the
     // correlation's.
