@@ -27,7 +27,7 @@ public:
     std::atomic<float> heldPeak { 0.0f }; ///< linear, held for the hold time, then falls like peak
     std::atomic<bool> clipped { false };  ///< a sample magnitude exceeded 1.0 since prepare
 
-    double meanSquare() const { return smoothedSquare; }
+    double meanSquare() const { return rms.storedSquare(); }
     double rate() const { return sampleRate; }
 
 private:
@@ -38,7 +38,6 @@ private:
     float rmsCoefficient = 0.0f;
     double holdSeconds = 1.5;
     float holdRemaining = 0.0f;
-    double smoothedSquare = 0.0;
     // The fall and smoothing factors of the last block's length: host block sizes rarely change.
     int factorsCount = 0;
     double squareDecay = 1.0;
@@ -64,8 +63,8 @@ inline void LevelMeter::publish (const meterkernels::Level& level, int count)
     // The block's mean square held for n samples: the one-pole's closed form. A power of two's
     // reciprocal is exact, so its product is the quotient, and costs far less.
     const double ms = exactReciprocal ? level.squares * reciprocal : level.squares / n;
-    smoothedSquare = meterkernels::smoothedTowards (ms, smoothedSquare, squareDecay);
-    rms.storeSquare (smoothedSquare);
+    // The smoothed square lives only in the reading: one store a block rather than two.
+    rms.storeSquare (meterkernels::smoothedTowards (ms, rms.storedSquare(), squareDecay));
 
     const float held = heldPeak.load (std::memory_order_relaxed);
     if (m >= held)

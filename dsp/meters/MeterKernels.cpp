@@ -300,9 +300,11 @@ void correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     // levels alone tell, and they are ready well before the correlation.
     if (!std::isfinite (levelOfA.squares + levelOfB.squares))
     {
+        // Its own copies, so the usual block's results never need a home in memory.
         StereoLevels measured { levelOfA, levelOfB };
-        next = sums;
-        sanitised (a, b, n, powers, next, measured);
+        Sums again = sums;
+        sanitised (a, b, n, powers, again, measured);
+        next = again;
         levelOfA = measured.a;
         levelOfB = measured.b;
     }
