@@ -91,14 +91,12 @@ CORVANE_DSP_INLINE Squares stepLanes (WideSums& s, const float* a, const float* 
     return q;
 }
 
-// The lane totals of four vectors as one, [w, x, y, z], each added as sumOf adds: (v0 + v2) + (v1 + v3).
-CORVANE_DSP_INLINE __m256d sumsOf (__m256d w, __m256d x, __m256d y, __m256d z)
+// The three sums' lane totals in lanes 0 to 2, each added in pairs, (v0 + v1) + (v2 + v3).
+CORVANE_DSP_INLINE __m256d totalsOf (const WideSums& s)
 {
-    const __m256d wy =
-        _mm256_add_pd (_mm256_permute2f128_pd (w, y, 0x20), _mm256_permute2f128_pd (w, y, 0x31));
-    const __m256d xz =
-        _mm256_add_pd (_mm256_permute2f128_pd (x, z, 0x20), _mm256_permute2f128_pd (x, z, 0x31));
-    return _mm256_add_pd (_mm256_unpacklo_pd (wy, xz), _mm256_unpackhi_pd (wy, xz));
+    const __m256d pairs = _mm256_hadd_pd (s.cross, s.powerA), rest = _mm256_hadd_pd (s.powerB, s.powerB);
+    return _mm256_add_pd (_mm256_permute2f128_pd (pairs, rest, 0x20),
+                          _mm256_permute2f128_pd (pairs, rest, 0x31));
 }
 
 // c^n p_0 + (1 - c) s for the three sums, s the lanes' weighted totals, (1 - c) in the weights.
@@ -106,8 +104,8 @@ CORVANE_DSP_INLINE Sums decayedOnto (const Sums& start, const WideSums& lanes,
                                      const CorrelationPowers& powers, double decayOfLanes)
 {
     const __m256d w = _mm256_loadu_pd (powers.wideWeights);
-    const __m256d totals = sumsOf (_mm256_mul_pd (lanes.cross, w), _mm256_mul_pd (lanes.powerA, w),
-                                   _mm256_mul_pd (lanes.powerB, w), _mm256_setzero_pd());
+    const __m256d totals = totalsOf (
+        { _mm256_mul_pd (lanes.cross, w), _mm256_mul_pd (lanes.powerA, w), _mm256_mul_pd (lanes.powerB, w) });
     const __m256d first = _mm256_setr_pd (start.cross, start.powerA, start.powerB, 0.0);
     const __m256d v = _mm256_fmadd_pd (_mm256_set1_pd (decayOfLanes), first, totals);
     const __m128d low = _mm256_castpd256_pd128 (v);
