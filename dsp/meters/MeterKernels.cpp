@@ -33,10 +33,11 @@ __attribute__ ((noinline, cold)) void sanitised (const float* a, const float* b,
 }
 
 CORVANE_DSP_BEGIN_AVX2_FMA
+// Added in pairs, (v0 + v1) + (v2 + v3), as squaresOf adds a level's lanes.
 CORVANE_DSP_INLINE double sumOf (__m256d v)
 {
-    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
-    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
+    const __m256d pairs = _mm256_hadd_pd (v, v);
+    return _mm_cvtsd_f64 (_mm_add_sd (_mm256_castpd256_pd128 (pairs), _mm256_extractf128_pd (pairs, 1)));
 }
 
 CORVANE_DSP_INLINE __m128 largestOf (__m256 v)
@@ -154,10 +155,8 @@ CORVANE_DSP_INLINE __m128 peaksOf (__m256 largestA, __m256 largestB)
 // Two levels' squares in lanes 0 and 1, each summed as sumOf sums one.
 CORVANE_DSP_INLINE __m128d squaresOf (__m256d squaresA, __m256d squaresB)
 {
-    const __m256d halves = _mm256_add_pd (_mm256_permute2f128_pd (squaresA, squaresB, 0x20),
-                                          _mm256_permute2f128_pd (squaresA, squaresB, 0x31));
-    const __m128d low = _mm256_castpd256_pd128 (halves), high = _mm256_extractf128_pd (halves, 1);
-    return _mm_add_pd (_mm_unpacklo_pd (low, high), _mm_unpackhi_pd (low, high));
+    const __m256d pairs = _mm256_hadd_pd (squaresA, squaresB);
+    return _mm_add_pd (_mm256_castpd256_pd128 (pairs), _mm256_extractf128_pd (pairs, 1));
 }
 
 // The samples after the lanes one by one, each step written out as one fused form (the one GCC chose
