@@ -56,18 +56,20 @@ struct WideSums
     later. */
 struct LaneSteps
 {
-    __m256d group, half;
+    __m256d group, half, halfLessOne;
 
     explicit LaneSteps (const CorrelationPowers& powers)
         : group (_mm256_set1_pd (powers.stride))
         , half (_mm256_set1_pd (powers.halfStride))
+        , halfLessOne (_mm256_set1_pd (powers.halfStride - 1.0))
     {
     }
 };
 
+/** Each channel's squares of a frame and of the one four frames later, added. */
 struct Squares
 {
-    __m256d xx0, xx1, yy0, yy1;
+    __m256d xx, yy;
 };
 
 // Eight frames into four lanes of each sum: lane l takes frame l at c^4 beside frame l + 4, after
@@ -81,9 +83,12 @@ CORVANE_DSP_INLINE Squares stepLanes (WideSums& s, const float* a, const float* 
     const __m256d xx0 = _mm256_mul_pd (x0, x0), yy0 = _mm256_mul_pd (y0, y0),
                   xy0 = _mm256_mul_pd (_mm256_mul_pd (x0, y0), steps.half);
     const __m256d x1 = _mm256_cvtps_pd (_mm_loadu_ps (a + 4)), y1 = _mm256_cvtps_pd (_mm_loadu_ps (b + 4));
-    const Squares q { xx0, _mm256_mul_pd (x1, x1), yy0, _mm256_mul_pd (y1, y1) };
-    const __m256d cross = _mm256_fmadd_pd (x1, y1, xy0), powerA = _mm256_fmadd_pd (xx0, steps.half, q.xx1),
-                  powerB = _mm256_fmadd_pd (yy0, steps.half, q.yy1);
+    const Squares q { _mm256_add_pd (xx0, _mm256_mul_pd (x1, x1)),
+                      _mm256_add_pd (yy0, _mm256_mul_pd (y1, y1)) };
+    // c^4 x0^2 + x1^2 from the level's pair, which is needed anyway: no square kept for it alone.
+    const __m256d cross = _mm256_fmadd_pd (x1, y1, xy0),
+                  powerA = _mm256_fmadd_pd (xx0, steps.halfLessOne, q.xx),
+                  powerB = _mm256_fmadd_pd (yy0, steps.halfLessOne, q.yy);
     if constexpr (first)
         s = { cross, powerA, powerB };
     else
@@ -128,12 +133,11 @@ CORVANE_DSP_INLINE WideLevel zeroLevel()
     return { _mm256_setzero_ps(), _mm256_setzero_pd() };
 }
 
-// Eight samples `x`, whose squares are lowSquares (the first four) and highSquares.
+// Eight samples `x`, whose squares, each added to the one four samples later, are `squares`.
 template <bool first>
-CORVANE_DSP_INLINE void addSamples (WideLevel& level, const float* x, __m256d lowSquares, __m256d highSquares)
+CORVANE_DSP_INLINE void addSamples (WideLevel& level, const float* x, __m256d squares)
 {
     const __m256 magnitudes = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), _mm256_loadu_ps (x));
-    const __m256d squares = _mm256_add_pd (lowSquares, highSquares);
     // A sample that is not a number is passed over here, but it leaves the sum not finite, and the block
     // is measured again.
     if constexpr (first)
@@ -190,7 +194,7 @@ Level measureWide (const float* x, int n)
     {
         const __m256d low = _mm256_cvtps_pd (_mm_loadu_ps (x + i)),
                       high = _mm256_cvtps_pd (_mm_loadu_ps (x + i + 4));
-        addSamples<false> (w, x + i, _mm256_mul_pd (low, low), _mm256_mul_pd (high, high));
+        addSamples<false> (w, x + i, _mm256_add_pd (_mm256_mul_pd (low, low), _mm256_mul_pd (high, high)));
     }
     Level lanes;
     lanes.peak = _mm_cvtss_f32 (largestOf (w.largest));
@@ -274,8 +278,8 @@ void correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     const int i = correlateLanesWide (a, b, n, steps, lanes,
                                       [&] (const Squares& q, auto first, const float* x, const float* y)
                                       {
-                                          addSamples<decltype (first)::value> (wideA, x, q.xx0, q.xx1);
-                                          addSamples<decltype (first)::value> (wideB, y, q.yy0, q.yy1);
+                                          addSamples<decltype (first)::value> (wideA, x, q.xx);
+                                          addSamples<decltype (first)::value> (wideB, y, q.yy);
                                       });
     // Each reduction apart, so the levels, which the meters publish first, need not wait for the
     // correlation's.
