@@ -38,6 +38,13 @@ inline void CorrelationMeter::process (const float* a, const float* b, int count
 {
     if (a == nullptr || b == nullptr || count <= 0)
         return;
-    meterkernels::correlateAndPublish (a, b, count, powers, sums, correlation, levelA, levelB);
+    levelA.takeFactorsFor (count);
+    levelB.takeFactorsFor (count);
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma() &&
+        meterkernels::correlateAndPublishWide (a, b, count, powers, sums, correlation, levelA, levelB))
+        return;
+#endif
+    meterkernels::correlateAndPublishPlain (a, b, count, powers, sums, correlation, levelA, levelB);
 }
 } // namespace corvane::dsp

@@ -21,6 +21,15 @@ public:
     /** Audio thread. A block of count (above 0) samples whose level was measured already, by a pass
         shared with other meters. */
     void publish (const meterkernels::Level& level, int count);
+    /** Audio thread, before publishMeasured: the fall and smoothing factors of blocks of count
+        samples. */
+    void takeFactorsFor (int count)
+    {
+        if (count != factorsCount)
+            takeFactorsOf (count);
+    }
+    /** publish for a count the factors were taken for, with no call. */
+    void publishMeasured (const meterkernels::Level& level, int count);
 
     std::atomic<float> peak { 0.0f };     ///< linear, falls 400 ms exponentially
     RootReading rms;                      ///< linear
@@ -51,13 +60,17 @@ inline void LevelMeter::publish (const meterkernels::Level& level, int count)
 {
     if (count <= 0)
         return;
+    takeFactorsFor (count);
+    publishMeasured (level, count);
+}
+
+inline void LevelMeter::publishMeasured (const meterkernels::Level& level, int count)
+{
     const float m = level.peak;
     const double n = (double) count;
     if (m > 1.0f)
         clipped.store (true, std::memory_order_relaxed);
 
-    if (count != factorsCount)
-        takeFactorsOf (count);
     peak.store (std::max (peak.load (std::memory_order_relaxed) * peakFall, m), std::memory_order_relaxed);
 
     // The block's mean square held for n samples: the one-pole's closed form. A power of two's

@@ -19,19 +19,6 @@ bool finite (const Sums& s)
 }
 
 #if CORVANE_DSP_WIDE
-// The one pass's second pass over a block holding a sample that is not finite: `sums` still holds the
-// block's start, `levels` what the first pass measured. Such a sample leaves the sums it enters not
-// finite (squares are never negative, so nothing cancels its infinity), so they are taken again.
-__attribute__ ((noinline, cold)) void sanitised (const float* a, const float* b, int n,
-                                                 CorrelationPowers& powers, Sums& sums, StereoLevels& levels)
-{
-    sums = correlate<true> (a, b, n, powers, sums);
-    if (!std::isfinite (levels.a.squares))
-        levels.a = measure<true> (a, n);
-    if (!std::isfinite (levels.b.squares))
-        levels.b = measure<true> (b, n);
-}
-
 CORVANE_DSP_BEGIN_AVX2_FMA
 // Added in pairs, (v0 + v1) + (v2 + v3), as squaresOf adds a level's lanes.
 CORVANE_DSP_INLINE double sumOf (__m256d v)
@@ -267,7 +254,7 @@ CORVANE_DSP_BEGIN_AVX2_FMA
 // The correlation's lanes and both levels' in one loop, each sample loaded and widened once, each
 // square taken once, seven sums in all, none of them leaving a register; then the meters publish
 // them, in the same frame, so the results go on in registers.
-void correlateAndPublishWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
                               CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
 {
     // Before the loop, where no sum is alive yet to be kept across the power's loop.
@@ -300,19 +287,12 @@ void correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     // leave every sum finite (sums of squares and products of floats cannot overflow a double), so the
     // levels alone tell, and they are ready well before the correlation.
     if (!std::isfinite (levelOfA.squares + levelOfB.squares))
-    {
-        // Its own copies, so the usual block's results never need a home in memory.
-        StereoLevels measured { levelOfA, levelOfB };
-        Sums again = sums;
-        sanitised (a, b, n, powers, again, measured);
-        next = again;
-        levelOfA = measured.a;
-        levelOfB = measured.b;
-    }
-    levelA.publish (levelOfA, n);
-    levelB.publish (levelOfB, n);
+        return false;
+    levelA.publishMeasured (levelOfA, n);
+    levelB.publishMeasured (levelOfB, n);
     sums = next;
     correlation.store (next);
+    return true;
 }
 
 CORVANE_DSP_END_AVX2_FMA

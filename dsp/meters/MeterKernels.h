@@ -249,23 +249,15 @@ class LevelMeter;
 namespace corvane::dsp::meterkernels
 {
 /** correlateBlock from `sums` into `sums` and measureBlock of each channel, in one pass over the
-    samples with the same results, then levelA and levelB publish their channels' levels and
-    `correlation` the sums: correlateAndPublish on the widest lanes this processor runs. */
-void correlateAndPublishWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                              CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB);
+    samples with the same results, then levelA and levelB publish their channels' levels (their
+    factors taken for n already) and `correlation` the sums. */
 void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
                                CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB);
-
-// Inline, so a meter's block costs one call.
-inline void correlateAndPublish (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                                 CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
-{
-#if CORVANE_DSP_WIDE
-    if (simd::hasAvx2Fma())
-        return correlateAndPublishWide (a, b, n, powers, sums, correlation, levelA, levelB);
-#endif
-    correlateAndPublishPlain (a, b, n, powers, sums, correlation, levelA, levelB);
-}
+/** correlateAndPublishPlain on the widest lanes, for processors that run them; false, changing
+    nothing, for a block holding a sample that is not finite, which the plain form then takes. No
+    calls, so it needs no frame of callee-saved registers. */
+bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+                              CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB);
 
 /** Two channels' held peaks, h <- max (h d, |x|). */
 struct Holds
