@@ -3,6 +3,7 @@
 #include "dsp/meters/LevelMeter.h"
 #include "dsp/meters/MeterReadings.h"
 
+#include <cstddef>
 #include <type_traits>
 
 #if CORVANE_DSP_WIDE
