@@ -27,6 +27,9 @@ public:
     double smoothedPowerB() const { return sums.powerB; }
 
 private:
+    friend bool meterkernels::correlateAndPublishWide (const float*, const float*, int, CorrelationMeter&,
+                                                       LevelMeter&, LevelMeter&);
+
     double coefficient = 0.0;
     meterkernels::CorrelationPowers powers;
     meterkernels::Sums sums;
@@ -41,8 +44,7 @@ inline void CorrelationMeter::process (const float* a, const float* b, int count
     levelA.takeFactorsFor (count);
     levelB.takeFactorsFor (count);
 #if CORVANE_DSP_WIDE
-    if (simd::hasAvx2Fma() &&
-        meterkernels::correlateAndPublishWide (a, b, count, powers, sums, correlation, levelA, levelB))
+    if (simd::hasAvx2Fma() && meterkernels::correlateAndPublishWide (a, b, count, *this, levelA, levelB))
         return;
 #endif
     meterkernels::correlateAndPublishPlain (a, b, count, powers, sums, correlation, levelA, levelB);

@@ -1,5 +1,6 @@
 #include "dsp/meters/MeterKernels.h"
 
+#include "dsp/meters/CorrelationMeter.h"
 #include "dsp/meters/LevelMeter.h"
 #include "dsp/meters/MeterReadings.h"
 
@@ -255,9 +256,11 @@ CORVANE_DSP_BEGIN_AVX2_FMA
 // The correlation's lanes and both levels' in one loop, each sample loaded and widened once, each
 // square taken once, seven sums in all, none of them leaving a register; then the meters publish
 // them, in the same frame, so the results go on in registers.
-bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                              CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
+bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationMeter& meter,
+                              LevelMeter& levelA, LevelMeter& levelB)
 {
+    CorrelationPowers& powers = meter.powers;
+    Sums& sums = meter.sums;
     // Before the loop, where no sum is alive yet to be kept across the power's loop.
     const double decay = powers.decayOver ((int) ((unsigned) n / correlationLanes));
     const LaneSteps steps (powers);
@@ -292,7 +295,7 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     levelA.publishMeasured (levelOfA, n);
     levelB.publishMeasured (levelOfB, n);
     sums = next;
-    correlation.store (next);
+    meter.correlation.store (next);
     return true;
 }
 

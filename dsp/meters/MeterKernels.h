@@ -242,6 +242,7 @@ struct StereoLevels
 
 namespace corvane::dsp
 {
+class CorrelationMeter;
 class CorrelationReading;
 class LevelMeter;
 } // namespace corvane::dsp
@@ -253,11 +254,12 @@ namespace corvane::dsp::meterkernels
     factors taken for n already) and `correlation` the sums. */
 void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
                                CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB);
-/** correlateAndPublishPlain on the widest lanes, for processors that run them; false, changing
-    nothing, for a block holding a sample that is not finite, which the plain form then takes. No
-    calls, so it needs no frame of callee-saved registers. */
-bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                              CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB);
+/** correlateAndPublishPlain of the meter's sums and reading on the widest lanes, for processors that
+    run them; false, changing nothing, for a block holding a sample that is not finite, which the plain
+    form then takes. It makes no call, and takes the meter whole, so its arguments all come in
+    registers. */
+bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationMeter& meter,
+                              LevelMeter& levelA, LevelMeter& levelB);
 
 /** Two channels' held peaks, h <- max (h d, |x|). */
 struct Holds
