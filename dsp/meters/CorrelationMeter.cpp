@@ -25,16 +25,4 @@ void CorrelationMeter::process (const float* a, int countA, const float* b, int 
     sums = meterkernels::correlateBlock (a, b, n, powers, sums);
     correlation.store (sums);
 }
-
-void CorrelationMeter::process (const float* a, const float* b, int count, LevelMeter& levelA,
-                                LevelMeter& levelB)
-{
-    if (a == nullptr || b == nullptr || count <= 0)
-        return;
-    meterkernels::StereoLevels levels;
-    meterkernels::correlateAndMeasure (a, b, count, powers, sums, levels);
-    correlation.store (sums);
-    levelA.publish (levels.a, count);
-    levelB.publish (levels.b, count);
-}
 } // namespace corvane::dsp

@@ -27,8 +27,26 @@ public:
     double smoothedPowerB() const { return sums.powerB; }
 
 private:
+    friend bool meterkernels::correlateAndPublishWide (const float*, const float*, int, CorrelationMeter&,
+                                                       LevelMeter&, LevelMeter&);
+
     double coefficient = 0.0;
     meterkernels::CorrelationPowers powers;
     meterkernels::Sums sums;
 };
+
+// Inline, so the block costs one call.
+inline void CorrelationMeter::process (const float* a, const float* b, int count, LevelMeter& levelA,
+                                       LevelMeter& levelB)
+{
+    if (a == nullptr || b == nullptr || count <= 0)
+        return;
+    levelA.takeFactorsFor (count);
+    levelB.takeFactorsFor (count);
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2Fma() && meterkernels::correlateAndPublishWide (a, b, count, *this, levelA, levelB))
+        return;
+#endif
+    meterkernels::correlateAndPublishPlain (a, b, count, powers, sums, correlation, levelA, levelB);
+}
 } // namespace corvane::dsp

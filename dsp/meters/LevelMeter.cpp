@@ -16,7 +16,6 @@ void LevelMeter::prepare (double rateHz, double holdTimeSeconds)
     heldPeak.store (0.0f, std::memory_order_relaxed);
     clipped.store (false, std::memory_order_relaxed);
     holdRemaining = 0.0f;
-    smoothedSquare = 0.0;
     factorsCount = 0;
 }
 

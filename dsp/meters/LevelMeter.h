@@ -21,13 +21,22 @@ public:
     /** Audio thread. A block of count (above 0) samples whose level was measured already, by a pass
         shared with other meters. */
     void publish (const meterkernels::Level& level, int count);
+    /** Audio thread, before publishMeasured: the fall and smoothing factors of blocks of count
+        samples. */
+    void takeFactorsFor (int count)
+    {
+        if (count != factorsCount)
+            takeFactorsOf (count);
+    }
+    /** publish for a count the factors were taken for, with no call. */
+    void publishMeasured (const meterkernels::Level& level, int count);
 
     std::atomic<float> peak { 0.0f };     ///< linear, falls 400 ms exponentially
     RootReading rms;                      ///< linear
     std::atomic<float> heldPeak { 0.0f }; ///< linear, held for the hold time, then falls like peak
     std::atomic<bool> clipped { false };  ///< a sample magnitude exceeded 1.0 since prepare
 
-    double meanSquare() const { return smoothedSquare; }
+    double meanSquare() const { return rms.storedSquare(); }
     double rate() const { return sampleRate; }
 
 private:
@@ -38,7 +47,6 @@ private:
     float rmsCoefficient = 0.0f;
     double holdSeconds = 1.5;
     float holdRemaining = 0.0f;
-    double smoothedSquare = 0.0;
     // The fall and smoothing factors of the last block's length: host block sizes rarely change.
     int factorsCount = 0;
     double squareDecay = 1.0;
@@ -52,20 +60,24 @@ inline void LevelMeter::publish (const meterkernels::Level& level, int count)
 {
     if (count <= 0)
         return;
+    takeFactorsFor (count);
+    publishMeasured (level, count);
+}
+
+inline void LevelMeter::publishMeasured (const meterkernels::Level& level, int count)
+{
     const float m = level.peak;
     const double n = (double) count;
     if (m > 1.0f)
         clipped.store (true, std::memory_order_relaxed);
 
-    if (count != factorsCount)
-        takeFactorsOf (count);
     peak.store (std::max (peak.load (std::memory_order_relaxed) * peakFall, m), std::memory_order_relaxed);
 
     // The block's mean square held for n samples: the one-pole's closed form. A power of two's
     // reciprocal is exact, so its product is the quotient, and costs far less.
     const double ms = exactReciprocal ? level.squares * reciprocal : level.squares / n;
-    smoothedSquare = ms + (smoothedSquare - ms) * squareDecay;
-    rms.storeSquare (smoothedSquare);
+    // The smoothed square lives only in the reading: one store a block rather than two.
+    rms.storeSquare (meterkernels::smoothedTowards (ms, rms.storedSquare(), squareDecay));
 
     const float held = heldPeak.load (std::memory_order_relaxed);
     if (m >= held)

@@ -1,5 +1,12 @@
 #include "dsp/meters/MeterKernels.h"
 
+#include "dsp/meters/CorrelationMeter.h"
+#include "dsp/meters/LevelMeter.h"
+#include "dsp/meters/MeterReadings.h"
+
+#include <cstddef>
+#include <type_traits>
+
 #if CORVANE_DSP_WIDE
 #include <immintrin.h>
 #endif
@@ -14,24 +21,12 @@ bool finite (const Sums& s)
 }
 
 #if CORVANE_DSP_WIDE
-// The one pass's second pass over a block holding a sample that is not finite: `sums` still holds the
-// block's start, `levels` what the first pass measured. Such a sample leaves the sums it enters not
-// finite (squares are never negative, so nothing cancels its infinity), so they are taken again.
-__attribute__ ((noinline, cold)) void sanitised (const float* a, const float* b, int n,
-                                                 CorrelationPowers& powers, Sums& sums, StereoLevels& levels)
-{
-    sums = correlate<true> (a, b, n, powers, sums);
-    if (!std::isfinite (levels.a.squares))
-        levels.a = measure<true> (a, n);
-    if (!std::isfinite (levels.b.squares))
-        levels.b = measure<true> (b, n);
-}
-
 CORVANE_DSP_BEGIN_AVX2_FMA
+// Added in pairs, (v0 + v1) + (v2 + v3), as squaresOf adds a level's lanes.
 CORVANE_DSP_INLINE double sumOf (__m256d v)
 {
-    const __m128d pair = _mm_add_pd (_mm256_castpd256_pd128 (v), _mm256_extractf128_pd (v, 1));
-    return _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
+    const __m256d pairs = _mm256_hadd_pd (v, v);
+    return _mm_cvtsd_f64 (_mm_add_sd (_mm256_castpd256_pd128 (pairs), _mm256_extractf128_pd (pairs, 1)));
 }
 
 CORVANE_DSP_INLINE __m128 largestOf (__m256 v)
@@ -46,97 +41,71 @@ struct WideSums
     __m256d cross, powerA, powerB;
 };
 
-CORVANE_DSP_INLINE WideSums zeroSums()
+/** The lanes' steps: c^8 from one group of eight frames to the next, c^4 from a frame to the one four
+    later. */
+struct LaneSteps
 {
-    return { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
-}
+    __m256d group, half, halfLessOne;
 
-// Eight lanes of each sum as two vectors, low and high: eight frames a step. The products of
-// floats are exact in double, so a square taken here once serves a level too.
-struct EightFrames
-{
-    __m256d x0, x1, y0, y1;
+    explicit LaneSteps (const CorrelationPowers& powers)
+        : group (_mm256_set1_pd (powers.stride))
+        , half (_mm256_set1_pd (powers.halfStride))
+        , halfLessOne (_mm256_set1_pd (powers.halfStride - 1.0))
+    {
+    }
 };
 
-CORVANE_DSP_INLINE EightFrames loadEight (const float* a, const float* b)
-{
-    return { _mm256_cvtps_pd (_mm_loadu_ps (a)), _mm256_cvtps_pd (_mm_loadu_ps (a + 4)),
-             _mm256_cvtps_pd (_mm_loadu_ps (b)), _mm256_cvtps_pd (_mm_loadu_ps (b + 4)) };
-}
-
+/** Each channel's squares of a frame and of the one four frames later, added. */
 struct Squares
 {
     __m256d xx, yy;
 };
 
-CORVANE_DSP_INLINE Squares stepLanes (WideSums& s, __m256d x, __m256d y, __m256d step)
+// Eight frames into four lanes of each sum: lane l takes frame l at c^4 beside frame l + 4, after
+// stepping by c^8, so a sum is one vector. The products of floats are exact in double, so a square
+// taken here once serves a level too. The first group of a block starts the lanes.
+template <bool first>
+CORVANE_DSP_INLINE Squares stepLanes (WideSums& s, const float* a, const float* b, const LaneSteps& steps)
 {
-    const Squares q { _mm256_mul_pd (x, x), _mm256_mul_pd (y, y) };
-    s.cross = _mm256_fmadd_pd (s.cross, step, _mm256_mul_pd (x, y));
-    s.powerA = _mm256_fmadd_pd (s.powerA, step, q.xx);
-    s.powerB = _mm256_fmadd_pd (s.powerB, step, q.yy);
+    // A half at a time, so few values are alive at once beside the sums.
+    const __m256d x0 = _mm256_cvtps_pd (_mm_loadu_ps (a)), y0 = _mm256_cvtps_pd (_mm_loadu_ps (b));
+    const __m256d xx0 = _mm256_mul_pd (x0, x0), yy0 = _mm256_mul_pd (y0, y0),
+                  xy0 = _mm256_mul_pd (_mm256_mul_pd (x0, y0), steps.half);
+    const __m256d x1 = _mm256_cvtps_pd (_mm_loadu_ps (a + 4)), y1 = _mm256_cvtps_pd (_mm_loadu_ps (b + 4));
+    const Squares q { _mm256_add_pd (xx0, _mm256_mul_pd (x1, x1)),
+                      _mm256_add_pd (yy0, _mm256_mul_pd (y1, y1)) };
+    // c^4 x0^2 + x1^2 from the level's pair, which is needed anyway: no square kept for it alone.
+    const __m256d cross = _mm256_fmadd_pd (x1, y1, xy0),
+                  powerA = _mm256_fmadd_pd (xx0, steps.halfLessOne, q.xx),
+                  powerB = _mm256_fmadd_pd (yy0, steps.halfLessOne, q.yy);
+    if constexpr (first)
+        s = { cross, powerA, powerB };
+    else
+        s = { _mm256_fmadd_pd (s.cross, steps.group, cross), _mm256_fmadd_pd (s.powerA, steps.group, powerA),
+              _mm256_fmadd_pd (s.powerB, steps.group, powerB) };
     return q;
 }
 
-// The lanes' weighted totals, low lanes times weights 0 to 3 plus high lanes times weights 4 to 7.
-CORVANE_DSP_INLINE WideSums weighLanes (const WideSums& low, const WideSums& high,
-                                        const CorrelationPowers& powers)
+// The three sums' lane totals in lanes 0 to 2, each added in pairs, (v0 + v1) + (v2 + v3).
+CORVANE_DSP_INLINE __m256d totalsOf (const WideSums& s)
 {
-    const __m256d w0 = _mm256_loadu_pd (powers.weights), w1 = _mm256_loadu_pd (powers.weights + 4);
-    return { _mm256_fmadd_pd (high.cross, w1, _mm256_mul_pd (low.cross, w0)),
-             _mm256_fmadd_pd (high.powerA, w1, _mm256_mul_pd (low.powerA, w0)),
-             _mm256_fmadd_pd (high.powerB, w1, _mm256_mul_pd (low.powerB, w0)) };
+    const __m256d pairs = _mm256_hadd_pd (s.cross, s.powerA), rest = _mm256_hadd_pd (s.powerB, s.powerB);
+    return _mm256_add_pd (_mm256_permute2f128_pd (pairs, rest, 0x20),
+                          _mm256_permute2f128_pd (pairs, rest, 0x31));
 }
 
-// The lane totals of four vectors as one, [w, x, y, z], each added as sumOf adds: (v0 + v2) + (v1 + v3).
-CORVANE_DSP_INLINE __m256d sumsOf (__m256d w, __m256d x, __m256d y, __m256d z)
+// c^n p_0 + (1 - c) s for the three sums, s the lanes' weighted totals, (1 - c) in the weights.
+CORVANE_DSP_INLINE Sums decayedOnto (const Sums& start, const WideSums& lanes,
+                                     const CorrelationPowers& powers, double decayOfLanes)
 {
-    const __m256d wy =
-        _mm256_add_pd (_mm256_permute2f128_pd (w, y, 0x20), _mm256_permute2f128_pd (w, y, 0x31));
-    const __m256d xz =
-        _mm256_add_pd (_mm256_permute2f128_pd (x, z, 0x20), _mm256_permute2f128_pd (x, z, 0x31));
-    return _mm256_add_pd (_mm256_unpacklo_pd (wy, xz), _mm256_unpackhi_pd (wy, xz));
-}
-
-// c^n p_0 + (1 - c) s for the three sums in lanes 0 to 2, written out so that both wide forms fuse it
-// alike.
-CORVANE_DSP_INLINE __m256d decayedOnto (const Sums& start, __m256d lanes, const CorrelationPowers& powers,
-                                        double decayOfLanes)
-{
+    const __m256d w = _mm256_loadu_pd (powers.wideWeights);
+    const __m256d totals = totalsOf (
+        { _mm256_mul_pd (lanes.cross, w), _mm256_mul_pd (lanes.powerA, w), _mm256_mul_pd (lanes.powerB, w) });
     const __m256d first = _mm256_setr_pd (start.cross, start.powerA, start.powerB, 0.0);
-    return _mm256_fmadd_pd (_mm256_set1_pd (powers.gain), lanes,
-                            _mm256_mul_pd (_mm256_set1_pd (decayOfLanes), first));
-}
-
-CORVANE_DSP_INLINE Sums sumsIn (__m256d v)
-{
+    const __m256d v = _mm256_fmadd_pd (_mm256_set1_pd (decayOfLanes), first, totals);
     const __m128d low = _mm256_castpd256_pd128 (v);
     return { _mm_cvtsd_f64 (low), _mm_cvtsd_f64 (_mm_unpackhi_pd (low, low)),
              _mm_cvtsd_f64 (_mm256_extractf128_pd (v, 1)) };
-}
-
-struct WideLanes
-{
-    int taken = 0;
-    WideSums low, high;
-};
-
-// Named vectors rather than arrays, so the compiler keeps them in registers instead of clearing and
-// spilling arrays per call.
-CORVANE_DSP_INLINE WideLanes correlateLanesWide (const float* a, const float* b, int n,
-                                                 const CorrelationPowers& powers)
-{
-    const __m256d step = _mm256_set1_pd (powers.stride);
-    WideLanes lanes { 0, zeroSums(), zeroSums() };
-    int i = 0;
-    for (; i + correlationLanes <= n; i += correlationLanes)
-    {
-        const EightFrames f = loadEight (a + i, b + i);
-        stepLanes (lanes.low, f.x0, f.y0, step);
-        stepLanes (lanes.high, f.x1, f.y1, step);
-    }
-    lanes.taken = i;
-    return lanes;
 }
 
 // A level's four lanes of squares, each lane taking two samples a step, and eight lanes of largest
@@ -153,13 +122,17 @@ CORVANE_DSP_INLINE WideLevel zeroLevel()
     return { _mm256_setzero_ps(), _mm256_setzero_pd() };
 }
 
-// Eight samples `x`, whose squares are lowSquares (the first four) and highSquares.
-CORVANE_DSP_INLINE void addSamples (WideLevel& level, __m256 x, __m256d lowSquares, __m256d highSquares)
+// Eight samples `x`, whose squares, each added to the one four samples later, are `squares`.
+template <bool first>
+CORVANE_DSP_INLINE void addSamples (WideLevel& level, const float* x, __m256d squares)
 {
-    level.squares = _mm256_add_pd (_mm256_add_pd (lowSquares, highSquares), level.squares);
+    const __m256 magnitudes = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), _mm256_loadu_ps (x));
     // A sample that is not a number is passed over here, but it leaves the sum not finite, and the block
     // is measured again.
-    level.largest = _mm256_max_ps (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), x), level.largest);
+    if constexpr (first)
+        level = { magnitudes, squares };
+    else
+        level = { _mm256_max_ps (magnitudes, level.largest), _mm256_add_pd (squares, level.squares) };
 }
 
 // Two levels' largest lanes as floats in lanes 0 and 1.
@@ -175,10 +148,8 @@ CORVANE_DSP_INLINE __m128 peaksOf (__m256 largestA, __m256 largestB)
 // Two levels' squares in lanes 0 and 1, each summed as sumOf sums one.
 CORVANE_DSP_INLINE __m128d squaresOf (__m256d squaresA, __m256d squaresB)
 {
-    const __m256d halves = _mm256_add_pd (_mm256_permute2f128_pd (squaresA, squaresB, 0x20),
-                                          _mm256_permute2f128_pd (squaresA, squaresB, 0x31));
-    const __m128d low = _mm256_castpd256_pd128 (halves), high = _mm256_extractf128_pd (halves, 1);
-    return _mm_add_pd (_mm_unpacklo_pd (low, high), _mm_unpackhi_pd (low, high));
+    const __m256d pairs = _mm256_hadd_pd (squaresA, squaresB);
+    return _mm_add_pd (_mm256_castpd256_pd128 (pairs), _mm256_extractf128_pd (pairs, 1));
 }
 
 // The samples after the lanes one by one, each step written out as one fused form (the one GCC chose
@@ -212,7 +183,7 @@ Level measureWide (const float* x, int n)
     {
         const __m256d low = _mm256_cvtps_pd (_mm_loadu_ps (x + i)),
                       high = _mm256_cvtps_pd (_mm_loadu_ps (x + i + 4));
-        addSamples (w, _mm256_loadu_ps (x + i), _mm256_mul_pd (low, low), _mm256_mul_pd (high, high));
+        addSamples<false> (w, x + i, _mm256_add_pd (_mm256_mul_pd (low, low), _mm256_mul_pd (high, high)));
     }
     Level lanes;
     lanes.peak = _mm_cvtss_f32 (largestOf (w.largest));
@@ -221,50 +192,24 @@ Level measureWide (const float* x, int n)
     return measureRest<false> (x, i, n, lanes);
 }
 
-// The correlation's lanes and both levels' in one loop: each sample loaded and widened once, each
-// square taken once. Ten sums in all, so none of them leaves a register. Its only call is the second
-// pass, as its last step.
-void correlateAndMeasureWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                              StereoLevels& levels)
+// The correlation's lanes over the block's groups of eight, each group's squares handed to `withGroup`
+// beside them; returns how many samples the lanes took.
+template <typename WithGroup>
+CORVANE_DSP_INLINE int correlateLanesWide (const float* a, const float* b, int n, const LaneSteps& steps,
+                                           WideSums& lanes, WithGroup&& withGroup)
 {
-    // Before the loop, where no sum is alive yet to be kept across the power's loop.
-    const double decay = powers.decayOver ((int) ((unsigned) n / correlationLanes));
-    const __m256d step = _mm256_set1_pd (powers.stride);
-    WideSums low = zeroSums(), high = zeroSums();
-    WideLevel levelA = zeroLevel(), levelB = zeroLevel();
-    int i = 0;
-    for (; i + correlationLanes <= n; i += correlationLanes)
+    if (n < correlationLanes)
     {
-        // A half at a time, so few values are alive at once beside the ten sums.
-        const Squares q0 = stepLanes (low, _mm256_cvtps_pd (_mm_loadu_ps (a + i)),
-                                      _mm256_cvtps_pd (_mm_loadu_ps (b + i)), step);
-        const Squares q1 = stepLanes (high, _mm256_cvtps_pd (_mm_loadu_ps (a + i + 4)),
-                                      _mm256_cvtps_pd (_mm_loadu_ps (b + i + 4)), step);
-        addSamples (levelA, _mm256_loadu_ps (a + i), q0.xx, q1.xx);
-        addSamples (levelB, _mm256_loadu_ps (b + i), q0.yy, q1.yy);
+        lanes = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+        return 0;
     }
-    // Each reduction apart, so the levels, which the meters publish first, need not wait for the
-    // correlation's.
-    const __m128 peaks = peaksOf (levelA.largest, levelB.largest);
-    const __m128d squares = squaresOf (levelA.squares, levelB.squares);
-    levels.a = { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (squares) };
-    levels.b = { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)),
-                 _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) };
-    const WideSums weighted = weighLanes (low, high, powers);
-    Sums next = sumsIn (decayedOnto (
-        sums, sumsOf (weighted.cross, weighted.powerA, weighted.powerB, _mm256_setzero_pd()), powers, decay));
-    // Host blocks are mostly a multiple of eight.
-    if (i < n)
-    {
-        levels.a = measureRest<false> (a, i, n, levels.a);
-        levels.b = measureRest<false> (b, i, n, levels.b);
-        next = correlateRestWide (a, b, i, n, powers.c, next);
-    }
-    // Sums of squares and products of finite floats cannot overflow a double, so their total is finite
-    // exactly when each of them is: one test for the usual block.
-    if (!std::isfinite (next.cross + next.powerA + next.powerB + levels.a.squares + levels.b.squares))
-        return sanitised (a, b, n, powers, sums, levels);
-    sums = next;
+    withGroup (stepLanes<true> (lanes, a, b, steps), std::true_type {}, a, b);
+    // One pointer steps, b read at its distance from a: a single count for the loop to keep.
+    const std::ptrdiff_t apart = b - a;
+    const float* const end = a + (n & ~(correlationLanes - 1));
+    for (const float* x = a + correlationLanes; x != end; x += correlationLanes)
+        withGroup (stepLanes<false> (lanes, x, x + apart, steps), std::false_type {}, x, x + apart);
+    return (int) (end - a);
 }
 
 // max (|x| w, peak) rather than the other way round: the vector max hands back its second operand
@@ -284,12 +229,11 @@ ChunkPeaks chunkPeaksWide (const float* a, const float* b, const float* weights)
 
 Sums correlateWide (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start)
 {
-    const WideLanes lanes = correlateLanesWide (a, b, n, powers);
-    const WideSums weighted = weighLanes (lanes.low, lanes.high, powers);
-    const Sums sums = sumsIn (
-        decayedOnto (start, sumsOf (weighted.cross, weighted.powerA, weighted.powerB, _mm256_setzero_pd()),
-                     powers, powers.decayOver (lanes.taken / correlationLanes)));
-    return correlateRestWide (a, b, lanes.taken, n, powers.c, sums);
+    WideSums lanes;
+    const int taken = correlateLanesWide (a, b, n, LaneSteps (powers), lanes,
+                                          [] (const Squares&, auto, const float*, const float*) {});
+    const Sums sums = decayedOnto (start, lanes, powers, powers.decayOver (taken / correlationLanes));
+    return correlateRestWide (a, b, taken, n, powers.c, sums);
 }
 
 Holds holdWide (const float* a, const float* b, int n, const HoldPowers& powers, Holds start)
@@ -306,6 +250,57 @@ ChunkPeaks fullChunk (const float* a, const float* b, const float* weights)
 }
 
 } // namespace
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_BEGIN_AVX2_FMA
+// The correlation's lanes and both levels' in one loop, each sample loaded and widened once, each
+// square taken once, seven sums in all, none of them leaving a register; then the meters publish
+// them, in the same frame, so the results go on in registers.
+bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationMeter& meter,
+                              LevelMeter& levelA, LevelMeter& levelB)
+{
+    CorrelationPowers& powers = meter.powers;
+    Sums& sums = meter.sums;
+    // Before the loop, where no sum is alive yet to be kept across the power's loop.
+    const double decay = powers.decayOver ((int) ((unsigned) n / correlationLanes));
+    const LaneSteps steps (powers);
+    WideSums lanes;
+    WideLevel wideA = zeroLevel(), wideB = zeroLevel();
+    const int i = correlateLanesWide (a, b, n, steps, lanes,
+                                      [&] (const Squares& q, auto first, const float* x, const float* y)
+                                      {
+                                          addSamples<decltype (first)::value> (wideA, x, q.xx);
+                                          addSamples<decltype (first)::value> (wideB, y, q.yy);
+                                      });
+    // Each reduction apart, so the levels, which the meters publish first, need not wait for the
+    // correlation's.
+    const __m128 peaks = peaksOf (wideA.largest, wideB.largest);
+    const __m128d squares = squaresOf (wideA.squares, wideB.squares);
+    Level levelOfA { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (squares) },
+        levelOfB { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)),
+                   _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) };
+    Sums next = decayedOnto (sums, lanes, powers, decay);
+    // Host blocks are mostly a multiple of eight.
+    if (i < n)
+    {
+        levelOfA = measureRest<false> (a, i, n, levelOfA);
+        levelOfB = measureRest<false> (b, i, n, levelOfB);
+        next = correlateRestWide (a, b, i, n, powers.c, next);
+    }
+    // A sample that is not finite leaves its channel's sum of squares not finite, and finite samples
+    // leave every sum finite (sums of squares and products of floats cannot overflow a double), so the
+    // levels alone tell, and they are ready well before the correlation.
+    if (!std::isfinite (levelOfA.squares + levelOfB.squares))
+        return false;
+    levelA.publishMeasured (levelOfA, n);
+    levelB.publishMeasured (levelOfB, n);
+    sums = next;
+    meter.correlation.store (next);
+    return true;
+}
+
+CORVANE_DSP_END_AVX2_FMA
+#endif
 
 Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start)
 {
@@ -333,26 +328,13 @@ Level measureBlock (const float* x, int n)
     return level;
 }
 
-namespace
+void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+                               CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
 {
-// Apart, so the choice below is a test and a jump with no frame of its own.
-__attribute__ ((noinline)) void correlateAndMeasurePlain (const float* a, const float* b, int n,
-                                                          CorrelationPowers& powers, Sums& sums,
-                                                          StereoLevels& levels)
-{
-    levels = { measureBlock (a, n), measureBlock (b, n) };
+    levelA.publish (measureBlock (a, n), n);
+    levelB.publish (measureBlock (b, n), n);
     sums = correlateBlock (a, b, n, powers, sums);
-}
-} // namespace
-
-void correlateAndMeasure (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                          StereoLevels& levels)
-{
-#if CORVANE_DSP_WIDE
-    if (simd::hasAvx2Fma())
-        return correlateAndMeasureWide (a, b, n, powers, sums, levels);
-#endif
-    correlateAndMeasurePlain (a, b, n, powers, sums, levels);
+    correlation.store (sums);
 }
 
 Holds holdBlock (const float* a, const float* b, int n, const HoldPowers& powers, Holds start)

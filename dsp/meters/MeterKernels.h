@@ -17,6 +17,19 @@ inline double powerOf (double x, int n)
     return result;
 }
 
+/** m + (p - m) d, each step rounded on its own wherever it is inlined: a fused form would make the
+    meters' wide pass differ from the plain one. */
+inline double smoothedTowards (double m, double p, double d)
+{
+#if CORVANE_DSP_WIDE
+    const __m128d target = _mm_set_sd (m);
+    return _mm_cvtsd_f64 (
+        _mm_add_sd (target, _mm_mul_sd (_mm_sub_sd (_mm_set_sd (p), target), _mm_set_sd (d))));
+#else
+    return m + (p - m) * d;
+#endif
+}
+
 template <bool sanitise>
 CORVANE_DSP_INLINE double sample (float x)
 {
@@ -106,6 +119,10 @@ struct CorrelationPowers
     double stride = 0.0; ///< c^8, one lane's step
     /** c^(7 - l): the weight of lane l's sum, the lanes holding consecutive samples. */
     double weights[correlationLanes] = {};
+    /** The wide lanes' form: four lanes, each taking a frame at c^4 beside the one four frames later,
+        weighted (1 - c) c^(3 - l) at the end. */
+    double halfStride = 0.0;
+    double wideWeights[correlationLanes / 2] = {};
     int groups = -1;
     double decay = 1.0;
 
@@ -115,7 +132,13 @@ struct CorrelationPowers
         gain = 1.0 - c;
         double power = 1.0;
         for (int l = correlationLanes - 1; l >= 0; --l, power *= c)
+        {
             weights[l] = power;
+            if (l >= correlationLanes / 2)
+                wideWeights[l - correlationLanes / 2] = gain * power;
+            else if (l == correlationLanes / 2 - 1)
+                halfStride = power;
+        }
         stride = power;
         groups = -1;
     }
@@ -215,10 +238,28 @@ struct StereoLevels
     Level a, b;
 };
 
-/** correlateBlock from `sums` into `sums`, and measureBlock of each channel into `levels`, in one pass
-    over the samples with the same results. */
-void correlateAndMeasure (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
-                          StereoLevels& levels);
+} // namespace corvane::dsp::meterkernels
+
+namespace corvane::dsp
+{
+class CorrelationMeter;
+class CorrelationReading;
+class LevelMeter;
+} // namespace corvane::dsp
+
+namespace corvane::dsp::meterkernels
+{
+/** correlateBlock from `sums` into `sums` and measureBlock of each channel, in one pass over the
+    samples with the same results, then levelA and levelB publish their channels' levels (their
+    factors taken for n already) and `correlation` the sums. */
+void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+                               CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB);
+/** correlateAndPublishPlain of the meter's sums and reading on the widest lanes, for processors that
+    run them; false, changing nothing, for a block holding a sample that is not finite, which the plain
+    form then takes. It makes no call, and takes the meter whole, so its arguments all come in
+    registers. */
+bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationMeter& meter,
+                              LevelMeter& levelA, LevelMeter& levelB);
 
 /** Two channels' held peaks, h <- max (h d, |x|). */
 struct Holds

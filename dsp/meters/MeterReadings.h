@@ -22,6 +22,8 @@ public:
 
     /** One writer thread. */
     void storeSquare (double value) noexcept { square.store (value, std::memory_order_relaxed); }
+    /** The writer thread: the square it stored last. */
+    double storedSquare() const noexcept { return square.load (std::memory_order_relaxed); }
 
 private:
     std::atomic<double> square { 0.0 };
