@@ -153,6 +153,19 @@ void Engine::updateCore() noexcept
     highCutCoefficient = onePole (smooth.highCut, rate);
 }
 
+void Engine::updateControl() noexcept
+{
+    updateCore();
+    setShifts (algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15));
+}
+
+inline void Engine::stepLfo (double step) noexcept
+{
+    lfoPhase += step;
+    if (lfoPhase >= 1.0) // the rate is positive, so below one the floor is 0
+        lfoPhase -= std::floor (lfoPhase);
+}
+
 void Engine::setShifts (double semitones) noexcept
 {
     for (std::size_t voice = 0; voice < dsp::PitchShifterBank::voices; ++voice)
@@ -306,6 +319,12 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
     double lfoStep = smooth.rate / rate;
     const double reverseGoal = algorithm() == Algorithm::reverse ? 1.0 : 0.0,
                  airGoal = algorithm() == Algorithm::air ? 1.0 : 0.0;
+    if constexpr (grainsBy != Grains::frame)
+        if (settled && reverseMix == reverseGoal && airMix == airGoal && sounding (left, right, n))
+        {
+            prepareSteadyRun (left, right, n, lfoStep, grainsBy == Grains::heardRun);
+            return n;
+        }
     for (std::size_t i = 0; i < n; ++i)
     {
         const double dL = finiteOrZero (left[i]), dR = finiteOrZero (right[i]);
@@ -337,14 +356,8 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
         }
 
         if (controlCounter++ % controlInterval == 0)
-        {
-            updateCore();
-            const double pitch = algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15);
-            setShifts (pitch);
-        }
-        lfoPhase += lfoStep;
-        if (lfoPhase >= 1.0) // the rate is positive, so below one the floor is 0
-            lfoPhase -= std::floor (lfoPhase);
+            updateControl();
+        stepLfo (lfoStep);
 
         if (!sleeping && (double) silentSamples >= rate * sleepSeconds)
         {
@@ -397,6 +410,71 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
     }
 
     return asleepFrom;
+}
+
+bool Engine::sounding (const float* left, const float* right, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+    bool all = true;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        i = soundingWide (left, right, n, all);
+#endif
+    for (; i < n; ++i)
+        all &= std::max (std::abs ((double) finiteOrZero (left[i])),
+                         std::abs ((double) finiteOrZero (right[i]))) > 1e-7;
+    return all;
+}
+
+void Engine::prepareSteadyRun (const float* left, const float* right, std::size_t n, double lfoStep,
+                               bool heard) noexcept
+{
+    // prepareRun's frames when each sounds and nothing glides or crossfades: no frame wakes, sleeps
+    // or fades, only the first can update the core, and the run's settings stand throughout.
+    silentSamples = 0;
+    sleeping = false;
+    if (controlCounter % controlInterval == 0)
+        updateControl();
+    controlCounter += n;
+    for (std::size_t i = 0; i < n; ++i)
+        stepLfo (lfoStep);
+
+    std::size_t i = 0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        i = steadyFramesWide (left, right, n, heard);
+#endif
+    for (; i < n; ++i)
+    {
+        const double dL = finiteOrZero (left[i]), dR = finiteOrZero (right[i]);
+        const double cL = std::clamp (dL, -2.0, 2.0), cR = std::clamp (dR, -2.0, 2.0);
+        results.inputPower[i] = (cL * cL + cR * cR) * 0.5;
+        results.monoInput[i] = (dL + dR) * 0.5;
+        run.dryLeft[i] = dL;
+        run.dryRight[i] = dR;
+        run.wetLeft[i] = (float) (heard ? cL + (run.reverseLeft[i] - cL) * reverseMix : cL);
+        run.wetRight[i] = (float) (heard ? cR + (run.reverseRight[i] - cR) * reverseMix : cR);
+    }
+    // Unheard, the core takes the clamped input as the lines do.
+    const std::size_t size = reverseLines[0].size(), first = std::min (n, size - writeIndex);
+    if (!heard)
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            const float* wet = c == 0 ? run.wetLeft.data() : run.wetRight.data();
+            std::copy_n (wet, first, reverseLines[c].begin() + (std::ptrdiff_t) writeIndex);
+            std::copy (wet + first, wet + n, reverseLines[c].begin());
+        }
+    writeIndex = first < n ? n - first : writeIndex + n == size ? 0 : writeIndex + n;
+
+    std::fill_n (run.awake.begin(), n, true);
+    std::fill_n (run.shiftedSum.begin(), n, 0.0);
+    std::fill_n (run.shiftedPower.begin(), n, 0.0);
+    std::fill_n (run.feedback.begin(), n, smooth.feedback);
+    std::fill_n (run.decay.begin(), n, smooth.decay);
+    std::fill_n (run.air.begin(), n, airMix);
+    std::fill_n (run.mix.begin(), n, smooth.mix);
+    std::fill_n (run.output.begin(), n, smooth.output);
+    std::fill_n (run.fade.begin(), n, 1.0);
 }
 
 int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
@@ -699,7 +777,58 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double sumInOrder (__m256d x)
     _mm256_store_pd (lanes, x);
     return (((0.0 + lanes[0]) + lanes[1]) + lanes[2]) + lanes[3];
 }
+
+/** finiteOrZero of four floats, widened. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteFour (const float* values)
+{
+    // x - x is 0 only for a finite x.
+    const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (values));
+    return _mm256_and_pd (x, _mm256_cmp_pd (_mm256_sub_pd (x, x), _mm256_setzero_pd(), _CMP_EQ_OQ));
+}
 } // namespace
+
+CORVANE_DSP_TARGET_AVX2 std::size_t Engine::soundingWide (const float* left, const float* right,
+                                                          std::size_t n, bool& all) noexcept
+{
+    const __m256d sign = _mm256_set1_pd (-0.0), floor = _mm256_set1_pd (1e-7);
+    __m256d quiet = _mm256_setzero_pd();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d loudest = _mm256_max_pd (_mm256_andnot_pd (sign, finiteFour (left + i)),
+                                               _mm256_andnot_pd (sign, finiteFour (right + i)));
+        quiet = _mm256_or_pd (quiet, _mm256_cmp_pd (loudest, floor, _CMP_LE_OQ));
+    }
+    all = _mm256_movemask_pd (quiet) == 0;
+    return i;
+}
+
+CORVANE_DSP_TARGET_AVX2 std::size_t Engine::steadyFramesWide (const float* left, const float* right,
+                                                              std::size_t n, bool heard) noexcept
+{
+    const __m256d half = _mm256_set1_pd (0.5), low = _mm256_set1_pd (-2.0), high = _mm256_set1_pd (2.0),
+                  mixing = _mm256_set1_pd (reverseMix);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d dL = finiteFour (left + i), dR = finiteFour (right + i);
+        __m256d cL = clampFour (dL, low, high), cR = clampFour (dR, low, high);
+        _mm256_storeu_pd (results.inputPower.data() + i, powerOf (cL, cR, half));
+        _mm256_storeu_pd (results.monoInput.data() + i, _mm256_mul_pd (_mm256_add_pd (dL, dR), half));
+        _mm256_storeu_pd (run.dryLeft.data() + i, dL);
+        _mm256_storeu_pd (run.dryRight.data() + i, dR);
+        if (heard)
+        {
+            const __m256d rL = _mm256_loadu_pd (run.reverseLeft.data() + i),
+                          rR = _mm256_loadu_pd (run.reverseRight.data() + i);
+            cL = _mm256_add_pd (cL, _mm256_mul_pd (_mm256_sub_pd (rL, cL), mixing));
+            cR = _mm256_add_pd (cR, _mm256_mul_pd (_mm256_sub_pd (rR, cR), mixing));
+        }
+        _mm_storeu_ps (run.wetLeft.data() + i, _mm256_cvtpd_ps (cL));
+        _mm_storeu_ps (run.wetRight.data() + i, _mm256_cvtpd_ps (cR));
+    }
+    return i;
+}
 
 CORVANE_DSP_TARGET_AVX2 std::size_t Engine::finishRunWide (float* left, float* right, std::size_t n,
                                                            bool bypassed) noexcept

@@ -156,11 +156,25 @@ private:
         the frame the engine fell asleep at, or n. */
     template <Grains grainsBy>
     std::size_t prepareRun (const float* left, const float* right, std::size_t n) noexcept;
+    /** Whether every frame of the run is loud enough to keep the engine awake. */
+    static bool sounding (const float* left, const float* right, std::size_t n) noexcept;
+    /** prepareRun for a run of sounding frames while every glide and crossfade stands at its goal;
+        `heard` when the run's grain sums are in run.reverseLeft and run.reverseRight. */
+    void prepareSteadyRun (const float* left, const float* right, std::size_t n, double lfoStep,
+                           bool heard) noexcept;
+    /** The wide forms of sounding and of prepareSteadyRun's frames, for the run's first frames in
+        fours; they return how many they took. */
+    static std::size_t soundingWide (const float* left, const float* right, std::size_t n,
+                                     bool& all) noexcept;
+    std::size_t steadyFramesWide (const float* left, const float* right, std::size_t n, bool heard) noexcept;
     /** The output loop's wide form for the run's first frames in fours; returns how many it took. */
     std::size_t finishRunWide (float* left, float* right, std::size_t n, bool bypassed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
     void setShifts (double semitones) noexcept;
+    /** The core update and the shifters' pitches at the LFO's phase, every control interval. */
+    void updateControl() noexcept;
+    void stepLfo (double step) noexcept;
     void updateCore() noexcept;
     void clearTail() noexcept;
     /** Starts and ages the grains; their sums are read only when `heard`. */
