@@ -96,6 +96,14 @@ CORVANE_DSP_INLINE double fusedOne (double a, double b, double c)
     return _mm_cvtsd_f64 (_mm_fmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
 }
 
+// phaseStep of four shifts, within a few units in the last place of its exp2.
+CORVANE_DSP_INLINE __m256d phaseStepsFour (__m256d semitones, double window)
+{
+    constexpr double lnTwoTwelfth = 0.6931471805599453094 / 12.0;
+    const __m256d rises = _ZGVdN4v_exp (_mm256_mul_pd (semitones, _mm256_set1_pd (lnTwoTwelfth)));
+    return _mm256_div_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), rises), _mm256_set1_pd (window));
+}
+
 // The other head, half a window away.
 CORVANE_DSP_INLINE __m256d otherFour (__m256d p)
 {
@@ -410,29 +418,47 @@ void PitchShifterBank::processUniformWide (const float* in, float* out, int coun
     // Voice 0's arithmetic as glideWide, updateStepsWide and advanceFour do it, once a frame; the
     // head weights and taps then take eight frames to a vector instead of eight equal voices.
     constexpr int padded = maxRun + 8;
-    alignas (32) double phases[padded], writers[padded];
+    alignas (32) double phases[padded], writers[padded], shifts[padded], steps[padded];
     alignas (32) float weights[padded], wets[padded], fractionA[padded], fractionB[padded];
     alignas (32) std::int32_t wholeA[padded], wholeB[padded];
+    bool movedAt[padded];
     const double to = target[0], wetTo = std::abs (to) > silentShift ? 1.0 : 0.0;
     double p = phase[0], s = shift[0], w = wet[0], st = step[0], ss = stepShift[0];
+    bool anyMoved = false;
+    if (gliding)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            bool moved = false;
+            if (gliding)
+            {
+                const double nextShift = fusedOne (to - s, glide, s),
+                             nextWet = fusedOne (wetTo - w, glide, w);
+                moved = nextShift != ss;
+                gliding = nextShift != s || nextWet != w;
+                s = nextShift;
+                w = nextWet;
+            }
+            wets[j] = (float) w;
+            shifts[j] = s;
+            movedAt[j] = moved;
+            anyMoved |= moved;
+            if (moved)
+                ss = s;
+        }
+        // A gliding shift moves every frame: its steps four at a time rather than an exp2 a frame.
+        std::fill (shifts + count, shifts + count + 4, 0.0);
+        if (anyMoved)
+            for (int j = 0; j < count; j += 4)
+                _mm256_store_pd (steps + j, phaseStepsFour (_mm256_load_pd (shifts + j), window));
+    }
+    else
+        std::fill (wets, wets + count, (float) w);
     std::size_t writer = writeIndex;
     for (int j = 0; j < count; ++j)
     {
-        bool moved = false;
-        if (gliding)
-        {
-            const double nextShift = fusedOne (to - s, glide, s), nextWet = fusedOne (wetTo - w, glide, w);
-            moved = nextShift != ss;
-            gliding = nextShift != s || nextWet != w;
-            s = nextShift;
-            w = nextWet;
-        }
-        wets[j] = (float) w;
-        if (moved)
-        {
-            st = phaseStep (s, window);
-            ss = s;
-        }
+        if (anyMoved && movedAt[j])
+            st = steps[j];
         phases[j] = p;
         writers[j] = (double) writer;
         if (++writer == length)

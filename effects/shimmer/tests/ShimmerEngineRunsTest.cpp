@@ -49,7 +49,8 @@ Settings algorithmOf (Algorithm algorithm, bool modulation = true)
 
 /** How far the engine may stray from the former one. Where the processor has AVX2 and fused
     multiply-adds the shifter bank's voices round their reads and glides once where a PitchShifter
-    rounds twice: a float rounding now and then, far below this (-100 dB of full scale). Reverse's
+    rounds twice, and take a gliding shift's phase steps from a four-wide exponential within a few
+    units in the last place: a float rounding now and then, far below this (-100 dB of full scale). Reverse's
     grain windows turn by a rotation where the former engine takes a sine, a few 1e-12 apart, which
     can tip a float rounding of what the core is given, so once Reverse has been heard the same
     bound holds. Otherwise the baseline forms are the same arithmetic throughout, so there the bits
