@@ -302,6 +302,18 @@ std::pair<float, float> Engine::processSample (float left, float right, bool byp
     return { left, right };
 }
 
+bool Engine::glidesSettled() const noexcept
+{
+    const auto& t = targetSettings;
+    // A glide that reached its goal adds nothing from then on (a negative zero would turn positive).
+    const auto still = [] (double value, double goal) { return value == goal && !std::signbit (value); };
+    return still (smooth.feedback, t.feedback) && still (smooth.mix, t.mix) &&
+           still (smooth.decay, t.decay) && still (smooth.lowCut, t.lowCut) &&
+           still (smooth.highCut, t.highCut) && still (smooth.damping, t.damping) &&
+           still (smooth.diffusion, t.diffusion) && still (smooth.output, t.output) &&
+           still (smooth.rate, t.rate) && still (smooth.depth, t.modulation ? t.depth : 0.0);
+}
+
 template <Engine::Grains grainsBy>
 std::size_t Engine::prepareRun (const float* left, const float* right, std::size_t n) noexcept
 {
@@ -309,22 +321,10 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
     const auto& t = targetSettings;
     const auto glide = [this] (double& value, double goal) { value += (goal - value) * smoothing; };
     const double depthGoal = t.modulation ? t.depth : 0.0;
-    // A glide that reached its goal adds nothing from then on (a negative zero would turn positive).
-    const auto still = [] (double value, double goal) { return value == goal && !std::signbit (value); };
-    const bool settled = still (smooth.feedback, t.feedback) && still (smooth.mix, t.mix) &&
-                         still (smooth.decay, t.decay) && still (smooth.lowCut, t.lowCut) &&
-                         still (smooth.highCut, t.highCut) && still (smooth.damping, t.damping) &&
-                         still (smooth.diffusion, t.diffusion) && still (smooth.output, t.output) &&
-                         still (smooth.rate, t.rate) && still (smooth.depth, depthGoal);
+    const bool settled = glidesSettled();
     double lfoStep = smooth.rate / rate;
     const double reverseGoal = algorithm() == Algorithm::reverse ? 1.0 : 0.0,
                  airGoal = algorithm() == Algorithm::air ? 1.0 : 0.0;
-    if constexpr (grainsBy != Grains::frame)
-        if (settled && reverseMix == reverseGoal && airMix == airGoal && sounding (left, right, n))
-        {
-            prepareSteadyRun (left, right, n, lfoStep, grainsBy == Grains::heardRun);
-            return n;
-        }
     for (std::size_t i = 0; i < n; ++i)
     {
         const double dL = finiteOrZero (left[i]), dR = finiteOrZero (right[i]);
@@ -426,23 +426,19 @@ bool Engine::sounding (const float* left, const float* right, std::size_t n) noe
     return all;
 }
 
-void Engine::prepareSteadyRun (const float* left, const float* right, std::size_t n, double lfoStep,
-                               bool heard) noexcept
+bool Engine::isSteady (const float* left, const float* right, std::size_t n) const noexcept
 {
-    // prepareRun's frames when each sounds and nothing glides or crossfades: no frame wakes, sleeps
-    // or fades, only the first can update the core, and the run's settings stand throughout.
-    silentSamples = 0;
-    sleeping = false;
-    if (controlCounter % controlInterval == 0)
-        updateControl();
-    controlCounter += n;
-    for (std::size_t i = 0; i < n; ++i)
-        stepLfo (lfoStep);
+    const bool reverse = algorithm() == Algorithm::reverse;
+    return reverseMix == (reverse ? 1.0 : 0.0) && airMix == (algorithm() == Algorithm::air ? 1.0 : 0.0) &&
+           glidesSettled() && sounding (left, right, n);
+}
 
+void Engine::steadyFrames (const float* left, const float* right, std::size_t n) noexcept
+{
     std::size_t i = 0;
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
-        i = steadyFramesWide (left, right, n, heard);
+        i = steadyFramesWide (left, right, n);
 #endif
     for (; i < n; ++i)
     {
@@ -452,29 +448,44 @@ void Engine::prepareSteadyRun (const float* left, const float* right, std::size_
         results.monoInput[i] = (dL + dR) * 0.5;
         run.dryLeft[i] = dL;
         run.dryRight[i] = dR;
-        run.wetLeft[i] = (float) (heard ? cL + (run.reverseLeft[i] - cL) * reverseMix : cL);
-        run.wetRight[i] = (float) (heard ? cR + (run.reverseRight[i] - cR) * reverseMix : cR);
+        run.wetLeft[i] = (float) cL;
+        run.wetRight[i] = (float) cR;
     }
-    // Unheard, the core takes the clamped input as the lines do.
+    // The clamped input is a float as it was, so the lines take the core's input as it stands.
     const std::size_t size = reverseLines[0].size(), first = std::min (n, size - writeIndex);
-    if (!heard)
-        for (std::size_t c = 0; c < 2; ++c)
-        {
-            const float* wet = c == 0 ? run.wetLeft.data() : run.wetRight.data();
-            std::copy_n (wet, first, reverseLines[c].begin() + (std::ptrdiff_t) writeIndex);
-            std::copy (wet + first, wet + n, reverseLines[c].begin());
-        }
-    writeIndex = first < n ? n - first : writeIndex + n == size ? 0 : writeIndex + n;
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        const float* wet = c == 0 ? run.wetLeft.data() : run.wetRight.data();
+        std::copy_n (wet, first, reverseLines[c].begin() + (std::ptrdiff_t) writeIndex);
+        std::copy (wet + first, wet + n, reverseLines[c].begin());
+    }
+}
 
-    std::fill_n (run.awake.begin(), n, true);
-    std::fill_n (run.shiftedSum.begin(), n, 0.0);
-    std::fill_n (run.shiftedPower.begin(), n, 0.0);
-    std::fill_n (run.feedback.begin(), n, smooth.feedback);
-    std::fill_n (run.decay.begin(), n, smooth.decay);
-    std::fill_n (run.air.begin(), n, airMix);
-    std::fill_n (run.mix.begin(), n, smooth.mix);
-    std::fill_n (run.output.begin(), n, smooth.output);
-    std::fill_n (run.fade.begin(), n, 1.0);
+void Engine::finishSteadyRun (std::size_t n) noexcept
+{
+    // No frame wakes, sleeps or fades, only the first can update the core, and the run's
+    // settings stand throughout.
+    silentSamples = 0;
+    sleeping = false;
+    if (controlCounter % controlInterval == 0)
+        updateControl();
+    controlCounter += n;
+    const double lfoStep = smooth.rate / rate;
+    for (std::size_t i = 0; i < n; ++i)
+        stepLfo (lfoStep);
+    const std::size_t size = reverseLines[0].size();
+    writeIndex = writeIndex + n >= size ? writeIndex + n - size : writeIndex + n;
+
+    // Whole rows, a fixed length of stores; the frames past the run are not read.
+    run.awake.fill (true);
+    run.shiftedSum.fill (0.0);
+    run.shiftedPower.fill (0.0);
+    run.feedback.fill (smooth.feedback);
+    run.decay.fill (smooth.decay);
+    run.air.fill (airMix);
+    run.mix.fill (smooth.mix);
+    run.output.fill (smooth.output);
+    run.fade.fill (1.0);
 }
 
 int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
@@ -490,7 +501,26 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
     // input is in the lines (a grain reads no later than the writer), or only ageing when unheard.
     const bool settledDecay = smooth.decay == targetSettings.decay;
     std::size_t asleepFrom = n;
-    if (settledDecay && algorithm() == Algorithm::reverse)
+    if (settledDecay && isSteady (left, right, n))
+    {
+        // The lines take the run's input before its grains read it; heard, they are then mixed in.
+        steadyFrames (left, right, n);
+        if (algorithm() == Algorithm::reverse)
+        {
+            runGrains (n, grainLength(), run.reverseLeft.data(), run.reverseRight.data());
+            const double mixing = reverseMix;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const double cL = run.wetLeft[i], cR = run.wetRight[i];
+                run.wetLeft[i] = (float) (cL + (run.reverseLeft[i] - cL) * mixing);
+                run.wetRight[i] = (float) (cR + (run.reverseRight[i] - cR) * mixing);
+            }
+        }
+        else
+            runGrains (n, grainLength(), nullptr, nullptr);
+        finishSteadyRun (n);
+    }
+    else if (settledDecay && algorithm() == Algorithm::reverse)
     {
         const std::size_t size = reverseLines[0].size();
         for (std::size_t i = 0, at = writeIndex; i < n; ++i, at = at + 1 == size ? 0 : at + 1)
@@ -804,26 +834,18 @@ CORVANE_DSP_TARGET_AVX2 std::size_t Engine::soundingWide (const float* left, con
 }
 
 CORVANE_DSP_TARGET_AVX2 std::size_t Engine::steadyFramesWide (const float* left, const float* right,
-                                                              std::size_t n, bool heard) noexcept
+                                                              std::size_t n) noexcept
 {
-    const __m256d half = _mm256_set1_pd (0.5), low = _mm256_set1_pd (-2.0), high = _mm256_set1_pd (2.0),
-                  mixing = _mm256_set1_pd (reverseMix);
+    const __m256d half = _mm256_set1_pd (0.5), low = _mm256_set1_pd (-2.0), high = _mm256_set1_pd (2.0);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
         const __m256d dL = finiteFour (left + i), dR = finiteFour (right + i);
-        __m256d cL = clampFour (dL, low, high), cR = clampFour (dR, low, high);
+        const __m256d cL = clampFour (dL, low, high), cR = clampFour (dR, low, high);
         _mm256_storeu_pd (results.inputPower.data() + i, powerOf (cL, cR, half));
         _mm256_storeu_pd (results.monoInput.data() + i, _mm256_mul_pd (_mm256_add_pd (dL, dR), half));
         _mm256_storeu_pd (run.dryLeft.data() + i, dL);
         _mm256_storeu_pd (run.dryRight.data() + i, dR);
-        if (heard)
-        {
-            const __m256d rL = _mm256_loadu_pd (run.reverseLeft.data() + i),
-                          rR = _mm256_loadu_pd (run.reverseRight.data() + i);
-            cL = _mm256_add_pd (cL, _mm256_mul_pd (_mm256_sub_pd (rL, cL), mixing));
-            cR = _mm256_add_pd (cR, _mm256_mul_pd (_mm256_sub_pd (rR, cR), mixing));
-        }
         _mm_storeu_ps (run.wetLeft.data() + i, _mm256_cvtpd_ps (cL));
         _mm_storeu_ps (run.wetRight.data() + i, _mm256_cvtpd_ps (cR));
     }
