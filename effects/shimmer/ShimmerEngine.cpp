@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #if defined(__SSE2__)
@@ -112,6 +113,7 @@ void Engine::reset() noexcept
     lfoPhase = 0.0;
     silentSamples = controlCounter = 0;
     sleeping = false;
+    coreInputs.fill (std::numeric_limits<double>::quiet_NaN()); // equal to nothing, so the core is set
     updateCore();
     core.reset();
     setShifts (algorithmInterval());
@@ -137,6 +139,11 @@ double Engine::algorithmInterval() const noexcept
 
 void Engine::updateCore() noexcept
 {
+    // Most control periods change nothing here; the powers and exponentials below are the cost.
+    const CoreInputs inputs { smooth.decay, smooth.damping, smooth.diffusion, smooth.lowCut, smooth.highCut };
+    if (inputs == coreInputs)
+        return;
+    coreInputs = inputs;
     dsp::FdnReverb::Settings c;
     c.decay = smooth.decay;
     c.size = 1.0;

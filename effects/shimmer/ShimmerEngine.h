@@ -214,6 +214,9 @@ private:
     double rate = 48000.0;
     double smoothing = 0.0, powerSmoothing = 0.0, crossfadeStep = 0.0;
     double lowCutCoefficient = 0.0, highCutCoefficient = 0.0, airCoefficient = 0.0;
+    /** The smoothed decay, damping, diffusion and cuts updateCore last worked from. */
+    using CoreInputs = std::array<double, 5>;
+    CoreInputs coreInputs {};
 
     Run run {};
     Feedback feedback {};

@@ -30,6 +30,7 @@ struct Render
     /** The input at a frame, left and right. */
     std::function<std::pair<float, float> (int, juce::Random&)> input;
     bool bypassedFrom = false; // the second half runs bypassed
+    double earlierRate = 0.0;  // when set, the engine first renders a while prepared at this rate
 };
 
 std::pair<float, float> noise (int, juce::Random& random)
@@ -70,6 +71,13 @@ void expectTheFormerOutput (const Render& render)
     auto settings = render.settings, referenceSettings = render.settings;
     engine.setParameters (settings);
     reference.setParameters (referenceSettings);
+    if (render.earlierRate > 0.0)
+    {
+        engine.prepare (render.earlierRate);
+        std::vector<float> earlier (4096, 0.25f);
+        for (int done = 0; done < (int) earlier.size();)
+            done += engine.processRun (earlier.data() + done, earlier.data() + done, 4096 - done, false);
+    }
     engine.prepare (render.sampleRate);
     reference.prepare (render.sampleRate);
 
@@ -219,6 +227,16 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
           noise },
         { "bad input and silence", algorithmOf (Algorithm::reverse), 48000.0, 24000, 100, {}, bursts },
         { "bypassed halfway", algorithmOf (Algorithm::fifth), 96000.0, 20000, 255, {}, noise, true },
+        // Nothing of the former rate's coefficients may stay behind.
+        { "prepared again at another rate",
+          algorithmOf (Algorithm::air),
+          44100.0,
+          8000,
+          64,
+          {},
+          noise,
+          false,
+          96000.0 },
     };
     for (const auto& render : renders)
         expectTheFormerOutput (render);
