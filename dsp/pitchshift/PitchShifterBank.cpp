@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace corvane::dsp
 {
@@ -71,10 +72,9 @@ struct Heads
 // Each voice's sample at its tap and the one after, which sit side by side in its line: one
 // eight-byte load a voice, then two shuffles part the first samples from the second.
 template <typename At>
-CORVANE_DSP_INLINE __m256 readPairs (const float* lines, std::size_t span, At at, __m256 fraction)
+CORVANE_DSP_INLINE __m256 readPairs (float* const* starts, At at, __m256 fraction)
 {
-    const auto pair = [&] (int k)
-    { return (const __m64*) (lines + (std::size_t) k * span + (std::size_t) at (k)); };
+    const auto pair = [&] (int k) { return (const __m64*) (starts[k] + (std::size_t) at (k)); };
     const auto two = [&] (int k)
     { return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (k)), pair (k + 1)); };
     const __m256 first = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (0)), two (4), 1);
@@ -83,12 +83,33 @@ CORVANE_DSP_INLINE __m256 readPairs (const float* lines, std::size_t span, At at
     return _mm256_fmadd_ps (_mm256_sub_ps (b, a), fraction, a);
 }
 
-CORVANE_DSP_INLINE __m256 readEight (const float* lines, std::size_t span, const simd::TapsEight& tap)
+CORVANE_DSP_INLINE __m256 readEight (float* const* starts, const simd::TapsEight& tap)
 {
     alignas (32) std::int32_t at[8];
     _mm256_store_si256 ((__m256i*) at, tap.whole);
     return readPairs (
-        lines, span, [&] (int k) { return at[k]; }, tap.fraction);
+        starts, [&] (int k) { return at[k]; }, tap.fraction);
+}
+
+template <int lane>
+CORVANE_DSP_INLINE void storeLane (float* to, __m128 x)
+{
+    const int bits = _mm_extract_ps (x, lane);
+    std::memcpy (to, &bits, sizeof (bits));
+}
+
+// Voice k's sample of x at its line's index at, straight from the register.
+CORVANE_DSP_INLINE void storeLanes (float* const* starts, std::size_t at, __m256 x)
+{
+    const __m128 low = _mm256_castps256_ps128 (x), high = _mm256_extractf128_ps (x, 1);
+    _mm_store_ss (starts[0] + at, low);
+    storeLane<1> (starts[1] + at, low);
+    storeLane<2> (starts[2] + at, low);
+    storeLane<3> (starts[3] + at, low);
+    _mm_store_ss (starts[4] + at, high);
+    storeLane<1> (starts[5] + at, high);
+    storeLane<2> (starts[6] + at, high);
+    storeLane<3> (starts[7] + at, high);
 }
 
 CORVANE_DSP_INLINE double fusedOne (double a, double b, double c)
@@ -215,15 +236,12 @@ inline void PitchShifterBank::write (std::size_t voice, float x) noexcept
         line[length] = x;
 }
 
-inline void PitchShifterBank::writeAll (const float* x) noexcept
+PitchShifterBank::LineStarts PitchShifterBank::lineStarts() noexcept
 {
-    const std::size_t stride = length + 1;
-    float* at = lines.data() + writeIndex;
+    LineStarts starts;
     for (std::size_t k = 0; k < voices; ++k)
-        at[k * stride] = x[k];
-    if (writeIndex == 0)
-        for (std::size_t k = 0; k < voices; ++k)
-            at[k * stride + length] = x[k];
+        starts[k] = lines.data() + k * (length + 1);
+    return starts;
 }
 
 void PitchShifterBank::processPlain (const float* in, float* out) noexcept
@@ -259,15 +277,17 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 template <typename Read>
-CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* out, Read&& read) noexcept
+CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* out, const LineStarts& starts,
+                                                        Read&& read) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
     // x - x is 0 only for a finite x: the rest are written as 0.
     __m256 dry = _mm256_loadu_ps (in);
     dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
-    alignas (32) float dryOf[voices];
-    _mm256_store_ps (dryOf, dry);
-    writeAll (dryOf);
+    // The first sample is copied past the end too, so the sample after any tap lies next to it.
+    storeLanes (starts.data(), writeIndex, dry);
+    if (writeIndex == 0)
+        storeLanes (starts.data(), length, dry);
 
     const Heads heads = read();
     const __m256 shifted =
@@ -279,18 +299,18 @@ CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* 
 }
 
 // The input written at the writer and the eight voices read at phases p with head weights weight.
-CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, const double* p,
-                                                     const float* weight, const float* wets) noexcept
+CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, const LineStarts& starts,
+                                                     const double* p, const float* weight,
+                                                     const float* wets) noexcept
 {
     const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) writeIndex);
     mixFrameWide (
-        in, out, [&]() __attribute__ ((always_inline)) {
+        in, out, starts, [&]() __attribute__ ((always_inline)) {
             const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
-            const __m256 a = readEight (lines.data(), length + 1,
-                                        tapsEight (writeAt, low, high, windowFour, (int) length));
-            const __m256 b =
-                readEight (lines.data(), length + 1,
-                           tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, (int) length));
+            const __m256 a =
+                readEight (starts.data(), tapsEight (writeAt, low, high, windowFour, (int) length));
+            const __m256 b = readEight (starts.data(), tapsEight (writeAt, otherFour (low), otherFour (high),
+                                                                  windowFour, (int) length));
             return Heads { a, b, _mm256_load_ps (weight), _mm256_load_ps (wets) };
         });
 }
@@ -349,7 +369,7 @@ void PitchShifterBank::processWide (const float* in, float* out) noexcept
     alignas (32) float weight[voices], wets[voices];
     _mm256_store_ps (weight, raisedCosineEight (eightFloats (phase.data())));
     _mm256_store_ps (wets, eightFloats (wet.data()));
-    frameWide (in, out, phase.data(), weight, wets);
+    frameWide (in, out, lineStarts(), phase.data(), weight, wets);
     if (moved)
         updateSteps();
     for (std::size_t h = 0; h < voices; h += 4)
@@ -374,9 +394,10 @@ void PitchShifterBank::processGlidingWide (const float* in, float* out, int coun
             advanceFour (phase.data() + h, step.data() + h);
         }
     }
+    const auto starts = lineStarts();
     for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j],
-                   wets[j]);
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, starts, phases[j],
+                   weights[j], wets[j]);
 }
 
 void PitchShifterBank::processSettledWide (const float* in, float* out, int count) noexcept
@@ -396,9 +417,10 @@ void PitchShifterBank::processSettledWide (const float* in, float* out, int coun
     }
     alignas (32) float wets[voices];
     _mm256_store_ps (wets, eightFloats (wet.data()));
+    const auto starts = lineStarts();
     for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j],
-                   wets);
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, starts, phases[j],
+                   weights[j], wets);
 }
 
 bool PitchShifterBank::uniform() const noexcept
@@ -487,14 +509,15 @@ void PitchShifterBank::processUniformWide (const float* in, float* out, int coun
         _mm256_store_ps (fractionB + j, b.fraction);
     }
 
+    const auto starts = lineStarts();
     for (int j = 0; j < count; ++j)
         mixFrameWide (
-            in + (std::size_t) j * voices,
-            out + (std::size_t) j * voices, [&]() __attribute__ ((always_inline)) {
+            in + (std::size_t) j * voices, out + (std::size_t) j * voices,
+            starts, [&]() __attribute__ ((always_inline)) {
                 const __m256 a = readPairs (
-                    lines.data(), length + 1, [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
+                    starts.data(), [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
                 const __m256 b = readPairs (
-                    lines.data(), length + 1, [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
+                    starts.data(), [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
                 return Heads { a, b, _mm256_set1_ps (weights[j]), _mm256_set1_ps (wets[j]) };
             });
     phase.fill (p);
