@@ -177,6 +177,14 @@ void PitchShifterBank::setShift (std::size_t voice, double semitones)
     target[voice] = to;
 }
 
+void PitchShifterBank::setShifts (double semitones)
+{
+    const double to = clampedShift (semitones);
+    for (const double was : target)
+        gliding = gliding || to != was;
+    target.fill (to);
+}
+
 void PitchShifterBank::updateSteps() noexcept
 {
     for (std::size_t k = 0; k < voices; ++k)

@@ -33,6 +33,8 @@ public:
     void clear();
     /** One voice's target shift in semitones, clamped to -12..12 (0 when not finite). */
     void setShift (std::size_t voice, double semitones);
+    /** setShift for every voice at once. */
+    void setShifts (double semitones);
 
     /** Audio thread: one frame of all eight voices. Before prepare the inputs come back unchanged. */
     void process (const float* in, float* out) noexcept;

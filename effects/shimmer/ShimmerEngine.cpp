@@ -116,7 +116,7 @@ void Engine::reset() noexcept
     coreInputs.fill (std::numeric_limits<double>::quiet_NaN()); // equal to nothing, so the core is set
     updateCore();
     core.reset();
-    setShifts (algorithmInterval());
+    shifters.setShifts (algorithmInterval());
     shifters.clear();
 }
 
@@ -163,7 +163,7 @@ void Engine::updateCore() noexcept
 void Engine::updateControl() noexcept
 {
     updateCore();
-    setShifts (algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15));
+    shifters.setShifts (algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15));
 }
 
 inline void Engine::stepLfo (double step) noexcept
@@ -171,12 +171,6 @@ inline void Engine::stepLfo (double step) noexcept
     lfoPhase += step;
     if (lfoPhase >= 1.0) // the rate is positive, so below one the floor is 0
         lfoPhase -= std::floor (lfoPhase);
-}
-
-void Engine::setShifts (double semitones) noexcept
-{
-    for (std::size_t voice = 0; voice < dsp::PitchShifterBank::voices; ++voice)
-        shifters.setShift (voice, semitones);
 }
 
 void Engine::clearTail() noexcept

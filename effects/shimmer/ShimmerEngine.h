@@ -177,7 +177,6 @@ private:
     std::size_t finishRunWide (float* left, float* right, std::size_t n, bool bypassed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
-    void setShifts (double semitones) noexcept;
     /** The core update and the shifters' pitches at the LFO's phase, every control interval. */
     void updateControl() noexcept;
     void stepLfo (double step) noexcept;
