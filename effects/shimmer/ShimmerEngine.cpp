@@ -86,8 +86,7 @@ void Engine::prepare (double sampleRate)
     powerSmoothing = 1.0 - std::exp (-1.0 / (rate * 0.05));
     crossfadeStep = 1.0 / (rate * 0.01);
     airCoefficient = onePole (3000.0, rate);
-    for (auto& line : reverseLines)
-        line.assign ((std::size_t) std::floor (rate * 2.2) + 8, 0.0f);
+    reverseLine.assign (2 * ((std::size_t) std::floor (rate * 2.2) + 8), 0.0f);
     core.prepare (rate);
     shifters.prepare (rate);
     prepared = true;
@@ -106,8 +105,7 @@ void Engine::reset() noexcept
     last = 0;
     airMix = algorithm() == Algorithm::air ? 1.0 : 0.0;
     reverseMix = algorithm() == Algorithm::reverse ? 1.0 : 0.0;
-    for (auto& line : reverseLines)
-        std::fill (line.begin(), line.end(), 0.0f);
+    std::fill (reverseLine.begin(), reverseLine.end(), 0.0f);
     grains = {};
     writeIndex = sinceGrain = 0;
     lfoPhase = 0.0;
@@ -200,17 +198,14 @@ void Engine::startGrain (std::size_t at, std::size_t length) noexcept
     sinceGrain = 0;
 }
 
-void Engine::runGrains (std::size_t frames, std::size_t length, double* left, double* right) noexcept
+void Engine::runGrains (std::size_t frames, std::size_t length, Stereo* sums) noexcept
 {
     // From one grain's start to the next every active grain just ages, or reads on when heard, so
     // a stretch is one step a grain.
-    const std::size_t half = length / 2, size = reverseLines[0].size();
-    const bool heard = left != nullptr;
+    const std::size_t half = length / 2, size = reverseFrames();
+    const bool heard = sums != nullptr;
     if (heard)
-    {
-        std::fill_n (left, frames, 0.0);
-        std::fill_n (right, frames, 0.0);
-    }
+        std::fill_n (sums[0].data(), 2 * frames, 0.0);
     for (std::size_t i = 0; i < frames;)
     {
         std::size_t span = half - std::min (sinceGrain, half);
@@ -223,7 +218,7 @@ void Engine::runGrains (std::size_t frames, std::size_t length, double* left, do
         span = std::clamp<std::size_t> (span, 1, frames - i);
         for (auto& grain : grains)
             if (grain.active && heard)
-                readGrain (grain, span, left + i, right + i);
+                readGrain (grain, span, sums + i);
             else if (grain.active)
             {
                 grain.age = std::min (grain.age + span, grain.length);
@@ -235,7 +230,7 @@ void Engine::runGrains (std::size_t frames, std::size_t length, double* left, do
     }
 }
 
-void Engine::readGrain (Grain& grain, std::size_t frames, double* left, double* right) noexcept
+void Engine::readGrain (Grain& grain, std::size_t frames, Stereo* sums) noexcept
 {
     if (!grain.turning)
     {
@@ -244,34 +239,37 @@ void Engine::readGrain (Grain& grain, std::size_t frames, double* left, double* 
         grain.cosine = std::cos (angle);
         grain.turning = true;
     }
-    const std::size_t size = reverseLines[0].size(), start = grain.start, length = grain.length;
-    const float *lineL = reverseLines[0].data(), *lineR = reverseLines[1].data();
+    const std::size_t size = reverseFrames(), start = grain.start, length = grain.length;
     const double stepSine = grain.stepSine, stepCosine = grain.stepCosine;
     double sine = grain.sine, cosine = grain.cosine;
-    std::size_t age = grain.age;
-    for (std::size_t f = 0; f < frames; ++f)
+    // Backwards from where the grain began; a grain is shorter than the line, so it wraps at most
+    // once, and it ends at its length.
+    const std::size_t reads = std::min (frames, length - grain.age);
+    std::size_t at = start + size - grain.age;
+    if (at >= size)
+        at -= size;
+    for (std::size_t f = 0; f < reads;)
     {
-        // A rotation rather than a sine a frame: the squared window strays below 5e-12 over the
-        // longest grain (0.9 s at 384 kHz).
-        const double w = sine;
-        const double turned = sine * stepCosine + cosine * stepSine;
-        cosine = cosine * stepCosine - sine * stepSine;
-        sine = turned;
-        // Backwards from where the grain began; a grain is shorter than the line.
-        std::size_t at = start + size - age;
-        if (at >= size)
-            at -= size;
-        left[f] += lineL[at] * w * w;
-        right[f] += lineR[at] * w * w;
-        if (++age >= length)
+        const std::size_t end = std::min (reads, f + at + 1); // down to the line's first frame
+        const float* line = reverseLine.data();
+        for (; f < end; ++f, --at)
         {
-            grain.active = false;
-            break;
+            const float* frame = line + 2 * at;
+            // A rotation rather than a sine a frame: the squared window strays below 5e-12 over
+            // the longest grain (0.9 s at 384 kHz).
+            const double w = sine;
+            const double turned = sine * stepCosine + cosine * stepSine;
+            cosine = cosine * stepCosine - sine * stepSine;
+            sine = turned;
+            sums[f][0] += frame[0] * w * w;
+            sums[f][1] += frame[1] * w * w;
         }
+        at = size - 1;
     }
     grain.sine = sine;
     grain.cosine = cosine;
-    grain.age = age;
+    grain.age += reads;
+    grain.active = grain.age < length;
 }
 
 std::pair<double, double> Engine::readGrains (bool heard) noexcept
@@ -281,7 +279,7 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
         startGrain (writeIndex, grainLength);
     ++sinceGrain;
 
-    double left = 0.0, right = 0.0;
+    Stereo sum {};
     for (auto& grain : grains)
     {
         if (!grain.active)
@@ -292,9 +290,9 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
             grain.turning = false;
             continue;
         }
-        readGrain (grain, 1, &left, &right);
+        readGrain (grain, 1, &sum);
     }
-    return { left, right };
+    return { sum[0], sum[1] };
 }
 
 std::pair<float, float> Engine::processSample (float left, float right, bool bypassed) noexcept
@@ -369,8 +367,8 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
         // A heard run's input is in the lines already, written before its grains read them.
         if constexpr (grainsBy != Grains::heardRun)
         {
-            reverseLines[0][writeIndex] = (float) cL;
-            reverseLines[1][writeIndex] = (float) cR;
+            reverseLine[2 * writeIndex] = (float) cL;
+            reverseLine[2 * writeIndex + 1] = (float) cR;
         }
         // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
         double reverseL = 0.0, reverseR = 0.0;
@@ -378,8 +376,8 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
             std::tie (reverseL, reverseR) =
                 readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
         else if constexpr (grainsBy == Grains::heardRun)
-            reverseL = run.reverseLeft[i], reverseR = run.reverseRight[i];
-        if (++writeIndex == reverseLines[0].size())
+            reverseL = run.reverse[i][0], reverseR = run.reverse[i][1];
+        if (++writeIndex == reverseFrames())
             writeIndex = 0;
 
         if (reverseMix != reverseGoal)
@@ -453,12 +451,16 @@ void Engine::steadyFrames (const float* left, const float* right, std::size_t n)
         run.wetRight[i] = (float) cR;
     }
     // The clamped input is a float as it was, so the lines take the core's input as it stands.
-    const std::size_t size = reverseLines[0].size(), first = std::min (n, size - writeIndex);
-    for (std::size_t c = 0; c < 2; ++c)
+    const std::size_t size = reverseFrames();
+    for (std::size_t k = 0, at = writeIndex; k < n;)
     {
-        const float* wet = c == 0 ? run.wetLeft.data() : run.wetRight.data();
-        std::copy_n (wet, first, reverseLines[c].begin() + (std::ptrdiff_t) writeIndex);
-        std::copy (wet + first, wet + n, reverseLines[c].begin());
+        const std::size_t end = std::min (n, k + size - at); // up to the line's end
+        for (float* frame = reverseLine.data() + 2 * at; k < end; ++k, frame += 2)
+        {
+            frame[0] = run.wetLeft[k];
+            frame[1] = run.wetRight[k];
+        }
+        at = 0;
     }
 }
 
@@ -474,7 +476,7 @@ void Engine::finishSteadyRun (std::size_t n) noexcept
     const double lfoStep = smooth.rate / rate;
     for (std::size_t i = 0; i < n; ++i)
         stepLfo (lfoStep);
-    const std::size_t size = reverseLines[0].size();
+    const std::size_t size = reverseFrames();
     writeIndex = writeIndex + n >= size ? writeIndex + n - size : writeIndex + n;
 
     // Whole rows, a fixed length of stores; the frames past the run are not read.
@@ -508,33 +510,33 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         steadyFrames (left, right, n);
         if (algorithm() == Algorithm::reverse)
         {
-            runGrains (n, grainLength(), run.reverseLeft.data(), run.reverseRight.data());
+            runGrains (n, grainLength(), run.reverse.data());
             const double mixing = reverseMix;
             for (std::size_t i = 0; i < n; ++i)
             {
                 const double cL = run.wetLeft[i], cR = run.wetRight[i];
-                run.wetLeft[i] = (float) (cL + (run.reverseLeft[i] - cL) * mixing);
-                run.wetRight[i] = (float) (cR + (run.reverseRight[i] - cR) * mixing);
+                run.wetLeft[i] = (float) (cL + (run.reverse[i][0] - cL) * mixing);
+                run.wetRight[i] = (float) (cR + (run.reverse[i][1] - cR) * mixing);
             }
         }
         else
-            runGrains (n, grainLength(), nullptr, nullptr);
+            runGrains (n, grainLength(), nullptr);
         finishSteadyRun (n);
     }
     else if (settledDecay && algorithm() == Algorithm::reverse)
     {
-        const std::size_t size = reverseLines[0].size();
+        const std::size_t size = reverseFrames();
         for (std::size_t i = 0, at = writeIndex; i < n; ++i, at = at + 1 == size ? 0 : at + 1)
         {
-            reverseLines[0][at] = (float) std::clamp ((double) finiteOrZero (left[i]), -2.0, 2.0);
-            reverseLines[1][at] = (float) std::clamp ((double) finiteOrZero (right[i]), -2.0, 2.0);
+            reverseLine[2 * at] = (float) std::clamp ((double) finiteOrZero (left[i]), -2.0, 2.0);
+            reverseLine[2 * at + 1] = (float) std::clamp ((double) finiteOrZero (right[i]), -2.0, 2.0);
         }
-        runGrains (n, grainLength(), run.reverseLeft.data(), run.reverseRight.data());
+        runGrains (n, grainLength(), run.reverse.data());
         asleepFrom = prepareRun<Grains::heardRun> (left, right, n);
     }
     else if (settledDecay && reverseMix == 0.0)
     {
-        runGrains (n, grainLength(), nullptr, nullptr);
+        runGrains (n, grainLength(), nullptr);
         asleepFrom = prepareRun<Grains::unheardRun> (left, right, n);
     }
     else

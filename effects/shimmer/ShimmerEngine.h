@@ -92,6 +92,7 @@ public:
 
 private:
     using Lanes = std::array<double, pairCount>;
+    using Stereo = std::array<double, 2>;
     using Frame = std::array<double, dsp::FdnReverb::lineCount>;
     static constexpr auto maxRun = (std::size_t) controlInterval;
 
@@ -117,7 +118,8 @@ private:
     struct Run
     {
         std::array<double, maxRun> feedback, decay, air, mix, output, gain, fade;
-        std::array<double, maxRun> dryLeft, dryRight, shiftedSum, shiftedPower, reverseLeft, reverseRight;
+        std::array<double, maxRun> dryLeft, dryRight, shiftedSum, shiftedPower;
+        std::array<Stereo, maxRun> reverse; ///< the grains' sums, left and right
         std::array<float, maxRun> wetLeft, wetRight;
         std::array<bool, maxRun> awake;
         std::size_t hookAt = 0;
@@ -186,9 +188,9 @@ private:
     std::pair<double, double> readGrains (bool heard) noexcept;
     /** As `frames` calls of readGrains at a decay that stands still, from the writer on: heard
         when given the frames' sums. */
-    void runGrains (std::size_t frames, std::size_t length, double* left, double* right) noexcept;
+    void runGrains (std::size_t frames, std::size_t length, Stereo* sums) noexcept;
     /** Adds a heard grain's next frames (until it ends) to the sums. */
-    void readGrain (Grain& grain, std::size_t frames, double* left, double* right) noexcept;
+    void readGrain (Grain& grain, std::size_t frames, Stereo* sums) noexcept;
     void startGrain (std::size_t at, std::size_t length) noexcept;
     std::size_t grainLength() const noexcept;
     Algorithm algorithm() const noexcept { return (Algorithm) targetSettings.algorithm; }
@@ -202,7 +204,8 @@ private:
     double energyPeak = 0.0, peakDecay = 1.0;
     double airMix = 0.0, reverseMix = 0.0;
 
-    std::array<std::vector<float>, 2> reverseLines;
+    std::vector<float> reverseLine; ///< the clamped input, a frame's left and right side by side
+    std::size_t reverseFrames() const noexcept { return reverseLine.size() / 2; }
     std::size_t writeIndex = 0, sinceGrain = 0;
     std::array<Grain, 2> grains {};
 

@@ -226,6 +226,14 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
           { { 18000, [] (Settings& s) { s.algorithm = (int) Algorithm::reverse; } } },
           noise },
         { "bad input and silence", algorithmOf (Algorithm::reverse), 48000.0, 24000, 100, {}, bursts },
+        // The reverse lines hold 2.2 s: the writer and the grains' backward reads wrap.
+        { "Reverse past the reverse lines' end",
+          algorithmOf (Algorithm::reverse),
+          8000.0,
+          30000,
+          100,
+          {},
+          noise },
         { "bypassed halfway", algorithmOf (Algorithm::fifth), 96000.0, 20000, 255, {}, noise, true },
         // Nothing of the former rate's coefficients may stay behind.
         { "prepared again at another rate",
