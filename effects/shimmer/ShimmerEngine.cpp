@@ -304,8 +304,10 @@ std::pair<float, float> Engine::processSample (float left, float right, bool byp
 bool Engine::glidesSettled() const noexcept
 {
     const auto& t = targetSettings;
-    // A glide that reached its goal adds nothing from then on (a negative zero would turn positive).
-    const auto still = [] (double value, double goal) { return value == goal && !std::signbit (value); };
+    // A glide that reached its goal adds a positive zero from then on, which changes only a
+    // negative zero; a negative level below 0 dB stands as it is.
+    const auto still = [] (double value, double goal)
+    { return value == goal && (value != 0.0 || !std::signbit (value)); };
     return still (smooth.feedback, t.feedback) && still (smooth.mix, t.mix) &&
            still (smooth.decay, t.decay) && still (smooth.lowCut, t.lowCut) &&
            still (smooth.highCut, t.highCut) && still (smooth.damping, t.damping) &&
@@ -504,7 +506,8 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
     // input is in the lines (a grain reads no later than the writer), or only ageing when unheard.
     const bool settledDecay = smooth.decay == targetSettings.decay;
     std::size_t asleepFrom = n;
-    if (settledDecay && isSteady (left, right, n))
+    const bool steady = settledDecay && isSteady (left, right, n);
+    if (steady)
     {
         // The lines take the run's input before its grains read it; heard, they are then mixed in.
         steadyFrames (left, right, n);
@@ -544,16 +547,20 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
 
     runCore (n, asleepFrom);
 
-    if (!bypassed)
-        for (std::size_t i = 0; i < n; ++i)
+    const auto gainOf = [this] (double db)
+    {
+        if (db != gainDb)
         {
-            if (run.output[i] != gainDb)
-            {
-                gainDb = run.output[i];
-                outputGain = std::pow (10.0, gainDb / 20.0);
-            }
-            run.gain[i] = outputGain;
+            gainDb = db;
+            outputGain = std::pow (10.0, gainDb / 20.0);
         }
+        return outputGain;
+    };
+    if (!bypassed && steady) // the output level stands through the run
+        run.gain.fill (gainOf (smooth.output));
+    else if (!bypassed)
+        for (std::size_t i = 0; i < n; ++i)
+            run.gain[i] = gainOf (run.output[i]);
     std::size_t i = 0;
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())

@@ -226,6 +226,27 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
           { { 18000, [] (Settings& s) { s.algorithm = (int) Algorithm::reverse; } } },
           noise },
         { "bad input and silence", algorithmOf (Algorithm::reverse), 48000.0, 24000, 100, {}, bursts },
+        // Every setting away from its default from the start, so the runs stand still throughout.
+        { "steady away from the defaults",
+          []
+          {
+              auto s = algorithmOf (Algorithm::fifth);
+              s.output = -7.5;
+              s.mix = 0.3;
+              s.decay = 2.5;
+              s.damping = 0.8;
+              s.lowCut = 300.0;
+              s.highCut = 6000.0;
+              s.rate = 1.3;
+              s.depth = 0.6;
+              s.diffusion = 0.3;
+              return s;
+          }(),
+          48000.0,
+          6000,
+          64,
+          {},
+          noise },
         // The reverse lines hold 2.2 s: the writer and the grains' backward reads wrap.
         { "Reverse past the reverse lines' end",
           algorithmOf (Algorithm::reverse),
