@@ -114,7 +114,7 @@ CORVANE_DSP_INLINE void storeLanes (float* const* starts, std::size_t at, __m256
 
 CORVANE_DSP_INLINE double fusedOne (double a, double b, double c)
 {
-    return _mm_cvtsd_f64 (_mm_fmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
+    return __builtin_fma (a, b, c); // one instruction here, without the vector's zeroed upper lane
 }
 
 // phaseStep of four shifts, within a few units in the last place of its exp2.
