@@ -244,12 +244,14 @@ inline void PitchShifterBank::write (std::size_t voice, float x) noexcept
         line[length] = x;
 }
 
-PitchShifterBank::LineStarts PitchShifterBank::lineStarts() noexcept
+PitchShifterBank::Cursor PitchShifterBank::cursor() noexcept
 {
-    LineStarts starts;
+    Cursor c;
     for (std::size_t k = 0; k < voices; ++k)
-        starts[k] = lines.data() + k * (length + 1);
-    return starts;
+        c.starts[k] = lines.data() + k * (length + 1);
+    c.at = writeIndex;
+    c.length = length;
+    return c;
 }
 
 void PitchShifterBank::processPlain (const float* in, float* out) noexcept
@@ -285,7 +287,7 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 template <typename Read>
-CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* out, const LineStarts& starts,
+CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* out, Cursor& c,
                                                         Read&& read) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
@@ -293,32 +295,31 @@ CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* 
     __m256 dry = _mm256_loadu_ps (in);
     dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
     // The first sample is copied past the end too, so the sample after any tap lies next to it.
-    storeLanes (starts.data(), writeIndex, dry);
-    if (writeIndex == 0)
-        storeLanes (starts.data(), length, dry);
+    storeLanes (c.starts.data(), c.at, dry);
+    if (c.at == 0)
+        storeLanes (c.starts.data(), c.length, dry);
 
     const Heads heads = read();
     const __m256 shifted =
         _mm256_fmadd_ps (heads.a, heads.weight, _mm256_mul_ps (heads.b, _mm256_sub_ps (one, heads.weight)));
     _mm256_storeu_ps (
         out, _mm256_fmadd_ps (heads.wet, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, heads.wet))));
-    if (++writeIndex == length)
-        writeIndex = 0;
+    if (++c.at == c.length)
+        c.at = 0;
 }
 
 // The input written at the writer and the eight voices read at phases p with head weights weight.
-CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, const LineStarts& starts,
-                                                     const double* p, const float* weight,
-                                                     const float* wets) noexcept
+CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, Cursor& c, const double* p,
+                                                     const float* weight, const float* wets) noexcept
 {
-    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) writeIndex);
+    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) c.at);
+    const int span = (int) c.length;
     mixFrameWide (
-        in, out, starts, [&]() __attribute__ ((always_inline)) {
+        in, out, c, [&]() __attribute__ ((always_inline)) {
             const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
-            const __m256 a =
-                readEight (starts.data(), tapsEight (writeAt, low, high, windowFour, (int) length));
-            const __m256 b = readEight (starts.data(), tapsEight (writeAt, otherFour (low), otherFour (high),
-                                                                  windowFour, (int) length));
+            const __m256 a = readEight (c.starts.data(), tapsEight (writeAt, low, high, windowFour, span));
+            const __m256 b = readEight (
+                c.starts.data(), tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, span));
             return Heads { a, b, _mm256_load_ps (weight), _mm256_load_ps (wets) };
         });
 }
@@ -377,7 +378,9 @@ void PitchShifterBank::processWide (const float* in, float* out) noexcept
     alignas (32) float weight[voices], wets[voices];
     _mm256_store_ps (weight, raisedCosineEight (eightFloats (phase.data())));
     _mm256_store_ps (wets, eightFloats (wet.data()));
-    frameWide (in, out, lineStarts(), phase.data(), weight, wets);
+    auto c = cursor();
+    frameWide (in, out, c, phase.data(), weight, wets);
+    writeIndex = c.at;
     if (moved)
         updateSteps();
     for (std::size_t h = 0; h < voices; h += 4)
@@ -402,10 +405,11 @@ void PitchShifterBank::processGlidingWide (const float* in, float* out, int coun
             advanceFour (phase.data() + h, step.data() + h);
         }
     }
-    const auto starts = lineStarts();
+    auto c = cursor();
     for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, starts, phases[j],
-                   weights[j], wets[j]);
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, c, phases[j], weights[j],
+                   wets[j]);
+    writeIndex = c.at;
 }
 
 void PitchShifterBank::processSettledWide (const float* in, float* out, int count) noexcept
@@ -425,10 +429,11 @@ void PitchShifterBank::processSettledWide (const float* in, float* out, int coun
     }
     alignas (32) float wets[voices];
     _mm256_store_ps (wets, eightFloats (wet.data()));
-    const auto starts = lineStarts();
+    auto c = cursor();
     for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, starts, phases[j],
-                   weights[j], wets);
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, c, phases[j], weights[j],
+                   wets);
+    writeIndex = c.at;
 }
 
 bool PitchShifterBank::uniform() const noexcept
@@ -517,17 +522,18 @@ void PitchShifterBank::processUniformWide (const float* in, float* out, int coun
         _mm256_store_ps (fractionB + j, b.fraction);
     }
 
-    const auto starts = lineStarts();
+    auto c = cursor();
     for (int j = 0; j < count; ++j)
         mixFrameWide (
             in + (std::size_t) j * voices, out + (std::size_t) j * voices,
-            starts, [&]() __attribute__ ((always_inline)) {
+            c, [&]() __attribute__ ((always_inline)) {
                 const __m256 a = readPairs (
-                    starts.data(), [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
+                    c.starts.data(), [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
                 const __m256 b = readPairs (
-                    starts.data(), [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
+                    c.starts.data(), [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
                 return Heads { a, b, _mm256_set1_ps (weights[j]), _mm256_set1_ps (wets[j]) };
             });
+    writeIndex = c.at;
     phase.fill (p);
     shift.fill (s);
     wet.fill (w);

@@ -58,15 +58,20 @@ private:
     /** Whether every voice stands where voice 0 does, so that one voice's steps serve them all. */
     bool uniform() const noexcept;
     void processUniformWide (const float* in, float* out, int count) noexcept;
-    /** Where each voice's line begins in `lines`. */
-    using LineStarts = std::array<float*, voices>;
-    LineStarts lineStarts() noexcept;
-    void frameWide (const float* in, float* out, const LineStarts& starts, const double* phases,
-                    const float* weights, const float* wets) noexcept;
+    /** Where each voice's line begins in `lines`, where the writer stands and the lines' length,
+        held in locals through a block's frames. */
+    struct Cursor
+    {
+        std::array<float*, voices> starts;
+        std::size_t at, length;
+    };
+    Cursor cursor() noexcept;
+    void frameWide (const float* in, float* out, Cursor& c, const double* phases, const float* weights,
+                    const float* wets) noexcept;
     /** A frame's input written at the writer, the heads `read` then gives mixed by their weight and
         with the dry, and the writer moved on. */
     template <typename Read>
-    void mixFrameWide (const float* in, float* out, const LineStarts& starts, Read&& read) noexcept;
+    void mixFrameWide (const float* in, float* out, Cursor& c, Read&& read) noexcept;
 
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
