@@ -482,7 +482,6 @@ void Engine::finishSteadyRun (std::size_t n) noexcept
     writeIndex = writeIndex + n >= size ? writeIndex + n - size : writeIndex + n;
 
     // Whole rows, a fixed length of stores; the frames past the run are not read.
-    run.awake.fill (true);
     run.shiftedSum.fill (0.0);
     run.shiftedPower.fill (0.0);
     run.feedback.fill (smooth.feedback);
@@ -545,7 +544,10 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
     else
         asleepFrom = prepareRun<Grains::frame> (left, right, n);
 
-    runCore (n, asleepFrom);
+    if (steady)
+        runCoreOver (0, n); // every frame is awake
+    else
+        runCore (n, asleepFrom);
 
     const auto gainOf = [this] (double db)
     {
@@ -604,11 +606,16 @@ void Engine::runCore (std::size_t count, std::size_t asleepFrom) noexcept
         std::size_t end = i + 1;
         while (end < count && run.awake[end])
             ++end;
-        run.hookAt = i;
-        float* channels[] = { run.wetLeft.data() + i, run.wetRight.data() + i };
-        core.processRuns (channels, 2, (int) (end - i), &Engine::feedbackHook, this);
+        runCoreOver (i, end);
         i = end;
     }
+}
+
+void Engine::runCoreOver (std::size_t from, std::size_t to) noexcept
+{
+    run.hookAt = from;
+    float* channels[] = { run.wetLeft.data() + from, run.wetRight.data() + from };
+    core.processRuns (channels, 2, (int) (to - from), &Engine::feedbackHook, this);
 }
 
 void Engine::feedbackHook (void* context, Frame* frames, int count)

@@ -179,6 +179,8 @@ private:
     std::size_t finishRunWide (float* left, float* right, std::size_t n, bool bypassed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
+    /** The core and its hook over the run's frames from `from` up to `to`, all awake. */
+    void runCoreOver (std::size_t from, std::size_t to) noexcept;
     /** The core update and the shifters' pitches at the LFO's phase, every control interval. */
     void updateControl() noexcept;
     void stepLfo (double step) noexcept;
