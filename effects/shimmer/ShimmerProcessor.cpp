@@ -150,12 +150,18 @@ void Processor::addToMeters (const Engine::RunResults& results, int count) noexc
     // The sums in locals through the run, so the frames' adds do not wait on memory.
     double input = inputSum, wet = wetSum, shifted = shimmerSum;
     int fill = windowFill;
-    for (std::size_t k = 0; k < (std::size_t) count; ++k)
+    for (std::size_t k = 0; k < (std::size_t) count;)
     {
-        input += results.inputPower[k];
-        wet += results.wetPower[k];
-        shifted += results.shimmerPower[k];
-        if (++fill >= window)
+        // Up to the window's end without a check a frame.
+        const auto end = std::min ((std::size_t) count, k + (std::size_t) std::max (1, window - fill));
+        fill += (int) (end - k);
+        for (; k < end; ++k)
+        {
+            input += results.inputPower[k];
+            wet += results.wetPower[k];
+            shifted += results.shimmerPower[k];
+        }
+        if (fill >= window)
         {
             const auto entries = meterCount.load (std::memory_order_relaxed);
             auto& entry = meters[(std::size_t) (entries % meterRingSize)];
