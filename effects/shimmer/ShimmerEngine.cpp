@@ -413,37 +413,25 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
     return asleepFrom;
 }
 
-bool Engine::sounding (const float* left, const float* right, std::size_t n) noexcept
-{
-    std::size_t i = 0;
-    bool all = true;
-#if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2())
-        i = soundingWide (left, right, n, all);
-#endif
-    for (; i < n; ++i)
-        all &= std::max (std::abs ((double) finiteOrZero (left[i])),
-                         std::abs ((double) finiteOrZero (right[i]))) > 1e-7;
-    return all;
-}
-
-bool Engine::isSteady (const float* left, const float* right, std::size_t n) const noexcept
+bool Engine::standsStill() const noexcept
 {
     const bool reverse = algorithm() == Algorithm::reverse;
     return reverseMix == (reverse ? 1.0 : 0.0) && airMix == (algorithm() == Algorithm::air ? 1.0 : 0.0) &&
-           glidesSettled() && sounding (left, right, n);
+           glidesSettled();
 }
 
-void Engine::steadyFrames (const float* left, const float* right, std::size_t n) noexcept
+bool Engine::steadyFrames (const float* left, const float* right, std::size_t n) noexcept
 {
     std::size_t i = 0;
+    bool sounding = true;
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
-        i = steadyFramesWide (left, right, n);
+        i = steadyFramesWide (left, right, n, sounding);
 #endif
     for (; i < n; ++i)
     {
         const double dL = finiteOrZero (left[i]), dR = finiteOrZero (right[i]);
+        sounding &= std::max (std::abs (dL), std::abs (dR)) > 1e-7;
         const double cL = std::clamp (dL, -2.0, 2.0), cR = std::clamp (dR, -2.0, 2.0);
         results.inputPower[i] = (cL * cL + cR * cR) * 0.5;
         results.monoInput[i] = (dL + dR) * 0.5;
@@ -452,6 +440,10 @@ void Engine::steadyFrames (const float* left, const float* right, std::size_t n)
         run.wetLeft[i] = (float) cL;
         run.wetRight[i] = (float) cR;
     }
+    // A quiet frame may wake the engine or count towards its sleep: the run takes the frame loop,
+    // which writes these rows again.
+    if (!sounding)
+        return false;
     // The clamped input is a float as it was, so the lines take the core's input as it stands.
     const std::size_t size = reverseFrames();
     for (std::size_t k = 0, at = writeIndex; k < n;)
@@ -464,6 +456,7 @@ void Engine::steadyFrames (const float* left, const float* right, std::size_t n)
         }
         at = 0;
     }
+    return true;
 }
 
 void Engine::finishSteadyRun (std::size_t n) noexcept
@@ -505,11 +498,10 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
     // input is in the lines (a grain reads no later than the writer), or only ageing when unheard.
     const bool settledDecay = smooth.decay == targetSettings.decay;
     std::size_t asleepFrom = n;
-    const bool steady = settledDecay && isSteady (left, right, n);
+    const bool steady = settledDecay && standsStill() && steadyFrames (left, right, n);
     if (steady)
     {
-        // The lines take the run's input before its grains read it; heard, they are then mixed in.
-        steadyFrames (left, right, n);
+        // The lines took the run's input before its grains read it; heard, they are then mixed in.
         if (algorithm() == Algorithm::reverse)
         {
             runGrains (n, grainLength(), run.reverse.data());
@@ -834,30 +826,18 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteFour (const float* valu
 }
 } // namespace
 
-CORVANE_DSP_TARGET_AVX2 std::size_t Engine::soundingWide (const float* left, const float* right,
-                                                          std::size_t n, bool& all) noexcept
+CORVANE_DSP_TARGET_AVX2 std::size_t Engine::steadyFramesWide (const float* left, const float* right,
+                                                              std::size_t n, bool& sounding) noexcept
 {
+    const __m256d half = _mm256_set1_pd (0.5), low = _mm256_set1_pd (-2.0), high = _mm256_set1_pd (2.0);
     const __m256d sign = _mm256_set1_pd (-0.0), floor = _mm256_set1_pd (1e-7);
     __m256d quiet = _mm256_setzero_pd();
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m256d loudest = _mm256_max_pd (_mm256_andnot_pd (sign, finiteFour (left + i)),
-                                               _mm256_andnot_pd (sign, finiteFour (right + i)));
-        quiet = _mm256_or_pd (quiet, _mm256_cmp_pd (loudest, floor, _CMP_LE_OQ));
-    }
-    all = _mm256_movemask_pd (quiet) == 0;
-    return i;
-}
-
-CORVANE_DSP_TARGET_AVX2 std::size_t Engine::steadyFramesWide (const float* left, const float* right,
-                                                              std::size_t n) noexcept
-{
-    const __m256d half = _mm256_set1_pd (0.5), low = _mm256_set1_pd (-2.0), high = _mm256_set1_pd (2.0);
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
         const __m256d dL = finiteFour (left + i), dR = finiteFour (right + i);
+        const __m256d loudest = _mm256_max_pd (_mm256_andnot_pd (sign, dL), _mm256_andnot_pd (sign, dR));
+        quiet = _mm256_or_pd (quiet, _mm256_cmp_pd (loudest, floor, _CMP_LE_OQ));
         const __m256d cL = clampFour (dL, low, high), cR = clampFour (dR, low, high);
         _mm256_storeu_pd (results.inputPower.data() + i, powerOf (cL, cR, half));
         _mm256_storeu_pd (results.monoInput.data() + i, _mm256_mul_pd (_mm256_add_pd (dL, dR), half));
@@ -866,6 +846,7 @@ CORVANE_DSP_TARGET_AVX2 std::size_t Engine::steadyFramesWide (const float* left,
         _mm_storeu_ps (run.wetLeft.data() + i, _mm256_cvtpd_ps (cL));
         _mm_storeu_ps (run.wetRight.data() + i, _mm256_cvtpd_ps (cR));
     }
+    sounding = _mm256_movemask_pd (quiet) == 0;
     return i;
 }
 

@@ -158,23 +158,20 @@ private:
         the frame the engine fell asleep at, or n. */
     template <Grains grainsBy>
     std::size_t prepareRun (const float* left, const float* right, std::size_t n) noexcept;
-    /** Whether every frame of the run is loud enough to keep the engine awake. */
-    static bool sounding (const float* left, const float* right, std::size_t n) noexcept;
     /** Whether every smoothed setting stands at its goal. */
     bool glidesSettled() const noexcept;
-    /** Whether the run can take the steady form: every frame sounds, nothing glides and the
-        crossfades stand at their goals. */
-    bool isSteady (const float* left, const float* right, std::size_t n) const noexcept;
-    /** A steady run's input, dry and clamped for the core, and its results; the clamped input goes
-        into the reverse lines from the writer on, which stays where it is. */
-    void steadyFrames (const float* left, const float* right, std::size_t n) noexcept;
+    /** Whether nothing glides and the crossfades stand at their goals, so a run may be steady. */
+    bool standsStill() const noexcept;
+    /** A steady run's input, dry and clamped for the core, and its results, when every frame is
+        loud enough to keep the engine awake: then the clamped input goes into the reverse lines
+        from the writer on, which stays where it is. Whether they all were. */
+    bool steadyFrames (const float* left, const float* right, std::size_t n) noexcept;
     /** The rest of prepareRun for a steady run, once its grains have run. */
     void finishSteadyRun (std::size_t n) noexcept;
-    /** The wide forms of sounding and of steadyFrames, for the run's first frames in
-        fours; they return how many they took. */
-    static std::size_t soundingWide (const float* left, const float* right, std::size_t n,
-                                     bool& all) noexcept;
-    std::size_t steadyFramesWide (const float* left, const float* right, std::size_t n) noexcept;
+    /** steadyFrames' wide form for the run's first frames in fours, without the lines; returns how
+        many it took, `sounding` whether they all were loud. */
+    std::size_t steadyFramesWide (const float* left, const float* right, std::size_t n,
+                                  bool& sounding) noexcept;
     /** The output loop's wide form for the run's first frames in fours; returns how many it took. */
     std::size_t finishRunWide (float* left, float* right, std::size_t n, bool bypassed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
