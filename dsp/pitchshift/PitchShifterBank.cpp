@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace corvane::dsp
 {
@@ -71,10 +72,9 @@ struct Heads
 // Each voice's sample at its tap and the one after, which sit side by side in its line: one
 // eight-byte load a voice, then two shuffles part the first samples from the second.
 template <typename At>
-CORVANE_DSP_INLINE __m256 readPairs (const float* lines, std::size_t span, At at, __m256 fraction)
+CORVANE_DSP_INLINE __m256 readPairs (float* const* starts, At at, __m256 fraction)
 {
-    const auto pair = [&] (int k)
-    { return (const __m64*) (lines + (std::size_t) k * span + (std::size_t) at (k)); };
+    const auto pair = [&] (int k) { return (const __m64*) (starts[k] + (std::size_t) at (k)); };
     const auto two = [&] (int k)
     { return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (k)), pair (k + 1)); };
     const __m256 first = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (0)), two (4), 1);
@@ -83,17 +83,46 @@ CORVANE_DSP_INLINE __m256 readPairs (const float* lines, std::size_t span, At at
     return _mm256_fmadd_ps (_mm256_sub_ps (b, a), fraction, a);
 }
 
-CORVANE_DSP_INLINE __m256 readEight (const float* lines, std::size_t span, const simd::TapsEight& tap)
+CORVANE_DSP_INLINE __m256 readEight (float* const* starts, const simd::TapsEight& tap)
 {
     alignas (32) std::int32_t at[8];
     _mm256_store_si256 ((__m256i*) at, tap.whole);
     return readPairs (
-        lines, span, [&] (int k) { return at[k]; }, tap.fraction);
+        starts, [&] (int k) { return at[k]; }, tap.fraction);
+}
+
+template <int lane>
+CORVANE_DSP_INLINE void storeLane (float* to, __m128 x)
+{
+    const int bits = _mm_extract_ps (x, lane);
+    std::memcpy (to, &bits, sizeof (bits));
+}
+
+// Voice k's sample of x at its line's index at, straight from the register.
+CORVANE_DSP_INLINE void storeLanes (float* const* starts, std::size_t at, __m256 x)
+{
+    const __m128 low = _mm256_castps256_ps128 (x), high = _mm256_extractf128_ps (x, 1);
+    _mm_store_ss (starts[0] + at, low);
+    storeLane<1> (starts[1] + at, low);
+    storeLane<2> (starts[2] + at, low);
+    storeLane<3> (starts[3] + at, low);
+    _mm_store_ss (starts[4] + at, high);
+    storeLane<1> (starts[5] + at, high);
+    storeLane<2> (starts[6] + at, high);
+    storeLane<3> (starts[7] + at, high);
 }
 
 CORVANE_DSP_INLINE double fusedOne (double a, double b, double c)
 {
-    return _mm_cvtsd_f64 (_mm_fmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
+    return __builtin_fma (a, b, c); // one instruction here, without the vector's zeroed upper lane
+}
+
+// phaseStep of four shifts, within a few units in the last place of its exp2.
+CORVANE_DSP_INLINE __m256d phaseStepsFour (__m256d semitones, double window)
+{
+    constexpr double lnTwoTwelfth = 0.6931471805599453094 / 12.0;
+    const __m256d rises = _ZGVdN4v_exp (_mm256_mul_pd (semitones, _mm256_set1_pd (lnTwoTwelfth)));
+    return _mm256_div_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), rises), _mm256_set1_pd (window));
 }
 
 // The other head, half a window away.
@@ -146,6 +175,14 @@ void PitchShifterBank::setShift (std::size_t voice, double semitones)
     const double to = clampedShift (semitones);
     gliding = gliding || to != target[voice];
     target[voice] = to;
+}
+
+void PitchShifterBank::setShifts (double semitones)
+{
+    const double to = clampedShift (semitones);
+    for (const double was : target)
+        gliding = gliding || to != was;
+    target.fill (to);
 }
 
 void PitchShifterBank::updateSteps() noexcept
@@ -207,15 +244,14 @@ inline void PitchShifterBank::write (std::size_t voice, float x) noexcept
         line[length] = x;
 }
 
-inline void PitchShifterBank::writeAll (const float* x) noexcept
+PitchShifterBank::Cursor PitchShifterBank::cursor() noexcept
 {
-    const std::size_t stride = length + 1;
-    float* at = lines.data() + writeIndex;
+    Cursor c;
     for (std::size_t k = 0; k < voices; ++k)
-        at[k * stride] = x[k];
-    if (writeIndex == 0)
-        for (std::size_t k = 0; k < voices; ++k)
-            at[k * stride + length] = x[k];
+        c.starts[k] = lines.data() + k * (length + 1);
+    c.at = writeIndex;
+    c.length = length;
+    return c;
 }
 
 void PitchShifterBank::processPlain (const float* in, float* out) noexcept
@@ -251,38 +287,39 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
 #if CORVANE_DSP_WIDE
 CORVANE_DSP_BEGIN_AVX2_FMA
 template <typename Read>
-CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* out, Read&& read) noexcept
+CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* out, Cursor& c,
+                                                        Read&& read) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
     // x - x is 0 only for a finite x: the rest are written as 0.
     __m256 dry = _mm256_loadu_ps (in);
     dry = _mm256_and_ps (dry, _mm256_cmp_ps (_mm256_sub_ps (dry, dry), _mm256_setzero_ps(), _CMP_EQ_OQ));
-    alignas (32) float dryOf[voices];
-    _mm256_store_ps (dryOf, dry);
-    writeAll (dryOf);
+    // The first sample is copied past the end too, so the sample after any tap lies next to it.
+    storeLanes (c.starts.data(), c.at, dry);
+    if (c.at == 0)
+        storeLanes (c.starts.data(), c.length, dry);
 
     const Heads heads = read();
     const __m256 shifted =
         _mm256_fmadd_ps (heads.a, heads.weight, _mm256_mul_ps (heads.b, _mm256_sub_ps (one, heads.weight)));
     _mm256_storeu_ps (
         out, _mm256_fmadd_ps (heads.wet, shifted, _mm256_mul_ps (dry, _mm256_sub_ps (one, heads.wet))));
-    if (++writeIndex == length)
-        writeIndex = 0;
+    if (++c.at == c.length)
+        c.at = 0;
 }
 
 // The input written at the writer and the eight voices read at phases p with head weights weight.
-CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, const double* p,
+CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, Cursor& c, const double* p,
                                                      const float* weight, const float* wets) noexcept
 {
-    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) writeIndex);
+    const __m256d windowFour = _mm256_set1_pd (window), writeAt = _mm256_set1_pd ((double) c.at);
+    const int span = (int) c.length;
     mixFrameWide (
-        in, out, [&]() __attribute__ ((always_inline)) {
+        in, out, c, [&]() __attribute__ ((always_inline)) {
             const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
-            const __m256 a = readEight (lines.data(), length + 1,
-                                        tapsEight (writeAt, low, high, windowFour, (int) length));
-            const __m256 b =
-                readEight (lines.data(), length + 1,
-                           tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, (int) length));
+            const __m256 a = readEight (c.starts.data(), tapsEight (writeAt, low, high, windowFour, span));
+            const __m256 b = readEight (
+                c.starts.data(), tapsEight (writeAt, otherFour (low), otherFour (high), windowFour, span));
             return Heads { a, b, _mm256_load_ps (weight), _mm256_load_ps (wets) };
         });
 }
@@ -341,7 +378,9 @@ void PitchShifterBank::processWide (const float* in, float* out) noexcept
     alignas (32) float weight[voices], wets[voices];
     _mm256_store_ps (weight, raisedCosineEight (eightFloats (phase.data())));
     _mm256_store_ps (wets, eightFloats (wet.data()));
-    frameWide (in, out, phase.data(), weight, wets);
+    auto c = cursor();
+    frameWide (in, out, c, phase.data(), weight, wets);
+    writeIndex = c.at;
     if (moved)
         updateSteps();
     for (std::size_t h = 0; h < voices; h += 4)
@@ -366,9 +405,11 @@ void PitchShifterBank::processGlidingWide (const float* in, float* out, int coun
             advanceFour (phase.data() + h, step.data() + h);
         }
     }
+    auto c = cursor();
     for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j],
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, c, phases[j], weights[j],
                    wets[j]);
+    writeIndex = c.at;
 }
 
 void PitchShifterBank::processSettledWide (const float* in, float* out, int count) noexcept
@@ -388,9 +429,11 @@ void PitchShifterBank::processSettledWide (const float* in, float* out, int coun
     }
     alignas (32) float wets[voices];
     _mm256_store_ps (wets, eightFloats (wet.data()));
+    auto c = cursor();
     for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, phases[j], weights[j],
+        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, c, phases[j], weights[j],
                    wets);
+    writeIndex = c.at;
 }
 
 bool PitchShifterBank::uniform() const noexcept
@@ -410,29 +453,47 @@ void PitchShifterBank::processUniformWide (const float* in, float* out, int coun
     // Voice 0's arithmetic as glideWide, updateStepsWide and advanceFour do it, once a frame; the
     // head weights and taps then take eight frames to a vector instead of eight equal voices.
     constexpr int padded = maxRun + 8;
-    alignas (32) double phases[padded], writers[padded];
+    alignas (32) double phases[padded], writers[padded], shifts[padded], steps[padded];
     alignas (32) float weights[padded], wets[padded], fractionA[padded], fractionB[padded];
     alignas (32) std::int32_t wholeA[padded], wholeB[padded];
+    bool movedAt[padded];
     const double to = target[0], wetTo = std::abs (to) > silentShift ? 1.0 : 0.0;
     double p = phase[0], s = shift[0], w = wet[0], st = step[0], ss = stepShift[0];
+    bool anyMoved = false;
+    if (gliding)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            bool moved = false;
+            if (gliding)
+            {
+                const double nextShift = fusedOne (to - s, glide, s),
+                             nextWet = fusedOne (wetTo - w, glide, w);
+                moved = nextShift != ss;
+                gliding = nextShift != s || nextWet != w;
+                s = nextShift;
+                w = nextWet;
+            }
+            wets[j] = (float) w;
+            shifts[j] = s;
+            movedAt[j] = moved;
+            anyMoved |= moved;
+            if (moved)
+                ss = s;
+        }
+        // A gliding shift moves every frame: its steps four at a time rather than an exp2 a frame.
+        std::fill (shifts + count, shifts + count + 4, 0.0);
+        if (anyMoved)
+            for (int j = 0; j < count; j += 4)
+                _mm256_store_pd (steps + j, phaseStepsFour (_mm256_load_pd (shifts + j), window));
+    }
+    else
+        std::fill (wets, wets + count, (float) w);
     std::size_t writer = writeIndex;
     for (int j = 0; j < count; ++j)
     {
-        bool moved = false;
-        if (gliding)
-        {
-            const double nextShift = fusedOne (to - s, glide, s), nextWet = fusedOne (wetTo - w, glide, w);
-            moved = nextShift != ss;
-            gliding = nextShift != s || nextWet != w;
-            s = nextShift;
-            w = nextWet;
-        }
-        wets[j] = (float) w;
-        if (moved)
-        {
-            st = phaseStep (s, window);
-            ss = s;
-        }
+        if (anyMoved && movedAt[j])
+            st = steps[j];
         phases[j] = p;
         writers[j] = (double) writer;
         if (++writer == length)
@@ -461,16 +522,18 @@ void PitchShifterBank::processUniformWide (const float* in, float* out, int coun
         _mm256_store_ps (fractionB + j, b.fraction);
     }
 
+    auto c = cursor();
     for (int j = 0; j < count; ++j)
         mixFrameWide (
-            in + (std::size_t) j * voices,
-            out + (std::size_t) j * voices, [&]() __attribute__ ((always_inline)) {
+            in + (std::size_t) j * voices, out + (std::size_t) j * voices,
+            c, [&]() __attribute__ ((always_inline)) {
                 const __m256 a = readPairs (
-                    lines.data(), length + 1, [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
+                    c.starts.data(), [&] (int) { return wholeA[j]; }, _mm256_set1_ps (fractionA[j]));
                 const __m256 b = readPairs (
-                    lines.data(), length + 1, [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
+                    c.starts.data(), [&] (int) { return wholeB[j]; }, _mm256_set1_ps (fractionB[j]));
                 return Heads { a, b, _mm256_set1_ps (weights[j]), _mm256_set1_ps (wets[j]) };
             });
+    writeIndex = c.at;
     phase.fill (p);
     shift.fill (s);
     wet.fill (w);

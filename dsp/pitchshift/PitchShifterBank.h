@@ -33,6 +33,8 @@ public:
     void clear();
     /** One voice's target shift in semitones, clamped to -12..12 (0 when not finite). */
     void setShift (std::size_t voice, double semitones);
+    /** setShift for every voice at once. */
+    void setShifts (double semitones);
 
     /** Audio thread: one frame of all eight voices. Before prepare the inputs come back unchanged. */
     void process (const float* in, float* out) noexcept;
@@ -56,12 +58,20 @@ private:
     /** Whether every voice stands where voice 0 does, so that one voice's steps serve them all. */
     bool uniform() const noexcept;
     void processUniformWide (const float* in, float* out, int count) noexcept;
-    void frameWide (const float* in, float* out, const double* phases, const float* weights,
+    /** Where each voice's line begins in `lines`, where the writer stands and the lines' length,
+        held in locals through a block's frames. */
+    struct Cursor
+    {
+        std::array<float*, voices> starts;
+        std::size_t at, length;
+    };
+    Cursor cursor() noexcept;
+    void frameWide (const float* in, float* out, Cursor& c, const double* phases, const float* weights,
                     const float* wets) noexcept;
     /** A frame's input written at the writer, the heads `read` then gives mixed by their weight and
         with the dry, and the writer moved on. */
     template <typename Read>
-    void mixFrameWide (const float* in, float* out, Read&& read) noexcept;
+    void mixFrameWide (const float* in, float* out, Cursor& c, Read&& read) noexcept;
 
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
@@ -70,8 +80,6 @@ private:
     /** Writes a voice's sample at the writer; the first is copied past the end, so the sample
         after any tap lies next to it. */
     void write (std::size_t voice, float x) noexcept;
-    /** write for every voice, voice k's sample at x[k]. */
-    void writeAll (const float* x) noexcept;
 
     std::vector<float> lines; // each voice's line of length samples and a copy of its first
     std::size_t length = 0, writeIndex = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #if defined(__SSE2__)
@@ -85,8 +86,7 @@ void Engine::prepare (double sampleRate)
     powerSmoothing = 1.0 - std::exp (-1.0 / (rate * 0.05));
     crossfadeStep = 1.0 / (rate * 0.01);
     airCoefficient = onePole (3000.0, rate);
-    for (auto& line : reverseLines)
-        line.assign ((std::size_t) std::floor (rate * 2.2) + 8, 0.0f);
+    reverseLine.assign (2 * ((std::size_t) std::floor (rate * 2.2) + 8), 0.0f);
     core.prepare (rate);
     shifters.prepare (rate);
     prepared = true;
@@ -105,16 +105,16 @@ void Engine::reset() noexcept
     last = 0;
     airMix = algorithm() == Algorithm::air ? 1.0 : 0.0;
     reverseMix = algorithm() == Algorithm::reverse ? 1.0 : 0.0;
-    for (auto& line : reverseLines)
-        std::fill (line.begin(), line.end(), 0.0f);
+    std::fill (reverseLine.begin(), reverseLine.end(), 0.0f);
     grains = {};
     writeIndex = sinceGrain = 0;
     lfoPhase = 0.0;
     silentSamples = controlCounter = 0;
     sleeping = false;
+    coreInputs.fill (std::numeric_limits<double>::quiet_NaN()); // equal to nothing, so the core is set
     updateCore();
     core.reset();
-    setShifts (algorithmInterval());
+    shifters.setShifts (algorithmInterval());
     shifters.clear();
 }
 
@@ -137,6 +137,11 @@ double Engine::algorithmInterval() const noexcept
 
 void Engine::updateCore() noexcept
 {
+    // Most control periods change nothing here; the powers and exponentials below are the cost.
+    const CoreInputs inputs { smooth.decay, smooth.damping, smooth.diffusion, smooth.lowCut, smooth.highCut };
+    if (inputs == coreInputs)
+        return;
+    coreInputs = inputs;
     dsp::FdnReverb::Settings c;
     c.decay = smooth.decay;
     c.size = 1.0;
@@ -153,10 +158,17 @@ void Engine::updateCore() noexcept
     highCutCoefficient = onePole (smooth.highCut, rate);
 }
 
-void Engine::setShifts (double semitones) noexcept
+void Engine::updateControl() noexcept
 {
-    for (std::size_t voice = 0; voice < dsp::PitchShifterBank::voices; ++voice)
-        shifters.setShift (voice, semitones);
+    updateCore();
+    shifters.setShifts (algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15));
+}
+
+inline void Engine::stepLfo (double step) noexcept
+{
+    lfoPhase += step;
+    if (lfoPhase >= 1.0) // the rate is positive, so below one the floor is 0
+        lfoPhase -= std::floor (lfoPhase);
 }
 
 void Engine::clearTail() noexcept
@@ -186,17 +198,14 @@ void Engine::startGrain (std::size_t at, std::size_t length) noexcept
     sinceGrain = 0;
 }
 
-void Engine::runGrains (std::size_t frames, std::size_t length, double* left, double* right) noexcept
+void Engine::runGrains (std::size_t frames, std::size_t length, Stereo* sums) noexcept
 {
     // From one grain's start to the next every active grain just ages, or reads on when heard, so
     // a stretch is one step a grain.
-    const std::size_t half = length / 2, size = reverseLines[0].size();
-    const bool heard = left != nullptr;
+    const std::size_t half = length / 2, size = reverseFrames();
+    const bool heard = sums != nullptr;
     if (heard)
-    {
-        std::fill_n (left, frames, 0.0);
-        std::fill_n (right, frames, 0.0);
-    }
+        std::fill_n (sums[0].data(), 2 * frames, 0.0);
     for (std::size_t i = 0; i < frames;)
     {
         std::size_t span = half - std::min (sinceGrain, half);
@@ -209,7 +218,7 @@ void Engine::runGrains (std::size_t frames, std::size_t length, double* left, do
         span = std::clamp<std::size_t> (span, 1, frames - i);
         for (auto& grain : grains)
             if (grain.active && heard)
-                readGrain (grain, span, left + i, right + i);
+                readGrain (grain, span, sums + i);
             else if (grain.active)
             {
                 grain.age = std::min (grain.age + span, grain.length);
@@ -221,7 +230,7 @@ void Engine::runGrains (std::size_t frames, std::size_t length, double* left, do
     }
 }
 
-void Engine::readGrain (Grain& grain, std::size_t frames, double* left, double* right) noexcept
+void Engine::readGrain (Grain& grain, std::size_t frames, Stereo* sums) noexcept
 {
     if (!grain.turning)
     {
@@ -230,34 +239,37 @@ void Engine::readGrain (Grain& grain, std::size_t frames, double* left, double* 
         grain.cosine = std::cos (angle);
         grain.turning = true;
     }
-    const std::size_t size = reverseLines[0].size(), start = grain.start, length = grain.length;
-    const float *lineL = reverseLines[0].data(), *lineR = reverseLines[1].data();
+    const std::size_t size = reverseFrames(), start = grain.start, length = grain.length;
     const double stepSine = grain.stepSine, stepCosine = grain.stepCosine;
     double sine = grain.sine, cosine = grain.cosine;
-    std::size_t age = grain.age;
-    for (std::size_t f = 0; f < frames; ++f)
+    // Backwards from where the grain began; a grain is shorter than the line, so it wraps at most
+    // once, and it ends at its length.
+    const std::size_t reads = std::min (frames, length - grain.age);
+    std::size_t at = start + size - grain.age;
+    if (at >= size)
+        at -= size;
+    for (std::size_t f = 0; f < reads;)
     {
-        // A rotation rather than a sine a frame: the squared window strays below 5e-12 over the
-        // longest grain (0.9 s at 384 kHz).
-        const double w = sine;
-        const double turned = sine * stepCosine + cosine * stepSine;
-        cosine = cosine * stepCosine - sine * stepSine;
-        sine = turned;
-        // Backwards from where the grain began; a grain is shorter than the line.
-        std::size_t at = start + size - age;
-        if (at >= size)
-            at -= size;
-        left[f] += lineL[at] * w * w;
-        right[f] += lineR[at] * w * w;
-        if (++age >= length)
+        const std::size_t end = std::min (reads, f + at + 1); // down to the line's first frame
+        const float* line = reverseLine.data();
+        for (; f < end; ++f, --at)
         {
-            grain.active = false;
-            break;
+            const float* frame = line + 2 * at;
+            // A rotation rather than a sine a frame: the squared window strays below 5e-12 over
+            // the longest grain (0.9 s at 384 kHz).
+            const double w = sine;
+            const double turned = sine * stepCosine + cosine * stepSine;
+            cosine = cosine * stepCosine - sine * stepSine;
+            sine = turned;
+            sums[f][0] += frame[0] * w * w;
+            sums[f][1] += frame[1] * w * w;
         }
+        at = size - 1;
     }
     grain.sine = sine;
     grain.cosine = cosine;
-    grain.age = age;
+    grain.age += reads;
+    grain.active = grain.age < length;
 }
 
 std::pair<double, double> Engine::readGrains (bool heard) noexcept
@@ -267,7 +279,7 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
         startGrain (writeIndex, grainLength);
     ++sinceGrain;
 
-    double left = 0.0, right = 0.0;
+    Stereo sum {};
     for (auto& grain : grains)
     {
         if (!grain.active)
@@ -278,15 +290,29 @@ std::pair<double, double> Engine::readGrains (bool heard) noexcept
             grain.turning = false;
             continue;
         }
-        readGrain (grain, 1, &left, &right);
+        readGrain (grain, 1, &sum);
     }
-    return { left, right };
+    return { sum[0], sum[1] };
 }
 
 std::pair<float, float> Engine::processSample (float left, float right, bool bypassed) noexcept
 {
     processRun (&left, &right, 1, bypassed);
     return { left, right };
+}
+
+bool Engine::glidesSettled() const noexcept
+{
+    const auto& t = targetSettings;
+    // A glide that reached its goal adds a positive zero from then on, which changes only a
+    // negative zero; a negative level below 0 dB stands as it is.
+    const auto still = [] (double value, double goal)
+    { return value == goal && (value != 0.0 || !std::signbit (value)); };
+    return still (smooth.feedback, t.feedback) && still (smooth.mix, t.mix) &&
+           still (smooth.decay, t.decay) && still (smooth.lowCut, t.lowCut) &&
+           still (smooth.highCut, t.highCut) && still (smooth.damping, t.damping) &&
+           still (smooth.diffusion, t.diffusion) && still (smooth.output, t.output) &&
+           still (smooth.rate, t.rate) && still (smooth.depth, t.modulation ? t.depth : 0.0);
 }
 
 template <Engine::Grains grainsBy>
@@ -296,13 +322,7 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
     const auto& t = targetSettings;
     const auto glide = [this] (double& value, double goal) { value += (goal - value) * smoothing; };
     const double depthGoal = t.modulation ? t.depth : 0.0;
-    // A glide that reached its goal adds nothing from then on (a negative zero would turn positive).
-    const auto still = [] (double value, double goal) { return value == goal && !std::signbit (value); };
-    const bool settled = still (smooth.feedback, t.feedback) && still (smooth.mix, t.mix) &&
-                         still (smooth.decay, t.decay) && still (smooth.lowCut, t.lowCut) &&
-                         still (smooth.highCut, t.highCut) && still (smooth.damping, t.damping) &&
-                         still (smooth.diffusion, t.diffusion) && still (smooth.output, t.output) &&
-                         still (smooth.rate, t.rate) && still (smooth.depth, depthGoal);
+    const bool settled = glidesSettled();
     double lfoStep = smooth.rate / rate;
     const double reverseGoal = algorithm() == Algorithm::reverse ? 1.0 : 0.0,
                  airGoal = algorithm() == Algorithm::air ? 1.0 : 0.0;
@@ -337,14 +357,8 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
         }
 
         if (controlCounter++ % controlInterval == 0)
-        {
-            updateCore();
-            const double pitch = algorithmInterval() + std::sin (2.0 * pi * lfoPhase) * (smooth.depth * 0.15);
-            setShifts (pitch);
-        }
-        lfoPhase += lfoStep;
-        if (lfoPhase >= 1.0) // the rate is positive, so below one the floor is 0
-            lfoPhase -= std::floor (lfoPhase);
+            updateControl();
+        stepLfo (lfoStep);
 
         if (!sleeping && (double) silentSamples >= rate * sleepSeconds)
         {
@@ -355,8 +369,8 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
         // A heard run's input is in the lines already, written before its grains read them.
         if constexpr (grainsBy != Grains::heardRun)
         {
-            reverseLines[0][writeIndex] = (float) cL;
-            reverseLines[1][writeIndex] = (float) cR;
+            reverseLine[2 * writeIndex] = (float) cL;
+            reverseLine[2 * writeIndex + 1] = (float) cR;
         }
         // Outside Reverse and its fade the sums go unused; the grains still run so a switch finds them.
         double reverseL = 0.0, reverseR = 0.0;
@@ -364,8 +378,8 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
             std::tie (reverseL, reverseR) =
                 readGrains (reverseMix > 0.0 || algorithm() == Algorithm::reverse);
         else if constexpr (grainsBy == Grains::heardRun)
-            reverseL = run.reverseLeft[i], reverseR = run.reverseRight[i];
-        if (++writeIndex == reverseLines[0].size())
+            reverseL = run.reverse[i][0], reverseR = run.reverse[i][1];
+        if (++writeIndex == reverseFrames())
             writeIndex = 0;
 
         if (reverseMix != reverseGoal)
@@ -399,6 +413,78 @@ std::size_t Engine::prepareRun (const float* left, const float* right, std::size
     return asleepFrom;
 }
 
+bool Engine::standsStill() const noexcept
+{
+    const bool reverse = algorithm() == Algorithm::reverse;
+    return reverseMix == (reverse ? 1.0 : 0.0) && airMix == (algorithm() == Algorithm::air ? 1.0 : 0.0) &&
+           glidesSettled();
+}
+
+bool Engine::steadyFrames (const float* left, const float* right, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+    bool sounding = true;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        i = steadyFramesWide (left, right, n, sounding);
+#endif
+    for (; i < n; ++i)
+    {
+        const double dL = finiteOrZero (left[i]), dR = finiteOrZero (right[i]);
+        sounding &= std::max (std::abs (dL), std::abs (dR)) > 1e-7;
+        const double cL = std::clamp (dL, -2.0, 2.0), cR = std::clamp (dR, -2.0, 2.0);
+        results.inputPower[i] = (cL * cL + cR * cR) * 0.5;
+        results.monoInput[i] = (dL + dR) * 0.5;
+        run.dryLeft[i] = dL;
+        run.dryRight[i] = dR;
+        run.wetLeft[i] = (float) cL;
+        run.wetRight[i] = (float) cR;
+    }
+    // A quiet frame may wake the engine or count towards its sleep: the run takes the frame loop,
+    // which writes these rows again.
+    if (!sounding)
+        return false;
+    // The clamped input is a float as it was, so the lines take the core's input as it stands.
+    const std::size_t size = reverseFrames();
+    for (std::size_t k = 0, at = writeIndex; k < n;)
+    {
+        const std::size_t end = std::min (n, k + size - at); // up to the line's end
+        for (float* frame = reverseLine.data() + 2 * at; k < end; ++k, frame += 2)
+        {
+            frame[0] = run.wetLeft[k];
+            frame[1] = run.wetRight[k];
+        }
+        at = 0;
+    }
+    return true;
+}
+
+void Engine::finishSteadyRun (std::size_t n) noexcept
+{
+    // No frame wakes, sleeps or fades, only the first can update the core, and the run's
+    // settings stand throughout.
+    silentSamples = 0;
+    sleeping = false;
+    if (controlCounter % controlInterval == 0)
+        updateControl();
+    controlCounter += n;
+    const double lfoStep = smooth.rate / rate;
+    for (std::size_t i = 0; i < n; ++i)
+        stepLfo (lfoStep);
+    const std::size_t size = reverseFrames();
+    writeIndex = writeIndex + n >= size ? writeIndex + n - size : writeIndex + n;
+
+    // Whole rows, a fixed length of stores; the frames past the run are not read.
+    run.shiftedSum.fill (0.0);
+    run.shiftedPower.fill (0.0);
+    run.feedback.fill (smooth.feedback);
+    run.decay.fill (smooth.decay);
+    run.air.fill (airMix);
+    run.mix.fill (smooth.mix);
+    run.output.fill (smooth.output);
+    run.fade.fill (1.0);
+}
+
 int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
 {
     if (!prepared || count <= 0)
@@ -412,37 +498,63 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
     // input is in the lines (a grain reads no later than the writer), or only ageing when unheard.
     const bool settledDecay = smooth.decay == targetSettings.decay;
     std::size_t asleepFrom = n;
-    if (settledDecay && algorithm() == Algorithm::reverse)
+    const bool steady = settledDecay && standsStill() && steadyFrames (left, right, n);
+    if (steady)
     {
-        const std::size_t size = reverseLines[0].size();
+        // The lines took the run's input before its grains read it; heard, they are then mixed in.
+        if (algorithm() == Algorithm::reverse)
+        {
+            runGrains (n, grainLength(), run.reverse.data());
+            const double mixing = reverseMix;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const double cL = run.wetLeft[i], cR = run.wetRight[i];
+                run.wetLeft[i] = (float) (cL + (run.reverse[i][0] - cL) * mixing);
+                run.wetRight[i] = (float) (cR + (run.reverse[i][1] - cR) * mixing);
+            }
+        }
+        else
+            runGrains (n, grainLength(), nullptr);
+        finishSteadyRun (n);
+    }
+    else if (settledDecay && algorithm() == Algorithm::reverse)
+    {
+        const std::size_t size = reverseFrames();
         for (std::size_t i = 0, at = writeIndex; i < n; ++i, at = at + 1 == size ? 0 : at + 1)
         {
-            reverseLines[0][at] = (float) std::clamp ((double) finiteOrZero (left[i]), -2.0, 2.0);
-            reverseLines[1][at] = (float) std::clamp ((double) finiteOrZero (right[i]), -2.0, 2.0);
+            reverseLine[2 * at] = (float) std::clamp ((double) finiteOrZero (left[i]), -2.0, 2.0);
+            reverseLine[2 * at + 1] = (float) std::clamp ((double) finiteOrZero (right[i]), -2.0, 2.0);
         }
-        runGrains (n, grainLength(), run.reverseLeft.data(), run.reverseRight.data());
+        runGrains (n, grainLength(), run.reverse.data());
         asleepFrom = prepareRun<Grains::heardRun> (left, right, n);
     }
     else if (settledDecay && reverseMix == 0.0)
     {
-        runGrains (n, grainLength(), nullptr, nullptr);
+        runGrains (n, grainLength(), nullptr);
         asleepFrom = prepareRun<Grains::unheardRun> (left, right, n);
     }
     else
         asleepFrom = prepareRun<Grains::frame> (left, right, n);
 
-    runCore (n, asleepFrom);
+    if (steady)
+        runCoreOver (0, n); // every frame is awake
+    else
+        runCore (n, asleepFrom);
 
-    if (!bypassed)
-        for (std::size_t i = 0; i < n; ++i)
+    const auto gainOf = [this] (double db)
+    {
+        if (db != gainDb)
         {
-            if (run.output[i] != gainDb)
-            {
-                gainDb = run.output[i];
-                outputGain = std::pow (10.0, gainDb / 20.0);
-            }
-            run.gain[i] = outputGain;
+            gainDb = db;
+            outputGain = std::pow (10.0, gainDb / 20.0);
         }
+        return outputGain;
+    };
+    if (!bypassed && steady) // the output level stands through the run
+        run.gain.fill (gainOf (smooth.output));
+    else if (!bypassed)
+        for (std::size_t i = 0; i < n; ++i)
+            run.gain[i] = gainOf (run.output[i]);
     std::size_t i = 0;
 #if CORVANE_DSP_WIDE
     if (dsp::simd::hasAvx2())
@@ -486,11 +598,16 @@ void Engine::runCore (std::size_t count, std::size_t asleepFrom) noexcept
         std::size_t end = i + 1;
         while (end < count && run.awake[end])
             ++end;
-        run.hookAt = i;
-        float* channels[] = { run.wetLeft.data() + i, run.wetRight.data() + i };
-        core.processRuns (channels, 2, (int) (end - i), &Engine::feedbackHook, this);
+        runCoreOver (i, end);
         i = end;
     }
+}
+
+void Engine::runCoreOver (std::size_t from, std::size_t to) noexcept
+{
+    run.hookAt = from;
+    float* channels[] = { run.wetLeft.data() + from, run.wetRight.data() + from };
+    core.processRuns (channels, 2, (int) (to - from), &Engine::feedbackHook, this);
 }
 
 void Engine::feedbackHook (void* context, Frame* frames, int count)
@@ -699,7 +816,39 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE double sumInOrder (__m256d x)
     _mm256_store_pd (lanes, x);
     return (((0.0 + lanes[0]) + lanes[1]) + lanes[2]) + lanes[3];
 }
+
+/** finiteOrZero of four floats, widened. */
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteFour (const float* values)
+{
+    // x - x is 0 only for a finite x.
+    const __m256d x = _mm256_cvtps_pd (_mm_loadu_ps (values));
+    return _mm256_and_pd (x, _mm256_cmp_pd (_mm256_sub_pd (x, x), _mm256_setzero_pd(), _CMP_EQ_OQ));
+}
 } // namespace
+
+CORVANE_DSP_TARGET_AVX2 std::size_t Engine::steadyFramesWide (const float* left, const float* right,
+                                                              std::size_t n, bool& sounding) noexcept
+{
+    const __m256d half = _mm256_set1_pd (0.5), low = _mm256_set1_pd (-2.0), high = _mm256_set1_pd (2.0);
+    const __m256d sign = _mm256_set1_pd (-0.0), floor = _mm256_set1_pd (1e-7);
+    __m256d quiet = _mm256_setzero_pd();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d dL = finiteFour (left + i), dR = finiteFour (right + i);
+        const __m256d loudest = _mm256_max_pd (_mm256_andnot_pd (sign, dL), _mm256_andnot_pd (sign, dR));
+        quiet = _mm256_or_pd (quiet, _mm256_cmp_pd (loudest, floor, _CMP_LE_OQ));
+        const __m256d cL = clampFour (dL, low, high), cR = clampFour (dR, low, high);
+        _mm256_storeu_pd (results.inputPower.data() + i, powerOf (cL, cR, half));
+        _mm256_storeu_pd (results.monoInput.data() + i, _mm256_mul_pd (_mm256_add_pd (dL, dR), half));
+        _mm256_storeu_pd (run.dryLeft.data() + i, dL);
+        _mm256_storeu_pd (run.dryRight.data() + i, dR);
+        _mm_storeu_ps (run.wetLeft.data() + i, _mm256_cvtpd_ps (cL));
+        _mm_storeu_ps (run.wetRight.data() + i, _mm256_cvtpd_ps (cR));
+    }
+    sounding = _mm256_movemask_pd (quiet) == 0;
+    return i;
+}
 
 CORVANE_DSP_TARGET_AVX2 std::size_t Engine::finishRunWide (float* left, float* right, std::size_t n,
                                                            bool bypassed) noexcept

@@ -92,6 +92,7 @@ public:
 
 private:
     using Lanes = std::array<double, pairCount>;
+    using Stereo = std::array<double, 2>;
     using Frame = std::array<double, dsp::FdnReverb::lineCount>;
     static constexpr auto maxRun = (std::size_t) controlInterval;
 
@@ -117,7 +118,8 @@ private:
     struct Run
     {
         std::array<double, maxRun> feedback, decay, air, mix, output, gain, fade;
-        std::array<double, maxRun> dryLeft, dryRight, shiftedSum, shiftedPower, reverseLeft, reverseRight;
+        std::array<double, maxRun> dryLeft, dryRight, shiftedSum, shiftedPower;
+        std::array<Stereo, maxRun> reverse; ///< the grains' sums, left and right
         std::array<float, maxRun> wetLeft, wetRight;
         std::array<bool, maxRun> awake;
         std::size_t hookAt = 0;
@@ -156,20 +158,38 @@ private:
         the frame the engine fell asleep at, or n. */
     template <Grains grainsBy>
     std::size_t prepareRun (const float* left, const float* right, std::size_t n) noexcept;
+    /** Whether every smoothed setting stands at its goal. */
+    bool glidesSettled() const noexcept;
+    /** Whether nothing glides and the crossfades stand at their goals, so a run may be steady. */
+    bool standsStill() const noexcept;
+    /** A steady run's input, dry and clamped for the core, and its results, when every frame is
+        loud enough to keep the engine awake: then the clamped input goes into the reverse lines
+        from the writer on, which stays where it is. Whether they all were. */
+    bool steadyFrames (const float* left, const float* right, std::size_t n) noexcept;
+    /** The rest of prepareRun for a steady run, once its grains have run. */
+    void finishSteadyRun (std::size_t n) noexcept;
+    /** steadyFrames' wide form for the run's first frames in fours, without the lines; returns how
+        many it took, `sounding` whether they all were loud. */
+    std::size_t steadyFramesWide (const float* left, const float* right, std::size_t n,
+                                  bool& sounding) noexcept;
     /** The output loop's wide form for the run's first frames in fours; returns how many it took. */
     std::size_t finishRunWide (float* left, float* right, std::size_t n, bool bypassed) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
-    void setShifts (double semitones) noexcept;
+    /** The core and its hook over the run's frames from `from` up to `to`, all awake. */
+    void runCoreOver (std::size_t from, std::size_t to) noexcept;
+    /** The core update and the shifters' pitches at the LFO's phase, every control interval. */
+    void updateControl() noexcept;
+    void stepLfo (double step) noexcept;
     void updateCore() noexcept;
     void clearTail() noexcept;
     /** Starts and ages the grains; their sums are read only when `heard`. */
     std::pair<double, double> readGrains (bool heard) noexcept;
     /** As `frames` calls of readGrains at a decay that stands still, from the writer on: heard
         when given the frames' sums. */
-    void runGrains (std::size_t frames, std::size_t length, double* left, double* right) noexcept;
+    void runGrains (std::size_t frames, std::size_t length, Stereo* sums) noexcept;
     /** Adds a heard grain's next frames (until it ends) to the sums. */
-    void readGrain (Grain& grain, std::size_t frames, double* left, double* right) noexcept;
+    void readGrain (Grain& grain, std::size_t frames, Stereo* sums) noexcept;
     void startGrain (std::size_t at, std::size_t length) noexcept;
     std::size_t grainLength() const noexcept;
     Algorithm algorithm() const noexcept { return (Algorithm) targetSettings.algorithm; }
@@ -183,7 +203,8 @@ private:
     double energyPeak = 0.0, peakDecay = 1.0;
     double airMix = 0.0, reverseMix = 0.0;
 
-    std::array<std::vector<float>, 2> reverseLines;
+    std::vector<float> reverseLine; ///< the clamped input, a frame's left and right side by side
+    std::size_t reverseFrames() const noexcept { return reverseLine.size() / 2; }
     std::size_t writeIndex = 0, sinceGrain = 0;
     std::array<Grain, 2> grains {};
 
@@ -194,6 +215,9 @@ private:
     double rate = 48000.0;
     double smoothing = 0.0, powerSmoothing = 0.0, crossfadeStep = 0.0;
     double lowCutCoefficient = 0.0, highCutCoefficient = 0.0, airCoefficient = 0.0;
+    /** The smoothed decay, damping, diffusion and cuts updateCore last worked from. */
+    using CoreInputs = std::array<double, 5>;
+    CoreInputs coreInputs {};
 
     Run run {};
     Feedback feedback {};

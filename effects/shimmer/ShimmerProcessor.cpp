@@ -8,11 +8,37 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::shimmer
 {
 namespace
 {
 using plugin::isOn;
+
+/** The largest magnitude as a jmax over the samples finds it: a sample that is not a number never
+    replaces the peak. */
+float peakOf (const float* samples, int count) noexcept
+{
+    float peak = 0.0f;
+    int i = 0;
+#if defined(__SSE2__)
+    // max (a, b) gives b when either is not a number, so the lanes keep what they held.
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+        lanes = _mm_max_ps (_mm_andnot_ps (sign, _mm_loadu_ps (samples + i)), lanes);
+    alignas (16) float each[4];
+    _mm_store_ps (each, lanes);
+    for (const float lane : each)
+        peak = juce::jmax (peak, lane);
+#endif
+    for (; i < count; ++i)
+        peak = juce::jmax (peak, std::abs (samples[i]));
+    return peak;
+}
 } // namespace
 
 Processor::Processor()
@@ -124,12 +150,18 @@ void Processor::addToMeters (const Engine::RunResults& results, int count) noexc
     // The sums in locals through the run, so the frames' adds do not wait on memory.
     double input = inputSum, wet = wetSum, shifted = shimmerSum;
     int fill = windowFill;
-    for (std::size_t k = 0; k < (std::size_t) count; ++k)
+    for (std::size_t k = 0; k < (std::size_t) count;)
     {
-        input += results.inputPower[k];
-        wet += results.wetPower[k];
-        shifted += results.shimmerPower[k];
-        if (++fill >= window)
+        // Up to the window's end without a check a frame.
+        const auto end = std::min ((std::size_t) count, k + (std::size_t) std::max (1, window - fill));
+        fill += (int) (end - k);
+        for (; k < end; ++k)
+        {
+            input += results.inputPower[k];
+            wet += results.wetPower[k];
+            shifted += results.shimmerPower[k];
+        }
+        if (fill >= window)
         {
             const auto entries = meterCount.load (std::memory_order_relaxed);
             auto& entry = meters[(std::size_t) (entries % meterRingSize)];
@@ -173,23 +205,25 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
                 std::copy_n (left + start, std::min (n - start, Engine::controlInterval), monoRight.data());
             const int done = shimmer.processRun (left + start, runRight, n - start, bypassed);
             const auto& results = shimmer.runResults();
-            for (int r = 0; r < done; ++r)
+            if (right == nullptr)
+                for (int r = 0; r < done; ++r)
+                    left[start + r] = (left[start + r] + runRight[r]) * 0.5f;
+            const int scoped = juce::jlimit (0, done, scopeLength - start);
+            const auto into = [&] (std::size_t k, const auto& values)
             {
-                if (right == nullptr)
-                    left[start + r] = runRight[r] = (left[start + r] + runRight[r]) * 0.5f;
-                peakL = juce::jmax (peakL, std::abs (left[start + r]));
-                peakR = juce::jmax (peakR, std::abs (runRight[r]));
-            }
-            for (int r = 0; r < juce::jlimit (0, done, scopeLength - start); ++r)
-            {
-                const auto i = (std::size_t) (start + r), k = (std::size_t) r;
-                scopes[0][i] = (float) results.monoInput[k];
-                scopes[1][i] = (float) results.monoWet[k];
-                scopes[2][i] = (float) results.shimmerSignal[k];
-            }
+                float* scope = scopes[k].data() + start;
+                for (int r = 0; r < scoped; ++r)
+                    scope[r] = (float) values[(std::size_t) r];
+            };
+            into (0, results.monoInput);
+            into (1, results.monoWet);
+            into (2, results.shimmerSignal);
             addToMeters (results, done);
             start += done;
         }
+        // A mono buffer's right is its left.
+        peakL = peakOf (left, n);
+        peakR = right != nullptr ? peakOf (right, n) : peakL;
         const int pushed = juce::jmin (scopeLength, n);
         for (std::size_t k = 0; k < scopes.size(); ++k)
         {

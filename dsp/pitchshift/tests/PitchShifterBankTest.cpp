@@ -144,6 +144,35 @@ TEST (PitchShifterBank, BaselineFormIsTheSingleShifterWithinFloatRounding)
     }
 }
 
+TEST (PitchShifterBank, SettingEveryShiftAtOnceIsSettingEachInTurn)
+{
+    PitchShifterBank together, inTurn;
+    together.prepare (48000.0);
+    inTurn.prepare (48000.0);
+    std::array<float, voices * 64> in {}, outTogether {}, outInTurn {};
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = std::sin (0.05f * (float) i);
+    // From rest to a glide, a target held, one beyond the clamp, and one that is not a number; a
+    // second apart, so each glide has settled and only the new target can start the next.
+    for (const double shift : { 5.0, 5.0, -20.0, std::nan ("") })
+    {
+        together.setShifts (shift);
+        for (std::size_t k = 0; k < voices; ++k)
+            inTurn.setShift (k, shift);
+        for (int block = 0; block < 750; ++block)
+        {
+            together.processBlock (in.data(), outTogether.data(), 64);
+            inTurn.processBlock (in.data(), outInTurn.data(), 64);
+            ASSERT_EQ (outTogether, outInTurn) << shift << " block " << block;
+        }
+        for (std::size_t k = 0; k < voices; ++k)
+        {
+            EXPECT_EQ (together.voice (k).targetShift(), inTurn.voice (k).targetShift()) << shift;
+            EXPECT_EQ (together.voice (k).currentShift(), inTurn.voice (k).currentShift()) << shift;
+        }
+    }
+}
+
 TEST (PitchShifterBank, PrepareSizesLikeTheSingleShifterAndShiftsAreClamped)
 {
     PitchShifterBank bank;

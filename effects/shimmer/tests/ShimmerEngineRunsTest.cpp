@@ -30,6 +30,7 @@ struct Render
     /** The input at a frame, left and right. */
     std::function<std::pair<float, float> (int, juce::Random&)> input;
     bool bypassedFrom = false; // the second half runs bypassed
+    double earlierRate = 0.0;  // when set, the engine first renders a while prepared at this rate
 };
 
 std::pair<float, float> noise (int, juce::Random& random)
@@ -49,7 +50,8 @@ Settings algorithmOf (Algorithm algorithm, bool modulation = true)
 
 /** How far the engine may stray from the former one. Where the processor has AVX2 and fused
     multiply-adds the shifter bank's voices round their reads and glides once where a PitchShifter
-    rounds twice: a float rounding now and then, far below this (-100 dB of full scale). Reverse's
+    rounds twice, and take a gliding shift's phase steps from a four-wide exponential within a few
+    units in the last place: a float rounding now and then, far below this (-100 dB of full scale). Reverse's
     grain windows turn by a rotation where the former engine takes a sine, a few 1e-12 apart, which
     can tip a float rounding of what the core is given, so once Reverse has been heard the same
     bound holds. Otherwise the baseline forms are the same arithmetic throughout, so there the bits
@@ -69,6 +71,13 @@ void expectTheFormerOutput (const Render& render)
     auto settings = render.settings, referenceSettings = render.settings;
     engine.setParameters (settings);
     reference.setParameters (referenceSettings);
+    if (render.earlierRate > 0.0)
+    {
+        engine.prepare (render.earlierRate);
+        std::vector<float> earlier (4096, 0.25f);
+        for (int done = 0; done < (int) earlier.size();)
+            done += engine.processRun (earlier.data() + done, earlier.data() + done, 4096 - done, false);
+    }
     engine.prepare (render.sampleRate);
     reference.prepare (render.sampleRate);
 
@@ -217,7 +226,46 @@ TEST (ShimmerEngineRuns, ChangesBadInputBypassAndOddBlocksGiveTheFrameByFrameOut
           { { 18000, [] (Settings& s) { s.algorithm = (int) Algorithm::reverse; } } },
           noise },
         { "bad input and silence", algorithmOf (Algorithm::reverse), 48000.0, 24000, 100, {}, bursts },
+        // Every setting away from its default from the start, so the runs stand still throughout.
+        { "steady away from the defaults",
+          []
+          {
+              auto s = algorithmOf (Algorithm::fifth);
+              s.output = -7.5;
+              s.mix = 0.3;
+              s.decay = 2.5;
+              s.damping = 0.8;
+              s.lowCut = 300.0;
+              s.highCut = 6000.0;
+              s.rate = 1.3;
+              s.depth = 0.6;
+              s.diffusion = 0.3;
+              return s;
+          }(),
+          48000.0,
+          6000,
+          64,
+          {},
+          noise },
+        // The reverse lines hold 2.2 s: the writer and the grains' backward reads wrap.
+        { "Reverse past the reverse lines' end",
+          algorithmOf (Algorithm::reverse),
+          8000.0,
+          30000,
+          100,
+          {},
+          noise },
         { "bypassed halfway", algorithmOf (Algorithm::fifth), 96000.0, 20000, 255, {}, noise, true },
+        // Nothing of the former rate's coefficients may stay behind.
+        { "prepared again at another rate",
+          algorithmOf (Algorithm::air),
+          44100.0,
+          8000,
+          64,
+          {},
+          noise,
+          false,
+          96000.0 },
     };
     for (const auto& render : renders)
         expectTheFormerOutput (render);

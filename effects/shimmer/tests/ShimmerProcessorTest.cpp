@@ -181,6 +181,30 @@ TEST (ShimmerProcessor, BypassPassesTheInputWhileMetersPeaksAndAnalysersKeepUpda
     }
 }
 
+TEST (ShimmerProcessor, TheBlockPeaksAreTheLargestOutputMagnitudes)
+{
+    // Dry only, so the output is the input and a spike decides each peak: the left's on the block's
+    // last sample, past any group of four, the right's inside one.
+    const std::pair<int, int> layouts[] { { 2, 203 }, { 1, 203 }, { 2, 64 } };
+    for (const auto& [channels, block] : layouts)
+    {
+        SCOPED_TRACE (::testing::Message() << channels << " channels, blocks of " << block);
+        auto processor = std::make_unique<Processor>();
+        setPlain (*processor, ids::mix, 0.0f); // before prepare, so no glide from the default mix
+        processor->setPlayConfigDetails (channels, channels, rate, block);
+        processor->prepareToPlay (rate, block);
+        auto signal = noiseBuffer (channels, 3 * block, 9);
+        signal.setSample (0, 3 * block - 1, -0.9f);
+        signal.setSample (channels - 1, 2 * block + 5, 0.7f);
+        testing::renderInBlocks (*processor, signal, block, false);
+        const float left = signal.getMagnitude (0, 2 * block, block),
+                    right = signal.getMagnitude (channels - 1, 2 * block, block);
+        EXPECT_EQ (processor->peakLeft.load(), left);
+        EXPECT_EQ (processor->peakRight.load(), right);
+        EXPECT_GE (std::max (left, right), 0.7f);
+    }
+}
+
 TEST (ShimmerProcessor, ProcessingAllocatesNothingInAnyAlgorithm)
 {
     constexpr int block = 256;
