@@ -512,21 +512,29 @@ struct Engine::Kernels
             storeFloats (right + at, outR);
     }
 
-    /** A sample's sweep frequencies from the LFO's raw values, through the LFO's glide, in the
-        frame; whether the right channel's sweep is the left's. */
-    template <typename Lanes, typename Bits>
-    static CORVANE_DSP_INLINE void sweepOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame,
+    /** A sample's sweep exponents from the LFO's raw values, through the LFO's glide, in the frame. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void glideOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame,
                                             const Frame& fields) noexcept
+    {
+        for (int k = 0; k < 4 / width<Lanes>; ++k)
+        {
+            Lanes value;
+            load (value, frame.sweep.data() + k * width<Lanes>);
+            multiplyAdd (lfo[k], value - lfo[k], Lanes {} + e.smoothing, lfo[k]);
+            store (frame.sweep.data() + k * width<Lanes>, fields.sweepDepth * lfo[k]);
+        }
+    }
+
+    /** A sample's sweep frequencies from its exponents, in the frame; whether the right channel's
+        sweep is the left's. */
+    template <typename Lanes, typename Bits>
+    static CORVANE_DSP_INLINE void frequenciesOf (Frame& frame, const Frame& fields) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
         Lanes f[registers];
         for (int k = 0; k < registers; ++k)
-        {
-            Lanes value;
-            load (value, frame.sweep.data() + k * lanes);
-            multiplyAdd (lfo[k], value - lfo[k], Lanes {} + e.smoothing, lfo[k]);
-            f[k] = fields.sweepDepth * lfo[k];
-        }
+            load (f[k], frame.sweep.data() + k * lanes);
         bool same = true;
         for (int c = 0; c < 2; ++c)
             same = same && f[0][c] == f[(2 + c) / lanes][(2 + c) % lanes];
@@ -595,7 +603,9 @@ struct Engine::Kernels
             }
         }
 
-        CORVANE_DSP_INLINE void tangentOf (Lanes& a) const noexcept
+        CORVANE_DSP_INLINE void tangentOf (Lanes& a) const noexcept { tangentOf (a, top, scale); }
+
+        static CORVANE_DSP_INLINE void tangentOf (Lanes& a, double top, double scale) noexcept
         {
             clamp (a, 20.0, top);
             multiplyAdd (a, Lanes {} + scale, a, Lanes {} - pi / 4.0);
@@ -625,6 +635,126 @@ struct Engine::Kernels
         return lowest > 20.0 * 1.001 && highest < 0.45 * e.sampleRate * 0.999;
     }
 
+    /** The smaller of two, lane by lane (no NaN reaches a sweep). */
+    static CORVANE_DSP_INLINE void lower (Double2& v, const Double2& by) noexcept
+    {
+        v = (Double2) _mm_min_pd ((__m128d) v, (__m128d) by);
+    }
+
+#if CORVANE_DSP_WIDE
+    static CORVANE_DSP_TARGET_AVX2 inline void lower (Double4& v, const Double4& by) noexcept
+    {
+        v = (Double4) _mm256_min_pd ((__m256d) v, (__m256d) by);
+    }
+#endif
+
+    /** Whether a settled sine sweep's stretch, its frames holding the sweep's exponents, is smooth
+        enough for cubics in its exponent, and if so the cubics. Through four Chebyshev nodes the
+        cubic is off by at most max |a| h^4 / 192, h the half range of the exponent: a (in
+        the exponent) grows steeply towards the top of the band, so its bound follows the highest
+        stage. Within 1e-13, and no stage able to reach a clamp, else the exact coefficients. */
+    template <typename Lanes, typename Bits>
+    static CORVANE_DSP_INLINE bool fitted (const Engine& e, int length, const Frame& fields,
+                                           Cubics& into) noexcept
+    {
+        constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        Lanes low[registers], high[registers];
+        for (int k = 0; k < registers; ++k)
+        {
+            load (low[k], e.frames[0].sweep.data() + k * lanes);
+            high[k] = low[k];
+        }
+        for (int n = 1; n < length; ++n)
+            for (int k = 0; k < registers; ++k)
+            {
+                Lanes u;
+                load (u, e.frames[(size_t) n].sweep.data() + k * lanes);
+                lower (low[k], u);
+                raise (high[k], u);
+            }
+        const double top = 0.45 * e.sampleRate;
+        const double lowestRatio = e.ratios[4 * (maximumStages / 2 - 1)];
+        const double highestRatio = e.ratios[4 * (maximumStages / 2 - 1) + 2];
+        double half = 0.0, highest = 0.0;
+        for (int k = 0; k < registers; ++k)
+        {
+            Lanes bottom = low[k], peak = high[k];
+            exp2Near<Lanes, Bits> (bottom);
+            exp2Near<Lanes, Bits> (peak);
+            for (int i = 0; i < lanes; ++i)
+            {
+                if (fields.centre * bottom[i] * lowestRatio <= 20.0 * 1.001 ||
+                    fields.centre * peak[i] * highestRatio >= top * 0.999)
+                    return false;
+                half = std::max (half, 0.5 * (high[k][i] - low[k][i]));
+                highest = std::max (highest, fields.centre * peak[i] * highestRatio);
+            }
+        }
+        const double w = pi * highest / e.sampleRate;
+        const double fourth = w <= 0.5 ? 0.3 : w <= 0.75 ? 1.4 : w <= 1.0 ? 5.7 : 75.0;
+        if (fourth * half * half * half * half / 192.0 > 1e-13)
+            return false;
+
+        // The nodes at t = cos ((2i + 1) pi / 8), their frequencies, then stage by stage the
+        // cubic through them in the monomial form.
+        constexpr double c1 = 0.92387953251128675613, c3 = 0.38268343236508977173;
+        constexpr double nodes[4] = { c1, c3, -c3, -c1 };
+        const double scale = pi / e.sampleRate;
+        for (int k = 0; k < registers; ++k)
+        {
+            const Lanes centre = (high[k] + low[k]) * 0.5, range = (high[k] - low[k]) * 0.5;
+            Lanes frequency[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                multiplyAdd (frequency[i], range, Lanes {} + nodes[i], centre);
+                exp2Near<Lanes, Bits> (frequency[i]);
+                frequency[i] = fields.centre * frequency[i];
+            }
+            for (int i = 0; i < lanes; ++i)
+            {
+                // A sweep that holds still is its constant term.
+                const double slope = range[i] > 1e-200 ? 1.0 / range[i] : 0.0;
+                into.slope[k * lanes + i] = slope;
+                into.offset[k * lanes + i] = -centre[i] * slope;
+            }
+            for (int j = 0; j < maximumStages; ++j)
+            {
+                Lanes v[4];
+                for (int i = 0; i < 4; ++i)
+                {
+                    v[i] = frequency[i] * e.ratios[(size_t) (2 * j)];
+                    Coefficients<Lanes>::tangentOf (v[i], top, scale);
+                }
+                const Lanes sum = v[0] + v[3], difference = v[0] - v[3];
+                const Lanes innerSum = v[1] + v[2], innerDifference = v[1] - v[2];
+                constexpr double root = 0.70710678118654752440;
+                const Lanes terms[4] = { (sum + innerSum) * 0.25 - (sum - innerSum) * (0.5 * root),
+                                         difference * (0.5 * c1 - 1.5 * c3) +
+                                             innerDifference * (0.5 * c3 + 1.5 * c1),
+                                         (sum - innerSum) * root,
+                                         difference * (2.0 * c3) - innerDifference * (2.0 * c1) };
+                for (int p = 0; p < 4; ++p)
+                    store (into.terms[j][p] + k * lanes, terms[p]);
+            }
+        }
+        return true;
+    }
+
+    /** A register of a stretch's coefficients at t from its cubics. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void cubicAt (Lanes& a, const Cubics& cubics, const Lanes& t, int j,
+                                            int k) noexcept
+    {
+        constexpr int lanes = width<Lanes>;
+        Lanes term;
+        load (a, cubics.terms[j][3] + k * lanes);
+        for (int p = 2; p >= 0; --p)
+        {
+            load (term, cubics.terms[j][p] + k * lanes);
+            multiplyAdd (a, a, t, term);
+        }
+    }
+
     /** A register of a smooth sweep's coefficients at n from the exact ones at n - 5, n - 3,
         n - 1 and n + 1 (the nodes), by the cubic through them: off by 5/8 of the fourth
         derivative along the samples. */
@@ -644,13 +774,30 @@ struct Engine::Kernels
 
     /** One sample through the four chains (two lanes a register or four), their stage-weighted
         sums out in chain order. Between nodes, the sample's coefficients are their cubic. */
-    template <typename Lanes, bool between = false>
+    enum class Source
+    {
+        frame,   ///< the frame's own coefficients
+        between, ///< the cubic through the nodes' frames
+        cubics   ///< the stretch's cubics at the frame's sweep exponents
+    };
+
+    template <typename Lanes, Source source = Source::frame>
     static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame,
                                            const Frame& fields, double* sums, const Coefficients<Lanes>* next,
-                                           const double* const* nodes = nullptr) noexcept
+                                           const double* const* nodes = nullptr,
+                                           const Cubics* cubics = nullptr) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
-        Lanes z[registers], sum[registers] {};
+        Lanes z[registers], sum[registers] {}, t[registers];
+        if constexpr (source == Source::cubics)
+            for (int k = 0; k < registers; ++k)
+            {
+                Lanes u, slope, offset;
+                load (u, frame.sweep.data() + k * lanes);
+                load (slope, cubics->slope + k * lanes);
+                load (offset, cubics->offset + k * lanes);
+                multiplyAdd (t[k], u, slope, offset);
+            }
         spread (z, inputs[0], inputs[1]);
         double* m = e.memories.data();
         const double* a = frame.coefficients.data();
@@ -661,8 +808,10 @@ struct Engine::Kernels
             {
                 const int at = 4 * j + lanes * k;
                 Lanes aj, mj;
-                if constexpr (between)
+                if constexpr (source == Source::between)
                     cubic (aj, nodes, at);
+                else if constexpr (source == Source::cubics)
+                    cubicAt (aj, *cubics, t[k], j, k);
                 else
                     load (aj, a + at);
                 load (mj, m + at);
@@ -732,6 +881,45 @@ struct Engine::Kernels
         }
     }
 
+    /** A settled stretch's sine LFO on the four-lane form, through its glide to the sweep's
+        exponents: step<0>, sines<true> and glideOf in one pass, the phase in a local. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void settledSines (Engine& e, Lanes (&lfo)[1], int length) noexcept
+    {
+        e.advance (e.frames[0]);
+        const double offset = 0.5 * e.modeWeights[3] + 0.25 * e.modeWeights[1];
+        const bool ownRight = offset != 0.0;
+        double* phases = e.phases.data();
+        double phase = e.phase;
+        const double step = e.phaseStep;
+        int count = 0;
+        for (int n = 0; n < length; ++n)
+        {
+            // The phase is below 1, so chain A's is its own fraction.
+            phases[count++] = phase;
+            if (ownRight)
+            {
+                const double p = offset + phase + 0.0;
+                phases[count++] = p - (p >= 1.0 ? 1.0 : 0.0);
+            }
+            phase += step;
+            if (phase >= 1.0)
+            {
+                ++e.cycles;
+                phase -= 1.0;
+            }
+        }
+        e.phase = phase;
+        dsp::sinesOfTurns (phases, count);
+        const Lanes smoothing = Lanes {} + e.smoothing, depth = Lanes {} + e.frames[0].sweepDepth;
+        for (int n = 0, i = 0; n < length; ++n)
+        {
+            const double a = phases[i++], b = ownRight ? phases[i++] : a;
+            multiplyAdd (lfo[0], Lanes { a, -a, b, -b } - lfo[0], smoothing, lfo[0]);
+            store (e.frames[(size_t) n].sweep.data(), depth * lfo[0]);
+        }
+    }
+
     /** A stretch's glides, settings and LFO steps, the shape's form of the LFO chosen once. */
     template <int shape>
     static CORVANE_DSP_INLINE void steps (Engine& e, int length, bool held) noexcept
@@ -761,28 +949,62 @@ struct Engine::Kernels
             // its first frame's.
             const bool held = e.settled;
             const Frame& first = e.frames[0];
-            switch (e.targets.shape)
+            if constexpr (width<Lanes> == 4)
+                if (held && e.targets.shape == 0)
+                    settledSines (e, lfo, length);
+            if (width<Lanes> != 4 || !held || e.targets.shape != 0)
             {
-                case 1:
-                    steps<1> (e, length, held);
-                    break;
-                case 2:
-                    steps<2> (e, length, held);
-                    break;
-                case 3:
-                    steps<3> (e, length, held);
-                    break;
-                default:
-                    steps<0> (e, length, held);
-                    break;
+                switch (e.targets.shape)
+                {
+                    case 1:
+                        steps<1> (e, length, held);
+                        break;
+                    case 2:
+                        steps<2> (e, length, held);
+                        break;
+                    case 3:
+                        steps<3> (e, length, held);
+                        break;
+                    default:
+                        steps<0> (e, length, held);
+                        break;
+                }
+                if (e.targets.shape == 0)
+                    sines<width<Lanes> == 4> (e, length);
+                for (int n = 0; n < length; ++n)
+                    glideOf (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             }
-            if (e.targets.shape == 0)
-                sines<width<Lanes> == 4> (e, length);
-            for (int n = 0; n < length; ++n)
-                sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
-            coefficients<Lanes> (e, e.frames[0]);
+            // A settled sine sweep smooth enough takes its coefficients from cubics in the sweep's
+            // exponent; the last frame keeps its coefficients for leftCoefficient.
+            Cubics& cubics = e.cubics;
+            const bool cubic = width<Lanes> == 4 && held && e.targets.shape == 0 &&
+                               fitted<Lanes, Bits> (e, length, first, cubics);
             e.lastFrame = length - 1;
-            const bool smooth = width<Lanes> == 4 && held && smoothSweep (e, first);
+            if (cubic)
+            {
+                Frame& last = e.frames[(size_t) e.lastFrame];
+                for (int k = 0; k < registers; ++k)
+                {
+                    Lanes u, slope, offset, t;
+                    load (u, last.sweep.data() + k * width<Lanes>);
+                    load (slope, cubics.slope + k * width<Lanes>);
+                    load (offset, cubics.offset + k * width<Lanes>);
+                    multiplyAdd (t, u, slope, offset);
+                    for (int j = 0; j < maximumStages; ++j)
+                    {
+                        Lanes a;
+                        cubicAt (a, cubics, t, j, k);
+                        store (last.coefficients.data() + 4 * j + k * width<Lanes>, a);
+                    }
+                }
+            }
+            else
+            {
+                for (int n = 0; n < length; ++n)
+                    frequenciesOf<Lanes, Bits> (e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
+                coefficients<Lanes> (e, e.frames[0]);
+            }
+            const bool smooth = !cubic && width<Lanes> == 4 && held && smoothSweep (e, first);
 
             // What needs no feedback is done a register of samples at a time, before and after.
             Stretch s;
@@ -809,13 +1031,15 @@ struct Engine::Kernels
                 // from them.
                 const bool spaced = smooth && n >= 4;
                 const int ahead = spaced && n + 2 < length ? n + 2 : n + 1;
-                if (spaced && n % 2 == 1 && ahead < length)
+                if (cubic)
+                    chains<Lanes, Source::cubics> (e, inputs, frame, fields, sums, nullptr, nullptr, &cubics);
+                else if (spaced && n % 2 == 1 && ahead < length)
                 {
                     const double* const nodes[] = { e.frames[(size_t) n - 5].coefficients.data(),
                                                     e.frames[(size_t) n - 3].coefficients.data(),
                                                     e.frames[(size_t) n - 1].coefficients.data(),
                                                     e.frames[(size_t) n + 1].coefficients.data() };
-                    chains<Lanes, true> (e, inputs, frame, fields, sums, nullptr, nodes);
+                    chains<Lanes, Source::between> (e, inputs, frame, fields, sums, nullptr, nodes);
                 }
                 else if (ahead < length)
                 {

@@ -503,7 +503,8 @@ TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
     };
     // A settled sweep's coefficients are found between exact ones where it is smooth: the cases'
     // own sweep is just inside that, the fastest and widest far outside, and a higher centre puts
-    // some stages on the clamp.
+    // some stages on the clamp. Slower still, as at the defaults, they come from cubics over a
+    // stretch, most widely at the widest depth.
     using Start = void (*) (Settings&);
     const Start starts[] = { nullptr,
                              [] (Settings& s)
@@ -511,7 +512,13 @@ TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
                                  s.rate = 10.0;
                                  s.depth = 1.0;
                              },
-                             [] (Settings& s) { s.centre = 6000.0; } };
+                             [] (Settings& s) { s.centre = 6000.0; },
+                             [] (Settings& s) { s.rate = Settings {}.rate; },
+                             [] (Settings& s)
+                             {
+                                 s.rate = 0.2;
+                                 s.depth = 1.0;
+                             } };
     const auto compare = [&moved] (const Fingerprinted& c, bool more, Start from)
     {
         const auto fast = renderOf<Engine> (c, more ? +moved : nullptr, more, false, from);
