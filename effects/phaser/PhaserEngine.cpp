@@ -774,30 +774,13 @@ struct Engine::Kernels
 
     /** One sample through the four chains (two lanes a register or four), their stage-weighted
         sums out in chain order. Between nodes, the sample's coefficients are their cubic. */
-    enum class Source
-    {
-        frame,   ///< the frame's own coefficients
-        between, ///< the cubic through the nodes' frames
-        cubics   ///< the stretch's cubics at the frame's sweep exponents
-    };
-
-    template <typename Lanes, Source source = Source::frame>
+    template <typename Lanes, bool between = false>
     static CORVANE_DSP_INLINE void chains (Engine& e, const double* inputs, const Frame& frame,
                                            const Frame& fields, double* sums, const Coefficients<Lanes>* next,
-                                           const double* const* nodes = nullptr,
-                                           const Cubics* cubics = nullptr) noexcept
+                                           const double* const* nodes = nullptr) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
-        Lanes z[registers], sum[registers] {}, t[registers];
-        if constexpr (source == Source::cubics)
-            for (int k = 0; k < registers; ++k)
-            {
-                Lanes u, slope, offset;
-                load (u, frame.sweep.data() + k * lanes);
-                load (slope, cubics->slope + k * lanes);
-                load (offset, cubics->offset + k * lanes);
-                multiplyAdd (t[k], u, slope, offset);
-            }
+        Lanes z[registers], sum[registers] {};
         spread (z, inputs[0], inputs[1]);
         double* m = e.memories.data();
         const double* a = frame.coefficients.data();
@@ -808,10 +791,8 @@ struct Engine::Kernels
             {
                 const int at = 4 * j + lanes * k;
                 Lanes aj, mj;
-                if constexpr (source == Source::between)
+                if constexpr (between)
                     cubic (aj, nodes, at);
-                else if constexpr (source == Source::cubics)
-                    cubicAt (aj, *cubics, t[k], j, k);
                 else
                     load (aj, a + at);
                 load (mj, m + at);
@@ -842,6 +823,91 @@ struct Engine::Kernels
         for (int k = 0; k < registers; ++k)
             for (int i = 0; i < lanes; ++i)
                 sums[k * lanes + i] = sum[k][i];
+    }
+
+    /** A smooth stretch through the four chains in one register, the coefficients from its
+        cubics: the chains' operations as chains<> does them, the stage sums up to the last tap
+        with a weight (a zero weight's term changes no bit), the feedback kept in lanes. */
+    template <typename Lanes, int lastTap, bool biPhase>
+    static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, Stretch& s,
+                                                int length) noexcept
+    {
+        double* m = e.memories.data();
+        const Cubics& cubics = e.cubics;
+        Lanes slope, offset, weights[4];
+        load (slope, cubics.slope);
+        load (offset, cubics.offset);
+        for (int tap = 0; tap < 4; ++tap)
+            weights[tap] = Lanes {} + fields.stageWeights[(size_t) tap];
+        const Lanes feedback = Lanes {} + fields.feedback, half = Lanes {} + 0.5 * fields.biPhase;
+        Lanes wet = { e.feedbackMemory[0], e.feedbackMemory[0], e.feedbackMemory[1], e.feedbackMemory[1] };
+        for (int n = 0; n < length; ++n)
+        {
+            Lanes z = { s.dry[0][n], s.dry[0][n], s.dry[1][n], s.dry[1][n] }, u, t, sum {};
+            multiplyAdd (z, feedback, wet, z);
+            clamp (z, -4.0, 4.0);
+            load (u, e.frames[(size_t) n].sweep.data());
+            multiplyAdd (t, u, slope, offset);
+#pragma GCC unroll 12
+            for (int j = 0; j < maximumStages; ++j)
+            {
+                Lanes a, mj, y;
+                cubicAt (a, cubics, t, j, 0);
+                load (mj, m + 4 * j);
+                multiplyAdd (y, a, z, mj);
+                clamp (y, -16.0, 16.0);
+                multiplySubtract (mj, a, y, z);
+                store (m + 4 * j, mj);
+                z = y;
+                const int tap = tapAfter (j);
+                if (tap >= 0 && tap <= lastTap)
+                    multiplyAdd (sum, z, weights[tap], sum);
+            }
+            // Each channel's chain A, and with Bi-Phase its blend towards B, in both its lanes.
+            wet = __builtin_shufflevector (sum, sum, 0, 0, 2, 2);
+            if constexpr (biPhase)
+                multiplyAdd (wet, __builtin_shufflevector (sum, sum, 1, 1, 3, 3) - wet, half, wet);
+            s.wet[0][n] = wet[0];
+            s.wet[1][n] = wet[2];
+        }
+        e.feedbackMemory = { wet[0], wet[2] };
+        for (int n = 0; n < length; ++n)
+        {
+            s.wide[n] = fields.wide;
+            s.mix[n] = fields.mix;
+            s.gain[n] = fields.gain;
+        }
+    }
+
+    /** cubicChains for the stretch's settings. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, Stretch& s,
+                                                int length) noexcept
+    {
+        int lastTap = 0;
+        for (int tap = 0; tap < 4; ++tap)
+            if (fields.stageWeights[(size_t) tap] != 0.0)
+                lastTap = tap;
+        const bool biPhase = fields.biPhase != 0.0;
+        switch (lastTap + 4 * biPhase)
+        {
+            case 0:
+                return cubicChains<Lanes, 0, false> (e, fields, s, length);
+            case 1:
+                return cubicChains<Lanes, 1, false> (e, fields, s, length);
+            case 2:
+                return cubicChains<Lanes, 2, false> (e, fields, s, length);
+            case 3:
+                return cubicChains<Lanes, 3, false> (e, fields, s, length);
+            case 4:
+                return cubicChains<Lanes, 0, true> (e, fields, s, length);
+            case 5:
+                return cubicChains<Lanes, 1, true> (e, fields, s, length);
+            case 6:
+                return cubicChains<Lanes, 2, true> (e, fields, s, length);
+            default:
+                return cubicChains<Lanes, 3, true> (e, fields, s, length);
+        }
     }
 
     /** The sine of each frame's LFO phases in one pass; without an offset the right channel's
@@ -1018,7 +1084,10 @@ struct Engine::Kernels
                 for (; n < length; ++n)
                     dryOf (left, right, start + n, s, e.peakIn);
             }
-            for (int n = 0; n < length; ++n)
+            if constexpr (width<Lanes> == 4)
+                if (cubic)
+                    cubicChains<Lanes> (e, first, s, length);
+            for (int n = 0; n < length && !cubic; ++n)
             {
                 const Frame& frame = e.frames[(size_t) n];
                 const Frame& fields = held ? first : frame;
@@ -1031,15 +1100,13 @@ struct Engine::Kernels
                 // from them.
                 const bool spaced = smooth && n >= 4;
                 const int ahead = spaced && n + 2 < length ? n + 2 : n + 1;
-                if (cubic)
-                    chains<Lanes, Source::cubics> (e, inputs, frame, fields, sums, nullptr, nullptr, &cubics);
-                else if (spaced && n % 2 == 1 && ahead < length)
+                if (spaced && n % 2 == 1 && ahead < length)
                 {
                     const double* const nodes[] = { e.frames[(size_t) n - 5].coefficients.data(),
                                                     e.frames[(size_t) n - 3].coefficients.data(),
                                                     e.frames[(size_t) n - 1].coefficients.data(),
                                                     e.frames[(size_t) n + 1].coefficients.data() };
-                    chains<Lanes, Source::between> (e, inputs, frame, fields, sums, nullptr, nodes);
+                    chains<Lanes, true> (e, inputs, frame, fields, sums, nullptr, nodes);
                 }
                 else if (ahead < length)
                 {
