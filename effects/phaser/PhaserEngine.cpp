@@ -948,26 +948,29 @@ struct Engine::Kernels
     }
 
     /** A settled stretch's sine LFO on the four-lane form, through its glide to the sweep's
-        exponents: step<0>, sines<true> and glideOf in one pass, the phase in a local. */
+        exponents, in one pass. The phase steps as step<0> steps it, in a local; the sines of
+        chain A (and of the right channel's A where its phase differs) turn through the stretch by
+        the step's rotation, within a few roundings of taking each again, and chain B's are A's
+        negated as in sines<true>. */
     template <typename Lanes>
     static CORVANE_DSP_INLINE void settledSines (Engine& e, Lanes (&lfo)[1], int length) noexcept
     {
         e.advance (e.frames[0]);
         const double offset = 0.5 * e.modeWeights[3] + 0.25 * e.modeWeights[1];
-        const bool ownRight = offset != 0.0;
-        double* phases = e.phases.data();
-        double phase = e.phase;
         const double step = e.phaseStep;
-        int count = 0;
+        // The phase is below 1, so chain A's is its own fraction.
+        const double right = offset + e.phase + 0.0;
+        const auto wrapped = [] (double p) { return p - (p >= 1.0 ? 1.0 : 0.0); };
+        double turns[] = {
+            e.phase,    wrapped (e.phase + 0.25), wrapped (right), wrapped (wrapped (right) + 0.25), step,
+            step + 0.25
+        };
+        dsp::sinesOfTurns (turns, 6);
+        Lanes turning, spin = Lanes {} + turns[5], skew = { turns[4], -turns[4], turns[4], -turns[4] };
+        load (turning, turns);
+        double phase = e.phase;
         for (int n = 0; n < length; ++n)
         {
-            // The phase is below 1, so chain A's is its own fraction.
-            phases[count++] = phase;
-            if (ownRight)
-            {
-                const double p = offset + phase + 0.0;
-                phases[count++] = p - (p >= 1.0 ? 1.0 : 0.0);
-            }
             phase += step;
             if (phase >= 1.0)
             {
@@ -976,13 +979,19 @@ struct Engine::Kernels
             }
         }
         e.phase = phase;
-        dsp::sinesOfTurns (phases, count);
         const Lanes smoothing = Lanes {} + e.smoothing, depth = Lanes {} + e.frames[0].sweepDepth;
-        for (int n = 0, i = 0; n < length; ++n)
+        using Mask = decltype (turning == turning);
+        const Mask negated = { 0, (long long) 0x8000000000000000ull, 0, (long long) 0x8000000000000000ull };
+        for (int n = 0; n < length; ++n)
         {
-            const double a = phases[i++], b = ownRight ? phases[i++] : a;
-            multiplyAdd (lfo[0], Lanes { a, -a, b, -b } - lfo[0], smoothing, lfo[0]);
+            // Lanes of sine and cosine: A's sine in A's lanes, negated in B's.
+            const Lanes value =
+                (Lanes) ((Mask) __builtin_shufflevector (turning, turning, 0, 0, 2, 2) ^ negated);
+            multiplyAdd (lfo[0], value - lfo[0], smoothing, lfo[0]);
             store (e.frames[(size_t) n].sweep.data(), depth * lfo[0]);
+            const Lanes swapped = __builtin_shufflevector (turning, turning, 1, 0, 3, 2);
+            turning = turning * spin;
+            multiplyAdd (turning, swapped, skew, turning);
         }
     }
 
