@@ -696,17 +696,27 @@ struct Engine::Kernels
             return false;
 
         // The nodes at t = cos ((2i + 1) pi / 8), their frequencies, then stage by stage the
-        // cubic through them in the monomial form.
+        // cubic through them in the monomial form. Where the right channel's range is the left's,
+        // so are its cubics: two nodes of the left's chains a register.
         constexpr double c1 = 0.92387953251128675613, c3 = 0.38268343236508977173;
         constexpr double nodes[4] = { c1, c3, -c3, -c1 };
         const double scale = pi / e.sampleRate;
         for (int k = 0; k < registers; ++k)
         {
             const Lanes centre = (high[k] + low[k]) * 0.5, range = (high[k] - low[k]) * 0.5;
+            bool paired = false;
+            if constexpr (lanes == 4)
+                paired = low[k][0] == low[k][2] && low[k][1] == low[k][3] && high[k][0] == high[k][2] &&
+                         high[k][1] == high[k][3];
+            const int made = paired ? 2 : 4;
             Lanes frequency[4];
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < made; ++i)
             {
-                multiplyAdd (frequency[i], range, Lanes {} + nodes[i], centre);
+                Lanes at = Lanes {} + nodes[i];
+                if constexpr (lanes == 4)
+                    if (paired)
+                        at = Lanes { nodes[2 * i], nodes[2 * i], nodes[2 * i + 1], nodes[2 * i + 1] };
+                multiplyAdd (frequency[i], range, at, centre);
                 exp2Near<Lanes, Bits> (frequency[i]);
                 frequency[i] = fields.centre * frequency[i];
             }
@@ -720,11 +730,20 @@ struct Engine::Kernels
             for (int j = 0; j < maximumStages; ++j)
             {
                 Lanes v[4];
-                for (int i = 0; i < 4; ++i)
+                for (int i = 0; i < made; ++i)
                 {
                     v[i] = frequency[i] * e.ratios[(size_t) (2 * j)];
                     Coefficients<Lanes>::tangentOf (v[i], top, scale);
                 }
+                if constexpr (lanes == 4)
+                    if (paired)
+                    {
+                        const Lanes first = v[0], second = v[1];
+                        v[0] = __builtin_shufflevector (first, first, 0, 1, 0, 1);
+                        v[1] = __builtin_shufflevector (first, first, 2, 3, 2, 3);
+                        v[2] = __builtin_shufflevector (second, second, 0, 1, 0, 1);
+                        v[3] = __builtin_shufflevector (second, second, 2, 3, 2, 3);
+                    }
                 const Lanes sum = v[0] + v[3], difference = v[0] - v[3];
                 const Lanes innerSum = v[1] + v[2], innerDifference = v[1] - v[2];
                 constexpr double root = 0.70710678118654752440;
