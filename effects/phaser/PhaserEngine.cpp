@@ -846,14 +846,17 @@ struct Engine::Kernels
 
     /** A smooth stretch through the four chains in one register, the coefficients from its
         cubics: the chains' operations as chains<> does them, the stage sums up to the last tap
-        with a weight (a zero weight's term changes no bit), the feedback kept in lanes. */
-    template <typename Lanes, int lastTap, bool biPhase>
-    static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, Stretch& s,
+        with a weight (a zero weight's term changes no bit), the feedback kept in lanes. Unbounded,
+        the stages go unclamped and their squares are summed instead: a sum of at most 16^2 in
+        every sample means no stage reached its bound, so the clamps would have changed no bit;
+        it answers whether that held. */
+    template <typename Lanes, int lastTap, bool biPhase, bool bounded>
+    static CORVANE_DSP_INLINE bool cubicChains (Engine& e, const Frame& fields, Stretch& s,
                                                 int length) noexcept
     {
         double* m = e.memories.data();
         const Cubics& cubics = e.cubics;
-        Lanes slope, offset, weights[4];
+        Lanes slope, offset, weights[4], loudest {};
         load (slope, cubics.slope);
         load (offset, cubics.offset);
         for (int tap = 0; tap < 4; ++tap)
@@ -862,7 +865,7 @@ struct Engine::Kernels
         Lanes wet = { e.feedbackMemory[0], e.feedbackMemory[0], e.feedbackMemory[1], e.feedbackMemory[1] };
         for (int n = 0; n < length; ++n)
         {
-            Lanes z = { s.dry[0][n], s.dry[0][n], s.dry[1][n], s.dry[1][n] }, u, t, sum {};
+            Lanes z = { s.dry[0][n], s.dry[0][n], s.dry[1][n], s.dry[1][n] }, u, t, sum {}, energy {};
             multiplyAdd (z, feedback, wet, z);
             clamp (z, -4.0, 4.0);
             load (u, e.frames[(size_t) n].sweep.data());
@@ -874,7 +877,10 @@ struct Engine::Kernels
                 cubicAt (a, cubics, t, j, 0);
                 load (mj, m + 4 * j);
                 multiplyAdd (y, a, z, mj);
-                clamp (y, -16.0, 16.0);
+                if constexpr (bounded)
+                    clamp (y, -16.0, 16.0);
+                else
+                    multiplyAdd (energy, y, y, energy);
                 multiplySubtract (mj, a, y, z);
                 store (m + 4 * j, mj);
                 z = y;
@@ -882,6 +888,7 @@ struct Engine::Kernels
                 if (tap >= 0 && tap <= lastTap)
                     multiplyAdd (sum, z, weights[tap], sum);
             }
+            raise (loudest, energy);
             // Each channel's chain A, and with Bi-Phase its blend towards B, in both its lanes.
             wet = __builtin_shufflevector (sum, sum, 0, 0, 2, 2);
             if constexpr (biPhase)
@@ -896,11 +903,12 @@ struct Engine::Kernels
             s.mix[n] = fields.mix;
             s.gain[n] = fields.gain;
         }
+        return std::max (std::max (loudest[0], loudest[1]), std::max (loudest[2], loudest[3])) <= 256.0;
     }
 
     /** cubicChains for the stretch's settings. */
-    template <typename Lanes>
-    static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, Stretch& s,
+    template <typename Lanes, bool bounded>
+    static CORVANE_DSP_INLINE bool cubicChains (Engine& e, const Frame& fields, Stretch& s,
                                                 int length) noexcept
     {
         int lastTap = 0;
@@ -911,22 +919,37 @@ struct Engine::Kernels
         switch (lastTap + 4 * biPhase)
         {
             case 0:
-                return cubicChains<Lanes, 0, false> (e, fields, s, length);
+                return cubicChains<Lanes, 0, false, bounded> (e, fields, s, length);
             case 1:
-                return cubicChains<Lanes, 1, false> (e, fields, s, length);
+                return cubicChains<Lanes, 1, false, bounded> (e, fields, s, length);
             case 2:
-                return cubicChains<Lanes, 2, false> (e, fields, s, length);
+                return cubicChains<Lanes, 2, false, bounded> (e, fields, s, length);
             case 3:
-                return cubicChains<Lanes, 3, false> (e, fields, s, length);
+                return cubicChains<Lanes, 3, false, bounded> (e, fields, s, length);
             case 4:
-                return cubicChains<Lanes, 0, true> (e, fields, s, length);
+                return cubicChains<Lanes, 0, true, bounded> (e, fields, s, length);
             case 5:
-                return cubicChains<Lanes, 1, true> (e, fields, s, length);
+                return cubicChains<Lanes, 1, true, bounded> (e, fields, s, length);
             case 6:
-                return cubicChains<Lanes, 2, true> (e, fields, s, length);
+                return cubicChains<Lanes, 2, true, bounded> (e, fields, s, length);
             default:
-                return cubicChains<Lanes, 3, true> (e, fields, s, length);
+                return cubicChains<Lanes, 3, true, bounded> (e, fields, s, length);
         }
+    }
+
+    /** A smooth stretch's chains, unbounded where no stage reaches its bound; else again from the
+        stretch's start, bounded. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, Stretch& s,
+                                                int length) noexcept
+    {
+        const auto memories = e.memories;
+        const auto feedback = e.feedbackMemory;
+        if (cubicChains<Lanes, false> (e, fields, s, length))
+            return;
+        e.memories = memories;
+        e.feedbackMemory = feedback;
+        cubicChains<Lanes, true> (e, fields, s, length);
     }
 
     /** The sine of each frame's LFO phases in one pass; without an offset the right channel's
