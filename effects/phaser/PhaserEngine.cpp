@@ -650,11 +650,11 @@ struct Engine::Kernels
 
     /** Whether a settled sine sweep's stretch, its frames holding the sweep's exponents, is smooth
         enough for cubics in its exponent, and if so the cubics. Through four Chebyshev nodes the
-        cubic is off by at most max |a| h^4 / 192, h the half range of the exponent: a (in
+        cubic is off by at most max |a''''| h^4 / 192, h the half range of the exponent: a'''' (in
         the exponent) grows steeply towards the top of the band, so its bound follows the highest
         stage. Within 1e-13, and no stage able to reach a clamp, else the exact coefficients. */
     template <typename Lanes, typename Bits>
-    static CORVANE_DSP_INLINE bool fitted (const Engine& e, int length, const Frame& fields,
+    static CORVANE_DSP_INLINE bool fitted (const Engine& e, int length, const Frame& fields, bool paired,
                                            Cubics& into) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
@@ -696,27 +696,18 @@ struct Engine::Kernels
             return false;
 
         // The nodes at t = cos ((2i + 1) pi / 8), their frequencies, then stage by stage the
-        // cubic through them in the monomial form. Where the right channel's range is the left's,
-        // so are its cubics: two nodes of the left's chains a register.
+        // cubic through them in the monomial form. Paired, the right channel's chains are the
+        // left's, so a register holds two stages of the left's: the ratios' own layout.
         constexpr double c1 = 0.92387953251128675613, c3 = 0.38268343236508977173;
         constexpr double nodes[4] = { c1, c3, -c3, -c1 };
         const double scale = pi / e.sampleRate;
         for (int k = 0; k < registers; ++k)
         {
             const Lanes centre = (high[k] + low[k]) * 0.5, range = (high[k] - low[k]) * 0.5;
-            bool paired = false;
-            if constexpr (lanes == 4)
-                paired = low[k][0] == low[k][2] && low[k][1] == low[k][3] && high[k][0] == high[k][2] &&
-                         high[k][1] == high[k][3];
-            const int made = paired ? 2 : 4;
             Lanes frequency[4];
-            for (int i = 0; i < made; ++i)
+            for (int i = 0; i < 4; ++i)
             {
-                Lanes at = Lanes {} + nodes[i];
-                if constexpr (lanes == 4)
-                    if (paired)
-                        at = Lanes { nodes[2 * i], nodes[2 * i], nodes[2 * i + 1], nodes[2 * i + 1] };
-                multiplyAdd (frequency[i], range, at, centre);
+                multiplyAdd (frequency[i], range, Lanes {} + nodes[i], centre);
                 exp2Near<Lanes, Bits> (frequency[i]);
                 frequency[i] = fields.centre * frequency[i];
             }
@@ -727,23 +718,17 @@ struct Engine::Kernels
                 into.slope[k * lanes + i] = slope;
                 into.offset[k * lanes + i] = -centre[i] * slope;
             }
-            for (int j = 0; j < maximumStages; ++j)
+            const int rows = paired ? maximumStages / 2 : maximumStages;
+            for (int j = 0; j < rows; ++j)
             {
-                Lanes v[4];
-                for (int i = 0; i < made; ++i)
+                Lanes ratio = Lanes {} + e.ratios[(size_t) (2 * j)], v[4];
+                if (paired)
+                    load (ratio, e.ratios.data() + 4 * j);
+                for (int i = 0; i < 4; ++i)
                 {
-                    v[i] = frequency[i] * e.ratios[(size_t) (2 * j)];
+                    v[i] = frequency[i] * ratio;
                     Coefficients<Lanes>::tangentOf (v[i], top, scale);
                 }
-                if constexpr (lanes == 4)
-                    if (paired)
-                    {
-                        const Lanes first = v[0], second = v[1];
-                        v[0] = __builtin_shufflevector (first, first, 0, 1, 0, 1);
-                        v[1] = __builtin_shufflevector (first, first, 2, 3, 2, 3);
-                        v[2] = __builtin_shufflevector (second, second, 0, 1, 0, 1);
-                        v[3] = __builtin_shufflevector (second, second, 2, 3, 2, 3);
-                    }
                 const Lanes sum = v[0] + v[3], difference = v[0] - v[3];
                 const Lanes innerSum = v[1] + v[2], innerDifference = v[1] - v[2];
                 constexpr double root = 0.70710678118654752440;
@@ -850,7 +835,7 @@ struct Engine::Kernels
         the stages go unclamped and their squares are summed instead: a sum of at most 16^2 in
         every sample means no stage reached its bound, so the clamps would have changed no bit;
         it answers whether that held. */
-    template <typename Lanes, int lastTap, bool biPhase, bool bounded>
+    template <typename Lanes, int lastTap, bool biPhase, bool bounded, bool paired>
     static CORVANE_DSP_INLINE bool cubicChains (Engine& e, const Frame& fields, Stretch& s,
                                                 int length) noexcept
     {
@@ -865,7 +850,7 @@ struct Engine::Kernels
         Lanes wet = { e.feedbackMemory[0], e.feedbackMemory[0], e.feedbackMemory[1], e.feedbackMemory[1] };
         for (int n = 0; n < length; ++n)
         {
-            Lanes z = { s.dry[0][n], s.dry[0][n], s.dry[1][n], s.dry[1][n] }, u, t, sum {}, energy {};
+            Lanes z = { s.dry[0][n], s.dry[0][n], s.dry[1][n], s.dry[1][n] }, u, t, sum {}, energy {}, two;
             multiplyAdd (z, feedback, wet, z);
             clamp (z, -4.0, 4.0);
             load (u, e.frames[(size_t) n].sweep.data());
@@ -874,7 +859,16 @@ struct Engine::Kernels
             for (int j = 0; j < maximumStages; ++j)
             {
                 Lanes a, mj, y;
-                cubicAt (a, cubics, t, j, 0);
+                if constexpr (paired)
+                {
+                    // Two stages a register: each row is its pair of lanes twice.
+                    if (j % 2 == 0)
+                        cubicAt (two, cubics, t, j / 2, 0);
+                    a = j % 2 == 0 ? __builtin_shufflevector (two, two, 0, 1, 0, 1)
+                                   : __builtin_shufflevector (two, two, 2, 3, 2, 3);
+                }
+                else
+                    cubicAt (a, cubics, t, j, 0);
                 load (mj, m + 4 * j);
                 multiplyAdd (y, a, z, mj);
                 if constexpr (bounded)
@@ -907,7 +901,7 @@ struct Engine::Kernels
     }
 
     /** cubicChains for the stretch's settings. */
-    template <typename Lanes, bool bounded>
+    template <typename Lanes, bool bounded, bool paired>
     static CORVANE_DSP_INLINE bool cubicChains (Engine& e, const Frame& fields, Stretch& s,
                                                 int length) noexcept
     {
@@ -919,37 +913,47 @@ struct Engine::Kernels
         switch (lastTap + 4 * biPhase)
         {
             case 0:
-                return cubicChains<Lanes, 0, false, bounded> (e, fields, s, length);
+                return cubicChains<Lanes, 0, false, bounded, paired> (e, fields, s, length);
             case 1:
-                return cubicChains<Lanes, 1, false, bounded> (e, fields, s, length);
+                return cubicChains<Lanes, 1, false, bounded, paired> (e, fields, s, length);
             case 2:
-                return cubicChains<Lanes, 2, false, bounded> (e, fields, s, length);
+                return cubicChains<Lanes, 2, false, bounded, paired> (e, fields, s, length);
             case 3:
-                return cubicChains<Lanes, 3, false, bounded> (e, fields, s, length);
+                return cubicChains<Lanes, 3, false, bounded, paired> (e, fields, s, length);
             case 4:
-                return cubicChains<Lanes, 0, true, bounded> (e, fields, s, length);
+                return cubicChains<Lanes, 0, true, bounded, paired> (e, fields, s, length);
             case 5:
-                return cubicChains<Lanes, 1, true, bounded> (e, fields, s, length);
+                return cubicChains<Lanes, 1, true, bounded, paired> (e, fields, s, length);
             case 6:
-                return cubicChains<Lanes, 2, true, bounded> (e, fields, s, length);
+                return cubicChains<Lanes, 2, true, bounded, paired> (e, fields, s, length);
             default:
-                return cubicChains<Lanes, 3, true, bounded> (e, fields, s, length);
+                return cubicChains<Lanes, 3, true, bounded, paired> (e, fields, s, length);
         }
     }
 
     /** A smooth stretch's chains, unbounded where no stage reaches its bound; else again from the
         stretch's start, bounded. */
-    template <typename Lanes>
+    template <typename Lanes, bool paired>
     static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, Stretch& s,
                                                 int length) noexcept
     {
         const auto memories = e.memories;
         const auto feedback = e.feedbackMemory;
-        if (cubicChains<Lanes, false> (e, fields, s, length))
+        if (cubicChains<Lanes, false, paired> (e, fields, s, length))
             return;
         e.memories = memories;
         e.feedbackMemory = feedback;
-        cubicChains<Lanes, true> (e, fields, s, length);
+        cubicChains<Lanes, true, paired> (e, fields, s, length);
+    }
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, bool paired, Stretch& s,
+                                                int length) noexcept
+    {
+        if (paired)
+            cubicChains<Lanes, true> (e, fields, s, length);
+        else
+            cubicChains<Lanes, false> (e, fields, s, length);
     }
 
     /** The sine of each frame's LFO phases in one pass; without an offset the right channel's
@@ -993,12 +997,15 @@ struct Engine::Kernels
         exponents, in one pass. The phase steps as step<0> steps it, in a local; the sines of
         chain A (and of the right channel's A where its phase differs) turn through the stretch by
         the step's rotation, within a few roundings of taking each again, and chain B's are A's
-        negated as in sines<true>. */
+        negated as in sines<true>. Whether the right channel's sweep is the left's throughout. */
     template <typename Lanes>
-    static CORVANE_DSP_INLINE void settledSines (Engine& e, Lanes (&lfo)[1], int length) noexcept
+    static CORVANE_DSP_INLINE bool settledSines (Engine& e, Lanes (&lfo)[1], int length) noexcept
     {
         e.advance (e.frames[0]);
         const double offset = 0.5 * e.modeWeights[3] + 0.25 * e.modeWeights[1];
+        // Without an offset the right channel's values are the left's, so its glided LFO stays
+        // the left's bit for bit once it is.
+        const bool paired = offset == 0.0 && lfo[0][2] == lfo[0][0] && lfo[0][3] == lfo[0][1];
         const double step = e.phaseStep;
         // The phase is below 1, so chain A's is its own fraction.
         const double right = offset + e.phase + 0.0;
@@ -1035,6 +1042,7 @@ struct Engine::Kernels
             turning = turning * spin;
             multiplyAdd (turning, swapped, skew, turning);
         }
+        return paired;
     }
 
     /** A stretch's glides, settings and LFO steps, the shape's form of the LFO chosen once. */
@@ -1066,9 +1074,10 @@ struct Engine::Kernels
             // its first frame's.
             const bool held = e.settled;
             const Frame& first = e.frames[0];
+            bool paired = false;
             if constexpr (width<Lanes> == 4)
                 if (held && e.targets.shape == 0)
-                    settledSines (e, lfo, length);
+                    paired = settledSines (e, lfo, length);
             if (width<Lanes> != 4 || !held || e.targets.shape != 0)
             {
                 switch (e.targets.shape)
@@ -1095,7 +1104,7 @@ struct Engine::Kernels
             // exponent; the last frame keeps its coefficients for leftCoefficient.
             Cubics& cubics = e.cubics;
             const bool cubic = width<Lanes> == 4 && held && e.targets.shape == 0 &&
-                               fitted<Lanes, Bits> (e, length, first, cubics);
+                               fitted<Lanes, Bits> (e, length, first, paired, cubics);
             e.lastFrame = length - 1;
             if (cubic)
             {
@@ -1107,11 +1116,14 @@ struct Engine::Kernels
                     load (slope, cubics.slope + k * width<Lanes>);
                     load (offset, cubics.offset + k * width<Lanes>);
                     multiplyAdd (t, u, slope, offset);
-                    for (int j = 0; j < maximumStages; ++j)
+                    for (int j = 0; j < (paired ? maximumStages / 2 : maximumStages); ++j)
                     {
                         Lanes a;
                         cubicAt (a, cubics, t, j, k);
-                        store (last.coefficients.data() + 4 * j + k * width<Lanes>, a);
+                        if (paired)
+                            storeBoth (last.coefficients.data() + 8 * j, a);
+                        else
+                            store (last.coefficients.data() + 4 * j + k * width<Lanes>, a);
                     }
                 }
             }
@@ -1137,7 +1149,7 @@ struct Engine::Kernels
             }
             if constexpr (width<Lanes> == 4)
                 if (cubic)
-                    cubicChains<Lanes> (e, first, s, length);
+                    cubicChains<Lanes> (e, first, paired, s, length);
             for (int n = 0; n < length && !cubic; ++n)
             {
                 const Frame& frame = e.frames[(size_t) n];
