@@ -1101,9 +1101,10 @@ struct Engine::Kernels
                     glideOf (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             }
             // A settled sine sweep smooth enough takes its coefficients from cubics in the sweep's
-            // exponent; the last frame keeps its coefficients for leftCoefficient.
+            // exponent; the last frame keeps its coefficients for leftCoefficient. A few samples
+            // are cheaper exactly than through a fit.
             Cubics& cubics = e.cubics;
-            const bool cubic = width<Lanes> == 4 && held && e.targets.shape == 0 &&
+            const bool cubic = width<Lanes> == 4 && held && e.targets.shape == 0 && length >= 8 &&
                                fitted<Lanes, Bits> (e, length, first, paired, cubics);
             e.lastFrame = length - 1;
             if (cubic)
