@@ -512,21 +512,29 @@ struct Engine::Kernels
             storeFloats (right + at, outR);
     }
 
-    /** A sample's sweep frequencies from the LFO's raw values, through the LFO's glide, in the
-        frame; whether the right channel's sweep is the left's. */
-    template <typename Lanes, typename Bits>
-    static CORVANE_DSP_INLINE void sweepOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame,
+    /** A sample's sweep exponents from the LFO's raw values, through the LFO's glide, in the frame. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void glideOf (Engine& e, Lanes (&lfo)[4 / width<Lanes>], Frame& frame,
                                             const Frame& fields) noexcept
+    {
+        for (int k = 0; k < 4 / width<Lanes>; ++k)
+        {
+            Lanes value;
+            load (value, frame.sweep.data() + k * width<Lanes>);
+            multiplyAdd (lfo[k], value - lfo[k], Lanes {} + e.smoothing, lfo[k]);
+            store (frame.sweep.data() + k * width<Lanes>, fields.sweepDepth * lfo[k]);
+        }
+    }
+
+    /** A sample's sweep frequencies from its exponents, in the frame; whether the right channel's
+        sweep is the left's. */
+    template <typename Lanes, typename Bits>
+    static CORVANE_DSP_INLINE void frequenciesOf (Frame& frame, const Frame& fields) noexcept
     {
         constexpr int lanes = width<Lanes>, registers = 4 / lanes;
         Lanes f[registers];
         for (int k = 0; k < registers; ++k)
-        {
-            Lanes value;
-            load (value, frame.sweep.data() + k * lanes);
-            multiplyAdd (lfo[k], value - lfo[k], Lanes {} + e.smoothing, lfo[k]);
-            f[k] = fields.sweepDepth * lfo[k];
-        }
+            load (f[k], frame.sweep.data() + k * lanes);
         bool same = true;
         for (int c = 0; c < 2; ++c)
             same = same && f[0][c] == f[(2 + c) / lanes][(2 + c) % lanes];
@@ -595,7 +603,9 @@ struct Engine::Kernels
             }
         }
 
-        CORVANE_DSP_INLINE void tangentOf (Lanes& a) const noexcept
+        CORVANE_DSP_INLINE void tangentOf (Lanes& a) const noexcept { tangentOf (a, top, scale); }
+
+        static CORVANE_DSP_INLINE void tangentOf (Lanes& a, double top, double scale) noexcept
         {
             clamp (a, 20.0, top);
             multiplyAdd (a, Lanes {} + scale, a, Lanes {} - pi / 4.0);
@@ -623,6 +633,130 @@ struct Engine::Kernels
         const double lowest = first.centre / reach * e.ratios[4 * (maximumStages / 2 - 1)];
         const double highest = first.centre * reach * e.ratios[4 * (maximumStages / 2 - 1) + 2];
         return lowest > 20.0 * 1.001 && highest < 0.45 * e.sampleRate * 0.999;
+    }
+
+    /** The smaller of two, lane by lane (no NaN reaches a sweep). */
+    static CORVANE_DSP_INLINE void lower (Double2& v, const Double2& by) noexcept
+    {
+        v = (Double2) _mm_min_pd ((__m128d) v, (__m128d) by);
+    }
+
+#if CORVANE_DSP_WIDE
+    static CORVANE_DSP_TARGET_AVX2 inline void lower (Double4& v, const Double4& by) noexcept
+    {
+        v = (Double4) _mm256_min_pd ((__m256d) v, (__m256d) by);
+    }
+#endif
+
+    /** Whether a settled sine sweep's stretch, its frames holding the sweep's exponents, is smooth
+        enough for cubics in its exponent, and if so the cubics. Through four Chebyshev nodes the
+        cubic is off by at most max |a''''| h^4 / 192, h the half range of the exponent: a'''' (in
+        the exponent) grows steeply towards the top of the band, so its bound follows the highest
+        stage. Within 1e-13, and no stage able to reach a clamp, else the exact coefficients. */
+    template <typename Lanes, typename Bits>
+    static CORVANE_DSP_INLINE bool fitted (const Engine& e, int length, const Frame& fields, bool paired,
+                                           Cubics& into) noexcept
+    {
+        constexpr int lanes = width<Lanes>, registers = 4 / lanes;
+        Lanes low[registers], high[registers];
+        for (int k = 0; k < registers; ++k)
+        {
+            load (low[k], e.frames[0].sweep.data() + k * lanes);
+            high[k] = low[k];
+        }
+        for (int n = 1; n < length; ++n)
+            for (int k = 0; k < registers; ++k)
+            {
+                Lanes u;
+                load (u, e.frames[(size_t) n].sweep.data() + k * lanes);
+                lower (low[k], u);
+                raise (high[k], u);
+            }
+        const double top = 0.45 * e.sampleRate;
+        const double lowestRatio = e.ratios[4 * (maximumStages / 2 - 1)];
+        const double highestRatio = e.ratios[4 * (maximumStages / 2 - 1) + 2];
+        double half = 0.0, highest = 0.0;
+        for (int k = 0; k < registers; ++k)
+        {
+            Lanes bottom = low[k], peak = high[k];
+            exp2Near<Lanes, Bits> (bottom);
+            exp2Near<Lanes, Bits> (peak);
+            for (int i = 0; i < lanes; ++i)
+            {
+                if (fields.centre * bottom[i] * lowestRatio <= 20.0 * 1.001 ||
+                    fields.centre * peak[i] * highestRatio >= top * 0.999)
+                    return false;
+                half = std::max (half, 0.5 * (high[k][i] - low[k][i]));
+                highest = std::max (highest, fields.centre * peak[i] * highestRatio);
+            }
+        }
+        const double w = pi * highest / e.sampleRate;
+        const double fourth = w <= 0.5 ? 0.3 : w <= 0.75 ? 1.4 : w <= 1.0 ? 5.7 : 75.0;
+        if (fourth * half * half * half * half / 192.0 > 1e-13)
+            return false;
+
+        // The nodes at t = cos ((2i + 1) pi / 8), their frequencies, then stage by stage the
+        // cubic through them in the monomial form. Paired, the right channel's chains are the
+        // left's, so a register holds two stages of the left's: the ratios' own layout.
+        constexpr double c1 = 0.92387953251128675613, c3 = 0.38268343236508977173;
+        constexpr double nodes[4] = { c1, c3, -c3, -c1 };
+        const double scale = pi / e.sampleRate;
+        for (int k = 0; k < registers; ++k)
+        {
+            const Lanes centre = (high[k] + low[k]) * 0.5, range = (high[k] - low[k]) * 0.5;
+            Lanes frequency[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                multiplyAdd (frequency[i], range, Lanes {} + nodes[i], centre);
+                exp2Near<Lanes, Bits> (frequency[i]);
+                frequency[i] = fields.centre * frequency[i];
+            }
+            for (int i = 0; i < lanes; ++i)
+            {
+                // A sweep that holds still is its constant term.
+                const double slope = range[i] > 1e-200 ? 1.0 / range[i] : 0.0;
+                into.slope[k * lanes + i] = slope;
+                into.offset[k * lanes + i] = -centre[i] * slope;
+            }
+            const int rows = paired ? maximumStages / 2 : maximumStages;
+            for (int j = 0; j < rows; ++j)
+            {
+                Lanes ratio = Lanes {} + e.ratios[(size_t) (2 * j)], v[4];
+                if (paired)
+                    load (ratio, e.ratios.data() + 4 * j);
+                for (int i = 0; i < 4; ++i)
+                {
+                    v[i] = frequency[i] * ratio;
+                    Coefficients<Lanes>::tangentOf (v[i], top, scale);
+                }
+                const Lanes sum = v[0] + v[3], difference = v[0] - v[3];
+                const Lanes innerSum = v[1] + v[2], innerDifference = v[1] - v[2];
+                constexpr double root = 0.70710678118654752440;
+                const Lanes terms[4] = { (sum + innerSum) * 0.25 - (sum - innerSum) * (0.5 * root),
+                                         difference * (0.5 * c1 - 1.5 * c3) +
+                                             innerDifference * (0.5 * c3 + 1.5 * c1),
+                                         (sum - innerSum) * root,
+                                         difference * (2.0 * c3) - innerDifference * (2.0 * c1) };
+                for (int p = 0; p < 4; ++p)
+                    store (into.terms[j][p] + k * lanes, terms[p]);
+            }
+        }
+        return true;
+    }
+
+    /** A register of a stretch's coefficients at t from its cubics. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void cubicAt (Lanes& a, const Cubics& cubics, const Lanes& t, int j,
+                                            int k) noexcept
+    {
+        constexpr int lanes = width<Lanes>;
+        Lanes term;
+        load (a, cubics.terms[j][3] + k * lanes);
+        for (int p = 2; p >= 0; --p)
+        {
+            load (term, cubics.terms[j][p] + k * lanes);
+            multiplyAdd (a, a, t, term);
+        }
     }
 
     /** A register of a smooth sweep's coefficients at n from the exact ones at n - 5, n - 3,
@@ -695,6 +829,133 @@ struct Engine::Kernels
                 sums[k * lanes + i] = sum[k][i];
     }
 
+    /** A smooth stretch through the four chains in one register, the coefficients from its
+        cubics: the chains' operations as chains<> does them, the stage sums up to the last tap
+        with a weight (a zero weight's term changes no bit), the feedback kept in lanes. Unbounded,
+        the stages go unclamped and their squares are summed instead: a sum of at most 16^2 in
+        every sample means no stage reached its bound, so the clamps would have changed no bit;
+        it answers whether that held. */
+    template <typename Lanes, int lastTap, bool biPhase, bool bounded, bool paired>
+    static CORVANE_DSP_INLINE bool cubicChains (Engine& e, const Frame& fields, Stretch& s,
+                                                int length) noexcept
+    {
+        double* m = e.memories.data();
+        const Cubics& cubics = e.cubics;
+        Lanes slope, offset, weights[4], loudest {};
+        load (slope, cubics.slope);
+        load (offset, cubics.offset);
+        for (int tap = 0; tap < 4; ++tap)
+            weights[tap] = Lanes {} + fields.stageWeights[(size_t) tap];
+        const Lanes feedback = Lanes {} + fields.feedback, half = Lanes {} + 0.5 * fields.biPhase;
+        Lanes wet = { e.feedbackMemory[0], e.feedbackMemory[0], e.feedbackMemory[1], e.feedbackMemory[1] };
+        for (int n = 0; n < length; ++n)
+        {
+            Lanes z = { s.dry[0][n], s.dry[0][n], s.dry[1][n], s.dry[1][n] }, u, t, sum {}, energy {}, two;
+            multiplyAdd (z, feedback, wet, z);
+            clamp (z, -4.0, 4.0);
+            load (u, e.frames[(size_t) n].sweep.data());
+            multiplyAdd (t, u, slope, offset);
+#pragma GCC unroll 12
+            for (int j = 0; j < maximumStages; ++j)
+            {
+                Lanes a, mj, y;
+                if constexpr (paired)
+                {
+                    // Two stages a register: each row is its pair of lanes twice.
+                    if (j % 2 == 0)
+                        cubicAt (two, cubics, t, j / 2, 0);
+                    a = j % 2 == 0 ? __builtin_shufflevector (two, two, 0, 1, 0, 1)
+                                   : __builtin_shufflevector (two, two, 2, 3, 2, 3);
+                }
+                else
+                    cubicAt (a, cubics, t, j, 0);
+                load (mj, m + 4 * j);
+                multiplyAdd (y, a, z, mj);
+                if constexpr (bounded)
+                    clamp (y, -16.0, 16.0);
+                else
+                    multiplyAdd (energy, y, y, energy);
+                multiplySubtract (mj, a, y, z);
+                store (m + 4 * j, mj);
+                z = y;
+                const int tap = tapAfter (j);
+                if (tap >= 0 && tap <= lastTap)
+                    multiplyAdd (sum, z, weights[tap], sum);
+            }
+            raise (loudest, energy);
+            // Each channel's chain A, and with Bi-Phase its blend towards B, in both its lanes.
+            wet = __builtin_shufflevector (sum, sum, 0, 0, 2, 2);
+            if constexpr (biPhase)
+                multiplyAdd (wet, __builtin_shufflevector (sum, sum, 1, 1, 3, 3) - wet, half, wet);
+            s.wet[0][n] = wet[0];
+            s.wet[1][n] = wet[2];
+        }
+        e.feedbackMemory = { wet[0], wet[2] };
+        for (int n = 0; n < length; ++n)
+        {
+            s.wide[n] = fields.wide;
+            s.mix[n] = fields.mix;
+            s.gain[n] = fields.gain;
+        }
+        return std::max (std::max (loudest[0], loudest[1]), std::max (loudest[2], loudest[3])) <= 256.0;
+    }
+
+    /** cubicChains for the stretch's settings. */
+    template <typename Lanes, bool bounded, bool paired>
+    static CORVANE_DSP_INLINE bool cubicChains (Engine& e, const Frame& fields, Stretch& s,
+                                                int length) noexcept
+    {
+        int lastTap = 0;
+        for (int tap = 0; tap < 4; ++tap)
+            if (fields.stageWeights[(size_t) tap] != 0.0)
+                lastTap = tap;
+        const bool biPhase = fields.biPhase != 0.0;
+        switch (lastTap + 4 * biPhase)
+        {
+            case 0:
+                return cubicChains<Lanes, 0, false, bounded, paired> (e, fields, s, length);
+            case 1:
+                return cubicChains<Lanes, 1, false, bounded, paired> (e, fields, s, length);
+            case 2:
+                return cubicChains<Lanes, 2, false, bounded, paired> (e, fields, s, length);
+            case 3:
+                return cubicChains<Lanes, 3, false, bounded, paired> (e, fields, s, length);
+            case 4:
+                return cubicChains<Lanes, 0, true, bounded, paired> (e, fields, s, length);
+            case 5:
+                return cubicChains<Lanes, 1, true, bounded, paired> (e, fields, s, length);
+            case 6:
+                return cubicChains<Lanes, 2, true, bounded, paired> (e, fields, s, length);
+            default:
+                return cubicChains<Lanes, 3, true, bounded, paired> (e, fields, s, length);
+        }
+    }
+
+    /** A smooth stretch's chains, unbounded where no stage reaches its bound; else again from the
+        stretch's start, bounded. */
+    template <typename Lanes, bool paired>
+    static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, Stretch& s,
+                                                int length) noexcept
+    {
+        const auto memories = e.memories;
+        const auto feedback = e.feedbackMemory;
+        if (cubicChains<Lanes, false, paired> (e, fields, s, length))
+            return;
+        e.memories = memories;
+        e.feedbackMemory = feedback;
+        cubicChains<Lanes, true, paired> (e, fields, s, length);
+    }
+
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE void cubicChains (Engine& e, const Frame& fields, bool paired, Stretch& s,
+                                                int length) noexcept
+    {
+        if (paired)
+            cubicChains<Lanes, true> (e, fields, s, length);
+        else
+            cubicChains<Lanes, false> (e, fields, s, length);
+    }
+
     /** The sine of each frame's LFO phases in one pass; without an offset the right channel's
         are the left's. With halves, a chain B's phase is its chain A's plus half a turn, so its
         sine is A's negated: within a rounding of its own, and half the sines. */
@@ -732,6 +993,58 @@ struct Engine::Kernels
         }
     }
 
+    /** A settled stretch's sine LFO on the four-lane form, through its glide to the sweep's
+        exponents, in one pass. The phase steps as step<0> steps it, in a local; the sines of
+        chain A (and of the right channel's A where its phase differs) turn through the stretch by
+        the step's rotation, within a few roundings of taking each again, and chain B's are A's
+        negated as in sines<true>. Whether the right channel's sweep is the left's throughout. */
+    template <typename Lanes>
+    static CORVANE_DSP_INLINE bool settledSines (Engine& e, Lanes (&lfo)[1], int length) noexcept
+    {
+        e.advance (e.frames[0]);
+        const double offset = 0.5 * e.modeWeights[3] + 0.25 * e.modeWeights[1];
+        // Without an offset the right channel's values are the left's, so its glided LFO stays
+        // the left's bit for bit once it is.
+        const bool paired = offset == 0.0 && lfo[0][2] == lfo[0][0] && lfo[0][3] == lfo[0][1];
+        const double step = e.phaseStep;
+        // The phase is below 1, so chain A's is its own fraction.
+        const double right = offset + e.phase + 0.0;
+        const auto wrapped = [] (double p) { return p - (p >= 1.0 ? 1.0 : 0.0); };
+        double turns[] = {
+            e.phase,    wrapped (e.phase + 0.25), wrapped (right), wrapped (wrapped (right) + 0.25), step,
+            step + 0.25
+        };
+        dsp::sinesOfTurns (turns, 6);
+        Lanes turning, spin = Lanes {} + turns[5], skew = { turns[4], -turns[4], turns[4], -turns[4] };
+        load (turning, turns);
+        double phase = e.phase;
+        for (int n = 0; n < length; ++n)
+        {
+            phase += step;
+            if (phase >= 1.0)
+            {
+                ++e.cycles;
+                phase -= 1.0;
+            }
+        }
+        e.phase = phase;
+        const Lanes smoothing = Lanes {} + e.smoothing, depth = Lanes {} + e.frames[0].sweepDepth;
+        using Mask = decltype (turning == turning);
+        const Mask negated = { 0, (long long) 0x8000000000000000ull, 0, (long long) 0x8000000000000000ull };
+        for (int n = 0; n < length; ++n)
+        {
+            // Lanes of sine and cosine: A's sine in A's lanes, negated in B's.
+            const Lanes value =
+                (Lanes) ((Mask) __builtin_shufflevector (turning, turning, 0, 0, 2, 2) ^ negated);
+            multiplyAdd (lfo[0], value - lfo[0], smoothing, lfo[0]);
+            store (e.frames[(size_t) n].sweep.data(), depth * lfo[0]);
+            const Lanes swapped = __builtin_shufflevector (turning, turning, 1, 0, 3, 2);
+            turning = turning * spin;
+            multiplyAdd (turning, swapped, skew, turning);
+        }
+        return paired;
+    }
+
     /** A stretch's glides, settings and LFO steps, the shape's form of the LFO chosen once. */
     template <int shape>
     static CORVANE_DSP_INLINE void steps (Engine& e, int length, bool held) noexcept
@@ -761,28 +1074,67 @@ struct Engine::Kernels
             // its first frame's.
             const bool held = e.settled;
             const Frame& first = e.frames[0];
-            switch (e.targets.shape)
+            bool paired = false;
+            if constexpr (width<Lanes> == 4)
+                if (held && e.targets.shape == 0)
+                    paired = settledSines (e, lfo, length);
+            if (width<Lanes> != 4 || !held || e.targets.shape != 0)
             {
-                case 1:
-                    steps<1> (e, length, held);
-                    break;
-                case 2:
-                    steps<2> (e, length, held);
-                    break;
-                case 3:
-                    steps<3> (e, length, held);
-                    break;
-                default:
-                    steps<0> (e, length, held);
-                    break;
+                switch (e.targets.shape)
+                {
+                    case 1:
+                        steps<1> (e, length, held);
+                        break;
+                    case 2:
+                        steps<2> (e, length, held);
+                        break;
+                    case 3:
+                        steps<3> (e, length, held);
+                        break;
+                    default:
+                        steps<0> (e, length, held);
+                        break;
+                }
+                if (e.targets.shape == 0)
+                    sines<width<Lanes> == 4> (e, length);
+                for (int n = 0; n < length; ++n)
+                    glideOf (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
             }
-            if (e.targets.shape == 0)
-                sines<width<Lanes> == 4> (e, length);
-            for (int n = 0; n < length; ++n)
-                sweepOf<Lanes, Bits> (e, lfo, e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
-            coefficients<Lanes> (e, e.frames[0]);
+            // A settled sine sweep smooth enough takes its coefficients from cubics in the sweep's
+            // exponent; the last frame keeps its coefficients for leftCoefficient. A few samples
+            // are cheaper exactly than through a fit.
+            Cubics& cubics = e.cubics;
+            const bool cubic = width<Lanes> == 4 && held && e.targets.shape == 0 && length >= 8 &&
+                               fitted<Lanes, Bits> (e, length, first, paired, cubics);
             e.lastFrame = length - 1;
-            const bool smooth = width<Lanes> == 4 && held && smoothSweep (e, first);
+            if (cubic)
+            {
+                Frame& last = e.frames[(size_t) e.lastFrame];
+                for (int k = 0; k < registers; ++k)
+                {
+                    Lanes u, slope, offset, t;
+                    load (u, last.sweep.data() + k * width<Lanes>);
+                    load (slope, cubics.slope + k * width<Lanes>);
+                    load (offset, cubics.offset + k * width<Lanes>);
+                    multiplyAdd (t, u, slope, offset);
+                    for (int j = 0; j < (paired ? maximumStages / 2 : maximumStages); ++j)
+                    {
+                        Lanes a;
+                        cubicAt (a, cubics, t, j, k);
+                        if (paired)
+                            storeBoth (last.coefficients.data() + 8 * j, a);
+                        else
+                            store (last.coefficients.data() + 4 * j + k * width<Lanes>, a);
+                    }
+                }
+            }
+            else
+            {
+                for (int n = 0; n < length; ++n)
+                    frequenciesOf<Lanes, Bits> (e.frames[(size_t) n], held ? first : e.frames[(size_t) n]);
+                coefficients<Lanes> (e, e.frames[0]);
+            }
+            const bool smooth = !cubic && width<Lanes> == 4 && held && smoothSweep (e, first);
 
             // What needs no feedback is done a register of samples at a time, before and after.
             Stretch s;
@@ -796,7 +1148,10 @@ struct Engine::Kernels
                 for (; n < length; ++n)
                     dryOf (left, right, start + n, s, e.peakIn);
             }
-            for (int n = 0; n < length; ++n)
+            if constexpr (width<Lanes> == 4)
+                if (cubic)
+                    cubicChains<Lanes> (e, first, paired, s, length);
+            for (int n = 0; n < length && !cubic; ++n)
             {
                 const Frame& frame = e.frames[(size_t) n];
                 const Frame& fields = held ? first : frame;

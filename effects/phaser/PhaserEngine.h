@@ -87,6 +87,14 @@ private:
         double centre = 0.0, sweepDepth = 0.0;
         bool ownRatios = false, sameSweeps = false, ownRight = false;
     };
+    /** A stretch's coefficients as cubics in t, its sweep exponent u scaled onto -1 .. 1: stage by
+        stage, the powers of t from 0 to 3, the four chains side by side. */
+    struct Cubics
+    {
+        alignas (32) double terms[maximumStages][4][4];
+        /** t = u slope + offset, chain by chain. */
+        alignas (32) double slope[4], offset[4];
+    };
     static constexpr int stretch = 32;
     /** The sweep's kernels, in a baseline and an AVX2 form. */
     struct Kernels;
@@ -112,6 +120,8 @@ private:
     std::array<Frame, stretch> frames {};
     /** The LFO phases a stretch's sines are taken of, side by side. */
     alignas (32) std::array<double, 4 * stretch> phases {};
+    /** A smooth stretch's coefficients, made before its chains run. */
+    Cubics cubics {};
     int lastFrame = 0;
     std::array<double, 4> lfo {};
     std::array<double, 2> feedbackMemory {};

@@ -485,6 +485,44 @@ TEST (PhaserEngine, TheReferenceRendersTheBitsTheEngineFirstHad)
             << "mode " << c.mode << " stages " << c.stages << " shape " << c.shape;
 }
 
+TEST (PhaserEngine, AStageDrivenPastItsBoundRendersLikeTheReference)
+{
+    // The signs of the twelve-stage chain's own impulse response, reversed, add up at its last
+    // stages to near seven times the input's bound of 4: far past a stage's bound of 16.
+    Settings settings;
+    settings.depth = 0.0;
+    settings.feedback = 0.0;
+    settings.mix = 1.0;
+    settings.stages = 3;
+    constexpr int length = 2048;
+    std::vector<float> response (length, 0.0f);
+    response[0] = 1e-3f;
+    auto probe = preparedWith (settings);
+    probe.process (response.data(), nullptr, length, false);
+    std::vector<float> drive (length);
+    for (int i = 0; i < length; ++i)
+        drive[(size_t) i] = response[(size_t) (length - 1 - i)] < 0.0f ? -4.0f : 4.0f;
+    for (const bool baseline : { false, true })
+    {
+        std::optional<dsp::simd::ScopedBaselineKernels> forced;
+        if (baseline)
+            forced.emplace();
+        auto fast = preparedWith (settings);
+        auto former = preparedWith<reference::Engine> (settings);
+        auto a = drive, b = drive;
+        fast.process (a.data(), nullptr, length, false);
+        former.process (b.data(), nullptr, length, false);
+        float peak = 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_NEAR (a[(size_t) i], b[(size_t) i], 4e-6)
+                << (baseline ? "baseline" : "four lanes") << " at " << i;
+            peak = std::max (peak, std::abs (b[(size_t) i]));
+        }
+        EXPECT_EQ (peak, 16.0f); // the last stage held at its bound
+    }
+}
+
 TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
 {
     // The series sine and exp2 are within a few units in the last place of the library's, and a
@@ -503,7 +541,8 @@ TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
     };
     // A settled sweep's coefficients are found between exact ones where it is smooth: the cases'
     // own sweep is just inside that, the fastest and widest far outside, and a higher centre puts
-    // some stages on the clamp.
+    // some stages on the clamp. Slower still, as at the defaults, they come from cubics over a
+    // stretch, most widely at the widest depth.
     using Start = void (*) (Settings&);
     const Start starts[] = { nullptr,
                              [] (Settings& s)
@@ -511,7 +550,13 @@ TEST (PhaserEngine, RendersLikeTheReferenceWithinAMillionthOfItsLevel)
                                  s.rate = 10.0;
                                  s.depth = 1.0;
                              },
-                             [] (Settings& s) { s.centre = 6000.0; } };
+                             [] (Settings& s) { s.centre = 6000.0; },
+                             [] (Settings& s) { s.rate = Settings {}.rate; },
+                             [] (Settings& s)
+                             {
+                                 s.rate = 0.2;
+                                 s.depth = 1.0;
+                             } };
     const auto compare = [&moved] (const Fingerprinted& c, bool more, Start from)
     {
         const auto fast = renderOf<Engine> (c, more ? +moved : nullptr, more, false, from);
