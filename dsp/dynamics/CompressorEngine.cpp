@@ -691,8 +691,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     {
         const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
         for (int c = 0; c < numChannels; ++c)
-            for (std::size_t f = 0; f < count; ++f)
-                inputs[c][f] = dynamics::finiteOrZero (channels[c][begin + f]);
+            dynamics::finitesOrZero (channels[c] + begin, inputs[c], count);
         bool frontDone = false;
 #if defined(__SSE2__) || defined(_M_X64)
         // Without a key filter the front has no chain of its own; the band section's chain then runs
