@@ -78,9 +78,39 @@ struct KneeCurve
     }
 };
 
+#if defined(__SSE2__) || defined(_M_X64)
+/** KneeCurve::gain of two levels for a curve of positive width: every branch of the knee is worked
+    out and one picked, with the scalar form's operations, so each value keeps its bits and no level
+    makes a branch unpredictable. */
+struct KneePair
+{
+    __m128d threshold, half, below, twice, slope, floor;
+
+    explicit KneePair (const KneeCurve& curve)
+        : threshold (_mm_set1_pd (curve.threshold))
+        , half (_mm_set1_pd (curve.width * 0.5))
+        , below (_mm_set1_pd (-curve.width * 0.5))
+        , twice (_mm_set1_pd (2.0 * curve.width))
+        , slope (_mm_set1_pd (curve.slope))
+        , floor (_mm_set1_pd (curve.floor))
+    {
+    }
+
+    __m128d gain (__m128d levelDb) const
+    {
+        const __m128d over = _mm_sub_pd (levelDb, threshold);
+        const __m128d into = _mm_add_pd (over, half);
+        const __m128d inKnee = _mm_div_pd (_mm_mul_pd (into, into), twice);
+        const __m128d above = _mm_cmpge_pd (over, half);
+        __m128d knee = _mm_or_pd (_mm_and_pd (above, over), _mm_andnot_pd (above, inKnee));
+        knee = _mm_andnot_pd (_mm_cmple_pd (over, below), knee);
+        return _mm_max_pd (_mm_mul_pd (knee, slope), floor);
+    }
+};
+#endif
+
 /** targets[i] = readings[i] <= quiet ? 0 : curve.gain (db[i]) for a run, two at a time where SSE2 is
-    there: every branch of the knee is worked out and one picked, with the scalar form's operations,
-    so each value keeps its bits and no level makes a branch unpredictable. */
+    there, each value with its scalar bits. */
 inline void kneeTargets (const KneeCurve& curve, const double* readings, const double* db, double quiet,
                          double* targets, std::size_t count)
 {
@@ -88,22 +118,11 @@ inline void kneeTargets (const KneeCurve& curve, const double* readings, const d
 #if defined(__SSE2__) || defined(_M_X64)
     if (curve.width > 0.0)
     {
-        const __m128d threshold = _mm_set1_pd (curve.threshold), half = _mm_set1_pd (curve.width * 0.5),
-                      below = _mm_set1_pd (-curve.width * 0.5), twice = _mm_set1_pd (2.0 * curve.width),
-                      slope = _mm_set1_pd (curve.slope), floor = _mm_set1_pd (curve.floor),
-                      quietPair = _mm_set1_pd (quiet);
+        const KneePair knee (curve);
+        const __m128d quietPair = _mm_set1_pd (quiet);
         for (; i + 2 <= count; i += 2)
-        {
-            const __m128d over = _mm_sub_pd (_mm_loadu_pd (db + i), threshold);
-            const __m128d into = _mm_add_pd (over, half);
-            const __m128d inKnee = _mm_div_pd (_mm_mul_pd (into, into), twice);
-            const __m128d above = _mm_cmpge_pd (over, half);
-            __m128d knee = _mm_or_pd (_mm_and_pd (above, over), _mm_andnot_pd (above, inKnee));
-            knee = _mm_andnot_pd (_mm_cmple_pd (over, below), knee);
-            const __m128d gain = _mm_max_pd (_mm_mul_pd (knee, slope), floor);
-            _mm_storeu_pd (targets + i,
-                           _mm_andnot_pd (_mm_cmple_pd (_mm_loadu_pd (readings + i), quietPair), gain));
-        }
+            _mm_storeu_pd (targets + i, _mm_andnot_pd (_mm_cmple_pd (_mm_loadu_pd (readings + i), quietPair),
+                                                       knee.gain (_mm_loadu_pd (db + i))));
     }
 #endif
     for (; i < count; ++i)
@@ -430,10 +449,9 @@ public:
         const double peakDb = dynamics::peakDetect (s.peak, peakDecay, level);
         return 0.7 * rmsDb + 0.30000000000000004 * peakDb;
     }
-    double computeGain (double levelDb) const
-    {
-        return dynamics::softKnee (levelDb - settings.threshold, kneeWidth) * compression;
-    }
+    /** The gain computer; its width is never below 6 dB. */
+    dynamics::KneeCurve kneeCurve() const { return { settings.threshold, kneeWidth, compression }; }
+    double computeGain (double levelDb) const { return kneeCurve().gain (levelDb); }
     double smooth (int channel, double target);
     /** computeGain (detect (channel, level)), without logarithms below the knee. */
     double targetFor (int channel, double level)
@@ -755,7 +773,22 @@ inline void GlueModel::targetsFor (int channel, const double* levels, double* ta
         s.peak = peak;
         dynamics::meanSquaresToDb (meanSquares, rmsDb, n);
         dynamics::levelsToDb (peaks, peakDb, n);
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Two at a time with the blend's and the curve's roundings; the quiet pick without a branch.
+        const dynamics::KneePair knee (kneeCurve());
+        const __m128d rmsShare = _mm_set1_pd (0.7), peakShare = _mm_set1_pd (0.30000000000000004),
+                      quietRms = _mm_set1_pd (quietMeanSquare), quietPeaks = _mm_set1_pd (quietPeak);
+        for (; i + 2 <= n; i += 2)
+        {
+            const __m128d blend = _mm_add_pd (_mm_mul_pd (rmsShare, _mm_loadu_pd (rmsDb + i)),
+                                              _mm_mul_pd (peakShare, _mm_loadu_pd (peakDb + i)));
+            const __m128d quiet = _mm_and_pd (_mm_cmple_pd (_mm_loadu_pd (meanSquares + i), quietRms),
+                                              _mm_cmple_pd (_mm_loadu_pd (peaks + i), quietPeaks));
+            _mm_storeu_pd (targets + begin + i, _mm_andnot_pd (quiet, knee.gain (blend)));
+        }
+#endif
+        for (; i < n; ++i)
             targets[begin + i] = meanSquares[i] <= quietMeanSquare && peaks[i] <= quietPeak
                                      ? 0.0
                                      : computeGain (0.7 * rmsDb[i] + 0.30000000000000004 * peakDb[i]);
