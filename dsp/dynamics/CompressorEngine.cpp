@@ -808,7 +808,17 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             colourPair = form.colourPair();
         __m128d makeupPair = _mm_set1_pd (makeupLinear), outputPair = _mm_set1_pd (outputLinear),
                 mixPair = _mm_set1_pd (mixNow), dryPair = _mm_set1_pd (1.0 - mixNow);
-        const __m128d inputScalePair = _mm_set1_pd (inputScale), outputScalePair = _mm_set1_pd (outputScale);
+        // The meter's squares summed per channel, a chain of one addition a frame, folded into the
+        // sums (halved, as the two channels share them) at a window's end and the chunk's.
+        __m128d inputLanes = _mm_setzero_pd(), outputLanes = _mm_setzero_pd();
+        const auto foldMeterLanes = [&]
+        {
+            const __m128d in = _mm_add_sd (inputLanes, _mm_unpackhi_pd (inputLanes, inputLanes));
+            const __m128d out = _mm_add_sd (outputLanes, _mm_unpackhi_pd (outputLanes, outputLanes));
+            inputSum += 0.5 * _mm_cvtsd_f64 (in);
+            outputSum += 0.5 * _mm_cvtsd_f64 (out);
+            inputLanes = outputLanes = _mm_setzero_pd();
+        };
 #endif
         for (std::size_t f = 0; f < count; ++f)
         {
@@ -871,12 +881,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 _mm_store_ss (channels[0] + i, written);
                 _mm_store_ss (channels[1] + i, _mm_shuffle_ps (written, written, 1));
                 const __m128d back = _mm_cvtps_pd (written);
-                const __m128d in = _mm_mul_pd (_mm_mul_pd (d, d), inputScalePair);
-                const __m128d out = _mm_mul_pd (_mm_mul_pd (back, back), outputScalePair);
-                inputSum += _mm_cvtsd_f64 (in);
-                outputSum += _mm_cvtsd_f64 (out);
-                inputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (in, in));
-                outputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (out, out));
+                inputLanes = _mm_add_pd (inputLanes, _mm_mul_pd (d, d));
+                outputLanes = _mm_add_pd (outputLanes, _mm_mul_pd (back, back));
             }
 #endif
             if constexpr (!pairMix)
@@ -921,6 +927,10 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             }
             if (++windowCount == meterWindow)
             {
+#if defined(__SSE2__) || defined(_M_X64)
+                if constexpr (pairMix)
+                    foldMeterLanes();
+#endif
                 inputEnergy = inputSum;
                 outputEnergy = outputSum;
                 measureTransfer();
@@ -929,6 +939,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             }
         }
 #if defined(__SSE2__) || defined(_M_X64)
+        if constexpr (pairMix)
+            foldMeterLanes();
         if constexpr (bandsLater)
             bandPair.keep (bandStates.states);
         if constexpr (pairMix && Form::coloursByAmounts)
