@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace corvane::dsp
@@ -212,6 +213,28 @@ void unfilteredLevels (const double (*inputs)[64], double (*levels)[64], std::si
 }
 #endif
 
+/** n values of a ring of `size` from `at` on, wrapping at its end. */
+void copyFromRing (const double* ring, std::uint64_t size, std::uint64_t at, double* out, std::size_t n)
+{
+    const auto first = (std::size_t) std::min<std::uint64_t> (n, size - at);
+    std::memcpy (out, ring + at, first * sizeof (double));
+    std::memcpy (out + first, ring, (n - first) * sizeof (double));
+}
+
+/** n values into a ring of `size` from `at` on, wrapping at its end; zeros for a null run. */
+void copyIntoRing (const double* run, double* ring, std::uint64_t size, std::uint64_t at, std::size_t n)
+{
+    const auto first = (std::size_t) std::min<std::uint64_t> (n, size - at);
+    if (run == nullptr)
+    {
+        std::fill_n (ring + at, first, 0.0);
+        std::fill_n (ring, n - first, 0.0);
+        return;
+    }
+    std::memcpy (ring + at, run, first * sizeof (double));
+    std::memcpy (ring, run + first, (n - first) * sizeof (double));
+}
+
 enum class Curve
 {
     compress,
@@ -356,10 +379,11 @@ void CompressorEngine::prepare (double rate)
 {
     sampleRate = dynamics::sanitiseSampleRate (rate);
     // Room for the 20 ms lookahead at this rate.
-    delayLine.assign ((std::size_t) std::ceil (0.02 * sampleRate) + 1, Frame {});
+    delayFrames = (std::uint64_t) std::ceil (0.02 * sampleRate) + 1;
+    delayLine.assign (4 * delayFrames, 0.0);
     derive();
     // An owner that moves the delay itself may not have done so yet for the smaller line.
-    const int last = (int) delayLine.size() - 1;
+    const int last = (int) delayFrames - 1;
     activeDelay = std::min (activeDelay, last);
     fadeFromDelay = std::min (fadeFromDelay, last);
     reset();
@@ -460,7 +484,7 @@ void CompressorEngine::resetModel (int model)
 
 void CompressorEngine::reset()
 {
-    std::fill (delayLine.begin(), delayLine.end(), Frame {});
+    std::fill (delayLine.begin(), delayLine.end(), 0.0);
     writeIndex = 0;
     keyBank = {};
     bandBank = {};
@@ -485,7 +509,7 @@ void CompressorEngine::clearTransferHistory()
 
 void CompressorEngine::setActiveDelay (int samples, bool crossfade)
 {
-    const int last = std::max (0, (int) delayLine.size() - 1);
+    const int last = std::max (0, (int) delayFrames - 1);
     const int delay = std::clamp (samples, 0, last);
     if (delay == activeDelay)
         return;
@@ -638,8 +662,9 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
            outputLinear = outputGain;
     double inputSum = inputEnergy, outputSum = outputEnergy;
     int windowCount = energyCount;
-    Frame* const line = delayLine.data();
-    const std::uint64_t frames = delayLine.size();
+    const std::uint64_t frames = delayFrames;
+    double* const plane[] = { delayLine.data(), delayLine.data() + frames, delayLine.data() + 2 * frames,
+                              delayLine.data() + 3 * frames };
     std::uint64_t write = writeIndex;
     const int delay = activeDelay, fadeFrom = fadeFromDelay;
     int fade = fadeRemaining;
@@ -653,39 +678,102 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     };
 
     // In chunks: the key filters frame by frame, the detector, gain computer and smoothing channel by
-    // channel over the chunk (so a model takes its logarithms at once), the conversion of the gains
-    // to linear and the delay over the chunk, then the mix and meter frame by frame.
+    // channel over the chunk (so a model takes its logarithms at once), the delay and the conversion of
+    // the gains to linear over the chunk, then the mix and meter frame by frame.
     constexpr std::size_t chunk = 64;
     double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
         gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
     std::uint64_t read = readIndex (delay); // moves on with write, the delay being fixed for the block
-    // The delay of frame f into dry and dryBands.
+    const auto advanced = [frames] (std::uint64_t at, std::size_t by)
+    { return at + by >= frames ? at + by - frames : at + by; };
+    // A mono line keeps zeros in channel 1's planes; bandsLater writes the bands in the mix loop.
+    const auto delayed = [&] (int k, std::size_t f)
+    {
+        if (k == 0 || k == 2)
+            return k == 0 ? inputs[0][f] : bands[0][f];
+        if constexpr (numChannels == 2)
+            return k == 1 ? inputs[1][f] : bands[1][f];
+        return 0.0;
+    };
+    constexpr int planesWritten = bandsLater ? 2 : 4;
+    // The delay of frame f into dry and dryBands, for a chunk a crossfade runs in.
     const auto delayFrame = [&] (std::size_t f)
     {
-        if constexpr (bandsLater)
-        {
-            line[write][0] = inputs[0][f];
-            line[write][1] = inputs[1][f];
-        }
-        else
-            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
-                            numChannels == 2 ? bands[1][f] : 0.0 };
-        Frame delayed = line[read];
-        if (fade > 0)
-        {
-            const Frame& old = line[readIndex (fadeFrom)];
-            const double w = (double) fade / fadeLength;
-            for (std::size_t k = 0; k < delayed.size(); ++k)
-                delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
-            --fade;
-        }
-        write = write + 1 == frames ? 0 : write + 1;
-        read = read + 1 == frames ? 0 : read + 1;
+        for (int k = 0; k < planesWritten; ++k)
+            plane[k][write] = delayed (k, f);
         for (int c = 0; c < numChannels; ++c)
         {
-            dry[c][f] = delayed[(std::size_t) c];
-            dryBands[c][f] = delayed[2 + (std::size_t) c];
+            dry[c][f] = plane[c][read];
+            dryBands[c][f] = plane[2 + c][read];
         }
+        if (fade > 0)
+        {
+            const std::uint64_t from = readIndex (fadeFrom);
+            const double w = (double) fade / fadeLength;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                dry[c][f] = w * plane[c][from] + (1.0 - w) * dry[c][f];
+                dryBands[c][f] = w * plane[2 + c][from] + (1.0 - w) * dryBands[c][f];
+            }
+            --fade;
+        }
+        write = advanced (write, 1);
+        read = advanced (read, 1);
+    };
+    // Where the mix reads a chunk's delayed input and bands: dry and dryBands, or the delay line itself.
+    const double* dryAt[] = { dry[0], dry[1] };
+    const double* dryBandsAt[] = { dryBands[0], dryBands[1] };
+    const auto readFromCopies = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            dryAt[c] = dry[c];
+            dryBandsAt[c] = dryBands[c];
+        }
+    };
+    // The delay of a chunk without a crossfade, a run at a time. The mix reads the delay line where
+    // the chunk's run of it does not wrap and the chunk's writes cannot reach it; otherwise the frames
+    // the delay reaches back before the chunk are copied before those writes, the rest after.
+    const auto delayChunk = [&] (std::size_t count)
+    {
+        const auto writeRuns = [&]
+        {
+            for (int k = 0; k < planesWritten; ++k)
+            {
+                const double* run = k == 0 ? inputs[0] : k == 2 ? bands[0] : nullptr;
+                if constexpr (numChannels == 2)
+                    run = k == 1 ? inputs[1] : k == 3 ? bands[1] : run;
+                copyIntoRing (run, plane[k], frames, write, count);
+            }
+        };
+        if (read + count <= frames && (std::uint64_t) delay + count <= frames)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                dryAt[c] = plane[c] + read;
+                dryBandsAt[c] = plane[2 + c] + read;
+            }
+            writeRuns();
+            write = advanced (write, count);
+            read = advanced (read, count);
+            return;
+        }
+        readFromCopies();
+        const auto readRun = [&] (std::uint64_t at, std::size_t from, std::size_t n)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                copyFromRing (plane[c], frames, at, dry[c] + from, n);
+                if constexpr (!plain)
+                    copyFromRing (plane[2 + c], frames, at, dryBands[c] + from, n);
+            }
+        };
+        const std::size_t before = std::min (count, (std::size_t) delay);
+        readRun (read, 0, before);
+        writeRuns();
+        readRun (advanced (read, before), before, count - before);
+        write = advanced (write, count);
+        read = advanced (read, count);
     };
     for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
@@ -698,8 +786,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         // in the mix loop, beside the others there, and writes the delay line's bands itself, as a
         // plain chunk reads no band.
         BandPair bandPair (bandStates.states, bandHp, bandLp);
-        // Where the mix loop's frame goes; without a colour run it delays that frame right after.
-        std::uint64_t bandAt = write;
+        // Where the chunk's bands go in the delay line.
+        const std::uint64_t bandsAt = write;
         if constexpr (bandsLater)
         {
             unfilteredLevels (inputs, levels, count, link, !linked);
@@ -774,17 +862,22 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
 
-        // A colour without state bends the whole chunk at once, so it needs the chunk's delay first;
-        // the others take the delay frame by frame with the mix.
-        if constexpr (Form::coloursRuns)
+        if (fade > 0)
         {
+            readFromCopies();
             for (std::size_t f = 0; f < count; ++f)
                 delayFrame (f);
+        }
+        else
+            delayChunk (count);
+        // A colour without state bends the whole chunk at once.
+        if constexpr (Form::coloursRuns)
+        {
             if (!deEss)
                 for (int c = 0; c < numChannels; ++c)
                 {
                     for (std::size_t f = 0; f < count; ++f)
-                        coloured[c][f] = dry[c][f] * gains[c][f];
+                        coloured[c][f] = dryAt[c][f] * gains[c][f];
                     form.colourRun (c, coloured[c], gainsDb[c], count);
                 }
         }
@@ -849,19 +942,16 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
 #if defined(__SSE2__) || defined(_M_X64)
             if constexpr (bandsLater)
             {
-                const std::uint64_t at = Form::coloursRuns ? bandAt : write;
-                _mm_storeu_pd (&line[at][2], bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f])));
-                if constexpr (Form::coloursRuns)
-                    bandAt = bandAt + 1 == frames ? 0 : bandAt + 1;
+                const __m128d band = bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f]));
+                _mm_storel_pd (&bands[0][f], band);
+                _mm_storeh_pd (&bands[1][f], band);
             }
 #endif
-            if constexpr (!Form::coloursRuns)
-                delayFrame (f);
 #if defined(__SSE2__) || defined(_M_X64)
             if constexpr (pairMix)
             {
                 // Both channels side by side, each lane rounding as the frame-by-frame form.
-                const __m128d d = _mm_set_pd (dry[1][f], dry[0][f]);
+                const __m128d d = _mm_set_pd (dryAt[1][f], dryAt[0][f]);
                 const __m128d g = _mm_set_pd (gains[1][f], gains[0][f]);
                 __m128d wet;
                 if constexpr (Form::coloursRuns)
@@ -870,8 +960,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                     wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDb[1][f], gainsDb[0][f]),
                                          _mm_set_pd (amounts[1][f], amounts[0][f]));
                 else if constexpr (Form::colours)
-                    wet = _mm_set_pd (form.colour (1, dry[1][f] * gains[1][f], gainsDb[1][f]),
-                                      form.colour (0, dry[0][f] * gains[0][f], gainsDb[0][f]));
+                    wet = _mm_set_pd (form.colour (1, dryAt[1][f] * gains[1][f], gainsDb[1][f]),
+                                      form.colour (0, dryAt[0][f] * gains[0][f], gainsDb[0][f]));
                 else
                     wet = _mm_mul_pd (d, g);
                 wet = _mm_mul_pd (wet, makeupPair);
@@ -891,7 +981,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 for (int c = 0; c < numChannels; ++c)
                 {
                     const auto k = (std::size_t) c;
-                    const double d = dry[c][f];
+                    const double d = dryAt[c][f];
                     if (bypass)
                         y[k] = d;
                     else if (listen)
@@ -900,7 +990,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                     {
                         double wet = 0.0;
                         if (deEss) // only the band is reduced
-                            wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
+                            wet = (d + (gains[c][f] - 1.0) * dryBandsAt[c][f]) * makeupLinear;
                         else if constexpr (Form::coloursRuns)
                             wet = coloured[c][f] * makeupLinear;
                         else if constexpr (Form::coloursByAmounts)
@@ -921,7 +1011,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                     const auto k = (std::size_t) c;
                     const auto written = (float) y[k];
                     channels[c][i] = written;
-                    inputSum += dry[c][f] * dry[c][f] * inputScale;
+                    inputSum += dryAt[c][f] * dryAt[c][f] * inputScale;
                     outputSum += (double) written * written * outputScale;
                 }
             }
@@ -942,7 +1032,11 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         if constexpr (pairMix)
             foldMeterLanes();
         if constexpr (bandsLater)
+        {
             bandPair.keep (bandStates.states);
+            for (int c = 0; c < 2; ++c)
+                copyIntoRing (bands[c], plane[2 + c], frames, bandsAt, count);
+        }
         if constexpr (pairMix && Form::coloursByAmounts)
             form.keepColourPair (colourPair);
 #endif

@@ -99,7 +99,6 @@ private:
         // Per channel: eight low-pass section states, then eight high-pass section states.
         std::array<std::array<double, 16>, 2> states {};
     };
-    using Frame = std::array<double, 4>; // input 0, input 1, band 0, band 1
 
     template <int numChannels, typename Form>
     void runPath (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
@@ -131,7 +130,10 @@ private:
 
     FilterBank keyBank, bandBank, deEssBank;
 
-    std::vector<Frame> delayLine;
+    // Four planes of delayFrames values (input 0, input 1, band 0, band 1), so that a chunk goes in
+    // and out of each a run at a time.
+    std::vector<double> delayLine;
+    std::uint64_t delayFrames = 0;
     std::uint64_t writeIndex = 0;
     int activeDelay = 0;
     int lookahead = 0;
