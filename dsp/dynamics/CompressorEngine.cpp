@@ -149,7 +149,7 @@ inline __m128d linkedLevels (__m128d keyAbs, double link)
 /** The front of a plain stereo chunk with both channels side by side: the band section, a key filter
     of one section (a coefficient of 0 skips its half) and each channel's level at `link`. */
 void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
-                  std::array<std::array<double, 16>, 2>& keyStates, const double (*inputs)[64],
+                  std::array<std::array<double, 16>, 2>& keyStates, const double* const* inputs,
                   double (*bands)[64], double (*levels)[64], std::size_t count, double bandHp, double bandLp,
                   double keyHp, double keyLp, double link, bool bothLevels)
 {
@@ -187,7 +187,7 @@ void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
 
 /** The levels of a plain stereo chunk without a key filter, two frames at a time: the same values as
     linkedLevels, as a maximum of magnitudes (never NaN or -0) picks the same value either way. */
-void unfilteredLevels (const double (*inputs)[64], double (*levels)[64], std::size_t count, double link,
+void unfilteredLevels (const double* const* inputs, double (*levels)[64], std::size_t count, double link,
                        bool bothLevels)
 {
     const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
@@ -681,9 +681,14 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     // channel over the chunk (so a model takes its logarithms at once), the delay and the conversion of
     // the gains to linear over the chunk, then the mix and meter frame by frame.
     constexpr std::size_t chunk = 64;
-    double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
+    double inputRuns[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
         gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
     std::uint64_t read = readIndex (delay); // moves on with write, the delay being fixed for the block
+    // A chunk's input, in inputRuns or, while the chunk's run of the delay line neither wraps nor holds
+    // a frame the chunk still reads, in the line itself; likewise the bands bandsLater writes.
+    double* inputs[] = { inputRuns[0], inputRuns[1] };
+    double* bandsOut[] = { bands[0], bands[1] };
+    bool inLine = false;
     const auto advanced = [frames] (std::uint64_t at, std::size_t by)
     { return at + by >= frames ? at + by - frames : at + by; };
     // A mono line keeps zeros in channel 1's planes; bandsLater writes the bands in the mix loop.
@@ -738,7 +743,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     {
         const auto writeRuns = [&]
         {
-            for (int k = 0; k < planesWritten; ++k)
+            for (int k = inLine ? numChannels : 0; k < planesWritten; ++k)
             {
                 const double* run = k == 0 ? inputs[0] : k == 2 ? bands[0] : nullptr;
                 if constexpr (numChannels == 2)
@@ -778,6 +783,12 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
         const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
+        inLine = fade == 0 && write + count <= frames && (std::uint64_t) delay + count <= frames;
+        for (int c = 0; c < 2; ++c)
+        {
+            inputs[c] = inLine ? plane[c] + write : inputRuns[c];
+            bandsOut[c] = inLine ? plane[2 + c] + write : bands[c];
+        }
         for (int c = 0; c < numChannels; ++c)
             dynamics::finitesOrZero (channels[c] + begin, inputs[c], count);
         bool frontDone = false;
@@ -788,6 +799,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         BandPair bandPair (bandStates.states, bandHp, bandLp);
         // Where the chunk's bands go in the delay line.
         const std::uint64_t bandsAt = write;
+        const bool bandsInLine = inLine;
         if constexpr (bandsLater)
         {
             unfilteredLevels (inputs, levels, count, link, !linked);
@@ -943,8 +955,8 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             if constexpr (bandsLater)
             {
                 const __m128d band = bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f]));
-                _mm_storel_pd (&bands[0][f], band);
-                _mm_storeh_pd (&bands[1][f], band);
+                _mm_storel_pd (bandsOut[0] + f, band);
+                _mm_storeh_pd (bandsOut[1] + f, band);
             }
 #endif
 #if defined(__SSE2__) || defined(_M_X64)
@@ -1034,8 +1046,9 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         if constexpr (bandsLater)
         {
             bandPair.keep (bandStates.states);
-            for (int c = 0; c < 2; ++c)
-                copyIntoRing (bands[c], plane[2 + c], frames, bandsAt, count);
+            if (!bandsInLine)
+                for (int c = 0; c < 2; ++c)
+                    copyIntoRing (bands[c], plane[2 + c], frames, bandsAt, count);
         }
         if constexpr (pairMix && Form::coloursByAmounts)
             form.keepColourPair (colourPair);
