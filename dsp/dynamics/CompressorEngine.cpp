@@ -859,9 +859,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         form.gainsFor (0, levels[0], gainsDb[0], count);
         if constexpr (numChannels == 2)
         {
-            if (linked)
-                std::copy_n (gainsDb[0], count, gainsDb[1]);
-            else
+            if (!linked)
                 form.gainsFor (1, levels[1], gainsDb[1], count);
         }
 
@@ -874,6 +872,10 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
 
+        // Linked channels read channel 0's gain changes and colour amounts; the mix loop reads its
+        // gains from arrays of its own, which it keeps in registers better.
+        const double* const gainsDbOf[] = { gainsDb[0], linked ? gainsDb[0] : gainsDb[1] };
+        const double* const amountsOf[] = { amounts[0], linked ? amounts[0] : amounts[1] };
         if (fade > 0)
         {
             readFromCopies();
@@ -890,17 +892,15 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 {
                     for (std::size_t f = 0; f < count; ++f)
                         coloured[c][f] = dryAt[c][f] * gains[c][f];
-                    form.colourRun (c, coloured[c], gainsDb[c], count);
+                    form.colourRun (c, coloured[c], gainsDbOf[c], count);
                 }
         }
         if constexpr (Form::coloursByAmounts)
             if (!deEss)
                 for (int c = 0; c < numChannels; ++c)
                 {
-                    if (c == 1 && linked)
-                        std::copy_n (amounts[0], count, amounts[1]);
-                    else
-                        form.colourAmounts (gainsDb[c], amounts[c], count);
+                    if (c == 0 || !linked)
+                        form.colourAmounts (gainsDbOf[c], amounts[c], count);
                 }
 
         // Smoothers at their targets stay there exactly, so a settled chunk skips them.
@@ -969,11 +969,11 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 if constexpr (Form::coloursRuns)
                     wet = _mm_set_pd (coloured[1][f], coloured[0][f]);
                 else if constexpr (Form::coloursByAmounts)
-                    wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDb[1][f], gainsDb[0][f]),
-                                         _mm_set_pd (amounts[1][f], amounts[0][f]));
+                    wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDbOf[1][f], gainsDbOf[0][f]),
+                                         _mm_set_pd (amountsOf[1][f], amountsOf[0][f]));
                 else if constexpr (Form::colours)
-                    wet = _mm_set_pd (form.colour (1, dryAt[1][f] * gains[1][f], gainsDb[1][f]),
-                                      form.colour (0, dryAt[0][f] * gains[0][f], gainsDb[0][f]));
+                    wet = _mm_set_pd (form.colour (1, dryAt[1][f] * gains[1][f], gainsDbOf[1][f]),
+                                      form.colour (0, dryAt[0][f] * gains[0][f], gainsDbOf[0][f]));
                 else
                     wet = _mm_mul_pd (d, g);
                 wet = _mm_mul_pd (wet, makeupPair);
@@ -1006,10 +1006,10 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                         else if constexpr (Form::coloursRuns)
                             wet = coloured[c][f] * makeupLinear;
                         else if constexpr (Form::coloursByAmounts)
-                            wet = form.colourBy (c, d * gains[c][f], gainsDb[c][f], amounts[c][f]) *
+                            wet = form.colourBy (c, d * gains[c][f], gainsDbOf[c][f], amountsOf[c][f]) *
                                   makeupLinear;
                         else if constexpr (Form::colours)
-                            wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
+                            wet = form.colour (c, d * gains[c][f], gainsDbOf[c][f]) * makeupLinear;
                         else
                             wet = d * gains[c][f] * makeupLinear;
                         y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
@@ -1054,7 +1054,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             form.keepColourPair (colourPair);
 #endif
         for (int c = 0; c < numChannels; ++c)
-            gainDb[(std::size_t) c] = gainsDb[c][count - 1];
+            gainDb[(std::size_t) c] = gainsDbOf[c][count - 1];
     }
 
     if (linked)
