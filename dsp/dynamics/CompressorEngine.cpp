@@ -611,18 +611,33 @@ void CompressorEngine::runPath (Form& form, float* const* channels, std::uint64_
     // The usual settings get a loop of their own, compiled without the branches for the others.
     if (!stored.external && stored.mode != deEsserMode && !stored.bypass && !stored.listen && !stored.midSide)
     {
+        const bool wide = simd::hasAvx2();
 #if defined(__SSE2__) || defined(_M_X64)
         if constexpr (numChannels == 2)
             if (!(keyHighPassCoefficient > 0.0 || keyLowPass > 0.0))
             {
-                run<2, true, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+                if (wide)
+                    runWide<2, true> (form, channels, numSamples, keyHighPassCoefficient);
+                else
+                    run<2, true, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
                 return;
             }
 #endif
-        run<numChannels, true, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+        if (wide)
+            runWide<numChannels, false> (form, channels, numSamples, keyHighPassCoefficient);
+        else
+            run<numChannels, true, false> (form, channels, numSamples, key, keyChannels,
+                                           keyHighPassCoefficient);
     }
     else
         run<numChannels, false, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+}
+
+template <int numChannels, bool bandsLater, typename Form>
+void CompressorEngine::runWide (Form& form, float* const* channels, std::uint64_t numSamples,
+                                double keyHighPassCoefficient)
+{
+    run<numChannels, true, bandsLater> (form, channels, numSamples, nullptr, 0, keyHighPassCoefficient);
 }
 
 template <int numChannels, bool plain, bool bandsLater, typename Form>

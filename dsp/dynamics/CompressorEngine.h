@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/dynamics/CompressorModels.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <array>
 #include <cstdint>
@@ -106,8 +107,12 @@ private:
     // plain: none of external, de-esser, bypass, listen or mid/side. bandsLater: plain stereo without
     // a key filter, whose band section runs in the mix loop.
     template <int numChannels, bool plain, bool bandsLater, typename Form>
-    void run (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
-              int keyChannels, double keyHighPassCoefficient);
+    CORVANE_DSP_INLINE void run (Form& form, float* const* channels, std::uint64_t numSamples,
+                                 const float* const* key, int keyChannels, double keyHighPassCoefficient);
+    // The plain run compiled for AVX2, which fuses nothing, so it keeps the baseline's bits.
+    template <int numChannels, bool bandsLater, typename Form>
+    CORVANE_DSP_TARGET_AVX2 void runWide (Form& form, float* const* channels, std::uint64_t numSamples,
+                                          double keyHighPassCoefficient);
     void derive();
     void clearTransferHistory();
     void resetModel (int model);
