@@ -148,10 +148,11 @@ inline __m128d linkedLevels (__m128d keyAbs, double link)
 
 /** The front of a plain stereo chunk with both channels side by side: the band section, a key filter
     of one section (a coefficient of 0 skips its half) and each channel's level at `link`. */
-void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
-                  std::array<std::array<double, 16>, 2>& keyStates, const double* const* inputs,
-                  double (*bands)[64], double (*levels)[64], std::size_t count, double bandHp, double bandLp,
-                  double keyHp, double keyLp, double link, bool bothLevels)
+CORVANE_DSP_INLINE void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
+                                     std::array<std::array<double, 16>, 2>& keyStates,
+                                     const double* const* inputs, double (*bands)[64], double (*levels)[64],
+                                     std::size_t count, double bandHp, double bandLp, double keyHp,
+                                     double keyLp, double link, bool bothLevels)
 {
     BandPair band (bandStates, bandHp, bandLp);
     // The key filter runs the band section's way, a pair of states with a pair of coefficients.
@@ -187,8 +188,8 @@ void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
 
 /** The levels of a plain stereo chunk without a key filter, two frames at a time: the same values as
     linkedLevels, as a maximum of magnitudes (never NaN or -0) picks the same value either way. */
-void unfilteredLevels (const double* const* inputs, double (*levels)[64], std::size_t count, double link,
-                       bool bothLevels)
+CORVANE_DSP_INLINE void unfilteredLevels (const double* const* inputs, double (*levels)[64],
+                                          std::size_t count, double link, bool bothLevels)
 {
     const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
     const __m128d linkPair = _mm_set1_pd (link), unlinkedPair = _mm_set1_pd (1.0 - link);
