@@ -324,6 +324,16 @@ struct ColoursByAmounts<Model, std::void_t<decltype (&Model::colourAmounts)>> : 
 {
 };
 
+/** Whether a model smooths a run of targets at once. */
+template <typename Model, typename = void>
+struct SmoothsRuns : std::false_type
+{
+};
+template <typename Model>
+struct SmoothsRuns<Model, std::void_t<decltype (&Model::smoothRun)>> : std::true_type
+{
+};
+
 /** A character model's detector, curve, smoothing and colour. */
 template <typename Model>
 struct ModelForm
@@ -337,8 +347,11 @@ struct ModelForm
     void gainsFor (int c, const double* levels, double* gains, std::size_t count)
     {
         model.targetsFor (c, levels, gains, count);
-        for (std::size_t i = 0; i < count; ++i)
-            gains[i] = model.smooth (c, gains[i]);
+        if constexpr (SmoothsRuns<Model>::value)
+            model.smoothRun (c, gains, count);
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                gains[i] = model.smooth (c, gains[i]);
     }
     bool channelsMatch() const { return model.channelsMatch(); }
     void copyChannel0ToChannel1() { model.copyChannel0ToChannel1(); }

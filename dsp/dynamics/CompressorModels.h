@@ -603,6 +603,8 @@ public:
     dynamics::KneeCurve kneeCurve() const { return { settings.threshold, opticalKnee, compression }; }
     double computeGain (double levelDb) const { return kneeCurve().gain (levelDb); }
     double smooth (int channel, double target);
+    /** smooth of a run of targets in place, the memory's moves counted out once per stretch. */
+    void smoothRun (int channel, double* gains, std::size_t count);
     double colour (int channel, double sample, double gainDb)
     {
         return dynamics::evenColour (mean (channel), colourCoef, sample, gainDb, 18.0, 0.1);
@@ -644,6 +646,32 @@ private:
     double rmsCoef = 0.0, attackCoef = 0.0, releaseCoef = 0.0, releaseScale = 1.0;
     double opticalRatio = 3.0, opticalKnee = 18.0, memoryRise = 0.0, memoryFall = 0.0, colourCoef = 0.0;
     double sampleRate = 48000.0;
+
+    /** The memory's move towards the reduction r, once every memoryInterval calls of smooth. */
+    void moveMemory (OptoState& s, double r) const
+    {
+        const double m = std::min (1.0, r / 10.0);
+        s.memory += (m - s.memory) * (m > s.memory ? memoryRise : memoryFall);
+        // The step hangs on the memory alone, so its division is taken once per memory update.
+        s.releaseStep = releaseStepAt (s.memory);
+    }
+    /** The fast and slow stages' step to the reduction r; the gain change they give. */
+    double stages (OptoState& s, double r) const
+    {
+        const double share = 0.55 * s.memory;
+        const double fast = (1.0 - share) * r;
+        dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, releaseCoef);
+        const double slow = share * r;
+        // Both ways are worked out and one picked, which keeps an unpredictable branch out of it.
+        const double attacked = attackCoef * s.slowReduction + (1.0 - attackCoef) * slow;
+        const double released = s.slowReduction + (slow - s.slowReduction) * s.releaseStep;
+        s.slowReduction = slow > s.slowReduction ? attacked : released;
+        return -std::min (120.0, s.slowReduction + s.fastReduction);
+    }
+    static double reductionOf (double target)
+    {
+        return std::min (120.0, std::max (0.0, -target));
+    }
 
     /** A linear release whose time grows with the memory. */
     double releaseStepAt (double memory) const
@@ -846,24 +874,32 @@ inline double OptoModel::detect (int channel, double level)
 inline double OptoModel::smooth (int channel, double target)
 {
     auto& s = at (channel);
-    const double r = std::min (120.0, std::max (0.0, -target));
+    const double r = reductionOf (target);
     s.memoryCount = s.memoryCount + 1 == memoryInterval ? 0 : s.memoryCount + 1; // 0..7, so no division
     if (s.memoryCount == 0)
+        moveMemory (s, r);
+    return stages (s, r);
+}
+
+inline void OptoModel::smoothRun (int channel, double* gains, std::size_t count)
+{
+    auto& s = at (channel);
+    for (std::size_t i = 0; i < count;)
     {
-        const double m = std::min (1.0, r / 10.0);
-        s.memory += (m - s.memory) * (m > s.memory ? memoryRise : memoryFall);
-        // The step hangs on the memory alone, so its division is taken once per memory update.
-        s.releaseStep = releaseStepAt (s.memory);
+        // The calls before the memory's next move only count.
+        const auto counting = std::min ((std::size_t) (memoryInterval - 1 - s.memoryCount), count - i);
+        for (const std::size_t end = i + counting; i < end; ++i)
+            gains[i] = stages (s, reductionOf (gains[i]));
+        s.memoryCount += (int) counting;
+        if (i < count)
+        {
+            s.memoryCount = 0;
+            const double r = reductionOf (gains[i]);
+            moveMemory (s, r);
+            gains[i] = stages (s, r);
+            ++i;
+        }
     }
-    const double share = 0.55 * s.memory;
-    const double fast = (1.0 - share) * r;
-    dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, releaseCoef);
-    const double slow = share * r;
-    // Both ways are worked out and one picked, which keeps an unpredictable branch out of it.
-    const double attacked = attackCoef * s.slowReduction + (1.0 - attackCoef) * slow;
-    const double released = s.slowReduction + (slow - s.slowReduction) * s.releaseStep;
-    s.slowReduction = slow > s.slowReduction ? attacked : released;
-    return -std::min (120.0, s.slowReduction + s.fastReduction);
 }
 
 inline double FetModel::detect (int channel, double level)
