@@ -334,6 +334,23 @@ struct SmoothsRuns<Model, std::void_t<decltype (&Model::smoothRun)>> : std::true
 {
 };
 
+#if CORVANE_DSP_WIDE
+/** A model's targets of a run in a call of its own, compiled for AVX2 and for the baseline: the
+    run's loops kept out of the engine's loop, where they crowd its registers. */
+template <typename Model>
+CORVANE_DSP_TARGET_AVX2 __attribute__ ((noinline)) void
+wideTargets (Model& model, int c, const double* levels, double* targets, std::size_t count)
+{
+    model.targetsFor (c, levels, targets, count);
+}
+template <typename Model>
+__attribute__ ((noinline)) void baselineTargets (Model& model, int c, const double* levels, double* targets,
+                                                 std::size_t count)
+{
+    model.targetsFor (c, levels, targets, count);
+}
+#endif
+
 /** A character model's detector, curve, smoothing and colour. */
 template <typename Model>
 struct ModelForm
@@ -346,15 +363,28 @@ struct ModelForm
 
     void gainsFor (int c, const double* levels, double* gains, std::size_t count)
     {
+#if CORVANE_DSP_WIDE
+        if (simd::hasAvx2())
+            wideTargets (model, c, levels, gains, count);
+        else
+            baselineTargets (model, c, levels, gains, count);
+#else
         model.targetsFor (c, levels, gains, count);
+#endif
         if constexpr (SmoothsRuns<Model>::value)
             model.smoothRun (c, gains, count);
         else
             for (std::size_t i = 0; i < count; ++i)
                 gains[i] = model.smooth (c, gains[i]);
     }
-    bool channelsMatch() const { return model.channelsMatch(); }
-    void copyChannel0ToChannel1() { model.copyChannel0ToChannel1(); }
+    bool channelsMatch() const
+    {
+        return model.channelsMatch();
+    }
+    void copyChannel0ToChannel1()
+    {
+        model.copyChannel0ToChannel1();
+    }
     double colour (int c, double sample, double gainDb)
     {
         if constexpr (Model::hasColour)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <array>
 #include <limits>
@@ -111,8 +112,8 @@ struct KneePair
 
 /** targets[i] = readings[i] <= quiet ? 0 : curve.gain (db[i]) for a run, two at a time where SSE2 is
     there, each value with its scalar bits. */
-inline void kneeTargets (const KneeCurve& curve, const double* readings, const double* db, double quiet,
-                         double* targets, std::size_t count)
+CORVANE_DSP_INLINE void kneeTargets (const KneeCurve& curve, const double* readings, const double* db,
+                                     double quiet, double* targets, std::size_t count)
 {
     std::size_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
@@ -187,8 +188,9 @@ double peakTarget (const Model& model, double& peak, double decay, double quietP
 /** The targets of a run of levels: `step` moves the detector frame by frame, `toDb` reads the run's
     readings in dB at once, then the curve; readings at or below `quiet` need no logarithm. */
 template <typename Model, typename Step, typename ToDb>
-void targetsOfRun (const Model& model, double& detector, double quiet, const double* levels, double* targets,
-                   std::size_t count, Step&& step, ToDb&& toDb)
+CORVANE_DSP_INLINE void targetsOfRun (const Model& model, double& detector, double quiet,
+                                      const double* levels, double* targets, std::size_t count, Step&& step,
+                                      ToDb&& toDb)
 {
     double readings[targetRun], db[targetRun];
     double state = detector;
@@ -209,8 +211,9 @@ void targetsOfRun (const Model& model, double& detector, double quiet, const dou
 
 /** rmsTarget of a run of levels. */
 template <typename Model>
-void rmsTargets (const Model& model, double& meanSquare, double coefficient, double quietMeanSquare,
-                 const double* levels, double* targets, std::size_t count)
+CORVANE_DSP_INLINE void rmsTargets (const Model& model, double& meanSquare, double coefficient,
+                                    double quietMeanSquare, const double* levels, double* targets,
+                                    std::size_t count)
 {
     targetsOfRun (
         model, meanSquare, quietMeanSquare, levels, targets, count,
@@ -220,8 +223,8 @@ void rmsTargets (const Model& model, double& meanSquare, double coefficient, dou
 
 /** peakTarget of a run of levels. */
 template <typename Model>
-void peakTargets (const Model& model, double& peak, double decay, double quietPeak, const double* levels,
-                  double* targets, std::size_t count)
+CORVANE_DSP_INLINE void peakTargets (const Model& model, double& peak, double decay, double quietPeak,
+                                     const double* levels, double* targets, std::size_t count)
 {
     targetsOfRun (
         model, peak, quietPeak, levels, targets, count,
@@ -509,7 +512,7 @@ public:
         return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::peakTargets (*this, at (channel).peak, peakDecay, quietPeak, levels, targets, count);
     }
@@ -569,7 +572,7 @@ public:
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
                               count);
@@ -633,7 +636,7 @@ public:
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
                               count);
@@ -719,7 +722,7 @@ public:
         return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::peakTargets (*this, at (channel).peak, peakDecay, quietPeak, levels, targets, count);
     }
@@ -758,7 +761,7 @@ public:
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
                               count);
@@ -783,7 +786,8 @@ inline double GlueModel::smooth (int channel, double target)
     return -std::min (120.0, s.fastReduction + s.slowReduction);
 }
 
-inline void GlueModel::targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+CORVANE_DSP_INLINE void GlueModel::targetsFor (int channel, const double* levels, double* targets,
+                                               std::size_t count)
 {
     auto& s = at (channel);
     double meanSquares[dynamics::targetRun], peaks[dynamics::targetRun];
