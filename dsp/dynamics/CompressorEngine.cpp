@@ -984,109 +984,124 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             inputLanes = outputLanes = _mm_setzero_pd();
         };
 #endif
-        for (std::size_t f = 0; f < count; ++f)
+        // The frames up to a window's end or the chunk's; the smoothers' steps are compiled in only
+        // for a chunk in which they move.
+        const auto mixFrames = [&] (auto moving, std::size_t from, std::size_t to) CORVANE_DSP_ALWAYS_INLINE
         {
-            const std::uint64_t i = begin + f;
-            if (!settled)
+            for (std::size_t f = from; f < to; ++f)
             {
-                makeupNow += smoothStep * (makeupTarget - makeupNow);
-                outputNow += smoothStep * (outputTarget - outputNow);
-                mixNow += smoothStep * (mixTarget - mixNow);
-                if (makeupNow != makeupFor)
+                const std::uint64_t i = begin + f;
+                if constexpr (decltype (moving)::value)
                 {
-                    makeupFor = makeupNow;
-                    makeupLinear = dynamics::dbToGain (makeupNow);
-                }
-                if (outputNow != outputFor)
-                {
-                    outputFor = outputNow;
-                    outputLinear = dynamics::dbToGain (outputNow);
-                }
+                    makeupNow += smoothStep * (makeupTarget - makeupNow);
+                    outputNow += smoothStep * (outputTarget - outputNow);
+                    mixNow += smoothStep * (mixTarget - mixNow);
+                    if (makeupNow != makeupFor)
+                    {
+                        makeupFor = makeupNow;
+                        makeupLinear = dynamics::dbToGain (makeupNow);
+                    }
+                    if (outputNow != outputFor)
+                    {
+                        outputFor = outputNow;
+                        outputLinear = dynamics::dbToGain (outputNow);
+                    }
 #if defined(__SSE2__) || defined(_M_X64)
-                makeupPair = _mm_set1_pd (makeupLinear);
-                outputPair = _mm_set1_pd (outputLinear);
-                mixPair = _mm_set1_pd (mixNow);
-                dryPair = _mm_set1_pd (1.0 - mixNow);
+                    makeupPair = _mm_set1_pd (makeupLinear);
+                    outputPair = _mm_set1_pd (outputLinear);
+                    mixPair = _mm_set1_pd (mixNow);
+                    dryPair = _mm_set1_pd (1.0 - mixNow);
 #endif
-            }
+                }
 
 #if defined(__SSE2__) || defined(_M_X64)
-            if constexpr (bandsLater)
-            {
-                const __m128d band = bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f]));
-                _mm_storel_pd (bandsOut[0] + f, band);
-                _mm_storeh_pd (bandsOut[1] + f, band);
-            }
+                if constexpr (bandsLater)
+                {
+                    const __m128d band = bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f]));
+                    _mm_storel_pd (bandsOut[0] + f, band);
+                    _mm_storeh_pd (bandsOut[1] + f, band);
+                }
 #endif
 #if defined(__SSE2__) || defined(_M_X64)
-            if constexpr (pairMix)
-            {
-                // Both channels side by side, each lane rounding as the frame-by-frame form.
-                const __m128d d = _mm_set_pd (dryAt[1][f], dryAt[0][f]);
-                const __m128d g = _mm_set_pd (gains[1][f], gains[0][f]);
-                __m128d wet;
-                if constexpr (Form::coloursRuns)
-                    wet = _mm_set_pd (coloured[1][f], coloured[0][f]);
-                else if constexpr (Form::coloursByAmounts)
-                    wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDbOf[1][f], gainsDbOf[0][f]),
-                                         _mm_set_pd (amountsOf[1][f], amountsOf[0][f]));
-                else if constexpr (Form::colours)
-                    wet = _mm_set_pd (form.colour (1, dryAt[1][f] * gains[1][f], gainsDbOf[1][f]),
-                                      form.colour (0, dryAt[0][f] * gains[0][f], gainsDbOf[0][f]));
-                else
-                    wet = _mm_mul_pd (d, g);
-                wet = _mm_mul_pd (wet, makeupPair);
-                const __m128d y =
-                    _mm_mul_pd (outputPair, _mm_add_pd (_mm_mul_pd (dryPair, d), _mm_mul_pd (mixPair, wet)));
-                const __m128 written = _mm_cvtpd_ps (y);
-                _mm_store_ss (channels[0] + i, written);
-                _mm_store_ss (channels[1] + i, _mm_shuffle_ps (written, written, 1));
-                const __m128d back = _mm_cvtps_pd (written);
-                inputLanes = _mm_add_pd (inputLanes, _mm_mul_pd (d, d));
-                outputLanes = _mm_add_pd (outputLanes, _mm_mul_pd (back, back));
-            }
-#endif
-            if constexpr (!pairMix)
-            {
-                std::array<double, 2> y {};
-                for (int c = 0; c < numChannels; ++c)
+                if constexpr (pairMix)
                 {
-                    const auto k = (std::size_t) c;
-                    const double d = dryAt[c][f];
-                    if (bypass)
-                        y[k] = d;
-                    else if (listen)
-                        y[k] = keys[c][f];
+                    // Both channels side by side, each lane rounding as the frame-by-frame form.
+                    const __m128d d = _mm_set_pd (dryAt[1][f], dryAt[0][f]);
+                    const __m128d g = _mm_set_pd (gains[1][f], gains[0][f]);
+                    __m128d wet;
+                    if constexpr (Form::coloursRuns)
+                        wet = _mm_set_pd (coloured[1][f], coloured[0][f]);
+                    else if constexpr (Form::coloursByAmounts)
+                        wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDbOf[1][f], gainsDbOf[0][f]),
+                                             _mm_set_pd (amountsOf[1][f], amountsOf[0][f]));
+                    else if constexpr (Form::colours)
+                        wet = _mm_set_pd (form.colour (1, dryAt[1][f] * gains[1][f], gainsDbOf[1][f]),
+                                          form.colour (0, dryAt[0][f] * gains[0][f], gainsDbOf[0][f]));
                     else
+                        wet = _mm_mul_pd (d, g);
+                    wet = _mm_mul_pd (wet, makeupPair);
+                    const __m128d y = _mm_mul_pd (
+                        outputPair, _mm_add_pd (_mm_mul_pd (dryPair, d), _mm_mul_pd (mixPair, wet)));
+                    const __m128 written = _mm_cvtpd_ps (y);
+                    _mm_store_ss (channels[0] + i, written);
+                    _mm_store_ss (channels[1] + i, _mm_shuffle_ps (written, written, 1));
+                    const __m128d back = _mm_cvtps_pd (written);
+                    inputLanes = _mm_add_pd (inputLanes, _mm_mul_pd (d, d));
+                    outputLanes = _mm_add_pd (outputLanes, _mm_mul_pd (back, back));
+                }
+#endif
+                if constexpr (!pairMix)
+                {
+                    std::array<double, 2> y {};
+                    for (int c = 0; c < numChannels; ++c)
                     {
-                        double wet = 0.0;
-                        if (deEss) // only the band is reduced
-                            wet = (d + (gains[c][f] - 1.0) * dryBandsAt[c][f]) * makeupLinear;
-                        else if constexpr (Form::coloursRuns)
-                            wet = coloured[c][f] * makeupLinear;
-                        else if constexpr (Form::coloursByAmounts)
-                            wet = form.colourBy (c, d * gains[c][f], gainsDbOf[c][f], amountsOf[c][f]) *
-                                  makeupLinear;
-                        else if constexpr (Form::colours)
-                            wet = form.colour (c, d * gains[c][f], gainsDbOf[c][f]) * makeupLinear;
+                        const auto k = (std::size_t) c;
+                        const double d = dryAt[c][f];
+                        if (bypass)
+                            y[k] = d;
+                        else if (listen)
+                            y[k] = keys[c][f];
                         else
-                            wet = d * gains[c][f] * makeupLinear;
-                        y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
+                        {
+                            double wet = 0.0;
+                            if (deEss) // only the band is reduced
+                                wet = (d + (gains[c][f] - 1.0) * dryBandsAt[c][f]) * makeupLinear;
+                            else if constexpr (Form::coloursRuns)
+                                wet = coloured[c][f] * makeupLinear;
+                            else if constexpr (Form::coloursByAmounts)
+                                wet = form.colourBy (c, d * gains[c][f], gainsDbOf[c][f], amountsOf[c][f]) *
+                                      makeupLinear;
+                            else if constexpr (Form::colours)
+                                wet = form.colour (c, d * gains[c][f], gainsDbOf[c][f]) * makeupLinear;
+                            else
+                                wet = d * gains[c][f] * makeupLinear;
+                            y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
+                        }
+                    }
+                    if (midSide)
+                        y = { y[0] + y[1], y[0] - y[1] };
+
+                    for (int c = 0; c < numChannels; ++c)
+                    {
+                        const auto k = (std::size_t) c;
+                        const auto written = (float) y[k];
+                        channels[c][i] = written;
+                        inputSum += dryAt[c][f] * dryAt[c][f] * inputScale;
+                        outputSum += (double) written * written * outputScale;
                     }
                 }
-                if (midSide)
-                    y = { y[0] + y[1], y[0] - y[1] };
-
-                for (int c = 0; c < numChannels; ++c)
-                {
-                    const auto k = (std::size_t) c;
-                    const auto written = (float) y[k];
-                    channels[c][i] = written;
-                    inputSum += dryAt[c][f] * dryAt[c][f] * inputScale;
-                    outputSum += (double) written * written * outputScale;
-                }
             }
-            if (++windowCount == meterWindow)
+        };
+        for (std::size_t f = 0; f < count;)
+        {
+            const std::size_t to = std::min (count, f + (std::size_t) (meterWindow - windowCount));
+            if (settled)
+                mixFrames (std::false_type {}, f, to);
+            else
+                mixFrames (std::true_type {}, f, to);
+            windowCount += (int) (to - f);
+            f = to;
+            if (windowCount == meterWindow)
             {
 #if defined(__SSE2__) || defined(_M_X64)
                 if constexpr (pairMix)
