@@ -273,12 +273,19 @@ inline double oddColour (double sample, double gainDb, double fullAtDb, double d
     return sample - amount * sample * magnitude / (magnitude + 1.0);
 }
 
-/** oddColour of a run in place, two at a time where SSE2 is there; the same bits either way. */
+/** oddColour of the longest run of whole fours from the start, in place, where the processor runs
+    AVX2, with the two-value form's steps lane for lane; how many it did (none without AVX2). */
+std::size_t oddColoursFour (double* samples, const double* gainsDb, std::size_t count, double fullAtDb,
+                            double depth);
+
+/** oddColour of a run in place, four or two at a time where AVX2 or SSE2 is there; the same bits
+    either way. */
 inline void oddColours (double* samples, const double* gainsDb, std::size_t count, double fullAtDb,
                         double depth)
 {
     std::size_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
+    i = oddColoursFour (samples, gainsDb, count, fullAtDb, depth);
     const __m128d one = _mm_set1_pd (1.0), sign = _mm_set1_pd (-0.0);
     for (; i + 2 <= count; i += 2)
     {
