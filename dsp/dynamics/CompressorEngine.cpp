@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace corvane::dsp
@@ -147,10 +148,11 @@ inline __m128d linkedLevels (__m128d keyAbs, double link)
 
 /** The front of a plain stereo chunk with both channels side by side: the band section, a key filter
     of one section (a coefficient of 0 skips its half) and each channel's level at `link`. */
-void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
-                  std::array<std::array<double, 16>, 2>& keyStates, const double (*inputs)[64],
-                  double (*bands)[64], double (*levels)[64], std::size_t count, double bandHp, double bandLp,
-                  double keyHp, double keyLp, double link, bool bothLevels)
+CORVANE_DSP_INLINE void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
+                                     std::array<std::array<double, 16>, 2>& keyStates,
+                                     const double* const* inputs, double (*bands)[64], double (*levels)[64],
+                                     std::size_t count, double bandHp, double bandLp, double keyHp,
+                                     double keyLp, double link, bool bothLevels)
 {
     BandPair band (bandStates, bandHp, bandLp);
     // The key filter runs the band section's way, a pair of states with a pair of coefficients.
@@ -186,8 +188,8 @@ void stereoFront (std::array<std::array<double, 16>, 2>& bandStates,
 
 /** The levels of a plain stereo chunk without a key filter, two frames at a time: the same values as
     linkedLevels, as a maximum of magnitudes (never NaN or -0) picks the same value either way. */
-void unfilteredLevels (const double (*inputs)[64], double (*levels)[64], std::size_t count, double link,
-                       bool bothLevels)
+CORVANE_DSP_INLINE void unfilteredLevels (const double* const* inputs, double (*levels)[64],
+                                          std::size_t count, double link, bool bothLevels)
 {
     const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
     const __m128d linkPair = _mm_set1_pd (link), unlinkedPair = _mm_set1_pd (1.0 - link);
@@ -211,6 +213,28 @@ void unfilteredLevels (const double (*inputs)[64], double (*levels)[64], std::si
     }
 }
 #endif
+
+/** n values of a ring of `size` from `at` on, wrapping at its end. */
+void copyFromRing (const double* ring, std::uint64_t size, std::uint64_t at, double* out, std::size_t n)
+{
+    const auto first = (std::size_t) std::min<std::uint64_t> (n, size - at);
+    std::memcpy (out, ring + at, first * sizeof (double));
+    std::memcpy (out + first, ring, (n - first) * sizeof (double));
+}
+
+/** n values into a ring of `size` from `at` on, wrapping at its end; zeros for a null run. */
+void copyIntoRing (const double* run, double* ring, std::uint64_t size, std::uint64_t at, std::size_t n)
+{
+    const auto first = (std::size_t) std::min<std::uint64_t> (n, size - at);
+    if (run == nullptr)
+    {
+        std::fill_n (ring + at, first, 0.0);
+        std::fill_n (ring, n - first, 0.0);
+        return;
+    }
+    std::memcpy (ring + at, run, first * sizeof (double));
+    std::memcpy (ring, run + first, (n - first) * sizeof (double));
+}
 
 enum class Curve
 {
@@ -300,6 +324,33 @@ struct ColoursByAmounts<Model, std::void_t<decltype (&Model::colourAmounts)>> : 
 {
 };
 
+/** Whether a model smooths a run of targets at once. */
+template <typename Model, typename = void>
+struct SmoothsRuns : std::false_type
+{
+};
+template <typename Model>
+struct SmoothsRuns<Model, std::void_t<decltype (&Model::smoothRun)>> : std::true_type
+{
+};
+
+#if CORVANE_DSP_WIDE
+/** A model's targets of a run in a call of its own, compiled for AVX2 and for the baseline: the
+    run's loops kept out of the engine's loop, where they crowd its registers. */
+template <typename Model>
+CORVANE_DSP_TARGET_AVX2 __attribute__ ((noinline)) void
+wideTargets (Model& model, int c, const double* levels, double* targets, std::size_t count)
+{
+    model.targetsFor (c, levels, targets, count);
+}
+template <typename Model>
+__attribute__ ((noinline)) void baselineTargets (Model& model, int c, const double* levels, double* targets,
+                                                 std::size_t count)
+{
+    model.targetsFor (c, levels, targets, count);
+}
+#endif
+
 /** A character model's detector, curve, smoothing and colour. */
 template <typename Model>
 struct ModelForm
@@ -312,12 +363,28 @@ struct ModelForm
 
     void gainsFor (int c, const double* levels, double* gains, std::size_t count)
     {
+#if CORVANE_DSP_WIDE
+        if (simd::hasAvx2())
+            wideTargets (model, c, levels, gains, count);
+        else
+            baselineTargets (model, c, levels, gains, count);
+#else
         model.targetsFor (c, levels, gains, count);
-        for (std::size_t i = 0; i < count; ++i)
-            gains[i] = model.smooth (c, gains[i]);
+#endif
+        if constexpr (SmoothsRuns<Model>::value)
+            model.smoothRun (c, gains, count);
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                gains[i] = model.smooth (c, gains[i]);
     }
-    bool channelsMatch() const { return model.channelsMatch(); }
-    void copyChannel0ToChannel1() { model.copyChannel0ToChannel1(); }
+    bool channelsMatch() const
+    {
+        return model.channelsMatch();
+    }
+    void copyChannel0ToChannel1()
+    {
+        model.copyChannel0ToChannel1();
+    }
     double colour (int c, double sample, double gainDb)
     {
         if constexpr (Model::hasColour)
@@ -356,10 +423,11 @@ void CompressorEngine::prepare (double rate)
 {
     sampleRate = dynamics::sanitiseSampleRate (rate);
     // Room for the 20 ms lookahead at this rate.
-    delayLine.assign ((std::size_t) std::ceil (0.02 * sampleRate) + 1, Frame {});
+    delayFrames = (std::uint64_t) std::ceil (0.02 * sampleRate) + 1;
+    delayLine.assign (4 * delayFrames, 0.0);
     derive();
     // An owner that moves the delay itself may not have done so yet for the smaller line.
-    const int last = (int) delayLine.size() - 1;
+    const int last = (int) delayFrames - 1;
     activeDelay = std::min (activeDelay, last);
     fadeFromDelay = std::min (fadeFromDelay, last);
     reset();
@@ -460,7 +528,7 @@ void CompressorEngine::resetModel (int model)
 
 void CompressorEngine::reset()
 {
-    std::fill (delayLine.begin(), delayLine.end(), Frame {});
+    std::fill (delayLine.begin(), delayLine.end(), 0.0);
     writeIndex = 0;
     keyBank = {};
     bandBank = {};
@@ -485,7 +553,7 @@ void CompressorEngine::clearTransferHistory()
 
 void CompressorEngine::setActiveDelay (int samples, bool crossfade)
 {
-    const int last = std::max (0, (int) delayLine.size() - 1);
+    const int last = std::max (0, (int) delayFrames - 1);
     const int delay = std::clamp (samples, 0, last);
     if (delay == activeDelay)
         return;
@@ -587,18 +655,33 @@ void CompressorEngine::runPath (Form& form, float* const* channels, std::uint64_
     // The usual settings get a loop of their own, compiled without the branches for the others.
     if (!stored.external && stored.mode != deEsserMode && !stored.bypass && !stored.listen && !stored.midSide)
     {
+        const bool wide = simd::hasAvx2();
 #if defined(__SSE2__) || defined(_M_X64)
         if constexpr (numChannels == 2)
             if (!(keyHighPassCoefficient > 0.0 || keyLowPass > 0.0))
             {
-                run<2, true, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+                if (wide)
+                    runWide<2, true> (form, channels, numSamples, keyHighPassCoefficient);
+                else
+                    run<2, true, true> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
                 return;
             }
 #endif
-        run<numChannels, true, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+        if (wide)
+            runWide<numChannels, false> (form, channels, numSamples, keyHighPassCoefficient);
+        else
+            run<numChannels, true, false> (form, channels, numSamples, key, keyChannels,
+                                           keyHighPassCoefficient);
     }
     else
         run<numChannels, false, false> (form, channels, numSamples, key, keyChannels, keyHighPassCoefficient);
+}
+
+template <int numChannels, bool bandsLater, typename Form>
+void CompressorEngine::runWide (Form& form, float* const* channels, std::uint64_t numSamples,
+                                double keyHighPassCoefficient)
+{
+    run<numChannels, true, bandsLater> (form, channels, numSamples, nullptr, 0, keyHighPassCoefficient);
 }
 
 template <int numChannels, bool plain, bool bandsLater, typename Form>
@@ -638,8 +721,9 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
            outputLinear = outputGain;
     double inputSum = inputEnergy, outputSum = outputEnergy;
     int windowCount = energyCount;
-    Frame* const line = delayLine.data();
-    const std::uint64_t frames = delayLine.size();
+    const std::uint64_t frames = delayFrames;
+    double* const plane[] = { delayLine.data(), delayLine.data() + frames, delayLine.data() + 2 * frames,
+                              delayLine.data() + 3 * frames };
     std::uint64_t write = writeIndex;
     const int delay = activeDelay, fadeFrom = fadeFromDelay;
     int fade = fadeRemaining;
@@ -653,54 +737,128 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     };
 
     // In chunks: the key filters frame by frame, the detector, gain computer and smoothing channel by
-    // channel over the chunk (so a model takes its logarithms at once), the conversion of the gains
-    // to linear and the delay over the chunk, then the mix and meter frame by frame.
+    // channel over the chunk (so a model takes its logarithms at once), the delay and the conversion of
+    // the gains to linear over the chunk, then the mix and meter frame by frame.
     constexpr std::size_t chunk = 64;
-    double inputs[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
+    double inputRuns[2][chunk], bands[2][chunk], keys[2][chunk], levels[2][chunk], gainsDb[2][chunk],
         gains[2][chunk], dry[2][chunk], dryBands[2][chunk], coloured[2][chunk], amounts[2][chunk];
     std::uint64_t read = readIndex (delay); // moves on with write, the delay being fixed for the block
-    // The delay of frame f into dry and dryBands.
+    // A chunk's input, in inputRuns or, while the chunk's run of the delay line neither wraps nor holds
+    // a frame the chunk still reads, in the line itself; likewise the bands bandsLater writes.
+    double* inputs[] = { inputRuns[0], inputRuns[1] };
+    double* bandsOut[] = { bands[0], bands[1] };
+    bool inLine = false;
+    const auto advanced = [frames] (std::uint64_t at, std::size_t by)
+    { return at + by >= frames ? at + by - frames : at + by; };
+    // A mono line keeps zeros in channel 1's planes; bandsLater writes the bands in the mix loop.
+    const auto delayed = [&] (int k, std::size_t f)
+    {
+        if (k == 0 || k == 2)
+            return k == 0 ? inputs[0][f] : bands[0][f];
+        if constexpr (numChannels == 2)
+            return k == 1 ? inputs[1][f] : bands[1][f];
+        return 0.0;
+    };
+    constexpr int planesWritten = bandsLater ? 2 : 4;
+    // The delay of frame f into dry and dryBands, for a chunk a crossfade runs in.
     const auto delayFrame = [&] (std::size_t f)
     {
-        if constexpr (bandsLater)
-        {
-            line[write][0] = inputs[0][f];
-            line[write][1] = inputs[1][f];
-        }
-        else
-            line[write] = { inputs[0][f], numChannels == 2 ? inputs[1][f] : 0.0, bands[0][f],
-                            numChannels == 2 ? bands[1][f] : 0.0 };
-        Frame delayed = line[read];
-        if (fade > 0)
-        {
-            const Frame& old = line[readIndex (fadeFrom)];
-            const double w = (double) fade / fadeLength;
-            for (std::size_t k = 0; k < delayed.size(); ++k)
-                delayed[k] = w * old[k] + (1.0 - w) * delayed[k];
-            --fade;
-        }
-        write = write + 1 == frames ? 0 : write + 1;
-        read = read + 1 == frames ? 0 : read + 1;
+        for (int k = 0; k < planesWritten; ++k)
+            plane[k][write] = delayed (k, f);
         for (int c = 0; c < numChannels; ++c)
         {
-            dry[c][f] = delayed[(std::size_t) c];
-            dryBands[c][f] = delayed[2 + (std::size_t) c];
+            dry[c][f] = plane[c][read];
+            dryBands[c][f] = plane[2 + c][read];
         }
+        if (fade > 0)
+        {
+            const std::uint64_t from = readIndex (fadeFrom);
+            const double w = (double) fade / fadeLength;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                dry[c][f] = w * plane[c][from] + (1.0 - w) * dry[c][f];
+                dryBands[c][f] = w * plane[2 + c][from] + (1.0 - w) * dryBands[c][f];
+            }
+            --fade;
+        }
+        write = advanced (write, 1);
+        read = advanced (read, 1);
+    };
+    // Where the mix reads a chunk's delayed input and bands: dry and dryBands, or the delay line itself.
+    const double* dryAt[] = { dry[0], dry[1] };
+    const double* dryBandsAt[] = { dryBands[0], dryBands[1] };
+    const auto readFromCopies = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            dryAt[c] = dry[c];
+            dryBandsAt[c] = dryBands[c];
+        }
+    };
+    // The delay of a chunk without a crossfade, a run at a time. The mix reads the delay line where
+    // the chunk's run of it does not wrap and the chunk's writes cannot reach it; otherwise the frames
+    // the delay reaches back before the chunk are copied before those writes, the rest after.
+    const auto delayChunk = [&] (std::size_t count)
+    {
+        const auto writeRuns = [&]
+        {
+            for (int k = inLine ? numChannels : 0; k < planesWritten; ++k)
+            {
+                const double* run = k == 0 ? inputs[0] : k == 2 ? bands[0] : nullptr;
+                if constexpr (numChannels == 2)
+                    run = k == 1 ? inputs[1] : k == 3 ? bands[1] : run;
+                copyIntoRing (run, plane[k], frames, write, count);
+            }
+        };
+        if (read + count <= frames && (std::uint64_t) delay + count <= frames)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                dryAt[c] = plane[c] + read;
+                dryBandsAt[c] = plane[2 + c] + read;
+            }
+            writeRuns();
+            write = advanced (write, count);
+            read = advanced (read, count);
+            return;
+        }
+        readFromCopies();
+        const auto readRun = [&] (std::uint64_t at, std::size_t from, std::size_t n)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                copyFromRing (plane[c], frames, at, dry[c] + from, n);
+                if constexpr (!plain)
+                    copyFromRing (plane[2 + c], frames, at, dryBands[c] + from, n);
+            }
+        };
+        const std::size_t before = std::min (count, (std::size_t) delay);
+        readRun (read, 0, before);
+        writeRuns();
+        readRun (advanced (read, before), before, count - before);
+        write = advanced (write, count);
+        read = advanced (read, count);
     };
     for (std::uint64_t begin = 0; begin < numSamples; begin += chunk)
     {
         const auto count = (std::size_t) std::min<std::uint64_t> (chunk, numSamples - begin);
+        inLine = fade == 0 && write + count <= frames && (std::uint64_t) delay + count <= frames;
+        for (int c = 0; c < 2; ++c)
+        {
+            inputs[c] = inLine ? plane[c] + write : inputRuns[c];
+            bandsOut[c] = inLine ? plane[2 + c] + write : bands[c];
+        }
         for (int c = 0; c < numChannels; ++c)
-            for (std::size_t f = 0; f < count; ++f)
-                inputs[c][f] = dynamics::finiteOrZero (channels[c][begin + f]);
+            dynamics::finitesOrZero (channels[c] + begin, inputs[c], count);
         bool frontDone = false;
 #if defined(__SSE2__) || defined(_M_X64)
         // Without a key filter the front has no chain of its own; the band section's chain then runs
         // in the mix loop, beside the others there, and writes the delay line's bands itself, as a
         // plain chunk reads no band.
         BandPair bandPair (bandStates.states, bandHp, bandLp);
-        // Where the mix loop's frame goes; without a colour run it delays that frame right after.
-        std::uint64_t bandAt = write;
+        // Where the chunk's bands go in the delay line.
+        const std::uint64_t bandsAt = write;
+        const bool bandsInLine = inLine;
         if constexpr (bandsLater)
         {
             unfilteredLevels (inputs, levels, count, link, !linked);
@@ -760,9 +918,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         form.gainsFor (0, levels[0], gainsDb[0], count);
         if constexpr (numChannels == 2)
         {
-            if (linked)
-                std::copy_n (gainsDb[0], count, gainsDb[1]);
-            else
+            if (!linked)
                 form.gainsFor (1, levels[1], gainsDb[1], count);
         }
 
@@ -775,28 +931,35 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
                 dynamics::dbToGains (gainsDb[1], gains[1], count);
         }
 
-        // A colour without state bends the whole chunk at once, so it needs the chunk's delay first;
-        // the others take the delay frame by frame with the mix.
-        if constexpr (Form::coloursRuns)
+        // Linked channels read channel 0's gain changes and colour amounts; the mix loop reads its
+        // gains from arrays of its own, which it keeps in registers better.
+        const double* const gainsDbOf[] = { gainsDb[0], linked ? gainsDb[0] : gainsDb[1] };
+        const double* const amountsOf[] = { amounts[0], linked ? amounts[0] : amounts[1] };
+        if (fade > 0)
         {
+            readFromCopies();
             for (std::size_t f = 0; f < count; ++f)
                 delayFrame (f);
+        }
+        else
+            delayChunk (count);
+        // A colour without state bends the whole chunk at once.
+        if constexpr (Form::coloursRuns)
+        {
             if (!deEss)
                 for (int c = 0; c < numChannels; ++c)
                 {
                     for (std::size_t f = 0; f < count; ++f)
-                        coloured[c][f] = dry[c][f] * gains[c][f];
-                    form.colourRun (c, coloured[c], gainsDb[c], count);
+                        coloured[c][f] = dryAt[c][f] * gains[c][f];
+                    form.colourRun (c, coloured[c], gainsDbOf[c], count);
                 }
         }
         if constexpr (Form::coloursByAmounts)
             if (!deEss)
                 for (int c = 0; c < numChannels; ++c)
                 {
-                    if (c == 1 && linked)
-                        std::copy_n (amounts[0], count, amounts[1]);
-                    else
-                        form.colourAmounts (gainsDb[c], amounts[c], count);
+                    if (c == 0 || !linked)
+                        form.colourAmounts (gainsDbOf[c], amounts[c], count);
                 }
 
         // Smoothers at their targets stay there exactly, so a settled chunk skips them.
@@ -809,119 +972,141 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             colourPair = form.colourPair();
         __m128d makeupPair = _mm_set1_pd (makeupLinear), outputPair = _mm_set1_pd (outputLinear),
                 mixPair = _mm_set1_pd (mixNow), dryPair = _mm_set1_pd (1.0 - mixNow);
-        const __m128d inputScalePair = _mm_set1_pd (inputScale), outputScalePair = _mm_set1_pd (outputScale);
-#endif
-        for (std::size_t f = 0; f < count; ++f)
+        // The meter's squares summed per channel, a chain of one addition a frame, folded into the
+        // sums (halved, as the two channels share them) at a window's end and the chunk's.
+        __m128d inputLanes = _mm_setzero_pd(), outputLanes = _mm_setzero_pd();
+        const auto foldMeterLanes = [&]
         {
-            const std::uint64_t i = begin + f;
-            if (!settled)
-            {
-                makeupNow += smoothStep * (makeupTarget - makeupNow);
-                outputNow += smoothStep * (outputTarget - outputNow);
-                mixNow += smoothStep * (mixTarget - mixNow);
-                if (makeupNow != makeupFor)
-                {
-                    makeupFor = makeupNow;
-                    makeupLinear = dynamics::dbToGain (makeupNow);
-                }
-                if (outputNow != outputFor)
-                {
-                    outputFor = outputNow;
-                    outputLinear = dynamics::dbToGain (outputNow);
-                }
-#if defined(__SSE2__) || defined(_M_X64)
-                makeupPair = _mm_set1_pd (makeupLinear);
-                outputPair = _mm_set1_pd (outputLinear);
-                mixPair = _mm_set1_pd (mixNow);
-                dryPair = _mm_set1_pd (1.0 - mixNow);
+            const __m128d in = _mm_add_sd (inputLanes, _mm_unpackhi_pd (inputLanes, inputLanes));
+            const __m128d out = _mm_add_sd (outputLanes, _mm_unpackhi_pd (outputLanes, outputLanes));
+            inputSum += 0.5 * _mm_cvtsd_f64 (in);
+            outputSum += 0.5 * _mm_cvtsd_f64 (out);
+            inputLanes = outputLanes = _mm_setzero_pd();
+        };
 #endif
-            }
+        // The frames up to a window's end or the chunk's; the smoothers' steps are compiled in only
+        // for a chunk in which they move.
+        const auto mixFrames = [&] (auto moving, std::size_t from, std::size_t to) CORVANE_DSP_ALWAYS_INLINE
+        {
+            for (std::size_t f = from; f < to; ++f)
+            {
+                const std::uint64_t i = begin + f;
+                if constexpr (decltype (moving)::value)
+                {
+                    makeupNow += smoothStep * (makeupTarget - makeupNow);
+                    outputNow += smoothStep * (outputTarget - outputNow);
+                    mixNow += smoothStep * (mixTarget - mixNow);
+                    if (makeupNow != makeupFor)
+                    {
+                        makeupFor = makeupNow;
+                        makeupLinear = dynamics::dbToGain (makeupNow);
+                    }
+                    if (outputNow != outputFor)
+                    {
+                        outputFor = outputNow;
+                        outputLinear = dynamics::dbToGain (outputNow);
+                    }
+#if defined(__SSE2__) || defined(_M_X64)
+                    makeupPair = _mm_set1_pd (makeupLinear);
+                    outputPair = _mm_set1_pd (outputLinear);
+                    mixPair = _mm_set1_pd (mixNow);
+                    dryPair = _mm_set1_pd (1.0 - mixNow);
+#endif
+                }
 
 #if defined(__SSE2__) || defined(_M_X64)
-            if constexpr (bandsLater)
-            {
-                const std::uint64_t at = Form::coloursRuns ? bandAt : write;
-                _mm_storeu_pd (&line[at][2], bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f])));
-                if constexpr (Form::coloursRuns)
-                    bandAt = bandAt + 1 == frames ? 0 : bandAt + 1;
-            }
-#endif
-            if constexpr (!Form::coloursRuns)
-                delayFrame (f);
-#if defined(__SSE2__) || defined(_M_X64)
-            if constexpr (pairMix)
-            {
-                // Both channels side by side, each lane rounding as the frame-by-frame form.
-                const __m128d d = _mm_set_pd (dry[1][f], dry[0][f]);
-                const __m128d g = _mm_set_pd (gains[1][f], gains[0][f]);
-                __m128d wet;
-                if constexpr (Form::coloursRuns)
-                    wet = _mm_set_pd (coloured[1][f], coloured[0][f]);
-                else if constexpr (Form::coloursByAmounts)
-                    wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDb[1][f], gainsDb[0][f]),
-                                         _mm_set_pd (amounts[1][f], amounts[0][f]));
-                else if constexpr (Form::colours)
-                    wet = _mm_set_pd (form.colour (1, dry[1][f] * gains[1][f], gainsDb[1][f]),
-                                      form.colour (0, dry[0][f] * gains[0][f], gainsDb[0][f]));
-                else
-                    wet = _mm_mul_pd (d, g);
-                wet = _mm_mul_pd (wet, makeupPair);
-                const __m128d y =
-                    _mm_mul_pd (outputPair, _mm_add_pd (_mm_mul_pd (dryPair, d), _mm_mul_pd (mixPair, wet)));
-                const __m128 written = _mm_cvtpd_ps (y);
-                _mm_store_ss (channels[0] + i, written);
-                _mm_store_ss (channels[1] + i, _mm_shuffle_ps (written, written, 1));
-                const __m128d back = _mm_cvtps_pd (written);
-                const __m128d in = _mm_mul_pd (_mm_mul_pd (d, d), inputScalePair);
-                const __m128d out = _mm_mul_pd (_mm_mul_pd (back, back), outputScalePair);
-                inputSum += _mm_cvtsd_f64 (in);
-                outputSum += _mm_cvtsd_f64 (out);
-                inputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (in, in));
-                outputSum += _mm_cvtsd_f64 (_mm_unpackhi_pd (out, out));
-            }
-#endif
-            if constexpr (!pairMix)
-            {
-                std::array<double, 2> y {};
-                for (int c = 0; c < numChannels; ++c)
+                if constexpr (bandsLater)
                 {
-                    const auto k = (std::size_t) c;
-                    const double d = dry[c][f];
-                    if (bypass)
-                        y[k] = d;
-                    else if (listen)
-                        y[k] = keys[c][f];
+                    const __m128d band = bandPair.step (_mm_set_pd (inputs[1][f], inputs[0][f]));
+                    _mm_storel_pd (bandsOut[0] + f, band);
+                    _mm_storeh_pd (bandsOut[1] + f, band);
+                }
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+                if constexpr (pairMix)
+                {
+                    // Both channels side by side, each lane rounding as the frame-by-frame form.
+                    const __m128d d = _mm_set_pd (dryAt[1][f], dryAt[0][f]);
+                    const __m128d g = _mm_set_pd (gains[1][f], gains[0][f]);
+                    __m128d wet;
+                    if constexpr (Form::coloursRuns)
+                        wet = _mm_set_pd (coloured[1][f], coloured[0][f]);
+                    else if constexpr (Form::coloursByAmounts)
+                        wet = colourPair.by (_mm_mul_pd (d, g), _mm_set_pd (gainsDbOf[1][f], gainsDbOf[0][f]),
+                                             _mm_set_pd (amountsOf[1][f], amountsOf[0][f]));
+                    else if constexpr (Form::colours)
+                        wet = _mm_set_pd (form.colour (1, dryAt[1][f] * gains[1][f], gainsDbOf[1][f]),
+                                          form.colour (0, dryAt[0][f] * gains[0][f], gainsDbOf[0][f]));
                     else
+                        wet = _mm_mul_pd (d, g);
+                    wet = _mm_mul_pd (wet, makeupPair);
+                    const __m128d y = _mm_mul_pd (
+                        outputPair, _mm_add_pd (_mm_mul_pd (dryPair, d), _mm_mul_pd (mixPair, wet)));
+                    const __m128 written = _mm_cvtpd_ps (y);
+                    _mm_store_ss (channels[0] + i, written);
+                    _mm_store_ss (channels[1] + i, _mm_shuffle_ps (written, written, 1));
+                    const __m128d back = _mm_cvtps_pd (written);
+                    inputLanes = _mm_add_pd (inputLanes, _mm_mul_pd (d, d));
+                    outputLanes = _mm_add_pd (outputLanes, _mm_mul_pd (back, back));
+                }
+#endif
+                if constexpr (!pairMix)
+                {
+                    std::array<double, 2> y {};
+                    for (int c = 0; c < numChannels; ++c)
                     {
-                        double wet = 0.0;
-                        if (deEss) // only the band is reduced
-                            wet = (d + (gains[c][f] - 1.0) * dryBands[c][f]) * makeupLinear;
-                        else if constexpr (Form::coloursRuns)
-                            wet = coloured[c][f] * makeupLinear;
-                        else if constexpr (Form::coloursByAmounts)
-                            wet = form.colourBy (c, d * gains[c][f], gainsDb[c][f], amounts[c][f]) *
-                                  makeupLinear;
-                        else if constexpr (Form::colours)
-                            wet = form.colour (c, d * gains[c][f], gainsDb[c][f]) * makeupLinear;
+                        const auto k = (std::size_t) c;
+                        const double d = dryAt[c][f];
+                        if (bypass)
+                            y[k] = d;
+                        else if (listen)
+                            y[k] = keys[c][f];
                         else
-                            wet = d * gains[c][f] * makeupLinear;
-                        y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
+                        {
+                            double wet = 0.0;
+                            if (deEss) // only the band is reduced
+                                wet = (d + (gains[c][f] - 1.0) * dryBandsAt[c][f]) * makeupLinear;
+                            else if constexpr (Form::coloursRuns)
+                                wet = coloured[c][f] * makeupLinear;
+                            else if constexpr (Form::coloursByAmounts)
+                                wet = form.colourBy (c, d * gains[c][f], gainsDbOf[c][f], amountsOf[c][f]) *
+                                      makeupLinear;
+                            else if constexpr (Form::colours)
+                                wet = form.colour (c, d * gains[c][f], gainsDbOf[c][f]) * makeupLinear;
+                            else
+                                wet = d * gains[c][f] * makeupLinear;
+                            y[k] = outputLinear * ((1.0 - mixNow) * d + mixNow * wet);
+                        }
+                    }
+                    if (midSide)
+                        y = { y[0] + y[1], y[0] - y[1] };
+
+                    for (int c = 0; c < numChannels; ++c)
+                    {
+                        const auto k = (std::size_t) c;
+                        const auto written = (float) y[k];
+                        channels[c][i] = written;
+                        inputSum += dryAt[c][f] * dryAt[c][f] * inputScale;
+                        outputSum += (double) written * written * outputScale;
                     }
                 }
-                if (midSide)
-                    y = { y[0] + y[1], y[0] - y[1] };
-
-                for (int c = 0; c < numChannels; ++c)
-                {
-                    const auto k = (std::size_t) c;
-                    const auto written = (float) y[k];
-                    channels[c][i] = written;
-                    inputSum += dry[c][f] * dry[c][f] * inputScale;
-                    outputSum += (double) written * written * outputScale;
-                }
             }
-            if (++windowCount == meterWindow)
+        };
+        for (std::size_t f = 0; f < count;)
+        {
+            const std::size_t to = std::min (count, f + (std::size_t) (meterWindow - windowCount));
+            if (settled)
+                mixFrames (std::false_type {}, f, to);
+            else
+                mixFrames (std::true_type {}, f, to);
+            windowCount += (int) (to - f);
+            f = to;
+            if (windowCount == meterWindow)
             {
+#if defined(__SSE2__) || defined(_M_X64)
+                if constexpr (pairMix)
+                    foldMeterLanes();
+#endif
                 inputEnergy = inputSum;
                 outputEnergy = outputSum;
                 measureTransfer();
@@ -930,13 +1115,20 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
             }
         }
 #if defined(__SSE2__) || defined(_M_X64)
+        if constexpr (pairMix)
+            foldMeterLanes();
         if constexpr (bandsLater)
+        {
             bandPair.keep (bandStates.states);
+            if (!bandsInLine)
+                for (int c = 0; c < 2; ++c)
+                    copyIntoRing (bands[c], plane[2 + c], frames, bandsAt, count);
+        }
         if constexpr (pairMix && Form::coloursByAmounts)
             form.keepColourPair (colourPair);
 #endif
         for (int c = 0; c < numChannels; ++c)
-            gainDb[(std::size_t) c] = gainsDb[c][count - 1];
+            gainDb[(std::size_t) c] = gainsDbOf[c][count - 1];
     }
 
     if (linked)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/dynamics/CompressorModels.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <array>
 #include <cstdint>
@@ -99,7 +100,6 @@ private:
         // Per channel: eight low-pass section states, then eight high-pass section states.
         std::array<std::array<double, 16>, 2> states {};
     };
-    using Frame = std::array<double, 4>; // input 0, input 1, band 0, band 1
 
     template <int numChannels, typename Form>
     void runPath (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
@@ -107,8 +107,12 @@ private:
     // plain: none of external, de-esser, bypass, listen or mid/side. bandsLater: plain stereo without
     // a key filter, whose band section runs in the mix loop.
     template <int numChannels, bool plain, bool bandsLater, typename Form>
-    void run (Form& form, float* const* channels, std::uint64_t numSamples, const float* const* key,
-              int keyChannels, double keyHighPassCoefficient);
+    CORVANE_DSP_INLINE void run (Form& form, float* const* channels, std::uint64_t numSamples,
+                                 const float* const* key, int keyChannels, double keyHighPassCoefficient);
+    // The plain run compiled for AVX2, which fuses nothing, so it keeps the baseline's bits.
+    template <int numChannels, bool bandsLater, typename Form>
+    CORVANE_DSP_TARGET_AVX2 void runWide (Form& form, float* const* channels, std::uint64_t numSamples,
+                                          double keyHighPassCoefficient);
     void derive();
     void clearTransferHistory();
     void resetModel (int model);
@@ -131,7 +135,10 @@ private:
 
     FilterBank keyBank, bandBank, deEssBank;
 
-    std::vector<Frame> delayLine;
+    // Four planes of delayFrames values (input 0, input 1, band 0, band 1), so that a chunk goes in
+    // and out of each a run at a time.
+    std::vector<double> delayLine;
+    std::uint64_t delayFrames = 0;
     std::uint64_t writeIndex = 0;
     int activeDelay = 0;
     int lookahead = 0;

@@ -22,6 +22,44 @@ double timeCoefficient (double ms, double sampleRate)
     return std::exp (-1.0 / (std::max (1e-7, ms * 0.001) * sampleRate));
 }
 
+#if CORVANE_DSP_WIDE
+namespace
+{
+CORVANE_DSP_TARGET_AVX2 std::size_t oddColoursWide (double* samples, const double* gainsDb, std::size_t count,
+                                                    double fullAtDb, double depth)
+{
+    const __m256d one = _mm256_set1_pd (1.0), sign = _mm256_set1_pd (-0.0), full = _mm256_set1_pd (fullAtDb),
+                  deepest = _mm256_set1_pd (depth);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d sample = _mm256_loadu_pd (samples + i), gainDb = _mm256_loadu_pd (gainsDb + i);
+        const __m256d amount =
+            _mm256_mul_pd (_mm256_min_pd (_mm256_div_pd (_mm256_xor_pd (gainDb, sign), full), one), deepest);
+        const __m256d magnitude = _mm256_andnot_pd (sign, sample);
+        const __m256d bent =
+            _mm256_sub_pd (sample, _mm256_div_pd (_mm256_mul_pd (_mm256_mul_pd (amount, sample), magnitude),
+                                                  _mm256_add_pd (magnitude, one)));
+        // Ordered and signalling, as the two-value form's compare.
+        const __m256d reduced = _mm256_cmp_pd (gainDb, _mm256_setzero_pd(), _CMP_LT_OS);
+        _mm256_storeu_pd (samples + i,
+                          _mm256_or_pd (_mm256_and_pd (reduced, bent), _mm256_andnot_pd (reduced, sample)));
+    }
+    return i;
+}
+} // namespace
+#endif
+
+std::size_t oddColoursFour (double* samples, const double* gainsDb, std::size_t count, double fullAtDb,
+                            double depth)
+{
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+        return oddColoursWide (samples, gainsDb, count, fullAtDb, depth);
+#endif
+    return 0;
+}
+
 namespace
 {
 /** exp (-1 / (fs * seconds)) */

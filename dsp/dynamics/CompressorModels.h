@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/dynamics/DynamicsMath.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <array>
 #include <limits>
@@ -78,32 +79,51 @@ struct KneeCurve
     }
 };
 
+#if defined(__SSE2__) || defined(_M_X64)
+/** KneeCurve::gain of two levels for a curve of positive width: every branch of the knee is worked
+    out and one picked, with the scalar form's operations, so each value keeps its bits and no level
+    makes a branch unpredictable. */
+struct KneePair
+{
+    __m128d threshold, half, below, twice, slope, floor;
+
+    explicit KneePair (const KneeCurve& curve)
+        : threshold (_mm_set1_pd (curve.threshold))
+        , half (_mm_set1_pd (curve.width * 0.5))
+        , below (_mm_set1_pd (-curve.width * 0.5))
+        , twice (_mm_set1_pd (2.0 * curve.width))
+        , slope (_mm_set1_pd (curve.slope))
+        , floor (_mm_set1_pd (curve.floor))
+    {
+    }
+
+    __m128d gain (__m128d levelDb) const
+    {
+        const __m128d over = _mm_sub_pd (levelDb, threshold);
+        const __m128d into = _mm_add_pd (over, half);
+        const __m128d inKnee = _mm_div_pd (_mm_mul_pd (into, into), twice);
+        const __m128d above = _mm_cmpge_pd (over, half);
+        __m128d knee = _mm_or_pd (_mm_and_pd (above, over), _mm_andnot_pd (above, inKnee));
+        knee = _mm_andnot_pd (_mm_cmple_pd (over, below), knee);
+        return _mm_max_pd (_mm_mul_pd (knee, slope), floor);
+    }
+};
+#endif
+
 /** targets[i] = readings[i] <= quiet ? 0 : curve.gain (db[i]) for a run, two at a time where SSE2 is
-    there: every branch of the knee is worked out and one picked, with the scalar form's operations,
-    so each value keeps its bits and no level makes a branch unpredictable. */
-inline void kneeTargets (const KneeCurve& curve, const double* readings, const double* db, double quiet,
-                         double* targets, std::size_t count)
+    there, each value with its scalar bits. */
+CORVANE_DSP_INLINE void kneeTargets (const KneeCurve& curve, const double* readings, const double* db,
+                                     double quiet, double* targets, std::size_t count)
 {
     std::size_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     if (curve.width > 0.0)
     {
-        const __m128d threshold = _mm_set1_pd (curve.threshold), half = _mm_set1_pd (curve.width * 0.5),
-                      below = _mm_set1_pd (-curve.width * 0.5), twice = _mm_set1_pd (2.0 * curve.width),
-                      slope = _mm_set1_pd (curve.slope), floor = _mm_set1_pd (curve.floor),
-                      quietPair = _mm_set1_pd (quiet);
+        const KneePair knee (curve);
+        const __m128d quietPair = _mm_set1_pd (quiet);
         for (; i + 2 <= count; i += 2)
-        {
-            const __m128d over = _mm_sub_pd (_mm_loadu_pd (db + i), threshold);
-            const __m128d into = _mm_add_pd (over, half);
-            const __m128d inKnee = _mm_div_pd (_mm_mul_pd (into, into), twice);
-            const __m128d above = _mm_cmpge_pd (over, half);
-            __m128d knee = _mm_or_pd (_mm_and_pd (above, over), _mm_andnot_pd (above, inKnee));
-            knee = _mm_andnot_pd (_mm_cmple_pd (over, below), knee);
-            const __m128d gain = _mm_max_pd (_mm_mul_pd (knee, slope), floor);
-            _mm_storeu_pd (targets + i,
-                           _mm_andnot_pd (_mm_cmple_pd (_mm_loadu_pd (readings + i), quietPair), gain));
-        }
+            _mm_storeu_pd (targets + i, _mm_andnot_pd (_mm_cmple_pd (_mm_loadu_pd (readings + i), quietPair),
+                                                       knee.gain (_mm_loadu_pd (db + i))));
     }
 #endif
     for (; i < count; ++i)
@@ -168,8 +188,9 @@ double peakTarget (const Model& model, double& peak, double decay, double quietP
 /** The targets of a run of levels: `step` moves the detector frame by frame, `toDb` reads the run's
     readings in dB at once, then the curve; readings at or below `quiet` need no logarithm. */
 template <typename Model, typename Step, typename ToDb>
-void targetsOfRun (const Model& model, double& detector, double quiet, const double* levels, double* targets,
-                   std::size_t count, Step&& step, ToDb&& toDb)
+CORVANE_DSP_INLINE void targetsOfRun (const Model& model, double& detector, double quiet,
+                                      const double* levels, double* targets, std::size_t count, Step&& step,
+                                      ToDb&& toDb)
 {
     double readings[targetRun], db[targetRun];
     double state = detector;
@@ -190,8 +211,9 @@ void targetsOfRun (const Model& model, double& detector, double quiet, const dou
 
 /** rmsTarget of a run of levels. */
 template <typename Model>
-void rmsTargets (const Model& model, double& meanSquare, double coefficient, double quietMeanSquare,
-                 const double* levels, double* targets, std::size_t count)
+CORVANE_DSP_INLINE void rmsTargets (const Model& model, double& meanSquare, double coefficient,
+                                    double quietMeanSquare, const double* levels, double* targets,
+                                    std::size_t count)
 {
     targetsOfRun (
         model, meanSquare, quietMeanSquare, levels, targets, count,
@@ -201,8 +223,8 @@ void rmsTargets (const Model& model, double& meanSquare, double coefficient, dou
 
 /** peakTarget of a run of levels. */
 template <typename Model>
-void peakTargets (const Model& model, double& peak, double decay, double quietPeak, const double* levels,
-                  double* targets, std::size_t count)
+CORVANE_DSP_INLINE void peakTargets (const Model& model, double& peak, double decay, double quietPeak,
+                                     const double* levels, double* targets, std::size_t count)
 {
     targetsOfRun (
         model, peak, quietPeak, levels, targets, count,
@@ -251,12 +273,19 @@ inline double oddColour (double sample, double gainDb, double fullAtDb, double d
     return sample - amount * sample * magnitude / (magnitude + 1.0);
 }
 
-/** oddColour of a run in place, two at a time where SSE2 is there; the same bits either way. */
+/** oddColour of the longest run of whole fours from the start, in place, where the processor runs
+    AVX2, with the two-value form's steps lane for lane; how many it did (none without AVX2). */
+std::size_t oddColoursFour (double* samples, const double* gainsDb, std::size_t count, double fullAtDb,
+                            double depth);
+
+/** oddColour of a run in place, four or two at a time where AVX2 or SSE2 is there; the same bits
+    either way. */
 inline void oddColours (double* samples, const double* gainsDb, std::size_t count, double fullAtDb,
                         double depth)
 {
     std::size_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
+    i = oddColoursFour (samples, gainsDb, count, fullAtDb, depth);
     const __m128d one = _mm_set1_pd (1.0), sign = _mm_set1_pd (-0.0);
     for (; i + 2 <= count; i += 2)
     {
@@ -430,10 +459,9 @@ public:
         const double peakDb = dynamics::peakDetect (s.peak, peakDecay, level);
         return 0.7 * rmsDb + 0.30000000000000004 * peakDb;
     }
-    double computeGain (double levelDb) const
-    {
-        return dynamics::softKnee (levelDb - settings.threshold, kneeWidth) * compression;
-    }
+    /** The gain computer; its width is never below 6 dB. */
+    dynamics::KneeCurve kneeCurve() const { return { settings.threshold, kneeWidth, compression }; }
+    double computeGain (double levelDb) const { return kneeCurve().gain (levelDb); }
     double smooth (int channel, double target);
     /** computeGain (detect (channel, level)), without logarithms below the knee. */
     double targetFor (int channel, double level)
@@ -491,7 +519,7 @@ public:
         return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::peakTargets (*this, at (channel).peak, peakDecay, quietPeak, levels, targets, count);
     }
@@ -551,7 +579,7 @@ public:
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
                               count);
@@ -585,6 +613,8 @@ public:
     dynamics::KneeCurve kneeCurve() const { return { settings.threshold, opticalKnee, compression }; }
     double computeGain (double levelDb) const { return kneeCurve().gain (levelDb); }
     double smooth (int channel, double target);
+    /** smooth of a run of targets in place, the memory's moves counted out once per stretch. */
+    void smoothRun (int channel, double* gains, std::size_t count);
     double colour (int channel, double sample, double gainDb)
     {
         return dynamics::evenColour (mean (channel), colourCoef, sample, gainDb, 18.0, 0.1);
@@ -613,7 +643,7 @@ public:
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
                               count);
@@ -626,6 +656,32 @@ private:
     double rmsCoef = 0.0, attackCoef = 0.0, releaseCoef = 0.0, releaseScale = 1.0;
     double opticalRatio = 3.0, opticalKnee = 18.0, memoryRise = 0.0, memoryFall = 0.0, colourCoef = 0.0;
     double sampleRate = 48000.0;
+
+    /** The memory's move towards the reduction r, once every memoryInterval calls of smooth. */
+    void moveMemory (OptoState& s, double r) const
+    {
+        const double m = std::min (1.0, r / 10.0);
+        s.memory += (m - s.memory) * (m > s.memory ? memoryRise : memoryFall);
+        // The step hangs on the memory alone, so its division is taken once per memory update.
+        s.releaseStep = releaseStepAt (s.memory);
+    }
+    /** The fast and slow stages' step to the reduction r; the gain change they give. */
+    double stages (OptoState& s, double r) const
+    {
+        const double share = 0.55 * s.memory;
+        const double fast = (1.0 - share) * r;
+        dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, releaseCoef);
+        const double slow = share * r;
+        // Both ways are worked out and one picked, which keeps an unpredictable branch out of it.
+        const double attacked = attackCoef * s.slowReduction + (1.0 - attackCoef) * slow;
+        const double released = s.slowReduction + (slow - s.slowReduction) * s.releaseStep;
+        s.slowReduction = slow > s.slowReduction ? attacked : released;
+        return -std::min (120.0, s.slowReduction + s.fastReduction);
+    }
+    static double reductionOf (double target)
+    {
+        return std::min (120.0, std::max (0.0, -target));
+    }
 
     /** A linear release whose time grows with the memory. */
     double releaseStepAt (double memory) const
@@ -673,7 +729,7 @@ public:
         return dynamics::peakTarget (*this, at (channel).peak, peakDecay, quietPeak, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::peakTargets (*this, at (channel).peak, peakDecay, quietPeak, levels, targets, count);
     }
@@ -712,7 +768,7 @@ public:
         return dynamics::rmsTarget (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, level);
     }
     /** targetFor of a run of levels, the logarithms taken over the run at once. */
-    void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+    CORVANE_DSP_INLINE void targetsFor (int channel, const double* levels, double* targets, std::size_t count)
     {
         dynamics::rmsTargets (*this, at (channel).meanSquare, rmsCoef, quietMeanSquare, levels, targets,
                               count);
@@ -737,7 +793,8 @@ inline double GlueModel::smooth (int channel, double target)
     return -std::min (120.0, s.fastReduction + s.slowReduction);
 }
 
-inline void GlueModel::targetsFor (int channel, const double* levels, double* targets, std::size_t count)
+CORVANE_DSP_INLINE void GlueModel::targetsFor (int channel, const double* levels, double* targets,
+                                               std::size_t count)
 {
     auto& s = at (channel);
     double meanSquares[dynamics::targetRun], peaks[dynamics::targetRun];
@@ -755,7 +812,22 @@ inline void GlueModel::targetsFor (int channel, const double* levels, double* ta
         s.peak = peak;
         dynamics::meanSquaresToDb (meanSquares, rmsDb, n);
         dynamics::levelsToDb (peaks, peakDb, n);
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Two at a time with the blend's and the curve's roundings; the quiet pick without a branch.
+        const dynamics::KneePair knee (kneeCurve());
+        const __m128d rmsShare = _mm_set1_pd (0.7), peakShare = _mm_set1_pd (0.30000000000000004),
+                      quietRms = _mm_set1_pd (quietMeanSquare), quietPeaks = _mm_set1_pd (quietPeak);
+        for (; i + 2 <= n; i += 2)
+        {
+            const __m128d blend = _mm_add_pd (_mm_mul_pd (rmsShare, _mm_loadu_pd (rmsDb + i)),
+                                              _mm_mul_pd (peakShare, _mm_loadu_pd (peakDb + i)));
+            const __m128d quiet = _mm_and_pd (_mm_cmple_pd (_mm_loadu_pd (meanSquares + i), quietRms),
+                                              _mm_cmple_pd (_mm_loadu_pd (peaks + i), quietPeaks));
+            _mm_storeu_pd (targets + begin + i, _mm_andnot_pd (quiet, knee.gain (blend)));
+        }
+#endif
+        for (; i < n; ++i)
             targets[begin + i] = meanSquares[i] <= quietMeanSquare && peaks[i] <= quietPeak
                                      ? 0.0
                                      : computeGain (0.7 * rmsDb[i] + 0.30000000000000004 * peakDb[i]);
@@ -813,24 +885,32 @@ inline double OptoModel::detect (int channel, double level)
 inline double OptoModel::smooth (int channel, double target)
 {
     auto& s = at (channel);
-    const double r = std::min (120.0, std::max (0.0, -target));
+    const double r = reductionOf (target);
     s.memoryCount = s.memoryCount + 1 == memoryInterval ? 0 : s.memoryCount + 1; // 0..7, so no division
     if (s.memoryCount == 0)
+        moveMemory (s, r);
+    return stages (s, r);
+}
+
+inline void OptoModel::smoothRun (int channel, double* gains, std::size_t count)
+{
+    auto& s = at (channel);
+    for (std::size_t i = 0; i < count;)
     {
-        const double m = std::min (1.0, r / 10.0);
-        s.memory += (m - s.memory) * (m > s.memory ? memoryRise : memoryFall);
-        // The step hangs on the memory alone, so its division is taken once per memory update.
-        s.releaseStep = releaseStepAt (s.memory);
+        // The calls before the memory's next move only count.
+        const auto counting = std::min ((std::size_t) (memoryInterval - 1 - s.memoryCount), count - i);
+        for (const std::size_t end = i + counting; i < end; ++i)
+            gains[i] = stages (s, reductionOf (gains[i]));
+        s.memoryCount += (int) counting;
+        if (i < count)
+        {
+            s.memoryCount = 0;
+            const double r = reductionOf (gains[i]);
+            moveMemory (s, r);
+            gains[i] = stages (s, r);
+            ++i;
+        }
     }
-    const double share = 0.55 * s.memory;
-    const double fast = (1.0 - share) * r;
-    dynamics::followEither (s.fastReduction, fast, fast > s.fastReduction, attackCoef, releaseCoef);
-    const double slow = share * r;
-    // Both ways are worked out and one picked, which keeps an unpredictable branch out of it.
-    const double attacked = attackCoef * s.slowReduction + (1.0 - attackCoef) * slow;
-    const double released = s.slowReduction + (slow - s.slowReduction) * s.releaseStep;
-    s.slowReduction = slow > s.slowReduction ? attacked : released;
-    return -std::min (120.0, s.slowReduction + s.fastReduction);
 }
 
 inline double FetModel::detect (int channel, double level)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -211,6 +212,27 @@ inline double unitClamp (double x)
 inline double finiteOrZero (double value)
 {
     return std::isfinite (value) ? value : 0.0;
+}
+
+/** out[i] = finiteOrZero (in[i]) for a run of float samples, four at a time where SSE2 is there: a
+    finite float widens exactly, so the bits are the scalar ones. */
+inline void finitesOrZero (const float* in, double* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (in + i);
+        // Ordered: a NaN fails the compare as an infinity does.
+        const __m128 kept = _mm_and_ps (_mm_cmplt_ps (_mm_and_ps (x, magnitude), infinity), x);
+        _mm_storeu_pd (out + i, _mm_cvtps_pd (kept));
+        _mm_storeu_pd (out + i + 2, _mm_cvtps_pd (_mm_movehl_ps (kept, kept)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = finiteOrZero (in[i]);
 }
 
 /** A sample rate that is not finite becomes 48000 Hz; any other is held to 8000..384000 Hz. */

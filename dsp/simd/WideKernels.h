@@ -9,6 +9,8 @@
 /** AVX2 with fused multiply-add, for sums that only need to agree within a tolerance. */
 #define CORVANE_DSP_TARGET_AVX2_FMA __attribute__ ((target ("avx2,fma")))
 #define CORVANE_DSP_INLINE inline __attribute__ ((always_inline))
+/** The same for a lambda, after its parameter list. */
+#define CORVANE_DSP_ALWAYS_INLINE __attribute__ ((always_inline))
 // Around a stretch of AVX2 + FMA kernels (intrinsics helpers included); each compiler has its own form.
 #if defined(__clang__)
 #define CORVANE_DSP_BEGIN_AVX2_FMA                                                                           \
@@ -23,6 +25,7 @@
 #define CORVANE_DSP_TARGET_AVX2
 #define CORVANE_DSP_TARGET_AVX2_FMA
 #define CORVANE_DSP_INLINE inline
+#define CORVANE_DSP_ALWAYS_INLINE
 #endif
 
 #include <atomic>

@@ -68,6 +68,40 @@ TEST (CompressorDelay, LookaheadDelaysByItsSamplesWithinTheLine)
     }
 }
 
+TEST (CompressorDelay, EveryFrameComesOutDelayedUpToTheLongestDelay)
+{
+    struct Case
+    {
+        double rate, lookaheadMs;
+        bool bypass;
+        std::size_t block;
+    };
+    // At the longest delay a chunk's writes reach the places its first frames read from.
+    const Case cases[] = {
+        { 8000.0, 20.0, false, 64 },   { 8000.0, 20.0, true, 100 }, { 8000.0, 19.0, false, 7 },
+        { 48000.0, 20.0, false, 512 }, { 48000.0, 20.0, true, 64 }, { 48000.0, 0.0, false, 100 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message()
+                      << c.rate << " Hz, " << c.lookaheadMs << " ms, " << (c.bypass ? "bypassed" : "ratio 1")
+                      << ", blocks of " << c.block);
+        Parameters p = bypassed (c.lookaheadMs);
+        p.bypass = c.bypass;
+        p.ratio = 1.0; // unity gain, so the output is the delayed input to the bit
+        auto engine = preparedEngine (p, c.rate);
+        const auto delay = (std::size_t) engine.lookaheadSamples();
+        auto audio = ramp (3000);
+        processInBlocks (engine, audio, c.block);
+        for (std::size_t i = 0; i < audio.frames(); ++i)
+        {
+            const float expected = i >= delay ? (float) (i - delay + 1) : 0.0f;
+            ASSERT_EQ (audio.left[i], expected) << "frame " << i;
+            ASSERT_EQ (audio.right[i], expected) << "frame " << i;
+        }
+    }
+}
+
 TEST (CompressorDelay, SetActiveDelayIsHeldToTheLine)
 {
     struct Case

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -141,6 +142,31 @@ TEST (OptoModel, ItsMemoryMovesOnEveryEighthCall)
     opto.reset();
     EXPECT_EQ (opto.state (0).memory, 0.0);
     EXPECT_EQ (opto.state (0).memoryCount, 0);
+}
+
+TEST (OptoModel, ARunIsSmoothedAsCallByCallWhereverItsMemoryMoves)
+{
+    // Runs of uneven lengths start at every count of the memory, and cross one or several moves.
+    const std::size_t runs[] = { 1, 7, 8, 9, 3, 64, 2, 15 };
+    auto byRuns = configured<OptoModel> (record (48000.0, -30.0, 6.0, 6.0, 1.0, 50.0));
+    auto byCalls = byRuns;
+    std::vector<double> targets (2400), gains (2400);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        targets[i] = -30.0 * (0.5 + 0.5 * std::sin (0.013 * (double) i)) * (i % 700 < 350 ? 1.0 : 0.1);
+    gains = targets;
+    for (std::size_t at = 0, r = 0; at < gains.size(); ++r)
+    {
+        const std::size_t count = std::min (runs[r % std::size (runs)], gains.size() - at);
+        byRuns.smoothRun (1, gains.data() + at, count);
+        at += count;
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i)
+    {
+        const double expected = byCalls.smooth (1, targets[i]);
+        ASSERT_EQ (std::memcmp (&gains[i], &expected, sizeof expected), 0) << "frame " << i;
+    }
+    EXPECT_TRUE (byRuns.state (1).tied() == byCalls.state (1).tied());
+    EXPECT_EQ (byRuns.state (1).releaseStep, byCalls.state (1).releaseStep);
 }
 
 TEST (OptoModel, AReleaseChangeTakesEffectOnTheNextCallBetweenMemoryUpdates)

@@ -133,5 +133,24 @@ TEST (DynamicsMath, RunsOfRootsAndQuotientsGiveTheScalarBitsAtEveryLength)
     }
 }
 
+TEST (DynamicsMath, RunsOfFloatSamplesWidenAsTheScalarFormAtEveryLength)
+{
+    const float values[] = { 0.0f, -0.0f,    1.0e-45f,  -1.0e-38f, 0.25f,    -1.0f,
+                             NAN,  INFINITY, -INFINITY, 3.4e38f,   -3.4e38f, 0.1f,
+                             -NAN, 7.5f,     1.0e-30f,  -2.0f,     INFINITY, 0.3f };
+    constexpr std::size_t size = std::size (values);
+    double widened[size + 1];
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (std::size_t first = 0; first < size; ++first)
+        for (std::size_t count = 0; first + count <= size; ++count)
+        {
+            widened[count] = 42.0;
+            dynamics::finitesOrZero (values + first, widened, count);
+            for (std::size_t i = 0; i < count; ++i)
+                EXPECT_TRUE (sameBits (widened[i], dynamics::finiteOrZero (values[first + i])))
+                    << first << " " << count << " " << i;
+            EXPECT_EQ (widened[count], 42.0) << "nothing past the run";
+        }
+}
 } // namespace
 } // namespace corvane::dsp
