@@ -485,6 +485,22 @@ void Engine::finishSteadyRun (std::size_t n) noexcept
     run.fade.fill (1.0);
 }
 
+void Engine::mixReverse (std::size_t n) noexcept
+{
+    std::size_t i = 0;
+#if CORVANE_DSP_WIDE
+    if (dsp::simd::hasAvx2())
+        i = mixReverseWide (n);
+#endif
+    const double mixing = reverseMix;
+    for (; i < n; ++i)
+    {
+        const double cL = run.wetLeft[i], cR = run.wetRight[i];
+        run.wetLeft[i] = (float) (cL + (run.reverse[i][0] - cL) * mixing);
+        run.wetRight[i] = (float) (cR + (run.reverse[i][1] - cR) * mixing);
+    }
+}
+
 int Engine::processRun (float* left, float* right, int count, bool bypassed) noexcept
 {
     if (!prepared || count <= 0)
@@ -505,13 +521,7 @@ int Engine::processRun (float* left, float* right, int count, bool bypassed) noe
         if (algorithm() == Algorithm::reverse)
         {
             runGrains (n, grainLength(), run.reverse.data());
-            const double mixing = reverseMix;
-            for (std::size_t i = 0; i < n; ++i)
-            {
-                const double cL = run.wetLeft[i], cR = run.wetRight[i];
-                run.wetLeft[i] = (float) (cL + (run.reverse[i][0] - cL) * mixing);
-                run.wetRight[i] = (float) (cR + (run.reverse[i][1] - cR) * mixing);
-            }
+            mixReverse (n);
         }
         else
             runGrains (n, grainLength(), nullptr);
@@ -825,6 +835,24 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteFour (const float* valu
     return _mm256_and_pd (x, _mm256_cmp_pd (_mm256_sub_pd (x, x), _mm256_setzero_pd(), _CMP_EQ_OQ));
 }
 } // namespace
+
+CORVANE_DSP_TARGET_AVX2 std::size_t Engine::mixReverseWide (std::size_t n) noexcept
+{
+    const __m256d mixing = _mm256_set1_pd (reverseMix);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m256d rL, rR;
+        loadChannels (run.reverse[0].data() + 2 * i, rL, rR);
+        const __m256d cL = _mm256_cvtps_pd (_mm_loadu_ps (run.wetLeft.data() + i)),
+                      cR = _mm256_cvtps_pd (_mm_loadu_ps (run.wetRight.data() + i));
+        _mm_storeu_ps (run.wetLeft.data() + i,
+                       _mm256_cvtpd_ps (_mm256_add_pd (cL, _mm256_mul_pd (_mm256_sub_pd (rL, cL), mixing))));
+        _mm_storeu_ps (run.wetRight.data() + i,
+                       _mm256_cvtpd_ps (_mm256_add_pd (cR, _mm256_mul_pd (_mm256_sub_pd (rR, cR), mixing))));
+    }
+    return i;
+}
 
 CORVANE_DSP_TARGET_AVX2 std::size_t Engine::steadyFramesWide (const float* left, const float* right,
                                                               std::size_t n, bool& sounding) noexcept

@@ -174,6 +174,9 @@ private:
                                   bool& sounding) noexcept;
     /** The output loop's wide form for the run's first frames in fours; returns how many it took. */
     std::size_t finishRunWide (float* left, float* right, std::size_t n, bool bypassed) noexcept;
+    /** A heard Reverse run's grains mixed into the core's input; the wide form four frames a step. */
+    void mixReverse (std::size_t n) noexcept;
+    std::size_t mixReverseWide (std::size_t n) noexcept;
     /** Runs the core over the run's awake frames, clearing the tail where the engine fell asleep. */
     void runCore (std::size_t count, std::size_t asleepFrom) noexcept;
     /** The core and its hook over the run's frames from `from` up to `to`, all awake. */
