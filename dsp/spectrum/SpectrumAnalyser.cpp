@@ -48,16 +48,30 @@ CORVANE_DSP_INLINE void averageTail (float* slot, const float* first, const floa
 }
 
 template <bool two>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+averageOfEight (float* slot, const float* first, const float* second, std::size_t k, __m256 scales)
+{
+    const auto sum = _mm256_add_ps (_mm256_setzero_ps(), _mm256_loadu_ps (first + k));
+    _mm256_storeu_ps (slot + k,
+                      _mm256_mul_ps (two ? _mm256_add_ps (sum, _mm256_loadu_ps (second + k)) : sum, scales));
+}
+
+template <bool two>
 CORVANE_DSP_TARGET_AVX2 void averageIntoWide (float* slot, const float* first, const float* second,
                                               std::size_t run, float scale)
 {
     const auto scales = _mm256_set1_ps (scale);
+    // Sixteen a turn halves the loop's own count and test, a fair share of a short block's work.
     std::size_t k = 0;
-    for (; k + 8 <= run; k += 8)
+    for (; k + 16 <= run; k += 16)
     {
-        const auto sum = _mm256_add_ps (_mm256_setzero_ps(), _mm256_loadu_ps (first + k));
-        _mm256_storeu_ps (
-            slot + k, _mm256_mul_ps (two ? _mm256_add_ps (sum, _mm256_loadu_ps (second + k)) : sum, scales));
+        averageOfEight<two> (slot, first, second, k, scales);
+        averageOfEight<two> (slot, first, second, k + 8, scales);
+    }
+    if (k + 8 <= run)
+    {
+        averageOfEight<two> (slot, first, second, k, scales);
+        k += 8;
     }
     averageTail<two> (slot, first, second, k, run, scale);
 }
@@ -126,7 +140,8 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
         published.store (end, std::memory_order_release);
         return;
     }
-    const float scale = 1.0f / (float) channelCount;
+    // A stereo bus spares the division: 1 / 2 is exact.
+    const float scale = channelCount == 2 ? 0.5f : 1.0f / (float) channelCount;
     // At most two runs, the second from the ring's start: a block is never longer than the ring here.
     const auto count = (std::size_t) ((std::uint64_t) sampleCount - skip);
     const auto index = (std::size_t) ((start + skip) & (ringSize - 1));
