@@ -131,6 +131,12 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
     const auto end = start + (std::uint64_t) sampleCount;
     // Only the newest 2N samples of a long block survive in the ring.
     const auto skip = (std::uint64_t) sampleCount > ringSize ? (std::uint64_t) sampleCount - ringSize : 0;
+    // The announcement and the look for a claim mirror the reader's claim and its look at begun: a
+    // store then a load on each side, which only seq_cst keeps in order (with release and acquire
+    // each side could miss the other's store and a window be overwritten while copied). On x86 the
+    // load costs a plain move. Everything else is as weak as it can be: this thread alone writes
+    // published; publishing is the release the reader's acquire pairs with to see the samples, and
+    // validFrom is read only after that acquire.
     begun.store (end, std::memory_order_seq_cst);
     const auto reading = claimed.load (std::memory_order_seq_cst);
     if (reading != 0 && end > reading + n)
