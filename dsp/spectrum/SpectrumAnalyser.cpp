@@ -19,33 +19,76 @@ std::uint64_t clampedIndex (double x, std::uint64_t highest)
         return 0;
     return x >= (double) highest ? highest : (std::uint64_t) x;
 }
-/** The two channels' mean into the ring; adding to +0 first turns a -0 into +0. Built for the
-    baseline and for AVX2 without fused multiply-adds, whose roundings are the same. */
-CORVANE_DSP_INLINE void averageInto (float* slot, const float* first, const float* second, std::size_t run,
-                                     float scale)
+/** ((+0 + first) + second) * scale per sample, second absent counting as +0; adding to +0 first
+    turns a -0 into +0. The wide forms do the same operations per lane, so every bit matches. */
+template <bool two>
+CORVANE_DSP_INLINE float averageOf (const float* first, const float* second, std::size_t k, float scale)
 {
-    for (std::size_t k = 0; k < run; ++k)
-        slot[k] = ((0.0f + first[k]) + second[k]) * scale;
+    return two ? ((0.0f + first[k]) + second[k]) * scale : (0.0f + first[k]) * scale;
 }
 
 #if CORVANE_DSP_WIDE
+template <bool two>
+CORVANE_DSP_INLINE __m128 averageOfFour (const float* first, const float* second, std::size_t k, __m128 scale)
+{
+    const auto sum = _mm_add_ps (_mm_setzero_ps(), _mm_loadu_ps (first + k));
+    return _mm_mul_ps (two ? _mm_add_ps (sum, _mm_loadu_ps (second + k)) : sum, scale);
+}
+
+/** Four at a time on the baseline's SSE2, then the rest one by one. */
+template <bool two>
+CORVANE_DSP_INLINE void averageTail (float* slot, const float* first, const float* second, std::size_t k,
+                                     std::size_t run, float scale)
+{
+    const auto scales = _mm_set1_ps (scale);
+    for (; k + 4 <= run; k += 4)
+        _mm_storeu_ps (slot + k, averageOfFour<two> (first, second, k, scales));
+    for (; k < run; ++k)
+        slot[k] = averageOf<two> (first, second, k, scale);
+}
+
+template <bool two>
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void
+averageOfEight (float* slot, const float* first, const float* second, std::size_t k, __m256 scales)
+{
+    const auto sum = _mm256_add_ps (_mm256_setzero_ps(), _mm256_loadu_ps (first + k));
+    _mm256_storeu_ps (slot + k,
+                      _mm256_mul_ps (two ? _mm256_add_ps (sum, _mm256_loadu_ps (second + k)) : sum, scales));
+}
+
+template <bool two>
 CORVANE_DSP_TARGET_AVX2 void averageIntoWide (float* slot, const float* first, const float* second,
                                               std::size_t run, float scale)
 {
-    averageInto (slot, first, second, run, scale);
+    const auto scales = _mm256_set1_ps (scale);
+    // Sixteen a turn halves the loop's own count and test, a fair share of a short block's work.
+    std::size_t k = 0;
+    for (; k + 16 <= run; k += 16)
+    {
+        averageOfEight<two> (slot, first, second, k, scales);
+        averageOfEight<two> (slot, first, second, k + 8, scales);
+    }
+    if (k + 8 <= run)
+    {
+        averageOfEight<two> (slot, first, second, k, scales);
+        k += 8;
+    }
+    averageTail<two> (slot, first, second, k, run, scale);
 }
 #endif
 
-void averageOfTwo (float* slot, const float* first, const float* second, std::size_t run, float scale)
+template <bool two>
+void averageInto (float* slot, const float* first, const float* second, std::size_t run, float scale)
 {
 #if CORVANE_DSP_WIDE
     if (simd::hasAvx2())
-    {
-        averageIntoWide (slot, first, second, run, scale);
-        return;
-    }
+        averageIntoWide<two> (slot, first, second, run, scale);
+    else
+        averageTail<two> (slot, first, second, 0, run, scale);
+#else
+    for (std::size_t k = 0; k < run; ++k)
+        slot[k] = averageOf<two> (first, second, k, scale);
 #endif
-    averageInto (slot, first, second, run, scale);
 }
 } // namespace
 
@@ -88,6 +131,12 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
     const auto end = start + (std::uint64_t) sampleCount;
     // Only the newest 2N samples of a long block survive in the ring.
     const auto skip = (std::uint64_t) sampleCount > ringSize ? (std::uint64_t) sampleCount - ringSize : 0;
+    // The announcement and the look for a claim mirror the reader's claim and its look at begun: a
+    // store then a load on each side, which only seq_cst keeps in order (with release and acquire
+    // each side could miss the other's store and a window be overwritten while copied). On x86 the
+    // load costs a plain move. Everything else is as weak as it can be: this thread alone writes
+    // published; publishing is the release the reader's acquire pairs with to see the samples, and
+    // validFrom is read only after that acquire.
     begun.store (end, std::memory_order_seq_cst);
     const auto reading = claimed.load (std::memory_order_seq_cst);
     if (reading != 0 && end > reading + n)
@@ -97,40 +146,49 @@ void SpectrumAnalyser::pushSamples (const float* const* channels, int channelCou
         published.store (end, std::memory_order_release);
         return;
     }
-    const float scale = 1.0f / (float) channelCount;
+    // A stereo bus spares the division: 1 / 2 is exact.
+    const float scale = channelCount == 2 ? 0.5f : 1.0f / (float) channelCount;
+    // At most two runs, the second from the ring's start: a block is never longer than the ring here.
+    const auto count = (std::size_t) ((std::uint64_t) sampleCount - skip);
+    const auto index = (std::size_t) ((start + skip) & (ringSize - 1));
+    const auto firstRun = std::min (count, (std::size_t) ringSize - index);
+    const auto writeRuns = [&] (auto&& write)
+    {
+        write (ring.get() + index, (std::size_t) skip, firstRun);
+        if (firstRun < count)
+            write (ring.get(), (std::size_t) skip + firstRun, count - firstRun);
+    };
     if (channelCount <= 2)
     {
-        // Mono and stereo, the buses products have: in runs that do not wrap, so each run is a plain
-        // loop without a test per sample.
+        // Mono and stereo, the buses products have.
         const float* first = channels[0];
         const float* second = channelCount == 2 ? channels[1] : nullptr;
-        for (auto j = (std::size_t) skip; j < (std::size_t) sampleCount;)
+        if (first != nullptr && second != nullptr)
+            writeRuns ([&] (float* slot, std::size_t j, std::size_t run)
+                       { averageInto<true> (slot, first + j, second + j, run, scale); });
+        else if (first != nullptr || second != nullptr)
         {
-            const auto index = (std::size_t) ((start + j) & (ringSize - 1));
-            const auto run = std::min ((std::size_t) sampleCount - j, (std::size_t) ringSize - index);
-            auto* slot = ring.get() + index;
-            if (first != nullptr && second != nullptr)
-                averageOfTwo (slot, first + j, second + j, run, scale);
-            else if (first != nullptr || second != nullptr)
-            {
-                const float* only = first != nullptr ? first : second;
-                for (std::size_t k = 0; k < run; ++k)
-                    slot[k] = (0.0f + only[j + k]) * scale;
-            }
-            else
-                std::fill (slot, slot + run, 0.0f);
-            j += run;
+            const float* only = first != nullptr ? first : second;
+            writeRuns ([&] (float* slot, std::size_t j, std::size_t run)
+                       { averageInto<false> (slot, only + j, nullptr, run, scale); });
         }
+        else
+            writeRuns ([] (float* slot, std::size_t, std::size_t run)
+                       { std::fill (slot, slot + run, 0.0f); });
     }
     else
-        for (auto j = (std::size_t) skip; j < (std::size_t) sampleCount; ++j)
-        {
-            float sum = 0.0f;
-            for (int c = 0; c < channelCount; ++c)
-                if (channels[c] != nullptr)
-                    sum += channels[c][j];
-            ring[(start + j) & (ringSize - 1)] = sum * scale;
-        }
+        writeRuns (
+            [&] (float* slot, std::size_t j, std::size_t run)
+            {
+                for (std::size_t k = 0; k < run; ++k)
+                {
+                    float sum = 0.0f;
+                    for (int c = 0; c < channelCount; ++c)
+                        if (channels[c] != nullptr)
+                            sum += channels[c][j + k];
+                    slot[k] = sum * scale;
+                }
+            });
     published.store (end, std::memory_order_release);
 }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -179,6 +181,75 @@ TEST (SpectrumAnalyser, TheWindowHoldsTheNewestSamplesWhereverBlocksWrapTheRing)
             EXPECT_EQ (analyser.lastWindow(), newest) << c.what << " after " << at;
         }
     }
+}
+
+std::vector<std::uint32_t> bitsOf (const std::vector<float>& values)
+{
+    std::vector<std::uint32_t> bits (values.size());
+    std::memcpy (bits.data(), values.data(), values.size() * sizeof (float));
+    return bits;
+}
+
+TEST (SpectrumAnalyser, EveryBlockLengthAtEveryRingOffsetKeepsTheScalarMeanBitForBit)
+{
+    // Signed zeros (whose sum of two -0s must read +0), subnormals and large values, so a wide
+    // form or tail that rounds, reorders or drops the leading +0 shows in the bits.
+    const float pool[] = { -0.0f, 0.0f, 1e-40f, -3e-39f, 0.7f, -0.3f, 1e30f, 0.1f, -0.0f, 1.5f, -1e-45f };
+    std::vector<float> a (128), b (a.size()), c (a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = pool[i % std::size (pool)];
+        b[i] = pool[(i * 5 + 3) % std::size (pool)];
+        c[i] = pool[(i * 7 + 1) % std::size (pool)];
+    }
+    // The former per-sample forms: ((+0 + first) + second) / count, and a plain sum past two.
+    const auto reference = [&] (std::size_t i, int count, bool firstMissing) -> float
+    {
+        if (count == 1)
+            return (0.0f + a[i]) * 1.0f;
+        if (count == 2)
+            return firstMissing ? (0.0f + b[i]) * 0.5f : ((0.0f + a[i]) + b[i]) * 0.5f;
+        return ((0.0f + a[i]) + b[i] + c[i]) * (1.0f / 3.0f);
+    };
+    struct Case
+    {
+        const char* what;
+        int count;
+        bool firstMissing;
+    };
+    for (const bool baselineKernels : { false, true })
+        for (const auto& form :
+             { Case { "mono", 1, false }, Case { "stereo", 2, false },
+               Case { "stereo, left missing", 2, true }, Case { "three channels", 3, false } })
+            for (std::size_t offset = 0; offset < 64; ++offset)
+                for (std::size_t length = 1; length <= 40; ++length)
+                {
+                    std::optional<simd::ScopedBaselineKernels> baseline;
+                    if (baselineKernels)
+                        baseline.emplace();
+                    SpectrumAnalyser analyser (32); // a ring of 64
+                    analyser.prepare (48000.0);
+                    const auto push = [&] (std::size_t from, std::size_t count)
+                    {
+                        const float* channels[] = { form.firstMissing ? nullptr : a.data() + from,
+                                                    b.data() + from, c.data() + from };
+                        analyser.pushSamples (channels, form.count, (int) count);
+                    };
+                    // The block starts at the offset, after enough for a whole window.
+                    push (0, 64 + offset);
+                    push (offset, length);
+                    std::vector<float> expected;
+                    for (std::size_t i = 0; i < 64 + offset; ++i)
+                        expected.push_back (reference (i, form.count, form.firstMissing));
+                    for (std::size_t i = offset; i < offset + length; ++i)
+                        expected.push_back (reference (i, form.count, form.firstMissing));
+                    float band = 0.0f;
+                    ASSERT_TRUE (analyser.computeMagnitudes (&band, 1, audible, 0.0));
+                    const std::vector<float> newest (expected.end() - 32, expected.end());
+                    ASSERT_EQ (bitsOf (analyser.lastWindow()), bitsOf (newest))
+                        << form.what << (baselineKernels ? ", baseline" : "") << ", offset " << offset
+                        << ", length " << length;
+                }
 }
 
 TEST (SpectrumAnalyser, SilenceReadsTheFloorInEveryBand)
