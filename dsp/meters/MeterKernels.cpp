@@ -262,7 +262,7 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     CorrelationPowers& powers = meter.powers;
     Sums& sums = meter.sums;
     // Before the loop, where no sum is alive yet to be kept across the power's loop.
-    const double decay = powers.decayOver ((int) ((unsigned) n / correlationLanes));
+    powers.decayOver ((int) ((unsigned) n / correlationLanes));
     const LaneSteps steps (powers);
     WideSums lanes;
     WideLevel wideA = zeroLevel(), wideB = zeroLevel();
@@ -279,7 +279,9 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     Level levelOfA { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (squares) },
         levelOfB { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)),
                    _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) };
-    Sums next = decayedOnto (sums, lanes, powers, decay);
+    // The decay read again rather than kept through the loop, where the sums take every register.
+    asm volatile("" : : : "memory");
+    Sums next = decayedOnto (sums, lanes, powers, powers.decay);
     // Host blocks are mostly a multiple of eight.
     if (i < n)
     {
