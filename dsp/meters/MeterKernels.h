@@ -21,13 +21,12 @@ inline double powerOf (double x, int n)
     meters' wide pass differ from the plain one. */
 inline double smoothedTowards (double m, double p, double d)
 {
+    double step = (p - m) * d;
 #if CORVANE_DSP_WIDE
-    const __m128d target = _mm_set_sd (m);
-    return _mm_cvtsd_f64 (
-        _mm_add_sd (target, _mm_mul_sd (_mm_sub_sd (_mm_set_sd (p), target), _mm_set_sd (d))));
-#else
-    return m + (p - m) * d;
+    // Kept apart in a register, so the sum after it cannot fuse with the product.
+    __asm__("" : "+x"(step));
 #endif
+    return m + step;
 }
 
 template <bool sanitise>
