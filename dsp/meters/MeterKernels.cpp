@@ -260,7 +260,6 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
                               LevelMeter& levelA, LevelMeter& levelB)
 {
     CorrelationPowers& powers = meter.powers;
-    Sums& sums = meter.sums;
     // Before the loop, where no sum is alive yet to be kept across the power's loop.
     powers.decayOver ((int) ((unsigned) n / correlationLanes));
     const LaneSteps steps (powers);
@@ -281,7 +280,7 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
                    _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) };
     // The decay read again rather than kept through the loop, where the sums take every register.
     asm volatile("" : : : "memory");
-    Sums next = decayedOnto (sums, lanes, powers, powers.decay);
+    Sums next = decayedOnto (meter.correlation.stored(), lanes, powers, powers.decay);
     // Host blocks are mostly a multiple of eight.
     if (i < n)
     {
@@ -296,7 +295,6 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
         return false;
     levelA.publishMeasured (levelOfA, n);
     levelB.publishMeasured (levelOfB, n);
-    sums = next;
     meter.correlation.store (next);
     return true;
 }
@@ -330,13 +328,12 @@ Level measureBlock (const float* x, int n)
     return level;
 }
 
-void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers,
                                CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
 {
     levelA.publish (measureBlock (a, n), n);
     levelB.publish (measureBlock (b, n), n);
-    sums = correlateBlock (a, b, n, powers, sums);
-    correlation.store (sums);
+    correlation.store (correlateBlock (a, b, n, powers, correlation.stored()));
 }
 
 Holds holdBlock (const float* a, const float* b, int n, const HoldPowers& powers, Holds start)

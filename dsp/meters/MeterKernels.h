@@ -248,12 +248,12 @@ class LevelMeter;
 
 namespace corvane::dsp::meterkernels
 {
-/** correlateBlock from `sums` into `sums` and measureBlock of each channel, in one pass over the
-    samples with the same results, then levelA and levelB publish their channels' levels (their
-    factors taken for n already) and `correlation` the sums. */
-void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+/** correlateBlock from the sums `correlation` stored last and measureBlock of each channel, then levelA
+    and levelB publish their channels' levels (their factors taken for n already) and `correlation` the
+    new sums. */
+void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers,
                                CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB);
-/** correlateAndPublishPlain of the meter's sums and reading on the widest lanes, for processors that
+/** correlateAndPublishPlain of the meter's reading in one pass on the widest lanes, for processors that
     run them; false, changing nothing, for a block holding a sample that is not finite, which the plain
     form then takes. It makes no call, and takes the meter whole, so its arguments all come in
     registers. */
