@@ -293,8 +293,8 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     // levels alone tell, and they are ready well before the correlation.
     if (!std::isfinite (levelOfA.squares + levelOfB.squares))
         return false;
-    levelA.publishMeasured (levelOfA, n);
-    levelB.publishMeasured (levelOfB, n);
+    levelA.publishMeasured (levelOfA);
+    levelB.publishMeasured (levelOfB);
     meter.correlation.store (next);
     return true;
 }
