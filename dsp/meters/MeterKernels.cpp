@@ -5,6 +5,7 @@
 #include "dsp/meters/MeterReadings.h"
 
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
 #if CORVANE_DSP_WIDE
@@ -290,8 +291,9 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     }
     // A sample that is not finite leaves its channel's sum of squares not finite, and finite samples
     // leave every sum finite (sums of squares and products of floats cannot overflow a double), so the
-    // levels alone tell, and they are ready well before the correlation.
-    if (!std::isfinite (levelOfA.squares + levelOfB.squares))
+    // levels alone tell, and they are ready well before the correlation. Squares are never negative,
+    // so one compare finds both an infinity and not-a-number.
+    if (!(levelOfA.squares + levelOfB.squares <= std::numeric_limits<double>::max()))
         return false;
     levelA.publishMeasured (levelOfA);
     levelB.publishMeasured (levelOfB);
