@@ -13,8 +13,7 @@ void CorrelationMeter::prepare (double sampleRate, double windowSeconds)
     const double window = windowSeconds > 0.0 ? windowSeconds : 0.4;
     coefficient = std::exp (-1.0 / (window * rate));
     powers.prepare (coefficient);
-    sums = {};
-    correlation.store (sums);
+    correlation.store ({});
 }
 
 void CorrelationMeter::process (const float* a, int countA, const float* b, int countB)
@@ -22,7 +21,6 @@ void CorrelationMeter::process (const float* a, int countA, const float* b, int 
     const int n = std::min (countA, countB);
     if (a == nullptr || b == nullptr || n <= 0)
         return;
-    sums = meterkernels::correlateBlock (a, b, n, powers, sums);
-    correlation.store (sums);
+    correlation.store (meterkernels::correlateBlock (a, b, n, powers, correlation.stored()));
 }
 } // namespace corvane::dsp

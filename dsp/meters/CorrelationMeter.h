@@ -22,17 +22,17 @@ public:
     /** The last result; silence counts as fully correlated (1). */
     CorrelationReading correlation;
 
-    double smoothedCross() const { return sums.cross; }
-    double smoothedPowerA() const { return sums.powerA; }
-    double smoothedPowerB() const { return sums.powerB; }
+    double smoothedCross() const { return correlation.stored().cross; }
+    double smoothedPowerA() const { return correlation.stored().powerA; }
+    double smoothedPowerB() const { return correlation.stored().powerB; }
 
 private:
     friend bool meterkernels::correlateAndPublishWide (const float*, const float*, int, CorrelationMeter&,
                                                        LevelMeter&, LevelMeter&);
 
     double coefficient = 0.0;
+    // The sums live only in the reading: one store of them a block.
     meterkernels::CorrelationPowers powers;
-    meterkernels::Sums sums;
 };
 
 // Inline, so the block costs one call.
@@ -47,6 +47,6 @@ inline void CorrelationMeter::process (const float* a, const float* b, int count
     if (simd::hasAvx2Fma() && meterkernels::correlateAndPublishWide (a, b, count, *this, levelA, levelB))
         return;
 #endif
-    meterkernels::correlateAndPublishPlain (a, b, count, powers, sums, correlation, levelA, levelB);
+    meterkernels::correlateAndPublishPlain (a, b, count, powers, correlation, levelA, levelB);
 }
 } // namespace corvane::dsp

@@ -27,6 +27,7 @@ void LevelMeter::takeFactorsOf (int count)
     squareDecay = meterkernels::powerOf ((double) rmsCoefficient, count);
     blockSeconds = (float) (n / sampleRate);
     reciprocal = 1.0 / n;
+    length = n;
     exactReciprocal = (count & (count - 1)) == 0;
 }
 

@@ -28,8 +28,8 @@ public:
         if (count != factorsCount)
             takeFactorsOf (count);
     }
-    /** publish for a count the factors were taken for, with no call. */
-    void publishMeasured (const meterkernels::Level& level, int count);
+    /** publish for the count the factors were taken for last, with no call. */
+    void publishMeasured (const meterkernels::Level& level);
 
     std::atomic<float> peak { 0.0f };     ///< linear, falls 400 ms exponentially
     RootReading rms;                      ///< linear
@@ -52,6 +52,7 @@ private:
     double squareDecay = 1.0;
     float blockSeconds = 0.0f;
     double reciprocal = 1.0;
+    double length = 1.0; // the count as a double, taken once with the factors
     bool exactReciprocal = false;
 };
 
@@ -61,21 +62,20 @@ inline void LevelMeter::publish (const meterkernels::Level& level, int count)
     if (count <= 0)
         return;
     takeFactorsFor (count);
-    publishMeasured (level, count);
+    publishMeasured (level);
 }
 
-inline void LevelMeter::publishMeasured (const meterkernels::Level& level, int count)
+inline void LevelMeter::publishMeasured (const meterkernels::Level& level)
 {
     const float m = level.peak;
-    const double n = (double) count;
     if (m > 1.0f)
         clipped.store (true, std::memory_order_relaxed);
 
     peak.store (std::max (peak.load (std::memory_order_relaxed) * peakFall, m), std::memory_order_relaxed);
 
-    // The block's mean square held for n samples: the one-pole's closed form. A power of two's
+    // The block's mean square held for its samples: the one-pole's closed form. A power of two's
     // reciprocal is exact, so its product is the quotient, and costs far less.
-    const double ms = exactReciprocal ? level.squares * reciprocal : level.squares / n;
+    const double ms = exactReciprocal ? level.squares * reciprocal : level.squares / length;
     // The smoothed square lives only in the reading: one store a block rather than two.
     rms.storeSquare (meterkernels::smoothedTowards (ms, rms.storedSquare(), squareDecay));
 

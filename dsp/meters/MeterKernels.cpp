@@ -5,6 +5,7 @@
 #include "dsp/meters/MeterReadings.h"
 
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
 #if CORVANE_DSP_WIDE
@@ -260,9 +261,8 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
                               LevelMeter& levelA, LevelMeter& levelB)
 {
     CorrelationPowers& powers = meter.powers;
-    Sums& sums = meter.sums;
     // Before the loop, where no sum is alive yet to be kept across the power's loop.
-    const double decay = powers.decayOver ((int) ((unsigned) n / correlationLanes));
+    powers.decayOver ((int) ((unsigned) n / correlationLanes));
     const LaneSteps steps (powers);
     WideSums lanes;
     WideLevel wideA = zeroLevel(), wideB = zeroLevel();
@@ -279,7 +279,9 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     Level levelOfA { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (squares) },
         levelOfB { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)),
                    _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) };
-    Sums next = decayedOnto (sums, lanes, powers, decay);
+    // The decay read again rather than kept through the loop, where the sums take every register.
+    asm volatile("" : : : "memory");
+    Sums next = decayedOnto (meter.correlation.stored(), lanes, powers, powers.decay);
     // Host blocks are mostly a multiple of eight.
     if (i < n)
     {
@@ -289,12 +291,12 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
     }
     // A sample that is not finite leaves its channel's sum of squares not finite, and finite samples
     // leave every sum finite (sums of squares and products of floats cannot overflow a double), so the
-    // levels alone tell, and they are ready well before the correlation.
-    if (!std::isfinite (levelOfA.squares + levelOfB.squares))
+    // levels alone tell, and they are ready well before the correlation. Squares are never negative,
+    // so one compare finds both an infinity and not-a-number.
+    if (!(levelOfA.squares + levelOfB.squares <= std::numeric_limits<double>::max()))
         return false;
-    levelA.publishMeasured (levelOfA, n);
-    levelB.publishMeasured (levelOfB, n);
-    sums = next;
+    levelA.publishMeasured (levelOfA);
+    levelB.publishMeasured (levelOfB);
     meter.correlation.store (next);
     return true;
 }
@@ -328,13 +330,12 @@ Level measureBlock (const float* x, int n)
     return level;
 }
 
-void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers,
                                CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
 {
     levelA.publish (measureBlock (a, n), n);
     levelB.publish (measureBlock (b, n), n);
-    sums = correlateBlock (a, b, n, powers, sums);
-    correlation.store (sums);
+    correlation.store (correlateBlock (a, b, n, powers, correlation.stored()));
 }
 
 Holds holdBlock (const float* a, const float* b, int n, const HoldPowers& powers, Holds start)

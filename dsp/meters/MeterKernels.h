@@ -21,13 +21,12 @@ inline double powerOf (double x, int n)
     meters' wide pass differ from the plain one. */
 inline double smoothedTowards (double m, double p, double d)
 {
+    double step = (p - m) * d;
 #if CORVANE_DSP_WIDE
-    const __m128d target = _mm_set_sd (m);
-    return _mm_cvtsd_f64 (
-        _mm_add_sd (target, _mm_mul_sd (_mm_sub_sd (_mm_set_sd (p), target), _mm_set_sd (d))));
-#else
-    return m + (p - m) * d;
+    // Kept apart in a register, so the sum after it cannot fuse with the product.
+    __asm__("" : "+x"(step));
 #endif
+    return m + step;
 }
 
 template <bool sanitise>
@@ -249,12 +248,12 @@ class LevelMeter;
 
 namespace corvane::dsp::meterkernels
 {
-/** correlateBlock from `sums` into `sums` and measureBlock of each channel, in one pass over the
-    samples with the same results, then levelA and levelB publish their channels' levels (their
-    factors taken for n already) and `correlation` the sums. */
-void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers, Sums& sums,
+/** correlateBlock from the sums `correlation` stored last and measureBlock of each channel, then levelA
+    and levelB publish their channels' levels (their factors taken for n already) and `correlation` the
+    new sums. */
+void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers,
                                CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB);
-/** correlateAndPublishPlain of the meter's sums and reading on the widest lanes, for processors that
+/** correlateAndPublishPlain of the meter's reading in one pass on the widest lanes, for processors that
     run them; false, changing nothing, for a block holding a sample that is not finite, which the plain
     form then takes. It makes no call, and takes the meter whole, so its arguments all come in
     registers. */

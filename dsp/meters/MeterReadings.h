@@ -64,6 +64,13 @@ public:
         version.store (at + 2, std::memory_order_release);
     }
 
+    /** The writer thread: the sums it stored last. */
+    meterkernels::Sums stored() const noexcept
+    {
+        return { cross.load (std::memory_order_relaxed), powerA.load (std::memory_order_relaxed),
+                 powerB.load (std::memory_order_relaxed) };
+    }
+
     static float of (double crossSum, double powerASum, double powerBSum) noexcept
     {
         const double d = std::sqrt (powerASum * powerBSum);
