@@ -333,8 +333,8 @@ Level measureBlock (const float* x, int n)
 void correlateAndPublishPlain (const float* a, const float* b, int n, CorrelationPowers& powers,
                                CorrelationReading& correlation, LevelMeter& levelA, LevelMeter& levelB)
 {
-    levelA.publish (measureBlock (a, n), n);
-    levelB.publish (measureBlock (b, n), n);
+    levelA.publishMeasured (measureBlock (a, n));
+    levelB.publishMeasured (measureBlock (b, n));
     correlation.store (correlateBlock (a, b, n, powers, correlation.stored()));
 }
 

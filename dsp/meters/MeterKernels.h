@@ -232,11 +232,6 @@ Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& p
     non-finite is measured again with its non-finite samples as 0. */
 Level measureBlock (const float* x, int n);
 
-struct StereoLevels
-{
-    Level a, b;
-};
-
 } // namespace corvane::dsp::meterkernels
 
 namespace corvane::dsp
