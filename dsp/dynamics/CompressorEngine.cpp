@@ -714,7 +714,12 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
 #endif
 
     // Working copies of the running state, so the loop can keep it in registers; written back after.
-    auto bandStates = bandBank, deEssStates = deEssBank, keyStates = keyBank;
+    // The plain path never reads the de-ess bank, nor bandsLater the key bank, and bandsLater's band
+    // pair holds its states in registers: those banks stay in place rather than being copied in and
+    // out every block.
+    std::conditional_t<bandsLater, FilterBank&, FilterBank> bandStates = bandBank;
+    std::conditional_t<plain, FilterBank&, FilterBank> deEssStates = deEssBank;
+    std::conditional_t<bandsLater, FilterBank&, FilterBank> keyStates = keyBank;
     auto gainDb = gainChangeDb;
     double makeupNow = makeupSmoothed, outputNow = outputSmoothed, mixNow = mixSmoothed;
     double makeupFor = makeupGainFor, makeupLinear = makeupGain, outputFor = outputGainFor,
@@ -1133,9 +1138,12 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
 
     if (linked)
         form.copyChannel0ToChannel1();
-    bandBank = bandStates;
-    deEssBank = deEssStates;
-    keyBank = keyStates;
+    if constexpr (!bandsLater)
+        bandBank = bandStates;
+    if constexpr (!plain)
+        deEssBank = deEssStates;
+    if constexpr (!bandsLater)
+        keyBank = keyStates;
     gainChangeDb = gainDb;
     makeupSmoothed = makeupNow;
     outputSmoothed = outputNow;
