@@ -755,14 +755,18 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
     bool inLine = false;
     const auto advanced = [frames] (std::uint64_t at, std::size_t by)
     { return at + by >= frames ? at + by - frames : at + by; };
-    // A mono line keeps zeros in channel 1's planes; bandsLater writes the bands in the mix loop.
+    // What plane k of the line takes: an input or a band, or nothing, as a mono line keeps zeros in
+    // channel 1's planes; bandsLater writes the bands in the mix loop.
+    const auto sourceOf = [&] (int k) -> const double*
+    {
+        if (numChannels == 1 && (k == 1 || k == 3))
+            return nullptr;
+        return k < 2 ? inputs[k] : bands[k - 2];
+    };
     const auto delayed = [&] (int k, std::size_t f)
     {
-        if (k == 0 || k == 2)
-            return k == 0 ? inputs[0][f] : bands[0][f];
-        if constexpr (numChannels == 2)
-            return k == 1 ? inputs[1][f] : bands[1][f];
-        return 0.0;
+        const double* source = sourceOf (k);
+        return source != nullptr ? source[f] : 0.0;
     };
     constexpr int planesWritten = bandsLater ? 2 : 4;
     // The delay of frame f into dry and dryBands, for a chunk a crossfade runs in.
@@ -808,12 +812,7 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         const auto writeRuns = [&]
         {
             for (int k = inLine ? numChannels : 0; k < planesWritten; ++k)
-            {
-                const double* run = k == 0 ? inputs[0] : k == 2 ? bands[0] : nullptr;
-                if constexpr (numChannels == 2)
-                    run = k == 1 ? inputs[1] : k == 3 ? bands[1] : run;
-                copyIntoRing (run, plane[k], frames, write, count);
-            }
+                copyIntoRing (sourceOf (k), plane[k], frames, write, count);
         };
         if (read + count <= frames && (std::uint64_t) delay + count <= frames)
         {
@@ -978,14 +977,14 @@ void CompressorEngine::run (Form& form, float* const* channels, std::uint64_t nu
         __m128d makeupPair = _mm_set1_pd (makeupLinear), outputPair = _mm_set1_pd (outputLinear),
                 mixPair = _mm_set1_pd (mixNow), dryPair = _mm_set1_pd (1.0 - mixNow);
         // The meter's squares summed per channel, a chain of one addition a frame, folded into the
-        // sums (halved, as the two channels share them) at a window's end and the chunk's.
+        // sums (scaled as each frame's squares are) at a window's end and the chunk's.
         __m128d inputLanes = _mm_setzero_pd(), outputLanes = _mm_setzero_pd();
         const auto foldMeterLanes = [&]
         {
             const __m128d in = _mm_add_sd (inputLanes, _mm_unpackhi_pd (inputLanes, inputLanes));
             const __m128d out = _mm_add_sd (outputLanes, _mm_unpackhi_pd (outputLanes, outputLanes));
-            inputSum += 0.5 * _mm_cvtsd_f64 (in);
-            outputSum += 0.5 * _mm_cvtsd_f64 (out);
+            inputSum += inputScale * _mm_cvtsd_f64 (in);
+            outputSum += outputScale * _mm_cvtsd_f64 (out);
             inputLanes = outputLanes = _mm_setzero_pd();
         };
 #endif

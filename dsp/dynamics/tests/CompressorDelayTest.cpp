@@ -92,12 +92,15 @@ TEST (CompressorDelay, EveryFrameComesOutDelayedUpToTheLongestDelay)
         auto engine = preparedEngine (p, c.rate);
         const auto delay = (std::size_t) engine.lookaheadSamples();
         auto audio = ramp (3000);
+        // The right channel mirrored, so channels that trade places fail.
+        for (auto& x : audio.right)
+            x = -x;
         processInBlocks (engine, audio, c.block);
         for (std::size_t i = 0; i < audio.frames(); ++i)
         {
             const float expected = i >= delay ? (float) (i - delay + 1) : 0.0f;
             ASSERT_EQ (audio.left[i], expected) << "frame " << i;
-            ASSERT_EQ (audio.right[i], expected) << "frame " << i;
+            ASSERT_EQ (audio.right[i], -expected) << "frame " << i;
         }
     }
 }
