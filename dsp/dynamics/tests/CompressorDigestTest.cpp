@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 #include <utility>
 
 namespace corvane::dsp
@@ -51,11 +52,19 @@ Stereo drumNoise (std::size_t frames, unsigned seed)
     return audio;
 }
 
+/** The sound (output and both gain changes after each block) apart from the transfer readings, as
+    the readings may come from sums taken in another order without the sound changing a bit. */
+struct Digests
+{
+    std::uint64_t sound;
+    std::uint64_t transfer;
+};
+
 /** Runs 5000 frames in blocks of 100 (the settings change halfway, moving the smoothers, and the
-    delay crossfades to a shorter one) and digests the output, both gain changes after each block and the
-   transfer curve. `halfway` changes more at that point. */
-std::uint64_t digestOf (const Parameters& p, int channels, int keyChannels,
-                        const std::function<void (Parameters&)>& halfway = {})
+    delay crossfades to a shorter one) and digests what the engine hands back. `halfway` changes more
+    at that point. */
+Digests digestsOf (const Parameters& p, int channels, int keyChannels,
+                   const std::function<void (Parameters&)>& halfway = {})
 {
     CompressorEngine engine;
     engine.setExternalLatency (true);
@@ -64,7 +73,7 @@ std::uint64_t digestOf (const Parameters& p, int channels, int keyChannels,
     engine.setActiveDelay (240, false);
     auto audio = drumNoise (5000, 3);
     auto key = drumNoise (5000, 5);
-    Digest digest;
+    Digest digest, transfer;
     for (std::size_t at = 0; at < audio.frames(); at += 100)
     {
         if (at == 2500)
@@ -93,16 +102,22 @@ std::uint64_t digestOf (const Parameters& p, int channels, int keyChannels,
     for (const auto& point : engine.transferPoints())
         if (point.valid)
         {
-            digest.add (point.inputDb);
-            digest.add (point.outputDb);
+            transfer.add (point.inputDb);
+            transfer.add (point.outputDb);
         }
-    return digest.value;
+    return { digest.value, transfer.value };
 }
 
-// The engine's arithmetic is pinned to the bit: each case's digest was taken from the plain
-// frame-by-frame form, so a faster form has to round every value the same way. Only the transfer
-// readings of plain stereo come from sums kept per channel, which the meter tests hold to the
-// frame-by-frame sums.
+void expectDigests (const Digests& got, const Digests& expected, const std::string& name)
+{
+    EXPECT_EQ (got.sound, expected.sound) << name << ": audio or gain reduction";
+    EXPECT_EQ (got.transfer, expected.transfer) << name << ": transfer readings";
+}
+
+// Each case pins two digests. The sound's was taken from the plain frame-by-frame form, so a
+// faster form has to round every value the same way. The transfer readings' is the current form's:
+// plain stereo sums its meter squares per channel, which the meter tests hold to the frame-by-frame
+// sums.
 TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
 {
     struct Case
@@ -111,18 +126,21 @@ TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
         std::function<void (Parameters&)> set;
         int channels;
         int keyChannels;
-        std::uint64_t expected;
+        std::uint64_t sound;
+        std::uint64_t transfer;
     };
     const auto model = [] (int m) { return [m] (Parameters& p) { p.model = m; }; };
     const Case cases[] = {
-        { "clean", model (CompressorEngine::cleanModel), 2, 0, 0x6529c27d8f7449c7ull },
-        { "glue", model (CompressorEngine::glueModel), 2, 0, 0x1165defa969e2ee4ull },
-        { "punch", model (CompressorEngine::punchModel), 2, 0, 0x99aed219f09362d8ull },
-        { "vintage", model (CompressorEngine::vintageModel), 2, 0, 0x4918d9f843c9d9b0ull },
-        { "opto", model (CompressorEngine::optoModel), 2, 0, 0x3723fd96b2614e62ull },
-        { "fet", model (CompressorEngine::fetModel), 2, 0, 0xe9afa1e2c7f54941ull },
-        { "vca", model (CompressorEngine::vcaModel), 2, 0, 0xe0c924c2117333d8ull },
-        { "punch mono", model (CompressorEngine::punchModel), 1, 0, 0x2a458360e01610b6ull },
+        { "clean", model (CompressorEngine::cleanModel), 2, 0, 0x10902b6e829a6284ull, 0xb7db4b7c448f8b1aull },
+        { "glue", model (CompressorEngine::glueModel), 2, 0, 0x23efa5c0c902e930ull, 0x7853737f5796d3d9ull },
+        { "punch", model (CompressorEngine::punchModel), 2, 0, 0x6e035ee9ed83a6bfull, 0x0f500d41276911a2ull },
+        { "vintage", model (CompressorEngine::vintageModel), 2, 0, 0x2594fa773893fe68ull,
+          0xb34fc0f3d4e3af15ull },
+        { "opto", model (CompressorEngine::optoModel), 2, 0, 0x3056c11b082d6a7eull, 0xf98852bf360bea91ull },
+        { "fet", model (CompressorEngine::fetModel), 2, 0, 0x99870c988f8d83daull, 0xa9841bdac92d1f7aull },
+        { "vca", model (CompressorEngine::vcaModel), 2, 0, 0xf3d0e7ae768696a4ull, 0xd5a786b5757be579ull },
+        { "punch mono", model (CompressorEngine::punchModel), 1, 0, 0x5543504941e3421eull,
+          0x3ca391ba4780f47dull },
         { "opto half linked and filtered",
           [] (Parameters& p)
           {
@@ -132,27 +150,29 @@ TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
               p.sidechainLP = 9000.0;
               p.slope = 3;
           },
-          2, 0, 0x33d989c96abfe21dull },
+          2, 0, 0xb6d7cab0af19f570ull, 0xd5390efac46715a8ull },
         { "vintage unlinked",
           [] (Parameters& p) { p.model = CompressorEngine::vintageModel, p.stereoLink = 0.0; }, 2, 0,
-          0xb20c15147e71844eull },
+          0xa32d6e7546fe210bull, 0x6a21beb0faff604cull },
         { "clean rms detector", [] (Parameters& p) { p.detector = CompressorEngine::rmsDetector; }, 2, 0,
-          0xcb7ac54ab5daf18aull },
+          0x1ff1c7b15fd44df2ull, 0xdff5617cffac3f9dull },
         { "gate", [] (Parameters& p) { p.mode = CompressorEngine::gateMode, p.threshold = -30.0; }, 2, 0,
-          0xd8c529b7d3d930c3ull },
+          0x340a0e3d4ffbe043ull, 0x91c3b28ea1ab1025ull },
         { "upward expander", [] (Parameters& p) { p.mode = CompressorEngine::upwardExpanderMode; }, 2, 0,
-          0x609303602572a037ull },
+          0xef0bf6f492b7a033ull, 0xb88ce87a42515025ull },
         { "de-esser", [] (Parameters& p) { p.mode = CompressorEngine::deEsserMode; }, 2, 0,
-          0x4e757b492452296aull },
+          0x97a0ccdcf6897c34ull, 0x6c738f27a8f92e5full },
         { "mid/side fet", [] (Parameters& p) { p.model = CompressorEngine::fetModel, p.midSide = true; }, 2,
-          0, 0xdf4fae485e381b4eull },
+          0, 0x9016e37c5be2115cull, 0x2f6d75c959ea295bull },
         { "listen", [] (Parameters& p) { p.listen = true, p.sidechainHP = 300.0; }, 2, 0,
-          0x063ef1b2770d657aull },
-        { "bypass", [] (Parameters& p) { p.bypass = true; }, 2, 0, 0x14f780859c92c868ull },
+          0x7ea56ab44fa936a7ull, 0x3d303e8d6a32b69cull },
+        { "bypass", [] (Parameters& p) { p.bypass = true; }, 2, 0, 0xffb6aad5f8b7c31cull,
+          0xa8f6f4e2f7fa0de5ull },
         { "external stereo key glue",
           [] (Parameters& p) { p.model = CompressorEngine::glueModel, p.external = true; }, 2, 2,
-          0x37249ce93724d2a3ull },
-        { "external mono key", [] (Parameters& p) { p.external = true; }, 2, 1, 0x14b4491dcda0f3dfull },
+          0x925076f6b80cb856ull, 0xe660f61aca86393cull },
+        { "external mono key", [] (Parameters& p) { p.external = true; }, 2, 1, 0x52f024f8a6937c6aull,
+          0x081f77991603d798ull },
     };
     // The de-esser takes over the band states and the delayed bands the compressor's path kept.
     const auto intoDeEsser = [] (Parameters& p) { p.mode = CompressorEngine::deEsserMode; };
@@ -173,17 +193,18 @@ TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
             p.attack = 2.0;
             p.release = 60.0;
             c.set (p);
-            EXPECT_EQ (digestOf (p, c.channels, c.keyChannels), c.expected);
+            expectDigests (digestsOf (p, c.channels, c.keyChannels), { c.sound, c.transfer }, c.name);
         }
         Parameters p;
         p.lookahead = 5.0;
-        EXPECT_EQ (digestOf (p, 2, 0, intoDeEsser), 0x68db9bcd33c9e8a7ull) << "compressor into de-esser";
+        expectDigests (digestsOf (p, 2, 0, intoDeEsser), { 0x36f0260853141c76ull, 0x9be5e6c70e03db0cull },
+                       "compressor into de-esser");
 
         // Ratio 1 reduces nothing, so an even colour must leave its memory alone until halfway.
         const auto reducingFromHalfway = [] (Parameters& q) { q.ratio = 4.0; };
-        const std::pair<int, std::uint64_t> lateReductions[] = {
-            { CompressorEngine::vintageModel, 0x6abc386cc7587c66ull },
-            { CompressorEngine::optoModel, 0xe76fabe9fd5920aeull },
+        const std::pair<int, Digests> lateReductions[] = {
+            { CompressorEngine::vintageModel, { 0x49b82b128a811267ull, 0xfe9d40b05077c168ull } },
+            { CompressorEngine::optoModel, { 0x46742eae78f1a1beull, 0xd81ac73b85c45d09ull } },
         };
         for (const auto& [character, expected] : lateReductions)
         {
@@ -191,8 +212,8 @@ TEST (CompressorEngine, OutputIsTheSameToTheBitInEveryPath)
             q.model = character;
             q.ratio = 1.0;
             q.lookahead = 5.0;
-            EXPECT_EQ (digestOf (q, 2, 0, reducingFromHalfway), expected)
-                << "reducing from halfway, model " << character;
+            expectDigests (digestsOf (q, 2, 0, reducingFromHalfway), expected,
+                           "reducing from halfway " + std::to_string (character));
         }
     }
 }
