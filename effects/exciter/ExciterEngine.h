@@ -171,8 +171,8 @@ private:
     alignas (32) std::array<float, 2 * kernelSize> pairedKernel {};
     std::array<Channel, 2> channels;
     PairHistory pairs;
-    /** processRunWide's band filter and dc filter states in its own units, and the weights the band
-        filters' hang on. */
+    /** processRunWide's band filter and dc filter states in its own units, and the input weights the
+        states were last divided by, to rescale them when the weights move. */
     struct WideStates
     {
         alignas (32) std::array<double, 4> first {}, second {}, firstWeights {}, secondWeights {};
