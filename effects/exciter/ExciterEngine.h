@@ -127,6 +127,8 @@ private:
     void processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                          const double* transientLevels, double lowWeight, double highWeight,
                          PairOutput* outputs);
+    /** Puts the states processRunWide kept in its own units back into the channels, for process. */
+    void takeBackWideStates() noexcept;
     /** The square of the larger magnitude, at most 16, that the transient followers take. */
     static double peakSquare (double left, double right);
     /** Steps the transient followers; returns their (fast, slow) mean squares. */
