@@ -570,8 +570,9 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     // One loop with the tape and tube curves and one without, so neither tests for them each step;
     // each again where neither the air band's nor the smoothing's share is heard, where their
     // filters only follow the dc filter's output, which goes out as it is: the same values but for
-    // the sign of a zero, in fewer steps.
-    const auto filterRun = [&] (auto withCurves, auto unheard)
+    // the sign of a zero, in fewer steps; and again where the transient mode has no share, so the
+    // polynomial's scales stay put.
+    const auto filterRun = [&] (auto withCurves, auto unheard, auto withTransients)
     {
         // The polynomial modes' share of the shaper, in each frame's transient level where that
         // mode has a share.
@@ -579,7 +580,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 even = times (evenScale, harmonicShare + airModeShare);
         for (int j = 0; j < count; ++j)
         {
-            if (transientShare != 0.0)
+            if constexpr (withTransients)
             {
                 const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
                 odd = times (oddScale, polynomial);
@@ -637,12 +638,19 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     };
     const bool curves = shaper.tapeActive || shaper.tubeActive,
                unheard = airWeight == 0.0 && now.characters[smooth] == 0.0;
+    const auto withTransients = [&] (auto withCurves, auto quiet)
+    {
+        if (transientShare != 0.0)
+            filterRun (withCurves, quiet, std::true_type());
+        else
+            filterRun (withCurves, quiet, std::false_type());
+    };
     if (curves)
-        unheard ? filterRun (std::true_type(), std::true_type())
-                : filterRun (std::true_type(), std::false_type());
+        unheard ? withTransients (std::true_type(), std::true_type())
+                : withTransients (std::true_type(), std::false_type());
     else
-        unheard ? filterRun (std::false_type(), std::true_type())
-                : filterRun (std::false_type(), std::false_type());
+        unheard ? withTransients (std::false_type(), std::true_type())
+                : withTransients (std::false_type(), std::false_type());
     pairs.outputIndex = outputIndex;
 
     // The band and dc states stay in these units; the plain path takes them back when it steps next.
