@@ -450,8 +450,9 @@ bool PitchShifterBank::uniform() const noexcept
 
 void PitchShifterBank::processUniformWide (const float* in, float* out, int count) noexcept
 {
-    // Voice 0's arithmetic as glideWide, updateStepsWide and advanceFour do it, once a frame; the
-    // head weights and taps then take eight frames to a vector instead of eight equal voices.
+    // Voice 0's arithmetic as glideWide and advanceFour do it, once a frame; the head weights and taps
+    // then take eight frames to a vector instead of eight equal voices. Gliding steps come from the
+    // vector exp, so they agree with updateStepsWide's only within a few units in the last place.
     constexpr int padded = maxRun + 8;
     alignas (32) double phases[padded], writers[padded], shifts[padded], steps[padded];
     alignas (32) float weights[padded], wets[padded], fractionA[padded], fractionB[padded];

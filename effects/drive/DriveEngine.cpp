@@ -539,7 +539,7 @@ CORVANE_DSP_INLINE void DriveEngine::eachFrame (const Run& run, int count, Body&
     for (; n < run.steadyFrom; ++n)
         body (run.controls[(size_t) n], n);
     // A copy of its own, so the compiler sees the steady controls stay put.
-    const FrameControls steady = run.controls[(size_t) run.steadyFrom - 1];
+    const FrameControls steady = run.controlsAt (n);
     for (; n < count; ++n)
         body (steady, n);
 }
@@ -787,7 +787,7 @@ CORVANE_DSP_INLINE void DriveEngine::processFrames (float* left, float* right, i
             for (int n = run.stretchStarts[k]; n < run.stretchStarts[k + 1]; ++n)
             {
                 // The base-rate curve of both channels, as one vector, while it is heard.
-                if (run.controls[(size_t) std::min (n, run.steadyFrom - 1)].oversampleRamp < 1.0)
+                if (run.controlsAt (n).oversampleRamp < 1.0)
                 {
                     double baseRate[4] = { run.delayed[0][n], channelCount > 1 ? run.delayed[1][n] : 0.0, 0.0,
                                            0.0 };

@@ -160,6 +160,11 @@ private:
         /** Each frame's controls up to steadyFrom; the frames from it on share the one before it. */
         std::array<FrameControls, frames> controls;
         int steadyFrom = 1;
+        /** Frame n's controls, the steady ones from steadyFrom on. */
+        const FrameControls& controlsAt (int n) const noexcept
+        {
+            return controls[(size_t) std::min (n, steadyFrom - 1)];
+        }
         /** Some frame still hears the base-rate curve, as the oversampling ramps. */
         bool baseRateHeard = false;
         double shaperInput[2][frames], delayed[2][frames], four[2][4 * frames], baseRate[2][frames];

@@ -570,8 +570,9 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     // One loop with the tape and tube curves and one without, so neither tests for them each step;
     // each again where neither the air band's nor the smoothing's share is heard, where their
     // filters only follow the dc filter's output, which goes out as it is: the same values but for
-    // the sign of a zero, in fewer steps.
-    const auto filterRun = [&] (auto withCurves, auto unheard)
+    // the sign of a zero, in fewer steps; and again where the transient mode has no share, so the
+    // polynomial's scales stay put.
+    const auto filterRun = [&] (auto withCurves, auto unheard, auto withTransients)
     {
         // The polynomial modes' share of the shaper, in each frame's transient level where that
         // mode has a share.
@@ -579,7 +580,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 even = times (evenScale, harmonicShare + airModeShare);
         for (int j = 0; j < count; ++j)
         {
-            if (transientShare != 0.0)
+            if constexpr (withTransients)
             {
                 const double polynomial = harmonicShare + transientShare * transientLevels[j] + airModeShare;
                 odd = times (oddScale, polynomial);
@@ -637,31 +638,25 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     };
     const bool curves = shaper.tapeActive || shaper.tubeActive,
                unheard = airWeight == 0.0 && now.characters[smooth] == 0.0;
+    const auto withTransients = [&] (auto withCurves, auto quiet)
+    {
+        if (transientShare != 0.0)
+            filterRun (withCurves, quiet, std::true_type());
+        else
+            filterRun (withCurves, quiet, std::false_type());
+    };
     if (curves)
-        unheard ? filterRun (std::true_type(), std::true_type())
-                : filterRun (std::true_type(), std::false_type());
+        unheard ? withTransients (std::true_type(), std::true_type())
+                : withTransients (std::true_type(), std::false_type());
     else
-        unheard ? filterRun (std::false_type(), std::true_type())
-                : filterRun (std::false_type(), std::false_type());
+        unheard ? withTransients (std::false_type(), std::true_type())
+                : withTransients (std::false_type(), std::false_type());
     pairs.outputIndex = outputIndex;
 
+    // The band and dc states stay in these units; the plain path takes them back when it steps next.
     _mm256_store_pd (wideStates.first.data(), ic1);
     _mm256_store_pd (wideStates.second.data(), ic2);
-    alignas (32) double stored[4];
-    _mm256_store_pd (stored, _mm256_mul_pd (ic1, b1));
-    cl.ic1 = stored[0];
-    cr.ic1 = stored[1];
-    cl.airIc1 = stored[2];
-    cr.airIc1 = stored[3];
-    _mm256_store_pd (stored, _mm256_mul_pd (ic2, b2));
-    cl.ic2 = stored[0];
-    cr.ic2 = stored[1];
-    cl.airIc2 = stored[2];
-    cr.airIc2 = stored[3];
     _mm_store_pd (wideStates.dc.data(), dc);
-    const __m128d unscaled = _mm_div_pd (dc, _mm_set1_pd (kept));
-    _mm_storel_pd (&cl.dc, unscaled);
-    _mm_storeh_pd (&cr.dc, unscaled);
     _mm_storel_pd (&cl.airLowPass, airLowPass);
     _mm_storeh_pd (&cr.airLowPass, airLowPass);
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
@@ -942,13 +937,30 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     else
 #endif
     {
-        wideStates.current = false;
+        takeBackWideStates();
         std::tie (pair.dryLeft, pair.wetLeft) = process (channels[0], l, shaper, lowWeight, highWeight);
         std::tie (pair.dryRight, pair.wetRight) = process (channels[1], r, shaper, lowWeight, highWeight);
     }
     const auto sums = stepLevels (pair);
     gainTarget = gainTargetOf (inLevel, outLevel);
     return outputFrame (pair, sums, bypassed);
+}
+
+void Engine::takeBackWideStates() noexcept
+{
+    if (!wideStates.current)
+        return;
+    wideStates.current = false;
+    const double kept = 1.0 - dcCoefficient;
+    for (std::size_t c = 0; c < channels.size(); ++c)
+    {
+        auto& channel = channels[c];
+        channel.ic1 = wideStates.first[c] * wideStates.firstWeights[c];
+        channel.airIc1 = wideStates.first[c + 2] * wideStates.firstWeights[c + 2];
+        channel.ic2 = wideStates.second[c] * wideStates.secondWeights[c];
+        channel.airIc2 = wideStates.second[c + 2] * wideStates.secondWeights[c + 2];
+        channel.dc = wideStates.dc[c] / kept;
+    }
 }
 
 void Engine::processBlock (const float* left, const float* right, int count, bool bypassed, Frame* frames)

@@ -127,6 +127,8 @@ private:
     void processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                          const double* transientLevels, double lowWeight, double highWeight,
                          PairOutput* outputs);
+    /** Puts the states processRunWide kept in its own units back into the channels, for process. */
+    void takeBackWideStates() noexcept;
     /** The square of the larger magnitude, at most 16, that the transient followers take. */
     static double peakSquare (double left, double right);
     /** Steps the transient followers; returns their (fast, slow) mean squares. */
@@ -171,8 +173,8 @@ private:
     alignas (32) std::array<float, 2 * kernelSize> pairedKernel {};
     std::array<Channel, 2> channels;
     PairHistory pairs;
-    /** processRunWide's band filter and dc filter states in its own units, and the weights the band
-        filters' hang on. */
+    /** processRunWide's band filter and dc filter states in its own units, and the input weights the
+        states were last divided by, to rescale them when the weights move. */
     struct WideStates
     {
         alignas (32) std::array<double, 4> first {}, second {}, firstWeights {}, secondWeights {};

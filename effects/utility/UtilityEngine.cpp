@@ -726,9 +726,9 @@ void Engine::process (float* left, float* right, int count) noexcept
 
 bool Engine::processCheckedIdle (float* left, float* right, int count) noexcept
 {
-    // Plain routing only, so the lines hold the input as it came and can put it back.
-    if (count < 1 || left == nullptr || right == nullptr || current.inputRoute != 0 ||
-        !dsp::simd::hasAvx2() || !recordsWhileIdle (count))
+    // Plain routing only, so the lines hold the input as it came and can put it back. recordsWhileIdle
+    // first: it brings stillIdle up to date for searchesIdleInput.
+    if (count < 1 || left == nullptr || right == nullptr || !recordsWhileIdle (count) || !searchesIdleInput())
         return false;
     const int first = std::min (count, (int) lineLeft.size() - writeLeft);
     if (processIdle<true> (left, right, count, first))

@@ -56,8 +56,10 @@ public:
     /** Whether processCheckedIdle may take the next block: the last one left the engine idle. */
     bool searchesIdleInput() const noexcept
     {
-        return stillIdle && current.inputRoute == 0 && current.delaySamples <= 0 && dsp::simd::hasAvx2();
+        return stillIdle && recordsPlainInput() && current.delaySamples <= 0 && dsp::simd::hasAvx2();
     }
+    /** Plain routing: the lines record the input as it came, so they can stand for the dry signal. */
+    bool recordsPlainInput() const noexcept { return current.inputRoute == 0; }
 
     /** One channel through a delay line of the current delay; an empty line passes the samples. */
     void delayChannel (float* samples, std::vector<float>& line, int& writePosition,

@@ -350,8 +350,7 @@ void Processor::meterStereo (juce::AudioBuffer<float>& buffer) noexcept
 bool Processor::engineHoldsDry (int channels) const noexcept
 {
     // The engine records its input after routing, so only plain routing records the dry signal.
-    return channels >= 2 && engine.settings().inputRoute == 0 &&
-           engine.recordLength() >= dryDelay.lineLength();
+    return channels >= 2 && engine.recordsPlainInput() && engine.recordLength() >= dryDelay.lineLength();
 }
 
 void Processor::catchUpDry() noexcept
