@@ -35,6 +35,7 @@ void LevelMeter::process (const float* samples, int count)
 {
     if (samples == nullptr || count <= 0)
         return;
-    publish (meterkernels::measureBlock (samples, count), count);
+    takeFactorsFor (count);
+    publishMeasured (meterkernels::measureBlock (samples, count));
 }
 } // namespace corvane::dsp

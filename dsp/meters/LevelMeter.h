@@ -18,9 +18,6 @@ public:
     void prepare (double sampleRate, double holdTimeSeconds);
     /** Audio thread. One block; an empty one changes nothing; non-finite samples count as 0. */
     void process (const float* samples, int count);
-    /** Audio thread. A block of count (above 0) samples whose level was measured already, by a pass
-        shared with other meters. */
-    void publish (const meterkernels::Level& level, int count);
     /** Audio thread, before publishMeasured: the fall and smoothing factors of blocks of count
         samples. */
     void takeFactorsFor (int count)
@@ -28,7 +25,8 @@ public:
         if (count != factorsCount)
             takeFactorsOf (count);
     }
-    /** publish for the count the factors were taken for last, with no call. */
+    /** Audio thread. A block whose level was measured already, by a pass shared with other meters,
+        of the count the factors were taken for last; it makes no call. */
     void publishMeasured (const meterkernels::Level& level);
 
     std::atomic<float> peak { 0.0f };     ///< linear, falls 400 ms exponentially
@@ -55,15 +53,6 @@ private:
     double length = 1.0; // the count as a double, taken once with the factors
     bool exactReciprocal = false;
 };
-
-// Inline: the one pass calls it for both channels of every block.
-inline void LevelMeter::publish (const meterkernels::Level& level, int count)
-{
-    if (count <= 0)
-        return;
-    takeFactorsFor (count);
-    publishMeasured (level);
-}
 
 inline void LevelMeter::publishMeasured (const meterkernels::Level& level)
 {
