@@ -13,22 +13,25 @@ bool detect (bool withFma)
 }
 const bool avx2 = detect (false);
 const bool avx2Fma = detect (true);
+const bool avx512 = avx2Fma && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") &&
+                    __builtin_cpu_supports ("avx512dq");
 #else
-constexpr bool avx2 = false, avx2Fma = false;
+constexpr bool avx2 = false, avx2Fma = false, avx512 = false;
 #endif
-std::atomic<bool> baselineForced { false };
+std::atomic<bool> baselineForced { false }, avx2Forced { false };
 
 void choose()
 {
     const bool forced = baselineForced.load();
     detail::avx2Chosen.store (avx2 && !forced);
     detail::avx2FmaChosen.store (avx2Fma && !forced);
+    detail::avx512Chosen.store (avx512 && !forced && !avx2Forced.load());
 }
 } // namespace
 
 namespace detail
 {
-std::atomic<bool> avx2Chosen { avx2 }, avx2FmaChosen { avx2Fma };
+std::atomic<bool> avx2Chosen { avx2 }, avx2FmaChosen { avx2Fma }, avx512Chosen { avx512 };
 } // namespace detail
 
 ScopedBaselineKernels::ScopedBaselineKernels()
@@ -40,6 +43,18 @@ ScopedBaselineKernels::ScopedBaselineKernels()
 ScopedBaselineKernels::~ScopedBaselineKernels()
 {
     baselineForced.store (previous);
+    choose();
+}
+
+ScopedAvx2Kernels::ScopedAvx2Kernels()
+    : previous (avx2Forced.exchange (true))
+{
+    choose();
+}
+
+ScopedAvx2Kernels::~ScopedAvx2Kernels()
+{
+    avx2Forced.store (previous);
     choose();
 }
 } // namespace corvane::dsp::simd

@@ -16,9 +16,16 @@
 #define CORVANE_DSP_BEGIN_AVX2_FMA                                                                           \
     _Pragma ("clang attribute push (__attribute__ ((target (\"avx2,fma\"))), apply_to = function)")
 #define CORVANE_DSP_END_AVX2_FMA _Pragma ("clang attribute pop")
+#define CORVANE_DSP_BEGIN_AVX512                                                                             \
+    _Pragma ("clang attribute push (__attribute__ ((target (\"avx512f,avx512vl,avx512dq,avx2,fma\"))), "     \
+             "apply_to = function)")
+#define CORVANE_DSP_END_AVX512 _Pragma ("clang attribute pop")
 #else
 #define CORVANE_DSP_BEGIN_AVX2_FMA _Pragma ("GCC push_options") _Pragma ("GCC target (\"avx2,fma\")")
 #define CORVANE_DSP_END_AVX2_FMA _Pragma ("GCC pop_options")
+#define CORVANE_DSP_BEGIN_AVX512                                                                             \
+    _Pragma ("GCC push_options") _Pragma ("GCC target (\"avx512f,avx512vl,avx512dq,avx2,fma\")")
+#define CORVANE_DSP_END_AVX512 _Pragma ("GCC pop_options")
 #endif
 #else
 #define CORVANE_DSP_WIDE 0
@@ -52,7 +59,7 @@ namespace detail
 {
 // Worked out while the library loads and again whenever the baseline is forced or let go: reading them
 // is one load, where a call per block was a measurable part of a short block's fixed cost.
-extern std::atomic<bool> avx2Chosen, avx2FmaChosen;
+extern std::atomic<bool> avx2Chosen, avx2FmaChosen, avx512Chosen;
 } // namespace detail
 
 /** True when this processor runs AVX2 (checked once) and the baseline is not forced. */
@@ -68,6 +75,14 @@ inline bool hasAvx2Fma()
     return detail::avx2FmaChosen.load (std::memory_order_relaxed);
 }
 
+/** True when this processor runs AVX-512 (foundation, vector-length and double-word forms) with
+    AVX2 and fused multiply-add (checked once), and neither the baseline nor AVX2 is forced. Each
+    lane of such a kernel rounds as the AVX2 + FMA form's does, so the two give the same bits. */
+inline bool hasAvx512()
+{
+    return detail::avx512Chosen.load (std::memory_order_relaxed);
+}
+
 /** While alive, every kernel takes its baseline form, so tests can check both forms on one machine.
     Not for the audio thread's owners: it is process-wide. */
 class ScopedBaselineKernels
@@ -77,6 +92,20 @@ public:
     ~ScopedBaselineKernels();
     ScopedBaselineKernels (const ScopedBaselineKernels&) = delete;
     ScopedBaselineKernels& operator= (const ScopedBaselineKernels&) = delete;
+
+private:
+    bool previous;
+};
+
+/** While alive, no kernel goes wider than AVX2, so tests can check the AVX2 forms on a processor
+    that has AVX-512. Process-wide, like ScopedBaselineKernels. */
+class ScopedAvx2Kernels
+{
+public:
+    ScopedAvx2Kernels();
+    ~ScopedAvx2Kernels();
+    ScopedAvx2Kernels (const ScopedAvx2Kernels&) = delete;
+    ScopedAvx2Kernels& operator= (const ScopedAvx2Kernels&) = delete;
 
 private:
     bool previous;

@@ -8,16 +8,29 @@
 
 namespace corvane::dsp::simd_test
 {
-/** Runs `body` twice: with the wide kernels where the processor has them, then with the baseline
-    forced, so that both forms are checked on one machine. */
+/** Runs `body` with the widest kernels the processor has, then with AVX2 at most where it has
+    AVX-512, then with the baseline forced, so that every form is checked on one machine. */
 template <typename Body>
 void forEachKernelForm (Body&& body)
 {
-    for (const bool baseline : { false, true })
+    enum class Form
     {
-        SCOPED_TRACE (baseline ? "baseline kernels" : "wide kernels where available");
+        widest,
+        avx2,
+        baseline
+    };
+    for (const Form form : { Form::widest, Form::avx2, Form::baseline })
+    {
+        if (form == Form::avx2 && !simd::hasAvx512())
+            continue;
+        SCOPED_TRACE (form == Form::widest ? "the widest kernels available"
+                      : form == Form::avx2 ? "AVX2 kernels at most"
+                                           : "baseline kernels");
+        std::optional<simd::ScopedAvx2Kernels> capped;
         std::optional<simd::ScopedBaselineKernels> forced;
-        if (baseline)
+        if (form == Form::avx2)
+            capped.emplace();
+        if (form == Form::baseline)
             forced.emplace();
         body();
     }
