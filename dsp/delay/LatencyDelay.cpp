@@ -1,5 +1,7 @@
 #include "dsp/delay/LatencyDelay.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -38,6 +40,48 @@ void fromLine (const float* line, int length, int from, float* output, int count
     if (count > first)
         std::memcpy (output + first, line, sizeof (float) * (std::size_t) (count - first));
 }
+#if CORVANE_DSP_WIDE
+// Blocks up to this long take one pass where the processor runs AVX2: there a call's fixed cost
+// outweighs the copies', which beyond it move the samples faster.
+constexpr int onePassLongest = 128;
+
+// Moves count samples of io into the line at out while io takes the line's samples at in, where no
+// sample read is one written before it here. Each group of eight reads before it writes, which is all
+// that order needs, so the stretches read and written may overlap.
+CORVANE_DSP_TARGET_AVX2 void exchange (float* out, const float* in, float* io, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 earlier = _mm256_loadu_ps (in + i), newer = _mm256_loadu_ps (io + i);
+        _mm256_storeu_ps (out + i, newer);
+        _mm256_storeu_ps (io + i, earlier);
+    }
+    for (; i < count; ++i)
+    {
+        const float earlier = in[i];
+        out[i] = io[i];
+        io[i] = earlier;
+    }
+}
+
+// One channel replaced by its samples d earlier while the line takes them in, for a block no longer
+// than d (0 < d < length): no sample read was written in the same block, so one pass does both,
+// split only where the read or the write position wraps.
+void replaceInOnePass (float* line, int length, int position, float* audio, int samples, int d)
+{
+    int at = position, from = wrapped (position + length - d, length);
+    for (int done = 0; done < samples;)
+    {
+        const int count = std::min ({ samples - done, length - at, length - from });
+        exchange (line + at, line + from, audio + done, count);
+        at = wrapped (at + count, length);
+        from = wrapped (from + count, length);
+        done += count;
+    }
+}
+#endif
+
 // One channel replaced by its samples d earlier (0 < d < length) while the line takes them in.
 // Apart from the plain recording path, so that path does without this one's stack scratch.
 void replaceWithEarlier (float* line, int length, int position, float* audio, int samples, int d)
@@ -111,6 +155,10 @@ void LatencyDelay::process (float* const* channels, int bufferChannels, int samp
             continue;
         if (!replace || d == 0)
             toLine (line, length, keptAt, audio + samples - kept, kept);
+#if CORVANE_DSP_WIDE
+        else if (samples <= std::min (d, onePassLongest) && simd::hasAvx2())
+            replaceInOnePass (line, length, position, audio, samples, d);
+#endif
         else
             replaceWithEarlier (line, length, position, audio, samples, d);
     }

@@ -1,4 +1,5 @@
 #include "dsp/delay/LatencyDelay.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -51,19 +52,23 @@ class LatencyDelayBlocks : public ::testing::TestWithParam<std::tuple<int, int>>
 TEST_P (LatencyDelayBlocks, EachChannelComesOutExactlyTheDelayLate)
 {
     const auto [latency, block] = GetParam();
-    for (const int maximum : { latency, latency + 37, 4 * latency + 5000 })
-    {
-        SCOPED_TRACE (::testing::Message() << "lines for " << maximum);
-        LatencyDelay delay;
-        delay.prepare (2, maximum);
-        Counting audio (9000);
-        run (delay, audio, block, latency);
-        for (int i = 0; i < (int) audio.left.size(); ++i)
+    simd_test::forEachKernelForm (
+        [&, latency = latency, block = block]
         {
-            ASSERT_EQ (audio.left[(std::size_t) i], expectedAt (i, latency)) << "sample " << i;
-            ASSERT_EQ (audio.right[(std::size_t) i], -expectedAt (i, latency)) << "sample " << i;
-        }
-    }
+            for (const int maximum : { latency, latency + 37, 4 * latency + 5000 })
+            {
+                SCOPED_TRACE (::testing::Message() << "lines for " << maximum);
+                LatencyDelay delay;
+                delay.prepare (2, maximum);
+                Counting audio (9000);
+                run (delay, audio, block, latency);
+                for (int i = 0; i < (int) audio.left.size(); ++i)
+                {
+                    ASSERT_EQ (audio.left[(std::size_t) i], expectedAt (i, latency)) << "sample " << i;
+                    ASSERT_EQ (audio.right[(std::size_t) i], -expectedAt (i, latency)) << "sample " << i;
+                }
+            }
+        });
 }
 
 TEST_P (LatencyDelayBlocks, TurningReplaceOnContinuesWithoutAGapOrARepeat)
