@@ -19,7 +19,7 @@ constexpr int older = tapCount - 1;
 // Frames interpolated per pass of the block form; the line adds the 31 samples before them.
 constexpr int chunk = 256;
 // Room past the chunk for the lanes of its last group, whose sums are thrown away.
-constexpr int span = chunk + 16;
+constexpr int span = chunk + 32;
 // Phase 0 sits on a sample: its taps are one 1 here and zeros, so its value is that sample.
 constexpr int phaseZeroTap = 15;
 // The taps the single-precision screen sums; the others' part is bounded by their absolute sum.
@@ -291,6 +291,98 @@ double raiseScreened (const float* screenLine, const double* line, const float* 
     return peak;
 }
 CORVANE_DSP_END_AVX2_FMA
+
+CORVANE_DSP_BEGIN_AVX512
+CORVANE_DSP_INLINE __m512d magnitudes (__m512d x)
+{
+    return _mm512_andnot_pd (_mm512_set1_pd (-0.0), x);
+}
+
+// max (x, y) lane by lane, y where either is not a number. The masked form with every lane set is
+// the same instruction; GCC 12's plain form starts from an undefined vector its own warning flags.
+CORVANE_DSP_INLINE __m512d largerLanes (__m512d x, __m512d y)
+{
+    return _mm512_maskz_max_pd ((__mmask8) 0xff, x, y);
+}
+
+// The largest magnitude among the four phases of 32 frames from first on, interpolateFused's sums
+// eight frames to a vector, each lane rounding as there. With no NaN among them that is their maximum;
+// a NaN phase is passed over wherever it falls, as the frame-by-frame fold passes it over.
+CORVANE_DSP_INLINE void largestPhases (const double* line, const double* coefficients, int first,
+                                       __m512d (&largest)[4])
+{
+    // Twelve sums in named registers: an array of them would live in memory across the taps.
+    __m512d s10 = _mm512_setzero_pd(), s11 = s10, s12 = s10, s13 = s10, s20 = s10, s21 = s10, s22 = s10,
+            s23 = s10, s30 = s10, s31 = s10, s32 = s10, s33 = s10;
+    for (int j = 0; j < tapCount; ++j)
+    {
+        const double* x = line + older + first - j;
+        // Loaded once for the three phases: folded into each multiply-add, a load would run three
+        // times, and one of 64 bytes off its alignment costs two.
+        __m512d x0 = _mm512_loadu_pd (x), x1 = _mm512_loadu_pd (x + 8), x2 = _mm512_loadu_pd (x + 16),
+                x3 = _mm512_loadu_pd (x + 24);
+        asm("" : "+v"(x0), "+v"(x1), "+v"(x2), "+v"(x3));
+        const double* h = coefficients + phaseCount * j;
+        const __m512d h1 = _mm512_set1_pd (h[1]), h2 = _mm512_set1_pd (h[2]), h3 = _mm512_set1_pd (h[3]);
+        s10 = _mm512_fmadd_pd (x0, h1, s10);
+        s11 = _mm512_fmadd_pd (x1, h1, s11);
+        s12 = _mm512_fmadd_pd (x2, h1, s12);
+        s13 = _mm512_fmadd_pd (x3, h1, s13);
+        s20 = _mm512_fmadd_pd (x0, h2, s20);
+        s21 = _mm512_fmadd_pd (x1, h2, s21);
+        s22 = _mm512_fmadd_pd (x2, h2, s22);
+        s23 = _mm512_fmadd_pd (x3, h2, s23);
+        s30 = _mm512_fmadd_pd (x0, h3, s30);
+        s31 = _mm512_fmadd_pd (x1, h3, s31);
+        s32 = _mm512_fmadd_pd (x2, h3, s32);
+        s33 = _mm512_fmadd_pd (x3, h3, s33);
+    }
+    const __m512d sums[4][phaseCount - 1] = {
+        { s10, s20, s30 }, { s11, s21, s31 }, { s12, s22, s32 }, { s13, s23, s33 }
+    };
+    // max (|y|, m) keeps m where y is not a number.
+    for (int v = 0; v < 4; ++v)
+    {
+        const __m512d phaseZero = _mm512_loadu_pd (line + older + first - phaseZeroTap + 8 * v);
+        __m512d m = largerLanes (magnitudes (phaseZero), _mm512_setzero_pd());
+        for (const __m512d y : sums[v])
+            m = largerLanes (magnitudes (y), m);
+        largest[v] = m;
+    }
+}
+
+// 32 frames to a group, the last group's lanes past the chunk thrown away.
+void estimateWidest (const Lines& lines, const double* coefficients, int frames, double* estimates,
+                     double* perChannelB)
+{
+    for (int first = 0; first < frames; first += 32)
+    {
+        __m512d largestA[4], largestB[4];
+        largestPhases (lines.a, coefficients, first, largestA);
+        largestPhases (lines.b, coefficients, first, largestB);
+        for (int v = 0; v < 4; ++v)
+        {
+            const int at = first + 8 * v, lanes = std::min (8, frames - at);
+            if (lanes <= 0)
+                break;
+            const auto mask = (__mmask8) (lanes == 8 ? 0xff : (1u << lanes) - 1u);
+            const __m512d a = magnitudes (_mm512_loadu_pd (lines.a + older + at)),
+                          b = magnitudes (_mm512_loadu_pd (lines.b + older + at));
+            // As estimateFused: a NaN start stays, a NaN phase is passed over.
+            if (perChannelB != nullptr)
+            {
+                _mm512_mask_storeu_pd (estimates + at, mask, largerLanes (largestA[v], a));
+                _mm512_mask_storeu_pd (perChannelB + at, mask, largerLanes (largestB[v], b));
+            }
+            else
+            {
+                const __m512d r = largerLanes (largestA[v], largerLanes (a, b));
+                _mm512_mask_storeu_pd (estimates + at, mask, largerLanes (largestB[v], r));
+            }
+        }
+    }
+}
+CORVANE_DSP_END_AVX512
 #endif
 
 /** The largest |x[i]|, for finite samples. */
@@ -497,20 +589,28 @@ void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames,
             lines.a[older + i] = (double) a[done + i];
             lines.b[older + i] = (double) b[done + i];
         }
-        // The lanes read past the chunk's last frame; those sums are thrown away.
-        std::fill (lines.a + older + count, std::end (lines.a), 0.0);
-        std::fill (lines.b + older + count, std::end (lines.b), 0.0);
+        // The lanes of the last group read up to span - chunk samples past the chunk's last frame;
+        // those sums are thrown away.
+        std::fill_n (lines.a + older + count, span - chunk, 0.0);
+        std::fill_n (lines.b + older + count, span - chunk, 0.0);
 #if CORVANE_DSP_WIDE
-        if (dsp::simd::hasAvx2Fma())
+        if (dsp::simd::hasAvx512())
+            estimateWidest (lines, taps.data(), count, estimates + done, second);
+        else if (dsp::simd::hasAvx2Fma())
             estimateFused (lines, taps.data(), count, estimates + done, second);
         else
             estimatePlain (lines, taps.data(), count, estimates + done, second);
 #else
         estimatePlain (lines, taps.data(), count, estimates + done, second);
 #endif
-        std::memmove (lines.a, lines.a + count, sizeof (double) * older);
-        std::memmove (lines.b, lines.b + count, sizeof (double) * older);
         done += count;
+        // The next chunk's line starts with this one's last 31 samples; after the last, the ring
+        // keeps them.
+        if (done < frames)
+        {
+            std::memmove (lines.a, lines.a + count, sizeof (double) * older);
+            std::memmove (lines.b, lines.b + count, sizeof (double) * older);
+        }
     }
     remember (a, b, frames);
 }
@@ -518,14 +618,21 @@ void TruePeakDetector::feedFrames (const Sample* a, const Sample* b, int frames,
 template <typename Sample>
 void TruePeakDetector::remember (const Sample* a, const Sample* b, int frames)
 {
-    // The ring keeps the newest 32 samples where feeding them one by one would have put them.
+    // The ring keeps the newest 32 samples where feeding them one by one would have put them: one
+    // straight run from at on (it may reach into the copy), then each slot's twin half a ring away.
     const int kept = std::min (frames, tapCount);
-    for (int k = frames - kept; k < frames; ++k)
+    const int at = (int) (((long) index + frames - kept) % tapCount);
+    const Sample* newest[2] = { a + frames - kept, b + frames - kept };
+    for (int c = 0; c < 2; ++c)
     {
-        const int at = (index + k) % tapCount;
-        history[0][(std::size_t) at] = history[0][(std::size_t) (at + tapCount)] = (double) a[k];
-        history[1][(std::size_t) at] = history[1][(std::size_t) (at + tapCount)] = (double) b[k];
+        double* ring = history[c].data();
+        for (int k = 0; k < kept; ++k)
+            ring[at + k] = (double) newest[c][k];
+        for (int m = at; m < std::min (tapCount, at + kept); ++m)
+            ring[m + tapCount] = ring[m];
+        for (int m = std::max (tapCount, at); m < at + kept; ++m)
+            ring[m - tapCount] = ring[m];
     }
-    index = (index + frames) % tapCount;
+    index = (int) (((long) index + frames) % tapCount);
 }
 } // namespace corvane::limiter

@@ -440,20 +440,26 @@ TEST (PitchTracker, TheBaselineKernelsDecideTheSameTrack)
             tracker.prepare (trackerSettings (55.0, 1200.0, 4));
             tracks.push_back (track (tracker, signal));
         });
-    ASSERT_EQ (tracks.size(), 2u);
-    ASSERT_EQ (tracks[0].size(), tracks[1].size());
-    std::size_t voiced = 0;
-    for (std::size_t h = 0; h < tracks[0].size(); ++h)
+    // The baseline's track comes last; every wider form's is held to it.
+    ASSERT_GE (tracks.size(), 2u);
+    const auto& baselineTrack = tracks.back();
+    for (std::size_t form = 0; form + 1 < tracks.size(); ++form)
     {
-        const auto &wide = tracks[0][h], &baseline = tracks[1][h];
-        ASSERT_EQ (baseline.voiced, wide.voiced) << "hop " << h;
-        // The transforms round differently with fused multiply-adds, and only the transforms.
-        ASSERT_NEAR (baseline.frequencyHz, wide.frequencyHz, 1e-9 * wide.frequencyHz) << "hop " << h;
-        ASSERT_NEAR (baseline.voicedProbability, wide.voicedProbability, 1e-9) << "hop " << h;
-        voiced += wide.voiced ? 1 : 0;
+        SCOPED_TRACE (::testing::Message() << "form " << form);
+        ASSERT_EQ (tracks[form].size(), baselineTrack.size());
+        std::size_t voiced = 0;
+        for (std::size_t h = 0; h < baselineTrack.size(); ++h)
+        {
+            const auto &wide = tracks[form][h], &baseline = baselineTrack[h];
+            ASSERT_EQ (baseline.voiced, wide.voiced) << "hop " << h;
+            // The transforms round differently with fused multiply-adds, and only the transforms.
+            ASSERT_NEAR (baseline.frequencyHz, wide.frequencyHz, 1e-9 * wide.frequencyHz) << "hop " << h;
+            ASSERT_NEAR (baseline.voicedProbability, wide.voicedProbability, 1e-9) << "hop " << h;
+            voiced += wide.voiced ? 1 : 0;
+        }
+        EXPECT_GT (voiced, baselineTrack.size() / 2);
+        EXPECT_LT (voiced, baselineTrack.size());
     }
-    EXPECT_GT (voiced, tracks[0].size() / 2);
-    EXPECT_LT (voiced, tracks[0].size());
 }
 
 TEST (PitchTracker, DecisionsMatchThePlainDecoder)

@@ -1,5 +1,5 @@
 #include "dsp/truepeak/TruePeakDetector.h"
-#include "dsp/simd/WideKernels.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "testing/AllocationCounter.h"
 #include "testing/ReferenceTools.h"
 
@@ -7,28 +7,14 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
-#include <optional>
 #include <random>
-#include <utility>
 #include <vector>
 
 namespace corvane::limiter
 {
 namespace
 {
-/** Runs body on this processor's kernels, then on the baseline ones. */
-template <typename Body>
-void onEachKernel (Body&& body)
-{
-    for (const bool baseline : { false, true })
-    {
-        SCOPED_TRACE (baseline ? "baseline kernels" : "this processor's kernels");
-        std::optional<dsp::simd::ScopedBaselineKernels> forced;
-        if (baseline)
-            forced.emplace();
-        body();
-    }
-}
+using dsp::simd_test::forEachKernelForm;
 
 TEST (TruePeakDetector, TapsAreUnityGainWindowedSincPhases)
 {
@@ -154,36 +140,34 @@ TEST (TruePeakDetector, BlockFormEqualsThePerFrameFormBitForBit)
     std::mt19937 random (11);
     std::uniform_int_distribution<int> lengths (1, 4096);
     std::uniform_real_distribution<double> uniform (-1.0, 1.0);
-    for (const auto& [mono, baseline] : { std::pair { false, false }, std::pair { true, false },
-                                          std::pair { false, true }, std::pair { true, true } })
-    {
-        SCOPED_TRACE (::testing::Message()
-                      << (mono ? "one channel" : "two channels")
-                      << (baseline ? ", baseline kernels" : ", this processor's kernels"));
-        std::optional<dsp::simd::ScopedBaselineKernels> forced;
-        if (baseline)
-            forced.emplace();
-        TruePeakDetector perFrame, blockFloats, blockDoubles;
-        for (int block = 0; block < 40; ++block)
+    forEachKernelForm (
+        [&]
         {
-            const int n = block < 3 ? block + 1 : lengths (random);
-            std::vector<float> a ((std::size_t) n), b ((std::size_t) n);
-            for (int i = 0; i < n; ++i)
+            for (const bool mono : { false, true })
             {
-                a[(std::size_t) i] = (float) uniform (random);
-                b[(std::size_t) i] = mono ? a[(std::size_t) i] : (float) (0.3 * uniform (random));
+                SCOPED_TRACE (mono ? "one channel" : "two channels");
+                TruePeakDetector perFrame, blockFloats, blockDoubles;
+                for (int block = 0; block < 40; ++block)
+                {
+                    const int n = block < 3 ? block + 1 : lengths (random);
+                    std::vector<float> a ((std::size_t) n), b ((std::size_t) n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        a[(std::size_t) i] = (float) uniform (random);
+                        b[(std::size_t) i] = mono ? a[(std::size_t) i] : (float) (0.3 * uniform (random));
+                    }
+                    const std::vector<double> da (a.begin(), a.end()), db (b.begin(), b.end());
+                    std::vector<double> expected ((std::size_t) n), fromFloats ((std::size_t) n),
+                        fromDoubles ((std::size_t) n);
+                    for (int i = 0; i < n; ++i)
+                        expected[(std::size_t) i] = perFrame.feed (a[(std::size_t) i], b[(std::size_t) i]);
+                    blockFloats.feedBlock (a.data(), mono ? nullptr : b.data(), n, fromFloats.data());
+                    blockDoubles.feedBlock (da.data(), db.data(), n, fromDoubles.data());
+                    ASSERT_EQ (fromFloats, expected) << "block " << block << " of " << n;
+                    ASSERT_EQ (fromDoubles, expected) << "block " << block << " of " << n;
+                }
             }
-            const std::vector<double> da (a.begin(), a.end()), db (b.begin(), b.end());
-            std::vector<double> expected ((std::size_t) n), fromFloats ((std::size_t) n),
-                fromDoubles ((std::size_t) n);
-            for (int i = 0; i < n; ++i)
-                expected[(std::size_t) i] = perFrame.feed (a[(std::size_t) i], b[(std::size_t) i]);
-            blockFloats.feedBlock (a.data(), mono ? nullptr : b.data(), n, fromFloats.data());
-            blockDoubles.feedBlock (da.data(), db.data(), n, fromDoubles.data());
-            ASSERT_EQ (fromFloats, expected) << "block " << block << " of " << n;
-            ASSERT_EQ (fromDoubles, expected) << "block " << block << " of " << n;
-        }
-    }
+        });
 }
 
 TEST (TruePeakDetector, EachChannelApartEqualsADetectorFedThatChannelAlone)
@@ -191,7 +175,7 @@ TEST (TruePeakDetector, EachChannelApartEqualsADetectorFedThatChannelAlone)
     std::mt19937 random (13);
     std::uniform_int_distribution<int> lengths (1, 1500);
     std::uniform_real_distribution<double> uniform (-1.0, 1.0);
-    onEachKernel (
+    forEachKernelForm (
         [&]
         {
             TruePeakDetector left, right, both;
@@ -226,7 +210,7 @@ TEST (TruePeakDetector, RaisedPeaksEqualTheRunningMaximumOfEveryEstimate)
     std::mt19937 random (21);
     std::uniform_int_distribution<int> lengths (1, 700);
     std::uniform_real_distribution<double> uniform (-1.0, 1.0);
-    onEachKernel (
+    forEachKernelForm (
         [&]
         {
             TruePeakDetector always, raised;
