@@ -29,6 +29,8 @@ public:
 private:
     friend bool meterkernels::correlateAndPublishWide (const float*, const float*, int, CorrelationMeter&,
                                                        LevelMeter&, LevelMeter&);
+    friend bool meterkernels::correlateAndPublishWidest (const float*, const float*, int, CorrelationMeter&,
+                                                         LevelMeter&, LevelMeter&);
 
     double coefficient = 0.0;
     // The sums live only in the reading: one store of them a block.
@@ -44,8 +46,15 @@ inline void CorrelationMeter::process (const float* a, const float* b, int count
     levelA.takeFactorsFor (count);
     levelB.takeFactorsFor (count);
 #if CORVANE_DSP_WIDE
-    if (simd::hasAvx2Fma() && meterkernels::correlateAndPublishWide (a, b, count, *this, levelA, levelB))
+    if (simd::hasAvx512())
+    {
+        if (meterkernels::correlateAndPublishWidest (a, b, count, *this, levelA, levelB))
+            return;
+    }
+    else if (simd::hasAvx2Fma() && meterkernels::correlateAndPublishWide (a, b, count, *this, levelA, levelB))
+    {
         return;
+    }
 #endif
     meterkernels::correlateAndPublishPlain (a, b, count, powers, correlation, levelA, levelB);
 }

@@ -68,15 +68,13 @@ inline void LevelMeter::publishMeasured (const meterkernels::Level& level)
     // The smoothed square lives only in the reading: one store a block rather than two.
     rms.storeSquare (meterkernels::smoothedTowards (ms, rms.storedSquare(), squareDecay));
 
+    // Chosen rather than branched on: whether a block's peak reaches the held one is as good as random,
+    // and a mispredicted branch would cost more than the whole update.
     const float held = heldPeak.load (std::memory_order_relaxed);
-    if (m >= held)
-    {
-        heldPeak.store (m, std::memory_order_relaxed);
-        holdRemaining = (float) holdSeconds;
-    }
-    else if (holdRemaining > 0.0f)
-        holdRemaining -= blockSeconds;
-    else
-        heldPeak.store (held * peakFall, std::memory_order_relaxed);
+    const bool rises = m >= held, holding = holdRemaining > 0.0f;
+    const float kept = holding ? held : held * peakFall;
+    const float remaining = holding ? holdRemaining - blockSeconds : holdRemaining;
+    heldPeak.store (rises ? m : kept, std::memory_order_relaxed);
+    holdRemaining = rises ? (float) holdSeconds : remaining;
 }
 } // namespace corvane::dsp

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #if CORVANE_DSP_WIDE
 #include <immintrin.h>
@@ -242,6 +243,184 @@ Holds holdWide (const float* a, const float* b, int n, const HoldPowers& powers,
     return hold<false> (a, b, n, powers, start, chunkPeaksWide);
 }
 CORVANE_DSP_END_AVX2_FMA
+
+CORVANE_DSP_BEGIN_AVX512
+// The AVX2 forms' arithmetic on twice the lanes: sixteen frames a group, eight lanes a sum. The meters
+// run alone and the one pass share every step below, so they still agree bit for bit.
+
+// Eight floats widened, the lower and upper four lanes, the larger of each pair of lanes. The masked forms
+// with every lane set are the same instructions; GCC 12's plain forms start from an undefined vector its own
+// warnings flag.
+CORVANE_DSP_INLINE __m512d widened (const float* x)
+{
+    return _mm512_maskz_cvtps_pd ((__mmask8) 0xff, _mm256_loadu_ps (x));
+}
+
+CORVANE_DSP_INLINE __m256d lowerHalf (__m512d v)
+{
+    return _mm512_maskz_extractf64x4_pd ((__mmask8) 0xff, v, 0);
+}
+
+CORVANE_DSP_INLINE __m256d upperHalf (__m512d v)
+{
+    return _mm512_maskz_extractf64x4_pd ((__mmask8) 0xff, v, 1);
+}
+
+CORVANE_DSP_INLINE __m512 largerOf (__m512 a, __m512 b)
+{
+    return _mm512_maskz_max_ps ((__mmask16) 0xffff, a, b);
+}
+
+// Eight lanes folded onto four, (v0 + v4, v1 + v5, v2 + v6, v3 + v7), which the AVX2 forms' sums then
+// add as (w0 + w1) + (w2 + w3).
+CORVANE_DSP_INLINE __m256d foldedOf (__m512d v)
+{
+    return _mm256_add_pd (lowerHalf (v), upperHalf (v));
+}
+
+CORVANE_DSP_INLINE __m256 foldedOf (__m512 v)
+{
+    const __m512d bits = _mm512_castps_pd (v);
+    return _mm256_max_ps (_mm256_castpd_ps (lowerHalf (bits)), _mm256_castpd_ps (upperHalf (bits)));
+}
+
+struct WidestSums
+{
+    __m512d cross, powerA, powerB;
+};
+
+/** c^16 from one group of sixteen frames to the next, c^8 from a frame to the one eight later. */
+struct WidestSteps
+{
+    __m512d group, half, halfLessOne;
+
+    explicit WidestSteps (const CorrelationPowers& powers)
+        : group (_mm512_set1_pd (powers.doubleStride))
+        , half (_mm512_set1_pd (powers.stride))
+        , halfLessOne (_mm512_set1_pd (powers.stride - 1.0))
+    {
+    }
+};
+
+struct WidestSquares
+{
+    __m512d xx, yy;
+};
+
+// stepLanes on sixteen frames: lane l takes frame l at c^8 beside frame l + 8.
+template <bool first>
+CORVANE_DSP_INLINE WidestSquares stepWidest (WidestSums& s, const float* a, const float* b,
+                                             const WidestSteps& steps)
+{
+    const __m512d x0 = widened (a), y0 = widened (b);
+    const __m512d xx0 = _mm512_mul_pd (x0, x0), yy0 = _mm512_mul_pd (y0, y0),
+                  xy0 = _mm512_mul_pd (_mm512_mul_pd (x0, y0), steps.half);
+    const __m512d x1 = widened (a + 8), y1 = widened (b + 8);
+    const WidestSquares q { _mm512_add_pd (xx0, _mm512_mul_pd (x1, x1)),
+                            _mm512_add_pd (yy0, _mm512_mul_pd (y1, y1)) };
+    const __m512d cross = _mm512_fmadd_pd (x1, y1, xy0),
+                  powerA = _mm512_fmadd_pd (xx0, steps.halfLessOne, q.xx),
+                  powerB = _mm512_fmadd_pd (yy0, steps.halfLessOne, q.yy);
+    if constexpr (first)
+        s = { cross, powerA, powerB };
+    else
+        s = { _mm512_fmadd_pd (s.cross, steps.group, cross), _mm512_fmadd_pd (s.powerA, steps.group, powerA),
+              _mm512_fmadd_pd (s.powerB, steps.group, powerB) };
+    return q;
+}
+
+// decayedOnto for the eight lanes, folded onto four.
+CORVANE_DSP_INLINE Sums decayedOntoWidest (const Sums& start, const WidestSums& lanes,
+                                           const CorrelationPowers& powers, double decayOfLanes)
+{
+    const __m512d w = _mm512_loadu_pd (powers.widestWeights);
+    const __m256d totals =
+        totalsOf ({ foldedOf (_mm512_mul_pd (lanes.cross, w)), foldedOf (_mm512_mul_pd (lanes.powerA, w)),
+                    foldedOf (_mm512_mul_pd (lanes.powerB, w)) });
+    const __m256d first = _mm256_setr_pd (start.cross, start.powerA, start.powerB, 0.0);
+    const __m256d v = _mm256_fmadd_pd (_mm256_set1_pd (decayOfLanes), first, totals);
+    const __m128d low = _mm256_castpd256_pd128 (v);
+    return { _mm_cvtsd_f64 (low), _mm_cvtsd_f64 (_mm_unpackhi_pd (low, low)),
+             _mm_cvtsd_f64 (_mm256_extractf128_pd (v, 1)) };
+}
+
+struct WidestLevel
+{
+    __m512 largest;
+    __m512d squares;
+};
+
+// Sixteen samples `x`, whose squares, each added to the one eight samples later, are `squares`.
+template <bool first>
+CORVANE_DSP_INLINE void addWidest (WidestLevel& level, const float* x, __m512d squares)
+{
+    const __m512 magnitudes = _mm512_andnot_ps (_mm512_set1_ps (-0.0f), _mm512_loadu_ps (x));
+    if constexpr (first)
+        level = { magnitudes, squares };
+    else
+        level = { largerOf (magnitudes, level.largest), _mm512_add_pd (squares, level.squares) };
+}
+
+CORVANE_DSP_INLINE Level levelOf (const WidestLevel& w)
+{
+    return { _mm_cvtss_f32 (largestOf (foldedOf (w.largest))), sumOf (foldedOf (w.squares)) };
+}
+
+// Two levels at once, as levelOf gives each.
+CORVANE_DSP_INLINE std::pair<Level, Level> levelsOf (const WidestLevel& a, const WidestLevel& b)
+{
+    const __m128 peaks = peaksOf (foldedOf (a.largest), foldedOf (b.largest));
+    const __m128d squares = squaresOf (foldedOf (a.squares), foldedOf (b.squares));
+    return { { _mm_cvtss_f32 (peaks), _mm_cvtsd_f64 (squares) },
+             { _mm_cvtss_f32 (_mm_movehdup_ps (peaks)),
+               _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares)) } };
+}
+
+Level measureWidest (const float* x, int n)
+{
+    WidestLevel w { _mm512_setzero_ps(), _mm512_setzero_pd() };
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m512d low = widened (x + i), high = widened (x + i + 8);
+        addWidest<false> (w, x + i, _mm512_add_pd (_mm512_mul_pd (low, low), _mm512_mul_pd (high, high)));
+    }
+    return measureRest<false> (x, i, n, levelOf (w));
+}
+
+template <typename WithGroup>
+CORVANE_DSP_INLINE int correlateLanesWidest (const float* a, const float* b, int n, const WidestSteps& steps,
+                                             WidestSums& lanes, WithGroup&& withGroup)
+{
+    constexpr int group = 2 * correlationLanes;
+    if (n < group)
+    {
+        lanes = { _mm512_setzero_pd(), _mm512_setzero_pd(), _mm512_setzero_pd() };
+        return 0;
+    }
+    withGroup (stepWidest<true> (lanes, a, b, steps), std::true_type {}, a, b);
+    const std::ptrdiff_t apart = b - a;
+    const float* const end = a + (n & ~(group - 1));
+    for (const float* x = a + group; x != end; x += group)
+        withGroup (stepWidest<false> (lanes, x, x + apart, steps), std::false_type {}, x, x + apart);
+    return (int) (end - a);
+}
+
+// The groups of eight frames the widest lanes take of a block: two to each of its groups of sixteen.
+CORVANE_DSP_INLINE int widestGroupsOf (int n)
+{
+    return 2 * (int) ((unsigned) n / (2 * correlationLanes));
+}
+
+Sums correlateWidest (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start)
+{
+    WidestSums lanes;
+    const int taken = correlateLanesWidest (a, b, n, WidestSteps (powers), lanes,
+                                            [] (const WidestSquares&, auto, const float*, const float*) {});
+    const Sums sums = decayedOntoWidest (start, lanes, powers, powers.decayOver (widestGroupsOf (n)));
+    return correlateRestWide (a, b, taken, n, powers.c, sums);
+}
+CORVANE_DSP_END_AVX512
 #endif
 
 template <bool sanitise>
@@ -302,13 +481,49 @@ bool correlateAndPublishWide (const float* a, const float* b, int n, Correlation
 }
 
 CORVANE_DSP_END_AVX2_FMA
+
+CORVANE_DSP_BEGIN_AVX512
+// correlateAndPublishWide on the widest lanes.
+bool correlateAndPublishWidest (const float* a, const float* b, int n, CorrelationMeter& meter,
+                                LevelMeter& levelA, LevelMeter& levelB)
+{
+    CorrelationPowers& powers = meter.powers;
+    powers.decayOver (widestGroupsOf (n));
+    const WidestSteps steps (powers);
+    WidestSums lanes;
+    WidestLevel wideA { _mm512_setzero_ps(), _mm512_setzero_pd() }, wideB = wideA;
+    const int i =
+        correlateLanesWidest (a, b, n, steps, lanes,
+                              [&] (const WidestSquares& q, auto first, const float* x, const float* y)
+                              {
+                                  addWidest<decltype (first)::value> (wideA, x, q.xx);
+                                  addWidest<decltype (first)::value> (wideB, y, q.yy);
+                              });
+    auto [levelOfA, levelOfB] = levelsOf (wideA, wideB);
+    asm volatile("" : : : "memory");
+    Sums next = decayedOntoWidest (meter.correlation.stored(), lanes, powers, powers.decay);
+    if (i < n)
+    {
+        levelOfA = measureRest<false> (a, i, n, levelOfA);
+        levelOfB = measureRest<false> (b, i, n, levelOfB);
+        next = correlateRestWide (a, b, i, n, powers.c, next);
+    }
+    if (!(levelOfA.squares + levelOfB.squares <= std::numeric_limits<double>::max()))
+        return false;
+    levelA.publishMeasured (levelOfA);
+    levelB.publishMeasured (levelOfB);
+    meter.correlation.store (next);
+    return true;
+}
+CORVANE_DSP_END_AVX512
 #endif
 
 Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& powers, Sums start)
 {
 #if CORVANE_DSP_WIDE
-    Sums sums = simd::hasAvx2Fma() ? correlateWide (a, b, n, powers, start)
-                                   : correlate<false> (a, b, n, powers, start);
+    Sums sums = simd::hasAvx512()    ? correlateWidest (a, b, n, powers, start)
+                : simd::hasAvx2Fma() ? correlateWide (a, b, n, powers, start)
+                                     : correlate<false> (a, b, n, powers, start);
 #else
     Sums sums = correlate<false> (a, b, n, powers, start);
 #endif
@@ -320,7 +535,9 @@ Sums correlateBlock (const float* a, const float* b, int n, CorrelationPowers& p
 Level measureBlock (const float* x, int n)
 {
 #if CORVANE_DSP_WIDE
-    Level level = simd::hasAvx2Fma() ? measureWide (x, n) : measure<false> (x, n);
+    Level level = simd::hasAvx512()    ? measureWidest (x, n)
+                  : simd::hasAvx2Fma() ? measureWide (x, n)
+                                       : measure<false> (x, n);
 #else
     Level level = measure<false> (x, n);
 #endif

@@ -122,6 +122,10 @@ struct CorrelationPowers
         weighted (1 - c) c^(3 - l) at the end. */
     double halfStride = 0.0;
     double wideWeights[correlationLanes / 2] = {};
+    /** The widest lanes' form: eight lanes, each taking a frame at c^8 beside the one eight frames
+        later, stepping by c^16 and weighted (1 - c) c^(7 - l) at the end. */
+    double doubleStride = 0.0;
+    double widestWeights[correlationLanes] = {};
     int groups = -1;
     double decay = 1.0;
 
@@ -139,6 +143,9 @@ struct CorrelationPowers
                 halfStride = power;
         }
         stride = power;
+        doubleStride = stride * stride;
+        for (int l = 0; l < correlationLanes; ++l)
+            widestWeights[l] = gain * weights[l];
         groups = -1;
     }
 
@@ -254,6 +261,9 @@ void correlateAndPublishPlain (const float* a, const float* b, int n, Correlatio
     registers. */
 bool correlateAndPublishWide (const float* a, const float* b, int n, CorrelationMeter& meter,
                               LevelMeter& levelA, LevelMeter& levelB);
+/** correlateAndPublishWide on AVX-512's lanes, for processors that run them. */
+bool correlateAndPublishWidest (const float* a, const float* b, int n, CorrelationMeter& meter,
+                                LevelMeter& levelA, LevelMeter& levelB);
 
 /** Two channels' held peaks, h <- max (h d, |x|). */
 struct Holds

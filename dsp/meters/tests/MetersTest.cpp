@@ -1,7 +1,7 @@
 #include "dsp/meters/CorrelationMeter.h"
 #include "dsp/meters/FinitePeak.h"
 #include "dsp/meters/LevelMeter.h"
-#include "dsp/simd/WideKernels.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -112,88 +112,86 @@ TEST (Meters, ReassociatedSumsStayWithinOnePartInABillionOfTheStepByStepForm)
 {
     std::mt19937 random (7);
     std::uniform_int_distribution<int> lengths (1, 4096);
-    for (const bool baseline : { false, true })
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    simd_test::forEachKernelForm (
+        [&]
         {
-            SCOPED_TRACE (::testing::Message() << rate << (baseline ? " Hz, baseline kernels" : " Hz"));
-            std::optional<dsp::simd::ScopedBaselineKernels> forced;
-            if (baseline)
-                forced.emplace();
-            CorrelationMeter correlation;
-            LevelMeter level;
-            correlation.prepare (rate, 0.4);
-            level.prepare (rate, 1.5);
-            StepByStep reference;
-            reference.c = std::exp (-1.0 / (0.4 * rate));
-            reference.rmsC = (double) (float) std::exp (-1.0 / (0.3 * rate));
-            for (int block = 0; block < 60; ++block)
+            for (const double rate : { 44100.0, 48000.0, 96000.0 })
             {
-                const int n = lengths (random);
-                // Quiet, loud and partly related blocks, so the sums both rise and decay.
-                const float loudness = block % 3 == 0 ? 0.01f : 0.9f;
-                const auto a = noise (n, (unsigned) block * 2 + 11, loudness);
-                auto b = noise (n, (unsigned) block * 2 + 12, loudness);
-                for (int i = 0; i < n; ++i)
-                    b[(std::size_t) i] += 0.5f * a[(std::size_t) i];
-                correlation.process (a.data(), n, b.data(), n);
-                level.process (a.data(), n);
-                reference.correlate (a.data(), b.data(), n);
-                reference.level (a.data(), n);
-                const double scale = std::sqrt (reference.powerA * reference.powerB);
-                ASSERT_NEAR (correlation.smoothedPowerA(), reference.powerA, 1e-9 * reference.powerA);
-                ASSERT_NEAR (correlation.smoothedPowerB(), reference.powerB, 1e-9 * reference.powerB);
-                ASSERT_NEAR (correlation.smoothedCross(), reference.cross, 1e-9 * scale);
-                ASSERT_NEAR (level.meanSquare(), reference.meanSquare, 1e-9 * reference.meanSquare);
+                SCOPED_TRACE (::testing::Message() << rate << " Hz");
+                CorrelationMeter correlation;
+                LevelMeter level;
+                correlation.prepare (rate, 0.4);
+                level.prepare (rate, 1.5);
+                StepByStep reference;
+                reference.c = std::exp (-1.0 / (0.4 * rate));
+                reference.rmsC = (double) (float) std::exp (-1.0 / (0.3 * rate));
+                for (int block = 0; block < 60; ++block)
+                {
+                    const int n = lengths (random);
+                    // Quiet, loud and partly related blocks, so the sums both rise and decay.
+                    const float loudness = block % 3 == 0 ? 0.01f : 0.9f;
+                    const auto a = noise (n, (unsigned) block * 2 + 11, loudness);
+                    auto b = noise (n, (unsigned) block * 2 + 12, loudness);
+                    for (int i = 0; i < n; ++i)
+                        b[(std::size_t) i] += 0.5f * a[(std::size_t) i];
+                    correlation.process (a.data(), n, b.data(), n);
+                    level.process (a.data(), n);
+                    reference.correlate (a.data(), b.data(), n);
+                    reference.level (a.data(), n);
+                    const double scale = std::sqrt (reference.powerA * reference.powerB);
+                    ASSERT_NEAR (correlation.smoothedPowerA(), reference.powerA, 1e-9 * reference.powerA);
+                    ASSERT_NEAR (correlation.smoothedPowerB(), reference.powerB, 1e-9 * reference.powerB);
+                    ASSERT_NEAR (correlation.smoothedCross(), reference.cross, 1e-9 * scale);
+                    ASSERT_NEAR (level.meanSquare(), reference.meanSquare, 1e-9 * reference.meanSquare);
+                }
             }
-        }
+        });
 }
 
 TEST (Meters, OnePassGivesTheSameBitsAsEachMeterOnItsOwn)
 {
     std::mt19937 random (9);
     std::uniform_int_distribution<int> lengths (1, 4096);
-    for (const bool baseline : { false, true })
-    {
-        SCOPED_TRACE (baseline ? "baseline kernels" : "widest kernels");
-        std::optional<dsp::simd::ScopedBaselineKernels> forced;
-        if (baseline)
-            forced.emplace();
-        CorrelationMeter correlation, onePassCorrelation;
-        LevelMeter left, right, onePassLeft, onePassRight;
-        for (auto* meter : { &correlation, &onePassCorrelation })
-            meter->prepare (44100.0, 0.4);
-        for (auto* meter : { &left, &right, &onePassLeft, &onePassRight })
-            meter->prepare (44100.0, 0.05);
-        for (int block = 0; block < 80; ++block)
+    simd_test::forEachKernelForm (
+        [&]
         {
-            // Short blocks test the tails, silent ones the hold's fall, bad samples the second pass.
-            const int n = block % 5 == 4 ? 1 + block % 17 : lengths (random);
-            const float loudness = block % 7 == 3 ? 0.0f : (block % 3 == 0 ? 1.2f : 0.3f);
-            auto a = noise (n, (unsigned) block * 2 + 31, loudness), b = noise (n, (unsigned) block * 2 + 32);
-            if (block % 9 == 5)
-                a[(std::size_t) (n / 2)] = std::numeric_limits<float>::quiet_NaN();
-            if (block % 11 == 6)
-                b[(std::size_t) (n - 1)] = -std::numeric_limits<float>::infinity();
-            correlation.process (a.data(), n, b.data(), n);
-            left.process (a.data(), n);
-            right.process (b.data(), n);
-            onePassCorrelation.process (a.data(), b.data(), n, onePassLeft, onePassRight);
-            ASSERT_EQ (onePassCorrelation.correlation.load(), correlation.correlation.load()) << block;
-            ASSERT_EQ (onePassCorrelation.smoothedCross(), correlation.smoothedCross()) << block;
-            ASSERT_EQ (onePassCorrelation.smoothedPowerA(), correlation.smoothedPowerA()) << block;
-            ASSERT_EQ (onePassCorrelation.smoothedPowerB(), correlation.smoothedPowerB()) << block;
-            for (const auto& [alone, shared] :
-                 { std::pair { &left, &onePassLeft }, std::pair { &right, &onePassRight } })
+            CorrelationMeter correlation, onePassCorrelation;
+            LevelMeter left, right, onePassLeft, onePassRight;
+            for (auto* meter : { &correlation, &onePassCorrelation })
+                meter->prepare (44100.0, 0.4);
+            for (auto* meter : { &left, &right, &onePassLeft, &onePassRight })
+                meter->prepare (44100.0, 0.05);
+            for (int block = 0; block < 80; ++block)
             {
-                ASSERT_EQ (shared->meanSquare(), alone->meanSquare()) << block;
-                ASSERT_EQ (shared->peak.load(), alone->peak.load()) << block;
-                ASSERT_EQ (shared->rms.load(), alone->rms.load()) << block;
-                ASSERT_EQ (shared->heldPeak.load(), alone->heldPeak.load()) << block;
-                ASSERT_EQ (shared->clipped.load(), alone->clipped.load()) << block;
+                // Short blocks test the tails, silent ones the hold's fall, bad samples the second pass.
+                const int n = block % 5 == 4 ? 1 + block % 17 : lengths (random);
+                const float loudness = block % 7 == 3 ? 0.0f : (block % 3 == 0 ? 1.2f : 0.3f);
+                auto a = noise (n, (unsigned) block * 2 + 31, loudness),
+                     b = noise (n, (unsigned) block * 2 + 32);
+                if (block % 9 == 5)
+                    a[(std::size_t) (n / 2)] = std::numeric_limits<float>::quiet_NaN();
+                if (block % 11 == 6)
+                    b[(std::size_t) (n - 1)] = -std::numeric_limits<float>::infinity();
+                correlation.process (a.data(), n, b.data(), n);
+                left.process (a.data(), n);
+                right.process (b.data(), n);
+                onePassCorrelation.process (a.data(), b.data(), n, onePassLeft, onePassRight);
+                ASSERT_EQ (onePassCorrelation.correlation.load(), correlation.correlation.load()) << block;
+                ASSERT_EQ (onePassCorrelation.smoothedCross(), correlation.smoothedCross()) << block;
+                ASSERT_EQ (onePassCorrelation.smoothedPowerA(), correlation.smoothedPowerA()) << block;
+                ASSERT_EQ (onePassCorrelation.smoothedPowerB(), correlation.smoothedPowerB()) << block;
+                for (const auto& [alone, shared] :
+                     { std::pair { &left, &onePassLeft }, std::pair { &right, &onePassRight } })
+                {
+                    ASSERT_EQ (shared->meanSquare(), alone->meanSquare()) << block;
+                    ASSERT_EQ (shared->peak.load(), alone->peak.load()) << block;
+                    ASSERT_EQ (shared->rms.load(), alone->rms.load()) << block;
+                    ASSERT_EQ (shared->heldPeak.load(), alone->heldPeak.load()) << block;
+                    ASSERT_EQ (shared->clipped.load(), alone->clipped.load()) << block;
+                }
             }
-        }
-        EXPECT_TRUE (onePassLeft.clipped.load());
-    }
+            EXPECT_TRUE (onePassLeft.clipped.load());
+        });
 }
 
 /** A correlation and two level meters as a stereo product feeds them, prepared at 48 kHz. */
@@ -213,32 +211,42 @@ struct StereoMeters
 TEST (Meters, TheWidestKernelsPeakAndClipExactlyAsTheBaselineDoes)
 {
     // A largest magnitude is exact in any form, so the kernels agree to the bit wherever it sits.
-    std::mt19937 random (21);
-    std::uniform_int_distribution<int> lengths (1, 600);
-    StereoMeters wide, plain;
-    for (int block = 0; block < 200; ++block)
+    for (const bool capped : { false, true })
     {
-        const int n = lengths (random);
-        auto a = noise (n, (unsigned) block * 2 + 51, 0.3f), b = noise (n, (unsigned) block * 2 + 52, 0.3f);
-        std::uniform_int_distribution<int> at (0, n - 1);
-        // One loud sample in any lane, now and then above full scale, and now and then one not finite.
-        a[(std::size_t) at (random)] = block % 4 == 0 ? -1.5f : 0.9f;
-        b[(std::size_t) at (random)] = block % 5 == 0 ? 1.25f : -0.8f;
-        if (block % 13 == 7)
-            a[(std::size_t) at (random)] = std::numeric_limits<float>::quiet_NaN();
-        wide.correlation.process (a.data(), b.data(), n, wide.left, wide.right);
+        if (capped && !simd::hasAvx512())
+            continue;
+        SCOPED_TRACE (capped ? "AVX2 kernels at most" : "the widest kernels available");
+        std::optional<simd::ScopedAvx2Kernels> avx2;
+        if (capped)
+            avx2.emplace();
+        std::mt19937 random (21);
+        std::uniform_int_distribution<int> lengths (1, 600);
+        StereoMeters wide, plain;
+        for (int block = 0; block < 200; ++block)
         {
-            const simd::ScopedBaselineKernels baseline;
-            plain.correlation.process (a.data(), b.data(), n, plain.left, plain.right);
-        }
-        for (const auto& [fast, reference] :
-             { std::pair { &wide.left, &plain.left }, std::pair { &wide.right, &plain.right } })
-        {
-            ASSERT_EQ (fast->peak.load(), reference->peak.load()) << block;
-            ASSERT_EQ (fast->heldPeak.load(), reference->heldPeak.load()) << block;
-            ASSERT_EQ (fast->clipped.load(), reference->clipped.load()) << block;
-            ASSERT_NEAR (fast->meanSquare(), reference->meanSquare(), 1e-12 * reference->meanSquare())
-                << block;
+            const int n = lengths (random);
+            auto a = noise (n, (unsigned) block * 2 + 51, 0.3f),
+                 b = noise (n, (unsigned) block * 2 + 52, 0.3f);
+            std::uniform_int_distribution<int> at (0, n - 1);
+            // One loud sample in any lane, now and then above full scale, and now and then one not finite.
+            a[(std::size_t) at (random)] = block % 4 == 0 ? -1.5f : 0.9f;
+            b[(std::size_t) at (random)] = block % 5 == 0 ? 1.25f : -0.8f;
+            if (block % 13 == 7)
+                a[(std::size_t) at (random)] = std::numeric_limits<float>::quiet_NaN();
+            wide.correlation.process (a.data(), b.data(), n, wide.left, wide.right);
+            {
+                const simd::ScopedBaselineKernels baseline;
+                plain.correlation.process (a.data(), b.data(), n, plain.left, plain.right);
+            }
+            for (const auto& [fast, reference] :
+                 { std::pair { &wide.left, &plain.left }, std::pair { &wide.right, &plain.right } })
+            {
+                ASSERT_EQ (fast->peak.load(), reference->peak.load()) << block;
+                ASSERT_EQ (fast->heldPeak.load(), reference->heldPeak.load()) << block;
+                ASSERT_EQ (fast->clipped.load(), reference->clipped.load()) << block;
+                ASSERT_NEAR (fast->meanSquare(), reference->meanSquare(), 1e-12 * reference->meanSquare())
+                    << block;
+            }
         }
     }
 }

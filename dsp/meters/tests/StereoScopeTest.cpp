@@ -1,5 +1,5 @@
 #include "dsp/meters/StereoScope.h"
-#include "dsp/simd/WideKernels.h"
+#include "dsp/simd/tests/KernelForms.h"
 #include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -151,39 +151,37 @@ TEST (StereoScope, BlocksReadAsPushingOneByOne)
                            { 44100.0, 333 }, { 44100.0, 15 }, { 96000.0, 7 },   { 8000.0, 16 },
                            { 8000.0, 4097 }, { 9000.0, 100 }, { 48000.0, 5000 } };
     const auto [left, right] = mixedSignal (48000);
-    for (bool baseline : { false, true })
-    {
-        const std::unique_ptr<dsp::simd::ScopedBaselineKernels> forced (
-            baseline ? new dsp::simd::ScopedBaselineKernels : nullptr);
-        for (const auto& c : cases)
+    dsp::simd_test::forEachKernelForm (
+        [&]
         {
-            SCOPED_TRACE (::testing::Message()
-                          << c.rate << " Hz, blocks of " << c.block << ", baseline " << baseline);
-            auto blocks = std::make_unique<StereoScope>(), single = std::make_unique<StereoScope>();
-            blocks->prepare (c.rate);
-            single->prepare (c.rate);
-            for (int start = 0; start < (int) left.size(); start += c.block)
+            for (const auto& c : cases)
             {
-                const int n = std::min (c.block, (int) left.size() - start);
-                blocks->push (left.data() + start, right.data() + start, n);
-                for (int i = start; i < start + n; ++i)
-                    single->push ((double) left[(size_t) i], (double) right[(size_t) i]);
-
-                ASSERT_EQ (blocks->written.load(), single->written.load());
-                // The whole ring now and then: short blocks would otherwise copy it thousands of times.
-                if ((start / c.block) % 97 == 0 || start + n == (int) left.size())
+                SCOPED_TRACE (::testing::Message() << c.rate << " Hz, blocks of " << c.block);
+                auto blocks = std::make_unique<StereoScope>(), single = std::make_unique<StereoScope>();
+                blocks->prepare (c.rate);
+                single->prepare (c.rate);
+                for (int start = 0; start < (int) left.size(); start += c.block)
                 {
-                    const auto a = blocks->snapshot(), b = single->snapshot();
-                    ASSERT_EQ (a.x, b.x);
-                    ASSERT_EQ (a.y, b.y);
+                    const int n = std::min (c.block, (int) left.size() - start);
+                    blocks->push (left.data() + start, right.data() + start, n);
+                    for (int i = start; i < start + n; ++i)
+                        single->push ((double) left[(size_t) i], (double) right[(size_t) i]);
+
+                    ASSERT_EQ (blocks->written.load(), single->written.load());
+                    // The whole ring now and then: short blocks would otherwise copy it thousands of times.
+                    if ((start / c.block) % 97 == 0 || start + n == (int) left.size())
+                    {
+                        const auto a = blocks->snapshot(), b = single->snapshot();
+                        ASSERT_EQ (a.x, b.x);
+                        ASSERT_EQ (a.y, b.y);
+                    }
+                    ASSERT_NEAR (blocks->correlation.load(), single->correlation.load(), 1.0e-6f);
+                    ASSERT_NEAR (blocks->widthPercent.load(), single->widthPercent.load(), 1.0e-4f);
+                    ASSERT_NEAR (blocks->peakL.load(), single->peakL.load(), 1.0e-6f * single->peakL.load());
+                    ASSERT_NEAR (blocks->peakR.load(), single->peakR.load(), 1.0e-6f * single->peakR.load());
                 }
-                ASSERT_NEAR (blocks->correlation.load(), single->correlation.load(), 1.0e-6f);
-                ASSERT_NEAR (blocks->widthPercent.load(), single->widthPercent.load(), 1.0e-4f);
-                ASSERT_NEAR (blocks->peakL.load(), single->peakL.load(), 1.0e-6f * single->peakL.load());
-                ASSERT_NEAR (blocks->peakR.load(), single->peakR.load(), 1.0e-6f * single->peakR.load());
             }
-        }
-    }
+        });
 }
 
 TEST (StereoScope, ANonFiniteSampleDoesNotHoldTheReadouts)
