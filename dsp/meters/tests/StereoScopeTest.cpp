@@ -152,7 +152,7 @@ TEST (StereoScope, BlocksReadAsPushingOneByOne)
                            { 8000.0, 4097 }, { 9000.0, 100 }, { 48000.0, 5000 } };
     const auto [left, right] = mixedSignal (48000);
     dsp::simd_test::forEachKernelForm (
-        [&]
+        [&, &left = left, &right = right]
         {
             for (const auto& c : cases)
             {
