@@ -101,6 +101,7 @@ Engine::Engine()
     h = kept;
     phases = {};
     pairedPhases = {};
+    pairedPhasesTwice = {};
     pairedKernel = {};
 }
 
@@ -152,6 +153,12 @@ void Engine::designKernel()
     for (size_t t = 0; t < 33; ++t)
         for (size_t ph = 0; ph < 4; ++ph)
             pairedPhases[t][2 * ph] = pairedPhases[t][2 * ph + 1] = (float) phases[ph][t];
+    for (size_t j = 0; j < pairedPhasesTwice.size(); ++j)
+        for (size_t lane = 0; lane < 8; ++lane)
+        {
+            pairedPhasesTwice[j][lane] = j < pairedPhases.size() ? pairedPhases[j][lane] : 0.0f;
+            pairedPhasesTwice[j][lane + 8] = j > 0 ? pairedPhases[j - 1][lane] : 0.0f;
+        }
     for (size_t n = 0; n < h.size(); ++n)
         pairedKernel[2 * n] = pairedKernel[2 * n + 1] = (float) h[n];
 }
@@ -325,6 +332,124 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d times (__m256d a, double b)
 }
 } // namespace
 
+CORVANE_DSP_BEGIN_AVX512
+// This compiler's AVX-512 intrinsics leave a lane source undefined on purpose, which it then warns of.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+namespace
+{
+/** phaseValues of 2 n consecutive frames, two frames in each sixteen lanes: every lane adds the same
+    products in the same order as phaseValues, so the two give the same bits. The later frame's taps
+    run one row behind, so its three running sums are the earlier one's turned by one. */
+template <int n>
+CORVANE_DSP_INLINE void phaseValuesTwice (const std::array<std::array<float, 16>, 34>& rows,
+                                          const float* oldest, __m256d (*ys)[2])
+{
+    constexpr __mmask16 later = 0xff00;
+    __m512 sums[n][3];
+#pragma GCC unroll 40
+    for (int m = 0; m < 34 + 2 * (n - 1); ++m)
+    {
+        const __m512 x = _mm512_castpd_ps (
+            _mm512_broadcastsd_pd (_mm_load_sd (reinterpret_cast<const double*> (oldest + 2 * m))));
+#pragma GCC unroll 8
+        for (int p = 0; p < n; ++p)
+            if (const int j = m - 2 * p; j >= 0 && j < 34)
+            {
+                const __m512 row = _mm512_load_ps (rows[(size_t) j].data());
+                __m512& sum = sums[p][j % 3];
+                // Each frame's sums start from their first products, which the later frame's
+                // reach a row late; its last tap comes a row after the earlier frame's.
+                if (j < 3)
+                    sum = _mm512_mul_ps (x, row);
+                else if (j == 3)
+                    sum = _mm512_mask_mul_ps (_mm512_fmadd_ps (x, row, sum), later, x, row);
+                else if (j == 33)
+                    sum = _mm512_mask3_fmadd_ps (x, row, sum, later);
+                else
+                    sum = _mm512_fmadd_ps (x, row, sum);
+            }
+    }
+    for (int p = 0; p < n; ++p)
+    {
+        const __m512 earlier = _mm512_add_ps (_mm512_add_ps (sums[p][0], sums[p][1]), sums[p][2]),
+                     turned = _mm512_add_ps (_mm512_add_ps (sums[p][1], sums[p][2]), sums[p][0]);
+        const __m512 all = _mm512_min_ps (
+            _mm512_max_ps (_mm512_mask_blend_ps (later, earlier, turned), _mm512_set1_ps (-16.0f)),
+            _mm512_set1_ps (16.0f));
+        _mm512_storeu_pd (reinterpret_cast<double*> (ys[2 * p]),
+                          _mm512_cvtps_pd (_mm512_castps512_ps256 (all)));
+        _mm512_storeu_pd (reinterpret_cast<double*> (ys[2 * p + 1]),
+                          _mm512_cvtps_pd (_mm512_extractf32x8_ps (all, 1)));
+    }
+}
+
+/** phaseValues of eight consecutive frames in sixteen lanes. */
+[[gnu::noinline]] void phaseValuesOfEight (const std::array<std::array<float, 16>, 34>& rows,
+                                           const float* oldest, __m256d (*ys)[2])
+{
+    phaseValuesTwice<4> (rows, oldest, ys);
+}
+
+/** The sum of the two halves. */
+CORVANE_DSP_INLINE __m256 halves (__m512 v)
+{
+    return _mm256_add_ps (_mm512_castps512_ps256 (v), _mm512_extractf32x8_ps (v, 1));
+}
+
+/** decimated in sixteen lanes, each adding as decimated's eight do, so the two give the same bits. */
+template <int n, typename Pair>
+CORVANE_DSP_INLINE void decimatedTwice (const float* kernel, const float* const* windows, Pair* outputs)
+{
+    __m512 sums[n][2];
+    for (auto& window : sums)
+        for (auto& sum : window)
+            sum = _mm512_setzero_ps();
+#pragma GCC unroll 8
+    for (int i = 0; i < 256; i += 32)
+        for (int c = 0; c < 2; ++c)
+        {
+            const __m512 taps = _mm512_load_ps (kernel + i + 16 * c);
+            for (int w = 0; w < n; ++w)
+                sums[w][c] = _mm512_fmadd_ps (taps, _mm512_loadu_ps (windows[w] + i + 16 * c), sums[w][c]);
+        }
+    const auto lastPair = [] (const float* at)
+    { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
+    for (int w = 0; w < n; ++w)
+    {
+        const __m256 all = _mm256_add_ps (halves (sums[w][0]), halves (sums[w][1]));
+        const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+        const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
+                                          _mm_add_ps (four, _mm_movehl_ps (four, four)));
+        _mm_storeu_pd (&outputs[w].wetLeft, _mm_cvtps_pd (pair));
+    }
+}
+
+/** Every window of a run through decimatedTwice, eight at a time while they last. */
+template <typename Pair>
+[[gnu::noinline]] void decimateAllTwice (const float* kernel, const float* const* windows, int count,
+                                         Pair* outputs)
+{
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+        decimatedTwice<8> (kernel, windows + j, outputs + j);
+    if (j + 4 <= count)
+    {
+        decimatedTwice<4> (kernel, windows + j, outputs + j);
+        j += 4;
+    }
+    for (; j < count; ++j)
+        decimatedTwice<1> (kernel, windows + j, outputs + j);
+}
+} // namespace
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+CORVANE_DSP_END_AVX512
+
 CORVANE_DSP_BEGIN_AVX2_FMA
 namespace
 {
@@ -475,17 +600,32 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (recent)))));
         return recent;
     };
+    const auto storeDrys = [&] (int frame, const float* oldest)
+    {
+        const __m256 drys = _mm256_loadu_ps (oldest);
+        const __m128 early = _mm256_castps256_ps128 (drys), late = _mm256_extractf128_ps (drys, 1);
+        _mm_storeu_pd (&outputs[frame].dryLeft, _mm_cvtps_pd (early));
+        _mm_storeu_pd (&outputs[frame + 1].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (early, early)));
+        _mm_storeu_pd (&outputs[frame + 2].dryLeft, _mm_cvtps_pd (late));
+        _mm_storeu_pd (&outputs[frame + 3].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (late, late)));
+    };
+    const bool widest = dsp::simd::hasAvx512();
     int first = 0;
+    if (widest)
+        for (; first + 8 <= count; first += 8)
+        {
+            storeDrys (first, pairs.pushFour (lefts + first, rights + first));
+            const float* later = pairs.pushFour (lefts + first + 4, rights + first + 4);
+            storeDrys (first + 4, later);
+            // Counted back from the later four, whose run the ring's end cannot have split: the
+            // history holds 64 frames twice over, so the eight windows lie in one straight run.
+            phaseValuesOfEight (pairedPhasesTwice, later - 8, ys + first);
+        }
     for (; first + 4 <= count; first += 4)
     {
         // The history is stored twice, so the four windows lie in one straight run.
         const float* oldest = pairs.pushFour (lefts + first, rights + first);
-        const __m256 drys = _mm256_loadu_ps (oldest);
-        const __m128 early = _mm256_castps256_ps128 (drys), late = _mm256_extractf128_ps (drys, 1);
-        _mm_storeu_pd (&outputs[first].dryLeft, _mm_cvtps_pd (early));
-        _mm_storeu_pd (&outputs[first + 1].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (early, early)));
-        _mm_storeu_pd (&outputs[first + 2].dryLeft, _mm_cvtps_pd (late));
-        _mm_storeu_pd (&outputs[first + 3].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (late, late)));
+        storeDrys (first, oldest);
         phaseValues<4> (pairedPhases, oldest, ys + first);
     }
     for (; first < count; ++first)
@@ -662,6 +802,11 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
     _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
 
+    if (widest)
+    {
+        decimateAllTwice (pairedKernel.data(), windows, count, outputs);
+        return;
+    }
     int j = 0;
     // Three windows' twelve running sums and a kernel load fill the registers.
     for (; j + 3 <= count; j += 3)
