@@ -696,7 +696,8 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     const double q = now.airCoefficient, w = airWeight, s = smoothCoefficient;
     const __m128d dcPole = _mm_set1_pd (p), airPole = _mm_set1_pd (q), airKept = _mm_set1_pd (1.0 - w * q),
                   airLeak = _mm_set1_pd (w * (1.0 - q)), smoothPole = _mm_set1_pd (s),
-                  smoothMix = _mm_set1_pd (now.characters[smooth] * (s - 1.0));
+                  smoothMix = _mm_set1_pd (now.characters[smooth] * (s - 1.0)), dcKept = _mm_set1_pd (kept),
+                  airStays = _mm_set1_pd (1.0 - q), smoothStays = _mm_set1_pd (1.0 - s);
 
     // Then the filters, whose states chain from one frame to the next. A run writes at most
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
@@ -750,22 +751,23 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
 
                 const __m128d e =
                     _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+                // Each one-pole steps as (1 − p) y + p x, one multiply-add after its own last
+                // value, the input's share worked out beside it.
                 const __m128d undc = _mm_sub_pd (e, dc);
-                dc = _mm_fmadd_pd (dcPole, undc, dc);
+                dc = _mm_fmadd_pd (dcKept, dc, _mm_mul_pd (dcPole, e));
                 if constexpr (decltype (unheard)::value)
                 {
-                    airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
-                    smoothLowPass =
-                        _mm_fmadd_pd (smoothPole, _mm_sub_pd (undc, smoothLowPass), smoothLowPass);
+                    airLowPass = _mm_fmadd_pd (airStays, airLowPass, _mm_mul_pd (airPole, undc));
+                    smoothLowPass = _mm_fmadd_pd (smoothStays, smoothLowPass, _mm_mul_pd (smoothPole, undc));
                     zs[ph] = undc;
                 }
                 else
                 {
                     const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
-                    airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
+                    airLowPass = _mm_fmadd_pd (airStays, airLowPass, _mm_mul_pd (airPole, undc));
                     const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
                     const __m128d unsmoothed = _mm_sub_pd (aired, smoothLowPass);
-                    smoothLowPass = _mm_fmadd_pd (smoothPole, unsmoothed, smoothLowPass);
+                    smoothLowPass = _mm_fmadd_pd (smoothStays, smoothLowPass, _mm_mul_pd (smoothPole, aired));
                     zs[ph] = _mm_fmadd_pd (smoothMix, unsmoothed, aired);
                 }
             }
