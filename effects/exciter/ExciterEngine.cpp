@@ -648,6 +648,42 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                   c1 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c1), b1), d),
                   c2 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c2), b2), d),
                   limit = _mm256_div_pd (_mm256_set1_pd (1.5), d);
+    // A frame's four steps at once: with A the state matrix and the input entering both states as
+    // it is, the states after four steps are A⁴ ic + Σ A^(3 − i) (1, 1) v_i, and the output of step j
+    // is c A^j ic + Σ c A^(j − 1 − i) (1, 1) v_i + v_j, so each frame's states wait on two
+    // multiply-adds rather than eight.
+    struct Powers
+    {
+        __m256d m11, m12, m21, m22;
+    };
+    const auto product = [] (const Powers& x, const Powers& y) CORVANE_DSP_ALWAYS_INLINE
+    {
+        return Powers { _mm256_fmadd_pd (x.m11, y.m11, _mm256_mul_pd (x.m12, y.m21)),
+                        _mm256_fmadd_pd (x.m11, y.m12, _mm256_mul_pd (x.m12, y.m22)),
+                        _mm256_fmadd_pd (x.m21, y.m11, _mm256_mul_pd (x.m22, y.m21)),
+                        _mm256_fmadd_pd (x.m21, y.m12, _mm256_mul_pd (x.m22, y.m22)) };
+    };
+    const Powers once { a11, a12, a21, a22 }, twice = product (once, once),
+                                              fourTimes = product (twice, twice);
+    // A^d (1, 1) for d = 1 .. 3, each state's part.
+    __m256d inputs1[4], inputs2[4];
+    inputs1[0] = inputs2[0] = _mm256_set1_pd (1.0);
+    for (int n = 1; n < 4; ++n)
+    {
+        inputs1[n] = _mm256_fmadd_pd (a11, inputs1[n - 1], _mm256_mul_pd (a12, inputs2[n - 1]));
+        inputs2[n] = _mm256_fmadd_pd (a21, inputs1[n - 1], _mm256_mul_pd (a22, inputs2[n - 1]));
+    }
+    // c A^j, and c A^d (1, 1).
+    __m256d outputs1[4], outputs2[4], inputsOut[3];
+    outputs1[0] = c1;
+    outputs2[0] = c2;
+    for (int n = 1; n < 4; ++n)
+    {
+        outputs1[n] = _mm256_fmadd_pd (outputs1[n - 1], a11, _mm256_mul_pd (outputs2[n - 1], a21));
+        outputs2[n] = _mm256_fmadd_pd (outputs1[n - 1], a12, _mm256_mul_pd (outputs2[n - 1], a22));
+    }
+    for (int n = 0; n < 3; ++n)
+        inputsOut[n] = _mm256_fmadd_pd (c1, inputs1[n], _mm256_mul_pd (c2, inputs2[n]));
     // Kept from run to run in those units; from the channels again only when stale or when the
     // weights move, so a settled run and the same frames one at a time step alike.
     __m256d ic1, ic2;
@@ -728,21 +764,38 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 even = times (evenScale, polynomial);
             }
             float* const next = pairs.nextOutputs (outputIndex, windows[j]);
+            // Each phase's (left, right) in both halves, straight from memory.
+            __m256d vs[4];
+            for (int ph = 0; ph < 4; ++ph)
+                vs[ph] = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
+            __m256d as[4];
+#pragma GCC unroll 4
+            for (int ph = 0; ph < 4; ++ph)
+            {
+                // The inputs first, as they are ready before the states.
+                __m256d sum = vs[ph];
+                for (int i = 0; i < ph; ++i)
+                    sum = _mm256_fmadd_pd (inputsOut[ph - 1 - i], vs[i], sum);
+                sum = _mm256_fmadd_pd (outputs1[ph], ic1, _mm256_fmadd_pd (outputs2[ph], ic2, sum));
+                as[ph] =
+                    _mm256_min_pd (_mm256_max_pd (sum, _mm256_sub_pd (_mm256_setzero_pd(), limit)), limit);
+            }
+            __m256d into1 = vs[3], into2 = vs[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                into1 = _mm256_fmadd_pd (inputs1[3 - i], vs[i], into1);
+                into2 = _mm256_fmadd_pd (inputs2[3 - i], vs[i], into2);
+            }
+            const __m256d nextIc1 =
+                _mm256_fmadd_pd (fourTimes.m11, ic1, _mm256_fmadd_pd (fourTimes.m12, ic2, into1));
+            ic2 = _mm256_fmadd_pd (fourTimes.m21, ic1, _mm256_fmadd_pd (fourTimes.m22, ic2, into2));
+            ic1 = nextIc1;
+
             __m128d zs[4];
 #pragma GCC unroll 4
             for (int ph = 0; ph < 4; ++ph)
             {
-                // The phase's (left, right) in both halves, straight from memory.
-                const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
-                // The input last, as the states are ready first.
-                const __m256d a = _mm256_min_pd (
-                    _mm256_max_pd (_mm256_add_pd (_mm256_fmadd_pd (c1, ic1, _mm256_mul_pd (c2, ic2)), v),
-                                   _mm256_sub_pd (_mm256_setzero_pd(), limit)),
-                    limit);
-                const __m256d nextIc1 = _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, v));
-                ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, v));
-                ic1 = nextIc1;
-
+                const __m256d a = as[ph];
                 __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
                 if constexpr (decltype (withCurves)::value)
                     parts = _mm256_add_pd (parts, curvesOf (_mm256_mul_pd (d, a), shaper.drive,
