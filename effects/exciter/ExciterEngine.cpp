@@ -428,6 +428,45 @@ CORVANE_DSP_INLINE void decimatedTwice (const float* kernel, const float* const*
     }
 }
 
+/** The decimated pairs of eight windows each a frame after the last, as decimatedTwice gives them:
+    each sixteen values loaded serve the four windows of every other frame that hold them, where
+    each window loading its own would split a cache line every other frame. */
+template <typename Pair>
+CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first, Pair* outputs)
+{
+    __m512 taps[16];
+    for (int b = 0; b < 16; ++b)
+        taps[b] = _mm512_load_ps (kernel + 16 * b);
+    const auto lastPair = [] (const float* at)
+    { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
+    for (int odd = 0; odd < 2; ++odd)
+    {
+        // Window 2 w + odd starts w blocks of sixteen after this one.
+        const float* from = first + 8 * odd;
+        __m512 sums[4][2];
+        for (auto& window : sums)
+            for (auto& sum : window)
+                sum = _mm512_setzero_ps();
+#pragma GCC unroll 19
+        for (int m = 0; m < 19; ++m)
+        {
+            const __m512 values = _mm512_loadu_ps (from + 16 * m);
+            for (int w = 0; w < 4; ++w)
+                if (const int b = m - w; b >= 0 && b < 16)
+                    sums[w][b % 2] = _mm512_fmadd_ps (taps[b], values, sums[w][b % 2]);
+        }
+        for (int w = 0; w < 4; ++w)
+        {
+            const float* window = from + 16 * w;
+            const __m256 all = _mm256_add_ps (halves (sums[w][0]), halves (sums[w][1]));
+            const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+            const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (window + 256),
+                                              _mm_add_ps (four, _mm_movehl_ps (four, four)));
+            _mm_storeu_pd (&outputs[2 * w + odd].wetLeft, _mm_cvtps_pd (pair));
+        }
+    }
+}
+
 /** Every window of a run through decimatedTwice, eight at a time while they last. */
 template <typename Pair>
 [[gnu::noinline]] void decimateAllTwice (const float* kernel, const float* const* windows, int count,
@@ -435,7 +474,10 @@ template <typename Pair>
 {
     int j = 0;
     for (; j + 8 <= count; j += 8)
-        decimatedTwice<8> (kernel, windows + j, outputs + j);
+        if (windows[j + 7] == windows[j] + 7 * 8)
+            decimatedEight (kernel, windows[j], outputs + j);
+        else
+            decimatedTwice<8> (kernel, windows + j, outputs + j);
     if (j + 4 <= count)
     {
         decimatedTwice<4> (kernel, windows + j, outputs + j);
