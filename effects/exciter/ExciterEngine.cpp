@@ -791,6 +791,19 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     // filters only follow the dc filter's output, which goes out as it is: the same values but for
     // the sign of a zero, in fewer steps; and again where the transient mode has no share, so the
     // polynomial's scales stay put.
+    // Where unheard, the air band's and the smoothing's low-passes as (air, air, smooth, smooth),
+    // a frame's four steps at once: y' = (1 − p)⁴ y + Σ p (1 − p)^(3 − i) x_i.
+    __m256d quietLowPasses = _mm256_set_m128d (smoothLowPass, airLowPass), quietDrives[4];
+    double airDrive = q, smoothDrive = s;
+    for (auto& drive : quietDrives)
+    {
+        drive = _mm256_setr_pd (airDrive, airDrive, smoothDrive, smoothDrive);
+        airDrive *= 1.0 - q;
+        smoothDrive *= 1.0 - s;
+    }
+    const double airStay = (1.0 - q) * (1.0 - q), smoothStay = (1.0 - s) * (1.0 - s);
+    const __m256d quietStays = _mm256_setr_pd (airStay * airStay, airStay * airStay, smoothStay * smoothStay,
+                                               smoothStay * smoothStay);
     const auto filterRun = [&] (auto withCurves, auto unheard, auto withTransients)
     {
         // The polynomial modes' share of the shaper, in each frame's transient level where that
@@ -851,11 +864,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 const __m128d undc = _mm_sub_pd (e, dc);
                 dc = _mm_fmadd_pd (dcKept, dc, _mm_mul_pd (dcPole, e));
                 if constexpr (decltype (unheard)::value)
-                {
-                    airLowPass = _mm_fmadd_pd (airStays, airLowPass, _mm_mul_pd (airPole, undc));
-                    smoothLowPass = _mm_fmadd_pd (smoothStays, smoothLowPass, _mm_mul_pd (smoothPole, undc));
                     zs[ph] = undc;
-                }
                 else
                 {
                     const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
@@ -865,6 +874,17 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                     smoothLowPass = _mm_fmadd_pd (smoothStays, smoothLowPass, _mm_mul_pd (smoothPole, aired));
                     zs[ph] = _mm_fmadd_pd (smoothMix, unsmoothed, aired);
                 }
+            }
+            if constexpr (decltype (unheard)::value)
+            {
+                // The two low-passes, side by side, take the frame's four steps at once.
+                const __m256d driven = _mm256_fmadd_pd (
+                    quietDrives[1], _mm256_set_m128d (zs[2], zs[2]),
+                    _mm256_fmadd_pd (quietDrives[2], _mm256_set_m128d (zs[1], zs[1]),
+                                     _mm256_mul_pd (quietDrives[3], _mm256_set_m128d (zs[0], zs[0]))));
+                quietLowPasses = _mm256_fmadd_pd (
+                    quietStays, quietLowPasses,
+                    _mm256_fmadd_pd (quietDrives[0], _mm256_set_m128d (zs[3], zs[3]), driven));
             }
             // The frame's four pairs in one vector, stored to the ring and its copy.
             const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
@@ -888,6 +908,11 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     else
         unheard ? withTransients (std::false_type(), std::true_type())
                 : withTransients (std::false_type(), std::false_type());
+    if (unheard)
+    {
+        airLowPass = _mm256_castpd256_pd128 (quietLowPasses);
+        smoothLowPass = _mm256_extractf128_pd (quietLowPasses, 1);
+    }
     pairs.outputIndex = outputIndex;
 
     // The band and dc states stay in these units; the plain path takes them back when it steps next.
