@@ -1038,35 +1038,13 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     PairOutput outputs[runLength];
     processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
 
-    // The input and output level followers side by side, each rounding as stepLevels rounds it.
-    __m128d sums[runLength];
-    alignas (32) double ins[padded], outs[padded];
-    FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
-    const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
-    for (int j = 0; j < count; ++j)
-    {
-        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
-        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
-        const __m128d drySquares = _mm_mul_pd (dry, dry), sumSquares = _mm_mul_pd (sums[j], sums[j]);
-        // std::max of each pair: the right one where it is larger.
-        const __m128d larger =
-            _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
-        levelFollowers.step (j, larger);
-        if (!transientsHeard)
-            envelopes.step (j, _mm_set1_pd (squares[j]));
-    }
-    levelFollowers.finish (inLevel, outLevel, count, whole);
-    if (!transientsHeard)
-        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
-    alignas (32) double targets[padded];
-    for (int j = 0; j < count; j += 4)
-        _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
-
     // outputFrame for both channels at once.
     const bool passing = passesDry (bypassed);
     const __m128d mix = _mm_set1_pd (now.mix);
+    __m128d sums[runLength];
+    alignas (32) double targets[padded];
     double follower = gain;
-    for (int j = 0; j < count; ++j)
+    const auto writeFrame = [&] (int j) CORVANE_DSP_ALWAYS_INLINE
     {
         follow (follower, targets[j], follower250);
         const __m128d g = _mm_set1_pd (1.0 + (follower - 1.0) * now.autoGain);
@@ -1078,7 +1056,51 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         static_assert (offsetof (Frame, dryLeft) == offsetof (Frame, outputLeft) + 2 * sizeof (float));
         _mm_storeu_ps (&frames[j].outputLeft, _mm_movelh_ps (out, dryOut));
         _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j].addedLeft), _mm_sub_ps (out, dryOut));
+    };
+
+    // The input and output level followers side by side, each rounding as stepLevels rounds it.
+    alignas (32) double ins[padded], outs[padded];
+    FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
+    const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
+    const auto stepLevelsOf = [&] (int j) CORVANE_DSP_ALWAYS_INLINE
+    {
+        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
+        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
+        const __m128d drySquares = _mm_mul_pd (dry, dry), sumSquares = _mm_mul_pd (sums[j], sums[j]);
+        // std::max of each pair: the right one where it is larger.
+        const __m128d larger =
+            _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
+        levelFollowers.step (j, larger);
+        if (!transientsHeard)
+            envelopes.step (j, _mm_set1_pd (squares[j]));
+        return levelFollowers.levels;
+    };
+    // Four frames at a time, the gain follower stepping the four before beside them, so the chains
+    // of the two run side by side rather than one after the other; each four's gain targets from
+    // the levels as they stand in registers.
+    const int fours = count / 4 * 4;
+    for (int j = 0; j < fours; j += 4)
+    {
+        const __m128d l0 = stepLevelsOf (j), l1 = stepLevelsOf (j + 1), l2 = stepLevelsOf (j + 2),
+                      l3 = stepLevelsOf (j + 3);
+        _mm256_store_pd (
+            targets + j,
+            gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
+                           _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
+        if (j > 0)
+            for (int f = j - 4; f < j; ++f)
+                writeFrame (f);
     }
+    for (int j = fours; j < count; ++j)
+        stepLevelsOf (j);
+    levelFollowers.finish (inLevel, outLevel, count, whole);
+    if (!transientsHeard)
+        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
+    if (fours < count)
+        _mm256_store_pd (targets + fours,
+                         gainTargetsOf (_mm256_load_pd (ins + fours), _mm256_load_pd (outs + fours)));
+    for (int j = std::max (0, fours - 4); j < count; ++j)
+        writeFrame (j);
     gain = follower;
     gainTarget = targets[count - 1];
 }
