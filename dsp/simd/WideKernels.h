@@ -16,9 +16,11 @@
 #define CORVANE_DSP_BEGIN_AVX2_FMA                                                                           \
     _Pragma ("clang attribute push (__attribute__ ((target (\"avx2,fma\"))), apply_to = function)")
 #define CORVANE_DSP_END_AVX2_FMA _Pragma ("clang attribute pop")
+// One string literal, as _Pragma takes, whatever the line length.
+#define CORVANE_DSP_PRAGMA(text) _Pragma (#text)
 #define CORVANE_DSP_BEGIN_AVX512                                                                             \
-    _Pragma ("clang attribute push (__attribute__ ((target (\"avx512f,avx512vl,avx512dq,avx2,fma\"))), "     \
-             "apply_to = function)")
+    CORVANE_DSP_PRAGMA (clang attribute push (                                                               \
+        __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx2,fma"))), apply_to = function))
 #define CORVANE_DSP_END_AVX512 _Pragma ("clang attribute pop")
 #else
 #define CORVANE_DSP_BEGIN_AVX2_FMA _Pragma ("GCC push_options") _Pragma ("GCC target (\"avx2,fma\")")
