@@ -101,6 +101,7 @@ Engine::Engine()
     h = kept;
     phases = {};
     pairedPhases = {};
+    pairedPhasesTwice = {};
     pairedKernel = {};
 }
 
@@ -152,6 +153,12 @@ void Engine::designKernel()
     for (size_t t = 0; t < 33; ++t)
         for (size_t ph = 0; ph < 4; ++ph)
             pairedPhases[t][2 * ph] = pairedPhases[t][2 * ph + 1] = (float) phases[ph][t];
+    for (size_t j = 0; j < pairedPhasesTwice.size(); ++j)
+        for (size_t lane = 0; lane < 8; ++lane)
+        {
+            pairedPhasesTwice[j][lane] = j < pairedPhases.size() ? pairedPhases[j][lane] : 0.0f;
+            pairedPhasesTwice[j][lane + 8] = j > 0 ? pairedPhases[j - 1][lane] : 0.0f;
+        }
     for (size_t n = 0; n < h.size(); ++n)
         pairedKernel[2 * n] = pairedKernel[2 * n + 1] = (float) h[n];
 }
@@ -325,6 +332,166 @@ CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d times (__m256d a, double b)
 }
 } // namespace
 
+CORVANE_DSP_BEGIN_AVX512
+// This compiler's AVX-512 intrinsics leave a lane source undefined on purpose, which it then warns of.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+namespace
+{
+/** phaseValues of 2 n consecutive frames, two frames in each sixteen lanes: every lane adds the same
+    products in the same order as phaseValues, so the two give the same bits. The later frame's taps
+    run one row behind, so its three running sums are the earlier one's turned by one. */
+template <int n>
+CORVANE_DSP_INLINE void phaseValuesTwice (const std::array<std::array<float, 16>, 34>& rows,
+                                          const float* oldest, __m256d (*ys)[2])
+{
+    constexpr __mmask16 later = 0xff00;
+    __m512 sums[n][3];
+#pragma GCC unroll 40
+    for (int m = 0; m < 34 + 2 * (n - 1); ++m)
+    {
+        const __m512 x = _mm512_castpd_ps (
+            _mm512_broadcastsd_pd (_mm_load_sd (reinterpret_cast<const double*> (oldest + 2 * m))));
+#pragma GCC unroll 8
+        for (int p = 0; p < n; ++p)
+            if (const int j = m - 2 * p; j >= 0 && j < 34)
+            {
+                const __m512 row = _mm512_load_ps (rows[(size_t) j].data());
+                __m512& sum = sums[p][j % 3];
+                // Each frame's sums start from their first products, which the later frame's
+                // reach a row late; its last tap comes a row after the earlier frame's.
+                if (j < 3)
+                    sum = _mm512_mul_ps (x, row);
+                else if (j == 3)
+                    sum = _mm512_mask_mul_ps (_mm512_fmadd_ps (x, row, sum), later, x, row);
+                else if (j == 33)
+                    sum = _mm512_mask3_fmadd_ps (x, row, sum, later);
+                else
+                    sum = _mm512_fmadd_ps (x, row, sum);
+            }
+    }
+    for (int p = 0; p < n; ++p)
+    {
+        const __m512 earlier = _mm512_add_ps (_mm512_add_ps (sums[p][0], sums[p][1]), sums[p][2]),
+                     turned = _mm512_add_ps (_mm512_add_ps (sums[p][1], sums[p][2]), sums[p][0]);
+        const __m512 all = _mm512_min_ps (
+            _mm512_max_ps (_mm512_mask_blend_ps (later, earlier, turned), _mm512_set1_ps (-16.0f)),
+            _mm512_set1_ps (16.0f));
+        _mm512_storeu_pd (reinterpret_cast<double*> (ys[2 * p]),
+                          _mm512_cvtps_pd (_mm512_castps512_ps256 (all)));
+        _mm512_storeu_pd (reinterpret_cast<double*> (ys[2 * p + 1]),
+                          _mm512_cvtps_pd (_mm512_extractf32x8_ps (all, 1)));
+    }
+}
+
+/** phaseValues of eight consecutive frames in sixteen lanes. */
+[[gnu::noinline]] void phaseValuesOfEight (const std::array<std::array<float, 16>, 34>& rows,
+                                           const float* oldest, __m256d (*ys)[2])
+{
+    phaseValuesTwice<4> (rows, oldest, ys);
+}
+
+/** The sum of the two halves. */
+CORVANE_DSP_INLINE __m256 halves (__m512 v)
+{
+    return _mm256_add_ps (_mm512_castps512_ps256 (v), _mm512_extractf32x8_ps (v, 1));
+}
+
+/** decimated in sixteen lanes, each adding as decimated's eight do, so the two give the same bits. */
+template <int n, typename Pair>
+CORVANE_DSP_INLINE void decimatedTwice (const float* kernel, const float* const* windows, Pair* outputs)
+{
+    __m512 sums[n][2];
+    for (auto& window : sums)
+        for (auto& sum : window)
+            sum = _mm512_setzero_ps();
+#pragma GCC unroll 8
+    for (int i = 0; i < 256; i += 32)
+        for (int c = 0; c < 2; ++c)
+        {
+            const __m512 taps = _mm512_load_ps (kernel + i + 16 * c);
+            for (int w = 0; w < n; ++w)
+                sums[w][c] = _mm512_fmadd_ps (taps, _mm512_loadu_ps (windows[w] + i + 16 * c), sums[w][c]);
+        }
+    const auto lastPair = [] (const float* at)
+    { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
+    for (int w = 0; w < n; ++w)
+    {
+        const __m256 all = _mm256_add_ps (halves (sums[w][0]), halves (sums[w][1]));
+        const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+        const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
+                                          _mm_add_ps (four, _mm_movehl_ps (four, four)));
+        _mm_storeu_pd (&outputs[w].wetLeft, _mm_cvtps_pd (pair));
+    }
+}
+
+/** The decimated pairs of eight windows each a frame after the last, as decimatedTwice gives them:
+    each sixteen values loaded serve the four windows of every other frame that hold them, where
+    each window loading its own would split a cache line every other frame. */
+template <typename Pair>
+CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first, Pair* outputs)
+{
+    __m512 taps[16];
+    for (int b = 0; b < 16; ++b)
+        taps[b] = _mm512_load_ps (kernel + 16 * b);
+    const auto lastPair = [] (const float* at)
+    { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
+    for (int odd = 0; odd < 2; ++odd)
+    {
+        // Window 2 w + odd starts w blocks of sixteen after this one.
+        const float* from = first + 8 * odd;
+        __m512 sums[4][2];
+        for (auto& window : sums)
+            for (auto& sum : window)
+                sum = _mm512_setzero_ps();
+#pragma GCC unroll 19
+        for (int m = 0; m < 19; ++m)
+        {
+            const __m512 values = _mm512_loadu_ps (from + 16 * m);
+            for (int w = 0; w < 4; ++w)
+                if (const int b = m - w; b >= 0 && b < 16)
+                    sums[w][b % 2] = _mm512_fmadd_ps (taps[b], values, sums[w][b % 2]);
+        }
+        for (int w = 0; w < 4; ++w)
+        {
+            const float* window = from + 16 * w;
+            const __m256 all = _mm256_add_ps (halves (sums[w][0]), halves (sums[w][1]));
+            const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+            const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (window + 256),
+                                              _mm_add_ps (four, _mm_movehl_ps (four, four)));
+            _mm_storeu_pd (&outputs[2 * w + odd].wetLeft, _mm_cvtps_pd (pair));
+        }
+    }
+}
+
+/** Every window of a run through decimatedTwice, eight at a time while they last. */
+template <typename Pair>
+[[gnu::noinline]] void decimateAllTwice (const float* kernel, const float* const* windows, int count,
+                                         Pair* outputs)
+{
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+        if (windows[j + 7] == windows[j] + 7 * 8)
+            decimatedEight (kernel, windows[j], outputs + j);
+        else
+            decimatedTwice<8> (kernel, windows + j, outputs + j);
+    if (j + 4 <= count)
+    {
+        decimatedTwice<4> (kernel, windows + j, outputs + j);
+        j += 4;
+    }
+    for (; j < count; ++j)
+        decimatedTwice<1> (kernel, windows + j, outputs + j);
+}
+} // namespace
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+CORVANE_DSP_END_AVX512
+
 CORVANE_DSP_BEGIN_AVX2_FMA
 namespace
 {
@@ -475,17 +642,32 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (recent)))));
         return recent;
     };
+    const auto storeDrys = [&] (int frame, const float* oldest)
+    {
+        const __m256 drys = _mm256_loadu_ps (oldest);
+        const __m128 early = _mm256_castps256_ps128 (drys), late = _mm256_extractf128_ps (drys, 1);
+        _mm_storeu_pd (&outputs[frame].dryLeft, _mm_cvtps_pd (early));
+        _mm_storeu_pd (&outputs[frame + 1].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (early, early)));
+        _mm_storeu_pd (&outputs[frame + 2].dryLeft, _mm_cvtps_pd (late));
+        _mm_storeu_pd (&outputs[frame + 3].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (late, late)));
+    };
+    const bool widest = dsp::simd::hasAvx512();
     int first = 0;
+    if (widest)
+        for (; first + 8 <= count; first += 8)
+        {
+            storeDrys (first, pairs.pushFour (lefts + first, rights + first));
+            const float* later = pairs.pushFour (lefts + first + 4, rights + first + 4);
+            storeDrys (first + 4, later);
+            // Counted back from the later four, whose run the ring's end cannot have split: the
+            // history holds 64 frames twice over, so the eight windows lie in one straight run.
+            phaseValuesOfEight (pairedPhasesTwice, later - 8, ys + first);
+        }
     for (; first + 4 <= count; first += 4)
     {
         // The history is stored twice, so the four windows lie in one straight run.
         const float* oldest = pairs.pushFour (lefts + first, rights + first);
-        const __m256 drys = _mm256_loadu_ps (oldest);
-        const __m128 early = _mm256_castps256_ps128 (drys), late = _mm256_extractf128_ps (drys, 1);
-        _mm_storeu_pd (&outputs[first].dryLeft, _mm_cvtps_pd (early));
-        _mm_storeu_pd (&outputs[first + 1].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (early, early)));
-        _mm_storeu_pd (&outputs[first + 2].dryLeft, _mm_cvtps_pd (late));
-        _mm_storeu_pd (&outputs[first + 3].dryLeft, _mm_cvtps_pd (_mm_movehl_ps (late, late)));
+        storeDrys (first, oldest);
         phaseValues<4> (pairedPhases, oldest, ys + first);
     }
     for (; first < count; ++first)
@@ -508,6 +690,42 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                   c1 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c1), b1), d),
                   c2 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c2), b2), d),
                   limit = _mm256_div_pd (_mm256_set1_pd (1.5), d);
+    // A frame's four steps at once: with A the state matrix and the input entering both states as
+    // it is, the states after four steps are A⁴ ic + Σ A^(3 − i) (1, 1) v_i, and the output of step j
+    // is c A^j ic + Σ c A^(j − 1 − i) (1, 1) v_i + v_j, so each frame's states wait on two
+    // multiply-adds rather than eight.
+    struct Powers
+    {
+        __m256d m11, m12, m21, m22;
+    };
+    const auto product = [] (const Powers& x, const Powers& y) CORVANE_DSP_ALWAYS_INLINE
+    {
+        return Powers { _mm256_fmadd_pd (x.m11, y.m11, _mm256_mul_pd (x.m12, y.m21)),
+                        _mm256_fmadd_pd (x.m11, y.m12, _mm256_mul_pd (x.m12, y.m22)),
+                        _mm256_fmadd_pd (x.m21, y.m11, _mm256_mul_pd (x.m22, y.m21)),
+                        _mm256_fmadd_pd (x.m21, y.m12, _mm256_mul_pd (x.m22, y.m22)) };
+    };
+    const Powers once { a11, a12, a21, a22 }, twice = product (once, once),
+                                              fourTimes = product (twice, twice);
+    // A^d (1, 1) for d = 1 .. 3, each state's part.
+    __m256d inputs1[4], inputs2[4];
+    inputs1[0] = inputs2[0] = _mm256_set1_pd (1.0);
+    for (int n = 1; n < 4; ++n)
+    {
+        inputs1[n] = _mm256_fmadd_pd (a11, inputs1[n - 1], _mm256_mul_pd (a12, inputs2[n - 1]));
+        inputs2[n] = _mm256_fmadd_pd (a21, inputs1[n - 1], _mm256_mul_pd (a22, inputs2[n - 1]));
+    }
+    // c A^j, and c A^d (1, 1).
+    __m256d outputs1[4], outputs2[4], inputsOut[3];
+    outputs1[0] = c1;
+    outputs2[0] = c2;
+    for (int n = 1; n < 4; ++n)
+    {
+        outputs1[n] = _mm256_fmadd_pd (outputs1[n - 1], a11, _mm256_mul_pd (outputs2[n - 1], a21));
+        outputs2[n] = _mm256_fmadd_pd (outputs1[n - 1], a12, _mm256_mul_pd (outputs2[n - 1], a22));
+    }
+    for (int n = 0; n < 3; ++n)
+        inputsOut[n] = _mm256_fmadd_pd (c1, inputs1[n], _mm256_mul_pd (c2, inputs2[n]));
     // Kept from run to run in those units; from the channels again only when stale or when the
     // weights move, so a settled run and the same frames one at a time step alike.
     __m256d ic1, ic2;
@@ -556,7 +774,8 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     const double q = now.airCoefficient, w = airWeight, s = smoothCoefficient;
     const __m128d dcPole = _mm_set1_pd (p), airPole = _mm_set1_pd (q), airKept = _mm_set1_pd (1.0 - w * q),
                   airLeak = _mm_set1_pd (w * (1.0 - q)), smoothPole = _mm_set1_pd (s),
-                  smoothMix = _mm_set1_pd (now.characters[smooth] * (s - 1.0));
+                  smoothMix = _mm_set1_pd (now.characters[smooth] * (s - 1.0)), dcKept = _mm_set1_pd (kept),
+                  airStays = _mm_set1_pd (1.0 - q), smoothStays = _mm_set1_pd (1.0 - s);
 
     // Then the filters, whose states chain from one frame to the next. A run writes at most
     // 4 × runLength − 1 values after a frame's window, which the rings hold without touching it, so
@@ -572,6 +791,19 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     // filters only follow the dc filter's output, which goes out as it is: the same values but for
     // the sign of a zero, in fewer steps; and again where the transient mode has no share, so the
     // polynomial's scales stay put.
+    // Where unheard, the air band's and the smoothing's low-passes as (air, air, smooth, smooth),
+    // a frame's four steps at once: y' = (1 − p)⁴ y + Σ p (1 − p)^(3 − i) x_i.
+    __m256d quietLowPasses = _mm256_set_m128d (smoothLowPass, airLowPass), quietDrives[4];
+    double airDrive = q, smoothDrive = s;
+    for (auto& drive : quietDrives)
+    {
+        drive = _mm256_setr_pd (airDrive, airDrive, smoothDrive, smoothDrive);
+        airDrive *= 1.0 - q;
+        smoothDrive *= 1.0 - s;
+    }
+    const double airStay = (1.0 - q) * (1.0 - q), smoothStay = (1.0 - s) * (1.0 - s);
+    const __m256d quietStays = _mm256_setr_pd (airStay * airStay, airStay * airStay, smoothStay * smoothStay,
+                                               smoothStay * smoothStay);
     const auto filterRun = [&] (auto withCurves, auto unheard, auto withTransients)
     {
         // The polynomial modes' share of the shaper, in each frame's transient level where that
@@ -587,21 +819,38 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 even = times (evenScale, polynomial);
             }
             float* const next = pairs.nextOutputs (outputIndex, windows[j]);
+            // Each phase's (left, right) in both halves, straight from memory.
+            __m256d vs[4];
+            for (int ph = 0; ph < 4; ++ph)
+                vs[ph] = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
+            __m256d as[4];
+#pragma GCC unroll 4
+            for (int ph = 0; ph < 4; ++ph)
+            {
+                // The inputs first, as they are ready before the states.
+                __m256d sum = vs[ph];
+                for (int i = 0; i < ph; ++i)
+                    sum = _mm256_fmadd_pd (inputsOut[ph - 1 - i], vs[i], sum);
+                sum = _mm256_fmadd_pd (outputs1[ph], ic1, _mm256_fmadd_pd (outputs2[ph], ic2, sum));
+                as[ph] =
+                    _mm256_min_pd (_mm256_max_pd (sum, _mm256_sub_pd (_mm256_setzero_pd(), limit)), limit);
+            }
+            __m256d into1 = vs[3], into2 = vs[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                into1 = _mm256_fmadd_pd (inputs1[3 - i], vs[i], into1);
+                into2 = _mm256_fmadd_pd (inputs2[3 - i], vs[i], into2);
+            }
+            const __m256d nextIc1 =
+                _mm256_fmadd_pd (fourTimes.m11, ic1, _mm256_fmadd_pd (fourTimes.m12, ic2, into1));
+            ic2 = _mm256_fmadd_pd (fourTimes.m21, ic1, _mm256_fmadd_pd (fourTimes.m22, ic2, into2));
+            ic1 = nextIc1;
+
             __m128d zs[4];
 #pragma GCC unroll 4
             for (int ph = 0; ph < 4; ++ph)
             {
-                // The phase's (left, right) in both halves, straight from memory.
-                const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
-                // The input last, as the states are ready first.
-                const __m256d a = _mm256_min_pd (
-                    _mm256_max_pd (_mm256_add_pd (_mm256_fmadd_pd (c1, ic1, _mm256_mul_pd (c2, ic2)), v),
-                                   _mm256_sub_pd (_mm256_setzero_pd(), limit)),
-                    limit);
-                const __m256d nextIc1 = _mm256_fmadd_pd (a11, ic1, _mm256_fmadd_pd (a12, ic2, v));
-                ic2 = _mm256_fmadd_pd (a21, ic1, _mm256_fmadd_pd (a22, ic2, v));
-                ic1 = nextIc1;
-
+                const __m256d a = as[ph];
                 __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
                 if constexpr (decltype (withCurves)::value)
                     parts = _mm256_add_pd (parts, curvesOf (_mm256_mul_pd (d, a), shaper.drive,
@@ -610,24 +859,32 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
 
                 const __m128d e =
                     _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
+                // Each one-pole steps as (1 − p) y + p x, one multiply-add after its own last
+                // value, the input's share worked out beside it.
                 const __m128d undc = _mm_sub_pd (e, dc);
-                dc = _mm_fmadd_pd (dcPole, undc, dc);
+                dc = _mm_fmadd_pd (dcKept, dc, _mm_mul_pd (dcPole, e));
                 if constexpr (decltype (unheard)::value)
-                {
-                    airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
-                    smoothLowPass =
-                        _mm_fmadd_pd (smoothPole, _mm_sub_pd (undc, smoothLowPass), smoothLowPass);
                     zs[ph] = undc;
-                }
                 else
                 {
                     const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
-                    airLowPass = _mm_fmadd_pd (airPole, _mm_sub_pd (undc, airLowPass), airLowPass);
+                    airLowPass = _mm_fmadd_pd (airStays, airLowPass, _mm_mul_pd (airPole, undc));
                     const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
                     const __m128d unsmoothed = _mm_sub_pd (aired, smoothLowPass);
-                    smoothLowPass = _mm_fmadd_pd (smoothPole, unsmoothed, smoothLowPass);
+                    smoothLowPass = _mm_fmadd_pd (smoothStays, smoothLowPass, _mm_mul_pd (smoothPole, aired));
                     zs[ph] = _mm_fmadd_pd (smoothMix, unsmoothed, aired);
                 }
+            }
+            if constexpr (decltype (unheard)::value)
+            {
+                // The two low-passes, side by side, take the frame's four steps at once.
+                const __m256d driven = _mm256_fmadd_pd (
+                    quietDrives[1], _mm256_set_m128d (zs[2], zs[2]),
+                    _mm256_fmadd_pd (quietDrives[2], _mm256_set_m128d (zs[1], zs[1]),
+                                     _mm256_mul_pd (quietDrives[3], _mm256_set_m128d (zs[0], zs[0]))));
+                quietLowPasses = _mm256_fmadd_pd (
+                    quietStays, quietLowPasses,
+                    _mm256_fmadd_pd (quietDrives[0], _mm256_set_m128d (zs[3], zs[3]), driven));
             }
             // The frame's four pairs in one vector, stored to the ring and its copy.
             const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
@@ -651,6 +908,11 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     else
         unheard ? withTransients (std::false_type(), std::true_type())
                 : withTransients (std::false_type(), std::false_type());
+    if (unheard)
+    {
+        airLowPass = _mm256_castpd256_pd128 (quietLowPasses);
+        smoothLowPass = _mm256_extractf128_pd (quietLowPasses, 1);
+    }
     pairs.outputIndex = outputIndex;
 
     // The band and dc states stay in these units; the plain path takes them back when it steps next.
@@ -662,6 +924,11 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     _mm_storel_pd (&cl.smoothLowPass, smoothLowPass);
     _mm_storeh_pd (&cr.smoothLowPass, smoothLowPass);
 
+    if (widest)
+    {
+        decimateAllTwice (pairedKernel.data(), windows, count, outputs);
+        return;
+    }
     int j = 0;
     // Three windows' twelve running sums and a kernel load fill the registers.
     for (; j + 3 <= count; j += 3)
@@ -771,35 +1038,13 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     PairOutput outputs[runLength];
     processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
 
-    // The input and output level followers side by side, each rounding as stepLevels rounds it.
-    __m128d sums[runLength];
-    alignas (32) double ins[padded], outs[padded];
-    FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
-    const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
-    for (int j = 0; j < count; ++j)
-    {
-        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
-        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
-        const __m128d drySquares = _mm_mul_pd (dry, dry), sumSquares = _mm_mul_pd (sums[j], sums[j]);
-        // std::max of each pair: the right one where it is larger.
-        const __m128d larger =
-            _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
-        levelFollowers.step (j, larger);
-        if (!transientsHeard)
-            envelopes.step (j, _mm_set1_pd (squares[j]));
-    }
-    levelFollowers.finish (inLevel, outLevel, count, whole);
-    if (!transientsHeard)
-        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
-    alignas (32) double targets[padded];
-    for (int j = 0; j < count; j += 4)
-        _mm256_store_pd (targets + j, gainTargetsOf (_mm256_load_pd (ins + j), _mm256_load_pd (outs + j)));
-
     // outputFrame for both channels at once.
     const bool passing = passesDry (bypassed);
     const __m128d mix = _mm_set1_pd (now.mix);
+    __m128d sums[runLength];
+    alignas (32) double targets[padded];
     double follower = gain;
-    for (int j = 0; j < count; ++j)
+    const auto writeFrame = [&] (int j) CORVANE_DSP_ALWAYS_INLINE
     {
         follow (follower, targets[j], follower250);
         const __m128d g = _mm_set1_pd (1.0 + (follower - 1.0) * now.autoGain);
@@ -811,7 +1056,51 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         static_assert (offsetof (Frame, dryLeft) == offsetof (Frame, outputLeft) + 2 * sizeof (float));
         _mm_storeu_ps (&frames[j].outputLeft, _mm_movelh_ps (out, dryOut));
         _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j].addedLeft), _mm_sub_ps (out, dryOut));
+    };
+
+    // The input and output level followers side by side, each rounding as stepLevels rounds it.
+    alignas (32) double ins[padded], outs[padded];
+    FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
+    const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
+    const auto stepLevelsOf = [&] (int j) CORVANE_DSP_ALWAYS_INLINE
+    {
+        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
+        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
+        const __m128d drySquares = _mm_mul_pd (dry, dry), sumSquares = _mm_mul_pd (sums[j], sums[j]);
+        // std::max of each pair: the right one where it is larger.
+        const __m128d larger =
+            _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
+        levelFollowers.step (j, larger);
+        if (!transientsHeard)
+            envelopes.step (j, _mm_set1_pd (squares[j]));
+        return levelFollowers.levels;
+    };
+    // Four frames at a time, the gain follower stepping the four before beside them, so the chains
+    // of the two run side by side rather than one after the other; each four's gain targets from
+    // the levels as they stand in registers.
+    const int fours = count / 4 * 4;
+    for (int j = 0; j < fours; j += 4)
+    {
+        const __m128d l0 = stepLevelsOf (j), l1 = stepLevelsOf (j + 1), l2 = stepLevelsOf (j + 2),
+                      l3 = stepLevelsOf (j + 3);
+        _mm256_store_pd (
+            targets + j,
+            gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
+                           _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
+        if (j > 0)
+            for (int f = j - 4; f < j; ++f)
+                writeFrame (f);
     }
+    for (int j = fours; j < count; ++j)
+        stepLevelsOf (j);
+    levelFollowers.finish (inLevel, outLevel, count, whole);
+    if (!transientsHeard)
+        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
+    if (fours < count)
+        _mm256_store_pd (targets + fours,
+                         gainTargetsOf (_mm256_load_pd (ins + fours), _mm256_load_pd (outs + fours)));
+    for (int j = std::max (0, fours - 4); j < count; ++j)
+        writeFrame (j);
     gain = follower;
     gainTarget = targets[count - 1];
 }

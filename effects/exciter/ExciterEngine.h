@@ -169,8 +169,11 @@ private:
     std::array<std::array<double, 33>, 4> phases {};
     /** Each tap of phases as (0, 0, 1, 1, 2, 2, 3, 3), to meet a frame's left and right four times. */
     alignas (32) std::array<std::array<float, 8>, 33> pairedPhases {};
+    /** Row j of pairedPhases beside row j − 1, zero past either end, to meet two neighbouring
+        frames at once: row j serves the earlier frame's tap j and the later one's tap j − 1. */
+    alignas (64) std::array<std::array<float, 16>, 34> pairedPhasesTwice {};
     /** The kernel's taps as (0, 0, 1, 1), (2, 2, 3, 3) ..., to meet pairs of left and right. */
-    alignas (32) std::array<float, 2 * kernelSize> pairedKernel {};
+    alignas (64) std::array<float, 2 * kernelSize> pairedKernel {};
     std::array<Channel, 2> channels;
     PairHistory pairs;
     /** processRunWide's band filter and dc filter states in its own units, and the input weights the

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvane::exciter
@@ -470,6 +471,23 @@ void forEveryModeAndCharacter (Check&& check)
 // its own and interpolates and decimates in single precision, so it rounds apart from the plain path: by a
 // few of the float outputs' last bits at these loud levels, and at most 1e-5 of full scale (−100 dB), below
 // hearing.
+/** Runs `body` with the widest kernels the processor has and again with AVX2 at most where it has
+    AVX-512, so each wide form is checked on one machine. */
+template <typename Body>
+void forEachWideForm (Body&& body)
+{
+    for (const bool capped : { false, true })
+    {
+        if (capped && !dsp::simd::hasAvx512())
+            continue;
+        SCOPED_TRACE (capped ? "AVX2 kernels at most" : "the widest kernels available");
+        std::optional<dsp::simd::ScopedAvx2Kernels> cap;
+        if (capped)
+            cap.emplace();
+        body();
+    }
+}
+
 TEST (ExciterEngine, WidePathStaysWithinARoundingOfThePlainPath)
 {
     static constexpr double tolerance = 1e-5;
@@ -480,10 +498,18 @@ TEST (ExciterEngine, WidePathStaysWithinARoundingOfThePlainPath)
         {
             for (const Feed feed : { Feed::samples, Feed::blocks, Feed::mono })
             {
-                const auto wide = run (first, second, rate, 2400, feed);
-                const dsp::simd::ScopedBaselineKernels baseline;
-                EXPECT_LT (largestDifference (wide, run (first, second, rate, 2400, feed)), tolerance)
-                    << "feed " << (int) feed;
+                std::vector<double> plain;
+                {
+                    const dsp::simd::ScopedBaselineKernels baseline;
+                    plain = run (first, second, rate, 2400, feed);
+                }
+                forEachWideForm (
+                    [&]
+                    {
+                        EXPECT_LT (largestDifference (run (first, second, rate, 2400, feed), plain),
+                                   tolerance)
+                            << "feed " << (int) feed;
+                    });
             }
         });
 }
@@ -492,11 +518,33 @@ TEST (ExciterEngine, BlocksOfSettledFramesEqualTheSameFramesSampleBySampleBitFor
 {
     // At a low rate the glides settle within each half, so the settled runs take most frames.
     constexpr double lowRate = 8000.0;
+    forEachWideForm (
+        []
+        {
+            forEveryModeAndCharacter (
+                [] (const Settings& first, const Settings& second)
+                {
+                    expectSameBits (run (first, second, lowRate, 16000, Feed::blocks),
+                                    run (first, second, lowRate, 16000, Feed::samples));
+                });
+        });
+}
+
+// Each lane of the AVX-512 kernels adds what the AVX2 kernels' lanes add, in the same order, so a
+// tap dropped or a lane crossed shows even where the tolerance above would hide it.
+TEST (ExciterEngine, WidestKernelsGiveTheAvx2KernelsBitsExactly)
+{
+    if (!dsp::simd::hasAvx512())
+        GTEST_SKIP() << "the processor has no AVX-512";
     forEveryModeAndCharacter (
         [] (const Settings& first, const Settings& second)
         {
-            expectSameBits (run (first, second, lowRate, 16000, Feed::blocks),
-                            run (first, second, lowRate, 16000, Feed::samples));
+            for (const Feed feed : { Feed::samples, Feed::blocks })
+            {
+                const auto widest = run (first, second, rate, 2400, feed);
+                const dsp::simd::ScopedAvx2Kernels capped;
+                expectSameBits (widest, run (first, second, rate, 2400, feed));
+            }
         });
 }
 } // namespace
