@@ -48,7 +48,7 @@ constexpr int onePassLongest = 128;
 // Moves count samples of io into the line at out while io takes the line's samples at in, where no
 // sample read is one written before it here. Each group of eight reads before it writes, which is all
 // that order needs, so the stretches read and written may overlap.
-CORVANE_DSP_TARGET_AVX2 void exchange (float* out, const float* in, float* io, int count)
+CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE void exchange (float* out, const float* in, float* io, int count)
 {
     int i = 0;
     for (; i + 8 <= count; i += 8)
@@ -65,16 +65,20 @@ CORVANE_DSP_TARGET_AVX2 void exchange (float* out, const float* in, float* io, i
     }
 }
 
-// One channel replaced by its samples d earlier while the line takes them in, for a block no longer
-// than d (0 < d < length): no sample read was written in the same block, so one pass does both,
-// split only where the read or the write position wraps.
-void replaceInOnePass (float* line, int length, int position, float* audio, int samples, int d)
+// Every channel replaced by its samples d earlier while the lines take them in, for a block no longer
+// than d (0 < d < length): no sample read was written in the same block, so one pass does both, split
+// only where the read or the write position wraps, which is where it wraps for every line.
+CORVANE_DSP_TARGET_AVX2 void replaceInOnePass (float* storage, int length, int position,
+                                               float* const* channels, int active, int samples, int d)
 {
     int at = position, from = wrapped (position + length - d, length);
     for (int done = 0; done < samples;)
     {
         const int count = std::min ({ samples - done, length - at, length - from });
-        exchange (line + at, line + from, audio + done, count);
+        float* line = storage;
+        for (int c = 0; c < active; ++c, line += length)
+            if (channels[c] != nullptr)
+                exchange (line + at, line + from, channels[c] + done, count);
         at = wrapped (at + count, length);
         from = wrapped (from + count, length);
         done += count;
@@ -144,6 +148,14 @@ void LatencyDelay::process (float* const* channels, int bufferChannels, int samp
     if (active == 0 || length == 0)
         return;
     const int d = std::clamp (delay, 0, length - 1);
+#if CORVANE_DSP_WIDE
+    if (replace && d > 0 && samples <= std::min (d, onePassLongest) && simd::hasAvx2())
+    {
+        replaceInOnePass (storage.data(), length, position, channels, active, samples, d);
+        position = advanced (position, samples, length);
+        return;
+    }
+#endif
     // Only the newest length samples survive in the line.
     const int kept = std::min (samples, length);
     const int keptAt = advanced (position, samples - kept, length);
@@ -155,10 +167,6 @@ void LatencyDelay::process (float* const* channels, int bufferChannels, int samp
             continue;
         if (!replace || d == 0)
             toLine (line, length, keptAt, audio + samples - kept, kept);
-#if CORVANE_DSP_WIDE
-        else if (samples <= std::min (d, onePassLongest) && simd::hasAvx2())
-            replaceInOnePass (line, length, position, audio, samples, d);
-#endif
         else
             replaceWithEarlier (line, length, position, audio, samples, d);
     }
