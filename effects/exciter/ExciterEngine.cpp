@@ -1062,7 +1062,8 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     alignas (32) double ins[padded], outs[padded];
     FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
     const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
-    const auto stepLevelsOf = [&] (int j) CORVANE_DSP_ALWAYS_INLINE
+    // Whether the envelopes step here is chosen once a run, in a loop of each kind, not tested each frame.
+    const auto stepLevelsOf = [&] (int j, auto withEnvelopes) CORVANE_DSP_ALWAYS_INLINE
     {
         const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
         sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
@@ -1071,7 +1072,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         const __m128d larger =
             _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
         levelFollowers.step (j, larger);
-        if (!transientsHeard)
+        if constexpr (decltype (withEnvelopes)::value)
             envelopes.step (j, _mm_set1_pd (squares[j]));
         return levelFollowers.levels;
     };
@@ -1079,20 +1080,27 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     // of the two run side by side rather than one after the other; each four's gain targets from
     // the levels as they stand in registers.
     const int fours = count / 4 * 4;
-    for (int j = 0; j < fours; j += 4)
+    const auto levelsAndFrames = [&] (auto withEnvelopes) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
     {
-        const __m128d l0 = stepLevelsOf (j), l1 = stepLevelsOf (j + 1), l2 = stepLevelsOf (j + 2),
-                      l3 = stepLevelsOf (j + 3);
-        _mm256_store_pd (
-            targets + j,
-            gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
-                           _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
-        if (j > 0)
-            for (int f = j - 4; f < j; ++f)
-                writeFrame (f);
-    }
-    for (int j = fours; j < count; ++j)
-        stepLevelsOf (j);
+        for (int j = 0; j < fours; j += 4)
+        {
+            const __m128d l0 = stepLevelsOf (j, withEnvelopes), l1 = stepLevelsOf (j + 1, withEnvelopes),
+                          l2 = stepLevelsOf (j + 2, withEnvelopes), l3 = stepLevelsOf (j + 3, withEnvelopes);
+            _mm256_store_pd (
+                targets + j,
+                gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
+                               _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
+            if (j > 0)
+                for (int f = j - 4; f < j; ++f)
+                    writeFrame (f);
+        }
+        for (int j = fours; j < count; ++j)
+            stepLevelsOf (j, withEnvelopes);
+    };
+    if (transientsHeard)
+        levelsAndFrames (std::false_type());
+    else
+        levelsAndFrames (std::true_type());
     levelFollowers.finish (inLevel, outLevel, count, whole);
     if (!transientsHeard)
         envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
