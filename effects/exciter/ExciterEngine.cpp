@@ -1057,6 +1057,39 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         _mm_storeu_ps (&frames[j].outputLeft, _mm_movelh_ps (out, dryOut));
         _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j].addedLeft), _mm_sub_ps (out, dryOut));
     };
+    // writeFrame of four frames: the follower steps frame by frame, the rest two frames to a vector,
+    // each lane rounding as writeFrame's.
+    const __m256d mixes = _mm256_set1_pd (now.mix);
+    const auto writeFour = [&] (int j) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
+    {
+        alignas (32) double followers[4];
+        for (int f = 0; f < 4; ++f)
+        {
+            follow (follower, targets[j + f], follower250);
+            followers[f] = follower;
+        }
+        const __m256d gains =
+            _mm256_add_pd (_mm256_set1_pd (1.0),
+                           _mm256_mul_pd (_mm256_sub_pd (_mm256_load_pd (followers), _mm256_set1_pd (1.0)),
+                                          _mm256_set1_pd (now.autoGain)));
+        for (int f = 0; f < 4; f += 2)
+        {
+            const __m256d g = _mm256_permute4x64_pd (gains, f == 0 ? 0x50 : 0xfa);
+            const __m256d dry = _mm256_set_m128d (_mm_loadu_pd (&outputs[j + f + 1].dryLeft),
+                                                  _mm_loadu_pd (&outputs[j + f].dryLeft));
+            const __m256d sum = _mm256_loadu_pd (reinterpret_cast<const double*> (sums + j + f));
+            const __m128 dryOut = _mm256_cvtpd_ps (dry);
+            const __m128 out =
+                passing ? dryOut
+                        : _mm256_cvtpd_ps (_mm256_add_pd (
+                              dry, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (sum, g), dry), mixes)));
+            const __m128 added = _mm_sub_ps (out, dryOut);
+            _mm_storeu_ps (&frames[j + f].outputLeft, _mm_movelh_ps (out, dryOut));
+            _mm_storeu_ps (&frames[j + f + 1].outputLeft, _mm_movehl_ps (dryOut, out));
+            _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j + f].addedLeft), added);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (&frames[j + f + 1].addedLeft), added);
+        }
+    };
 
     // The input and output level followers side by side, each rounding as stepLevels rounds it.
     alignas (32) double ins[padded], outs[padded];
@@ -1091,8 +1124,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
                 gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
                                _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
             if (j > 0)
-                for (int f = j - 4; f < j; ++f)
-                    writeFrame (f);
+                writeFour (j - 4);
         }
         for (int j = fours; j < count; ++j)
             stepLevelsOf (j, withEnvelopes);
@@ -1107,7 +1139,9 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     if (fours < count)
         _mm256_store_pd (targets + fours,
                          gainTargetsOf (_mm256_load_pd (ins + fours), _mm256_load_pd (outs + fours)));
-    for (int j = std::max (0, fours - 4); j < count; ++j)
+    if (fours > 0)
+        writeFour (fours - 4);
+    for (int j = fours; j < count; ++j)
         writeFrame (j);
     gain = follower;
     gainTarget = targets[count - 1];
