@@ -1096,6 +1096,13 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
     const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
     // Whether the envelopes step here is chosen once a run, in a loop of each kind, not tested each frame.
+    const auto stepWith = [&] (int j, __m128d larger, auto withEnvelopes) CORVANE_DSP_ALWAYS_INLINE
+    {
+        levelFollowers.step (j, larger);
+        if constexpr (decltype (withEnvelopes)::value)
+            envelopes.step (j, _mm_set1_pd (squares[j]));
+        return levelFollowers.levels;
+    };
     const auto stepLevelsOf = [&] (int j, auto withEnvelopes) CORVANE_DSP_ALWAYS_INLINE
     {
         const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
@@ -1104,10 +1111,23 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         // std::max of each pair: the right one where it is larger.
         const __m128d larger =
             _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
-        levelFollowers.step (j, larger);
-        if constexpr (decltype (withEnvelopes)::value)
-            envelopes.step (j, _mm_set1_pd (squares[j]));
-        return levelFollowers.levels;
+        return stepWith (j, larger, withEnvelopes);
+    };
+    // The larger squares of two frames at once, each lane as stepLevelsOf rounds it.
+    const __m256d amounts = _mm256_set1_pd (4.0 * now.excitement * now.harmonics);
+    const auto largerOfTwo = [&] (int j) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
+    {
+        const auto pairOf = [&] (double PairOutput::*member) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
+        {
+            return _mm256_set_m128d (_mm_loadu_pd (&(outputs[j + 1].*member)),
+                                     _mm_loadu_pd (&(outputs[j].*member)));
+        };
+        const __m256d dry = pairOf (&PairOutput::dryLeft);
+        const __m256d sum = _mm256_add_pd (dry, _mm256_mul_pd (amounts, pairOf (&PairOutput::wetLeft)));
+        _mm256_storeu_pd (reinterpret_cast<double*> (sums + j), sum);
+        const __m256d drySquares = _mm256_mul_pd (dry, dry), sumSquares = _mm256_mul_pd (sum, sum);
+        return _mm256_max_pd (_mm256_unpackhi_pd (drySquares, sumSquares),
+                              _mm256_unpacklo_pd (drySquares, sumSquares));
     };
     // Four frames at a time, the gain follower stepping the four before beside them, so the chains
     // of the two run side by side rather than one after the other; each four's gain targets from
@@ -1117,8 +1137,11 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     {
         for (int j = 0; j < fours; j += 4)
         {
-            const __m128d l0 = stepLevelsOf (j, withEnvelopes), l1 = stepLevelsOf (j + 1, withEnvelopes),
-                          l2 = stepLevelsOf (j + 2, withEnvelopes), l3 = stepLevelsOf (j + 3, withEnvelopes);
+            const __m256d early = largerOfTwo (j), late = largerOfTwo (j + 2);
+            const __m128d l0 = stepWith (j, _mm256_castpd256_pd128 (early), withEnvelopes),
+                          l1 = stepWith (j + 1, _mm256_extractf128_pd (early, 1), withEnvelopes),
+                          l2 = stepWith (j + 2, _mm256_castpd256_pd128 (late), withEnvelopes),
+                          l3 = stepWith (j + 3, _mm256_extractf128_pd (late, 1), withEnvelopes);
             _mm256_store_pd (
                 targets + j,
                 gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
