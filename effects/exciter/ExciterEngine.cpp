@@ -420,7 +420,7 @@ CORVANE_DSP_INLINE void decimatedTwice (const float* kernel, const float* const*
     { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
     for (int w = 0; w < n; ++w)
     {
-        const __m256 all = _mm256_add_ps (halves (sums[w][0]), halves (sums[w][1]));
+        const __m256 all = halves (_mm512_add_ps (sums[w][0], sums[w][1]));
         const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
         const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
                                           _mm_add_ps (four, _mm_movehl_ps (four, four)));
@@ -455,15 +455,35 @@ CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first,
                 if (const int b = m - w; b >= 0 && b < 16)
                     sums[w][b % 2] = _mm512_fmadd_ps (taps[b], values, sums[w][b % 2]);
         }
-        for (int w = 0; w < 4; ++w)
-        {
-            const float* window = from + 16 * w;
-            const __m256 all = _mm256_add_ps (halves (sums[w][0]), halves (sums[w][1]));
-            const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
-            const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (window + 256),
-                                              _mm_add_ps (four, _mm_movehl_ps (four, four)));
-            _mm_storeu_pd (&outputs[2 * w + odd].wetLeft, _mm_cvtps_pd (pair));
-        }
+        // The four windows' sums folded together, each lane adding as decimatedTwice's: the halves,
+        // then the quarters, then the pairs, window w in the w-th quarter.
+        const __m512 first01 = _mm512_add_ps (sums[0][0], sums[0][1]),
+                     first11 = _mm512_add_ps (sums[1][0], sums[1][1]),
+                     first21 = _mm512_add_ps (sums[2][0], sums[2][1]),
+                     first31 = _mm512_add_ps (sums[3][0], sums[3][1]);
+        const __m512 halves01 =
+                         _mm512_add_ps (_mm512_shuffle_f32x4 (first01, first11, _MM_SHUFFLE (1, 0, 1, 0)),
+                                        _mm512_shuffle_f32x4 (first01, first11, _MM_SHUFFLE (3, 2, 3, 2))),
+                     halves23 =
+                         _mm512_add_ps (_mm512_shuffle_f32x4 (first21, first31, _MM_SHUFFLE (1, 0, 1, 0)),
+                                        _mm512_shuffle_f32x4 (first21, first31, _MM_SHUFFLE (3, 2, 3, 2)));
+        const __m512 quarters =
+            _mm512_add_ps (_mm512_shuffle_f32x4 (halves01, halves23, _MM_SHUFFLE (2, 0, 2, 0)),
+                           _mm512_shuffle_f32x4 (halves01, halves23, _MM_SHUFFLE (3, 1, 3, 1)));
+        const __m512 pairs = _mm512_add_ps (quarters, _mm512_permute_ps (quarters, _MM_SHUFFLE (3, 2, 3, 2)));
+        // Each window's last pair in its quarter.
+        const __m512 lasts = _mm512_insertf32x4 (
+            _mm512_insertf32x4 (_mm512_insertf32x4 (_mm512_castps128_ps512 (lastPair (from + 256)),
+                                                    lastPair (from + 256 + 16), 1),
+                                lastPair (from + 256 + 32), 2),
+            lastPair (from + 256 + 48), 3);
+        const __m512 all = _mm512_fmadd_ps (_mm512_broadcast_f32x4 (lastPair (kernel + 256)), lasts, pairs);
+        const __m512d early = _mm512_cvtps_pd (_mm512_castps512_ps256 (all)),
+                      late = _mm512_cvtps_pd (_mm512_extractf32x8_ps (all, 1));
+        _mm_storeu_pd (&outputs[odd].wetLeft, _mm512_castpd512_pd128 (early));
+        _mm_storeu_pd (&outputs[2 + odd].wetLeft, _mm512_extractf64x2_pd (early, 2));
+        _mm_storeu_pd (&outputs[4 + odd].wetLeft, _mm512_castpd512_pd128 (late));
+        _mm_storeu_pd (&outputs[6 + odd].wetLeft, _mm512_extractf64x2_pd (late, 2));
     }
 }
 
@@ -600,7 +620,7 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
     for (int w = 0; w < n; ++w)
     {
         const __m256 all =
-            _mm256_add_ps (_mm256_add_ps (sums[w][0], sums[w][1]), _mm256_add_ps (sums[w][2], sums[w][3]));
+            _mm256_add_ps (_mm256_add_ps (sums[w][0], sums[w][2]), _mm256_add_ps (sums[w][1], sums[w][3]));
         const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
         const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
                                           _mm_add_ps (four, _mm_movehl_ps (four, four)));
