@@ -1094,7 +1094,8 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
                                           _mm256_set1_pd (now.autoGain)));
         for (int f = 0; f < 4; f += 2)
         {
-            const __m256d g = _mm256_permute4x64_pd (gains, f == 0 ? 0x50 : 0xfa);
+            const __m256d g =
+                f == 0 ? _mm256_permute4x64_pd (gains, 0x50) : _mm256_permute4x64_pd (gains, 0xfa);
             const __m256d dry = _mm256_set_m128d (_mm_loadu_pd (&outputs[j + f + 1].dryLeft),
                                                   _mm_loadu_pd (&outputs[j + f].dryLeft));
             const __m256d sum = _mm256_loadu_pd (reinterpret_cast<const double*> (sums + j + f));
