@@ -979,9 +979,15 @@ struct FollowerPair
     __m128d levels, poles;
     double *firsts, *seconds;
 
-    void step (int frame, __m128d inputs)
+    /** A step whose levels nobody reads back. */
+    void advance (__m128d inputs)
     {
         levels = _mm_add_pd (levels, _mm_mul_pd (_mm_sub_pd (inputs, levels), poles));
+    }
+
+    void step (int frame, __m128d inputs)
+    {
+        advance (inputs);
         _mm_storel_pd (firsts + frame, levels);
         _mm_storeh_pd (seconds + frame, levels);
     }
@@ -1117,11 +1123,17 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
     const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
     // Whether the envelopes step here is chosen once a run, in a loop of each kind, not tested each frame.
-    const auto stepWith = [&] (int j, __m128d larger, auto withEnvelopes) CORVANE_DSP_ALWAYS_INLINE
+    // The levels go to memory only for the last frames short of a four, whose gain targets come
+    // from there; the envelopes stepped here are read only as they finish.
+    const auto stepWith = [&] (int j, __m128d larger, auto withEnvelopes, bool storing)
+                              CORVANE_DSP_ALWAYS_INLINE
     {
-        levelFollowers.step (j, larger);
+        if (storing)
+            levelFollowers.step (j, larger);
+        else
+            levelFollowers.advance (larger);
         if constexpr (decltype (withEnvelopes)::value)
-            envelopes.step (j, _mm_set1_pd (squares[j]));
+            envelopes.advance (_mm_set1_pd (squares[j]));
         return levelFollowers.levels;
     };
     const auto stepLevelsOf = [&] (int j, auto withEnvelopes) CORVANE_DSP_ALWAYS_INLINE
@@ -1132,7 +1144,7 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         // std::max of each pair: the right one where it is larger.
         const __m128d larger =
             _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
-        return stepWith (j, larger, withEnvelopes);
+        return stepWith (j, larger, withEnvelopes, true);
     };
     // The larger squares of two frames at once, each lane as stepLevelsOf rounds it.
     const __m256d amounts = _mm256_set1_pd (4.0 * now.excitement * now.harmonics);
@@ -1159,10 +1171,10 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         for (int j = 0; j < fours; j += 4)
         {
             const __m256d early = largerOfTwo (j), late = largerOfTwo (j + 2);
-            const __m128d l0 = stepWith (j, _mm256_castpd256_pd128 (early), withEnvelopes),
-                          l1 = stepWith (j + 1, _mm256_extractf128_pd (early, 1), withEnvelopes),
-                          l2 = stepWith (j + 2, _mm256_castpd256_pd128 (late), withEnvelopes),
-                          l3 = stepWith (j + 3, _mm256_extractf128_pd (late, 1), withEnvelopes);
+            const __m128d l0 = stepWith (j, _mm256_castpd256_pd128 (early), withEnvelopes, false),
+                          l1 = stepWith (j + 1, _mm256_extractf128_pd (early, 1), withEnvelopes, false),
+                          l2 = stepWith (j + 2, _mm256_castpd256_pd128 (late), withEnvelopes, false),
+                          l3 = stepWith (j + 3, _mm256_extractf128_pd (late, 1), withEnvelopes, false);
             _mm256_store_pd (
                 targets + j,
                 gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
