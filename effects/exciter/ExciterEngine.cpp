@@ -420,7 +420,7 @@ CORVANE_DSP_INLINE void decimatedTwice (const float* kernel, const float* const*
     { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
     for (int w = 0; w < n; ++w)
     {
-        const __m256 all = _mm256_add_ps (halves (sums[w][0]), halves (sums[w][1]));
+        const __m256 all = halves (_mm512_add_ps (sums[w][0], sums[w][1]));
         const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
         const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
                                           _mm_add_ps (four, _mm_movehl_ps (four, four)));
@@ -455,15 +455,35 @@ CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first,
                 if (const int b = m - w; b >= 0 && b < 16)
                     sums[w][b % 2] = _mm512_fmadd_ps (taps[b], values, sums[w][b % 2]);
         }
-        for (int w = 0; w < 4; ++w)
-        {
-            const float* window = from + 16 * w;
-            const __m256 all = _mm256_add_ps (halves (sums[w][0]), halves (sums[w][1]));
-            const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
-            const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (window + 256),
-                                              _mm_add_ps (four, _mm_movehl_ps (four, four)));
-            _mm_storeu_pd (&outputs[2 * w + odd].wetLeft, _mm_cvtps_pd (pair));
-        }
+        // The four windows' sums folded together, each lane adding as decimatedTwice's: the halves,
+        // then the quarters, then the pairs, window w in the w-th quarter.
+        const __m512 first01 = _mm512_add_ps (sums[0][0], sums[0][1]),
+                     first11 = _mm512_add_ps (sums[1][0], sums[1][1]),
+                     first21 = _mm512_add_ps (sums[2][0], sums[2][1]),
+                     first31 = _mm512_add_ps (sums[3][0], sums[3][1]);
+        const __m512 halves01 =
+                         _mm512_add_ps (_mm512_shuffle_f32x4 (first01, first11, _MM_SHUFFLE (1, 0, 1, 0)),
+                                        _mm512_shuffle_f32x4 (first01, first11, _MM_SHUFFLE (3, 2, 3, 2))),
+                     halves23 =
+                         _mm512_add_ps (_mm512_shuffle_f32x4 (first21, first31, _MM_SHUFFLE (1, 0, 1, 0)),
+                                        _mm512_shuffle_f32x4 (first21, first31, _MM_SHUFFLE (3, 2, 3, 2)));
+        const __m512 quarters =
+            _mm512_add_ps (_mm512_shuffle_f32x4 (halves01, halves23, _MM_SHUFFLE (2, 0, 2, 0)),
+                           _mm512_shuffle_f32x4 (halves01, halves23, _MM_SHUFFLE (3, 1, 3, 1)));
+        const __m512 pairs = _mm512_add_ps (quarters, _mm512_permute_ps (quarters, _MM_SHUFFLE (3, 2, 3, 2)));
+        // Each window's last pair in its quarter.
+        const __m512 lasts = _mm512_insertf32x4 (
+            _mm512_insertf32x4 (_mm512_insertf32x4 (_mm512_castps128_ps512 (lastPair (from + 256)),
+                                                    lastPair (from + 256 + 16), 1),
+                                lastPair (from + 256 + 32), 2),
+            lastPair (from + 256 + 48), 3);
+        const __m512 all = _mm512_fmadd_ps (_mm512_broadcast_f32x4 (lastPair (kernel + 256)), lasts, pairs);
+        const __m512d early = _mm512_cvtps_pd (_mm512_castps512_ps256 (all)),
+                      late = _mm512_cvtps_pd (_mm512_extractf32x8_ps (all, 1));
+        _mm_storeu_pd (&outputs[odd].wetLeft, _mm512_castpd512_pd128 (early));
+        _mm_storeu_pd (&outputs[2 + odd].wetLeft, _mm512_extractf64x2_pd (early, 2));
+        _mm_storeu_pd (&outputs[4 + odd].wetLeft, _mm512_castpd512_pd128 (late));
+        _mm_storeu_pd (&outputs[6 + odd].wetLeft, _mm512_extractf64x2_pd (late, 2));
     }
 }
 
@@ -600,7 +620,7 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
     for (int w = 0; w < n; ++w)
     {
         const __m256 all =
-            _mm256_add_ps (_mm256_add_ps (sums[w][0], sums[w][1]), _mm256_add_ps (sums[w][2], sums[w][3]));
+            _mm256_add_ps (_mm256_add_ps (sums[w][0], sums[w][2]), _mm256_add_ps (sums[w][1], sums[w][3]));
         const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
         const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
                                           _mm_add_ps (four, _mm_movehl_ps (four, four)));
@@ -959,9 +979,15 @@ struct FollowerPair
     __m128d levels, poles;
     double *firsts, *seconds;
 
-    void step (int frame, __m128d inputs)
+    /** A step whose levels nobody reads back. */
+    void advance (__m128d inputs)
     {
         levels = _mm_add_pd (levels, _mm_mul_pd (_mm_sub_pd (inputs, levels), poles));
+    }
+
+    void step (int frame, __m128d inputs)
+    {
+        advance (inputs);
         _mm_storel_pd (firsts + frame, levels);
         _mm_storeh_pd (seconds + frame, levels);
     }
@@ -1057,12 +1083,60 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         _mm_storeu_ps (&frames[j].outputLeft, _mm_movelh_ps (out, dryOut));
         _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j].addedLeft), _mm_sub_ps (out, dryOut));
     };
+    // writeFrame of four frames: the follower steps frame by frame, the rest two frames to a vector,
+    // each lane rounding as writeFrame's.
+    const __m256d mixes = _mm256_set1_pd (now.mix);
+    const auto writeFour = [&] (int j) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
+    {
+        alignas (32) double followers[4];
+        for (int f = 0; f < 4; ++f)
+        {
+            follow (follower, targets[j + f], follower250);
+            followers[f] = follower;
+        }
+        const __m256d gains =
+            _mm256_add_pd (_mm256_set1_pd (1.0),
+                           _mm256_mul_pd (_mm256_sub_pd (_mm256_load_pd (followers), _mm256_set1_pd (1.0)),
+                                          _mm256_set1_pd (now.autoGain)));
+        for (int f = 0; f < 4; f += 2)
+        {
+            const __m256d g =
+                f == 0 ? _mm256_permute4x64_pd (gains, 0x50) : _mm256_permute4x64_pd (gains, 0xfa);
+            const __m256d dry = _mm256_set_m128d (_mm_loadu_pd (&outputs[j + f + 1].dryLeft),
+                                                  _mm_loadu_pd (&outputs[j + f].dryLeft));
+            const __m256d sum = _mm256_loadu_pd (reinterpret_cast<const double*> (sums + j + f));
+            const __m128 dryOut = _mm256_cvtpd_ps (dry);
+            const __m128 out =
+                passing ? dryOut
+                        : _mm256_cvtpd_ps (_mm256_add_pd (
+                              dry, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (sum, g), dry), mixes)));
+            const __m128 added = _mm_sub_ps (out, dryOut);
+            _mm_storeu_ps (&frames[j + f].outputLeft, _mm_movelh_ps (out, dryOut));
+            _mm_storeu_ps (&frames[j + f + 1].outputLeft, _mm_movehl_ps (dryOut, out));
+            _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j + f].addedLeft), added);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (&frames[j + f + 1].addedLeft), added);
+        }
+    };
 
     // The input and output level followers side by side, each rounding as stepLevels rounds it.
     alignas (32) double ins[padded], outs[padded];
     FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
     const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
-    const auto stepLevelsOf = [&] (int j) CORVANE_DSP_ALWAYS_INLINE
+    // Whether the envelopes step here is chosen once a run, in a loop of each kind, not tested each frame.
+    // The levels go to memory only for the last frames short of a four, whose gain targets come
+    // from there; the envelopes stepped here are read only as they finish.
+    const auto stepWith = [&] (int j, __m128d larger, auto withEnvelopes, bool storing)
+                              CORVANE_DSP_ALWAYS_INLINE
+    {
+        if (storing)
+            levelFollowers.step (j, larger);
+        else
+            levelFollowers.advance (larger);
+        if constexpr (decltype (withEnvelopes)::value)
+            envelopes.advance (_mm_set1_pd (squares[j]));
+        return levelFollowers.levels;
+    };
+    const auto stepLevelsOf = [&] (int j, auto withEnvelopes) CORVANE_DSP_ALWAYS_INLINE
     {
         const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
         sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
@@ -1070,36 +1144,60 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
         // std::max of each pair: the right one where it is larger.
         const __m128d larger =
             _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
-        levelFollowers.step (j, larger);
-        if (!transientsHeard)
-            envelopes.step (j, _mm_set1_pd (squares[j]));
-        return levelFollowers.levels;
+        return stepWith (j, larger, withEnvelopes, true);
+    };
+    // The larger squares of two frames at once, each lane as stepLevelsOf rounds it.
+    const __m256d amounts = _mm256_set1_pd (4.0 * now.excitement * now.harmonics);
+    const auto largerOfTwo = [&] (int j) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
+    {
+        const auto pairOf = [&] (double PairOutput::*member) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
+        {
+            return _mm256_set_m128d (_mm_loadu_pd (&(outputs[j + 1].*member)),
+                                     _mm_loadu_pd (&(outputs[j].*member)));
+        };
+        const __m256d dry = pairOf (&PairOutput::dryLeft);
+        const __m256d sum = _mm256_add_pd (dry, _mm256_mul_pd (amounts, pairOf (&PairOutput::wetLeft)));
+        _mm256_storeu_pd (reinterpret_cast<double*> (sums + j), sum);
+        const __m256d drySquares = _mm256_mul_pd (dry, dry), sumSquares = _mm256_mul_pd (sum, sum);
+        return _mm256_max_pd (_mm256_unpackhi_pd (drySquares, sumSquares),
+                              _mm256_unpacklo_pd (drySquares, sumSquares));
     };
     // Four frames at a time, the gain follower stepping the four before beside them, so the chains
     // of the two run side by side rather than one after the other; each four's gain targets from
     // the levels as they stand in registers.
     const int fours = count / 4 * 4;
-    for (int j = 0; j < fours; j += 4)
+    const auto levelsAndFrames = [&] (auto withEnvelopes) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
     {
-        const __m128d l0 = stepLevelsOf (j), l1 = stepLevelsOf (j + 1), l2 = stepLevelsOf (j + 2),
-                      l3 = stepLevelsOf (j + 3);
-        _mm256_store_pd (
-            targets + j,
-            gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
-                           _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
-        if (j > 0)
-            for (int f = j - 4; f < j; ++f)
-                writeFrame (f);
-    }
-    for (int j = fours; j < count; ++j)
-        stepLevelsOf (j);
+        for (int j = 0; j < fours; j += 4)
+        {
+            const __m256d early = largerOfTwo (j), late = largerOfTwo (j + 2);
+            const __m128d l0 = stepWith (j, _mm256_castpd256_pd128 (early), withEnvelopes, false),
+                          l1 = stepWith (j + 1, _mm256_extractf128_pd (early, 1), withEnvelopes, false),
+                          l2 = stepWith (j + 2, _mm256_castpd256_pd128 (late), withEnvelopes, false),
+                          l3 = stepWith (j + 3, _mm256_extractf128_pd (late, 1), withEnvelopes, false);
+            _mm256_store_pd (
+                targets + j,
+                gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
+                               _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
+            if (j > 0)
+                writeFour (j - 4);
+        }
+        for (int j = fours; j < count; ++j)
+            stepLevelsOf (j, withEnvelopes);
+    };
+    if (transientsHeard)
+        levelsAndFrames (std::false_type());
+    else
+        levelsAndFrames (std::true_type());
     levelFollowers.finish (inLevel, outLevel, count, whole);
     if (!transientsHeard)
         envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
     if (fours < count)
         _mm256_store_pd (targets + fours,
                          gainTargetsOf (_mm256_load_pd (ins + fours), _mm256_load_pd (outs + fours)));
-    for (int j = std::max (0, fours - 4); j < count; ++j)
+    if (fours > 0)
+        writeFour (fours - 4);
+    for (int j = fours; j < count; ++j)
         writeFrame (j);
     gain = follower;
     gainTarget = targets[count - 1];
