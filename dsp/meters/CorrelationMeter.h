@@ -46,15 +46,10 @@ inline void CorrelationMeter::process (const float* a, const float* b, int count
     levelA.takeFactorsFor (count);
     levelB.takeFactorsFor (count);
 #if CORVANE_DSP_WIDE
-    if (simd::hasAvx512())
-    {
-        if (meterkernels::correlateAndPublishWidest (a, b, count, *this, levelA, levelB))
-            return;
-    }
-    else if (simd::hasAvx2Fma() && meterkernels::correlateAndPublishWide (a, b, count, *this, levelA, levelB))
-    {
+    if (simd::hasAvx512() ? meterkernels::correlateAndPublishWidest (a, b, count, *this, levelA, levelB)
+                          : simd::hasAvx2Fma() &&
+                                meterkernels::correlateAndPublishWide (a, b, count, *this, levelA, levelB))
         return;
-    }
 #endif
     meterkernels::correlateAndPublishPlain (a, b, count, powers, correlation, levelA, levelB);
 }

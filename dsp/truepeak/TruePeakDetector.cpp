@@ -621,7 +621,7 @@ void TruePeakDetector::remember (const Sample* a, const Sample* b, int frames)
     // The ring keeps the newest 32 samples where feeding them one by one would have put them: one
     // straight run from at on (it may reach into the copy), then each slot's twin half a ring away.
     const int kept = std::min (frames, tapCount);
-    const int at = (int) (((long) index + frames - kept) % tapCount);
+    const int at = (index + (frames - kept) % tapCount) % tapCount;
     const Sample* newest[2] = { a + frames - kept, b + frames - kept };
     for (int c = 0; c < 2; ++c)
     {
@@ -633,6 +633,6 @@ void TruePeakDetector::remember (const Sample* a, const Sample* b, int frames)
         for (int m = std::max (tapCount, at); m < at + kept; ++m)
             ring[m - tapCount] = ring[m];
     }
-    index = (int) (((long) index + frames) % tapCount);
+    index = (index + frames % tapCount) % tapCount;
 }
 } // namespace corvane::limiter

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -211,44 +210,40 @@ struct StereoMeters
 TEST (Meters, TheWidestKernelsPeakAndClipExactlyAsTheBaselineDoes)
 {
     // A largest magnitude is exact in any form, so the kernels agree to the bit wherever it sits.
-    for (const bool capped : { false, true })
-    {
-        if (capped && !simd::hasAvx512())
-            continue;
-        SCOPED_TRACE (capped ? "AVX2 kernels at most" : "the widest kernels available");
-        std::optional<simd::ScopedAvx2Kernels> avx2;
-        if (capped)
-            avx2.emplace();
-        std::mt19937 random (21);
-        std::uniform_int_distribution<int> lengths (1, 600);
-        StereoMeters wide, plain;
-        for (int block = 0; block < 200; ++block)
+    simd_test::forEachKernelForm (
+        []
         {
-            const int n = lengths (random);
-            auto a = noise (n, (unsigned) block * 2 + 51, 0.3f),
-                 b = noise (n, (unsigned) block * 2 + 52, 0.3f);
-            std::uniform_int_distribution<int> at (0, n - 1);
-            // One loud sample in any lane, now and then above full scale, and now and then one not finite.
-            a[(std::size_t) at (random)] = block % 4 == 0 ? -1.5f : 0.9f;
-            b[(std::size_t) at (random)] = block % 5 == 0 ? 1.25f : -0.8f;
-            if (block % 13 == 7)
-                a[(std::size_t) at (random)] = std::numeric_limits<float>::quiet_NaN();
-            wide.correlation.process (a.data(), b.data(), n, wide.left, wide.right);
+            std::mt19937 random (21);
+            std::uniform_int_distribution<int> lengths (1, 600);
+            StereoMeters wide, plain;
+            for (int block = 0; block < 200; ++block)
             {
-                const simd::ScopedBaselineKernels baseline;
-                plain.correlation.process (a.data(), b.data(), n, plain.left, plain.right);
+                const int n = lengths (random);
+                auto a = noise (n, (unsigned) block * 2 + 51, 0.3f),
+                     b = noise (n, (unsigned) block * 2 + 52, 0.3f);
+                std::uniform_int_distribution<int> at (0, n - 1);
+                // One loud sample in any lane, now and then above full scale, and now and then one not
+                // finite.
+                a[(std::size_t) at (random)] = block % 4 == 0 ? -1.5f : 0.9f;
+                b[(std::size_t) at (random)] = block % 5 == 0 ? 1.25f : -0.8f;
+                if (block % 13 == 7)
+                    a[(std::size_t) at (random)] = std::numeric_limits<float>::quiet_NaN();
+                wide.correlation.process (a.data(), b.data(), n, wide.left, wide.right);
+                {
+                    const simd::ScopedBaselineKernels baseline;
+                    plain.correlation.process (a.data(), b.data(), n, plain.left, plain.right);
+                }
+                for (const auto& [fast, reference] :
+                     { std::pair { &wide.left, &plain.left }, std::pair { &wide.right, &plain.right } })
+                {
+                    ASSERT_EQ (fast->peak.load(), reference->peak.load()) << block;
+                    ASSERT_EQ (fast->heldPeak.load(), reference->heldPeak.load()) << block;
+                    ASSERT_EQ (fast->clipped.load(), reference->clipped.load()) << block;
+                    ASSERT_NEAR (fast->meanSquare(), reference->meanSquare(), 1e-12 * reference->meanSquare())
+                        << block;
+                }
             }
-            for (const auto& [fast, reference] :
-                 { std::pair { &wide.left, &plain.left }, std::pair { &wide.right, &plain.right } })
-            {
-                ASSERT_EQ (fast->peak.load(), reference->peak.load()) << block;
-                ASSERT_EQ (fast->heldPeak.load(), reference->heldPeak.load()) << block;
-                ASSERT_EQ (fast->clipped.load(), reference->clipped.load()) << block;
-                ASSERT_NEAR (fast->meanSquare(), reference->meanSquare(), 1e-12 * reference->meanSquare())
-                    << block;
-            }
-        }
-    }
+        });
 }
 
 TEST (Meters, ReadingsTakenByTheReaderAreTheOnesEachBlockUsedToPublish)
