@@ -59,10 +59,11 @@ bool sameSettings (const Settings& a, const Settings& b)
            same (a.harmonics, b.harmonics) && same (a.mix, b.mix);
 }
 
-/** One step of a one-pole follower. */
+/** One step of a one-pole follower, as (1 − p) y + p x: the level waits on one multiply and one
+    add, the input's share worked out beside them. */
 inline void follow (double& level, double input, double pole)
 {
-    level += (input - level) * pole;
+    level = (1.0 - pole) * level + pole * input;
 }
 
 template <size_t n>
@@ -978,11 +979,12 @@ struct FollowerPair
 {
     __m128d levels, poles;
     double *firsts, *seconds;
+    __m128d stays = _mm_sub_pd (_mm_set1_pd (1.0), poles);
 
     /** A step whose levels nobody reads back. */
     void advance (__m128d inputs)
     {
-        levels = _mm_add_pd (levels, _mm_mul_pd (_mm_sub_pd (inputs, levels), poles));
+        levels = _mm_add_pd (_mm_mul_pd (stays, levels), _mm_mul_pd (poles, inputs));
     }
 
     void step (int frame, __m128d inputs)
