@@ -1090,16 +1090,19 @@ CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, c
     const __m256d mixes = _mm256_set1_pd (now.mix);
     const auto writeFour = [&] (int j) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
     {
-        alignas (32) double followers[4];
+        // Gathered in registers: four scalar stores read back as one vector would wait for the
+        // stores to retire, which costs more than the whole follower chain.
+        double followers[4];
         for (int f = 0; f < 4; ++f)
         {
             follow (follower, targets[j + f], follower250);
             followers[f] = follower;
         }
-        const __m256d gains =
-            _mm256_add_pd (_mm256_set1_pd (1.0),
-                           _mm256_mul_pd (_mm256_sub_pd (_mm256_load_pd (followers), _mm256_set1_pd (1.0)),
-                                          _mm256_set1_pd (now.autoGain)));
+        const __m256d gains = _mm256_add_pd (
+            _mm256_set1_pd (1.0),
+            _mm256_mul_pd (_mm256_sub_pd (_mm256_setr_pd (followers[0], followers[1], followers[2], followers[3]),
+                                          _mm256_set1_pd (1.0)),
+                           _mm256_set1_pd (now.autoGain)));
         for (int f = 0; f < 4; f += 2)
         {
             const __m256d g =
