@@ -7,6 +7,7 @@
 #include "effects/exciter/ExciterFollow.h"
 #include "effects/exciter/ExciterLanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
@@ -232,9 +233,9 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
         return _mm256_mul_pd (levelPoles, _mm256_max_pd (_mm256_unpackhi_pd (drySquares, sumSquares),
                                                          _mm256_unpacklo_pd (drySquares, sumSquares)));
     };
-    // Four frames at a time, the gain follower stepping the four before beside them, so the chains
-    // of the two run side by side rather than one after the other; each four's gain targets from
-    // the levels as they stand in registers.
+    // Four frames at a time, the gain follower stepping the frames two fours back beside them, so
+    // the chains run side by side and the follower never waits on the divide and root just before;
+    // each four's gain targets from the levels as they stand in registers.
     const int fours = count / 4 * 4;
     const auto levelsAndFrames = [&] (auto withEnvelopes) CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
     {
@@ -253,8 +254,8 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
                           l3 = advanceBy (j + 3, _mm256_extractf128_pd (late, 1));
             storeTargets (j, gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
                                             _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
-            if (j > 0)
-                writeFour (j - 4);
+            if (j >= 8)
+                writeFour (j - 8);
         }
         for (int j = fours; j < count; ++j)
             stepLevelsOf (j, withEnvelopes);
@@ -268,8 +269,8 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
         envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
     if (fours < count)
         storeTargets (fours, gainTargetsOf (_mm256_load_pd (ins + fours), _mm256_load_pd (outs + fours)));
-    if (fours > 0)
-        writeFour (fours - 4);
+    for (int j = std::max (0, fours - 8); j < fours; j += 4)
+        writeFour (j);
     for (int j = fours; j < count; ++j)
         writeFrame (j);
     gain = follower;
