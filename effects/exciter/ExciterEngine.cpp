@@ -1,6 +1,7 @@
 #include "effects/exciter/ExciterEngine.h"
 #include "dsp/simd/WideKernels.h"
 #include "dsp/simd/WideTanh.h"
+#include "effects/exciter/ExciterFollow.h"
 #include "effects/exciter/ExciterLanes.h"
 
 #include <algorithm>
@@ -57,13 +58,6 @@ bool sameSettings (const Settings& a, const Settings& b)
            a.autoGain == b.autoGain && same (a.bodyHz, b.bodyHz) && same (a.airHz, b.airHz) &&
            same (a.low, b.low) && same (a.high, b.high) && same (a.excitement, b.excitement) &&
            same (a.harmonics, b.harmonics) && same (a.mix, b.mix);
-}
-
-/** One step of a one-pole follower, as (1 − p) y + p x: the level waits on one multiply and one
-    add, the input's share worked out beside them. */
-inline void follow (double& level, double input, double pole)
-{
-    level = (1.0 - pole) * level + pole * input;
 }
 
 template <size_t n>
@@ -960,250 +954,6 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
         decimated<1> (pairedKernel.data(), windows + j, outputs + j);
 }
 CORVANE_DSP_END_AVX2_FMA
-
-namespace
-{
-/** transientOf on four frames; roots and quotients round the same in any width. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d transientsOf (__m256d fast, __m256d slow)
-{
-    const __m256d fastRoot = _mm256_sqrt_pd (fast);
-    const __m256d level = _mm256_div_pd (times (_mm256_sub_pd (fastRoot, _mm256_sqrt_pd (slow)), 4.0),
-                                         _mm256_add_pd (fastRoot, _mm256_set1_pd (0.01)));
-    // std::clamp's order: the bound where the value passes it, the value itself otherwise.
-    return _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_setzero_pd(), level));
-}
-
-/** Two one-pole followers side by side, each rounding as follow rounds it; their levels after each
-    frame go to two arrays, padded with zeros to whole vectors. */
-struct FollowerPair
-{
-    __m128d levels, poles;
-    double *firsts, *seconds;
-    __m128d stays = _mm_sub_pd (_mm_set1_pd (1.0), poles);
-
-    /** A step whose levels nobody reads back. */
-    void advance (__m128d inputs)
-    {
-        levels = _mm_add_pd (_mm_mul_pd (stays, levels), _mm_mul_pd (poles, inputs));
-    }
-
-    void step (int frame, __m128d inputs)
-    {
-        advance (inputs);
-        _mm_storel_pd (firsts + frame, levels);
-        _mm_storeh_pd (seconds + frame, levels);
-    }
-
-    void finish (double& first, double& second, int count, int whole) const
-    {
-        _mm_storel_pd (&first, levels);
-        _mm_storeh_pd (&second, levels);
-        for (int j = count; j < whole; ++j)
-            firsts[j] = seconds[j] = 0.0;
-    }
-};
-
-/** Stores four inputs as finiteOrZero gives them and returns their magnitudes. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, float* to)
-{
-    const __m128 x = _mm_loadu_ps (from), finite = lanes::finite (x);
-    _mm_storeu_ps (to, _mm_and_ps (x, finite));
-    return _mm256_cvtps_pd (_mm_and_ps (lanes::magnitudes (x), finite));
-}
-
-/** gainTargetOf on four frames. */
-CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_INLINE __m256d gainTargetsOf (__m256d in, __m256d out)
-{
-    const __m256d floor = _mm256_set1_pd (1e-16);
-    const __m256d silent =
-        _mm256_or_pd (_mm256_cmp_pd (in, floor, _CMP_LT_OQ), _mm256_cmp_pd (out, floor, _CMP_LT_OQ));
-    const __m256d ratio =
-        _mm256_min_pd (_mm256_set1_pd (4.0),
-                       _mm256_max_pd (_mm256_set1_pd (0.25), _mm256_sqrt_pd (_mm256_div_pd (in, out))));
-    return _mm256_blendv_pd (ratio, _mm256_set1_pd (1.0), silent);
-}
-} // namespace
-
-CORVANE_DSP_TARGET_AVX2 void Engine::processSettledRunWide (const float* left, const float* right, int count,
-                                                            bool bypassed, Frame* frames)
-{
-    // Rounded up to whole vectors; the lanes past count are worked out and never read.
-    constexpr int padded = (runLength + 3) / 4 * 4;
-    const int whole = (count + 3) / 4 * 4;
-    float lefts[runLength], rights[runLength];
-    alignas (32) double squares[runLength], fasts[padded], slows[padded], levels[padded];
-    // Four frames' inputs cleared, widened and squared at once, as finiteOrZero and peakSquare do it.
-    int first = 0;
-    for (; first + 4 <= count; first += 4)
-    {
-        const __m256d p = _mm256_min_pd (_mm256_max_pd (finiteMagnitudes (left + first, lefts + first),
-                                                        finiteMagnitudes (right + first, rights + first)),
-                                         _mm256_set1_pd (16.0));
-        _mm256_store_pd (squares + first, _mm256_mul_pd (p, p));
-    }
-    for (; first < count; ++first)
-    {
-        lefts[first] = (float) finiteOrZero (left[first]);
-        rights[first] = (float) finiteOrZero (right[first]);
-        squares[first] = peakSquare (lefts[first], rights[first]);
-    }
-    // The envelopes chain from frame to frame, both in one vector. Where no transient level is
-    // heard they are stepped beside the level followers below, so the two chains overlap.
-    FollowerPair envelopes { _mm_setr_pd (fastEnvelope, slowEnvelope), _mm_setr_pd (fast10, slow60), fasts,
-                             slows };
-    const bool transientsHeard = now.modes[transients] != 0.0;
-    if (transientsHeard)
-    {
-        for (int j = 0; j < count; ++j)
-            envelopes.step (j, _mm_set1_pd (squares[j]));
-        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
-        for (int j = 0; j < count; j += 4)
-            _mm256_store_pd (levels + j,
-                             transientsOf (_mm256_load_pd (fasts + j), _mm256_load_pd (slows + j)));
-    }
-
-    const auto [lowWeight, highWeight] = bandWeights();
-    PairOutput outputs[runLength];
-    processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
-
-    // outputFrame for both channels at once.
-    const bool passing = passesDry (bypassed);
-    const __m128d mix = _mm_set1_pd (now.mix);
-    __m128d sums[runLength];
-    alignas (32) double targets[padded];
-    double follower = gain;
-    const auto writeFrame = [&] (int j) CORVANE_DSP_ALWAYS_INLINE
-    {
-        follow (follower, targets[j], follower250);
-        const __m128d g = _mm_set1_pd (1.0 + (follower - 1.0) * now.autoGain);
-        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
-        const __m128 dryOut = _mm_cvtpd_ps (dry);
-        const __m128 out = passing ? dryOut
-                                   : _mm_cvtpd_ps (_mm_add_pd (
-                                         dry, _mm_mul_pd (_mm_sub_pd (_mm_mul_pd (sums[j], g), dry), mix)));
-        static_assert (offsetof (Frame, dryLeft) == offsetof (Frame, outputLeft) + 2 * sizeof (float));
-        _mm_storeu_ps (&frames[j].outputLeft, _mm_movelh_ps (out, dryOut));
-        _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j].addedLeft), _mm_sub_ps (out, dryOut));
-    };
-    // writeFrame of four frames: the follower steps frame by frame, the rest two frames to a vector,
-    // each lane rounding as writeFrame's.
-    const __m256d mixes = _mm256_set1_pd (now.mix);
-    const auto writeFour = [&] (int j) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
-    {
-        alignas (32) double followers[4];
-        for (int f = 0; f < 4; ++f)
-        {
-            follow (follower, targets[j + f], follower250);
-            followers[f] = follower;
-        }
-        const __m256d gains =
-            _mm256_add_pd (_mm256_set1_pd (1.0),
-                           _mm256_mul_pd (_mm256_sub_pd (_mm256_load_pd (followers), _mm256_set1_pd (1.0)),
-                                          _mm256_set1_pd (now.autoGain)));
-        for (int f = 0; f < 4; f += 2)
-        {
-            const __m256d g =
-                f == 0 ? _mm256_permute4x64_pd (gains, 0x50) : _mm256_permute4x64_pd (gains, 0xfa);
-            const __m256d dry = _mm256_set_m128d (_mm_loadu_pd (&outputs[j + f + 1].dryLeft),
-                                                  _mm_loadu_pd (&outputs[j + f].dryLeft));
-            const __m256d sum = _mm256_loadu_pd (reinterpret_cast<const double*> (sums + j + f));
-            const __m128 dryOut = _mm256_cvtpd_ps (dry);
-            const __m128 out =
-                passing ? dryOut
-                        : _mm256_cvtpd_ps (_mm256_add_pd (
-                              dry, _mm256_mul_pd (_mm256_sub_pd (_mm256_mul_pd (sum, g), dry), mixes)));
-            const __m128 added = _mm_sub_ps (out, dryOut);
-            _mm_storeu_ps (&frames[j + f].outputLeft, _mm_movelh_ps (out, dryOut));
-            _mm_storeu_ps (&frames[j + f + 1].outputLeft, _mm_movehl_ps (dryOut, out));
-            _mm_storel_pi (reinterpret_cast<__m64*> (&frames[j + f].addedLeft), added);
-            _mm_storeh_pi (reinterpret_cast<__m64*> (&frames[j + f + 1].addedLeft), added);
-        }
-    };
-
-    // The input and output level followers side by side, each rounding as stepLevels rounds it.
-    alignas (32) double ins[padded], outs[padded];
-    FollowerPair levelFollowers { _mm_setr_pd (inLevel, outLevel), _mm_set1_pd (level60), ins, outs };
-    const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
-    // Whether the envelopes step here is chosen once a run, in a loop of each kind, not tested each frame.
-    // The levels go to memory only for the last frames short of a four, whose gain targets come
-    // from there; the envelopes stepped here are read only as they finish.
-    const auto stepWith = [&] (int j, __m128d larger, auto withEnvelopes, bool storing)
-                              CORVANE_DSP_ALWAYS_INLINE
-    {
-        if (storing)
-            levelFollowers.step (j, larger);
-        else
-            levelFollowers.advance (larger);
-        if constexpr (decltype (withEnvelopes)::value)
-            envelopes.advance (_mm_set1_pd (squares[j]));
-        return levelFollowers.levels;
-    };
-    const auto stepLevelsOf = [&] (int j, auto withEnvelopes) CORVANE_DSP_ALWAYS_INLINE
-    {
-        const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
-        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
-        const __m128d drySquares = _mm_mul_pd (dry, dry), sumSquares = _mm_mul_pd (sums[j], sums[j]);
-        // std::max of each pair: the right one where it is larger.
-        const __m128d larger =
-            _mm_max_pd (_mm_unpackhi_pd (drySquares, sumSquares), _mm_unpacklo_pd (drySquares, sumSquares));
-        return stepWith (j, larger, withEnvelopes, true);
-    };
-    // The larger squares of two frames at once, each lane as stepLevelsOf rounds it.
-    const __m256d amounts = _mm256_set1_pd (4.0 * now.excitement * now.harmonics);
-    const auto largerOfTwo = [&] (int j) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
-    {
-        const auto pairOf = [&] (double PairOutput::*member) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
-        {
-            return _mm256_set_m128d (_mm_loadu_pd (&(outputs[j + 1].*member)),
-                                     _mm_loadu_pd (&(outputs[j].*member)));
-        };
-        const __m256d dry = pairOf (&PairOutput::dryLeft);
-        const __m256d sum = _mm256_add_pd (dry, _mm256_mul_pd (amounts, pairOf (&PairOutput::wetLeft)));
-        _mm256_storeu_pd (reinterpret_cast<double*> (sums + j), sum);
-        const __m256d drySquares = _mm256_mul_pd (dry, dry), sumSquares = _mm256_mul_pd (sum, sum);
-        return _mm256_max_pd (_mm256_unpackhi_pd (drySquares, sumSquares),
-                              _mm256_unpacklo_pd (drySquares, sumSquares));
-    };
-    // Four frames at a time, the gain follower stepping the four before beside them, so the chains
-    // of the two run side by side rather than one after the other; each four's gain targets from
-    // the levels as they stand in registers.
-    const int fours = count / 4 * 4;
-    const auto levelsAndFrames = [&] (auto withEnvelopes) CORVANE_DSP_TARGET_AVX2 CORVANE_DSP_ALWAYS_INLINE
-    {
-        for (int j = 0; j < fours; j += 4)
-        {
-            const __m256d early = largerOfTwo (j), late = largerOfTwo (j + 2);
-            const __m128d l0 = stepWith (j, _mm256_castpd256_pd128 (early), withEnvelopes, false),
-                          l1 = stepWith (j + 1, _mm256_extractf128_pd (early, 1), withEnvelopes, false),
-                          l2 = stepWith (j + 2, _mm256_castpd256_pd128 (late), withEnvelopes, false),
-                          l3 = stepWith (j + 3, _mm256_extractf128_pd (late, 1), withEnvelopes, false);
-            _mm256_store_pd (
-                targets + j,
-                gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
-                               _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
-            if (j > 0)
-                writeFour (j - 4);
-        }
-        for (int j = fours; j < count; ++j)
-            stepLevelsOf (j, withEnvelopes);
-    };
-    if (transientsHeard)
-        levelsAndFrames (std::false_type());
-    else
-        levelsAndFrames (std::true_type());
-    levelFollowers.finish (inLevel, outLevel, count, whole);
-    if (!transientsHeard)
-        envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
-    if (fours < count)
-        _mm256_store_pd (targets + fours,
-                         gainTargetsOf (_mm256_load_pd (ins + fours), _mm256_load_pd (outs + fours)));
-    if (fours > 0)
-        writeFour (fours - 4);
-    for (int j = fours; j < count; ++j)
-        writeFrame (j);
-    gain = follower;
-    gainTarget = targets[count - 1];
-}
 #endif
 
 bool Engine::glideTowardGoals()
@@ -1230,11 +980,19 @@ double Engine::peakSquare (double l, double r)
     return p * p;
 }
 
-std::pair<double, double> Engine::stepEnvelopes (double l, double r)
+void Engine::follow (double& level, double input, double pole, Rounding rounding)
+{
+    if (rounding == Rounding::fused)
+        fusedFollow (level, input, pole);
+    else
+        exciter::follow (level, input, pole);
+}
+
+std::pair<double, double> Engine::stepEnvelopes (double l, double r, Rounding rounding)
 {
     const double square = peakSquare (l, r);
-    follow (fastEnvelope, square, fast10);
-    follow (slowEnvelope, square, slow60);
+    follow (fastEnvelope, square, fast10, rounding);
+    follow (slowEnvelope, square, slow60, rounding);
     return { fastEnvelope, slowEnvelope };
 }
 
@@ -1266,14 +1024,14 @@ Engine::Shaper Engine::currentShaper (double transientLevel) const
     return shaper;
 }
 
-std::pair<double, double> Engine::stepLevels (const PairOutput& pair)
+std::pair<double, double> Engine::stepLevels (const PairOutput& pair, Rounding rounding)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const double amount = 4.0 * now.excitement * now.harmonics;
     const double sumL = dryL + amount * pair.wetLeft;
     const double sumR = dryR + amount * pair.wetRight;
-    follow (inLevel, std::max (dryL * dryL, dryR * dryR), level60);
-    follow (outLevel, std::max (sumL * sumL, sumR * sumR), level60);
+    follow (inLevel, std::max (dryL * dryL, dryR * dryR), level60, rounding);
+    follow (outLevel, std::max (sumL * sumL, sumR * sumR), level60, rounding);
     return { sumL, sumR };
 }
 
@@ -1287,11 +1045,12 @@ bool Engine::passesDry (bool bypassed) const
     return bypassed || now.mix < 1e-6 || now.excitement < 1e-6 || now.harmonics < 1e-6;
 }
 
-Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed)
+Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed,
+                                  Rounding rounding)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const auto [sumL, sumR] = sums;
-    follow (gain, gainTarget, follower250);
+    follow (gain, gainTarget, follower250, rounding);
     const double g = 1.0 + (gain - 1.0) * now.autoGain;
 
     Frame frame;
@@ -1312,13 +1071,20 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
 
     const double l = finiteOrZero (left);
     const double r = finiteOrZero (right);
-    const auto [fast, slow] = stepEnvelopes (l, r);
+#if CORVANE_DSP_WIDE
+    const bool wide = dsp::simd::hasAvx2Fma();
+#else
+    constexpr bool wide = false;
+#endif
+    // Stepped as a settled run steps them on this path, so the two give the same bits.
+    const Rounding rounding = wide ? Rounding::fused : Rounding::separate;
+    const auto [fast, slow] = stepEnvelopes (l, r, rounding);
     const Shaper shaper = currentShaper (transientOf (fast, slow));
     const auto [lowWeight, highWeight] = bandWeights();
 
     PairOutput pair;
 #if CORVANE_DSP_WIDE
-    if (dsp::simd::hasAvx2Fma())
+    if (wide)
     {
         const float fl = (float) l, fr = (float) r;
         processRunWide (&fl, &fr, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
@@ -1330,9 +1096,9 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
         std::tie (pair.dryLeft, pair.wetLeft) = process (channels[0], l, shaper, lowWeight, highWeight);
         std::tie (pair.dryRight, pair.wetRight) = process (channels[1], r, shaper, lowWeight, highWeight);
     }
-    const auto sums = stepLevels (pair);
+    const auto sums = stepLevels (pair, rounding);
     gainTarget = gainTargetOf (inLevel, outLevel);
-    return outputFrame (pair, sums, bypassed);
+    return outputFrame (pair, sums, bypassed, rounding);
 }
 
 void Engine::takeBackWideStates() noexcept

@@ -131,21 +131,29 @@ private:
     void takeBackWideStates() noexcept;
     /** The square of the larger magnitude, at most 16, that the transient followers take. */
     static double peakSquare (double left, double right);
+    /** How the followers step: as exciter::follow, in a multiply and an add, or as fusedFollow, in
+        one multiply-add, which the wide path takes. */
+    enum class Rounding
+    {
+        separate,
+        fused
+    };
+    static void follow (double& level, double input, double pole, Rounding rounding);
     /** Steps the transient followers; returns their (fast, slow) mean squares. */
-    std::pair<double, double> stepEnvelopes (double left, double right);
+    std::pair<double, double> stepEnvelopes (double left, double right, Rounding rounding);
     static double transientOf (double fast, double slow);
     /** (body, air) weights of the smoothed target. */
     std::pair<double, double> bandWeights() const;
     Shaper currentShaper (double transientLevel) const;
     /** Steps the auto-gain level followers; returns the (left, right) sums of dry and added. */
-    std::pair<double, double> stepLevels (const PairOutput& pair);
+    std::pair<double, double> stepLevels (const PairOutput& pair, Rounding rounding);
     static double gainTargetOf (double in, double out);
     /** True when the output is the dry signal alone. */
     bool passesDry (bool bypassed) const;
     /** Auto gain toward gainTarget, mix and bypass of one frame. */
-    Frame outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed);
+    Frame outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed, Rounding rounding);
     /** A run of up to runLength settled frames through processRunWide, the roots and quotients of
-        the followers four frames at a time. */
+        the followers four frames at a time, the followers fused as processSample's on that path. */
     void processSettledRunWide (const float* left, const float* right, int count, bool bypassed,
                                 Frame* frames);
     void designKernel();
