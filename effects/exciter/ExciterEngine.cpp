@@ -861,27 +861,57 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             ic2 = _mm256_fmadd_pd (fourTimes.m21, ic1, _mm256_fmadd_pd (fourTimes.m22, ic2, into2));
             ic1 = nextIc1;
 
-            __m128d zs[4];
+            __m256d parts[4];
 #pragma GCC unroll 4
             for (int ph = 0; ph < 4; ++ph)
             {
                 const __m256d a = as[ph];
-                __m256d parts = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
+                parts[ph] = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
                 if constexpr (decltype (withCurves)::value)
-                    parts = _mm256_add_pd (parts, curvesOf (_mm256_mul_pd (d, a), shaper.drive,
-                                                            shaper.tubeBias, shaper.tapeActive,
-                                                            shaper.tubeActive, tapeScale, tubeScale));
-
-                const __m128d e =
-                    _mm_add_pd (_mm256_castpd256_pd128 (parts), _mm256_extractf128_pd (parts, 1));
-                // Each one-pole steps as (1 − p) y + p x, one multiply-add after its own last
-                // value, the input's share worked out beside it.
-                const __m128d undc = _mm_sub_pd (e, dc);
-                dc = _mm_fmadd_pd (dcKept, dc, _mm_mul_pd (dcPole, e));
-                if constexpr (decltype (unheard)::value)
-                    zs[ph] = undc;
-                else
+                    parts[ph] = _mm256_add_pd (parts[ph], curvesOf (_mm256_mul_pd (d, a), shaper.drive,
+                                                                    shaper.tubeBias, shaper.tapeActive,
+                                                                    shaper.tubeActive, tapeScale, tubeScale));
+            }
+            if constexpr (decltype (unheard)::value)
+            {
+                // Two phases' sums of body and air in one add, and their dc filter's inputs and
+                // outputs in one multiply and one subtract, each lane as a phase alone takes them.
+                const __m256d e01 = _mm256_add_pd (_mm256_permute2f128_pd (parts[0], parts[1], 0x20),
+                                                   _mm256_permute2f128_pd (parts[0], parts[1], 0x31)),
+                              e23 = _mm256_add_pd (_mm256_permute2f128_pd (parts[2], parts[3], 0x20),
+                                                   _mm256_permute2f128_pd (parts[2], parts[3], 0x31));
+                const __m256d poles = _mm256_set_m128d (dcPole, dcPole);
+                const __m256d driven01 = _mm256_mul_pd (poles, e01), driven23 = _mm256_mul_pd (poles, e23);
+                const __m128d dc1 = _mm_fmadd_pd (dcKept, dc, _mm256_castpd256_pd128 (driven01));
+                const __m128d dc2 = _mm_fmadd_pd (dcKept, dc1, _mm256_extractf128_pd (driven01, 1));
+                const __m128d dc3 = _mm_fmadd_pd (dcKept, dc2, _mm256_castpd256_pd128 (driven23));
+                const __m256d z01 = _mm256_sub_pd (e01, _mm256_set_m128d (dc1, dc)),
+                              z23 = _mm256_sub_pd (e23, _mm256_set_m128d (dc3, dc2));
+                dc = _mm_fmadd_pd (dcKept, dc3, _mm256_extractf128_pd (driven23, 1));
+                // The two low-passes, side by side, take the frame's four steps at once.
+                const __m256d driven = _mm256_fmadd_pd (
+                    quietDrives[1], _mm256_permute2f128_pd (z23, z23, 0x00),
+                    _mm256_fmadd_pd (quietDrives[2], _mm256_permute2f128_pd (z01, z01, 0x11),
+                                     _mm256_mul_pd (quietDrives[3], _mm256_permute2f128_pd (z01, z01, 0x00))));
+                quietLowPasses = _mm256_fmadd_pd (
+                    quietStays, quietLowPasses,
+                    _mm256_fmadd_pd (quietDrives[0], _mm256_permute2f128_pd (z23, z23, 0x11), driven));
+                const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (z23), _mm256_cvtpd_ps (z01));
+                _mm256_storeu_ps (next, z);
+                _mm256_storeu_ps (next + 2 * pairOutputRing, z);
+            }
+            else
+            {
+                __m128d zs[4];
+#pragma GCC unroll 4
+                for (int ph = 0; ph < 4; ++ph)
                 {
+                    const __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts[ph]),
+                                                  _mm256_extractf128_pd (parts[ph], 1));
+                    // Each one-pole steps as (1 − p) y + p x, one multiply-add after its own last
+                    // value, the input's share worked out beside it.
+                    const __m128d undc = _mm_sub_pd (e, dc);
+                    dc = _mm_fmadd_pd (dcKept, dc, _mm_mul_pd (dcPole, e));
                     const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
                     airLowPass = _mm_fmadd_pd (airStays, airLowPass, _mm_mul_pd (airPole, undc));
                     const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
@@ -889,23 +919,12 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                     smoothLowPass = _mm_fmadd_pd (smoothStays, smoothLowPass, _mm_mul_pd (smoothPole, aired));
                     zs[ph] = _mm_fmadd_pd (smoothMix, unsmoothed, aired);
                 }
+                // The frame's four pairs in one vector, stored to the ring and its copy.
+                const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
+                                                  _mm256_cvtpd_ps (_mm256_set_m128d (zs[1], zs[0])));
+                _mm256_storeu_ps (next, z);
+                _mm256_storeu_ps (next + 2 * pairOutputRing, z);
             }
-            if constexpr (decltype (unheard)::value)
-            {
-                // The two low-passes, side by side, take the frame's four steps at once.
-                const __m256d driven = _mm256_fmadd_pd (
-                    quietDrives[1], _mm256_set_m128d (zs[2], zs[2]),
-                    _mm256_fmadd_pd (quietDrives[2], _mm256_set_m128d (zs[1], zs[1]),
-                                     _mm256_mul_pd (quietDrives[3], _mm256_set_m128d (zs[0], zs[0]))));
-                quietLowPasses = _mm256_fmadd_pd (
-                    quietStays, quietLowPasses,
-                    _mm256_fmadd_pd (quietDrives[0], _mm256_set_m128d (zs[3], zs[3]), driven));
-            }
-            // The frame's four pairs in one vector, stored to the ring and its copy.
-            const __m256 z = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_set_m128d (zs[3], zs[2])),
-                                              _mm256_cvtpd_ps (_mm256_set_m128d (zs[1], zs[0])));
-            _mm256_storeu_ps (next, z);
-            _mm256_storeu_ps (next + 2 * pairOutputRing, z);
         }
     };
     const bool curves = shaper.tapeActive || shaper.tubeActive,
