@@ -103,6 +103,8 @@ Engine::Engine()
     phases = {};
     pairedPhases = {};
     pairedPhasesTwice = {};
+    // Row 0's later half stays −0 even so: the interpolation starts a sum from it.
+    std::fill (pairedPhasesTwice[0].begin() + 8, pairedPhasesTwice[0].end(), -0.0f);
     pairedKernel = {};
 }
 
@@ -158,7 +160,8 @@ void Engine::designKernel()
         for (size_t lane = 0; lane < 8; ++lane)
         {
             pairedPhasesTwice[j][lane] = j < pairedPhases.size() ? pairedPhases[j][lane] : 0.0f;
-            pairedPhasesTwice[j][lane + 8] = j > 0 ? pairedPhases[j - 1][lane] : 0.0f;
+            // −0 where the later frame has no tap: the start of a sum, as x · tap + −0 = x · tap.
+            pairedPhasesTwice[j][lane + 8] = j > 0 ? pairedPhases[j - 1][lane] : -0.0f;
         }
     for (size_t n = 0; n < h.size(); ++n)
         pairedKernel[2 * n] = pairedKernel[2 * n + 1] = (float) h[n];
@@ -363,11 +366,12 @@ CORVANE_DSP_INLINE void phaseValuesTwice (const std::array<std::array<float, 16>
                 const __m512 row = _mm512_load_ps (rows[(size_t) j].data());
                 __m512& sum = sums[p][j % 3];
                 // Each frame's sums start from their first products, which the later frame's
-                // reach a row late; its last tap comes a row after the earlier frame's.
-                if (j < 3)
+                // reach a row late: its first sum starts as row 0's −0, which a multiply-add
+                // leaves the product exactly. Its last tap comes a row after the earlier frame's.
+                if (j == 0)
+                    sum = _mm512_mask_mul_ps (row, (__mmask16) ~later, x, row);
+                else if (j < 3)
                     sum = _mm512_mul_ps (x, row);
-                else if (j == 3)
-                    sum = _mm512_mask_mul_ps (_mm512_fmadd_ps (x, row, sum), later, x, row);
                 else if (j == 33)
                     sum = _mm512_mask3_fmadd_ps (x, row, sum, later);
                 else
