@@ -97,6 +97,8 @@ Engine::Engine()
     phases = {};
     pairedPhases = {};
     pairedPhasesTwice = {};
+    // Row 0's later half stays −0 even so: the interpolation starts a sum from it.
+    std::fill (pairedPhasesTwice[0].begin() + 8, pairedPhasesTwice[0].end(), -0.0f);
     pairedKernel = {};
 }
 
@@ -152,7 +154,8 @@ void Engine::designKernel()
         for (size_t lane = 0; lane < 8; ++lane)
         {
             pairedPhasesTwice[j][lane] = j < pairedPhases.size() ? pairedPhases[j][lane] : 0.0f;
-            pairedPhasesTwice[j][lane + 8] = j > 0 ? pairedPhases[j - 1][lane] : 0.0f;
+            // −0 where the later frame has no tap: the start of a sum, as x · tap + −0 = x · tap.
+            pairedPhasesTwice[j][lane + 8] = j > 0 ? pairedPhases[j - 1][lane] : -0.0f;
         }
     for (size_t n = 0; n < h.size(); ++n)
         pairedKernel[2 * n] = pairedKernel[2 * n + 1] = (float) h[n];
@@ -357,11 +360,12 @@ CORVANE_DSP_INLINE void phaseValuesTwice (const std::array<std::array<float, 16>
                 const __m512 row = _mm512_load_ps (rows[(size_t) j].data());
                 __m512& sum = sums[p][j % 3];
                 // Each frame's sums start from their first products, which the later frame's
-                // reach a row late; its last tap comes a row after the earlier frame's.
-                if (j < 3)
+                // reach a row late: its first sum starts as row 0's −0, which a multiply-add
+                // leaves the product exactly. Its last tap comes a row after the earlier frame's.
+                if (j == 0)
+                    sum = _mm512_mask_mul_ps (row, (__mmask16) ~later, x, row);
+                else if (j < 3)
                     sum = _mm512_mul_ps (x, row);
-                else if (j == 3)
-                    sum = _mm512_mask_mul_ps (_mm512_fmadd_ps (x, row, sum), later, x, row);
                 else if (j == 33)
                     sum = _mm512_mask3_fmadd_ps (x, row, sum, later);
                 else
@@ -432,8 +436,7 @@ CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first,
     __m512 taps[16];
     for (int b = 0; b < 16; ++b)
         taps[b] = _mm512_load_ps (kernel + 16 * b);
-    const auto lastPair = [] (const float* at)
-    { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (at)); };
+    __m512 quarters[2];
     for (int odd = 0; odd < 2; ++odd)
     {
         // Window 2 w + odd starts w blocks of sixteen after this one.
@@ -451,7 +454,7 @@ CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first,
                     sums[w][b % 2] = _mm512_fmadd_ps (taps[b], values, sums[w][b % 2]);
         }
         // The four windows' sums folded together, each lane adding as decimatedTwice's: the halves,
-        // then the quarters, then the pairs, window w in the w-th quarter.
+        // then the quarters, window w in the w-th quarter.
         const __m512 first01 = _mm512_add_ps (sums[0][0], sums[0][1]),
                      first11 = _mm512_add_ps (sums[1][0], sums[1][1]),
                      first21 = _mm512_add_ps (sums[2][0], sums[2][1]),
@@ -462,24 +465,34 @@ CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first,
                      halves23 =
                          _mm512_add_ps (_mm512_shuffle_f32x4 (first21, first31, _MM_SHUFFLE (1, 0, 1, 0)),
                                         _mm512_shuffle_f32x4 (first21, first31, _MM_SHUFFLE (3, 2, 3, 2)));
-        const __m512 quarters =
-            _mm512_add_ps (_mm512_shuffle_f32x4 (halves01, halves23, _MM_SHUFFLE (2, 0, 2, 0)),
-                           _mm512_shuffle_f32x4 (halves01, halves23, _MM_SHUFFLE (3, 1, 3, 1)));
-        const __m512 pairs = _mm512_add_ps (quarters, _mm512_permute_ps (quarters, _MM_SHUFFLE (3, 2, 3, 2)));
-        // Each window's last pair in its quarter.
-        const __m512 lasts = _mm512_insertf32x4 (
-            _mm512_insertf32x4 (_mm512_insertf32x4 (_mm512_castps128_ps512 (lastPair (from + 256)),
-                                                    lastPair (from + 256 + 16), 1),
-                                lastPair (from + 256 + 32), 2),
-            lastPair (from + 256 + 48), 3);
-        const __m512 all = _mm512_fmadd_ps (_mm512_broadcast_f32x4 (lastPair (kernel + 256)), lasts, pairs);
-        const __m512d early = _mm512_cvtps_pd (_mm512_castps512_ps256 (all)),
-                      late = _mm512_cvtps_pd (_mm512_extractf32x8_ps (all, 1));
-        _mm_storeu_pd (&outputs[odd].wetLeft, _mm512_castpd512_pd128 (early));
-        _mm_storeu_pd (&outputs[2 + odd].wetLeft, _mm512_extractf64x2_pd (early, 2));
-        _mm_storeu_pd (&outputs[4 + odd].wetLeft, _mm512_castpd512_pd128 (late));
-        _mm_storeu_pd (&outputs[6 + odd].wetLeft, _mm512_extractf64x2_pd (late, 2));
+        quarters[odd] = _mm512_add_ps (_mm512_shuffle_f32x4 (halves01, halves23, _MM_SHUFFLE (2, 0, 2, 0)),
+                                       _mm512_shuffle_f32x4 (halves01, halves23, _MM_SHUFFLE (3, 1, 3, 1)));
     }
+    // Both parities' pairs in one register, window k in pair k: frame order, every lane used.
+    const __m512 pairs =
+        _mm512_add_ps (_mm512_shuffle_ps (quarters[0], quarters[1], _MM_SHUFFLE (1, 0, 1, 0)),
+                       _mm512_shuffle_ps (quarters[0], quarters[1], _MM_SHUFFLE (3, 2, 3, 2)));
+    // Window k's last pair lies 8 k floats after window 0's: every fourth pair, two from each of four
+    // loads that end inside the windows.
+    const auto eightPairs = [first] (int q) CORVANE_DSP_ALWAYS_INLINE
+    { return _mm512_loadu_pd (reinterpret_cast<const double*> (first + 256 - 6 + 16 * q)); };
+    const __m512i everyFourth = _mm512_setr_epi64 (3, 7, 11, 15, 3, 7, 11, 15);
+    const __m512 lasts = _mm512_castpd_ps (
+        _mm512_mask_blend_pd (0xf0, _mm512_permutex2var_pd (eightPairs (0), everyFourth, eightPairs (1)),
+                              _mm512_permutex2var_pd (eightPairs (2), everyFourth, eightPairs (3))));
+    const __m512 lastTaps =
+        _mm512_castpd_ps (_mm512_set1_pd (*reinterpret_cast<const double*> (kernel + 256)));
+    const __m512 all = _mm512_fmadd_ps (lastTaps, lasts, pairs);
+    const __m512d early = _mm512_cvtps_pd (_mm512_castps512_ps256 (all)),
+                  late = _mm512_cvtps_pd (_mm512_extractf32x8_ps (all, 1));
+    _mm_storeu_pd (&outputs[0].wetLeft, _mm512_castpd512_pd128 (early));
+    _mm_storeu_pd (&outputs[1].wetLeft, _mm512_extractf64x2_pd (early, 1));
+    _mm_storeu_pd (&outputs[2].wetLeft, _mm512_extractf64x2_pd (early, 2));
+    _mm_storeu_pd (&outputs[3].wetLeft, _mm512_extractf64x2_pd (early, 3));
+    _mm_storeu_pd (&outputs[4].wetLeft, _mm512_castpd512_pd128 (late));
+    _mm_storeu_pd (&outputs[5].wetLeft, _mm512_extractf64x2_pd (late, 1));
+    _mm_storeu_pd (&outputs[6].wetLeft, _mm512_extractf64x2_pd (late, 2));
+    _mm_storeu_pd (&outputs[7].wetLeft, _mm512_extractf64x2_pd (late, 3));
 }
 
 /** Every window of a run through decimatedTwice, eight at a time while they last. */
