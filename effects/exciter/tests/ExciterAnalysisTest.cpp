@@ -46,7 +46,14 @@ void feed (Processor& processor, int length, Signal&& signal, int start = 0)
 /** Up to a burst of every stream, side by side. */
 using Burst = std::array<std::array<float, AnalysisFifo::burst>, AnalysisFifo::streamCount>;
 
-/** The rings written a stream and a sample at a time: what the processor's push should leave. */
+/** Stream s's sample at a place in the rings. */
+float sampleAt (const AnalysisFifo& fifo, size_t stream, size_t place)
+{
+    return AnalysisFifo::half (fifo.rings[stream / 2][place].load(), stream % 2);
+}
+
+/** The rings written a stream and a sample at a time, each sample into its half of an element:
+    what the processor's push should leave. */
 void pushBurst (AnalysisFifo& fifo, const Burst& streams, int frameCount)
 {
     frameCount = std::clamp (frameCount, 0, AnalysisFifo::burst);
@@ -55,8 +62,12 @@ void pushBurst (AnalysisFifo& fifo, const Burst& streams, int frameCount)
         for (int i = 0; i < frameCount; ++i)
         {
             const float value = streams[s][(size_t) i];
-            fifo.rings[s][(size_t) ((written + (std::uint64_t) i) % AnalysisFifo::ringSize)].store (
-                std::isfinite (value) ? value : 0.0f);
+            auto& element =
+                fifo.rings[s / 2][(size_t) ((written + (std::uint64_t) i) % AnalysisFifo::ringSize)];
+            float halves[] = { AnalysisFifo::half (element.load(), 0),
+                               AnalysisFifo::half (element.load(), 1) };
+            halves[s % 2] = std::isfinite (value) ? value : 0.0f;
+            element.store (AnalysisFifo::pair (halves[0], halves[1]));
         }
     fifo.count.store (written + (std::uint64_t) frameCount);
 }
@@ -104,7 +115,7 @@ TEST (ExciterAnalysis, BurstsLandInOrderAcrossTheRingsEndWithNonFiniteValuesAsZe
                 for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
                 {
                     const float expected = n % 10 == 3 ? 0.0f : valueOf (n, s);
-                    ASSERT_EQ (fifo->rings[s][(size_t) (n % AnalysisFifo::ringSize)].load(), expected)
+                    ASSERT_EQ (sampleAt (*fifo, s, (size_t) (n % AnalysisFifo::ringSize)), expected)
                         << "sample " << n << " stream " << s;
                 }
         });
@@ -192,7 +203,7 @@ TEST (ExciterAnalysis, FramesLandAsTheirBurstsWould)
             for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
                 for (size_t i = 0; i < (size_t) AnalysisFifo::ringSize; ++i)
                 {
-                    const float a = direct->rings[s][i].load(), b = bursts->rings[s][i].load();
+                    const float a = sampleAt (*direct, s, i), b = sampleAt (*bursts, s, i);
                     ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0)
                         << "stream " << s << " place " << i << ": " << a << " against " << b;
                 }
