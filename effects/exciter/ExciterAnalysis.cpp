@@ -38,10 +38,11 @@ float finiteOrZero (float x)
 }
 
 #if CORVANE_DSP_WIDE
-__m128 addedPairs (const Engine::Frame& first, const Engine::Frame& second)
+/** Two frames' (left, right) pairs, each from a member whose right follows it, such as outputLeft. */
+__m128 pairsOf (const float* first, const float* second)
 {
-    return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (&first.addedLeft)),
-                         reinterpret_cast<const __m64*> (&second.addedLeft));
+    return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (first)),
+                         reinterpret_cast<const __m64*> (second));
 }
 
 /** Two (left, right) pairs into the ring, an atomic element each, as the reader loads them while
@@ -53,11 +54,6 @@ CORVANE_DSP_INLINE void storeTwo (std::atomic<std::uint64_t>* to, __m128 pairs)
                  std::memory_order_relaxed);
 }
 
-float largestMagnitude (__m128 peaks)
-{
-    peaks = _mm_max_ps (peaks, _mm_movehl_ps (peaks, peaks));
-    return _mm_cvtss_f32 (_mm_max_ss (peaks, _mm_shuffle_ps (peaks, peaks, 1)));
-}
 #endif
 
 /** As juce::jmax, which keeps the peak for a NaN. */
@@ -79,7 +75,8 @@ CORVANE_DSP_INLINE void writeRun (AnalysisFifo& fifo, int position, const float*
         to[r] = fifo.rings[r].data() + position;
     int i = 0;
 #if CORVANE_DSP_WIDE
-    __m128 peakLeft = _mm_setzero_ps(), peakRight = _mm_setzero_ps();
+    // Peaks as (left, right) pairs, of frames 0, 1 and 2, 3 apart, so neither waits on the other.
+    __m128 earlyPeaks = _mm_setzero_ps(), latePeaks = _mm_setzero_ps();
     for (; i + 4 <= n; i += 4)
     {
         // The inputs first, as the outputs may overwrite them.
@@ -87,27 +84,26 @@ CORVANE_DSP_INLINE void writeRun (AnalysisFifo& fifo, int position, const float*
         const __m128 inRight = lanes::finiteOrZero (_mm_loadu_ps (inputRight + i));
         storeTwo (to[AnalysisFifo::input] + i, _mm_unpacklo_ps (inLeft, inRight));
         storeTwo (to[AnalysisFifo::input] + i + 2, _mm_unpackhi_ps (inLeft, inRight));
-        // Four frames' (output left, output right, dry left, dry right) to four of each output.
-        const __m128 low =
-            _mm_unpacklo_ps (_mm_loadu_ps (&frames[i].outputLeft), _mm_loadu_ps (&frames[i + 1].outputLeft));
-        const __m128 high = _mm_unpacklo_ps (_mm_loadu_ps (&frames[i + 2].outputLeft),
-                                             _mm_loadu_ps (&frames[i + 3].outputLeft));
-        const __m128 left = _mm_movelh_ps (low, high), right = _mm_movehl_ps (high, low);
-        const __m128 finiteLeft = lanes::finiteOrZero (left), finiteRight = lanes::finiteOrZero (right);
-        storeTwo (to[AnalysisFifo::output] + i, _mm_unpacklo_ps (finiteLeft, finiteRight));
-        storeTwo (to[AnalysisFifo::output] + i + 2, _mm_unpackhi_ps (finiteLeft, finiteRight));
-        _mm_storeu_ps (outLeft + i, left);
+        // The outputs as the rings take them, each output channel picked out of them.
+        const __m128 early = pairsOf (&frames[i].outputLeft, &frames[i + 1].outputLeft);
+        const __m128 late = pairsOf (&frames[i + 2].outputLeft, &frames[i + 3].outputLeft);
+        storeTwo (to[AnalysisFifo::output] + i, lanes::finiteOrZero (early));
+        storeTwo (to[AnalysisFifo::output] + i + 2, lanes::finiteOrZero (late));
+        _mm_storeu_ps (outLeft + i, _mm_shuffle_ps (early, late, _MM_SHUFFLE (2, 0, 2, 0)));
         if (outRight != nullptr)
-            _mm_storeu_ps (outRight + i, right);
+            _mm_storeu_ps (outRight + i, _mm_shuffle_ps (early, late, _MM_SHUFFLE (3, 1, 3, 1)));
         // The magnitude first, so a NaN keeps the peak.
-        peakLeft = _mm_max_ps (lanes::magnitudes (left), peakLeft);
-        peakRight = _mm_max_ps (lanes::magnitudes (right), peakRight);
-        storeTwo (to[AnalysisFifo::added] + i, lanes::finiteOrZero (addedPairs (frames[i], frames[i + 1])));
+        earlyPeaks = _mm_max_ps (lanes::magnitudes (early), earlyPeaks);
+        latePeaks = _mm_max_ps (lanes::magnitudes (late), latePeaks);
+        storeTwo (to[AnalysisFifo::added] + i,
+                  lanes::finiteOrZero (pairsOf (&frames[i].addedLeft, &frames[i + 1].addedLeft)));
         storeTwo (to[AnalysisFifo::added] + i + 2,
-                  lanes::finiteOrZero (addedPairs (frames[i + 2], frames[i + 3])));
+                  lanes::finiteOrZero (pairsOf (&frames[i + 2].addedLeft, &frames[i + 3].addedLeft)));
     }
-    raise (outputs.peakLeft, largestMagnitude (peakLeft));
-    raise (outputs.peakRight, largestMagnitude (peakRight));
+    __m128 peaks = _mm_max_ps (earlyPeaks, latePeaks);
+    peaks = _mm_max_ps (peaks, _mm_movehl_ps (peaks, peaks));
+    raise (outputs.peakLeft, _mm_cvtss_f32 (peaks));
+    raise (outputs.peakRight, _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1))));
 #endif
     for (; i < n; ++i)
     {
