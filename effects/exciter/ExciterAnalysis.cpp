@@ -46,14 +46,14 @@ __m128 pairsOf (const float* first, const float* second)
 }
 
 /** Two (left, right) pairs into the ring, an atomic element each, as the reader loads them while
-    it runs. */
+    it runs. Each goes through a general register, the only way the compilers store an atomic word;
+    staging the pairs in memory for a loop of word copies measured no faster. */
 CORVANE_DSP_INLINE void storeTwo (std::atomic<std::uint64_t>* to, __m128 pairs)
 {
     to[0].store ((std::uint64_t) _mm_cvtsi128_si64 (_mm_castps_si128 (pairs)), std::memory_order_relaxed);
     to[1].store ((std::uint64_t) _mm_cvtsi128_si64 (_mm_castps_si128 (_mm_movehl_ps (pairs, pairs))),
                  std::memory_order_relaxed);
 }
-
 #endif
 
 /** As juce::jmax, which keeps the peak for a NaN. */
