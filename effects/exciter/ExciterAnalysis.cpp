@@ -9,16 +9,22 @@ namespace corvane::exciter
 {
 namespace
 {
+static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
+
 constexpr double pi = 3.14159265358979323846;
 
 /** Copies the last window of every stream; false when the writer may have overwritten part of it. */
 bool copyWindow (const AnalysisFifo& fifo, AnalysisWorkspace& work, std::uint64_t end)
 {
     constexpr auto n = (std::uint64_t) AnalysisFifo::size;
-    for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
+    for (size_t r = 0; r < AnalysisFifo::ringCount; ++r)
         for (std::uint64_t i = 0; i < n; ++i)
-            work.copy[s][(size_t) i] = fifo.rings[s][(size_t) ((end - n + i) % AnalysisFifo::ringSize)].load (
+        {
+            const auto element = fifo.rings[r][(size_t) ((end - n + i) % AnalysisFifo::ringSize)].load (
                 std::memory_order_relaxed);
+            work.copy[2 * r][(size_t) i] = AnalysisFifo::half (element, 0);
+            work.copy[2 * r + 1][(size_t) i] = AnalysisFifo::half (element, 1);
+        }
     std::atomic_thread_fence (std::memory_order_acquire);
     // The oldest copied sample survives until the writer is a whole ring past it; a burst of spare
     // samples covers the writes of a push not yet counted.
@@ -32,26 +38,21 @@ float finiteOrZero (float x)
 }
 
 #if CORVANE_DSP_WIDE
-__m128 addedPairs (const Engine::Frame& first, const Engine::Frame& second)
+/** Two frames' (left, right) pairs, each from a member whose right follows it, such as outputLeft. */
+__m128 pairsOf (const float* first, const float* second)
 {
-    return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (&first.addedLeft)),
-                         reinterpret_cast<const __m64*> (&second.addedLeft));
+    return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (first)),
+                         reinterpret_cast<const __m64*> (second));
 }
 
-/** Four values into the ring one atomic float at a time, as the reader loads them while it runs;
-    each straight from its lane, where a pass through memory left a loop of loads and stores. */
-CORVANE_DSP_INLINE void storeFour (std::atomic<float>* to, __m128 v)
+/** Two (left, right) pairs into the ring, an atomic element each, as the reader loads them while
+    it runs. Each goes through a general register, the only way the compilers store an atomic word;
+    staging the pairs in memory for a loop of word copies measured no faster. */
+CORVANE_DSP_INLINE void storeTwo (std::atomic<std::uint64_t>* to, __m128 pairs)
 {
-    to[0].store (_mm_cvtss_f32 (v), std::memory_order_relaxed);
-    to[1].store (_mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))), std::memory_order_relaxed);
-    to[2].store (_mm_cvtss_f32 (_mm_movehl_ps (v, v)), std::memory_order_relaxed);
-    to[3].store (_mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))), std::memory_order_relaxed);
-}
-
-float largestMagnitude (__m128 peaks)
-{
-    peaks = _mm_max_ps (peaks, _mm_movehl_ps (peaks, peaks));
-    return _mm_cvtss_f32 (_mm_max_ss (peaks, _mm_shuffle_ps (peaks, peaks, 1)));
+    to[0].store ((std::uint64_t) _mm_cvtsi128_si64 (_mm_castps_si128 (pairs)), std::memory_order_relaxed);
+    to[1].store ((std::uint64_t) _mm_cvtsi128_si64 (_mm_castps_si128 (_mm_movehl_ps (pairs, pairs))),
+                 std::memory_order_relaxed);
 }
 #endif
 
@@ -69,58 +70,57 @@ CORVANE_DSP_INLINE void writeRun (AnalysisFifo& fifo, int position, const float*
 {
     float* outLeft = outputs.left + start;
     float* outRight = outputs.right != nullptr ? outputs.right + start : nullptr;
-    std::atomic<float>* to[AnalysisFifo::streamCount];
-    for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
-        to[s] = fifo.rings[s].data() + position;
+    std::atomic<std::uint64_t>* to[AnalysisFifo::ringCount];
+    for (size_t r = 0; r < AnalysisFifo::ringCount; ++r)
+        to[r] = fifo.rings[r].data() + position;
     int i = 0;
 #if CORVANE_DSP_WIDE
-    __m128 peakLeft = _mm_setzero_ps(), peakRight = _mm_setzero_ps();
+    // Peaks as (left, right) pairs, of frames 0, 1 and 2, 3 apart, so neither waits on the other.
+    __m128 earlyPeaks = _mm_setzero_ps(), latePeaks = _mm_setzero_ps();
     for (; i + 4 <= n; i += 4)
     {
         // The inputs first, as the outputs may overwrite them.
-        const __m128 inLeft = _mm_loadu_ps (inputLeft + i), inRight = _mm_loadu_ps (inputRight + i);
-        storeFour (to[AnalysisFifo::inputLeft] + i, lanes::finiteOrZero (inLeft));
-        storeFour (to[AnalysisFifo::inputRight] + i, lanes::finiteOrZero (inRight));
-        // Four frames' (output left, output right, dry left, dry right) to four of each output.
-        const __m128 low =
-            _mm_unpacklo_ps (_mm_loadu_ps (&frames[i].outputLeft), _mm_loadu_ps (&frames[i + 1].outputLeft));
-        const __m128 high = _mm_unpacklo_ps (_mm_loadu_ps (&frames[i + 2].outputLeft),
-                                             _mm_loadu_ps (&frames[i + 3].outputLeft));
-        const __m128 left = _mm_movelh_ps (low, high), right = _mm_movehl_ps (high, low);
-        storeFour (to[AnalysisFifo::outputLeft] + i, lanes::finiteOrZero (left));
-        storeFour (to[AnalysisFifo::outputRight] + i, lanes::finiteOrZero (right));
-        _mm_storeu_ps (outLeft + i, left);
+        const __m128 inLeft = lanes::finiteOrZero (_mm_loadu_ps (inputLeft + i));
+        const __m128 inRight = lanes::finiteOrZero (_mm_loadu_ps (inputRight + i));
+        storeTwo (to[AnalysisFifo::input] + i, _mm_unpacklo_ps (inLeft, inRight));
+        storeTwo (to[AnalysisFifo::input] + i + 2, _mm_unpackhi_ps (inLeft, inRight));
+        // The outputs as the rings take them, each output channel picked out of them.
+        const __m128 early = pairsOf (&frames[i].outputLeft, &frames[i + 1].outputLeft);
+        const __m128 late = pairsOf (&frames[i + 2].outputLeft, &frames[i + 3].outputLeft);
+        storeTwo (to[AnalysisFifo::output] + i, lanes::finiteOrZero (early));
+        storeTwo (to[AnalysisFifo::output] + i + 2, lanes::finiteOrZero (late));
+        _mm_storeu_ps (outLeft + i, _mm_shuffle_ps (early, late, _MM_SHUFFLE (2, 0, 2, 0)));
         if (outRight != nullptr)
-            _mm_storeu_ps (outRight + i, right);
+            _mm_storeu_ps (outRight + i, _mm_shuffle_ps (early, late, _MM_SHUFFLE (3, 1, 3, 1)));
         // The magnitude first, so a NaN keeps the peak.
-        peakLeft = _mm_max_ps (lanes::magnitudes (left), peakLeft);
-        peakRight = _mm_max_ps (lanes::magnitudes (right), peakRight);
-        const __m128 added01 = addedPairs (frames[i], frames[i + 1]);
-        const __m128 added23 = addedPairs (frames[i + 2], frames[i + 3]);
-        storeFour (to[AnalysisFifo::addedLeft] + i,
-                   lanes::finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (2, 0, 2, 0))));
-        storeFour (to[AnalysisFifo::addedRight] + i,
-                   lanes::finiteOrZero (_mm_shuffle_ps (added01, added23, _MM_SHUFFLE (3, 1, 3, 1))));
+        earlyPeaks = _mm_max_ps (lanes::magnitudes (early), earlyPeaks);
+        latePeaks = _mm_max_ps (lanes::magnitudes (late), latePeaks);
+        storeTwo (to[AnalysisFifo::added] + i,
+                  lanes::finiteOrZero (pairsOf (&frames[i].addedLeft, &frames[i + 1].addedLeft)));
+        storeTwo (to[AnalysisFifo::added] + i + 2,
+                  lanes::finiteOrZero (pairsOf (&frames[i + 2].addedLeft, &frames[i + 3].addedLeft)));
     }
-    raise (outputs.peakLeft, largestMagnitude (peakLeft));
-    raise (outputs.peakRight, largestMagnitude (peakRight));
+    __m128 peaks = _mm_max_ps (earlyPeaks, latePeaks);
+    peaks = _mm_max_ps (peaks, _mm_movehl_ps (peaks, peaks));
+    raise (outputs.peakLeft, _mm_cvtss_f32 (peaks));
+    raise (outputs.peakRight, _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1))));
 #endif
     for (; i < n; ++i)
     {
-        to[AnalysisFifo::inputLeft][i].store (finiteOrZero (inputLeft[i]), std::memory_order_relaxed);
-        to[AnalysisFifo::inputRight][i].store (finiteOrZero (inputRight[i]), std::memory_order_relaxed);
+        to[AnalysisFifo::input][i].store (
+            AnalysisFifo::pair (finiteOrZero (inputLeft[i]), finiteOrZero (inputRight[i])),
+            std::memory_order_relaxed);
         outLeft[i] = frames[i].outputLeft;
         if (outRight != nullptr)
             outRight[i] = frames[i].outputRight;
         raise (outputs.peakLeft, std::abs (frames[i].outputLeft));
         raise (outputs.peakRight, std::abs (frames[i].outputRight));
-        to[AnalysisFifo::outputLeft][i].store (finiteOrZero (frames[i].outputLeft),
-                                               std::memory_order_relaxed);
-        to[AnalysisFifo::outputRight][i].store (finiteOrZero (frames[i].outputRight),
-                                                std::memory_order_relaxed);
-        to[AnalysisFifo::addedLeft][i].store (finiteOrZero (frames[i].addedLeft), std::memory_order_relaxed);
-        to[AnalysisFifo::addedRight][i].store (finiteOrZero (frames[i].addedRight),
-                                               std::memory_order_relaxed);
+        to[AnalysisFifo::output][i].store (
+            AnalysisFifo::pair (finiteOrZero (frames[i].outputLeft), finiteOrZero (frames[i].outputRight)),
+            std::memory_order_relaxed);
+        to[AnalysisFifo::added][i].store (
+            AnalysisFifo::pair (finiteOrZero (frames[i].addedLeft), finiteOrZero (frames[i].addedRight)),
+            std::memory_order_relaxed);
     }
 }
 
@@ -134,7 +134,7 @@ void writeRunPlain (AnalysisFifo& fifo, int position, const float* inputLeft, co
 }
 
 #if CORVANE_DSP_WIDE
-/** writeRun for AVX2, which stores a lane of a vector in two steps where the baseline takes four. */
+/** writeRun for AVX2, whose three-operand forms spare the baseline's register copies. */
 CORVANE_DSP_TARGET_AVX2 void writeRunWide (AnalysisFifo& fifo, int position, const float* inputLeft,
                                            const float* inputRight, const Engine::Frame* frames, int n,
                                            AnalysisFifo::Outputs& outputs, int start)
@@ -154,7 +154,7 @@ void AnalysisFifo::clear (double rate)
     sampleRate.store (rate > 0.0 ? rate : 48000.0);
     for (auto& ring : rings)
         for (auto& value : ring)
-            value.store (0.0f, std::memory_order_relaxed);
+            value.store (AnalysisFifo::pair (0.0f, 0.0f), std::memory_order_relaxed);
     count.store (0);
 }
 

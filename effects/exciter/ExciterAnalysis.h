@@ -7,6 +7,7 @@
 #include <atomic>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 
 namespace corvane::exciter
 {
@@ -17,6 +18,15 @@ struct AnalysisFifo
 {
     static constexpr int size = 4096;
     static constexpr int ringSize = 2 * size;
+    /** The rings, each of one stereo signal, an element a frame's left and right. */
+    enum Ring
+    {
+        input,
+        output,
+        added,
+        ringCount
+    };
+    /** One channel of a ring's signal: stream s is half s % 2 of ring s / 2 (see half). */
     enum Stream
     {
         inputLeft,
@@ -28,7 +38,25 @@ struct AnalysisFifo
         streamCount
     };
 
-    std::array<std::array<std::atomic<float>, ringSize>, streamCount> rings {};
+    /** A frame's left and right as one element, left in the low half, so the pair moves in one
+        store. A word rather than an atomic pair of floats, for which Clang calls libatomic. */
+    static std::uint64_t pair (float left, float right) noexcept
+    {
+        std::uint32_t halves[2];
+        std::memcpy (&halves[0], &left, sizeof left);
+        std::memcpy (&halves[1], &right, sizeof right);
+        return halves[0] | (std::uint64_t) halves[1] << 32;
+    }
+    /** The left (channel 0) or right (channel 1) of an element. */
+    static float half (std::uint64_t element, size_t channel) noexcept
+    {
+        const auto bits = (std::uint32_t) (element >> (32 * channel));
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        return value;
+    }
+
+    std::array<std::array<std::atomic<std::uint64_t>, ringSize>, ringCount> rings {};
     std::atomic<std::uint64_t> count { 0 };
     std::atomic<double> sampleRate { 48000.0 };
 

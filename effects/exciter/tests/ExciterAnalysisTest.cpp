@@ -1,3 +1,4 @@
+#include "dsp/simd/tests/KernelForms.h"
 #include "effects/exciter/ExciterParameters.h"
 #include "effects/exciter/ExciterProcessor.h"
 
@@ -45,7 +46,14 @@ void feed (Processor& processor, int length, Signal&& signal, int start = 0)
 /** Up to a burst of every stream, side by side. */
 using Burst = std::array<std::array<float, AnalysisFifo::burst>, AnalysisFifo::streamCount>;
 
-/** The rings written a stream and a sample at a time: what the processor's push should leave. */
+/** Stream s's sample at a place in the rings. */
+float sampleAt (const AnalysisFifo& fifo, size_t stream, size_t place)
+{
+    return AnalysisFifo::half (fifo.rings[stream / 2][place].load(), stream % 2);
+}
+
+/** The rings written a stream and a sample at a time, each sample into its half of an element:
+    what the processor's push should leave. */
 void pushBurst (AnalysisFifo& fifo, const Burst& streams, int frameCount)
 {
     frameCount = std::clamp (frameCount, 0, AnalysisFifo::burst);
@@ -54,8 +62,12 @@ void pushBurst (AnalysisFifo& fifo, const Burst& streams, int frameCount)
         for (int i = 0; i < frameCount; ++i)
         {
             const float value = streams[s][(size_t) i];
-            fifo.rings[s][(size_t) ((written + (std::uint64_t) i) % AnalysisFifo::ringSize)].store (
-                std::isfinite (value) ? value : 0.0f);
+            auto& element =
+                fifo.rings[s / 2][(size_t) ((written + (std::uint64_t) i) % AnalysisFifo::ringSize)];
+            float halves[] = { AnalysisFifo::half (element.load(), 0),
+                               AnalysisFifo::half (element.load(), 1) };
+            halves[s % 2] = std::isfinite (value) ? value : 0.0f;
+            element.store (AnalysisFifo::pair (halves[0], halves[1]));
         }
     fifo.count.store (written + (std::uint64_t) frameCount);
 }
@@ -63,46 +75,50 @@ void pushBurst (AnalysisFifo& fifo, const Burst& streams, int frameCount)
 TEST (ExciterAnalysis, BurstsLandInOrderAcrossTheRingsEndWithNonFiniteValuesAsZero)
 {
     // A ramp of sample numbers in bursts of awkward sizes, past the ring's end twice; every tenth
-    // sample is not finite. A burst larger than the limit writes only the limit.
-    auto fifo = std::make_unique<AnalysisFifo>();
-    fifo->clear (48000.0);
-    const auto valueOf = [] (std::uint64_t n, size_t stream)
-    {
-        if (n % 10 == 3)
-            return stream % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                   : -std::numeric_limits<float>::infinity();
-        return (float) n + 0.25f * (float) stream;
-    };
-    const int sizes[] = { 37, AnalysisFifo::burst, 1, 0, 63, AnalysisFifo::burst + 20 };
-    std::uint64_t written = 0;
-    while (written < 2 * AnalysisFifo::ringSize + 100)
-        for (const int size : sizes)
+    // sample is not finite. A burst larger than the limit writes only the limit. Every writer's form.
+    dsp::simd_test::forEachKernelForm (
+        []
         {
-            float left[AnalysisFifo::burst] {}, right[AnalysisFifo::burst] {};
-            float outLeft[AnalysisFifo::burst] {}, outRight[AnalysisFifo::burst] {};
-            Engine::Frame frames[AnalysisFifo::burst] {};
-            for (int i = 0; i < std::min (size, AnalysisFifo::burst); ++i)
+            auto fifo = std::make_unique<AnalysisFifo>();
+            fifo->clear (48000.0);
+            const auto valueOf = [] (std::uint64_t n, size_t stream)
             {
-                const auto n = written + (std::uint64_t) i;
-                left[i] = valueOf (n, AnalysisFifo::inputLeft);
-                right[i] = valueOf (n, AnalysisFifo::inputRight);
-                frames[i].outputLeft = valueOf (n, AnalysisFifo::outputLeft);
-                frames[i].outputRight = valueOf (n, AnalysisFifo::outputRight);
-                frames[i].addedLeft = valueOf (n, AnalysisFifo::addedLeft);
-                frames[i].addedRight = valueOf (n, AnalysisFifo::addedRight);
-            }
-            AnalysisFifo::Outputs outputs { outLeft, outRight };
-            fifo->push (left, right, frames, size, outputs);
-            written += (std::uint64_t) std::min (size, AnalysisFifo::burst);
-            ASSERT_EQ (fifo->count.load(), written);
-        }
-    for (std::uint64_t n = written - AnalysisFifo::ringSize; n < written; ++n)
-        for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
-        {
-            const float expected = n % 10 == 3 ? 0.0f : valueOf (n, s);
-            ASSERT_EQ (fifo->rings[s][(size_t) (n % AnalysisFifo::ringSize)].load(), expected)
-                << "sample " << n << " stream " << s;
-        }
+                if (n % 10 == 3)
+                    return stream % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                           : -std::numeric_limits<float>::infinity();
+                return (float) n + 0.25f * (float) stream;
+            };
+            const int sizes[] = { 37, AnalysisFifo::burst, 1, 0, 63, AnalysisFifo::burst + 20 };
+            std::uint64_t written = 0;
+            while (written < 2 * AnalysisFifo::ringSize + 100)
+                for (const int size : sizes)
+                {
+                    float left[AnalysisFifo::burst] {}, right[AnalysisFifo::burst] {};
+                    float outLeft[AnalysisFifo::burst] {}, outRight[AnalysisFifo::burst] {};
+                    Engine::Frame frames[AnalysisFifo::burst] {};
+                    for (int i = 0; i < std::min (size, AnalysisFifo::burst); ++i)
+                    {
+                        const auto n = written + (std::uint64_t) i;
+                        left[i] = valueOf (n, AnalysisFifo::inputLeft);
+                        right[i] = valueOf (n, AnalysisFifo::inputRight);
+                        frames[i].outputLeft = valueOf (n, AnalysisFifo::outputLeft);
+                        frames[i].outputRight = valueOf (n, AnalysisFifo::outputRight);
+                        frames[i].addedLeft = valueOf (n, AnalysisFifo::addedLeft);
+                        frames[i].addedRight = valueOf (n, AnalysisFifo::addedRight);
+                    }
+                    AnalysisFifo::Outputs outputs { outLeft, outRight };
+                    fifo->push (left, right, frames, size, outputs);
+                    written += (std::uint64_t) std::min (size, AnalysisFifo::burst);
+                    ASSERT_EQ (fifo->count.load(), written);
+                }
+            for (std::uint64_t n = written - AnalysisFifo::ringSize; n < written; ++n)
+                for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
+                {
+                    const float expected = n % 10 == 3 ? 0.0f : valueOf (n, s);
+                    ASSERT_EQ (sampleAt (*fifo, s, (size_t) (n % AnalysisFifo::ringSize)), expected)
+                        << "sample " << n << " stream " << s;
+                }
+        });
 }
 
 TEST (ExciterAnalysis, FramesLandAsTheirBurstsWould)
@@ -110,81 +126,88 @@ TEST (ExciterAnalysis, FramesLandAsTheirBurstsWould)
     // The engine's frames and their inputs, pushed straight, against the same values as a burst: in
     // runs of awkward sizes past the ring's end, with values not finite in every stream and lane.
     // The outputs overwrite the inputs, and every other run is mono, its left the right input too,
-    // as the processor passes it.
-    auto direct = std::make_unique<AnalysisFifo>(), bursts = std::make_unique<AnalysisFifo>();
-    direct->clear (48000.0);
-    bursts->clear (48000.0);
-    const float odd[] = { std::numeric_limits<float>::quiet_NaN(),   std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(),   std::numeric_limits<float>::max(),
-                          -std::numeric_limits<float>::denorm_min(), -0.0f };
-    std::uint64_t written = 0;
-    bool mono = false;
-    const auto bitsOf = [] (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits;
-    };
-    const auto valueOf = [&] (std::uint64_t n, size_t stream)
-    {
-        const auto key = n * 7 + stream * 3;
-        return key % 5 == 0 ? odd[(key / 5) % std::size (odd)]
-                            : (float) ((n * 37) % 101) - 50.0f + 0.125f * (float) stream;
-    };
-    const int sizes[] = { 37, AnalysisFifo::burst, 1, 0, 63, 6, AnalysisFifo::burst + 20 };
-    while (written < 2 * AnalysisFifo::ringSize + 100)
-        for (const int size : sizes)
+    // as the processor passes it. Every writer's form.
+    dsp::simd_test::forEachKernelForm (
+        []
         {
-            Burst burst {};
-            float left[AnalysisFifo::burst] {}, right[AnalysisFifo::burst] {};
-            Engine::Frame frames[AnalysisFifo::burst] {};
-            for (int i = 0; i < std::min (size, AnalysisFifo::burst); ++i)
+            auto direct = std::make_unique<AnalysisFifo>(), bursts = std::make_unique<AnalysisFifo>();
+            direct->clear (48000.0);
+            bursts->clear (48000.0);
+            const float odd[] = {
+                std::numeric_limits<float>::quiet_NaN(),   std::numeric_limits<float>::infinity(),
+                -std::numeric_limits<float>::infinity(),   std::numeric_limits<float>::max(),
+                -std::numeric_limits<float>::denorm_min(), -0.0f
+            };
+            std::uint64_t written = 0;
+            bool mono = false;
+            const auto bitsOf = [] (float x)
             {
-                const auto n = written + (std::uint64_t) i;
-                for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
-                    burst[s][(size_t) i] = valueOf (n, s);
-                left[i] = burst[AnalysisFifo::inputLeft][(size_t) i];
-                right[i] = burst[AnalysisFifo::inputRight][(size_t) i];
-                if (mono)
-                    burst[AnalysisFifo::inputRight][(size_t) i] = left[i];
-                frames[i].outputLeft = burst[AnalysisFifo::outputLeft][(size_t) i];
-                frames[i].outputRight = burst[AnalysisFifo::outputRight][(size_t) i];
-                frames[i].dryLeft = frames[i].dryRight = std::numeric_limits<float>::quiet_NaN();
-                frames[i].addedLeft = burst[AnalysisFifo::addedLeft][(size_t) i];
-                frames[i].addedRight = burst[AnalysisFifo::addedRight][(size_t) i];
-            }
-            float inputRights[AnalysisFifo::burst];
-            std::copy (std::begin (right), std::end (right), inputRights);
-            AnalysisFifo::Outputs outputs { left, mono ? nullptr : right, 0.5f, 0.5f };
-            direct->push (left, mono ? left : right, frames, size, outputs);
-            pushBurst (*bursts, burst, size);
-            const int pushed = std::min (size, AnalysisFifo::burst);
-            float peakLeft = 0.5f, peakRight = 0.5f;
-            for (int i = 0; i < AnalysisFifo::burst; ++i)
+                std::uint32_t bits;
+                std::memcpy (&bits, &x, sizeof bits);
+                return bits;
+            };
+            const auto valueOf = [&] (std::uint64_t n, size_t stream)
             {
-                const bool out = i < pushed;
-                ASSERT_EQ (bitsOf (left[i]), bitsOf (out ? frames[i].outputLeft : 0.0f)) << i;
-                ASSERT_EQ (bitsOf (right[i]), bitsOf (out && !mono ? frames[i].outputRight : inputRights[i]))
-                    << i;
-                if (out)
+                const auto key = n * 7 + stream * 3;
+                return key % 5 == 0 ? odd[(key / 5) % std::size (odd)]
+                                    : (float) ((n * 37) % 101) - 50.0f + 0.125f * (float) stream;
+            };
+            const int sizes[] = { 37, AnalysisFifo::burst, 1, 0, 63, 6, AnalysisFifo::burst + 20 };
+            while (written < 2 * AnalysisFifo::ringSize + 100)
+                for (const int size : sizes)
                 {
-                    peakLeft = juce::jmax (peakLeft, std::abs (frames[i].outputLeft));
-                    peakRight = juce::jmax (peakRight, std::abs (frames[i].outputRight));
+                    Burst burst {};
+                    float left[AnalysisFifo::burst] {}, right[AnalysisFifo::burst] {};
+                    Engine::Frame frames[AnalysisFifo::burst] {};
+                    for (int i = 0; i < std::min (size, AnalysisFifo::burst); ++i)
+                    {
+                        const auto n = written + (std::uint64_t) i;
+                        for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
+                            burst[s][(size_t) i] = valueOf (n, s);
+                        left[i] = burst[AnalysisFifo::inputLeft][(size_t) i];
+                        right[i] = burst[AnalysisFifo::inputRight][(size_t) i];
+                        if (mono)
+                            burst[AnalysisFifo::inputRight][(size_t) i] = left[i];
+                        frames[i].outputLeft = burst[AnalysisFifo::outputLeft][(size_t) i];
+                        frames[i].outputRight = burst[AnalysisFifo::outputRight][(size_t) i];
+                        frames[i].dryLeft = frames[i].dryRight = std::numeric_limits<float>::quiet_NaN();
+                        frames[i].addedLeft = burst[AnalysisFifo::addedLeft][(size_t) i];
+                        frames[i].addedRight = burst[AnalysisFifo::addedRight][(size_t) i];
+                    }
+                    float inputRights[AnalysisFifo::burst];
+                    std::copy (std::begin (right), std::end (right), inputRights);
+                    AnalysisFifo::Outputs outputs { left, mono ? nullptr : right, 0.5f, 0.5f };
+                    direct->push (left, mono ? left : right, frames, size, outputs);
+                    pushBurst (*bursts, burst, size);
+                    const int pushed = std::min (size, AnalysisFifo::burst);
+                    float peakLeft = 0.5f, peakRight = 0.5f;
+                    for (int i = 0; i < AnalysisFifo::burst; ++i)
+                    {
+                        const bool out = i < pushed;
+                        ASSERT_EQ (bitsOf (left[i]), bitsOf (out ? frames[i].outputLeft : 0.0f)) << i;
+                        ASSERT_EQ (bitsOf (right[i]),
+                                   bitsOf (out && !mono ? frames[i].outputRight : inputRights[i]))
+                            << i;
+                        if (out)
+                        {
+                            peakLeft = juce::jmax (peakLeft, std::abs (frames[i].outputLeft));
+                            peakRight = juce::jmax (peakRight, std::abs (frames[i].outputRight));
+                        }
+                    }
+                    EXPECT_EQ (outputs.peakLeft, peakLeft);
+                    EXPECT_EQ (outputs.peakRight, peakRight);
+                    mono = !mono;
+                    written += (std::uint64_t) pushed;
+                    ASSERT_EQ (direct->count.load(), written);
                 }
-            }
-            EXPECT_EQ (outputs.peakLeft, peakLeft);
-            EXPECT_EQ (outputs.peakRight, peakRight);
-            mono = !mono;
-            written += (std::uint64_t) pushed;
-            ASSERT_EQ (direct->count.load(), written);
-        }
-    for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
-        for (size_t i = 0; i < (size_t) AnalysisFifo::ringSize; ++i)
-        {
-            const float a = direct->rings[s][i].load(), b = bursts->rings[s][i].load();
-            ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0)
-                << "stream " << s << " place " << i << ": " << a << " against " << b;
-        }
+            for (size_t s = 0; s < AnalysisFifo::streamCount; ++s)
+                for (size_t i = 0; i < (size_t) AnalysisFifo::ringSize; ++i)
+                {
+                    const float a = sampleAt (*direct, s, i), b = sampleAt (*bursts, s, i);
+                    ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0)
+                        << "stream " << s << " place " << i << ": " << a << " against " << b;
+                }
+        });
 }
 
 TEST (ExciterAnalysis, BeforeAWholeWindowNothingIsValid)
