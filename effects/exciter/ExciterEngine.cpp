@@ -904,8 +904,9 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 // The two low-passes, side by side, take the frame's four steps at once.
                 const __m256d driven = _mm256_fmadd_pd (
                     quietDrives[1], _mm256_permute2f128_pd (z23, z23, 0x00),
-                    _mm256_fmadd_pd (quietDrives[2], _mm256_permute2f128_pd (z01, z01, 0x11),
-                                     _mm256_mul_pd (quietDrives[3], _mm256_permute2f128_pd (z01, z01, 0x00))));
+                    _mm256_fmadd_pd (
+                        quietDrives[2], _mm256_permute2f128_pd (z01, z01, 0x11),
+                        _mm256_mul_pd (quietDrives[3], _mm256_permute2f128_pd (z01, z01, 0x00))));
                 quietLowPasses = _mm256_fmadd_pd (
                     quietStays, quietLowPasses,
                     _mm256_fmadd_pd (quietDrives[0], _mm256_permute2f128_pd (z23, z23, 0x11), driven));
@@ -919,8 +920,8 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
 #pragma GCC unroll 4
                 for (int ph = 0; ph < 4; ++ph)
                 {
-                    const __m128d e = _mm_add_pd (_mm256_castpd256_pd128 (parts[ph]),
-                                                  _mm256_extractf128_pd (parts[ph], 1));
+                    const __m128d e =
+                        _mm_add_pd (_mm256_castpd256_pd128 (parts[ph]), _mm256_extractf128_pd (parts[ph], 1));
                     // Each one-pole steps as (1 − p) y + p x, one multiply-add after its own last
                     // value, the input's share worked out beside it.
                     const __m128d undc = _mm_sub_pd (e, dc);
@@ -1078,7 +1079,7 @@ bool Engine::passesDry (bool bypassed) const
 }
 
 Engine::Frame Engine::outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed,
-                                  Rounding rounding)
+                                   Rounding rounding)
 {
     const double dryL = pair.dryLeft, dryR = pair.dryRight;
     const auto [sumL, sumR] = sums;

@@ -151,7 +151,8 @@ private:
     /** True when the output is the dry signal alone. */
     bool passesDry (bool bypassed) const;
     /** Auto gain toward gainTarget, mix and bypass of one frame. */
-    Frame outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed, Rounding rounding);
+    Frame outputFrame (const PairOutput& pair, std::pair<double, double> sums, bool bypassed,
+                       Rounding rounding);
     /** A run of up to runLength settled frames through processRunWide, the roots and quotients of
         the followers four frames at a time, the followers fused as processSample's on that path. */
     void processSettledRunWide (const float* left, const float* right, int count, bool bypassed,

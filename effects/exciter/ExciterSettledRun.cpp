@@ -42,10 +42,7 @@ struct FollowerPair
         levels = _mm_fmadd_pd (stays, levels, shares);
     }
 
-    CORVANE_DSP_TARGET_AVX2_FMA void advance (__m128d inputs)
-    {
-        advanceBy (_mm_mul_pd (poles, inputs));
-    }
+    CORVANE_DSP_TARGET_AVX2_FMA void advance (__m128d inputs) { advanceBy (_mm_mul_pd (poles, inputs)); }
 
     CORVANE_DSP_TARGET_AVX2_FMA void step (int frame, __m128d inputs)
     {
@@ -162,10 +159,10 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
             followers[f] = follower;
         }
         const __m256d gains = _mm256_add_pd (
-            _mm256_set1_pd (1.0),
-            _mm256_mul_pd (_mm256_sub_pd (_mm256_setr_pd (followers[0], followers[1], followers[2], followers[3]),
-                                          _mm256_set1_pd (1.0)),
-                           _mm256_set1_pd (now.autoGain)));
+            _mm256_set1_pd (1.0), _mm256_mul_pd (_mm256_sub_pd (_mm256_setr_pd (followers[0], followers[1],
+                                                                                followers[2], followers[3]),
+                                                                _mm256_set1_pd (1.0)),
+                                                 _mm256_set1_pd (now.autoGain)));
         for (int f = 0; f < 4; f += 2)
         {
             const __m256d g =
@@ -185,7 +182,8 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
             _mm_storeh_pi (reinterpret_cast<__m64*> (&frames[j + f + 1].addedLeft), added);
         }
     };
-    const auto storeTargets = [&] (int j, __m256d fourTargets) CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
+    const auto storeTargets = [&] (int j, __m256d fourTargets)
+                                  CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
     {
         _mm256_store_pd (targets + j, fourTargets);
         _mm256_store_pd (targetShares + j, _mm256_mul_pd (gainPoles, fourTargets));
@@ -198,14 +196,16 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
     const __m128d amount = _mm_set1_pd (4.0 * now.excitement * now.harmonics);
     // Whether the envelopes step here is chosen once a run, in a loop of each kind, not tested each frame;
     // the envelopes stepped here are read only as they finish.
-    const auto envelopesAt = [&] (int j, auto withEnvelopes) CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
+    const auto envelopesAt = [&] (int j, auto withEnvelopes)
+                                 CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
     {
         if constexpr (decltype (withEnvelopes)::value)
             envelopes.advance (_mm_set1_pd (squares[j]));
     };
     // The levels go to memory only for the last frames short of a four, whose gain targets come
     // from there.
-    const auto stepLevelsOf = [&] (int j, auto withEnvelopes) CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
+    const auto stepLevelsOf = [&] (int j, auto withEnvelopes)
+                                  CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
     {
         const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
         sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
@@ -221,11 +221,11 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
     const __m256d amounts = _mm256_set1_pd (4.0 * now.excitement * now.harmonics);
     const auto sharesOfTwo = [&] (int j) CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
     {
-        const auto pairOf = [&] (double PairOutput::*member) CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
-        {
-            return _mm256_set_m128d (_mm_loadu_pd (&(outputs[j + 1].*member)),
-                                     _mm_loadu_pd (&(outputs[j].*member)));
-        };
+        const auto pairOf = [&] (double PairOutput::*member)
+                                CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE {
+                                    return _mm256_set_m128d (_mm_loadu_pd (&(outputs[j + 1].*member)),
+                                                             _mm_loadu_pd (&(outputs[j].*member)));
+                                };
         const __m256d dry = pairOf (&PairOutput::dryLeft);
         const __m256d sum = _mm256_add_pd (dry, _mm256_mul_pd (amounts, pairOf (&PairOutput::wetLeft)));
         _mm256_storeu_pd (reinterpret_cast<double*> (sums + j), sum);
@@ -237,12 +237,14 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
     // the chains run side by side and the follower never waits on the divide and root just before;
     // each four's gain targets from the levels as they stand in registers.
     const int fours = count / 4 * 4;
-    const auto levelsAndFrames = [&] (auto withEnvelopes) CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
+    const auto levelsAndFrames = [&] (auto withEnvelopes)
+                                     CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
     {
         for (int j = 0; j < fours; j += 4)
         {
             const __m256d early = sharesOfTwo (j), late = sharesOfTwo (j + 2);
-            const auto advanceBy = [&] (int frame, __m128d shares) CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
+            const auto advanceBy = [&] (int frame, __m128d shares)
+                                       CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
             {
                 levelFollowers.advanceBy (shares);
                 envelopesAt (frame, withEnvelopes);
@@ -252,8 +254,9 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
                           l1 = advanceBy (j + 1, _mm256_extractf128_pd (early, 1)),
                           l2 = advanceBy (j + 2, _mm256_castpd256_pd128 (late)),
                           l3 = advanceBy (j + 3, _mm256_extractf128_pd (late, 1));
-            storeTargets (j, gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
-                                            _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
+            storeTargets (
+                j, gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
+                                  _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
             if (j >= 8)
                 writeFour (j - 8);
         }
