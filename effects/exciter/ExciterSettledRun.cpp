@@ -233,16 +233,27 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
         return _mm256_mul_pd (levelPoles, _mm256_max_pd (_mm256_unpackhi_pd (drySquares, sumSquares),
                                                          _mm256_unpacklo_pd (drySquares, sumSquares)));
     };
-    // Four frames at a time, the gain follower stepping the frames two fours back beside them, so
-    // the chains run side by side and the follower never waits on the divide and root just before;
-    // each four's gain targets from the levels as they stand in registers.
+    // Four frames at a time, each step a four behind the one it waits on: the shares of the next four,
+    // the levels of this one, the gain targets of the last and the frames of the four before that
+    // three, whose targets' divide and root are long done. The steps' values are ready as each is
+    // issued, so no long chain holds the core's queue: the followers' chains set the pace.
     const int fours = count / 4 * 4;
     const auto levelsAndFrames = [&] (auto withEnvelopes)
                                      CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
     {
-        for (int j = 0; j < fours; j += 4)
+        __m256d early = _mm256_setzero_pd(), late = _mm256_setzero_pd();
+        if (fours > 0)
         {
-            const __m256d early = sharesOfTwo (j), late = sharesOfTwo (j + 2);
+            early = sharesOfTwo (0);
+            late = sharesOfTwo (2);
+        }
+        __m256d lastIns = _mm256_setzero_pd(), lastOuts = _mm256_setzero_pd();
+        const auto stepFour = [&] (int j, auto targetsDue, auto framesDue)
+                                  CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
+        {
+            // The last four takes its own shares again rather than reading past the run.
+            const int ahead = std::min (j + 4, fours - 4);
+            const __m256d nextEarly = sharesOfTwo (ahead), nextLate = sharesOfTwo (ahead + 2);
             const auto advanceBy = [&] (int frame, __m128d shares)
                                        CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
             {
@@ -254,13 +265,23 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
                           l1 = advanceBy (j + 1, _mm256_extractf128_pd (early, 1)),
                           l2 = advanceBy (j + 2, _mm256_castpd256_pd128 (late)),
                           l3 = advanceBy (j + 3, _mm256_extractf128_pd (late, 1));
-            storeTargets (
-                j, gainTargetsOf (_mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1)),
-                                  _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1))));
-            if (j >= 8)
-                writeFour (j - 8);
-        }
-        for (int j = fours; j < count; ++j)
+            if (targetsDue)
+                storeTargets (j - 4, gainTargetsOf (lastIns, lastOuts));
+            if (framesDue)
+                writeFour (j - 12);
+            lastIns = _mm256_set_m128d (_mm_unpacklo_pd (l2, l3), _mm_unpacklo_pd (l0, l1));
+            lastOuts = _mm256_set_m128d (_mm_unpackhi_pd (l2, l3), _mm_unpackhi_pd (l0, l1));
+            early = nextEarly;
+            late = nextLate;
+        };
+        int j = 0;
+        for (; j < std::min (fours, 12); j += 4)
+            stepFour (j, j >= 4, false);
+        for (; j < fours; j += 4)
+            stepFour (j, std::true_type(), std::true_type());
+        if (fours > 0)
+            storeTargets (fours - 4, gainTargetsOf (lastIns, lastOuts));
+        for (j = fours; j < count; ++j)
             stepLevelsOf (j, withEnvelopes);
     };
     if (transientsHeard)
@@ -272,7 +293,7 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
         envelopes.finish (fastEnvelope, slowEnvelope, count, whole);
     if (fours < count)
         storeTargets (fours, gainTargetsOf (_mm256_load_pd (ins + fours), _mm256_load_pd (outs + fours)));
-    for (int j = std::max (0, fours - 8); j < fours; j += 4)
+    for (int j = std::max (0, fours - 12); j < fours; j += 4)
         writeFour (j);
     for (int j = fours; j < count; ++j)
         writeFrame (j);
