@@ -781,7 +781,8 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     _mm256_store_pd (wideStates.secondWeights.data(), b2);
     const double airWeight = now.modes[air];
     // The shaper's output comes scaled by what the dc filter keeps of its input, 1 − p, and the dc
-    // filter's state is held scaled alike, so its output is its input less its state.
+    // filter's state is held scaled alike and divided by p, so its output is its input less p times
+    // its state, and the state steps as (1 − p) D + e, its input taken as it is.
     const double p = dcCoefficient, kept = 1.0 - p;
     const __m256d scale = _mm256_setr_pd (kept * lowWeight * now.low * (1.0 - airWeight),
                                           kept * lowWeight * now.low * (1.0 - airWeight),
@@ -791,7 +792,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                   evenScale = _mm256_mul_pd (times (scale, shaper.even), outputSquare);
     const __m256d tapeScale = times (scale, shaper.modes[tape] * 0.25),
                   tubeScale = times (scale, shaper.modes[tube]);
-    __m128d dc = stale ? _mm_mul_pd (_mm_setr_pd (cl.dc, cr.dc), _mm_set1_pd (kept))
+    __m128d dc = stale ? _mm_mul_pd (_mm_setr_pd (cl.dc, cr.dc), _mm_set1_pd (kept / p))
                        : _mm_load_pd (wideStates.dc.data()),
             airLowPass = _mm_setr_pd (cl.airLowPass, cr.airLowPass),
             smoothLowPass = _mm_setr_pd (cl.smoothLowPass, cr.smoothLowPass);
@@ -874,9 +875,11 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             ic2 = _mm256_fmadd_pd (fourTimes.m21, ic1, _mm256_fmadd_pd (fourTimes.m22, ic2, into2));
             ic1 = nextIc1;
 
+            // Where unheard and without the curves, the polynomial is taken band by band below.
+            constexpr bool banded = decltype (unheard)::value && !decltype (withCurves)::value;
             __m256d parts[4];
 #pragma GCC unroll 4
-            for (int ph = 0; ph < 4; ++ph)
+            for (int ph = 0; ph < 4 && !banded; ++ph)
             {
                 const __m256d a = as[ph];
                 parts[ph] = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
@@ -887,20 +890,42 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             }
             if constexpr (decltype (unheard)::value)
             {
-                // Two phases' sums of body and air in one add, and their dc filter's inputs and
-                // outputs in one multiply and one subtract, each lane as a phase alone takes them.
-                const __m256d e01 = _mm256_add_pd (_mm256_permute2f128_pd (parts[0], parts[1], 0x20),
-                                                   _mm256_permute2f128_pd (parts[0], parts[1], 0x31)),
-                              e23 = _mm256_add_pd (_mm256_permute2f128_pd (parts[2], parts[3], 0x20),
-                                                   _mm256_permute2f128_pd (parts[2], parts[3], 0x31));
+                // Two phases' sums of body and air in one add, and their dc filter's outputs in one
+                // multiply-add, each lane as a phase alone takes them.
+                __m256d e01, e23;
+                if constexpr (decltype (withCurves)::value)
+                {
+                    e01 = _mm256_add_pd (_mm256_permute2f128_pd (parts[0], parts[1], 0x20),
+                                         _mm256_permute2f128_pd (parts[0], parts[1], 0x31));
+                    e23 = _mm256_add_pd (_mm256_permute2f128_pd (parts[2], parts[3], 0x20),
+                                         _mm256_permute2f128_pd (parts[2], parts[3], 0x31));
+                }
+                else
+                {
+                    // Two phases' body lanes in one register and their air lanes in another, so the
+                    // air band's polynomial ends in a multiply-add onto the body band's.
+                    const __m256d oddBody = _mm256_permute4x64_pd (odd, 0x00),
+                                  oddAir = _mm256_permute4x64_pd (odd, 0xaa),
+                                  evenBody = _mm256_permute4x64_pd (even, 0x00),
+                                  evenAir = _mm256_permute4x64_pd (even, 0xaa);
+                    const auto bands = [&] (__m256d earlier, __m256d later) CORVANE_DSP_ALWAYS_INLINE
+                    {
+                        const __m256d b = _mm256_permute2f128_pd (earlier, later, 0x20),
+                                      a = _mm256_permute2f128_pd (earlier, later, 0x31);
+                        return _mm256_fmadd_pd (
+                            _mm256_mul_pd (a, a), _mm256_fmadd_pd (oddAir, a, evenAir),
+                            _mm256_mul_pd (_mm256_mul_pd (b, b), _mm256_fmadd_pd (oddBody, b, evenBody)));
+                    };
+                    e01 = bands (as[0], as[1]);
+                    e23 = bands (as[2], as[3]);
+                }
                 const __m256d poles = _mm256_set_m128d (dcPole, dcPole);
-                const __m256d driven01 = _mm256_mul_pd (poles, e01), driven23 = _mm256_mul_pd (poles, e23);
-                const __m128d dc1 = _mm_fmadd_pd (dcKept, dc, _mm256_castpd256_pd128 (driven01));
-                const __m128d dc2 = _mm_fmadd_pd (dcKept, dc1, _mm256_extractf128_pd (driven01, 1));
-                const __m128d dc3 = _mm_fmadd_pd (dcKept, dc2, _mm256_castpd256_pd128 (driven23));
-                const __m256d z01 = _mm256_sub_pd (e01, _mm256_set_m128d (dc1, dc)),
-                              z23 = _mm256_sub_pd (e23, _mm256_set_m128d (dc3, dc2));
-                dc = _mm_fmadd_pd (dcKept, dc3, _mm256_extractf128_pd (driven23, 1));
+                const __m128d dc1 = _mm_fmadd_pd (dcKept, dc, _mm256_castpd256_pd128 (e01));
+                const __m128d dc2 = _mm_fmadd_pd (dcKept, dc1, _mm256_extractf128_pd (e01, 1));
+                const __m128d dc3 = _mm_fmadd_pd (dcKept, dc2, _mm256_castpd256_pd128 (e23));
+                const __m256d z01 = _mm256_fnmadd_pd (poles, _mm256_set_m128d (dc1, dc), e01),
+                              z23 = _mm256_fnmadd_pd (poles, _mm256_set_m128d (dc3, dc2), e23);
+                dc = _mm_fmadd_pd (dcKept, dc3, _mm256_extractf128_pd (e23, 1));
                 // The two low-passes, side by side, take the frame's four steps at once.
                 const __m256d driven = _mm256_fmadd_pd (
                     quietDrives[1], _mm256_permute2f128_pd (z23, z23, 0x00),
@@ -924,8 +949,8 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                         _mm_add_pd (_mm256_castpd256_pd128 (parts[ph]), _mm256_extractf128_pd (parts[ph], 1));
                     // Each one-pole steps as (1 − p) y + p x, one multiply-add after its own last
                     // value, the input's share worked out beside it.
-                    const __m128d undc = _mm_sub_pd (e, dc);
-                    dc = _mm_fmadd_pd (dcKept, dc, _mm_mul_pd (dcPole, e));
+                    const __m128d undc = _mm_fnmadd_pd (dcPole, dc, e);
+                    dc = _mm_fmadd_pd (dcKept, dc, e);
                     const __m128d leak = _mm_mul_pd (airLeak, airLowPass);
                     airLowPass = _mm_fmadd_pd (airStays, airLowPass, _mm_mul_pd (airPole, undc));
                     const __m128d aired = _mm_fmsub_pd (airKept, undc, leak);
@@ -1147,7 +1172,7 @@ void Engine::takeBackWideStates() noexcept
         channel.airIc1 = wideStates.first[c + 2] * wideStates.firstWeights[c + 2];
         channel.ic2 = wideStates.second[c] * wideStates.secondWeights[c];
         channel.airIc2 = wideStates.second[c + 2] * wideStates.secondWeights[c + 2];
-        channel.dc = wideStates.dc[c] / kept;
+        channel.dc = wideStates.dc[c] * dcCoefficient / kept;
     }
 }
 
