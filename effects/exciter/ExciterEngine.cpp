@@ -890,7 +890,7 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             }
             if constexpr (decltype (unheard)::value)
             {
-                // Two phases' sums of body and air in one add, and their dc filter's outputs in one
+                // Two phases' sums of body and air at once, and their dc filter's outputs in one
                 // multiply-add, each lane as a phase alone takes them.
                 __m256d e01, e23;
                 if constexpr (decltype (withCurves)::value)
