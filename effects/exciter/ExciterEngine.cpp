@@ -635,6 +635,82 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
         _mm_storeu_pd (&outputs[w].wetLeft, _mm_cvtps_pd (pair));
     }
 }
+/** Four steps' worth of a state-space band filter's matrix, lane by lane. */
+struct Powers
+{
+    __m256d m11, m12, m21, m22;
+};
+
+/** processRunWide's band filter coefficients in its lanes. */
+struct BandLanes
+{
+    __m256d b1, b2, d, limit;
+    Powers fourTimes;
+    __m256d inputs1[4], inputs2[4], outputs1[4], outputs2[4], inputsOut[3];
+};
+
+/** BandLanes of the two bands' gains. */
+BandLanes bandLanesOf (double bodyGain, double airGain)
+{
+    // Lanes: left body, right body, left air, right air, the filters in state-space form: each
+    // state hangs on the last through two multiply-adds rather than up to five dependent steps.
+    const auto body = StateSpace::of (bodyGain, k, 0.0), airBand = StateSpace::of (airGain, -k, 1.0);
+    const auto laned = [&] (double StateSpace::*coefficient) {
+        return _mm256_setr_pd (body.*coefficient, body.*coefficient, airBand.*coefficient,
+                               airBand.*coefficient);
+    };
+    // Each state is held divided by its input's weight and the output divided by its own, which the
+    // clamp and the shaper's coefficients take back, so the input enters every sum as it is.
+    const __m256d b1 = laned (&StateSpace::b1), b2 = laned (&StateSpace::b2), d = laned (&StateSpace::d);
+    const __m256d a11 = laned (&StateSpace::a11),
+                  a12 = _mm256_div_pd (_mm256_mul_pd (laned (&StateSpace::a12), b2), b1),
+                  a21 = _mm256_div_pd (_mm256_mul_pd (laned (&StateSpace::a21), b1), b2),
+                  a22 = laned (&StateSpace::a22),
+                  c1 = _mm256_div_pd (_mm256_mul_pd (laned (&StateSpace::c1), b1), d),
+                  c2 = _mm256_div_pd (_mm256_mul_pd (laned (&StateSpace::c2), b2), d),
+                  limit = _mm256_div_pd (_mm256_set1_pd (1.5), d);
+    // A frame's four steps at once: with A the state matrix and the input entering both states as
+    // it is, the states after four steps are A⁴ ic + Σ A^(3 − i) (1, 1) v_i, and the output of step j
+    // is c A^j ic + Σ c A^(j − 1 − i) (1, 1) v_i + v_j, so each frame's states wait on two
+    // multiply-adds rather than eight.
+    const auto product = [] (const Powers& x, const Powers& y) CORVANE_DSP_ALWAYS_INLINE
+    {
+        return Powers { _mm256_fmadd_pd (x.m11, y.m11, _mm256_mul_pd (x.m12, y.m21)),
+                        _mm256_fmadd_pd (x.m11, y.m12, _mm256_mul_pd (x.m12, y.m22)),
+                        _mm256_fmadd_pd (x.m21, y.m11, _mm256_mul_pd (x.m22, y.m21)),
+                        _mm256_fmadd_pd (x.m21, y.m12, _mm256_mul_pd (x.m22, y.m22)) };
+    };
+    BandLanes lanes;
+    const Powers once { a11, a12, a21, a22 }, twice = product (once, once);
+    lanes.fourTimes = product (twice, twice);
+    // A^d (1, 1) for d = 1 .. 3, each state's part.
+    auto& inputs1 = lanes.inputs1;
+    auto& inputs2 = lanes.inputs2;
+    inputs1[0] = inputs2[0] = _mm256_set1_pd (1.0);
+    for (int n = 1; n < 4; ++n)
+    {
+        inputs1[n] = _mm256_fmadd_pd (a11, inputs1[n - 1], _mm256_mul_pd (a12, inputs2[n - 1]));
+        inputs2[n] = _mm256_fmadd_pd (a21, inputs1[n - 1], _mm256_mul_pd (a22, inputs2[n - 1]));
+    }
+    // c A^j, and c A^d (1, 1).
+    auto& outputs1 = lanes.outputs1;
+    auto& outputs2 = lanes.outputs2;
+    auto& inputsOut = lanes.inputsOut;
+    outputs1[0] = c1;
+    outputs2[0] = c2;
+    for (int n = 1; n < 4; ++n)
+    {
+        outputs1[n] = _mm256_fmadd_pd (outputs1[n - 1], a11, _mm256_mul_pd (outputs2[n - 1], a21));
+        outputs2[n] = _mm256_fmadd_pd (outputs1[n - 1], a12, _mm256_mul_pd (outputs2[n - 1], a22));
+    }
+    for (int n = 0; n < 3; ++n)
+        inputsOut[n] = _mm256_fmadd_pd (c1, inputs1[n], _mm256_mul_pd (c2, inputs2[n]));
+    lanes.b1 = b1;
+    lanes.b2 = b2;
+    lanes.d = d;
+    lanes.limit = limit;
+    return lanes;
+}
 } // namespace
 
 const float* Engine::PairHistory::pushFour (const float* left, const float* right)
@@ -701,59 +777,26 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     for (; first < count; ++first)
         phaseValues<1> (pairedPhases, push (first), ys + first);
 
-    // Lanes: left body, right body, left air, right air, the filters in state-space form: each
-    // state hangs on the last through two multiply-adds rather than up to five dependent steps.
-    const auto body = StateSpace::of (now.bodyGain, k, 0.0), airBand = StateSpace::of (now.airGain, -k, 1.0);
-    const auto lanes = [&] (double StateSpace::*coefficient) {
-        return _mm256_setr_pd (body.*coefficient, body.*coefficient, airBand.*coefficient,
-                               airBand.*coefficient);
-    };
-    // Each state is held divided by its input's weight and the output divided by its own, which the
-    // clamp and the shaper's coefficients take back, so the input enters every sum as it is.
-    const __m256d b1 = lanes (&StateSpace::b1), b2 = lanes (&StateSpace::b2), d = lanes (&StateSpace::d);
-    const __m256d a11 = lanes (&StateSpace::a11),
-                  a12 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::a12), b2), b1),
-                  a21 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::a21), b1), b2),
-                  a22 = lanes (&StateSpace::a22),
-                  c1 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c1), b1), d),
-                  c2 = _mm256_div_pd (_mm256_mul_pd (lanes (&StateSpace::c2), b2), d),
-                  limit = _mm256_div_pd (_mm256_set1_pd (1.5), d);
-    // A frame's four steps at once: with A the state matrix and the input entering both states as
-    // it is, the states after four steps are A⁴ ic + Σ A^(3 − i) (1, 1) v_i, and the output of step j
-    // is c A^j ic + Σ c A^(j − 1 − i) (1, 1) v_i + v_j, so each frame's states wait on two
-    // multiply-adds rather than eight.
-    struct Powers
+    // The band coefficients, worked out again only when the gains move: their divides are a
+    // measurable part of a short run.
+    BandLanes coefficients;
+    static_assert (sizeof (coefficients) == sizeof (wideBands.lanes));
+    if (wideBands.bodyGain == now.bodyGain && wideBands.airGain == now.airGain)
+        std::memcpy (&coefficients, wideBands.lanes.data(), sizeof (coefficients));
+    else
     {
-        __m256d m11, m12, m21, m22;
-    };
-    const auto product = [] (const Powers& x, const Powers& y) CORVANE_DSP_ALWAYS_INLINE
-    {
-        return Powers { _mm256_fmadd_pd (x.m11, y.m11, _mm256_mul_pd (x.m12, y.m21)),
-                        _mm256_fmadd_pd (x.m11, y.m12, _mm256_mul_pd (x.m12, y.m22)),
-                        _mm256_fmadd_pd (x.m21, y.m11, _mm256_mul_pd (x.m22, y.m21)),
-                        _mm256_fmadd_pd (x.m21, y.m12, _mm256_mul_pd (x.m22, y.m22)) };
-    };
-    const Powers once { a11, a12, a21, a22 }, twice = product (once, once),
-                                              fourTimes = product (twice, twice);
-    // A^d (1, 1) for d = 1 .. 3, each state's part.
-    __m256d inputs1[4], inputs2[4];
-    inputs1[0] = inputs2[0] = _mm256_set1_pd (1.0);
-    for (int n = 1; n < 4; ++n)
-    {
-        inputs1[n] = _mm256_fmadd_pd (a11, inputs1[n - 1], _mm256_mul_pd (a12, inputs2[n - 1]));
-        inputs2[n] = _mm256_fmadd_pd (a21, inputs1[n - 1], _mm256_mul_pd (a22, inputs2[n - 1]));
+        coefficients = bandLanesOf (now.bodyGain, now.airGain);
+        std::memcpy (wideBands.lanes.data(), &coefficients, sizeof (coefficients));
+        wideBands.bodyGain = now.bodyGain;
+        wideBands.airGain = now.airGain;
     }
-    // c A^j, and c A^d (1, 1).
-    __m256d outputs1[4], outputs2[4], inputsOut[3];
-    outputs1[0] = c1;
-    outputs2[0] = c2;
-    for (int n = 1; n < 4; ++n)
-    {
-        outputs1[n] = _mm256_fmadd_pd (outputs1[n - 1], a11, _mm256_mul_pd (outputs2[n - 1], a21));
-        outputs2[n] = _mm256_fmadd_pd (outputs1[n - 1], a12, _mm256_mul_pd (outputs2[n - 1], a22));
-    }
-    for (int n = 0; n < 3; ++n)
-        inputsOut[n] = _mm256_fmadd_pd (c1, inputs1[n], _mm256_mul_pd (c2, inputs2[n]));
+    const __m256d b1 = coefficients.b1, b2 = coefficients.b2, d = coefficients.d, limit = coefficients.limit;
+    const auto& fourTimes = coefficients.fourTimes;
+    const auto& inputs1 = coefficients.inputs1;
+    const auto& inputs2 = coefficients.inputs2;
+    const auto& outputs1 = coefficients.outputs1;
+    const auto& outputs2 = coefficients.outputs2;
+    const auto& inputsOut = coefficients.inputsOut;
     // Kept from run to run in those units; from the channels again only when stale or when the
     // weights move, so a settled run and the same frames one at a time step alike.
     __m256d ic1, ic2;

@@ -3,6 +3,7 @@
 #include "effects/exciter/ExciterSettings.h"
 
 #include <array>
+#include <limits>
 
 namespace corvane::exciter
 {
@@ -195,5 +196,12 @@ private:
         bool current = false;
     };
     WideStates wideStates;
+    /** processRunWide's band coefficients in its own lanes, and the gains they are for. */
+    struct WideBands
+    {
+        double bodyGain = std::numeric_limits<double>::quiet_NaN(), airGain = bodyGain;
+        alignas (32) std::array<double, 4 * 27> lanes {};
+    };
+    WideBands wideBands;
 };
 } // namespace corvane::exciter
