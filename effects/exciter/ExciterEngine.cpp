@@ -635,7 +635,8 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
         _mm_storeu_pd (&outputs[w].wetLeft, _mm_cvtps_pd (pair));
     }
 }
-/** Four steps' worth of a state-space band filter's matrix, lane by lane. */
+
+/** A 2 × 2 matrix of the band filters, each entry lane by lane. */
 struct Powers
 {
     __m256d m11, m12, m21, m22;
