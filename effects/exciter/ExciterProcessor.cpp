@@ -98,7 +98,9 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     midi.clear();
     auto settings = readSettings();
     engine.setSettings (settings);
-    if (resetRequested.exchange (false))
+    // Read before it is taken: the exchange is a locked operation, which a block need not pay for
+    // when no restore asked for a reset.
+    if (resetRequested.load (std::memory_order_acquire) && resetRequested.exchange (false))
         engine.reset();
     if (buffer.getNumChannels() == 0)
         return;
@@ -110,15 +112,14 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     AnalysisFifo::Outputs outputs;
     constexpr int chunk = AnalysisFifo::burst;
-    Engine::Frame frames[chunk];
     for (int start = 0; start < buffer.getNumSamples(); start += chunk)
     {
         const int length = juce::jmin (chunk, buffer.getNumSamples() - start);
         const float* inputRight = (right != nullptr ? right : left) + start;
-        engine.processBlock (left + start, inputRight, length, bypassed, frames);
+        engine.processBlock (left + start, inputRight, length, bypassed, frames.data());
         outputs.left = left + start;
         outputs.right = right != nullptr ? right + start : nullptr;
-        analysisFifo.push (left + start, inputRight, frames, length, outputs);
+        analysisFifo.push (left + start, inputRight, frames.data(), length, outputs);
     }
     raise (outputPeaks[0], outputs.peakLeft);
     raise (outputPeaks[1], outputs.peakRight);

@@ -55,6 +55,8 @@ private:
     AnalysisFifo analysisFifo;
     AnalysisWorkspace workspace;
     Engine engine;
+    /** A chunk's frames between the engine and the FIFO: a member, so no block clears them. */
+    std::array<Engine::Frame, AnalysisFifo::burst> frames {};
     const std::atomic<float>*mode, *target, *character, *bodyHz, *airHz, *low, *high, *excitement, *harmonics,
         *mix, *autoGain, *bypass;
     std::array<std::atomic<float>, 2> outputPeaks {};
