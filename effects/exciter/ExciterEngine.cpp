@@ -51,13 +51,9 @@ bool glide (std::array<double, n>& values, const std::array<double, n>& goals, d
 }
 
 /** Equal to the last bit, so a sign of zero counts. */
-bool sameSettings (const Settings& a, const Settings& b)
+bool same (double x, double y)
 {
-    const auto same = [] (double x, double y) { return std::memcmp (&x, &y, sizeof x) == 0; };
-    return a.mode == b.mode && a.target == b.target && a.character == b.character &&
-           a.autoGain == b.autoGain && same (a.bodyHz, b.bodyHz) && same (a.airHz, b.airHz) &&
-           same (a.low, b.low) && same (a.high, b.high) && same (a.excitement, b.excitement) &&
-           same (a.harmonics, b.harmonics) && same (a.mix, b.mix);
+    return std::memcmp (&x, &y, sizeof x) == 0;
 }
 
 template <size_t n>
@@ -164,18 +160,33 @@ void Engine::designKernel()
 void Engine::setSettings (Settings& s)
 {
     const Settings defaults;
-    s.mode = std::clamp (s.mode, 0, modeCount - 1);
-    s.target = std::clamp (s.target, 0, targetCount - 1);
-    s.character = std::clamp (s.character, 0, characterCount - 1);
-    s.bodyHz = sanitised (s.bodyHz, defaults.bodyHz, 40.0, 1000.0);
-    s.airHz = sanitised (s.airHz, std::min (0.35 * rate, 8000.0), 1000.0, airLimit());
-    s.low = sanitised (s.low, defaults.low, 0.0, 1.0);
-    s.high = sanitised (s.high, defaults.high, 0.0, 1.0);
-    s.excitement = sanitised (s.excitement, defaults.excitement, 0.0, 1.0);
-    s.harmonics = sanitised (s.harmonics, defaults.harmonics, 0.0, 1.0);
-    s.mix = sanitised (s.mix, defaults.mix, 0.0, 1.0);
-    // The host's settings come every block: unchanged, they leave a settled engine settled.
-    if (sameSettings (s, target))
+    const int mode = std::clamp (s.mode, 0, modeCount - 1),
+              targetIndex = std::clamp (s.target, 0, targetCount - 1),
+              character = std::clamp (s.character, 0, characterCount - 1);
+    const double bodyHz = sanitised (s.bodyHz, defaults.bodyHz, 40.0, 1000.0),
+                 airHz = sanitised (s.airHz, std::min (0.35 * rate, 8000.0), 1000.0, airLimit()),
+                 low = sanitised (s.low, defaults.low, 0.0, 1.0),
+                 high = sanitised (s.high, defaults.high, 0.0, 1.0),
+                 excitement = sanitised (s.excitement, defaults.excitement, 0.0, 1.0),
+                 harmonics = sanitised (s.harmonics, defaults.harmonics, 0.0, 1.0),
+                 mix = sanitised (s.mix, defaults.mix, 0.0, 1.0);
+    s.mode = mode;
+    s.target = targetIndex;
+    s.character = character;
+    s.bodyHz = bodyHz;
+    s.airHz = airHz;
+    s.low = low;
+    s.high = high;
+    s.excitement = excitement;
+    s.harmonics = harmonics;
+    s.mix = mix;
+    // The host's settings come every block: unchanged, they leave a settled engine settled. Compared
+    // from the values rather than from the record just stored field by field, which the compiler
+    // would read in wider loads that wait for those stores to drain, every block.
+    if (mode == target.mode && targetIndex == target.target && character == target.character &&
+        s.autoGain == target.autoGain && same (bodyHz, target.bodyHz) && same (airHz, target.airHz) &&
+        same (low, target.low) && same (high, target.high) && same (excitement, target.excitement) &&
+        same (harmonics, target.harmonics) && same (mix, target.mix))
         return;
     target = s;
     computeFilterTargets();
