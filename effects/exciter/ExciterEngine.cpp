@@ -647,81 +647,83 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
     }
 }
 
-/** A 2 × 2 matrix of the band filters, each entry lane by lane. */
-struct Powers
+/** One band's filter in the wide path's own basis: states s = T⁻¹ x, x being processOversampled's
+    integrator states, with T's columns chosen so that the input enters both states as it is and the
+    output, divided by d, is γ s₁ plus the input. A step's output then costs one multiply-add, and two
+    steps at once, s″ = Â² s + (Â (1, 1)) v₀ + (1, 1) v₁, wait on two. */
+struct WideBand
 {
-    __m256d m11, m12, m21, m22;
+    double t11, t12, t21, t22;
+    double gamma, gammaA11, gammaA12, m11, m12, m21, m22, u1, u2, d, limit;
+
+    static WideBand of (const StateSpace& f)
+    {
+        // T's second column lies across c, so c T = (c · t₁, 0); the two columns sum to b. Scaled as
+        // b, the basis stays well conditioned across every gain the bands take.
+        const double scale = std::sqrt ((f.b1 * f.b1 + f.b2 * f.b2) / (f.c1 * f.c1 + f.c2 * f.c2));
+        const double t12 = -scale * f.c2, t22 = scale * f.c1, t11 = f.b1 - t12, t21 = f.b2 - t22;
+        const double det = t11 * t22 - t12 * t21;
+        const double at11 = f.a11 * t11 + f.a12 * t21, at12 = f.a11 * t12 + f.a12 * t22,
+                     at21 = f.a21 * t11 + f.a22 * t21, at22 = f.a21 * t12 + f.a22 * t22;
+        // Â = T⁻¹ A T.
+        const double a11 = (t22 * at11 - t12 * at21) / det, a12 = (t22 * at12 - t12 * at22) / det,
+                     a21 = (t11 * at21 - t21 * at11) / det, a22 = (t11 * at22 - t21 * at12) / det;
+        const double gamma = (f.c1 * t11 + f.c2 * t21) / f.d;
+        return { t11,
+                 t12,
+                 t21,
+                 t22,
+                 gamma,
+                 gamma * a11,
+                 gamma * a12,
+                 a11 * a11 + a12 * a21,
+                 a11 * a12 + a12 * a22,
+                 a21 * a11 + a22 * a21,
+                 a21 * a12 + a22 * a22,
+                 a11 + a12,
+                 a21 + a22,
+                 f.d,
+                 1.5 / f.d };
+    }
 };
 
-/** processRunWide's band filter coefficients in its lanes. */
+/** processRunWide's band filter coefficients in its lanes: left body, right body, left air, right
+    air. */
 struct BandLanes
 {
-    __m256d b1, b2, d, limit;
-    Powers fourTimes;
-    __m256d inputs1[4], inputs2[4], outputs1[4], outputs2[4], inputsOut[3];
+    __m256d t11, t12, t21, t22;
+    __m256d gamma, gammaA11, gammaA12, m11, m12, m21, m22, u1, u2, d, limit;
 };
 
 /** BandLanes of the two bands' gains. */
 BandLanes bandLanesOf (double bodyGain, double airGain)
 {
-    // Lanes: left body, right body, left air, right air, the filters in state-space form: each
-    // state hangs on the last through two multiply-adds rather than up to five dependent steps.
-    const auto body = StateSpace::of (bodyGain, k, 0.0), airBand = StateSpace::of (airGain, -k, 1.0);
-    const auto laned = [&] (double StateSpace::*coefficient) {
+    const auto body = WideBand::of (StateSpace::of (bodyGain, k, 0.0)),
+               airBand = WideBand::of (StateSpace::of (airGain, -k, 1.0));
+    const auto laned = [&] (double WideBand::*coefficient) {
         return _mm256_setr_pd (body.*coefficient, body.*coefficient, airBand.*coefficient,
                                airBand.*coefficient);
     };
-    // Each state is held divided by its input's weight and the output divided by its own, which the
-    // clamp and the shaper's coefficients take back, so the input enters every sum as it is.
-    const __m256d b1 = laned (&StateSpace::b1), b2 = laned (&StateSpace::b2), d = laned (&StateSpace::d);
-    const __m256d a11 = laned (&StateSpace::a11),
-                  a12 = _mm256_div_pd (_mm256_mul_pd (laned (&StateSpace::a12), b2), b1),
-                  a21 = _mm256_div_pd (_mm256_mul_pd (laned (&StateSpace::a21), b1), b2),
-                  a22 = laned (&StateSpace::a22),
-                  c1 = _mm256_div_pd (_mm256_mul_pd (laned (&StateSpace::c1), b1), d),
-                  c2 = _mm256_div_pd (_mm256_mul_pd (laned (&StateSpace::c2), b2), d),
-                  limit = _mm256_div_pd (_mm256_set1_pd (1.5), d);
-    // A frame's four steps at once: with A the state matrix and the input entering both states as
-    // it is, the states after four steps are A⁴ ic + Σ A^(3 − i) (1, 1) v_i, and the output of step j
-    // is c A^j ic + Σ c A^(j − 1 − i) (1, 1) v_i + v_j, so each frame's states wait on two
-    // multiply-adds rather than eight.
-    const auto product = [] (const Powers& x, const Powers& y) CORVANE_DSP_ALWAYS_INLINE
-    {
-        return Powers { _mm256_fmadd_pd (x.m11, y.m11, _mm256_mul_pd (x.m12, y.m21)),
-                        _mm256_fmadd_pd (x.m11, y.m12, _mm256_mul_pd (x.m12, y.m22)),
-                        _mm256_fmadd_pd (x.m21, y.m11, _mm256_mul_pd (x.m22, y.m21)),
-                        _mm256_fmadd_pd (x.m21, y.m12, _mm256_mul_pd (x.m22, y.m22)) };
-    };
-    BandLanes lanes;
-    const Powers once { a11, a12, a21, a22 }, twice = product (once, once);
-    lanes.fourTimes = product (twice, twice);
-    // A^d (1, 1) for d = 1 .. 3, each state's part.
-    auto& inputs1 = lanes.inputs1;
-    auto& inputs2 = lanes.inputs2;
-    inputs1[0] = inputs2[0] = _mm256_set1_pd (1.0);
-    for (int n = 1; n < 4; ++n)
-    {
-        inputs1[n] = _mm256_fmadd_pd (a11, inputs1[n - 1], _mm256_mul_pd (a12, inputs2[n - 1]));
-        inputs2[n] = _mm256_fmadd_pd (a21, inputs1[n - 1], _mm256_mul_pd (a22, inputs2[n - 1]));
-    }
-    // c A^j, and c A^d (1, 1).
-    auto& outputs1 = lanes.outputs1;
-    auto& outputs2 = lanes.outputs2;
-    auto& inputsOut = lanes.inputsOut;
-    outputs1[0] = c1;
-    outputs2[0] = c2;
-    for (int n = 1; n < 4; ++n)
-    {
-        outputs1[n] = _mm256_fmadd_pd (outputs1[n - 1], a11, _mm256_mul_pd (outputs2[n - 1], a21));
-        outputs2[n] = _mm256_fmadd_pd (outputs1[n - 1], a12, _mm256_mul_pd (outputs2[n - 1], a22));
-    }
-    for (int n = 0; n < 3; ++n)
-        inputsOut[n] = _mm256_fmadd_pd (c1, inputs1[n], _mm256_mul_pd (c2, inputs2[n]));
-    lanes.b1 = b1;
-    lanes.b2 = b2;
-    lanes.d = d;
-    lanes.limit = limit;
-    return lanes;
+    return { laned (&WideBand::t11),      laned (&WideBand::t12),   laned (&WideBand::t21),
+             laned (&WideBand::t22),      laned (&WideBand::gamma), laned (&WideBand::gammaA11),
+             laned (&WideBand::gammaA12), laned (&WideBand::m11),   laned (&WideBand::m12),
+             laned (&WideBand::m21),      laned (&WideBand::m22),   laned (&WideBand::u1),
+             laned (&WideBand::u2),       laned (&WideBand::d),     laned (&WideBand::limit) };
+}
+
+/** The states x = T s. */
+CORVANE_DSP_INLINE void fromBasis (const BandLanes& t, __m256d s1, __m256d s2, __m256d& x1, __m256d& x2)
+{
+    x1 = _mm256_add_pd (_mm256_mul_pd (t.t11, s1), _mm256_mul_pd (t.t12, s2));
+    x2 = _mm256_add_pd (_mm256_mul_pd (t.t21, s1), _mm256_mul_pd (t.t22, s2));
+}
+
+/** The states s = T⁻¹ x. */
+CORVANE_DSP_INLINE void intoBasis (const BandLanes& t, __m256d x1, __m256d x2, __m256d& s1, __m256d& s2)
+{
+    const __m256d det = _mm256_sub_pd (_mm256_mul_pd (t.t11, t.t22), _mm256_mul_pd (t.t12, t.t21));
+    s1 = _mm256_div_pd (_mm256_sub_pd (_mm256_mul_pd (t.t22, x1), _mm256_mul_pd (t.t12, x2)), det);
+    s2 = _mm256_div_pd (_mm256_sub_pd (_mm256_mul_pd (t.t11, x2), _mm256_mul_pd (t.t21, x1)), det);
 }
 } // namespace
 
@@ -802,38 +804,44 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
         wideBands.bodyGain = now.bodyGain;
         wideBands.airGain = now.airGain;
     }
-    const __m256d b1 = coefficients.b1, b2 = coefficients.b2, d = coefficients.d, limit = coefficients.limit;
-    const auto& fourTimes = coefficients.fourTimes;
-    const auto& inputs1 = coefficients.inputs1;
-    const auto& inputs2 = coefficients.inputs2;
-    const auto& outputs1 = coefficients.outputs1;
-    const auto& outputs2 = coefficients.outputs2;
-    const auto& inputsOut = coefficients.inputsOut;
-    // Kept from run to run in those units; from the channels again only when stale or when the
-    // weights move, so a settled run and the same frames one at a time step alike.
+    const __m256d d = coefficients.d, limit = coefficients.limit;
+    // The step's coefficients from memory at each use, where the loop has no registers to spare.
+    const auto& band = coefficients;
+    // Kept from run to run in that basis; from the channels again only when stale or when the basis
+    // moves with the gains, so a settled run and the same frames one at a time step alike.
     __m256d ic1, ic2;
+    auto& basis = wideStates.basis;
     const bool stale = !wideStates.current;
     if (stale)
     {
-        ic1 = _mm256_div_pd (_mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1), b1);
-        ic2 = _mm256_div_pd (_mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2), b2);
+        intoBasis (coefficients, _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1),
+                   _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2), ic1, ic2);
         wideStates.current = true;
     }
     else
     {
         ic1 = _mm256_load_pd (wideStates.first.data());
         ic2 = _mm256_load_pd (wideStates.second.data());
-        const __m256d w1 = _mm256_load_pd (wideStates.firstWeights.data()),
-                      w2 = _mm256_load_pd (wideStates.secondWeights.data());
+        BandLanes last = coefficients;
+        last.t11 = _mm256_load_pd (basis[0].data());
+        last.t12 = _mm256_load_pd (basis[1].data());
+        last.t21 = _mm256_load_pd (basis[2].data());
+        last.t22 = _mm256_load_pd (basis[3].data());
         if (_mm256_movemask_pd (
-                _mm256_or_pd (_mm256_cmp_pd (w1, b1, _CMP_NEQ_UQ), _mm256_cmp_pd (w2, b2, _CMP_NEQ_UQ))))
+                _mm256_or_pd (_mm256_or_pd (_mm256_cmp_pd (last.t11, coefficients.t11, _CMP_NEQ_UQ),
+                                            _mm256_cmp_pd (last.t12, coefficients.t12, _CMP_NEQ_UQ)),
+                              _mm256_or_pd (_mm256_cmp_pd (last.t21, coefficients.t21, _CMP_NEQ_UQ),
+                                            _mm256_cmp_pd (last.t22, coefficients.t22, _CMP_NEQ_UQ)))))
         {
-            ic1 = _mm256_div_pd (_mm256_mul_pd (ic1, w1), b1);
-            ic2 = _mm256_div_pd (_mm256_mul_pd (ic2, w2), b2);
+            __m256d x1, x2;
+            fromBasis (last, ic1, ic2, x1, x2);
+            intoBasis (coefficients, x1, x2, ic1, ic2);
         }
     }
-    _mm256_store_pd (wideStates.firstWeights.data(), b1);
-    _mm256_store_pd (wideStates.secondWeights.data(), b2);
+    _mm256_store_pd (basis[0].data(), coefficients.t11);
+    _mm256_store_pd (basis[1].data(), coefficients.t12);
+    _mm256_store_pd (basis[2].data(), coefficients.t21);
+    _mm256_store_pd (basis[3].data(), coefficients.t22);
     const double airWeight = now.modes[air];
     // The shaper's output comes scaled by what the dc filter keeps of its input, 1 − p, and the dc
     // filter's state is held scaled alike and divided by p, so its output is its input less p times
@@ -907,28 +915,26 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
             __m256d vs[4];
             for (int ph = 0; ph < 4; ++ph)
                 vs[ph] = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
+            // Two steps at a time, each output γ s₁ plus its input, the states two steps on waiting
+            // on two multiply-adds; the inputs' terms first, as they are ready before the states.
             __m256d as[4];
-#pragma GCC unroll 4
-            for (int ph = 0; ph < 4; ++ph)
+            const __m256d lowest = _mm256_sub_pd (_mm256_setzero_pd(), limit);
+#pragma GCC unroll 2
+            for (int ph = 0; ph < 4; ph += 2)
             {
-                // The inputs first, as they are ready before the states.
-                __m256d sum = vs[ph];
-                for (int i = 0; i < ph; ++i)
-                    sum = _mm256_fmadd_pd (inputsOut[ph - 1 - i], vs[i], sum);
-                sum = _mm256_fmadd_pd (outputs1[ph], ic1, _mm256_fmadd_pd (outputs2[ph], ic2, sum));
-                as[ph] =
-                    _mm256_min_pd (_mm256_max_pd (sum, _mm256_sub_pd (_mm256_setzero_pd(), limit)), limit);
+                const __m256d v0 = vs[ph], v1 = vs[ph + 1];
+                const __m256d early = _mm256_fmadd_pd (band.gamma, ic1, v0),
+                              late = _mm256_fmadd_pd (
+                                  band.gammaA11, ic1,
+                                  _mm256_fmadd_pd (band.gammaA12, ic2, _mm256_fmadd_pd (band.gamma, v0, v1)));
+                const __m256d nextIc1 = _mm256_fmadd_pd (
+                    band.m11, ic1, _mm256_fmadd_pd (band.m12, ic2, _mm256_fmadd_pd (band.u1, v0, v1)));
+                ic2 = _mm256_fmadd_pd (band.m21, ic1,
+                                       _mm256_fmadd_pd (band.m22, ic2, _mm256_fmadd_pd (band.u2, v0, v1)));
+                ic1 = nextIc1;
+                as[ph] = _mm256_min_pd (_mm256_max_pd (early, lowest), limit);
+                as[ph + 1] = _mm256_min_pd (_mm256_max_pd (late, lowest), limit);
             }
-            __m256d into1 = vs[3], into2 = vs[3];
-            for (int i = 0; i < 3; ++i)
-            {
-                into1 = _mm256_fmadd_pd (inputs1[3 - i], vs[i], into1);
-                into2 = _mm256_fmadd_pd (inputs2[3 - i], vs[i], into2);
-            }
-            const __m256d nextIc1 =
-                _mm256_fmadd_pd (fourTimes.m11, ic1, _mm256_fmadd_pd (fourTimes.m12, ic2, into1));
-            ic2 = _mm256_fmadd_pd (fourTimes.m21, ic1, _mm256_fmadd_pd (fourTimes.m22, ic2, into2));
-            ic1 = nextIc1;
 
             // Where unheard and without the curves, the polynomial is taken band by band below.
             constexpr bool banded = decltype (unheard)::value && !decltype (withCurves)::value;
@@ -1223,10 +1229,15 @@ void Engine::takeBackWideStates() noexcept
     for (std::size_t c = 0; c < channels.size(); ++c)
     {
         auto& channel = channels[c];
-        channel.ic1 = wideStates.first[c] * wideStates.firstWeights[c];
-        channel.airIc1 = wideStates.first[c + 2] * wideStates.firstWeights[c + 2];
-        channel.ic2 = wideStates.second[c] * wideStates.secondWeights[c];
-        channel.airIc2 = wideStates.second[c + 2] * wideStates.secondWeights[c + 2];
+        // x = T s, lane by lane: the body band's in lane c, the air band's in lane c + 2.
+        const auto& t = wideStates.basis;
+        const auto state =
+            [&] (std::size_t lane, const std::array<double, 4>& row1, const std::array<double, 4>& row2)
+        { return row1[lane] * wideStates.first[lane] + row2[lane] * wideStates.second[lane]; };
+        channel.ic1 = state (c, t[0], t[1]);
+        channel.ic2 = state (c, t[2], t[3]);
+        channel.airIc1 = state (c + 2, t[0], t[1]);
+        channel.airIc2 = state (c + 2, t[2], t[3]);
         channel.dc = wideStates.dc[c] * dcCoefficient / kept;
     }
 }

@@ -186,11 +186,13 @@ private:
     alignas (64) std::array<float, 2 * kernelSize> pairedKernel {};
     std::array<Channel, 2> channels;
     PairHistory pairs;
-    /** processRunWide's band filter and dc filter states in its own units, and the input weights the
-        states were last divided by, to rescale them when the weights move. */
+    /** processRunWide's band filter states in its own basis and the basis they are in, as the
+        columns' entries (t11, t12, t21, t22) lane by lane, to carry them over when it moves; and the
+        dc filter's states in its own units. */
     struct WideStates
     {
-        alignas (32) std::array<double, 4> first {}, second {}, firstWeights {}, secondWeights {};
+        alignas (32) std::array<double, 4> first {}, second {};
+        alignas (32) std::array<std::array<double, 4>, 4> basis {};
         alignas (16) std::array<double, 2> dc {};
         /** False once the plain path has stepped the channels' states, or after a reset. */
         bool current = false;
@@ -200,7 +202,7 @@ private:
     struct WideBands
     {
         double bodyGain = std::numeric_limits<double>::quiet_NaN(), airGain = bodyGain;
-        alignas (32) std::array<double, 4 * 27> lanes {};
+        alignas (32) std::array<double, 4 * 15> lanes {};
     };
     WideBands wideBands;
 };
