@@ -5,11 +5,11 @@
 #include "dsp/simd/WideKernels.h"
 #include "effects/exciter/ExciterEngine.h"
 #include "effects/exciter/ExciterFollow.h"
-#include "effects/exciter/ExciterLanes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
 #if CORVANE_DSP_WIDE
@@ -60,12 +60,16 @@ struct FollowerPair
     }
 };
 
-/** Stores four inputs as finiteOrZero gives them and returns their magnitudes. */
-CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256d finiteMagnitudes (const float* from, float* to)
+/** Stores eight inputs as finiteOrZero gives them and returns their magnitudes. */
+CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_INLINE __m256 finiteMagnitudes (const float* from, float* to)
 {
-    const __m128 x = _mm_loadu_ps (from), finite = lanes::finite (x);
-    _mm_storeu_ps (to, _mm_and_ps (x, finite));
-    return _mm256_cvtps_pd (_mm_and_ps (lanes::magnitudes (x), finite));
+    const __m256 x = _mm256_loadu_ps (from);
+    const __m256 magnitudes = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    // NaN fails the comparison too.
+    const __m256 finite =
+        _mm256_cmp_ps (magnitudes, _mm256_set1_ps (std::numeric_limits<float>::infinity()), _CMP_LT_OQ);
+    _mm256_storeu_ps (to, _mm256_and_ps (x, finite));
+    return _mm256_and_ps (magnitudes, finite);
 }
 
 /** gainTargetOf on four frames. */
@@ -89,14 +93,18 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
     const int whole = (count + 3) / 4 * 4;
     float lefts[runLength], rights[runLength];
     alignas (32) double squares[runLength], fasts[padded], slows[padded], levels[padded];
-    // Four frames' inputs cleared, widened and squared at once, as finiteOrZero and peakSquare do it.
+    // Eight frames' inputs cleared and squared at once, as finiteOrZero and peakSquare do it: the
+    // larger magnitude and the bound taken before widening, which the widening keeps exactly.
     int first = 0;
-    for (; first + 4 <= count; first += 4)
+    for (; first + 8 <= count; first += 8)
     {
-        const __m256d p = _mm256_min_pd (_mm256_max_pd (finiteMagnitudes (left + first, lefts + first),
-                                                        finiteMagnitudes (right + first, rights + first)),
-                                         _mm256_set1_pd (16.0));
-        _mm256_store_pd (squares + first, _mm256_mul_pd (p, p));
+        const __m256 p = _mm256_min_ps (_mm256_max_ps (finiteMagnitudes (left + first, lefts + first),
+                                                       finiteMagnitudes (right + first, rights + first)),
+                                        _mm256_set1_ps (16.0f));
+        const __m256d early = _mm256_cvtps_pd (_mm256_castps256_ps128 (p)),
+                      late = _mm256_cvtps_pd (_mm256_extractf128_ps (p, 1));
+        _mm256_store_pd (squares + first, _mm256_mul_pd (early, early));
+        _mm256_store_pd (squares + first + 4, _mm256_mul_pd (late, late));
     }
     for (; first < count; ++first)
     {
