@@ -727,7 +727,7 @@ CORVANE_DSP_INLINE void intoBasis (const BandLanes& t, __m256d x1, __m256d x2, _
 }
 } // namespace
 
-const float* Engine::PairHistory::pushFour (const float* left, const float* right)
+CORVANE_DSP_INLINE const float* Engine::PairHistory::pushFour (const float* left, const float* right)
 {
     const int next = (inputIndex + 1) & (inputRing - 1);
     if (next + 4 <= inputRing)
