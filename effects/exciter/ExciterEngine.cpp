@@ -411,8 +411,8 @@ CORVANE_DSP_INLINE __m256 halves (__m512 v)
 }
 
 /** decimated in sixteen lanes, each adding as decimated's eight do, so the two give the same bits. */
-template <int n, typename Pair>
-CORVANE_DSP_INLINE void decimatedTwice (const float* kernel, const float* const* windows, Pair* outputs)
+template <int n>
+CORVANE_DSP_INLINE void decimatedTwice (const float* kernel, const float* const* windows, float* wets)
 {
     __m512 sums[n][2];
     for (auto& window : sums)
@@ -434,15 +434,14 @@ CORVANE_DSP_INLINE void decimatedTwice (const float* kernel, const float* const*
         const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
         const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
                                           _mm_add_ps (four, _mm_movehl_ps (four, four)));
-        _mm_storeu_pd (&outputs[w].wetLeft, _mm_cvtps_pd (pair));
+        _mm_storel_pi (reinterpret_cast<__m64*> (wets + 2 * w), pair);
     }
 }
 
 /** The decimated pairs of eight windows each a frame after the last, as decimatedTwice gives them:
     each sixteen values loaded serve the four windows of every other frame that hold them, where
     each window loading its own would split a cache line every other frame. */
-template <typename Pair>
-CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first, Pair* outputs)
+CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first, float* wets)
 {
     __m512 taps[16];
     for (int b = 0; b < 16; ++b)
@@ -493,37 +492,29 @@ CORVANE_DSP_INLINE void decimatedEight (const float* kernel, const float* first,
                               _mm512_permutex2var_pd (eightPairs (2), everyFourth, eightPairs (3))));
     const __m512 lastTaps =
         _mm512_castpd_ps (_mm512_set1_pd (*reinterpret_cast<const double*> (kernel + 256)));
-    const __m512 all = _mm512_fmadd_ps (lastTaps, lasts, pairs);
-    const __m512d early = _mm512_cvtps_pd (_mm512_castps512_ps256 (all)),
-                  late = _mm512_cvtps_pd (_mm512_extractf32x8_ps (all, 1));
-    _mm_storeu_pd (&outputs[0].wetLeft, _mm512_castpd512_pd128 (early));
-    _mm_storeu_pd (&outputs[1].wetLeft, _mm512_extractf64x2_pd (early, 1));
-    _mm_storeu_pd (&outputs[2].wetLeft, _mm512_extractf64x2_pd (early, 2));
-    _mm_storeu_pd (&outputs[3].wetLeft, _mm512_extractf64x2_pd (early, 3));
-    _mm_storeu_pd (&outputs[4].wetLeft, _mm512_castpd512_pd128 (late));
-    _mm_storeu_pd (&outputs[5].wetLeft, _mm512_extractf64x2_pd (late, 1));
-    _mm_storeu_pd (&outputs[6].wetLeft, _mm512_extractf64x2_pd (late, 2));
-    _mm_storeu_pd (&outputs[7].wetLeft, _mm512_extractf64x2_pd (late, 3));
+    // The eight frames' pairs in one store.
+    _mm512_store_ps (wets, _mm512_fmadd_ps (lastTaps, lasts, pairs));
 }
 
 /** Every window of a run through decimatedTwice, eight at a time while they last. */
-template <typename Pair>
+/** Every window of a run through decimatedTwice, eight at a time while they last; wets 64-byte
+    aligned. */
 [[gnu::noinline]] void decimateAllTwice (const float* kernel, const float* const* windows, int count,
-                                         Pair* outputs)
+                                         float* wets)
 {
     int j = 0;
     for (; j + 8 <= count; j += 8)
         if (windows[j + 7] == windows[j] + 7 * 8)
-            decimatedEight (kernel, windows[j], outputs + j);
+            decimatedEight (kernel, windows[j], wets + 2 * j);
         else
-            decimatedTwice<8> (kernel, windows + j, outputs + j);
+            decimatedTwice<8> (kernel, windows + j, wets + 2 * j);
     if (j + 4 <= count)
     {
-        decimatedTwice<4> (kernel, windows + j, outputs + j);
+        decimatedTwice<4> (kernel, windows + j, wets + 2 * j);
         j += 4;
     }
     for (; j < count; ++j)
-        decimatedTwice<1> (kernel, windows + j, outputs + j);
+        decimatedTwice<1> (kernel, windows + j, wets + 2 * j);
 }
 } // namespace
 #if !defined(__clang__)
@@ -619,8 +610,8 @@ CORVANE_DSP_INLINE void phaseValues (const std::array<std::array<float, 8>, 33>&
 
 /** The decimator over windows of 129 (left, right) pairs in single precision: four running sums of
     four pairs each. Several windows at once share each load of the kernel. */
-template <int n, typename Pair>
-CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* windows, Pair* outputs)
+template <int n>
+CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* windows, float* wets)
 {
     __m256 sums[n][4];
     for (auto& window : sums)
@@ -643,7 +634,7 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
         const __m128 four = _mm_add_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
         const __m128 pair = _mm_fmadd_ps (lastPair (kernel + 256), lastPair (windows[w] + 256),
                                           _mm_add_ps (four, _mm_movehl_ps (four, four)));
-        _mm_storeu_pd (&outputs[w].wetLeft, _mm_cvtps_pd (pair));
+        _mm_storel_pi (reinterpret_cast<__m64*> (wets + 2 * w), pair);
     }
 }
 
@@ -746,7 +737,7 @@ CORVANE_DSP_INLINE const float* Engine::PairHistory::pushFour (const float* left
 
 void Engine::processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                              const double* transientLevels, double lowWeight, double highWeight,
-                             PairOutput* outputs)
+                             PairOutput* outputs, float* wets)
 {
     Channel& cl = channels[0];
     Channel& cr = channels[1];
@@ -1060,17 +1051,17 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
 
     if (widest)
     {
-        decimateAllTwice (pairedKernel.data(), windows, count, outputs);
+        decimateAllTwice (pairedKernel.data(), windows, count, wets);
         return;
     }
     int j = 0;
     // Three windows' twelve running sums and a kernel load fill the registers.
     for (; j + 3 <= count; j += 3)
-        decimated<3> (pairedKernel.data(), windows + j, outputs + j);
+        decimated<3> (pairedKernel.data(), windows + j, wets + 2 * j);
     if (j + 2 == count)
-        decimated<2> (pairedKernel.data(), windows + j, outputs + j);
+        decimated<2> (pairedKernel.data(), windows + j, wets + 2 * j);
     else if (j < count)
-        decimated<1> (pairedKernel.data(), windows + j, outputs + j);
+        decimated<1> (pairedKernel.data(), windows + j, wets + 2 * j);
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif
@@ -1206,7 +1197,10 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     if (wide)
     {
         const float fl = (float) l, fr = (float) r;
-        processRunWide (&fl, &fr, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair);
+        alignas (64) float wets[2];
+        processRunWide (&fl, &fr, 1, shaper, &shaper.transient, lowWeight, highWeight, &pair, wets);
+        pair.wetLeft = wets[0];
+        pair.wetRight = wets[1];
     }
     else
 #endif

@@ -124,10 +124,12 @@ private:
     };
     /** Both channels of up to runLength frames, the filters of both side by side in AVX2 registers
         with fused multiply-adds, within a rounding of process; only where the processor runs AVX2
-        and FMA. The frames share the shaper but for its transient level. */
+        and FMA. The frames share the shaper but for its transient level. The outputs' dry pairs
+        come out, their wet ones go to wets as (left, right) in single precision, 64-byte aligned,
+        as the decimator leaves them. */
     void processRunWide (const float* lefts, const float* rights, int count, const Shaper& shaper,
                          const double* transientLevels, double lowWeight, double highWeight,
-                         PairOutput* outputs);
+                         PairOutput* outputs, float* wets);
     /** Puts the states processRunWide kept in its own units back into the channels, for process. */
     void takeBackWideStates() noexcept;
     /** The square of the larger magnitude, at most 16, that the transient followers take. */

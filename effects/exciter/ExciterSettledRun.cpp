@@ -129,7 +129,8 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
 
     const auto [lowWeight, highWeight] = bandWeights();
     PairOutput outputs[runLength];
-    processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs);
+    alignas (64) float wets[2 * runLength];
+    processRunWide (lefts, rights, count, currentShaper (0.0), levels, lowWeight, highWeight, outputs, wets);
 
     // outputFrame for both channels at once.
     const bool passing = passesDry (bypassed);
@@ -216,7 +217,9 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
                                   CORVANE_DSP_TARGET_AVX2_FMA CORVANE_DSP_ALWAYS_INLINE
     {
         const __m128d dry = _mm_loadu_pd (&outputs[j].dryLeft);
-        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, _mm_loadu_pd (&outputs[j].wetLeft)));
+        const __m128d wet =
+            _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (wets + 2 * j))));
+        sums[j] = _mm_add_pd (dry, _mm_mul_pd (amount, wet));
         const __m128d drySquares = _mm_mul_pd (dry, dry), sumSquares = _mm_mul_pd (sums[j], sums[j]);
         // std::max of each pair: the right one where it is larger.
         const __m128d larger =
@@ -235,7 +238,8 @@ CORVANE_DSP_TARGET_AVX2_FMA void Engine::processSettledRunWide (const float* lef
                                                              _mm_loadu_pd (&(outputs[j].*member)));
                                 };
         const __m256d dry = pairOf (&PairOutput::dryLeft);
-        const __m256d sum = _mm256_add_pd (dry, _mm256_mul_pd (amounts, pairOf (&PairOutput::wetLeft)));
+        const __m256d sum =
+            _mm256_add_pd (dry, _mm256_mul_pd (amounts, _mm256_cvtps_pd (_mm_load_ps (wets + 2 * j))));
         _mm256_storeu_pd (reinterpret_cast<double*> (sums + j), sum);
         const __m256d drySquares = _mm256_mul_pd (dry, dry), sumSquares = _mm256_mul_pd (sum, sum);
         return _mm256_mul_pd (levelPoles, _mm256_max_pd (_mm256_unpackhi_pd (drySquares, sumSquares),
