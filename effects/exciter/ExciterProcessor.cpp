@@ -5,6 +5,8 @@
 #include "effects/exciter/editor/ExciterEditor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace corvane::exciter
 {
@@ -48,21 +50,32 @@ Processor::Processor()
 
 Processor::~Processor() = default;
 
-Settings Processor::readSettings() const noexcept
+inline Processor::RawSettings Processor::readRawSettings() const noexcept
+{
+    return { load (mode), load (target),     load (character), load (bodyHz), load (airHz),   load (low),
+             load (high), load (excitement), load (harmonics), load (mix),    load (autoGain) };
+}
+
+Settings Processor::settingsOf (const RawSettings& raw) noexcept
 {
     Settings s;
-    s.mode = (int) load (mode);
-    s.target = (int) load (target);
-    s.character = (int) load (character);
-    s.bodyHz = load (bodyHz);
-    s.airHz = load (airHz);
-    s.low = load (low) * 0.01;
-    s.high = load (high) * 0.01;
-    s.excitement = load (excitement) * 0.01;
-    s.harmonics = load (harmonics) * 0.01;
-    s.mix = load (mix) * 0.01;
-    s.autoGain = load (autoGain) > 0.5f;
+    s.mode = (int) raw[0];
+    s.target = (int) raw[1];
+    s.character = (int) raw[2];
+    s.bodyHz = raw[3];
+    s.airHz = raw[4];
+    s.low = raw[5] * 0.01;
+    s.high = raw[6] * 0.01;
+    s.excitement = raw[7] * 0.01;
+    s.harmonics = raw[8] * 0.01;
+    s.mix = raw[9] * 0.01;
+    s.autoGain = raw[10] > 0.5f;
     return s;
+}
+
+Settings Processor::readSettings() const noexcept
+{
+    return settingsOf (readRawSettings());
 }
 
 void Processor::prepareToPlay (double sampleRate, int)
@@ -72,6 +85,7 @@ void Processor::prepareToPlay (double sampleRate, int)
     auto settings = readSettings();
     engine.setSettings (settings);
     engine.reset();
+    settingsCurrent = false;
     analysisFifo.clear (rate);
     for (auto& peak : outputPeaks)
         peak.store (0.0f);
@@ -96,8 +110,26 @@ void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 {
     const juce::ScopedNoDenormals noDenormals;
     midi.clear();
-    auto settings = readSettings();
-    engine.setSettings (settings);
+    // Read and sanitised again only when a value moved: most blocks bring the same ones. Compared
+    // value by value, as they were read: a wider comparison of the values just stored would wait
+    // for those stores to drain.
+    const auto raw = readRawSettings();
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+    bool moved = !settingsCurrent;
+    for (size_t i = 0; i < raw.size(); ++i)
+        moved |= bits (raw[i]) != bits (settingsRead[i]);
+    if (moved)
+    {
+        auto settings = settingsOf (raw);
+        engine.setSettings (settings);
+        settingsRead = raw;
+        settingsCurrent = true;
+    }
     // Read before it is taken: the exchange is a locked operation, which a block need not pay for
     // when no restore asked for a reset.
     if (resetRequested.load (std::memory_order_acquire) && resetRequested.exchange (false))

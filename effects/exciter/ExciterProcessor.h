@@ -50,6 +50,11 @@ public:
     const Engine& currentEngine() const noexcept { return engine; }
 
 private:
+    /** The raw values of the parameters readSettings reads, in its order. */
+    using RawSettings = std::array<float, 11>;
+    RawSettings readRawSettings() const noexcept;
+    static Settings settingsOf (const RawSettings& raw) noexcept;
+
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassedCall);
 
     AnalysisFifo analysisFifo;
@@ -61,6 +66,10 @@ private:
         *mix, *autoGain, *bypass;
     std::array<std::atomic<float>, 2> outputPeaks {};
     std::atomic<bool> resetRequested { false };
+    /** What the engine's settings were last read from, and whether since the last prepare; audio
+        thread. */
+    RawSettings settingsRead {};
+    bool settingsCurrent = false;
     std::atomic<double> airLimit { 16000.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
