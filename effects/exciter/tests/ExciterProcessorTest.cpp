@@ -60,6 +60,29 @@ TEST (ExciterProcessor, FloatParametersStepAndCentreAsTheirUnitSays)
     }
 }
 
+// A block reads the parameters again only when one moved, so a move between blocks, and a move
+// back to an earlier value, must still reach the engine, and so must the rate of a new prepare.
+TEST (ExciterProcessor, ParametersMovedBetweenBlocksReachTheEngine)
+{
+    Processor processor;
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    setPlain (processor, ids::mode, 4.0f);
+    setPlain (processor, ids::airHz, 15000.0f);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.currentEngine().settings().mode, 4);
+    EXPECT_DOUBLE_EQ (processor.currentEngine().settings().airHz, 15000.0);
+    setPlain (processor, ids::mode, 0.0f);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.currentEngine().settings().mode, 0);
+    processor.prepareToPlay (32000.0, blockSize);
+    processor.processBlock (buffer, midi);
+    EXPECT_DOUBLE_EQ (processor.currentEngine().settings().airHz, 0.35 * 32000.0);
+}
+
 TEST (ExciterProcessor, TheHostsBypassGivesTheDelayedInputAndKeepsTheLatency)
 {
     Processor processor;
