@@ -259,6 +259,7 @@ void Engine::reset()
         channel.clear();
     pairs = PairHistory();
     wideStates = WideStates();
+    clampedRunsLeft = 0;
     now = goal;
     settled = false;
     fastEnvelope = slowEnvelope = inLevel = outLevel = 0.0;
@@ -887,8 +888,15 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     const double airStay = (1.0 - q) * (1.0 - q), smoothStay = (1.0 - s) * (1.0 - s);
     const __m256d quietStays = _mm256_setr_pd (airStay * airStay, airStay * airStay, smoothStay * smoothStay,
                                                smoothStay * smoothStay);
-    const auto filterRun = [&] (auto withCurves, auto unheard, auto withTransients)
+    // The shaper's bound on its input, squared and a little lowered: a square below it is of a value
+    // the clamp keeps as it is.
+    const __m256d squareLimits = _mm256_mul_pd (_mm256_mul_pd (limit, limit), _mm256_set1_pd (1.0 - 0x1p-40));
+    // Without the clamp a run keeps each band's largest square and returns whether all stayed below
+    // the bound: then it came out as the clamped run would, bit for bit.
+    const auto filterRun = [&] (auto withCurves, auto unheard, auto withTransients, auto clamped)
+                               CORVANE_DSP_ALWAYS_INLINE
     {
+        __m256d peaks = _mm256_setzero_pd(), airPeaks = _mm256_setzero_pd();
         // The polynomial modes' share of the shaper, in each frame's transient level where that
         // mode has a share.
         __m256d odd = times (oddScale, harmonicShare + airModeShare),
@@ -923,8 +931,16 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 ic2 = _mm256_fmadd_pd (band.m21, ic1,
                                        _mm256_fmadd_pd (band.m22, ic2, _mm256_fmadd_pd (band.u2, v0, v1)));
                 ic1 = nextIc1;
-                as[ph] = _mm256_min_pd (_mm256_max_pd (early, lowest), limit);
-                as[ph + 1] = _mm256_min_pd (_mm256_max_pd (late, lowest), limit);
+                if constexpr (decltype (clamped)::value)
+                {
+                    as[ph] = _mm256_min_pd (_mm256_max_pd (early, lowest), limit);
+                    as[ph + 1] = _mm256_min_pd (_mm256_max_pd (late, lowest), limit);
+                }
+                else
+                {
+                    as[ph] = early;
+                    as[ph + 1] = late;
+                }
             }
 
             // Where unheard and without the curves, the polynomial is taken band by band below.
@@ -933,8 +949,10 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
 #pragma GCC unroll 4
             for (int ph = 0; ph < 4 && !banded; ++ph)
             {
-                const __m256d a = as[ph];
-                parts[ph] = _mm256_mul_pd (_mm256_mul_pd (a, a), _mm256_fmadd_pd (odd, a, even));
+                const __m256d a = as[ph], square = _mm256_mul_pd (a, a);
+                if constexpr (!decltype (clamped)::value)
+                    peaks = _mm256_max_pd (peaks, square);
+                parts[ph] = _mm256_mul_pd (square, _mm256_fmadd_pd (odd, a, even));
                 if constexpr (decltype (withCurves)::value)
                     parts[ph] = _mm256_add_pd (parts[ph], curvesOf (_mm256_mul_pd (d, a), shaper.drive,
                                                                     shaper.tubeBias, shaper.tapeActive,
@@ -964,9 +982,15 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                     {
                         const __m256d b = _mm256_permute2f128_pd (earlier, later, 0x20),
                                       a = _mm256_permute2f128_pd (earlier, later, 0x31);
+                        const __m256d bodySquare = _mm256_mul_pd (b, b), airSquare = _mm256_mul_pd (a, a);
+                        if constexpr (!decltype (clamped)::value)
+                        {
+                            peaks = _mm256_max_pd (peaks, bodySquare);
+                            airPeaks = _mm256_max_pd (airPeaks, airSquare);
+                        }
                         return _mm256_fmadd_pd (
-                            _mm256_mul_pd (a, a), _mm256_fmadd_pd (oddAir, a, evenAir),
-                            _mm256_mul_pd (_mm256_mul_pd (b, b), _mm256_fmadd_pd (oddBody, b, evenBody)));
+                            airSquare, _mm256_fmadd_pd (oddAir, a, evenAir),
+                            _mm256_mul_pd (bodySquare, _mm256_fmadd_pd (oddBody, b, evenBody)));
                     };
                     e01 = bands (as[0], as[1]);
                     e23 = bands (as[2], as[3]);
@@ -1017,22 +1041,55 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 _mm256_storeu_ps (next + 2 * pairOutputRing, z);
             }
         }
+        // Where banded, the body's squares are in every lane of peaks and the air's in airPeaks'.
+        constexpr bool banded = decltype (unheard)::value && !decltype (withCurves)::value;
+        const __m256d bodyLimits = banded ? _mm256_permute4x64_pd (squareLimits, 0x00) : squareLimits,
+                      airLimits = _mm256_permute4x64_pd (squareLimits, 0xaa);
+        return _mm256_movemask_pd (_mm256_or_pd (_mm256_cmp_pd (peaks, bodyLimits, _CMP_NLT_UQ),
+                                                 _mm256_cmp_pd (airPeaks, airLimits, _CMP_NLT_UQ))) == 0;
     };
     const bool curves = shaper.tapeActive || shaper.tubeActive,
                unheard = airWeight == 0.0 && now.characters[smooth] == 0.0;
-    const auto withTransients = [&] (auto withCurves, auto quiet)
+    const auto filterAll = [&] (auto clamped) CORVANE_DSP_ALWAYS_INLINE
     {
-        if (transientShare != 0.0)
-            filterRun (withCurves, quiet, std::true_type());
-        else
-            filterRun (withCurves, quiet, std::false_type());
+        const auto withTransients = [&] (auto withCurves, auto quiet) CORVANE_DSP_ALWAYS_INLINE
+        {
+            return transientShare != 0.0 ? filterRun (withCurves, quiet, std::true_type(), clamped)
+                                         : filterRun (withCurves, quiet, std::false_type(), clamped);
+        };
+        if (curves)
+            return unheard ? withTransients (std::true_type(), std::true_type())
+                           : withTransients (std::true_type(), std::false_type());
+        return unheard ? withTransients (std::false_type(), std::true_type())
+                       : withTransients (std::false_type(), std::false_type());
     };
-    if (curves)
-        unheard ? withTransients (std::true_type(), std::true_type())
-                : withTransients (std::true_type(), std::false_type());
+    // The shaper's clamp takes a sixth of the filter loop's arithmetic and keeps all but the
+    // loudest bands as they are, so a run first goes without it and watches its squares; where one
+    // reached the bound it goes again from the same states with the clamp, and the next runs take
+    // the clamp at once, loud passages seldom being short.
+    bool within = false;
+    if (clampedRunsLeft == 0)
+    {
+        const __m256d firstStates = ic1, secondStates = ic2, quietStates = quietLowPasses;
+        const __m128d dcState = dc, airState = airLowPass, smoothState = smoothLowPass;
+        const int firstOutput = outputIndex;
+        within = filterAll (std::false_type());
+        if (!within)
+        {
+            ic1 = firstStates;
+            ic2 = secondStates;
+            quietLowPasses = quietStates;
+            dc = dcState;
+            airLowPass = airState;
+            smoothLowPass = smoothState;
+            outputIndex = firstOutput;
+            clampedRunsLeft = clampedRunsAfterAMiss;
+        }
+    }
     else
-        unheard ? withTransients (std::false_type(), std::true_type())
-                : withTransients (std::false_type(), std::false_type());
+        --clampedRunsLeft;
+    if (!within)
+        filterAll (std::true_type());
     if (unheard)
     {
         airLowPass = _mm256_castpd256_pd128 (quietLowPasses);

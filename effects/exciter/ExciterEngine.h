@@ -207,5 +207,8 @@ private:
         alignas (32) std::array<double, 4 * 15> lanes {};
     };
     WideBands wideBands;
+    /** Runs processRunWide takes with the shaper's clamp at once, after one found it needed. */
+    static constexpr int clampedRunsAfterAMiss = 32;
+    int clampedRunsLeft = 0;
 };
 } // namespace corvane::exciter

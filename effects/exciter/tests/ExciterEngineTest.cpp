@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -528,6 +529,47 @@ TEST (ExciterEngine, BlocksOfSettledFramesEqualTheSameFramesSampleBySampleBitFor
                                     run (first, second, lowRate, 16000, Feed::samples));
                 });
         });
+}
+
+// The wide path first runs without the shaper's clamp and goes again with it where a band reached
+// the bound, so a band reaching it alone, amid quieter runs, must still come out clamped.
+TEST (ExciterEngine, ABandReachingTheShapersBoundAloneIsClamped)
+{
+    static constexpr double tolerance = 1e-5;
+    if (!dsp::simd::hasAvx2Fma())
+        GTEST_SKIP() << "the processor has no AVX2 and FMA";
+    for (const double hz : { 110.0, 9000.0 })
+        for (const int mode : { 0, 2 })
+        {
+            SCOPED_TRACE (std::to_string (hz) + " Hz, mode " + std::to_string (mode));
+            const auto feed = [&]
+            {
+                Settings settings;
+                settings.mode = mode;
+                auto engine = prepared (settings);
+                std::vector<double> values;
+                std::array<float, 64> input {};
+                std::array<Engine::Frame, 64> frames {};
+                for (int n = 0; n < 3072; n += 64)
+                {
+                    // Quiet, then loud enough for the clamp, then quiet again.
+                    const float level = n >= 1024 && n < 2048 ? 3.0f : 0.05f;
+                    for (int i = 0; i < 64; ++i)
+                        input[(size_t) i] =
+                            level * (float) std::sin (2.0 * 3.14159265358979 * hz * (n + i) / rate);
+                    engine.processBlock (input.data(), input.data(), 64, false, frames.data());
+                    for (const auto& frame : frames)
+                        values.push_back (frame.addedLeft);
+                }
+                return values;
+            };
+            std::vector<double> plain;
+            {
+                const dsp::simd::ScopedBaselineKernels baseline;
+                plain = feed();
+            }
+            forEachWideForm ([&] { EXPECT_LT (largestDifference (feed(), plain), tolerance); });
+        }
 }
 
 // Each lane of the AVX-512 kernels adds what the AVX2 kernels' lanes add, in the same order, so a
