@@ -639,41 +639,41 @@ CORVANE_DSP_INLINE void decimated (const float* kernel, const float* const* wind
     }
 }
 
-/** One band's filter in the wide path's own basis: states s = T⁻¹ x, x being processOversampled's
-    integrator states, with T's columns chosen so that the input enters both states as it is and the
-    output, divided by d, is γ s₁ plus the input. A step's output then costs one multiply-add, and two
-    steps at once, s″ = Â² s + (Â (1, 1)) v₀ + (1, 1) v₁, wait on two. */
-struct WideBand
+/** One band's filter as a recursion on its output over its direct gain, o = out / d:
+    o = −α₁ o₋₁ − α₂ o₋₂ + X, with X the body band-pass's v − v₋₂ and the air high-pass's
+    v − 2 v₋₁ + v₋₂, their numerators over d. With Δ = v − v₋₁, X is Δ + Δ₋₁ or Δ − Δ₋₁: a step costs
+    three multiply-adds and a subtraction, and the outputs wait on one multiply-add a step.
+    processOversampled's integrator states x, the next step's, give the recursion's with the inputs
+    before taken as zero: o₋₁ = C A⁻¹ x and o₋₂ = C A⁻² x (C over d). Back, with g₁ = C A⁻¹ B and
+    g₂ = C A⁻² B, x = P (o₋₁ − (1 − g₁) v₋₁, o₋₂ − (1 − g₁) v₋₂ + g₂ v₋₁), P the inverse of those two
+    rows. */
+struct RecursiveBand
 {
-    double t11, t12, t21, t22;
-    double gamma, gammaA11, gammaA12, m11, m12, m21, m22, u1, u2, d, limit;
+    double negA1, negA2, sign, f11, f12, f21, f22, p11, p12, p21, p22, g1, g2, d, limit;
 
-    static WideBand of (const StateSpace& f)
+    static RecursiveBand of (const StateSpace& f, double sign)
     {
-        // T's second column lies across c, so c T = (c · t₁, 0); the two columns sum to b. Scaled as
-        // b, the basis stays well conditioned across every gain the bands take.
-        const double scale = std::sqrt ((f.b1 * f.b1 + f.b2 * f.b2) / (f.c1 * f.c1 + f.c2 * f.c2));
-        const double t12 = -scale * f.c2, t22 = scale * f.c1, t11 = f.b1 - t12, t21 = f.b2 - t22;
-        const double det = t11 * t22 - t12 * t21;
-        const double at11 = f.a11 * t11 + f.a12 * t21, at12 = f.a11 * t12 + f.a12 * t22,
-                     at21 = f.a21 * t11 + f.a22 * t21, at22 = f.a21 * t12 + f.a22 * t22;
-        // Â = T⁻¹ A T.
-        const double a11 = (t22 * at11 - t12 * at21) / det, a12 = (t22 * at12 - t12 * at22) / det,
-                     a21 = (t11 * at21 - t21 * at11) / det, a22 = (t11 * at22 - t21 * at12) / det;
-        const double gamma = (f.c1 * t11 + f.c2 * t21) / f.d;
-        return { t11,
-                 t12,
-                 t21,
-                 t22,
-                 gamma,
-                 gamma * a11,
-                 gamma * a12,
-                 a11 * a11 + a12 * a21,
-                 a11 * a12 + a12 * a22,
-                 a21 * a11 + a22 * a21,
-                 a21 * a12 + a22 * a22,
-                 a11 + a12,
-                 a21 + a22,
+        const double det = f.a11 * f.a22 - f.a12 * f.a21;
+        // The row r A⁻¹ of a row r.
+        const auto throughInverse = [&] (double r1, double r2) {
+            return std::pair { (r1 * f.a22 - r2 * f.a21) / det, (r2 * f.a11 - r1 * f.a12) / det };
+        };
+        const auto [f11, f12] = throughInverse (f.c1 / f.d, f.c2 / f.d);
+        const auto [f21, f22] = throughInverse (f11, f12);
+        const double rows = f11 * f22 - f12 * f21;
+        return { f.a11 + f.a22,
+                 -det,
+                 sign,
+                 f11,
+                 f12,
+                 f21,
+                 f22,
+                 f22 / rows,
+                 -f12 / rows,
+                 -f21 / rows,
+                 f11 / rows,
+                 f11 * f.b1 + f12 * f.b2,
+                 f21 * f.b1 + f22 * f.b2,
                  f.d,
                  1.5 / f.d };
     }
@@ -683,39 +683,56 @@ struct WideBand
     air. */
 struct BandLanes
 {
-    __m256d t11, t12, t21, t22;
-    __m256d gamma, gammaA11, gammaA12, m11, m12, m21, m22, u1, u2, d, limit;
+    __m256d negA1, negA2, sign, f11, f12, f21, f22, p11, p12, p21, p22, g1, g2, d, limit;
 };
 
 /** BandLanes of the two bands' gains. */
 BandLanes bandLanesOf (double bodyGain, double airGain)
 {
-    const auto body = WideBand::of (StateSpace::of (bodyGain, k, 0.0)),
-               airBand = WideBand::of (StateSpace::of (airGain, -k, 1.0));
-    const auto laned = [&] (double WideBand::*coefficient) {
+    const auto body = RecursiveBand::of (StateSpace::of (bodyGain, k, 0.0), 1.0),
+               airBand = RecursiveBand::of (StateSpace::of (airGain, -k, 1.0), -1.0);
+    const auto laned = [&] (double RecursiveBand::*coefficient) {
         return _mm256_setr_pd (body.*coefficient, body.*coefficient, airBand.*coefficient,
                                airBand.*coefficient);
     };
-    return { laned (&WideBand::t11),      laned (&WideBand::t12),   laned (&WideBand::t21),
-             laned (&WideBand::t22),      laned (&WideBand::gamma), laned (&WideBand::gammaA11),
-             laned (&WideBand::gammaA12), laned (&WideBand::m11),   laned (&WideBand::m12),
-             laned (&WideBand::m21),      laned (&WideBand::m22),   laned (&WideBand::u1),
-             laned (&WideBand::u2),       laned (&WideBand::d),     laned (&WideBand::limit) };
+    using R = RecursiveBand;
+    return { laned (&R::negA1), laned (&R::negA2), laned (&R::sign), laned (&R::f11), laned (&R::f12),
+             laned (&R::f21),   laned (&R::f22),   laned (&R::p11),  laned (&R::p12), laned (&R::p21),
+             laned (&R::p22),   laned (&R::g1),    laned (&R::g2),   laned (&R::d),   laned (&R::limit) };
 }
 
-/** The states x = T s. */
-CORVANE_DSP_INLINE void fromBasis (const BandLanes& t, __m256d s1, __m256d s2, __m256d& x1, __m256d& x2)
+/** The recursion's outputs before, o₋₁ and o₋₂, of integrator states x, the inputs before zero. */
+CORVANE_DSP_INLINE void recursionOf (const BandLanes& t, __m256d x1, __m256d x2, __m256d& last,
+                                     __m256d& beforeLast)
 {
-    x1 = _mm256_add_pd (_mm256_mul_pd (t.t11, s1), _mm256_mul_pd (t.t12, s2));
-    x2 = _mm256_add_pd (_mm256_mul_pd (t.t21, s1), _mm256_mul_pd (t.t22, s2));
+    last = _mm256_fmadd_pd (t.f11, x1, _mm256_mul_pd (t.f12, x2));
+    beforeLast = _mm256_fmadd_pd (t.f21, x1, _mm256_mul_pd (t.f22, x2));
 }
 
-/** The states s = T⁻¹ x. */
-CORVANE_DSP_INLINE void intoBasis (const BandLanes& t, __m256d x1, __m256d x2, __m256d& s1, __m256d& s2)
+/** The coefficients integratorsOf takes, (p11, p12, p21, p22, g1, g2), from rows of four lanes; the
+    rest left zero. */
+BandLanes backOf (const std::array<std::array<double, 4>, 6>& rows)
 {
-    const __m256d det = _mm256_sub_pd (_mm256_mul_pd (t.t11, t.t22), _mm256_mul_pd (t.t12, t.t21));
-    s1 = _mm256_div_pd (_mm256_sub_pd (_mm256_mul_pd (t.t22, x1), _mm256_mul_pd (t.t12, x2)), det);
-    s2 = _mm256_div_pd (_mm256_sub_pd (_mm256_mul_pd (t.t11, x2), _mm256_mul_pd (t.t21, x1)), det);
+    BandLanes back {};
+    back.p11 = _mm256_loadu_pd (rows[0].data());
+    back.p12 = _mm256_loadu_pd (rows[1].data());
+    back.p21 = _mm256_loadu_pd (rows[2].data());
+    back.p22 = _mm256_loadu_pd (rows[3].data());
+    back.g1 = _mm256_loadu_pd (rows[4].data());
+    back.g2 = _mm256_loadu_pd (rows[5].data());
+    return back;
+}
+
+/** The integrator states x of the recursion's outputs and inputs before. */
+CORVANE_DSP_INLINE void integratorsOf (const BandLanes& t, __m256d last, __m256d beforeLast, __m256d input,
+                                       __m256d change, __m256d& x1, __m256d& x2)
+{
+    const __m256d unshared = _mm256_sub_pd (_mm256_set1_pd (1.0), t.g1);
+    const __m256d r1 = _mm256_fnmadd_pd (unshared, input, last),
+                  r2 = _mm256_fmadd_pd (
+                      t.g2, input, _mm256_fnmadd_pd (unshared, _mm256_sub_pd (input, change), beforeLast));
+    x1 = _mm256_fmadd_pd (t.p11, r1, _mm256_mul_pd (t.p12, r2));
+    x2 = _mm256_fmadd_pd (t.p21, r1, _mm256_mul_pd (t.p22, r2));
 }
 } // namespace
 
@@ -743,7 +760,9 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     Channel& cl = channels[0];
     Channel& cr = channels[1];
     // Every frame's interpolation first: they hang on nothing but the input.
-    __m256d ys[runLength][2];
+    // A frame's phases at ys[frame], the last two phases before the run at the end of ys[-1].
+    __m256d phasesAndBefore[runLength + 1][2];
+    __m256d (*const ys)[2] = phasesAndBefore + 1;
     const auto push = [&] (int frame)
     {
         const float* recent = pairs.push (lefts[frame], rights[frame]);
@@ -799,41 +818,49 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     const __m256d d = coefficients.d, limit = coefficients.limit;
     // The step's coefficients from memory at each use, where the loop has no registers to spare.
     const auto& band = coefficients;
-    // Kept from run to run in that basis; from the channels again only when stale or when the basis
-    // moves with the gains, so a settled run and the same frames one at a time step alike.
-    __m256d ic1, ic2;
+    // Kept from run to run as the recursion's; from the channels again only when stale, and through
+    // them when the gains move, so a settled run and the same frames one at a time step alike.
+    __m256d last, beforeLast, lastInput, lastChange;
     auto& basis = wideStates.basis;
     const bool stale = !wideStates.current;
+    const auto fromIntegrators = [&] (__m256d x1, __m256d x2)
+    {
+        recursionOf (coefficients, x1, x2, last, beforeLast);
+        lastInput = lastChange = _mm256_setzero_pd();
+    };
     if (stale)
     {
-        intoBasis (coefficients, _mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1),
-                   _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2), ic1, ic2);
+        fromIntegrators (_mm256_setr_pd (cl.ic1, cr.ic1, cl.airIc1, cr.airIc1),
+                         _mm256_setr_pd (cl.ic2, cr.ic2, cl.airIc2, cr.airIc2));
         wideStates.current = true;
     }
     else
     {
-        ic1 = _mm256_load_pd (wideStates.first.data());
-        ic2 = _mm256_load_pd (wideStates.second.data());
-        BandLanes last = coefficients;
-        last.t11 = _mm256_load_pd (basis[0].data());
-        last.t12 = _mm256_load_pd (basis[1].data());
-        last.t21 = _mm256_load_pd (basis[2].data());
-        last.t22 = _mm256_load_pd (basis[3].data());
-        if (_mm256_movemask_pd (
-                _mm256_or_pd (_mm256_or_pd (_mm256_cmp_pd (last.t11, coefficients.t11, _CMP_NEQ_UQ),
-                                            _mm256_cmp_pd (last.t12, coefficients.t12, _CMP_NEQ_UQ)),
-                              _mm256_or_pd (_mm256_cmp_pd (last.t21, coefficients.t21, _CMP_NEQ_UQ),
-                                            _mm256_cmp_pd (last.t22, coefficients.t22, _CMP_NEQ_UQ)))))
+        last = _mm256_load_pd (wideStates.first.data());
+        beforeLast = _mm256_load_pd (wideStates.second.data());
+        lastInput = _mm256_load_pd (wideStates.input.data());
+        lastChange = _mm256_load_pd (wideStates.change.data());
+        const BandLanes before = backOf (basis);
+        if (_mm256_movemask_pd (_mm256_or_pd (
+                _mm256_or_pd (_mm256_or_pd (_mm256_cmp_pd (before.p11, coefficients.p11, _CMP_NEQ_UQ),
+                                            _mm256_cmp_pd (before.p12, coefficients.p12, _CMP_NEQ_UQ)),
+                              _mm256_or_pd (_mm256_cmp_pd (before.p21, coefficients.p21, _CMP_NEQ_UQ),
+                                            _mm256_cmp_pd (before.p22, coefficients.p22, _CMP_NEQ_UQ))),
+                _mm256_or_pd (_mm256_cmp_pd (before.g1, coefficients.g1, _CMP_NEQ_UQ),
+                              _mm256_cmp_pd (before.g2, coefficients.g2, _CMP_NEQ_UQ)))))
         {
             __m256d x1, x2;
-            fromBasis (last, ic1, ic2, x1, x2);
-            intoBasis (coefficients, x1, x2, ic1, ic2);
+            integratorsOf (before, last, beforeLast, lastInput, lastChange, x1, x2);
+            fromIntegrators (x1, x2);
         }
     }
-    _mm256_store_pd (basis[0].data(), coefficients.t11);
-    _mm256_store_pd (basis[1].data(), coefficients.t12);
-    _mm256_store_pd (basis[2].data(), coefficients.t21);
-    _mm256_store_pd (basis[3].data(), coefficients.t22);
+    _mm256_store_pd (basis[0].data(), coefficients.p11);
+    _mm256_store_pd (basis[1].data(), coefficients.p12);
+    _mm256_store_pd (basis[2].data(), coefficients.p21);
+    _mm256_store_pd (basis[3].data(), coefficients.p22);
+    _mm256_store_pd (basis[4].data(), coefficients.g1);
+    _mm256_store_pd (basis[5].data(), coefficients.g2);
+    ys[-1][1] = _mm256_permute2f128_pd (_mm256_sub_pd (lastInput, lastChange), lastInput, 0x20);
     const double airWeight = now.modes[air];
     // The shaper's output comes scaled by what the dc filter keeps of its input, 1 − p, and the dc
     // filter's state is held scaled alike and divided by p, so its output is its input less p times
@@ -910,37 +937,29 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
                 even = times (evenScale, polynomial);
             }
             float* const next = pairs.nextOutputs (outputIndex, windows[j]);
-            // Each phase's (left, right) in both halves, straight from memory.
-            __m256d vs[4];
-            for (int ph = 0; ph < 4; ++ph)
-                vs[ph] = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (ys[j]) + ph);
-            // Two steps at a time, each output γ s₁ plus its input, the states two steps on waiting
-            // on two multiply-adds; the inputs' terms first, as they are ready before the states.
+            // Each phase's (left, right) in both halves, straight from memory, back to the frame before.
+            const __m128d* const pairsOf = reinterpret_cast<const __m128d*> (ys[j]);
+            const auto phase = [pairsOf] (int ph) CORVANE_DSP_ALWAYS_INLINE
+            { return _mm256_broadcast_pd (pairsOf + ph); };
+            // Each output waits on the one before through one multiply-add; the rest is ready before.
             __m256d as[4];
             const __m256d lowest = _mm256_sub_pd (_mm256_setzero_pd(), limit);
-#pragma GCC unroll 2
-            for (int ph = 0; ph < 4; ph += 2)
+            __m256d previousChange = _mm256_sub_pd (phase (-1), phase (-2));
+#pragma GCC unroll 4
+            for (int ph = 0; ph < 4; ++ph)
             {
-                const __m256d v0 = vs[ph], v1 = vs[ph + 1];
-                const __m256d early = _mm256_fmadd_pd (band.gamma, ic1, v0),
-                              late = _mm256_fmadd_pd (
-                                  band.gammaA11, ic1,
-                                  _mm256_fmadd_pd (band.gammaA12, ic2, _mm256_fmadd_pd (band.gamma, v0, v1)));
-                const __m256d nextIc1 = _mm256_fmadd_pd (
-                    band.m11, ic1, _mm256_fmadd_pd (band.m12, ic2, _mm256_fmadd_pd (band.u1, v0, v1)));
-                ic2 = _mm256_fmadd_pd (band.m21, ic1,
-                                       _mm256_fmadd_pd (band.m22, ic2, _mm256_fmadd_pd (band.u2, v0, v1)));
-                ic1 = nextIc1;
+                const __m256d change = _mm256_sub_pd (phase (ph), phase (ph - 1));
+                const __m256d o =
+                    _mm256_fmadd_pd (band.negA1, last,
+                                     _mm256_fmadd_pd (band.negA2, beforeLast,
+                                                      _mm256_fmadd_pd (band.sign, previousChange, change)));
+                beforeLast = last;
+                last = o;
+                previousChange = change;
                 if constexpr (decltype (clamped)::value)
-                {
-                    as[ph] = _mm256_min_pd (_mm256_max_pd (early, lowest), limit);
-                    as[ph + 1] = _mm256_min_pd (_mm256_max_pd (late, lowest), limit);
-                }
+                    as[ph] = _mm256_min_pd (_mm256_max_pd (o, lowest), limit);
                 else
-                {
-                    as[ph] = early;
-                    as[ph + 1] = late;
-                }
+                    as[ph] = o;
             }
 
             // Where unheard and without the curves, the polynomial is taken band by band below.
@@ -1070,14 +1089,14 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     bool within = false;
     if (clampedRunsLeft == 0)
     {
-        const __m256d firstStates = ic1, secondStates = ic2, quietStates = quietLowPasses;
+        const __m256d lastState = last, beforeLastState = beforeLast, quietStates = quietLowPasses;
         const __m128d dcState = dc, airState = airLowPass, smoothState = smoothLowPass;
         const int firstOutput = outputIndex;
         within = filterAll (std::false_type());
         if (!within)
         {
-            ic1 = firstStates;
-            ic2 = secondStates;
+            last = lastState;
+            beforeLast = beforeLastState;
             quietLowPasses = quietStates;
             dc = dcState;
             airLowPass = airState;
@@ -1098,8 +1117,14 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
     pairs.outputIndex = outputIndex;
 
     // The band and dc states stay in these units; the plain path takes them back when it steps next.
-    _mm256_store_pd (wideStates.first.data(), ic1);
-    _mm256_store_pd (wideStates.second.data(), ic2);
+    _mm256_store_pd (wideStates.first.data(), last);
+    _mm256_store_pd (wideStates.second.data(), beforeLast);
+    // The last phase and its change, for the next run.
+    const __m128d* const lastPairs = reinterpret_cast<const __m128d*> (ys[count - 1]);
+    lastInput = _mm256_broadcast_pd (lastPairs + 3);
+    _mm256_store_pd (wideStates.input.data(), lastInput);
+    _mm256_store_pd (wideStates.change.data(),
+                     _mm256_sub_pd (lastInput, _mm256_broadcast_pd (lastPairs + 2)));
     _mm_store_pd (wideStates.dc.data(), dc);
     _mm_storel_pd (&cl.airLowPass, airLowPass);
     _mm_storeh_pd (&cr.airLowPass, airLowPass);
@@ -1119,6 +1144,29 @@ void Engine::processRunWide (const float* lefts, const float* rights, int count,
         decimated<2> (pairedKernel.data(), windows + j, wets + 2 * j);
     else if (j < count)
         decimated<1> (pairedKernel.data(), windows + j, wets + 2 * j);
+}
+void Engine::takeBackWideStates() noexcept
+{
+    if (!wideStates.current)
+        return;
+    wideStates.current = false;
+    const auto& w = wideStates;
+    __m256d x1, x2;
+    integratorsOf (backOf (w.basis), _mm256_load_pd (w.first.data()), _mm256_load_pd (w.second.data()),
+                   _mm256_load_pd (w.input.data()), _mm256_load_pd (w.change.data()), x1, x2);
+    alignas (32) std::array<double, 4> first, second;
+    _mm256_store_pd (first.data(), x1);
+    _mm256_store_pd (second.data(), x2);
+    // The body band's in lane c, the air band's in lane c + 2.
+    for (std::size_t c = 0; c < channels.size(); ++c)
+    {
+        auto& channel = channels[c];
+        channel.ic1 = first[c];
+        channel.ic2 = second[c];
+        channel.airIc1 = first[c + 2];
+        channel.airIc2 = second[c + 2];
+        channel.dc = w.dc[c] * dcCoefficient / (1.0 - dcCoefficient);
+    }
 }
 CORVANE_DSP_END_AVX2_FMA
 #endif
@@ -1271,27 +1319,9 @@ Engine::Frame Engine::processSample (float left, float right, bool bypassed)
     return outputFrame (pair, sums, bypassed, rounding);
 }
 
-void Engine::takeBackWideStates() noexcept
-{
-    if (!wideStates.current)
-        return;
-    wideStates.current = false;
-    const double kept = 1.0 - dcCoefficient;
-    for (std::size_t c = 0; c < channels.size(); ++c)
-    {
-        auto& channel = channels[c];
-        // x = T s, lane by lane: the body band's in lane c, the air band's in lane c + 2.
-        const auto& t = wideStates.basis;
-        const auto state =
-            [&] (std::size_t lane, const std::array<double, 4>& row1, const std::array<double, 4>& row2)
-        { return row1[lane] * wideStates.first[lane] + row2[lane] * wideStates.second[lane]; };
-        channel.ic1 = state (c, t[0], t[1]);
-        channel.ic2 = state (c, t[2], t[3]);
-        channel.airIc1 = state (c + 2, t[0], t[1]);
-        channel.airIc2 = state (c + 2, t[2], t[3]);
-        channel.dc = wideStates.dc[c] * dcCoefficient / kept;
-    }
-}
+#if !CORVANE_DSP_WIDE
+void Engine::takeBackWideStates() noexcept {}
+#endif
 
 void Engine::processBlock (const float* left, const float* right, int count, bool bypassed, Frame* frames)
 {

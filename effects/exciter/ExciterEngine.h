@@ -188,13 +188,14 @@ private:
     alignas (64) std::array<float, 2 * kernelSize> pairedKernel {};
     std::array<Channel, 2> channels;
     PairHistory pairs;
-    /** processRunWide's band filter states in its own basis and the basis they are in, as the
-        columns' entries (t11, t12, t21, t22) lane by lane, to carry them over when it moves; and the
-        dc filter's states in its own units. */
+    /** processRunWide's band filters as its recursions hold them, lane by lane: their last two
+        outputs over the direct gain, the last input and its change; the coefficients (p11, p12,
+        p21, p22, g1, g2) that take them back to integrator states, to carry them over when the gains
+        move; and the dc filter's states in its own units. */
     struct WideStates
     {
-        alignas (32) std::array<double, 4> first {}, second {};
-        alignas (32) std::array<std::array<double, 4>, 4> basis {};
+        alignas (32) std::array<double, 4> first {}, second {}, input {}, change {};
+        alignas (32) std::array<std::array<double, 4>, 6> basis {};
         alignas (16) std::array<double, 2> dc {};
         /** False once the plain path has stepped the channels' states, or after a reset. */
         bool current = false;

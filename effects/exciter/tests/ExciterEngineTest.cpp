@@ -572,6 +572,45 @@ TEST (ExciterEngine, ABandReachingTheShapersBoundAloneIsClamped)
         }
 }
 
+// Only a test can change the kernels' form in mid-stream; the plain path then takes the band and dc
+// states over from the wide path's own form. After a tone and a silence long enough to clear the
+// input histories, the band filters still ring, and the plain path must ring on as the wide one.
+TEST (ExciterEngine, ThePlainPathTakesTheBandFiltersOverFromTheWidePath)
+{
+    if (!dsp::simd::hasAvx2Fma())
+        GTEST_SKIP() << "the processor has no AVX2 and FMA";
+    Settings settings;
+    settings.bodyHz = 40.0;
+    settings.low = 1.0;
+    const auto ringing = [&] (bool switched)
+    {
+        auto engine = prepared (settings);
+        for (int n = 0; n < 2000; ++n)
+        {
+            const auto x = (float) (0.6 * std::sin (2.0 * 3.14159265358979 * 40.0 * n / rate));
+            engine.processSample (x, x, false);
+        }
+        for (int n = 0; n < 100; ++n)
+            engine.processSample (0.0f, 0.0f, false);
+        std::optional<dsp::simd::ScopedBaselineKernels> baseline;
+        if (switched)
+            baseline.emplace();
+        std::vector<double> added;
+        for (int n = 0; n < 200; ++n)
+        {
+            const auto frame = engine.processSample (0.0f, 0.0f, false);
+            // Past the decimator's window, which the plain path's own history has not seen.
+            if (n >= 40)
+                added.push_back (frame.addedLeft);
+        }
+        return added;
+    };
+    const auto wide = ringing (false);
+    EXPECT_GT (largestDifference (wide, std::vector<double> (wide.size())), 1e-3)
+        << "the band filters still ring";
+    EXPECT_LT (largestDifference (ringing (true), wide), 1e-5);
+}
+
 // Each lane of the AVX-512 kernels adds what the AVX2 kernels' lanes add, in the same order, so a
 // tap dropped or a lane crossed shows even where the tolerance above would hide it.
 TEST (ExciterEngine, WidestKernelsGiveTheAvx2KernelsBitsExactly)
