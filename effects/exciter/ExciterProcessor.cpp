@@ -1,4 +1,5 @@
 #include "effects/exciter/ExciterProcessor.h"
+#include "dsp/simd/NoDenormals.h"
 #include "plugin/parameters/ParameterBuilders.h"
 
 #include "effects/exciter/ExciterParameters.h"
@@ -108,7 +109,7 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassedCall)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const dsp::simd::NoDenormals noDenormals;
     midi.clear();
     // Read and sanitised again only when a value moved: most blocks bring the same ones. Compared
     // value by value, as they were read: a wider comparison of the values just stored would wait
