@@ -57,17 +57,43 @@ function(corvane_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_testing_${ARG_SIDE})
   target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  _corvane_discover_tests(${name} "${ARG_NEEDS_DISPLAY}")
+endfunction()
+
+# _corvane_discover_tests(name needs_display [DISCOVERY ...] [PROPERTIES ...])
+# Registers the tests of the executable `name` with CTest, each run on its own: DISCOVERY adds
+# options of gtest_discover_tests, PROPERTIES further test properties.
+function(_corvane_discover_tests name needs_display)
+  cmake_parse_arguments(ARG "" "" "DISCOVERY;PROPERTIES" ${ARGN})
   set(labels unit)
   set(lock "")
-  if(ARG_NEEDS_DISPLAY)
+  if(needs_display)
     set(labels display)
     set(lock RESOURCE_GROUPS displays:1 ENVIRONMENT CORVANE_NEEDS_DISPLAY=1)
   endif()
   gtest_discover_tests(${name}
+    ${ARG_DISCOVERY}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${lock})
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${lock} ${ARG_PROPERTIES})
+endfunction()
+
+# corvane_add_decoy_run(name FILTER pattern [NEEDS_DISPLAY])
+# The tests of the test executable `name` that the GoogleTest FILTER matches run once more, named
+# "Decoy.<test>", with a VST3 bundle that fails to load in ~/.vst3 of the sandboxed home, where a
+# platform's default plug-in search finds it: they pass untouched only when every scan looks just
+# where its test told it. NEEDS_DISPLAY as for corvane_add_test.
+function(corvane_add_decoy_run name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  cmake_parse_arguments(ARG "NEEDS_DISPLAY" "FILTER" "" ${ARGN})
+  set(seed "${PROJECT_BINARY_DIR}/testing/decoy-home")
+  file(WRITE "${seed}/.vst3/Decoy.vst3/Contents/x86_64-linux/Decoy.so" "not a shared object\n")
+  _corvane_discover_tests(${name} "${ARG_NEEDS_DISPLAY}"
+    DISCOVERY TEST_PREFIX "Decoy." TEST_FILTER "${ARG_FILTER}"
+    PROPERTIES ENVIRONMENT_MODIFICATION "CORVANE_TEST_HOME_SEED=set:${seed}")
 endfunction()
 
 # corvane_add_benchmark(name SOURCES ... LIBS ... [OWN_MAIN])

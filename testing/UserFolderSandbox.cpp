@@ -28,6 +28,17 @@ UserFolderSandbox::UserFolderSandbox()
     root = pattern;
 
     set ("HOME", root / "home");
+    if (const char* seed = std::getenv ("CORVANE_TEST_HOME_SEED"); seed != nullptr && *seed != 0)
+    {
+        std::error_code error;
+        std::filesystem::copy (seed, root / "home", std::filesystem::copy_options::recursive, error);
+        if (error)
+        {
+            std::fprintf (stderr, "CORVANE_TEST_HOME_SEED %s: %s\n", seed, error.message().c_str());
+            std::filesystem::remove_all (root, error);
+            std::exit (2);
+        }
+    }
     set ("XDG_CONFIG_HOME", root / "home" / ".config");
     set ("XDG_DATA_HOME", root / "home" / ".local" / "share");
     set ("XDG_CACHE_HOME", root / "home" / ".cache");

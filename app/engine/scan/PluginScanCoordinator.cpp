@@ -12,9 +12,10 @@ constexpr int launchTimeoutMs = 8000;
 } // namespace
 
 PluginScanCoordinator::PluginScanCoordinator (juce::AudioPluginFormatManager& formatManager,
-                                              PluginHealthStore& healthStore)
+                                              PluginHealthStore& healthStore, PluginSearchPath whereToLook)
     : formats (formatManager)
     , health (healthStore)
+    , searchPath (std::move (whereToLook))
 {
 }
 
@@ -47,8 +48,7 @@ void PluginScanCoordinator::startScan (const juce::String& knownPluginsXml,
     pruneDenylisted();
 
     for (auto* format : formats.getFormats())
-        for (const auto& path :
-             format->searchPathsForPlugins (format->getDefaultLocationsToSearch(), true, false))
+        for (const auto& path : format->searchPathsForPlugins (searchPath (*format), true, false))
             jobs.push_back ({ format, path });
     scanNext();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engine/scan/PluginHealthStore.h"
+#include "app/engine/scan/PluginSearchPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,8 +24,10 @@ public:
         juce::String path;
     };
 
-    /** Neither is owned; both outlive the coordinator. */
-    PluginScanCoordinator (juce::AudioPluginFormatManager& formats, PluginHealthStore& health);
+    /** Neither formats nor health is owned; both outlive the coordinator. Each scan looks only
+        where searchPath says, for every format. */
+    PluginScanCoordinator (juce::AudioPluginFormatManager& formats, PluginHealthStore& health,
+                           PluginSearchPath searchPath);
     ~PluginScanCoordinator() override;
 
     /** Starts a scan from the known list (XML text, may be empty); onFinished later gets the new
@@ -67,6 +70,7 @@ private:
 
     juce::AudioPluginFormatManager& formats;
     PluginHealthStore& health;
+    PluginSearchPath searchPath;
     juce::KnownPluginList knownPlugins;
     std::vector<Job> jobs;
     size_t nextJob = 0;

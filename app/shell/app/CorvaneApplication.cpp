@@ -1,6 +1,7 @@
 #include "app/shell/app/CorvaneApplication.h"
 
 #include "app/engine/scan/PluginScanWorker.h"
+#include "app/engine/scan/PluginSearchPath.h"
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/app/CommandLineFiles.h"
 #include "app/shell/app/MainWindow.h"
@@ -46,7 +47,7 @@ void CorvaneApplication::initialise (const juce::String& commandLine)
 
     const auto file = fileFromCommandLine();
     auto previous = std::move (mainWindow);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), file);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), file, applicationPluginSearchPath);
     previous.reset();
 }
 

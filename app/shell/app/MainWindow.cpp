@@ -7,12 +7,12 @@
 namespace mirelo
 {
 MainWindow::MainWindow (const juce::String& name, const juce::File& projectFile,
-                        std::unique_ptr<ProjectDialogs> dialogs)
+                        PluginSearchPath pluginFolders, std::unique_ptr<ProjectDialogs> dialogs)
     : Utf8TitledWindow (name, tokenColour ("--bg"), juce::DocumentWindow::allButtons)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setUsingNativeTitleBar (true);
-    content = std::make_unique<MainComponent> (projectFile, std::move (dialogs));
+    content = std::make_unique<MainComponent> (projectFile, std::move (pluginFolders), std::move (dialogs));
     setContentNonOwned (content.get(), true);
     setResizable (true, false);
     setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);

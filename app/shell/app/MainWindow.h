@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/engine/scan/PluginSearchPath.h"
 #include "app/interchange/controller/ProjectDialogs.h"
 #include "app/shell/windows/Utf8TitledWindow.h"
 #include "design/app/CorvaneLookAndFeel.h"
@@ -18,8 +19,9 @@ class MainComponent;
 class MainWindow : public Utf8TitledWindow
 {
 public:
-    /** dialogs: the project's boxes and choosers; the desktop's own when empty (tests script them). */
-    MainWindow (const juce::String& name, const juce::File& projectFile,
+    /** pluginFolders: where the main component's plug-in scans look. dialogs: the project's boxes
+        and choosers; the desktop's own when empty (tests script them). */
+    MainWindow (const juce::String& name, const juce::File& projectFile, PluginSearchPath pluginFolders,
                 std::unique_ptr<ProjectDialogs> dialogs = nullptr);
     ~MainWindow() override;
 

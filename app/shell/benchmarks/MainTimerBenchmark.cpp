@@ -62,7 +62,7 @@ void idleTick (benchmark::State& state, bool large)
 {
     SandboxedHome home;
     juce::ScopedJuceInitialiser_GUI gui;
-    MainComponent main;
+    MainComponent main ([] (juce::AudioPluginFormat&) { return juce::FileSearchPath(); }); // scans nothing
     main.getController().populateDefaultProject();
     if (large)
         fillLargeProject (main.getController().getDocument());

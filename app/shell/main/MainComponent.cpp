@@ -31,14 +31,16 @@
 
 namespace mirelo
 {
-MainComponent::MainComponent (std::unique_ptr<ProjectDialogs> dialogs)
-    : MainComponent (juce::File(), std::move (dialogs))
+MainComponent::MainComponent (PluginSearchPath folders, std::unique_ptr<ProjectDialogs> dialogs)
+    : MainComponent (juce::File(), std::move (folders), std::move (dialogs))
 {
 }
 
-MainComponent::MainComponent (const juce::File& projectFile, std::unique_ptr<ProjectDialogs> dialogs)
+MainComponent::MainComponent (const juce::File& projectFile, PluginSearchPath folders,
+                              std::unique_ptr<ProjectDialogs> dialogs)
     : controller ("0.3.0", std::move (dialogs))
     , healthStore (pluginHealthFile())
+    , pluginFolders (std::move (folders))
 {
     setWantsKeyboardFocus (true);
 

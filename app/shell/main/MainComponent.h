@@ -4,6 +4,7 @@
 #include "app/engine/hosting/PluginHost.h"
 #include "app/engine/pool/DevicePool.h"
 #include "app/engine/scan/PluginHealthStore.h"
+#include "app/engine/scan/PluginSearchPath.h"
 #include "app/interchange/PendingValue.h"
 #include "app/interchange/audio/AudioExportJob.h"
 #include "app/interchange/controller/ProjectController.h"
@@ -66,10 +67,13 @@ class MainComponent : public juce::Component,
 {
 public:
     /** Builds and starts everything, then opens projectFile (may be the empty file) or the
-        start-up project. dialogs may be null: the application's own boxes and choosers are used
-        then. */
-    explicit MainComponent (const juce::File& projectFile, std::unique_ptr<ProjectDialogs> dialogs = nullptr);
-    explicit MainComponent (std::unique_ptr<ProjectDialogs> dialogs = nullptr);
+        start-up project. Its plug-in scans look where pluginFolders says (the application's own
+        folders: applicationPluginSearchPath). dialogs may be null: the application's own boxes
+        and choosers are used then. */
+    MainComponent (const juce::File& projectFile, PluginSearchPath pluginFolders,
+                   std::unique_ptr<ProjectDialogs> dialogs = nullptr);
+    explicit MainComponent (PluginSearchPath pluginFolders,
+                            std::unique_ptr<ProjectDialogs> dialogs = nullptr);
     ~MainComponent() override;
 
     //==============================================================================
@@ -537,6 +541,7 @@ private:
     };
     std::array<FloatingView, 4> floatingViews;
     PluginHealthStore healthStore;
+    PluginSearchPath pluginFolders;
     std::vector<std::unique_ptr<PluginEditorWindow>> pluginEditorWindows;
     std::unique_ptr<PluginScanCoordinator> scanCoordinator;
     // The flows hold references to the controller, the pool and the views, so they go first.

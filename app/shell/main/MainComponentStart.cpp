@@ -99,7 +99,8 @@ void MainComponent::startPluginScan()
         return;
     scanRunning = true;
     if (scanCoordinator == nullptr)
-        scanCoordinator = std::make_unique<PluginScanCoordinator> (pluginHost.getFormats(), healthStore);
+        scanCoordinator =
+            std::make_unique<PluginScanCoordinator> (pluginHost.getFormats(), healthStore, pluginFolders);
 
     const auto known = pluginHost.createKnownPluginsXml();
     juce::Component::SafePointer<MainComponent> self (this);

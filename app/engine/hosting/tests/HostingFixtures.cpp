@@ -7,7 +7,8 @@ namespace mirelo::testing
 {
 juce::File freshPluginFolder()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("plugins-under-test");
     folder.deleteRecursively();
     folder.createDirectory();
     return folder;

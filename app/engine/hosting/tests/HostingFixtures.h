@@ -8,7 +8,8 @@
 
 namespace mirelo::testing
 {
-/** The sandboxed home's ~/.vst3, emptied. */
+/** A folder of the sandboxed home for a test's bundles, emptied; not one a platform's default
+    plug-in search looks in. */
 juce::File freshPluginFolder();
 
 /** Copies a built bundle into folder, renamed (module included) when name is given; returns the

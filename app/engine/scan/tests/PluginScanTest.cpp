@@ -1,6 +1,7 @@
 #include "app/engine/hosting/tests/HostingFixtures.h"
 #include "app/engine/scan/PluginDenylist.h"
 #include "app/engine/scan/PluginScanCoordinator.h"
+#include "app/engine/scan/tests/PluginFolderUnderTest.h"
 #include "app/engine/scan/tests/ScanWorkerHook.h"
 #include "effects/gain/tests/HostedGain.h"
 #include "testing/LogCapture.h"
@@ -19,8 +20,8 @@ class FailingSendCoordinator : public PluginScanCoordinator
 {
 public:
     FailingSendCoordinator (juce::AudioPluginFormatManager& formatManager, PluginHealthStore& store,
-                            int failures)
-        : PluginScanCoordinator (formatManager, store)
+                            PluginSearchPath folders, int failures)
+        : PluginScanCoordinator (formatManager, store, std::move (folders))
         , failuresLeft (failures)
     {
     }
@@ -87,6 +88,7 @@ protected:
                                    done = true;
                                });
         EXPECT_TRUE (testing::pumpMessagesUntil ([&] { return done; })) << "the scan did not finish";
+        expectScannedOnlyTheFolder();
         return result;
     }
 
@@ -95,9 +97,17 @@ protected:
 
     juce::String scan (const juce::String& known = {})
     {
-        PluginScanCoordinator coordinator (host.getFormats(), *health);
+        PluginScanCoordinator coordinator (host.getFormats(), *health, testing::onlyIn (folder));
         coordinator.timeoutMs = hangTimeoutMs;
         return scan (coordinator, known);
+    }
+
+    /** Whatever the user's or the machine's plug-in folders hold, the scan looked only where it
+        was told. */
+    void expectScannedOnlyTheFolder() const
+    {
+        for (const auto& entry : health->getEntries())
+            EXPECT_TRUE (juce::File (entry.path).isAChildOf (folder)) << "scanned " << entry.path;
     }
 
     static juce::Array<juce::PluginDescription> listed (const juce::String& xml)
@@ -217,7 +227,7 @@ TEST_F (PluginScanTest, ARequestThatCouldNotBeSentGoesToANewWorker)
 {
     const auto first = testing::installBundle (testing::gainBundle, folder, "A Gain");
     const auto second = testing::installBundle (testing::gainBundle, folder, "B Gain");
-    FailingSendCoordinator coordinator (host.getFormats(), *health, 1);
+    FailingSendCoordinator coordinator (host.getFormats(), *health, testing::onlyIn (folder), 1);
     coordinator.timeoutMs = hangTimeoutMs;
     const auto xml = scan (coordinator);
     EXPECT_EQ (coordinator.failedSends, 1);
@@ -232,7 +242,8 @@ TEST_F (PluginScanTest, AWorkerThatCannotBeReachedDenylistsNothingAndTheNextScan
 {
     const auto gain = testing::installBundle (testing::gainBundle, folder);
     {
-        FailingSendCoordinator coordinator (host.getFormats(), *health, std::numeric_limits<int>::max());
+        FailingSendCoordinator coordinator (host.getFormats(), *health, testing::onlyIn (folder),
+                                            std::numeric_limits<int>::max());
         coordinator.timeoutMs = hangTimeoutMs;
         const auto xml = scan (coordinator);
         EXPECT_EQ (coordinator.failedSends, 2); // the request, then once more to a fresh worker
@@ -284,7 +295,7 @@ TEST_F (PluginScanTest, ADenylistedBundleStaysOutUntilItIsRebuilt)
 TEST_F (PluginScanTest, ASecondScanWhileOneRunsIsIgnored)
 {
     testing::installBundle (testing::gainBundle, folder);
-    PluginScanCoordinator coordinator (host.getFormats(), *health);
+    PluginScanCoordinator coordinator (host.getFormats(), *health, testing::onlyIn (folder));
     bool secondCalled = false;
     int firstCalls = 0;
     coordinator.startScan ({}, [&] (const juce::String&) { ++firstCalls; });

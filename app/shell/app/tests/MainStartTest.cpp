@@ -34,7 +34,8 @@ struct Started
     std::unique_ptr<MainComponent> main;
 
     explicit Started (const juce::File& file = {})
-        : main (std::make_unique<MainComponent> (file, std::unique_ptr<ProjectDialogs> (dialogs)))
+        : main (std::make_unique<MainComponent> (file, noPluginFolders(),
+                                                 std::unique_ptr<ProjectDialogs> (dialogs)))
     {
     }
 

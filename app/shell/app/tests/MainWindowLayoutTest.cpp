@@ -2,6 +2,7 @@
 // and search field, the arrange toolbar's controls, the lower lanes and the status items stay
 // inside their panels and clear of one another. Screenshots go to the shell artifacts.
 
+#include "app/engine/scan/tests/PluginFolderUnderTest.h"
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/shell/app/DemoProject.h"
 #include "app/shell/app/MainWindow.h"
@@ -230,7 +231,7 @@ TEST (MainWindowLayout, EveryWindowSizeKeepsPanelsWholeAndTheirPiecesApart)
         corvane::platform::writeSettingsValue (appearanceSettingsOptions(), "theme",
                                                juce::String (corvane::tokens::themeId (theme)));
         loadAppearance();
-        MainWindow window ("Corvane", {});
+        MainWindow window ("Corvane", {}, testing::noPluginFolders());
         auto* main = window.getMainComponent();
         ASSERT_NE (main, nullptr);
         buildDemoBeat (main->getController().getDocument(), tokenColour ("--red").toString());
@@ -254,7 +255,7 @@ TEST (MainWindowLayout, EveryWindowSizeKeepsPanelsWholeAndTheirPiecesApart)
     loadAppearance();
 
     // Every size between, along the diagonal from the smallest to the largest window.
-    MainWindow window ("Corvane", {});
+    MainWindow window ("Corvane", {}, testing::noPluginFolders());
     auto* main = window.getMainComponent();
     ASSERT_TRUE (main->showWorkspaceView (View::Arrange) || main->getDockedView() == View::Arrange);
     for (int step = 0; step <= 40; ++step)

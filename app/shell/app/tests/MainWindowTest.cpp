@@ -1,6 +1,7 @@
 // The main window: its size limits, the process look-and-feel it lends, and its theme colour.
 
 #include "app/shell/app/MainWindow.h"
+#include "app/engine/scan/tests/PluginFolderUnderTest.h"
 #include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/project/archive/ProjectArchive.h"
@@ -42,7 +43,7 @@ void storeTheme (corvane::tokens::Theme theme)
 TEST (MainWindow, HoldsTheContentAtItsSizeWithinTheLimitsAndLendsItsLookAndFeel)
 {
     {
-        MainWindow window ("Corvane", {});
+        MainWindow window ("Corvane", {}, testing::noPluginFolders());
         auto* content = window.getMainComponent();
         ASSERT_NE (content, nullptr);
         EXPECT_EQ (window.getName(), content->getController().makeWindowTitle());
@@ -75,7 +76,7 @@ TEST (MainWindow, AProjectHandedOverByALaterLaunchOpensInTheWindow)
 {
     juce::TemporaryFile song (".krv");
     ASSERT_TRUE (writeProjectArchive (makeDefaultProjectTree ("Handed over"), song.getFile(), {}, nullptr));
-    MainWindow window ("Corvane", {});
+    MainWindow window ("Corvane", {}, testing::noPluginFolders());
     window.openFile (song.getFile());
     auto& controller = window.getMainComponent()->getController();
     EXPECT_EQ (controller.getProjectTitle(), "Handed over");
@@ -86,7 +87,7 @@ TEST (MainWindow, TitleAndUtf8WindowNameFollowASaveAs)
 {
     testing::ignoreXErrors();
     auto* dialogs = new testing::QueuedDialogs();
-    MainWindow window ("Corvane", {}, std::unique_ptr<ProjectDialogs> (dialogs));
+    MainWindow window ("Corvane", {}, testing::noPluginFolders(), std::unique_ptr<ProjectDialogs> (dialogs));
     auto& controller = window.getMainComponent()->getController();
     const auto untitled = juce::String::fromUTF8 ("Corvane \xe2\x80\x94 Untitled");
     auto* peer = window.getPeer();
@@ -121,7 +122,7 @@ TEST (MainWindow, PaintsTheStoredThemesBackgroundAndFollowsAThemeSwitch)
         storeTheme (theme);
         loadAppearance();
         ASSERT_EQ (corvane::tokens::currentTheme(), theme);
-        MainWindow window ("Corvane", {});
+        MainWindow window ("Corvane", {}, testing::noPluginFolders());
         const auto bg = tokenColour ("--bg");
         EXPECT_EQ (window.getBackgroundColour(), bg) << theme;
         auto image = window.createComponentSnapshot (window.getLocalBounds());

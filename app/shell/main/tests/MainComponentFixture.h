@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/engine/scan/tests/PluginFolderUnderTest.h"
 #include "app/interchange/controller/tests/ControllerTestSupport.h"
 #include "app/library/settings/AppearanceSettings.h"
 #include "app/library/settings/LibrarySettings.h"
@@ -114,7 +115,7 @@ struct MainComponentFixture : public ::testing::Test
     bool firstViewReset = (writeIntSetting ("workspaceView", 1), true);
     QueuedDialogs* dialogs = new QueuedDialogs();
     std::unique_ptr<MainComponent> main =
-        std::make_unique<MainComponent> (std::unique_ptr<ProjectDialogs> (dialogs));
+        std::make_unique<MainComponent> (noPluginFolders(), std::unique_ptr<ProjectDialogs> (dialogs));
 
     ProjectController& controller() { return main->getController(); }
     ProjectDocument& doc() { return controller().getDocument(); }

@@ -374,7 +374,7 @@ TEST_F (MainMenus, ValueDialogsApplyOnlyWhatParses)
     auto late = std::move (dialogs->textBoxes.front());
     main.reset();
     late.onButton (0, "90");
-    main = std::make_unique<MainComponent>();
+    main = std::make_unique<MainComponent> (noPluginFolders());
 }
 
 TEST_F (MainMenus, AddPatternNumbersByCountWithABarOfTheSignature)

@@ -8,22 +8,24 @@ namespace mirelo::testing
 {
 namespace
 {
-/** The suite's Gain bundle in the user's VST3 folder, which a scan looks at; gone afterwards. */
+/** The suite's Gain bundle in a folder of its own, the one the main component's scan is told to
+    look in; gone afterwards. */
 struct GainOnTheScanPath
 {
-    juce::File folder = juce::File ("~/.vst3");
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("plugins-under-test");
     juce::File bundle = folder.getChildFile ("Corvane Gain.vst3");
     GainOnTheScanPath()
     {
         folder.createDirectory();
         juce::File (CORVANE_GAIN_BUNDLE).copyDirectoryTo (bundle);
     }
-    ~GainOnTheScanPath() { bundle.deleteRecursively(); }
+    ~GainOnTheScanPath() { folder.deleteRecursively(); }
 };
 
-std::unique_ptr<MainComponent> startMain()
+std::unique_ptr<MainComponent> startMain (const GainOnTheScanPath& gain)
 {
-    return std::make_unique<MainComponent> (std::make_unique<QueuedDialogs>());
+    return std::make_unique<MainComponent> (onlyIn (gain.folder), std::make_unique<QueuedDialogs>());
 }
 
 bool waitForScan (MainComponent& main)
@@ -58,7 +60,7 @@ TEST (MainScan, AskedForOrWithASavedListTheStartScansWithThisExecutableAndSavesT
         else
             ::unsetenv ("CORVANE_SCAN");
 
-        auto main = startMain();
+        auto main = startMain (gain);
         ASSERT_TRUE (main->isScanRunning());
         main->startPluginScan(); // a second start while one runs changes nothing
         EXPECT_TRUE (main->isScanRunning());
@@ -68,6 +70,10 @@ TEST (MainScan, AskedForOrWithASavedListTheStartScansWithThisExecutableAndSavesT
         const auto& known = main->getPluginHost().getKnownPlugins();
         ASSERT_EQ (known.getNumTypes(), 1);
         EXPECT_EQ (known.getTypes()[0].name, "Corvane Gain");
+        // Whatever the user's or the machine's plug-in folders hold, only the one folder was scanned.
+        const PluginHealthStore health (pluginHealthFile());
+        for (const auto& entry : health.getEntries())
+            EXPECT_TRUE (juce::File (entry.path).isAChildOf (gain.folder)) << "scanned " << entry.path;
 
         // Finished, a scan can start again; with the list up to date it ends at once.
         list.deleteFile();

@@ -75,7 +75,7 @@ void expectBuiltFrom (MainComponent& main, const ExpectedScenes& expected)
 
 std::unique_ptr<MainComponent> startMain()
 {
-    return std::make_unique<MainComponent> (std::make_unique<QueuedDialogs>());
+    return std::make_unique<MainComponent> (noPluginFolders(), std::make_unique<QueuedDialogs>());
 }
 
 /** The colours of the first gradient of a "backgroundImage". */
