@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building and testing Corvane needs.
-# Idempotent: packages already present are left alone and apt is not asked.
+# Installs every Debian package that building and testing Corvane needs, and a locale whose decimal
+# mark is a comma (de_DE.UTF-8), which the tests read numbers under as a host may set it.
+# Idempotent: packages already present are left alone and apt is not asked; a locale already there
+# is not generated again.
 set -euo pipefail
 
 packages=(
@@ -13,7 +15,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool
   fonts-noto-core fonts-noto-mono fonts-noto-extra fonts-jetbrains-mono fonts-inter fonttools
-  sox ffmpeg xclip aubio-tools zip unzip libxml2-utils python3
+  sox ffmpeg xclip aubio-tools zip unzip libxml2-utils python3 locales
   lame flac vorbis-tools
   python3-mido python3-scipy
   libssl-dev
@@ -28,12 +30,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-echo "installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# "locale -a" names a generated de_DE.UTF-8 "de_DE.utf8".
+comma_locale=de_DE.UTF-8
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "generating the locale $comma_locale"
+  if grep -qsx "# *$comma_locale UTF-8" /etc/locale.gen; then
+    "${sudo_cmd[@]}" sed -i "s/^# *$comma_locale UTF-8\$/$comma_locale UTF-8/" /etc/locale.gen
+  elif ! grep -qsx "$comma_locale UTF-8" /etc/locale.gen; then
+    echo "$comma_locale UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen > /dev/null
+  fi
+  "${sudo_cmd[@]}" locale-gen
+fi

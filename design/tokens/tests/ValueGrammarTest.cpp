@@ -206,8 +206,7 @@ private:
 TEST (ParseMetric, ReadsNumbersTheSameWayInAnyLocale)
 {
     const CommaDecimalLocale locale;
-    if (!locale.active())
-        GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_TRUE (locale.active()) << "no locale with a decimal comma: tools/setup-debian.sh installs one";
     EXPECT_FLOAT_EQ (parseMetric ("0.5", {}), 0.5f);
     EXPECT_FLOAT_EQ (parseMetric ("calc(39px + 100px * .045248869)", {}), 43.5248869f);
     EXPECT_FLOAT_EQ (parseMetric ("2.5e1px", {}), 25.0f);

@@ -86,26 +86,34 @@ TEST (EqPresetStrip, ResetRestoresThePresetSetOnly)
     juce::ignoreUnused (editor);
 }
 
-TEST (EqClipboard, CopyWritesOneLineOfSortedValues)
+/** Copied settings: one line of JSON naming the product, then every preset value sorted by id. */
+void expectCopiedSettings (const juce::String& text)
 {
-    OpenEq eq;
-    eq.open();
-    eq.click ("Copy settings");
-    ASSERT_FALSE (eq.clipboard.containsAnyOf ("\r\n"));
-    const auto parsed = juce::JSON::parse (eq.clipboard);
+    ASSERT_FALSE (text.containsAnyOf ("\r\n"));
+    const auto parsed = juce::JSON::parse (text);
     auto* object = parsed.getDynamicObject();
-    ASSERT_NE (object, nullptr);
+    ASSERT_NE (object, nullptr) << text;
     const auto& top = object->getProperties();
     ASSERT_EQ (top.size(), 2);
     EXPECT_EQ (top.getName (0).toString(), "corvane");
     EXPECT_EQ (top.getValueAt (0).toString(), "EQ");
     EXPECT_EQ (top.getName (1).toString(), "values");
-    const auto& values = top.getValueAt (1).getDynamicObject()->getProperties();
+    auto* valuesObject = top.getValueAt (1).getDynamicObject();
+    ASSERT_NE (valuesObject, nullptr);
+    const auto& values = valuesObject->getProperties();
     ASSERT_EQ (values.size(), 41);
     EXPECT_EQ (values.getName (0).toString(), "analog");
     EXPECT_EQ (values.getName (40).toString(), "width");
     for (int i = 1; i < values.size(); ++i)
         EXPECT_LT (values.getName (i - 1).toString(), values.getName (i).toString());
+}
+
+TEST (EqClipboard, CopyWritesOneLineOfSortedValues)
+{
+    OpenEq eq;
+    eq.open();
+    eq.click ("Copy settings");
+    expectCopiedSettings (eq.clipboard);
 }
 
 TEST (EqClipboard, PasteRestoresEveryValueInAnotherInstance)
@@ -141,20 +149,17 @@ TEST (EqClipboard, ForeignOrBrokenTextChangesNothing)
     }
 }
 
+// Another X client reads what Copy put on the clipboard.
 TEST (EqClipboard, CopyGoesThroughTheSystemClipboard)
 {
-    if (!juce::File ("/usr/bin/xclip").existsAsFile() || !juce::File ("/usr/bin/jq").existsAsFile())
-        GTEST_SKIP() << "needs xclip and jq";
+    ASSERT_TRUE (juce::File ("/usr/bin/xclip").existsAsFile()) << "tools/setup-debian.sh installs xclip";
     Processor processor;
     Editor editor (processor);
     corvane::testing::click (*editor.controlTitled ("Copy settings"), { 5.0f, 5.0f });
 
     // The selection is served by this process, so its messages keep running while xclip asks.
     const auto result = juce::File::createTempFile (".json");
-    const auto command =
-        "xclip -o -selection clipboard | jq -c '[keys_unsorted, .corvane, (.values | keys_unsorted | "
-        "length), (.values | keys_unsorted | first), (.values | keys_unsorted | last)]' > " +
-        result.getFullPathName().quoted ('\'');
+    const auto command = "xclip -o -selection clipboard > " + result.getFullPathName().quoted ('\'');
     // Reading it back here first has the X server hand out the selection this process now owns.
     ASSERT_TRUE (corvane::testing::runMessagesUntil (
         [] { return juce::SystemClipboard::getTextFromClipboard().startsWith ("{\"corvane\""); }));
@@ -170,7 +175,8 @@ TEST (EqClipboard, CopyGoesThroughTheSystemClipboard)
     ASSERT_TRUE (finished);
     const auto output = result.loadFileAsString();
     result.deleteFile();
-    EXPECT_EQ (output.trim(), R"([["corvane","values"],"EQ",41,"analog","width"])");
+    expectCopiedSettings (output);
+    EXPECT_EQ (output, juce::SystemClipboard::getTextFromClipboard());
 }
 } // namespace
 } // namespace corvane::eq
