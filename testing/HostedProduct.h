@@ -43,7 +43,7 @@ struct HostedProduct
     juce::String category = "Fx";
     bool acceptsMidi = false;
     bool hasEditor = true;
-    juce::Point<int> editorSize; ///< the size the editor opens at; (0, 0) leaves it unchecked
+    juce::Point<int> editorSize; ///< the size the editor opens at; every product with an editor gives it
     int latencySamples = 0;
     double sampleRate = 48000.0;
     int blockSize = 512;

@@ -113,8 +113,9 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
 TEST_P (HostedProductTest, TheEditorOpensAtItsSizeAndClosesAgain)
 {
     const auto& p = product();
-    if (!p.hasEditor || p.editorSize.isOrigin())
-        GTEST_SKIP() << "no editor size given";
+    if (!p.hasEditor)
+        return; // that there is none, ParametersAsTheHostSeesThem checks
+    ASSERT_FALSE (p.editorSize.isOrigin()) << "the product's description gives no editor size";
     auto instance = p.load();
     ASSERT_NE (instance, nullptr);
     for (int i = 0; i < 3; ++i)

@@ -40,7 +40,9 @@ void FaceWindow::open (juce::AudioProcessorEditor& editor, juce::AudioProcessorV
                        juce::LookAndFeel& look)
 {
     scope.emplace (editor);
-    size.emplace (editor, state, plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, true });
+    size.emplace (editor, state,
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, 600, 400, defaultWidth,
+                                               defaultHeight, true });
     editor.setLookAndFeel (&look);
 }
 

@@ -41,6 +41,9 @@ std::unique_ptr<juce::Component> makeRegionMarker (const juce::var& regionEntry)
     the parameter tree, 1050 × 700 at most and 600 × 400 at least, in proportion. Message thread. */
 struct FaceWindow
 {
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
+
     /** Takes the scope and the size, then gives the editor its own look. */
     void open (juce::AudioProcessorEditor& editor, juce::AudioProcessorValueTreeState& state,
                juce::LookAndFeel& look);

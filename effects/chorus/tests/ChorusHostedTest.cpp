@@ -1,3 +1,4 @@
+#include "effects/chorus/editor/ChorusEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ const HostedProduct& chorusProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Chorus";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             P::number ("rate", "Rate", 0.05f, 8.0f, 0.001f, 0.6f, "Hz"),
             P::number ("depth", "Depth", 0.0f, 10.0f, 0.001f, 3.0f, "ms"),

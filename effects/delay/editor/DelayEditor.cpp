@@ -98,7 +98,8 @@ Editor::Editor (Processor& owner)
     , lookScope (*this)
 {
     sizing = std::make_unique<plugin::EditorSize> (
-        *this, owner.parameterState(), plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700 });
+        *this, owner.parameterState(),
+        plugin::EditorSize::Limits { defaultWidth, defaultHeight, 600, 400, defaultWidth, defaultHeight });
     const auto& scene = delayScene();
     const auto design = drawing::Scene::designSize (scene.root);
     canvas.setComponentID ("delay.face");

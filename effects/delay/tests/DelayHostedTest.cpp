@@ -1,3 +1,4 @@
+#include "effects/delay/editor/DelayEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ const HostedProduct& delayProduct()
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Delay";
         p.acceptsMidi = true;
-        p.editorSize = { 1050, 700 };
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.bypassId = {};
         p.parameters = {
             P::number ("time", "Time", 1, 8000, 0.001f, 375, "ms", 0.4f),

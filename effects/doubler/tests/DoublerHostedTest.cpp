@@ -1,3 +1,4 @@
+#include "effects/doubler/DoublerEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ const HostedProduct& doublerProduct()
         HostedProduct p;
         p.bundle = CORVANE_DOUBLER_BUNDLE;
         p.name = "Corvane Doubler";
+        p.editorSize = { Editor::designWidth, Editor::designHeight };
         p.parameters = {
             P::choice ("voices", "Voices", { "1", "2", "4", "8" }, 2),
             P::number ("width", "Width", 0, 200, 0.1f, 135, "%"),

@@ -150,7 +150,8 @@ Editor::Editor (Processor& processorToUse)
     if (kit.search != nullptr)
         kit.search->onTextChange = [this] { repaintFace (kit.canvas.getLocalBounds()); };
     size.emplace (*this, processor.parameterState(),
-                  plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, false });
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, 600, 400, defaultWidth,
+                                               defaultHeight, false });
     kit.layout();
     startTimerHz (30);
 }

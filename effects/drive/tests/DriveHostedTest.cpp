@@ -1,3 +1,4 @@
+#include "effects/drive/editor/DriveEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ const HostedProduct& driveProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Drive";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.latencySamples = 32;
         p.bypassId = {}; // the host's bypass
         p.parameters = {

@@ -60,7 +60,8 @@ Editor::Editor (Processor& processorToEdit)
     , compressor (processorToEdit)
     , presetObjects (buildPresets (processorToEdit.parameterState()))
     , lookAndFeelScope (*this)
-    , size (*this, processorToEdit.parameterState(), { 1050, 700, 600, 400, 1050, 700 })
+    , size (*this, processorToEdit.parameterState(),
+            { defaultWidth, defaultHeight, 600, 400, defaultWidth, defaultHeight })
 {
     face.setComponentID ("compressor.face");
     face.setSize ((int) faceWidth, (int) faceHeight);

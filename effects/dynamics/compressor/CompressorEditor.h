@@ -25,6 +25,8 @@ namespace corvane::compressor
 class Editor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     explicit Editor (Processor& processor);
     ~Editor() override;
 

@@ -111,7 +111,9 @@ Editor::Editor (Processor& owner)
     // The face covers the editor with opaque paint.
     backdropCache.opaque = true;
 
-    sizeKeeper.emplace (*this, state, plugin::EditorSize::Limits { 1050, 700, 788, 525, 2100, 1400, false });
+    sizeKeeper.emplace (
+        *this, state,
+        plugin::EditorSize::Limits { defaultWidth, defaultHeight, 788, 525, 2100, 1400, false });
 
     addAndMakeVisible (curveView);
     curveView.onBandSelected = [this] (int band) { selectBand (band); };

@@ -46,6 +46,8 @@ juce::String bandLabel (const juce::AudioProcessorValueTreeState& state, int ban
 class Editor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     static constexpr float designWidth = 1050.0f, designHeight = 700.0f;
 
     explicit Editor (Processor& processor);

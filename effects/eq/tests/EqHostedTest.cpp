@@ -1,3 +1,4 @@
+#include "effects/eq/editor/EqEditor.h"
 #include "effects/eq/tests/HostedEq.h"
 #include "testing/AllocationCounter.h"
 #include "testing/HostedPlugin.h"
@@ -28,6 +29,7 @@ const HostedProduct& eqProduct()
         HostedProduct p;
         p.bundle = CORVANE_EQ_BUNDLE;
         p.name = "Corvane EQ";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         for (const auto& spec : parameterSpecs())
             p.parameters.push_back (
                 spec.choices.isEmpty()

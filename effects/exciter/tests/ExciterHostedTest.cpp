@@ -1,3 +1,4 @@
+#include "effects/exciter/editor/ExciterEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ const HostedProduct& exciterProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Exciter";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.latencySamples = latency;
         p.parameters = {
             P::choice ("mode", "Mode", { "Harmonic", "Tape", "Tube", "Transients", "Air" }, 0),

@@ -1,3 +1,4 @@
+#include "effects/filter/editor/FilterEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ const HostedProduct& filterProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Filter";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             P::number ("cutoff", "Cutoff", 20.0f, 20000.0f, 0.0f, 2400.0f, "Hz",
                        P::skewForCentre (20.0f, 20000.0f, 1000.0f)),

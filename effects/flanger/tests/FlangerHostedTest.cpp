@@ -1,3 +1,4 @@
+#include "effects/flanger/editor/FlangerEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ const HostedProduct& flangerProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Flanger";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.latencySamples = 240;
         p.parameters = {
             number ("rate", "Rate", 0.02f, 10.0f, 0.25f, "Hz"),

@@ -1,5 +1,7 @@
 #include "effects/gain/tests/HostedGain.h"
 
+#include "effects/gain/editor/GainEditor.h"
+
 #include "testing/HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ const corvane::testing::HostedProduct& gainProduct()
         corvane::testing::HostedProduct p;
         p.bundle = CORVANE_GAIN_BUNDLE;
         p.name = "Corvane Gain";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.hasEditor = true;
         p.bypassId = {}; // the product's "bypass" is a switch of its own beside the host's
         p.passesNonFiniteInput = true;

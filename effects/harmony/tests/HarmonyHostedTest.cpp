@@ -1,3 +1,4 @@
+#include "effects/harmony/editor/HarmonyEditor.h"
 #include "effects/harmony/tests/HarmonyTestSignals.h"
 #include "testing/HostedProductSuite.h"
 
@@ -24,6 +25,7 @@ const HostedProduct& harmonyProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Harmony";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.latencySamples = latency;
         p.parameters = {
             P::choice ("key", "Key", { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }, 0),

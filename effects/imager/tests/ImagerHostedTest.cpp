@@ -1,3 +1,4 @@
+#include "effects/imager/editor/ImagerEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ const HostedProduct& imagerProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Imager";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = { P::choice ("mode", "Mode", { "Multi-Band", "Tilt", "Mid / Side", "Pan Law" }, 0) };
         for (int b = 0; b < 4; ++b)
             p.parameters.push_back (

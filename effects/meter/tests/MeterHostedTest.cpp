@@ -1,3 +1,4 @@
+#include "effects/meter/editor/MeterEditor.h"
 #include "testing/AudioThreadChecks.h"
 #include "testing/HostedProductSuite.h"
 
@@ -20,6 +21,7 @@ const HostedProduct& meterProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Meter";
+        p.editorSize = { Editor::designWidth, Editor::designHeight };
         p.bypassId = {}; // "bypass" pauses the analysis; the host's bypass is the wrapper's
         p.passesAudioUnchanged = true;
         p.passesNonFiniteInput = true;

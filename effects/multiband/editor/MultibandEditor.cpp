@@ -76,7 +76,9 @@ Editor::Editor (Processor& p)
     globalPanel = std::make_unique<mbui::Panel> ("GLOBAL CONTROLS", "multiband.region.global-controls");
 
     tooltips.emplace (this, 500);
-    size.emplace (*this, tree, plugin::EditorSize::Limits { 1050, 700, 525, 350, 1050, 700, false });
+    size.emplace (*this, tree,
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, 525, 350, defaultWidth,
+                                               defaultHeight, false });
 
     setComponentID ("multiband.editor");
     setLookAndFeel (&look);

@@ -24,6 +24,8 @@ namespace corvane::multiband
 class Editor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     static constexpr int designWidth = 1536, designHeight = 1024;
     static constexpr float largestScale = 0.68359375f;
 

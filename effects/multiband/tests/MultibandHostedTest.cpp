@@ -1,3 +1,4 @@
+#include "effects/multiband/editor/MultibandEditor.h"
 #include "testing/AllocationCounter.h"
 #include "testing/HostedPlugin.h"
 #include "testing/HostedProductSuite.h"
@@ -64,6 +65,7 @@ const HostedProduct& multibandProduct()
         HostedProduct p;
         p.bundle = CORVANE_MULTIBAND_BUNDLE;
         p.name = "Corvane Multiband";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.latencySamples = 144; // the 3 ms lookahead at 48 kHz
         // The framework's base puts "sidechainSource" before the product's own parameters.
         p.parameters = { P::choice ("sidechainSource", "Sidechain source", { "Internal", "External" }, 0) };

@@ -1,3 +1,4 @@
+#include "effects/phaser/editor/PhaserEditor.h"
 #include "effects/phaser/tests/PhaserSweep.h"
 #include "testing/HostedProductSuite.h"
 
@@ -41,6 +42,7 @@ const HostedProduct& phaserProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Phaser";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             number ("rate", "Rate", 0.02f, 10.0f, 0.35f, "Hz"),
             number ("depth", "Depth", 0.0f, 100.0f, 75.0f, "%"),

@@ -1,3 +1,4 @@
+#include "effects/pitch/editor/PitchEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ const HostedProduct& pitchProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Pitch";
+        p.editorSize = { ::Editor::defaultWidth, ::Editor::defaultHeight };
         p.latencySamples = 1456;
         p.bypassId = {};
         p.parameters = {

@@ -123,8 +123,9 @@ Editor::Editor (Processor& owner)
 {
     juce::ignoreUnused (workerStarted);
     lookScope.emplace (*this);
-    sizeKeeper.emplace (*this, processor.parameterState(),
-                        plugin::EditorSize::Limits { 1050, 700, 788, 525, 2100, 1400, true });
+    sizeKeeper.emplace (
+        *this, processor.parameterState(),
+        plugin::EditorSize::Limits { defaultWidth, defaultHeight, 788, 525, 2100, 1400, true });
 
     auto& state = processor.parameterState();
     for (size_t i = 0; i < mainSliders.size(); ++i)

@@ -22,6 +22,8 @@ namespace corvane::reverb
 class Editor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     static constexpr float referenceWidth = 1050.0f, referenceHeight = 700.0f;
     static inline const juce::Rectangle<float> displayArea { 178.0f, 46.0f, 667.0f, 320.0f };
     static inline const juce::Rectangle<float> meterArea { 990.0f, 80.0f, 50.0f, 110.0f };

@@ -1,4 +1,5 @@
 #include "effects/reverb/DecayEstimate.h"
+#include "effects/reverb/editor/ReverbEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ const HostedProduct& reverbProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Reverb";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             P::number ("decay", "Decay", 0.1f, 8.0f, 0.001f, 2.0f, "s", 0.5f),
             P::number ("size", "Size", 0.5f, 2.0f, 0.001f, 1.0f, "x"),

@@ -1,3 +1,4 @@
+#include "effects/face/FaceConstruction.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ const HostedProduct& shimmerProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Shimmer";
+        p.editorSize = { drawing::FaceWindow::defaultWidth, drawing::FaceWindow::defaultHeight };
         p.parameters = {
             number ("interval", "Pitch interval", -12.0f, 12.0f, 12.0f),
             number ("feedback", "Feedback", 0.0f, 85.0f, 45.0f),

@@ -1,3 +1,4 @@
+#include "effects/face/FaceConstruction.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ const HostedProduct& spaceProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Space";
+        p.editorSize = { drawing::FaceWindow::defaultWidth, drawing::FaceWindow::defaultHeight };
         p.parameters = {
             number ("size", "Size", 0, 100, 78),
             number ("predelay", "Predelay", 0, 250, 32),

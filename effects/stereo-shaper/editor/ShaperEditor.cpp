@@ -110,7 +110,8 @@ Editor::Editor (Processor& processorToUse)
     overlay.setInterceptsMouseClicks (false, false);
     overlay.setOpaque (false);
     size.emplace (*this, processor.parameterState(),
-                  plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, false });
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, 600, 400, defaultWidth,
+                                               defaultHeight, false });
     drawing::setFaceSource (&faceResource, { "displays_json" });
 
     const auto theme = drawing::themeOf (shaperScene().root);

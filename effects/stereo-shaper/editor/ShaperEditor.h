@@ -38,6 +38,8 @@ juce::String formatReadout (float value, const juce::String& unit);
 class Editor : public EffectEditor, private juce::Timer
 {
 public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     static constexpr float designWidth = 1050.0f, designHeight = 700.0f;
     enum View
     {

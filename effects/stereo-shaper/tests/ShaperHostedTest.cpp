@@ -1,3 +1,4 @@
+#include "effects/stereo-shaper/editor/ShaperEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ const HostedProduct& shaperProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Stereo Shaper";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             P::number ("width", "Width", 0.0f, 200.0f, 0.1f, 120.0f, "%"),
             P::choice ("mode", "Mode", { "Stereo", "Mid-Side", "Sides Only" }, 0),

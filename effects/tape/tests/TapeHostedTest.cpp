@@ -1,3 +1,4 @@
+#include "effects/tape/editor/TapeEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ const HostedProduct& tapeProduct()
         HostedProduct p;
         p.bundle = CORVANE_TAPE_BUNDLE;
         p.name = "Corvane Tape";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.hasEditor = true;
         p.latencySamples = 608;
         p.bypassId = {};

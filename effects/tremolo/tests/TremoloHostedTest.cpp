@@ -1,3 +1,4 @@
+#include "effects/tremolo/editor/TremoloEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ const HostedProduct& tremoloProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Tremolo";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             number ("rate", "Rate", 0.05f, 30.0f, 4.0f, "Hz", 0.4f),
             number ("depth", "Depth", 0.0f, 100.0f, 0.0f, "%"),

@@ -170,7 +170,8 @@ Editor::Editor (Processor& processorToUse)
     drawing::setFaceSource (&findResource, { "paint_json", "scene_json" });
     lookScope.emplace (*this);
     size.emplace (*this, processor.parameterState(),
-                  plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, false });
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, 600, 400, defaultWidth,
+                                               defaultHeight, false });
     setLookAndFeel (&kit.look);
     presetSet = buildPresets (processor, processor.parameterState());
     // The settings menu, the only one shown here, is wider than the kit's choices.

@@ -64,6 +64,8 @@ private:
 class Editor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     static constexpr int bandCount = 65;
 
     explicit Editor (Processor& processorToUse);

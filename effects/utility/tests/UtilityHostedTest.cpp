@@ -1,3 +1,4 @@
+#include "effects/utility/editor/UtilityEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ const HostedProduct& utilityProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Utility";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             P::number ("gain", "Gain", -100.0f, 24.0f, 0.01f, 0.0f, "dB", 3.0f),
             P::onOff ("invertL", "Invert L", false),

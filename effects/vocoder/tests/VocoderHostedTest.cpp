@@ -1,3 +1,4 @@
+#include "effects/vocoder/editor/VocoderEditor.h"
 #include "testing/AllocationCounter.h"
 #include "testing/HostedProductSuite.h"
 
@@ -22,6 +23,7 @@ const HostedProduct& vocoderProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Vocoder";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.acceptsMidi = true;
         juce::StringArray channels { "All Channels" };
         for (int c = 1; c <= 16; ++c)

@@ -1,3 +1,4 @@
+#include "effects/width/editor/WidthEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ const HostedProduct& widthProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Width";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             P::number ("width", "Width", 0.0f, 200.0f, 0.001f, 100.0f, "%"),
             P::choice ("mode", "Mode", { "Stereo", "Mid-Side", "Natural" }, 0),

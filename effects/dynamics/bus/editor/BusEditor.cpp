@@ -181,7 +181,8 @@ Editor::Editor (Processor& p)
 
     lookScope.emplace (*this);
     size.emplace (*this, processor.parameterState(),
-                  plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, false });
+                  plugin::EditorSize::Limits { defaultWidth, defaultHeight, 600, 400, defaultWidth,
+                                               defaultHeight, false });
     timerCallback();
     resized();
     startTimerHz (20);

@@ -1,3 +1,4 @@
+#include "effects/dynamics/bus/editor/BusEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ const HostedProduct& busProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Bus";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.latencySamples = 32;
         auto glue = P::number ("glue", "Glue", 0.0f, 1.0f, 0.001f, 0.5f, "%");
         glue.showsNumber = false; // shown in hundredths

@@ -1,5 +1,7 @@
 #include "effects/dynamics/compressor/tests/HostedCompressor.h"
 
+#include "effects/dynamics/compressor/CompressorEditor.h"
+
 namespace corvane::compressor::testing
 {
 const corvane::testing::HostedProduct& compressorProduct()
@@ -10,6 +12,7 @@ const corvane::testing::HostedProduct& compressorProduct()
         corvane::testing::HostedProduct p;
         p.bundle = CORVANE_COMPRESSOR_BUNDLE;
         p.name = "Corvane Compressor";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.parameters = {
             P::number ("threshold", "Threshold", -80, 0, 0.01f, -18, "dB"),
             P::number ("ratio", "Ratio", 1, 20, 0.01f, 4, ":1", 0.5f),

@@ -448,7 +448,8 @@ public:
 
         size = std::make_unique<plugin::EditorSize> (
             *this, deesser.parameterState(),
-            plugin::EditorSize::Limits { 933, 700, 600, 450, 933, 700, false });
+            plugin::EditorSize::Limits { defaultEditorWidth, defaultEditorHeight, 600, 450,
+                                         defaultEditorWidth, defaultEditorHeight, false });
         resized();
         startTimerHz (30);
     }

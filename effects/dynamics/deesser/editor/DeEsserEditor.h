@@ -8,6 +8,9 @@ namespace corvane::deesser
 {
 class Processor;
 
+/** The size the editor opens at, before the user resizes it. */
+inline constexpr int defaultEditorWidth = 933, defaultEditorHeight = 700;
+
 /** The editor the processor's createEditor returns. Message thread. */
 juce::AudioProcessorEditor* createDeEsserEditor (Processor& processor);
 

@@ -1,4 +1,5 @@
 // Corvane DeEsser as a host sees it: the built bundle through JUCE's VST3 hosting.
+#include "effects/dynamics/deesser/editor/DeEsserEditor.h"
 #include "testing/HostedProductSuite.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -34,6 +35,7 @@ const HostedProduct& deesserProduct()
         HostedProduct p;
         p.bundle = CORVANE_DEESSER_BUNDLE;
         p.name = "Corvane DeEsser";
+        p.editorSize = { defaultEditorWidth, defaultEditorHeight };
         // Without a layout extender the base's key source comes before the product's own list.
         p.parameters = {
             P::choice ("sidechainSource", "Sidechain source", { "Internal", "External" }, 0),

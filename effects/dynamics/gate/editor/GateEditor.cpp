@@ -107,7 +107,8 @@ public:
         addAndMakeVisible (canvas);
         size = std::make_unique<plugin::EditorSize> (
             *this, gate.parameterState(),
-            plugin::EditorSize::Limits { 1050, 700, 600, 400, 1050, 700, false });
+            plugin::EditorSize::Limits { defaultEditorWidth, defaultEditorHeight, 600, 400,
+                                         defaultEditorWidth, defaultEditorHeight, false });
 
         presets = presets::buildProductPresets (gate.parameterState(), presetIds(), "Gate",
                                                 mainFactoryPresets(), &gatePresetResource);

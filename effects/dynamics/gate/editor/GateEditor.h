@@ -6,6 +6,9 @@ namespace corvane::gate
 {
 class Processor;
 
+/** The size the editor opens at, before the user resizes it. */
+inline constexpr int defaultEditorWidth = 1050, defaultEditorHeight = 700;
+
 /** The Gate's face on the processor. Message thread. */
 juce::AudioProcessorEditor* createGateEditor (Processor& processor);
 

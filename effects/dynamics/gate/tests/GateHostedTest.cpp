@@ -1,4 +1,5 @@
 // Corvane Gate as a host sees it: the built bundle through JUCE's VST3 hosting.
+#include "effects/dynamics/gate/editor/GateEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ const HostedProduct& gateProduct()
         HostedProduct p;
         p.bundle = CORVANE_GATE_BUNDLE;
         p.name = "Corvane Gate";
+        p.editorSize = { defaultEditorWidth, defaultEditorHeight };
         p.parameters = {
             number ("threshold", "Threshold", "dB", -100, 0, -24),
             number ("hysteresis", "Hysteresis", "dB", 0, 24, 6),

@@ -40,7 +40,8 @@ Editor::Editor (Processor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit)
     , limiter (processorToEdit)
     , lookAndFeelScope (*this)
-    , size (*this, processorToEdit.parameterState(), { 1050, 700, 600, 400, 1050, 700 })
+    , size (*this, processorToEdit.parameterState(),
+            { defaultWidth, defaultHeight, 600, 400, defaultWidth, defaultHeight })
 {
     face.setComponentID ("limiter.face");
     face.setSize ((int) faceWidth, (int) faceHeight);

@@ -27,6 +27,8 @@ juce::String readoutText (const juce::String& parameterId, float value);
 class Editor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    /** The size the editor opens at, before the user resizes it. */
+    static constexpr int defaultWidth = 1050, defaultHeight = 700;
     explicit Editor (Processor& processor);
     ~Editor() override;
 

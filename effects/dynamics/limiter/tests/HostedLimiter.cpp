@@ -1,5 +1,7 @@
 #include "effects/dynamics/limiter/tests/HostedLimiter.h"
 
+#include "effects/dynamics/limiter/editor/LimiterEditor.h"
+
 namespace corvane::limiter::testing
 {
 const corvane::testing::HostedProduct& limiterProduct()
@@ -13,6 +15,7 @@ const corvane::testing::HostedProduct& limiterProduct()
         corvane::testing::HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Limiter";
+        p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.latencySamples = 240; // the 5 ms lookahead at 48 kHz
         p.parameters = {
             number ("drive", "Input drive", -24, 24, 0, "dB"),

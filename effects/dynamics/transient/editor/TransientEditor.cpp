@@ -106,7 +106,8 @@ public:
     {
         size = std::make_unique<plugin::EditorSize> (
             *this, shaper.parameterState(),
-            plugin::EditorSize::Limits { 933, 700, 600, 450, 933, 700, false });
+            plugin::EditorSize::Limits { defaultEditorWidth, defaultEditorHeight, 600, 450,
+                                         defaultEditorWidth, defaultEditorHeight, false });
         addAndMakeVisible (canvas);
         canvas.setComponentID ("transient.face");
         canvas.setSize ((int) designWidth, (int) designHeight);

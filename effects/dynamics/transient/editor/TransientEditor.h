@@ -8,6 +8,9 @@ namespace corvane::transient
 {
 class Processor;
 
+/** The size the editor opens at, before the user resizes it. */
+inline constexpr int defaultEditorWidth = 933, defaultEditorHeight = 700;
+
 /** The Transient's face on the processor. Message thread. */
 juce::AudioProcessorEditor* createTransientEditor (Processor& processor);
 

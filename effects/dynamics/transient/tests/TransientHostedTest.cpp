@@ -1,3 +1,4 @@
+#include "effects/dynamics/transient/editor/TransientEditor.h"
 #include "testing/HostedProductSuite.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ const HostedProduct& transientProduct()
         HostedProduct p;
         p.bundle = CORVANE_VST3_BUNDLE;
         p.name = "Corvane Transient";
+        p.editorSize = { defaultEditorWidth, defaultEditorHeight };
         p.parameters = {
             number ("attack", "Attack", -24.0f, 24.0f, 0.0f, "dB"),
             number ("sustain", "Sustain", -24.0f, 24.0f, 0.0f, "dB"),
