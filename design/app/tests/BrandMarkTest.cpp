@@ -3,6 +3,9 @@
 #include "design/app/tests/PaintSupport.h"
 #include "design/tokens/Theme.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace mirelo
 {
 namespace
@@ -44,16 +47,32 @@ bool withinStops (juce::Colour c, std::initializer_list<juce::uint32> stops)
            inRange ([] (juce::Colour x) { return x.getBlue(); });
 }
 
+// The marks are built once per process, and another test may have drawn them already: a fresh
+// process of this executable answers.
 TEST (BrandMark, EmptyAreaDrawsNothingAndBuildsNothing)
 {
-    if (brandMarksCreated())
-        GTEST_SKIP() << "an earlier test in this process built the marks";
-    for (auto area : { juce::Rectangle<float> (5, 5, 0, 20), { 5, 5, 20, 0 }, { 5, 5, -3, 20 } })
-        EXPECT_TRUE (isEmpty (markIn (area, 40, 40))) << area.toString();
-    EXPECT_FALSE (brandMarksCreated());
-
-    EXPECT_FALSE (isEmpty (markIn ({ 0, 0, 23.172415f, 20 }, 24, 20)));
-    EXPECT_TRUE (brandMarksCreated());
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto fresh = []
+    {
+        const auto fail = [] (const char* what)
+        {
+            std::fprintf (stderr, "%s\n", what);
+            std::_Exit (1);
+        };
+        if (brandMarksCreated())
+            fail ("the marks existed before anything was drawn");
+        for (auto area : { juce::Rectangle<float> (5, 5, 0, 20), { 5, 5, 20, 0 }, { 5, 5, -3, 20 } })
+            if (!isEmpty (markIn (area, 40, 40)))
+                fail ("an empty area drew something");
+        if (brandMarksCreated())
+            fail ("an empty area built the marks");
+        if (isEmpty (markIn ({ 0, 0, 23.172415f, 20 }, 24, 20)))
+            fail ("the mark drew nothing");
+        if (!brandMarksCreated())
+            fail ("drawing the mark did not build the marks");
+        std::_Exit (0); // no clean-up of a process that only answers
+    };
+    EXPECT_EXIT (fresh(), ::testing::ExitedWithCode (0), "");
 }
 
 TEST (BrandMark, EmbeddedMarkHasTheDarkGradientToRecolour)
