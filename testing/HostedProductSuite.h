@@ -133,6 +133,27 @@ TEST_P (HostedProductTest, RestoredStateGivesIdenticalOutput)
                           p.blockSize, !p.passesAudioUnchanged);
 }
 
+TEST_P (HostedProductTest, RestoredStateSoundsAsSavedWithAnyOneParameterMoved)
+{
+    const auto& p = product();
+    for (const auto& spec : p.parameters)
+        for (const float normalised : { 0.23f, 0.77f })
+        {
+            SCOPED_TRACE (spec.id + " at " + juce::String (normalised));
+            // A setting the parameter can hold, as a host sets it from its own text.
+            const auto range = spec.range();
+            const float plain = range.snapToLegalValue (range.convertFrom0to1 (normalised));
+            const auto moved = [&p, &spec, plain]
+            {
+                auto instance = p.load();
+                if (instance != nullptr)
+                    p.setPlain (*instance, spec.id, plain);
+                return instance;
+            };
+            expectRestoredStateSoundsAsSaved ([&p] { return p.load(); }, moved, p.sampleRate, p.blockSize);
+        }
+}
+
 TEST_P (HostedProductTest, DamagedOrForeignStateLeavesTheParametersAlone)
 {
     const auto& p = product();
