@@ -108,6 +108,14 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
         for (const auto& spec : p.parameters)
             EXPECT_NE (bypass, findParameter (*instance, spec.id)) << spec.id;
     }
+    // The host shows one switch named "Bypass", its own bypass.
+    for (auto* parameter : instance->getParameters())
+    {
+        if (parameter->getName (100).equalsIgnoreCase ("Bypass"))
+        {
+            EXPECT_EQ (parameter, bypass) << parameter->getParameterIndex();
+        }
+    }
 }
 
 TEST_P (HostedProductTest, TheEditorOpensAtItsSizeAndClosesAgain)
