@@ -93,6 +93,11 @@ const juce::String Base::getProgramName (int)
 void Base::changeProgramName (int, const juce::String&) {}
 void Base::describePlayback (PlaybackInfo&) {}
 
+juce::AudioProcessorParameter* Base::getBypassParameter() const
+{
+    return parameters.getParameter ("bypass");
+}
+
 bool Base::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto monoOrStereo = [] (const juce::AudioChannelSet& set)

@@ -12,8 +12,8 @@ namespace corvane::plugin
 {
 /** The audio processor base of every plug-in of the suite: product name, bus set and the bus
     layouts a host may choose, the parameter tree "PARAMETERS" with the optional "sidechainSource"
-    parameter, one program, and state saving and restoring. Processing, bypass, smoothing and the
-    editor belong to each product. */
+    parameter, one program, state saving and restoring, and the product's "bypass" as the host's
+    bypass. Processing, bypass handling, smoothing and the editor belong to each product. */
 class Base : public juce::AudioProcessor
 {
 public:
@@ -84,6 +84,10 @@ public:
     juce::ValueTree stateTreeOf (const void* data, int sizeInBytes) const;
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    /** The parameter "bypass" when the product has one, so a host shows one bypass switch and
+        drives the product's own; otherwise none, and the host's wrapper adds its own bypass. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     /** Fills the description saved as the "playback" child; empty in the base. Called from
         getStateInformation, on whichever thread the host saves state. */

@@ -142,20 +142,33 @@ inline void expectSameOutputForNoise (juce::AudioProcessor& first, juce::AudioPr
     expectSameOutputAfresh (first, second, sampleRate, blockSize, { input.left, input.right });
 }
 
-/** A changed instance's state restores into a fresh one with the same parameters and output, and the
-    changed settings are heard against a fresh instance (or, for a product that only listens, not). */
-inline void expectStateRoundTrip (const HostedLoader& fresh, const HostedLoader& changed, double sampleRate,
-                                  int blockSize, bool heard = true)
+/** A changed instance that has played saves its state and is prepared again; a fresh instance is
+    given that state and prepared: both hold the same parameters and turn the same noise into the
+    same samples, so every glide starts at its target in both whatever the engine held before. */
+inline void expectRestoredStateSoundsAsSaved (const HostedLoader& fresh, const HostedLoader& changed,
+                                              double sampleRate, int blockSize)
 {
     auto original = changed();
     ASSERT_NE (original, nullptr);
+    auto played = noise (4 * blockSize, 5);
+    render (*original, played, blockSize); // its engine now holds the changed settings
+    const auto state = saveState (*original);
     auto restored = fresh();
     ASSERT_NE (restored, nullptr);
-    restoreState (*restored, saveState (*original));
+    restoreState (*restored, state);
     expectSameParameters (*restored, *original);
     expectSameOutputForNoise (*original, *restored, sampleRate, blockSize);
+}
 
+/** expectRestoredStateSoundsAsSaved, and the changed settings are heard against a fresh instance
+    (or, for a product that only listens, not). */
+inline void expectStateRoundTrip (const HostedLoader& fresh, const HostedLoader& changed, double sampleRate,
+                                  int blockSize, bool heard = true)
+{
+    expectRestoredStateSoundsAsSaved (fresh, changed, sampleRate, blockSize);
+    auto original = changed();
     auto untouched = fresh();
+    ASSERT_NE (original, nullptr);
     ASSERT_NE (untouched, nullptr);
     auto a = noise (4 * blockSize, 8), b = a;
     render (*original, a, blockSize);

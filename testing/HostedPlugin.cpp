@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace corvane::testing
 {
@@ -182,7 +184,25 @@ std::vector<std::vector<float>> expectSameOutputAfresh (juce::AudioProcessor& fi
         render (*instances[i], channels.data(), (int) channels.size(),
                 channels.empty() ? 0 : (int) outputs[i][0].size(), blockSize);
     }
-    EXPECT_EQ (outputs[0], outputs[1]);
+    // The largest difference and where it is, rather than every sample of both.
+    float largest = 0.0f;
+    size_t channelAt = 0, sampleAt = 0;
+    for (size_t c = 0; c < juce::jmin (outputs[0].size(), outputs[1].size()); ++c)
+    {
+        const auto& a = outputs[0][c];
+        const auto& b = outputs[1][c];
+        EXPECT_EQ (a.size(), b.size());
+        for (size_t i = 0; i < juce::jmin (a.size(), b.size()); ++i)
+            if (!(a[i] == b[i]) && !(std::abs (a[i] - b[i]) <= largest))
+            {
+                largest = std::isnan (a[i] - b[i]) ? std::numeric_limits<float>::infinity()
+                                                   : std::abs (a[i] - b[i]);
+                channelAt = c;
+                sampleAt = i;
+            }
+    }
+    EXPECT_TRUE (outputs[0] == outputs[1])
+        << "largest difference " << largest << " at channel " << channelAt << ", sample " << sampleAt;
     return outputs[0];
 }
 

@@ -108,6 +108,14 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
         for (const auto& spec : p.parameters)
             EXPECT_NE (bypass, findParameter (*instance, spec.id)) << spec.id;
     }
+    // The host shows one switch named "Bypass", its own bypass.
+    for (auto* parameter : instance->getParameters())
+    {
+        if (parameter->getName (100).equalsIgnoreCase ("Bypass"))
+        {
+            EXPECT_EQ (parameter, bypass) << parameter->getParameterIndex();
+        }
+    }
 }
 
 TEST_P (HostedProductTest, TheEditorOpensAtItsSizeAndClosesAgain)
@@ -132,6 +140,27 @@ TEST_P (HostedProductTest, RestoredStateGivesIdenticalOutput)
     const auto& p = product();
     expectStateRoundTrip ([&p] { return p.load(); }, [&p] { return p.loadChanged(); }, p.sampleRate,
                           p.blockSize, !p.passesAudioUnchanged);
+}
+
+TEST_P (HostedProductTest, RestoredStateSoundsAsSavedWithAnyOneParameterMoved)
+{
+    const auto& p = product();
+    for (const auto& spec : p.parameters)
+        for (const float normalised : { 0.23f, 0.77f })
+        {
+            SCOPED_TRACE (spec.id + " at " + juce::String (normalised));
+            // A setting the parameter can hold, as a host sets it from its own text.
+            const auto range = spec.range();
+            const float plain = range.snapToLegalValue (range.convertFrom0to1 (normalised));
+            const auto moved = [&p, &spec, plain]
+            {
+                auto instance = p.load();
+                if (instance != nullptr)
+                    p.setPlain (*instance, spec.id, plain);
+                return instance;
+            };
+            expectRestoredStateSoundsAsSaved ([&p] { return p.load(); }, moved, p.sampleRate, p.blockSize);
+        }
 }
 
 TEST_P (HostedProductTest, DamagedOrForeignStateLeavesTheParametersAlone)

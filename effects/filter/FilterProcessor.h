@@ -8,8 +8,9 @@
 
 namespace corvane::filter
 {
-/** Corvane Filter: the engine on the first two channels, later channels cleared. The host's
-    bypass fades the effect out through the engine like the plug-in's own "bypass". */
+/** Corvane Filter: the engine on the first two channels, later channels cleared. "bypass" is the
+    host's bypass and fades the effect out through the engine; a host that calls the bypassed
+    block anyway gets the same fade. */
 class Processor : public plugin::Base
 {
 public:

@@ -105,6 +105,12 @@ void sweepDelays (double* phases, double* sines, int count, const Sweep& w) noex
         right[n] = (float) outR;
 }
 
+/** The extra waveform at LFO phase p: 1 square, 2 saw, 3 the held random value. */
+double extraWave (int waveform, double p, double held) noexcept
+{
+    return waveform == 1 ? (p < 0.5 ? 1.0 : -1.0) : waveform == 2 ? 2.0 * p - 1.0 : held;
+}
+
 std::uint32_t xorshift (std::uint32_t x) noexcept
 {
     x ^= x << 13;
@@ -226,11 +232,7 @@ void Engine::reset() noexcept
             std::fill (line.begin(), line.end(), 0.0);
     writeIndex = dryIndex = 0;
     for (auto& c : channels)
-    {
-        const double extra = c.extra;
         c = {};
-        c.extra = extra;
-    }
     channels[0].random = 2463534242u;
     channels[1].random = 1013904223u;
     peaks = {};
@@ -239,6 +241,12 @@ void Engine::reset() noexcept
     smoothed.rate = goalRate;
     blends = goal;
     blends.compensation = 1.0;
+    // The extra waveform starts at its value at each channel's first phase too, so a prepare gives
+    // the same sound whatever played before.
+    rememberedExtra = target.waveExtra > 0 ? target.waveExtra : 1;
+    for (int c = 0; c < 2; ++c)
+        channels[(size_t) c].extra =
+            extraWave (rememberedExtra, wrap (c == 0 ? 0.0 : smoothed.phase / 360.0), 0.0);
     settled = false;
 }
 
@@ -373,10 +381,7 @@ void Engine::process (float* left, float* right, int count, bool bypassed) noexc
                     ch.random = xorshift (ch.random);
                     ch.held = (double) ch.random * 4.656612873077393e-10 - 1.0; // 2^-31
                 }
-                const double e = rememberedExtra == 1   ? (p < 0.5 ? 1.0 : -1.0)
-                                 : rememberedExtra == 2 ? 2.0 * p - 1.0
-                                                        : ch.held;
-                step (ch.extra, e, extraSmoother);
+                step (ch.extra, extraWave (rememberedExtra, p, ch.held), extraSmoother);
                 lfo += (ch.extra - lfo) * blends.extra;
             }
             ch.previousPhase = p;

@@ -90,16 +90,19 @@ void GainProcessor::prepareToPlay (double sampleRate, int)
          { &gainFactor, &bypassMix, &inputTrim, &outputTrim, &balanceValue, &widthFactor, &monoMix })
         smoother->reset (rampSamples);
 
-    bypassMix.setCurrentAndTargetValue (isOn (read (bypass)) ? 0.0f : 1.0f);
-    gainFactor.setCurrentAndTargetValue (decibelsToFactor (read (gainDb)));
-    // The utility section starts neutral and ramps to its settings during the first block.
-    inputTrim.setCurrentAndTargetValue (1.0f);
-    outputTrim.setCurrentAndTargetValue (1.0f);
-    balanceValue.setCurrentAndTargetValue (0.0f);
-    widthFactor.setCurrentAndTargetValue (1.0f);
-    monoMix.setCurrentAndTargetValue (0.0f);
+    // Every smoother starts at the settings in force (a restored state's, say): nothing glides.
+    apply (readSettings());
+    for (auto* smoother :
+         { &gainFactor, &bypassMix, &inputTrim, &outputTrim, &balanceValue, &widthFactor, &monoMix })
+        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
     wasActive = false;
-    settingsApplied = false; // the next block sets the targets again, from these neutral starts
+}
+
+GainProcessor::Settings GainProcessor::readSettings() const noexcept
+{
+    return { read (gainDb),       read (pan),         read (bypass),       read (inputTrimDb),
+             read (outputTrimDb), read (balance),     read (widthPercent), read (mono),
+             read (invertLeft),   read (invertRight), read (swap) };
 }
 
 void GainProcessor::releaseResources() {}
@@ -112,10 +115,7 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         buffer.clear (channel, 0, numSamples);
 
     // Targets, pan and switches follow from the settings alone: nothing to redo while none moves.
-    const Settings settings { read (gainDb),       read (pan),          read (bypass),
-                              read (inputTrimDb),  read (outputTrimDb), read (balance),
-                              read (widthPercent), read (mono),         read (invertLeft),
-                              read (invertRight),  read (swap) };
+    const auto settings = readSettings();
     if (!settingsApplied || !(settings == appliedSettings))
         apply (settings);
 

@@ -59,6 +59,7 @@ private:
         bool operator== (const Settings& other) const noexcept;
     };
 
+    Settings readSettings() const noexcept;
     /** Sets the targets, pan factors and switches of new settings. */
     void apply (const Settings& settings) noexcept;
 

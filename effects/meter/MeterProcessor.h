@@ -28,6 +28,8 @@ public:
     /** A host bypass pauses the analysis: one reset, one publish. Audio thread. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    /** None: "bypass" pauses the analysis and is not the host's bypass. */
+    juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;

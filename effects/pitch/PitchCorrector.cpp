@@ -16,6 +16,11 @@ std::size_t powerOfTwoAtLeast (std::size_t value)
     return size;
 }
 
+dsp::PsolaShifter::Settings shifterSettings (const PitchCorrector::Settings& settings)
+{
+    return { settings.sampleRate, settings.rangeLowHz, settings.maxHz, 8.0 };
+}
+
 double clampShare (double value)
 {
     return value > 0.0 ? std::min (value, 1.0) : 0.0;
@@ -46,7 +51,7 @@ void PitchCorrector::prepare (const Settings& settings)
 
     std::vector<dsp::PsolaShifter> made (std::max<std::size_t> (1, settings.channels));
     for (auto& shifter : made)
-        shifter.prepare ({ settings.sampleRate, settings.rangeLowHz, settings.maxHz, 8.0 });
+        shifter.prepare (shifterSettings (settings));
 
     retune.prepare ({ settings.sampleRate, settings.hopSize, current.retuneMs, current.amount });
 
@@ -62,6 +67,13 @@ void PitchCorrector::prepare (const Settings& settings)
     wetRows.assign (settings.blockSize * shifters.size(), 0.0f);
     setParameters (current);
     reset();
+}
+
+std::size_t PitchCorrector::latencyFor (const Settings& settings)
+{
+    dsp::PsolaShifter shifter;
+    shifter.prepare (shifterSettings (settings));
+    return shifter.latency();
 }
 
 void PitchCorrector::setParameters (const Parameters& parameters)

@@ -47,6 +47,8 @@ public:
 
     /** Throws std::invalid_argument, naming the first refused setting; then resets. */
     void prepare (const Settings& settings);
+    /** The latency prepare would give these settings; throws as prepare does. Allocates. */
+    static std::size_t latencyFor (const Settings& settings);
     /** Audio thread. Keeps the note memory and the glide. */
     void setParameters (const Parameters& parameters);
     /** Audio thread. In place or out of place; non-finite input is heard as silence. A call with more

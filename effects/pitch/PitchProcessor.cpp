@@ -65,15 +65,38 @@ void PitchProcessor::prepareToPlay (double hostRate, int maximumExpectedSamplesP
     blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
     assistGain = corvane::plugin::isOn (load (assist)) ? 1.0 : 0.0;
     outputGain = gainOf (load (masterGain));
+    bypassScratch.assign ((std::size_t) blockSize * 2, 0.0f);
+    // Long enough for every range, so a range change prepares the corrector alone while blocks
+    // go on passing through these lines.
+    bypassDelay.prepare (2, longestLatency());
     prepareEngine();
 }
 
-void PitchProcessor::prepareEngine()
+int PitchProcessor::longestLatency() const
 {
-    rangeIndex = juce::jlimit (0, corvane::pitch::rangeCount - 1, (int) load (range));
+    double lowestHz = corvane::pitch::rangeLowHz (0);
+    for (int index = 1; index < corvane::pitch::rangeCount; ++index)
+        lowestHz = std::min (lowestHz, corvane::pitch::rangeLowHz (index));
+    try
+    {
+        return (int) corvane::pitch::PitchCorrector::latencyFor (engineSettings (lowestHz));
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
+
+int PitchProcessor::rangeAsked() const noexcept
+{
+    return juce::jlimit (0, corvane::pitch::rangeCount - 1, (int) load (range));
+}
+
+corvane::pitch::PitchCorrector::Settings PitchProcessor::engineSettings (double rangeLowHz) const
+{
     corvane::pitch::PitchCorrector::Settings settings;
     settings.sampleRate = sampleRate;
-    settings.rangeLowHz = corvane::pitch::rangeLowHz (rangeIndex);
+    settings.rangeLowHz = rangeLowHz;
     settings.detectorMinHz = 55.0;
     settings.maxHz = 1200.0;
     settings.windowSize = 1024;
@@ -81,28 +104,55 @@ void PitchProcessor::prepareEngine()
     settings.lookBack = 4;
     settings.blockSize = (std::size_t) blockSize;
     settings.channels = 2;
+    return settings;
+}
+
+void PitchProcessor::prepareEngine()
+{
+    // Whatever a block reported before is answered by this prepare.
+    rangeChanged.store (false);
+    rangeIndex.store (rangeAsked());
     try
     {
-        corrector.prepare (settings);
-        bypassScratch.assign ((std::size_t) blockSize * 2, 0.0f);
+        corrector.prepare (engineSettings (corvane::pitch::rangeLowHz (rangeIndex.load())));
     }
     catch (const std::exception&)
     {
         // The host would go down with an exception; an unprepared corrector writes silence instead.
     }
     const int latency = (int) corrector.latency();
-    bypassDelay.prepare (2, latency);
+    engineLatency.store (latency);
     setLatencySamples (latency);
 }
 
 void PitchProcessor::timerCallback()
 {
     const juce::ScopedLock lock (prepareLock);
-    if (!rangeChanged.exchange (false))
+    if (!rangeChanged.exchange (false) || rangeAsked() == rangeIndex.load())
         return;
-    suspendProcessing (true);
+    // Not suspended: a host rendering faster than real time would get silence for every block
+    // of the prepare. A block already inside the corrector ends first; the next ones pass it by.
+    rebuilding.store (true);
+    while (engineInUse.load())
+        juce::Thread::yield();
     prepareEngine();
-    suspendProcessing (false);
+    rebuilding.store (false);
+}
+
+bool PitchProcessor::enterEngine() noexcept
+{
+    // Both flags are sequentially consistent: either this block sees the rebuild, or the timer
+    // sees the block inside and waits for it.
+    engineInUse.store (true);
+    if (!rebuilding.load())
+        return true;
+    engineInUse.store (false);
+    return false;
+}
+
+void PitchProcessor::leaveEngine() noexcept
+{
+    engineInUse.store (false);
 }
 
 void PitchProcessor::reset()
@@ -148,13 +198,20 @@ void PitchProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const int channels = juce::jmin (inputs, buffer.getNumChannels(), 2);
     if (channels == 0 || buffer.getNumSamples() == 0)
         return;
-    if ((int) load (range) != rangeIndex)
+    if (rangeAsked() != rangeIndex.load())
         rangeChanged.store (true);
 
+    if (!enterEngine())
+    {
+        // The corrector is being prepared for another range: the input passes, late as ever.
+        processBypassDelay (buffer, channels, engineLatency.load(), true);
+        return;
+    }
     processBypassDelay (buffer, channels, (int) corrector.latency(), false);
     correct (buffer, channels);
     applyGain (buffer, channels);
     publish (buffer, channels);
+    leaveEngine();
 }
 
 void PitchProcessor::correct (juce::AudioBuffer<float>& buffer, int channels)
@@ -227,6 +284,11 @@ void PitchProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juc
     const int inputs = getTotalNumInputChannels();
     const int channels = juce::jmin (inputs, buffer.getNumChannels(), 2);
     const int samples = buffer.getNumSamples();
+    if (!enterEngine())
+    {
+        processBypassDelay (buffer, channels, engineLatency.load(), true);
+        return;
+    }
     if (channels > 0 && corrector.isPrepared() && !bypassScratch.empty())
     {
         // The corrector keeps listening, its output discarded, so its rings hold the present.
@@ -246,6 +308,7 @@ void PitchProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juc
     processBypassDelay (buffer, channels, (int) corrector.latency(), true);
     if (channels > 0 && samples > 0)
         publish (buffer, channels);
+    leaveEngine();
 }
 
 corvane::presets::ProductPresets PitchProcessor::buildPresets()

@@ -42,7 +42,7 @@ public:
 
     const corvane::pitch::PitchCorrector& engine() const noexcept { return corrector; }
     double preparedRate() const noexcept { return sampleRate; }
-    int preparedRange() const noexcept { return rangeIndex; }
+    int preparedRange() const noexcept { return rangeIndex.load(); }
 
     /** Published at the end of every processed block for the editor. Any thread. */
     std::atomic<bool> voiced { false }, belowRange { false };
@@ -52,7 +52,17 @@ public:
 
 private:
     void timerCallback() override;
+    /** Prepares the corrector for the range asked now and reports its latency; clears
+        rangeChanged. The bypass lines stay as they are. */
     void prepareEngine();
+    corvane::pitch::PitchCorrector::Settings engineSettings (double rangeLowHz) const;
+    /** The latency of the lowest range, the longest; 0 when the rate is refused. */
+    int longestLatency() const;
+    /** The "range" index asked now, held to the ranges there are. */
+    int rangeAsked() const noexcept;
+    /** Marks a block inside the corrector; false, marking nothing, while the timer prepares it. */
+    bool enterEngine() noexcept;
+    void leaveEngine() noexcept;
     corvane::pitch::PitchCorrector::Parameters readParameters() const noexcept;
     void correct (juce::AudioBuffer<float>& buffer, int channels);
     void applyGain (juce::AudioBuffer<float>& buffer, int channels);
@@ -64,11 +74,15 @@ private:
     std::vector<float> bypassScratch;
     double sampleRate = 48000.0;
     int blockSize = 512;
-    int rangeIndex = 3;
+    std::atomic<int> rangeIndex { 3 };
     std::atomic<bool> rangeChanged { false };
+    /** The timer's re-prepare and a block's use of the corrector keep apart through these two. */
+    std::atomic<bool> rebuilding { false }, engineInUse { false };
+    /** The corrector's latency, for the blocks that pass it by while it is prepared again. */
+    std::atomic<int> engineLatency { 0 };
     /** On Linux the plug-in's timers run on a thread of its own while the host prepares, resets
         and deletes the processor from another; this keeps a re-prepare apart from all three.
-        Processing is kept out by the suspension; reset only tries it. */
+        Processing is kept out by the flags above; reset only tries it. */
     juce::CriticalSection prepareLock;
     double assistGain = 1.0;
     float outputGain = 1.0f;

@@ -165,6 +165,9 @@ bool Processor::hasEditor() const
 
 Processor::Presets Processor::buildPresets()
 {
-    return presets::makeEmbeddedProductPresets (*this, parameterState(), "Tremolo", &findResource);
+    auto result = presets::makeEmbeddedProductPresets (*this, parameterState(), "Tremolo", &findResource);
+    // Presets leave bypass alone; the A/B snapshots switch it with the rest.
+    presets::compareEveryParameter (result, *this, parameterState());
+    return result;
 }
 } // namespace corvane::tremolo

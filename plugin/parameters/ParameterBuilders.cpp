@@ -13,19 +13,33 @@ void bindRawParameters (juce::AudioProcessorValueTreeState& state, std::initiali
     }
 }
 
-std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor)
+namespace
+{
+std::vector<juce::String> idsOf (const juce::AudioProcessor& processor, bool withBypass)
 {
     auto* bypass = processor.getBypassParameter();
     std::vector<juce::String> ids;
     for (auto* parameter : processor.getParameters())
     {
         auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-        if (withId == nullptr || withId->paramID.isEmpty() || parameter == bypass ||
-            withId->paramID == "bypass")
+        if (withId == nullptr || withId->paramID.isEmpty())
+            continue;
+        if (!withBypass && (parameter == bypass || withId->paramID == "bypass"))
             continue;
         ids.push_back (withId->paramID);
     }
     return ids;
+}
+} // namespace
+
+std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor)
+{
+    return idsOf (processor, false);
+}
+
+std::vector<juce::String> parameterIds (const juce::AudioProcessor& processor)
+{
+    return idsOf (processor, true);
 }
 
 void addFloatParameter (Base::ParameterList& layout, const juce::String& id, const juce::String& name,

@@ -26,6 +26,9 @@ void bindRawParameters (juce::AudioProcessorValueTreeState& state, std::initiali
 
 std::vector<juce::String> parametersWithoutBypass (const juce::AudioProcessor& processor);
 
+/** Every parameter with an id, in the processor's order, bypass included. */
+std::vector<juce::String> parameterIds (const juce::AudioProcessor& processor);
+
 /** Appends a float parameter (id version 1) over minimum .. maximum with that interval and skew,
     the default, and the unit as its label; value texts are the framework's unless the attributes
     give their own. Runs while the processor is created. */

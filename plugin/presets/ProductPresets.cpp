@@ -23,6 +23,13 @@ ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioP
     return buildProductPresets (state, plugin::parametersWithoutBypass (processor), product,
                                 mainList.toRawUTF8(), lookup);
 }
+void compareEveryParameter (ProductPresets& presets, juce::AudioProcessor& processor,
+                            juce::AudioProcessorValueTreeState& state)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    presets.compare = std::make_unique<CompareSlots> (ParameterSet (state, plugin::parameterIds (processor)));
+}
+
 ProductPresets makeEmbeddedProductPresets (juce::AudioProcessor& processor,
                                            juce::AudioProcessorValueTreeState& state,
                                            const juce::String& product, const ResourceLookup& lookup)

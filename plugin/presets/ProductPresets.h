@@ -25,6 +25,11 @@ ProductPresets buildProductPresets (juce::AudioProcessorValueTreeState& state, s
 ProductPresets makeProductPresets (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state,
                                    const juce::String& product, const juce::String& mainList,
                                    const ResourceLookup& lookup);
+/** Puts compare slots over every parameter of the processor, bypass included, in place of the
+    ones over the library's ids: for a face whose A/B snapshots switch bypass too. Message thread. */
+void compareEveryParameter (ProductPresets& presets, juce::AudioProcessor& processor,
+                            juce::AudioProcessorValueTreeState& state);
+
 /** makeProductPresets with the main list the product embeds as "presets_json", its first preset
     selected (not applied). Message thread. */
 ProductPresets makeEmbeddedProductPresets (juce::AudioProcessor& processor,

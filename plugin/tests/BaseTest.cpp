@@ -168,6 +168,21 @@ TEST (PluginBase, SidechainSourceChoiceAndDefault)
     }
 }
 
+void appendBypass (Base::ParameterList& list)
+{
+    list.push_back (
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+}
+
+TEST (PluginBase, AProductsOwnBypassIsTheHostsBypass)
+{
+    TestProduct withBypass (false, 0, &appendBypass);
+    ASSERT_NE (withBypass.parameterState().getParameter ("bypass"), nullptr);
+    EXPECT_EQ (withBypass.getBypassParameter(), withBypass.parameterState().getParameter ("bypass"));
+    TestProduct without;
+    EXPECT_EQ (without.getBypassParameter(), nullptr); // the host's wrapper adds its own
+}
+
 TEST (PluginBase, OneProgramNamedDefault)
 {
     TestProduct product;

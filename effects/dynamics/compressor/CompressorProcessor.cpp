@@ -74,10 +74,11 @@ Processor::~Processor()
 
 void Processor::prepareToPlay (double sampleRate, int)
 {
-    compressor.prepare (sampleRate);
+    // The settings in force first (a restored state's, say): the prepare starts every glide at them.
     takenValues = values.read();
     takenHostBypass = false;
     compressor.setParameters (settingsFrom (takenValues, takenHostBypass));
+    compressor.prepare (sampleRate);
     handOver.prepareEngine (*this, compressor);
     // From here the hand-over alone moves the delay, so the same settings again would change nothing.
     settingsTaken = true;

@@ -47,8 +47,12 @@ void Processor::prepareToPlay (double sampleRate, int)
     endListening();
     keyLevel.store (0.0f);
     dynamics::routingFlags (*this, false);
+    // The settings in force first (a restored state's, say), so the prepare closes the gate at
+    // their floor; then again for the coefficients of the new rate.
+    const auto settings = readSettings();
+    gate.setSettings (settings);
     gate.prepare (used);
-    gate.setSettings (readSettings());
+    gate.setSettings (settings);
     published.gateGain.exchange (1.0f);
     published.gateOpen.exchange (false);
     published.keyPeak.exchange (0.0f);

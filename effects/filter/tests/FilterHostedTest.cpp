@@ -37,8 +37,6 @@ const HostedProduct& filterProduct()
             P::onOff ("modEnabled", "Modulation enabled", true),
             P::choice ("routing", "Routing", { "Main", "Parallel" }, 0),
         };
-        // The host's bypass is the wrapper's own; the plug-in's "bypass" is not named to it.
-        p.bypassId = {};
         p.changed = {
             { "cutoff", 700.0f },   { "resonance", 2.5f }, { "depth", 40.0f },
             { "mix", 70.0f },       { "type", 4.0f },      { "slope", 0.0f },

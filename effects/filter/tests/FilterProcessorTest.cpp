@@ -136,7 +136,7 @@ TEST (FilterProcessor, TailAndBypassAsTheHostSeesThem)
     setPlain (processor, ids::type, 5.0f);
     setPlain (processor, ids::resonance, 4.0f);
     EXPECT_EQ (processor.getTailLengthSeconds(), 2.0);
-    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getBypassParameter(), processor.parameterState().getParameter (ids::bypass));
 }
 
 TEST (FilterProcessor, BlocksAllocateAndLockNothing)

@@ -104,6 +104,27 @@ void expectLinearRamp (const std::vector<float>& samples, int from, float before
     EXPECT_NEAR (samples[(size_t) (from + rampSamples + 10)], after, 1e-5f);
 }
 
+// A reopened song: the settings are in place before the prepare, so the first sample after it is
+// already the settled one, the utility section's too.
+TEST (GainHosted, APrepareStartsEverySettingWithoutARamp)
+{
+    auto gain = gainProduct().loadChanged();
+    ASSERT_NE (gain, nullptr);
+    auto played = constant (0.5f, -0.25f, 2 * blockSize);
+    render (*gain, played, blockSize);
+    corvane::testing::restoreState (*gain, corvane::testing::saveState (*gain));
+    gain->releaseResources();
+    gain->prepareToPlay (sampleRate, blockSize);
+    auto signal = constant (0.5f, -0.25f, 4 * blockSize);
+    render (*gain, signal, blockSize);
+    EXPECT_NE (signal.left.front(), 0.5f);
+    for (size_t i = 0; i < signal.left.size(); ++i)
+    {
+        ASSERT_NEAR (signal.left[i], signal.left.front(), 1e-6f) << "sample " << i;
+        ASSERT_NEAR (signal.right[i], signal.right.front(), 1e-6f) << "sample " << i;
+    }
+}
+
 TEST (GainHosted, ChangesRampOver20Milliseconds)
 {
     auto gain = loadGain (sampleRate, blockSize);

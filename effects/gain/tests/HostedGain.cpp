@@ -18,7 +18,6 @@ const corvane::testing::HostedProduct& gainProduct()
         p.name = "Corvane Gain";
         p.editorSize = { Editor::defaultWidth, Editor::defaultHeight };
         p.hasEditor = true;
-        p.bypassId = {}; // the product's "bypass" is a switch of its own beside the host's
         p.passesNonFiniteInput = true;
         p.parameters = {
             P::number ("gain", "Gain", -60.0f, 12.0f, 0.01f, 0.0f, "dB", 2.5f),

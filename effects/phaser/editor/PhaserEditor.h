@@ -43,7 +43,7 @@ public:
     void wire (drawing::Target& target, const juce::String& id, const juce::String& label,
                juce::Rectangle<float> bounds);
     /** Keeps the current values in the current snapshot and applies the other's; the current one
-        does nothing. Bypass is no part of a snapshot. */
+        does nothing. A snapshot holds every parameter, bypass included. */
     void selectSnapshot (int slot);
     int currentSnapshot() const;
 

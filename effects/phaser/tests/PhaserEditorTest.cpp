@@ -172,7 +172,7 @@ TEST (PhaserFace, TheFaceScalesToTheEditorAndStaysCentred)
     }
 }
 
-TEST (PhaserFace, SnapshotsSwapEverythingButBypassOneGestureEach)
+TEST (PhaserFace, SnapshotsSwapEveryParameterBypassIncludedOneGestureEach)
 {
     Fixture f;
     EXPECT_EQ (f.editor->currentSnapshot(), 0);
@@ -189,12 +189,13 @@ TEST (PhaserFace, SnapshotsSwapEverythingButBypassOneGestureEach)
     f.press ("Snapshot A");
     EXPECT_EQ (plainValue (f.processor, ids::depth), 75.0f);
     EXPECT_EQ (plainValue (f.processor, ids::stages), 2.0f);
-    EXPECT_EQ (plainValue (f.processor, ids::bypass), 1.0f); // never bypassed or un-bypassed unseen
-    EXPECT_EQ (gestures.begun.size(), 13u);
+    EXPECT_EQ (plainValue (f.processor, ids::bypass), 0.0f);
+    EXPECT_EQ (gestures.begun.size(), 14u);
     EXPECT_EQ (gestures.ended, gestures.begun);
     f.press ("Snapshot B");
     EXPECT_EQ (plainValue (f.processor, ids::depth), 20.0f);
     EXPECT_EQ (plainValue (f.processor, ids::stages), 3.0f);
+    EXPECT_EQ (plainValue (f.processor, ids::bypass), 1.0f);
 }
 
 TEST (PhaserFace, OptionTargetsSetTheirChoiceInOneGesture)

@@ -148,6 +148,114 @@ TEST (PitchHosted, TheBypassedBundleDelaysItsInputByTheLatency)
     }
 }
 
+// A range change answered by the host's prepare leaves the timer nothing to do: block for block,
+// for several timer periods, the instance sounds as a fresh one given that range and prepared.
+TEST (PitchHosted, APrepareAnswersARangeChangeTheTimerLeavesAlone)
+{
+    const auto& p = pitchProduct();
+    auto changed = p.load();
+    ASSERT_NE (changed, nullptr);
+    p.setPlain (*changed, "range", 4.0f);
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    changed->processBlock (buffer, midi); // the block notices the change
+    auto fresh = p.load();
+    ASSERT_NE (fresh, nullptr);
+    corvane::testing::restoreState (*fresh, corvane::testing::saveState (*changed));
+    for (auto* instance : { changed.get(), fresh.get() })
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (p.sampleRate, p.blockSize);
+    }
+    // The timer runs every 33 ms; six periods of wall time, and at least 400 blocks.
+    const auto until = juce::Time::getMillisecondCounter() + 200;
+    for (int block = 0; block < 400 || juce::Time::getMillisecondCounter() < until; ++block)
+    {
+        auto a = corvane::testing::noise (p.blockSize, 20 + block % 50), b = a;
+        corvane::testing::render (*changed, a, p.blockSize);
+        corvane::testing::render (*fresh, b, p.blockSize);
+        ASSERT_TRUE (a.left == b.left && a.right == b.right) << "block " << block;
+    }
+}
+
+/** The factory presets in list order, main then extra, each as the plain values it sets. */
+std::vector<std::pair<juce::String, corvane::testing::HostedSettings>> factoryPresets()
+{
+    std::vector<std::pair<juce::String, corvane::testing::HostedSettings>> presets;
+    for (const char* path : { CORVANE_PITCH_MAIN_PRESETS, CORVANE_PITCH_EXTRA_PRESETS })
+    {
+        const auto list = juce::JSON::parse (juce::File (path));
+        const auto* entries = list["presets"].getArray();
+        EXPECT_NE (entries, nullptr) << path;
+        if (entries == nullptr)
+            continue;
+        for (const auto& entry : *entries)
+        {
+            corvane::testing::HostedSettings values;
+            if (auto* object = entry["values"].getDynamicObject())
+                for (const auto& property : object->getProperties())
+                    values[property.name.toString()] = (float) property.value;
+            presets.emplace_back (entry["name"].toString(), values);
+        }
+    }
+    return presets;
+}
+
+/** Pink noise (a sum of three one-pole lowpassed whites) scaled to an RMS of -21 dBFS, the same on
+    both channels. */
+corvane::testing::Stereo pinkNoise (int length, int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> pink ((size_t) length);
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0, energy = 0.0;
+    for (auto& sample : pink)
+    {
+        const double white = random.nextDouble() * 2.0 - 1.0;
+        b0 = 0.99765 * b0 + white * 0.0990460;
+        b1 = 0.96300 * b1 + white * 0.2965164;
+        b2 = 0.57000 * b2 + white * 1.0526913;
+        sample = (float) (b0 + b1 + b2 + white * 0.1848);
+        energy += (double) sample * sample;
+    }
+    const auto scale = (float) (std::pow (10.0, -21.0 / 20.0) / std::sqrt (energy / length));
+    for (auto& sample : pink)
+        sample *= scale;
+    return { pink, pink };
+}
+
+TEST (PitchHosted, EveryFactoryPresetInTurnOnOneInstanceKeepsPinkNoiseAudible)
+{
+    const auto& p = pitchProduct();
+    const auto presets = factoryPresets();
+    ASSERT_EQ (presets.size(), 23u);
+    auto pitch = p.load();
+    ASSERT_NE (pitch, nullptr);
+    const int rate = (int) p.sampleRate;
+    for (const auto& [name, values] : presets)
+    {
+        SCOPED_TRACE (name);
+        // The preset arrives as a host hands a state over, the mix at 100 % so the corrector is heard.
+        auto donor = p.load();
+        ASSERT_NE (donor, nullptr);
+        p.apply (*donor, values);
+        p.setPlain (*donor, "mix", 100.0f);
+        corvane::testing::restoreState (*pitch, corvane::testing::saveState (*donor));
+        // Two seconds of noise; the corrector lets an unpitched signal through, so past the longest
+        // latency every tenth of a second carries it.
+        auto signal = pinkNoise (2 * rate, 11);
+        corvane::testing::render (*pitch, signal, p.blockSize);
+        for (int start = 2097; start + rate / 10 <= 2 * rate; start += rate / 10)
+        {
+            float peak = 0.0f;
+            for (int i = start; i < start + rate / 10; ++i)
+                peak = std::max (
+                    { peak, std::abs (signal.left[(size_t) i]), std::abs (signal.right[(size_t) i]) });
+            ASSERT_GT (peak, 0.01f) << "silent from sample " << start;
+        }
+    }
+}
+
 TEST (PitchHosted, MonoAndStereoAreTheOnlyLayouts)
 {
     corvane::testing::expectMonoAndStereoOnly (

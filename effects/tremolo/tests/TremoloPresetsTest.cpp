@@ -104,7 +104,7 @@ TEST (TremoloPresets, EveryPresetLoadsAndSounds)
     }
 }
 
-TEST (TremoloPresets, SnapshotsSwapEverythingButBypass)
+TEST (TremoloPresets, SnapshotsSwapEveryParameterBypassIncluded)
 {
     Processor processor;
     auto presets = processor.buildPresets();
@@ -128,10 +128,11 @@ TEST (TremoloPresets, SnapshotsSwapEverythingButBypass)
     snapshots.choose (0);
     EXPECT_NEAR (plain (ids::depth), 30.0f, 1e-4f);
     EXPECT_NEAR (plain ("p2s07"), 0.9f, 1e-6f);
-    EXPECT_EQ (plain (ids::bypass), 1.0f); // switching never bypasses or un-bypasses unseen
+    EXPECT_EQ (plain (ids::bypass), 0.0f);
     snapshots.choose (1);
     EXPECT_NEAR (plain (ids::depth), 80.0f, 1e-4f);
     EXPECT_NEAR (plain ("p2s07"), 0.1f, 1e-6f);
+    EXPECT_EQ (plain (ids::bypass), 1.0f);
     EXPECT_EQ (snapshots.activeSlot(), 1);
 }
 

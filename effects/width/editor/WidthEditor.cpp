@@ -119,6 +119,8 @@ Editor::Editor (Processor& processorToUse)
     presetSet = presets::makeProductPresets (processor, processor.parameterState(), "Width",
                                              juce::String::fromUTF8 (mainList, mainSize), &widthResource);
     presetSet.library->select (0);
+    // Presets leave bypass alone; the A/B snapshots switch it with the rest.
+    presets::compareEveryParameter (presetSet, processor, processor.parameterState());
     sceneControls.addTargets (canvas, &widthScene, theme,
                               [this] (drawing::Target& target, const juce::var& entry)
                               { wire (target, entry["id"].toString(), entry["label"].toString()); });
@@ -198,7 +200,6 @@ void Editor::handleMoreChoice (int item)
 
 void Editor::selectSnapshot (int slot)
 {
-    // The compare slots hold the preset parameters, so switching never touches bypass.
     presetSet.compare->choose (slot);
     canvas.repaint();
 }

@@ -65,7 +65,7 @@ public:
     void wire (drawing::Target& target, const juce::String& id, const juce::String& label);
     plugin::MenuWithAnswer moreMenu();
     void handleMoreChoice (int item);
-    /** Keeps the current values in the active slot and applies the other's; bypass stays. */
+    /** Keeps the current values in the active slot and applies the other's, bypass included. */
     void selectSnapshot (int slot);
     int currentSnapshot() const;
 

@@ -254,7 +254,7 @@ TEST (TremoloFace, OperationsTouchOnlyTheStepsTheyChange)
     EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 0)), 0.5f);
 }
 
-TEST (TremoloFace, SnapshotsRestoreValuesAndStepsButLeaveBypassAlone)
+TEST (TremoloFace, SnapshotsRestoreValuesStepsAndBypass)
 {
     Fixture f;
     setPlain (f.processor, ids::depth, 30.0f);
@@ -268,10 +268,11 @@ TEST (TremoloFace, SnapshotsRestoreValuesAndStepsButLeaveBypassAlone)
     f.press ("Snapshot A");
     EXPECT_FLOAT_EQ (plainValue (f.processor, ids::depth), 30.0f);
     EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 3)), 0.9f);
-    EXPECT_EQ (plainValue (f.processor, ids::bypass), 1.0f);
+    EXPECT_EQ (plainValue (f.processor, ids::bypass), 0.0f);
     f.press ("Snapshot B");
     EXPECT_FLOAT_EQ (plainValue (f.processor, ids::depth), 80.0f);
     EXPECT_FLOAT_EQ (plainValue (f.processor, stepId (0, 3)), 0.1f);
+    EXPECT_EQ (plainValue (f.processor, ids::bypass), 1.0f);
 }
 
 TEST (TremoloFace, MoreControlsTicksBypassWhileBypassedAndItemTenToggles)

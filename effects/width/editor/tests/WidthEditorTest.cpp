@@ -236,7 +236,7 @@ TEST (WidthField, DotsAndGlowVanishWhenTheAudioStops)
     EXPECT_FALSE (testing::pixelMatches (quiet, p.x, p.y, live, 3)) << live.toDisplayString (true);
 }
 
-TEST (WidthControls, SnapshotsRestoreExactlyAndLeaveBypassAlone)
+TEST (WidthControls, SnapshotsRestoreExactlyBypassIncluded)
 {
     Fixture f;
     f.set ("width", 137.0f);
@@ -253,7 +253,7 @@ TEST (WidthControls, SnapshotsRestoreExactlyAndLeaveBypassAlone)
     f.click ("Snapshot A");
     EXPECT_EQ (f.value ("width"), a);
     EXPECT_EQ (f.value ("lowEnd"), 0.0f);
-    EXPECT_EQ (f.value ("bypass"), 1.0f); // bypass is no part of a snapshot
+    EXPECT_EQ (f.value ("bypass"), 0.0f);
     f.click ("Snapshot B");
     EXPECT_NEAR (f.value ("width"), 60.0f, 1e-3f);
     EXPECT_EQ (f.value ("bypass"), 1.0f);
