@@ -51,7 +51,7 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
                             { return medium.entryName.equalsIgnoreCase (name); });
     };
 
-    std::unique_ptr<juce::ZipFile> previous;
+    std::unique_ptr<CheckedZipFile> previous;
     bool previousOpened = false;
 
     for (const auto& pattern : project.getChildWithName (ids::PATTERNS))

@@ -44,7 +44,7 @@ std::unique_ptr<juce::TemporaryFile> stageFromLocalFile (const juce::ValueTree& 
     return stageMediaToTemporaryFile (asset, input, file.getSize());
 }
 
-std::unique_ptr<juce::TemporaryFile> stageFromArchive (const juce::ValueTree& asset, juce::ZipFile* archive,
+std::unique_ptr<juce::TemporaryFile> stageFromArchive (const juce::ValueTree& asset, CheckedZipFile* archive,
                                                        const juce::String& entryName)
 {
     if (archive == nullptr)
@@ -52,14 +52,14 @@ std::unique_ptr<juce::TemporaryFile> stageFromArchive (const juce::ValueTree& as
     const auto* entry = archive->getEntry (entryName);
     if (entry == nullptr || entry->isSymbolicLink)
         return nullptr;
-    std::unique_ptr<juce::InputStream> input (archive->createStreamForEntry (*entry));
+    const auto input = archive->openEntry (*entry);
     if (input == nullptr)
         return nullptr;
     return stageMediaToTemporaryFile (asset, *input, entry->uncompressedSize);
 }
 } // namespace
 
-bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets)
+bool verifyArchivedAssets (CheckedZipFile& zip, const juce::ValueTree& assets, juce::String* damagedEntry)
 {
     std::set<juce::String> seenIds;
     UsedNames usedNames;
@@ -99,9 +99,15 @@ bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets)
             entry->uncompressedSize > archive_limits::maxMediaBytes ||
             entry->uncompressedSize > archive_limits::maxContentBytes - total)
             return false;
-        std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (*entry));
-        if (stream == nullptr || !assetContentMatches (asset, *stream, entry->uncompressedSize))
+        const auto stream = zip.openEntry (*entry);
+        if (stream == nullptr)
             return false;
+        if (!assetContentMatches (asset, *stream, entry->uncompressedSize))
+        {
+            if (damagedEntry != nullptr && stream->damaged())
+                *damagedEntry = entry->filename;
+            return false;
+        }
         total += entry->uncompressedSize;
     }
     return true;
