@@ -12,6 +12,7 @@
 #include "app/project/json/ProjectJson.h"
 #include "app/project/media/AssetList.h"
 #include "app/project/media/EmbeddedMedia.h"
+#include "platform/OwnedTemporaries.h"
 
 namespace mirelo
 {
@@ -235,6 +236,9 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
 
 ProjectArchiveReadResult readProjectArchive (const juce::File& file)
 {
+    // What a save killed beside this project left behind.
+    corvane::platform::removeAbandonedTemporaries (file.getParentDirectory());
+
     ProjectArchiveReadResult result;
     juce::String error;
     if (read (file, result, error))

@@ -2,6 +2,7 @@
 
 #include "app/project/autosave/AutosaveFiles.h"
 #include "app/project/json/BoundedJson.h"
+#include "platform/OwnedTemporaries.h"
 
 namespace mirelo
 {
@@ -41,7 +42,16 @@ bool writeRecoverySidecar (const juce::File& autosave, const juce::String& origi
         return false;
     }
 
-    juce::TemporaryFile temporary (recoverySidecarFor (autosave));
+    // Another instance starting now must not offer what this one still holds.
+    if (!corvane::platform::writeOwnerMark (autosaveOwnerMarkFor (autosave)))
+    {
+        error = "The project autosave owner could not be written.";
+        return false;
+    }
+
+    const auto sidecar = recoverySidecarFor (autosave);
+    juce::TemporaryFile temporary (
+        sidecar, corvane::platform::ownedTemporaryIn (sidecar.getParentDirectory(), sidecar.getFileName()));
     {
         juce::FileOutputStream out (temporary.getFile(), sidecarWriteBufferBytes);
         if (!out.openedOk() || !out.write (text.toRawUTF8(), static_cast<size_t> (bytes)))

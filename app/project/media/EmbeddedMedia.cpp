@@ -6,6 +6,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/project/media/AssetDigest.h"
 #include "app/project/media/AssetList.h"
+#include "platform/OwnedTemporaries.h"
 
 #include <set>
 
@@ -119,7 +120,9 @@ std::unique_ptr<juce::TemporaryFile> stageMediaToTemporaryFile (const juce::Valu
     if (length < 0 || length > archive_limits::maxMediaBytes)
         return nullptr;
 
-    auto copy = std::make_unique<juce::TemporaryFile> (".wav");
+    auto copy = std::make_unique<juce::TemporaryFile> (
+        juce::File(), corvane::platform::ownedTemporaryIn (
+                          juce::File::getSpecialLocation (juce::File::tempDirectory), "media", ".wav"));
     const auto& file = copy->getFile();
     bool written = false;
     {
