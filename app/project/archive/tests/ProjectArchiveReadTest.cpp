@@ -143,8 +143,12 @@ TEST_F (ArchiveReading, RefusesAnEntryWhoseBytesDoNotMatchTheirCrc)
         EXPECT_EQ (refusal (entries),
                    name + " is damaged in the archive (its CRC-32 does not match its contents).");
 
-    // The same archives with their CRCs right open.
+    // The same archives with their CRCs right open, also once the fuzzers have made them right.
     EXPECT_TRUE (readZip ({ storedProject, assets, { "audio/a.wav", wav } }).project.isValid());
+    const auto remade = craftZip ({ storedProject, assets, damaged ({ "audio/a.wav", wav }) });
+    EXPECT_TRUE (readProjectArchive (scratch.write ("remade.krv", corvane::testing::withZipCrcsRecomputed (
+                                                                      remade.getData(), remade.getSize())))
+                     .project.isValid());
     EXPECT_TRUE (readZip ({ projectJson (withLanes), lanes }).project.isValid());
 }
 
