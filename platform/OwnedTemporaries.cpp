@@ -2,7 +2,12 @@
 
 #include "platform/BoundedFileRead.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace corvane::platform
 {
@@ -13,37 +18,66 @@ const juce::String temporarySuffix = ".tmp";
 constexpr std::size_t maxStatBytes = 4096;
 constexpr std::size_t maxMarkBytes = 64;
 
-/** The state and start time from /proc/<pid>/stat; the command name in parentheses may hold
-    spaces and parentheses itself, so the fields are counted from the last ')'. False when the
-    file cannot be read; gone set when there is no such process. */
-bool readProcessStat (juce::int64 pid, char& state, juce::uint64& startTime, bool& gone)
-{
-    gone = false;
-    const juce::File stat ("/proc/" + juce::String (pid) + "/stat");
-    if (!juce::File ("/proc/self/stat").existsAsFile())
-        return false;
-    if (!stat.existsAsFile())
-    {
-        gone = true;
-        return true;
-    }
-    juce::MemoryBlock bytes;
-    if (!readFileUpTo (stat, maxStatBytes, bytes))
-        return false;
-    const auto text = bytes.toString();
-    const auto fields =
-        juce::StringArray::fromTokens (text.fromLastOccurrenceOf (")", false, false), " ", {});
-    // After the name: state is field 3 of the line, the start time field 22.
-    if (fields.size() < 20 || fields[0].isEmpty() || !fields[19].containsOnly ("0123456789"))
-        return false;
-    state = static_cast<char> (fields[0][0]);
-    startTime = static_cast<juce::uint64> (fields[19].getLargeIntValue());
-    return true;
-}
-
 bool isDigits (const juce::String& text)
 {
     return text.isNotEmpty() && text.length() <= 20 && text.containsOnly ("0123456789");
+}
+
+/** The state and start time from /proc/<pid>/stat; the command name in parentheses may hold
+    spaces and parentheses itself, so the fields are counted from the last ')'. False when it
+    cannot be read; gone set when there is no such process. (The framework's streams go by the
+    file's size, which /proc gives as 0.) */
+bool readProcessStat (juce::int64 pid, char& state, juce::uint64& startTime, bool& gone)
+{
+    gone = false;
+    if (!juce::File ("/proc/self/stat").existsAsFile())
+        return false;
+    const auto path = "/proc/" + juce::String (pid) + "/stat";
+    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        gone = errno == ENOENT;
+        return gone;
+    }
+    char buffer[maxStatBytes];
+    std::size_t size = 0;
+    for (;;)
+    {
+        const auto got = ::read (fd, buffer + size, sizeof (buffer) - 1 - size);
+        if (got <= 0)
+            break;
+        size += static_cast<std::size_t> (got);
+        if (size == sizeof (buffer) - 1)
+            break;
+    }
+    ::close (fd);
+    buffer[size] = 0;
+
+    // The name may hold any bytes, so the line is read as bytes.
+    const std::string_view line (buffer, size);
+    const auto close = line.rfind (')');
+    if (close == std::string_view::npos)
+        return false;
+    std::vector<std::string_view> fields;
+    for (auto rest = line.substr (close + 1); !rest.empty();)
+    {
+        const auto start = rest.find_first_not_of (" \n");
+        if (start == std::string_view::npos)
+            break;
+        rest = rest.substr (start);
+        const auto end = std::min (rest.find_first_of (" \n"), rest.size());
+        fields.push_back (rest.substr (0, end));
+        rest = rest.substr (end);
+    }
+    // After the name: the state is the line's field 3, the start time its field 22.
+    if (fields.size() < 20 || fields[19].empty() || fields[19].size() > 20 ||
+        fields[19].find_first_not_of ("0123456789") != std::string_view::npos)
+        return false;
+    state = fields[0][0];
+    startTime = 0;
+    for (const auto digit : fields[19])
+        startTime = startTime * 10 + static_cast<juce::uint64> (digit - '0');
+    return true;
 }
 } // namespace
 
@@ -143,6 +177,10 @@ int removeAbandonedTemporaries (const juce::File& folder)
 
 bool writeOwnerMark (const juce::File& mark)
 {
+    const auto self = thisProcess();
+    if (const auto owner = readOwnerMark (mark);
+        owner && owner->pid == self.pid && owner->startTime == self.startTime)
+        return true;
     juce::TemporaryFile temporary (mark, ownedTemporaryIn (mark.getParentDirectory(), mark.getFileName()));
     return temporary.getFile().replaceWithText (ownerTag (thisProcess())) &&
            temporary.overwriteTargetFileWithTemporary();

@@ -42,7 +42,8 @@ std::optional<ProcessOwner> ownerOfTemporary (const juce::File& file);
     Returns how many were deleted. */
 int removeAbandonedTemporaries (const juce::File& folder);
 
-/** Writes this process's owner tag into the file (through a temporary moved over it). */
+/** Writes this process's owner tag into the file (through a temporary moved over it), unless it
+    holds it already. */
 bool writeOwnerMark (const juce::File& mark);
 
 /** The owner a mark file names; none when it is missing or holds anything else. */

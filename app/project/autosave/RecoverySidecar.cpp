@@ -42,12 +42,10 @@ bool writeRecoverySidecar (const juce::File& autosave, const juce::String& origi
         return false;
     }
 
-    // Another instance starting now must not offer what this one still holds.
+    // Another instance starting now must not offer what this one still holds; without the mark
+    // it may, which is no reason to go without the sidecar.
     if (!corvane::platform::writeOwnerMark (autosaveOwnerMarkFor (autosave)))
-    {
-        error = "The project autosave owner could not be written.";
-        return false;
-    }
+        juce::Logger::writeToLog ("project autosave owner mark not written: " + autosave.getFullPathName());
 
     const auto sidecar = recoverySidecarFor (autosave);
     juce::TemporaryFile temporary (
