@@ -89,10 +89,11 @@ bool hasPlausibleEndRecord (const juce::File& file)
 } // namespace
 
 CheckedEntryStream::CheckedEntryStream (std::unique_ptr<juce::InputStream> sourceToUse, juce::int64 entrySize,
-                                        juce::uint32 crcToMatch)
+                                        juce::uint32 crcToMatch, bool checkCrc)
     : source (std::move (sourceToUse))
     , size (entrySize)
     , expectedCrc (crcToMatch)
+    , checking (checkCrc)
 {
 }
 
@@ -191,7 +192,7 @@ void CheckedZipFile::readCrcs (juce::InputStream& input)
     }
 }
 
-std::unique_ptr<CheckedEntryStream> CheckedZipFile::openEntry (int index)
+std::unique_ptr<CheckedEntryStream> CheckedZipFile::openEntry (int index, bool checkCrc)
 {
     const auto* entry = getEntry (index);
     if (entry == nullptr || index >= static_cast<int> (crcs.size()) ||
@@ -201,14 +202,14 @@ std::unique_ptr<CheckedEntryStream> CheckedZipFile::openEntry (int index)
     if (stream == nullptr)
         return nullptr;
     return std::make_unique<CheckedEntryStream> (std::move (stream), entry->uncompressedSize,
-                                                 *crcs[static_cast<size_t> (index)]);
+                                                 *crcs[static_cast<size_t> (index)], checkCrc);
 }
 
-std::unique_ptr<CheckedEntryStream> CheckedZipFile::openEntry (const ZipEntry& entry)
+std::unique_ptr<CheckedEntryStream> CheckedZipFile::openEntry (const ZipEntry& entry, bool checkCrc)
 {
     for (int i = 0; i < getNumEntries(); ++i)
         if (getEntry (i) == &entry)
-            return openEntry (i);
+            return openEntry (i, checkCrc);
     return nullptr;
 }
 

@@ -15,8 +15,10 @@ namespace mirelo
 class CheckedEntryStream : public juce::InputStream
 {
 public:
-    CheckedEntryStream (std::unique_ptr<juce::InputStream> source, juce::int64 size,
-                        juce::uint32 expectedCrc);
+    /** checkCrc false passes the bytes on unchecked, for a reader that checks them against a
+        stronger digest in the same pass. */
+    CheckedEntryStream (std::unique_ptr<juce::InputStream> source, juce::int64 size, juce::uint32 expectedCrc,
+                        bool checkCrc = true);
 
     /** True once every byte was read, nothing followed, and their CRC-32 is not the recorded one. */
     bool damaged() const noexcept { return damagedBytes; }
@@ -34,7 +36,7 @@ private:
     juce::uint32 crc = 0;
     juce::int64 done = 0;
     juce::int64 withheld = 0;
-    bool checking = true;
+    bool checking;
     bool mismatch = false;
     bool damagedBytes = false;
 };
@@ -49,8 +51,8 @@ public:
     explicit CheckedZipFile (juce::InputStream& stream);
 
     /** Null when the entry does not open or its directory record could not be read again. */
-    std::unique_ptr<CheckedEntryStream> openEntry (int index);
-    std::unique_ptr<CheckedEntryStream> openEntry (const ZipEntry& entry);
+    std::unique_ptr<CheckedEntryStream> openEntry (int index, bool checkCrc = true);
+    std::unique_ptr<CheckedEntryStream> openEntry (const ZipEntry& entry, bool checkCrc = true);
 
 private:
     void readCrcs (juce::InputStream& input);

@@ -1,7 +1,7 @@
 // Saving and opening a large project beside the floor set by the tools: `unzip -p` of the same
 // archive plus a JSON parse of its project.json, and a plain read of the file's bytes. Opening
-// hashes every embedded medium and checks the CRC-32 of every entry in the same pass, so its
-// speed is bounded by SHA-256; it should stay within twice the floor.
+// hashes every embedded medium (the CRC-32 checks every entry without a digest in the same pass),
+// so its speed is bounded by SHA-256; it should stay within twice the floor.
 //
 // The fixture (200 tracks, 50,000 notes, 200 MB of embedded audio) is made once per process.
 // CORVANE_ARCHIVE_BENCH_MB sets a smaller (or larger) amount of audio.

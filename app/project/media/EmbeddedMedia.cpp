@@ -100,7 +100,9 @@ bool verifyArchivedAssets (CheckedZipFile& zip, const juce::ValueTree& assets, j
             entry->uncompressedSize > archive_limits::maxMediaBytes ||
             entry->uncompressedSize > archive_limits::maxContentBytes - total)
             return false;
-        const auto stream = zip.openEntry (*entry);
+        // A recorded SHA-256, checked over the same bytes in this pass, is the stronger check and
+        // stands for the CRC-32, which would add a tenth to the open of a large project.
+        const auto stream = zip.openEntry (*entry, !hasSha256Digest (asset));
         if (stream == nullptr)
             return false;
         if (!assetContentMatches (asset, *stream, entry->uncompressedSize))
