@@ -215,6 +215,72 @@ ScanResult scan (const char* text, size_t size, const JsonLimits& limits)
     }
     return out;
 }
+bool isAsciiSpace (char c) noexcept
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+bool isStructural (char c) noexcept
+{
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ':' || c == ',';
+}
+
+/** The text for the parser: each overflowing number written so that it reads the same double,
+    and, when compact, without the white space before or after a bracket, brace, colon or comma
+    outside strings. The parser skips white space at each such place, one library call per
+    character, so it reads the same values from less text. Spaces between other tokens stay, so
+    no two tokens run together. */
+juce::String rewritten (const char* text, size_t size, const std::vector<NumberLiteral>& numbers,
+                        bool compact)
+{
+    std::string out;
+    out.reserve (size + 16 * numbers.size());
+    auto number = numbers.begin();
+    char previous = '{'; // the start of the text counts as a structural place
+    size_t spanStart = 0;
+    size_t i = 0;
+    while (i < size)
+    {
+        const char c = text[i];
+        if (c == '"' || c == '\'')
+        {
+            // To the closing quote, escapes skipped as the parser skips them.
+            for (++i; i < size && text[i] != c; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            i = std::min (i + 1, size);
+            previous = c;
+            continue;
+        }
+        if (number != numbers.end() && i == number->start)
+        {
+            out.append (text + spanStart, i - spanStart);
+            out += safeNumberLiteral (number->negative, std::string_view (text + number->digitsStart,
+                                                                          number->end - number->digitsStart));
+            previous = '0';
+            i = spanStart = number->end;
+            ++number;
+            continue;
+        }
+        if (compact && isAsciiSpace (c))
+        {
+            auto end = i;
+            while (end < size && isAsciiSpace (text[end]))
+                ++end;
+            if (isStructural (previous) || end == size || isStructural (text[end]))
+            {
+                out.append (text + spanStart, i - spanStart);
+                spanStart = end;
+            }
+            i = end;
+            continue;
+        }
+        previous = c;
+        ++i;
+    }
+    out.append (text + spanStart, size - spanStart);
+    return juce::String::fromUTF8 (out.data(), static_cast<int> (out.size()));
+}
 } // namespace
 
 juce::Result parseBoundedJson (const juce::String& text, juce::var& result, const JsonLimits& limits)
@@ -234,30 +300,16 @@ juce::Result parseBoundedJson (const juce::String& text, juce::var& result, cons
     if (scanned.result.failed())
         return scanned.result;
 
-    juce::String toParse = text;
-    if (!scanned.overflowingNumbers.empty())
-    {
-        juce::MemoryOutputStream rewritten (size + 16 * scanned.overflowingNumbers.size());
-        size_t from = 0;
-        for (const auto& literal : scanned.overflowingNumbers)
-        {
-            rewritten.write (utf8 + from, literal.start - from);
-            const auto safe =
-                safeNumberLiteral (literal.negative, std::string_view (utf8 + literal.digitsStart,
-                                                                       literal.end - literal.digitsStart));
-            rewritten.write (safe.data(), safe.size());
-            from = literal.end;
-        }
-        rewritten.write (utf8 + from, size - from);
-        toParse = rewritten.toUTF8();
-    }
-
     juce::var parsed;
-    auto parseResult = juce::JSON::parse (toParse, parsed);
-    if (parseResult.failed())
-        return parseResult;
-    result = parsed;
-    return juce::Result::ok();
+    if (juce::JSON::parse (rewritten (utf8, size, scanned.overflowingNumbers, true), parsed).wasOk())
+    {
+        result = parsed;
+        return juce::Result::ok();
+    }
+    // The parser's message counts lines and columns, so it is taken from the text as it came.
+    return juce::JSON::parse (
+        scanned.overflowingNumbers.empty() ? text : rewritten (utf8, size, scanned.overflowingNumbers, false),
+        parsed);
 }
 
 juce::var parseBoundedJson (const juce::String& text)

@@ -56,4 +56,18 @@ RenameResult renameWithoutReplacing (const juce::File& source, const juce::File&
         return renameByLink (from.toRawUTF8(), to.toRawUTF8());
     return RenameResult::failed;
 }
+juce::File keepAsBad (const juce::File& file)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto bad = file.getSiblingFile (
+            file.getFileName() + (attempt == 0 ? juce::String() : "." + juce::String (attempt)) + ".bad");
+        const auto renamed = renameWithoutReplacing (file, bad);
+        if (renamed == RenameResult::moved)
+            return bad;
+        if (renamed == RenameResult::failed)
+            break;
+    }
+    return {};
+}
 } // namespace corvane::platform

@@ -11,12 +11,6 @@ namespace
 /** Settings files hold a few dozen values; the stored audio device state is the largest. */
 constexpr std::size_t maxSettingsBytes = 4 * 1024 * 1024;
 
-juce::File badSibling (const juce::File& file, int attempt)
-{
-    const auto name = file.getFileName() + ".bad";
-    return file.getSiblingFile (attempt == 0 ? name
-                                             : file.getFileName() + "." + juce::String (attempt) + ".bad");
-}
 } // namespace
 
 juce::Result checkSettingsText (const void* data, std::size_t size)
@@ -27,7 +21,29 @@ juce::Result checkSettingsText (const void* data, std::size_t size)
     limits.maxBytes = maxSettingsBytes;
     limits.mixedContent = false;
     limits.rootName = "PROPERTIES";
-    return checkXmlText (data, size, limits);
+    juce::String error;
+    const auto root = parseBoundedXml (data, size, error, limits);
+    if (root == nullptr)
+        return juce::Result::fail (error);
+
+    // Saving hands every value back to the framework's reader, which takes one that starts with
+    // "<" for XML, so such a value must be one it reads safely. Each is read as the properties
+    // reader stores it: an element's text, else the "val" attribute.
+    for (const auto* value : root->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto* element = value->getFirstChildElement();
+        const auto text =
+            element != nullptr
+                ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                : value->getStringAttribute ("val");
+        if (!text.trimStart().startsWithChar ('<'))
+            continue;
+        const auto checked = checkXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (checked.failed())
+            return juce::Result::fail ("The value of " + value->getStringAttribute ("name").quoted() +
+                                       " is XML that cannot be read safely: " + checked.getErrorMessage());
+    }
+    return juce::Result::ok();
 }
 
 juce::File checkedSettingsFile (const juce::File& file)
@@ -43,17 +59,11 @@ juce::File checkedSettingsFile (const juce::File& file)
 
     const auto refused =
         "settings file " + file.getFullPathName() + " refused (" + checked.getErrorMessage() + ")";
-    for (int attempt = 0; attempt < 100; ++attempt)
+    const auto bad = keepAsBad (file);
+    if (bad != juce::File())
     {
-        const auto bad = badSibling (file, attempt);
-        const auto renamed = renameWithoutReplacing (file, bad);
-        if (renamed == RenameResult::moved)
-        {
-            juce::Logger::writeToLog (refused + ", kept as " + bad.getFileName() + "; defaults in use");
-            return file;
-        }
-        if (renamed == RenameResult::failed)
-            break;
+        juce::Logger::writeToLog (refused + ", kept as " + bad.getFileName() + "; defaults in use");
+        return file;
     }
     // Not moved aside: reading it is unsafe and saving over it would lose it.
     juce::Logger::writeToLog (refused + " and left in place; defaults in use and not saved");

@@ -8,7 +8,8 @@ namespace corvane::platform
 {
 /** Ok when the bytes are a settings file the framework's properties reader handles safely: XML
     within the bounded reader's limits, rooted at PROPERTIES, no stored value's element holding
-    both text and elements (on which the reader's single-line writing dereferences null). Binary
+    both text and elements (on which the reader's single-line writing dereferences null), and no
+    value that a save re-reads as XML (one starting with "<") outside those limits. Binary
     and compressed property files are refused too: the suite never writes them, and their counts
     and sizes are read unchecked. Any thread. */
 juce::Result checkSettingsText (const void* data, std::size_t size);

@@ -19,8 +19,9 @@ void writeFuzzSeed (const juce::File& folder, const juce::String& name, const ju
 /** Writes the file's content as one seed, for files the suite's own writers made. */
 void writeFuzzSeedFrom (const juce::File& folder, const juce::String& name, const juce::File& written);
 
-/** Puts the input where a settings file is read, removing first what a refused earlier input left
-    beside it (its ".bad" copy), so every run starts alike. */
+/** Puts the input where a settings file (or another file kept as ".bad" when refused) is read,
+    removing first what a refused earlier input left beside it (its ".bad" copy), so every run
+    starts alike. */
 void replaceSettingsFile (const juce::File& file, const std::uint8_t* data, std::size_t size);
 
 /** Copies the kept inputs whose names start with the prefix (testing/FuzzInputs.h) into the folder. */

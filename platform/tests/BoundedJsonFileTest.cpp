@@ -38,5 +38,38 @@ TEST (BoundedJsonFile, ReadsTextFilesAndRefusesWhatBreaksTheLimits)
         EXPECT_EQ (!parsed.isVoid(), c.read) << result.getErrorMessage();
     }
 }
+
+TEST (BoundedJson, ReadsWhatTheFrameworksParserReadsAndFailsAsItFails)
+{
+    // White space is dropped around brackets, braces, colons and commas before parsing: the
+    // values, and the sentence of a failure, must be the parser's own for the text as it came.
+    const char* const texts[] = {
+        "{ \"a\" : 1 , \"b\" : [ 1 , 2 ] }",
+        "\n\t{\r\n  \"a\":\v[\f]\n}\n\n",
+        "{\"a\": - 5, \"b\": -\t7}",
+        "{\"a\": \" { x : , ] \", 'b': ' [ \\' , ' }",
+        "{\"a\": \"\\\" , \\\\\" , \"b\" : 2}",
+        "[ true , false , null , 1.5e3 ]",
+        "[1 2]",
+        "[tru e]",
+        "[1, 2 3, 4]",
+        "{\"a\" \"b\"}",
+        "{\"a\": 1,\n\n  }",
+        "[ 1 ,\n  ,2]",
+        "{\n  \"a\":\n   }",
+        "[\"open",
+        "  ",
+    };
+    for (const auto* text : texts)
+    {
+        SCOPED_TRACE (text);
+        juce::var expected, got;
+        const auto framework = juce::JSON::parse (text, expected);
+        const auto bounded = parseBoundedJson (text, got);
+        EXPECT_EQ (bounded.wasOk(), framework.wasOk());
+        EXPECT_EQ (bounded.getErrorMessage(), framework.getErrorMessage());
+        EXPECT_EQ (juce::JSON::toString (got, true), juce::JSON::toString (expected, true));
+    }
+}
 } // namespace
 } // namespace corvane::platform

@@ -1,5 +1,6 @@
 // The audio device settings on arbitrary file contents, read as the engine reads them when it
-// starts the audio device (the virtual one), from settings the engine saved.
+// starts the audio device (the virtual one) and saved again, from settings the engine saved.
+// Saving re-reads every value, so a file that loads safely must save safely too.
 
 #include "app/engine/callback/Engine.h"
 #include "platform/UserDataFolder.h"
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     corvane::testing::replaceSettingsFile (settingsFile(), data, size);
     auto engine = engineOnTheVirtualDevice();
     engine->startAudio();
+    engine->saveDeviceSettings();
     engine->shutdownAudio();
     return 0;
 }

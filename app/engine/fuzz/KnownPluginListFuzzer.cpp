@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static auto* host = new mirelo::PluginHost();
     host->getKnownPlugins().clear();
-    host->loadKnownPlugins (corvane::testing::scratchFileWith ("plugins.xml", data, size));
+    // A refused list is moved aside to plugins.xml.bad; each run starts without one.
+    const auto file = corvane::testing::scratchFile ("plugins.xml");
+    corvane::testing::replaceSettingsFile (file, data, size);
+    host->loadKnownPlugins (file);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/engine/hosting/PluginHost.h"
 
 #include "platform/BoundedXml.h"
+#include "platform/RenameWithoutReplacing.h"
 
 #include "app/engine/hosting/KnownPluginLookup.h"
 #include "app/engine/hosting/Vst3Format.h"
@@ -47,7 +48,18 @@ bool PluginHost::loadKnownPlugins (const juce::File& file)
     juce::String error;
     const auto xml = corvane::platform::readBoundedXmlFile (file, error);
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("known-plugin list " + file.getFullPathName() + " refused (" + error + ")");
+    {
+        // The rescan that follows writes the list again: the refused one is kept for a look.
+        const auto refused = "known-plugin list " + file.getFullPathName() + " refused (" + error + ")";
+        const auto bad = corvane::platform::keepAsBad (file);
+        if (bad != juce::File())
+            juce::Logger::writeToLog (refused + ", kept as " + bad.getFileName());
+        else
+        {
+            refusedInPlace = file;
+            juce::Logger::writeToLog (refused + " and left in place; it is not written over");
+        }
+    }
     if (xml == nullptr)
         return false;
     knownPlugins.recreateFromXml (*xml);
@@ -57,7 +69,7 @@ bool PluginHost::loadKnownPlugins (const juce::File& file)
 void PluginHost::saveKnownPlugins (const juce::File& file) const
 {
     const auto xml = knownPlugins.createXml();
-    if (xml == nullptr)
+    if (xml == nullptr || file == refusedInPlace)
         return;
     file.getParentDirectory().createDirectory();
     // Written beside the target and moved over it, so a crash never leaves half a list.

@@ -18,7 +18,9 @@ public:
     std::unique_ptr<HostedDevice> create (const juce::String& uid, double sampleRate, int blockSize,
                                           int isInsert, juce::String& error) override;
 
-    /** False, leaving the list as it is, when the file does not parse as XML. */
+    /** False, leaving the list as it is, when the file does not parse as XML. A refused file is
+        moved aside to "<name>.bad" (see platform::keepAsBad), or, when it cannot be, never saved
+        over. */
     bool loadKnownPlugins (const juce::File& file);
     void saveKnownPlugins (const juce::File& file) const;
     std::unique_ptr<juce::XmlElement> createKnownPluginsXml() const { return knownPlugins.createXml(); }
@@ -33,5 +35,6 @@ public:
 private:
     juce::AudioPluginFormatManager formats;
     juce::KnownPluginList knownPlugins;
+    juce::File refusedInPlace;
 };
 } // namespace mirelo

@@ -1,6 +1,7 @@
 #include "app/interchange/controller/FileJobs.h"
 #include "app/interchange/controller/ProjectController.h"
 #include "app/project/archive/ProjectArchive.h"
+#include "app/project/autosave/AbandonedFiles.h"
 #include "app/project/autosave/AutosaveFiles.h"
 #include "app/project/autosave/RecoverySidecar.h"
 #include "app/project/media/KeptMedia.h"
@@ -111,8 +112,13 @@ void ProjectController::scanAutosavesAsync (std::function<void (ProjectAutosaveS
     folder.createDirectory();
     AutosaveScanLimits limits;
     limits.now = clock != nullptr ? clock() : juce::Time::getCurrentTime();
-    addFileJob ([folder, limits, onDone]
-                { deliverOnMessageThread (onDone, scanRecoverableProjects (folder, limits)); });
+    addFileJob (
+        [folder, limits, onDone]
+        {
+            // The start's scan is also when what killed runs left is cleared.
+            removeAbandonedFiles();
+            deliverOnMessageThread (onDone, scanRecoverableProjects (folder, limits));
+        });
 }
 
 std::unique_ptr<ProjectDocument>

@@ -23,7 +23,7 @@ bool isSafeMemberPath (const juce::String& path, bool directoryAllowed)
     return isSafeArchiveEntryName (directory ? path.dropLastCharacters (1) : path);
 }
 
-bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& notWellFormed,
+bool readXmlMember (CheckedZipFile& archive, int entryIndex, const juce::String& notWellFormed,
                     juce::String& text, juce::String& error)
 {
     text.clear();
@@ -37,9 +37,11 @@ bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& 
 
     // The inflater does not stop at the declared size, so the read does.
     juce::MemoryBlock bytes;
-    if (!readZipEntryExactly (archive, *entry, bytes))
+    bool damaged = false;
+    if (!readZipEntryExactly (archive, *entry, bytes, &damaged))
     {
-        error = "A required DAWproject XML member could not be decompressed.";
+        error = damaged ? damagedEntryMessage (entry->filename)
+                        : juce::String ("A required DAWproject XML member could not be decompressed.");
         return false;
     }
 

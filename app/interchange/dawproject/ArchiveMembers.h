@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/project/archive/ArchiveZipOpening.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -23,7 +25,7 @@ bool isSafeMemberPath (const juce::String& path, bool directoryAllowed);
 /** The member's text, inflated to no more than its declared size plus one byte, without
     document type declarations or entities; a member that is neither UTF-16 nor well-formed UTF-8
     fails with notWellFormed. */
-bool readXmlMember (juce::ZipFile& archive, int entryIndex, const juce::String& notWellFormed,
+bool readXmlMember (CheckedZipFile& archive, int entryIndex, const juce::String& notWellFormed,
                     juce::String& text, juce::String& error);
 
 /** Parses XML text through the bounded reader: the framework's parser recurses once per level and

@@ -2,6 +2,7 @@
 
 #include "app/interchange/dawproject/ImportValues.h"
 #include "app/interchange/dawproject/TimeBase.h"
+#include "app/project/archive/ArchiveZipOpening.h"
 #include "app/project/document/ProjectDocument.h"
 #include "app/project/imports/FileJobResults.h"
 
@@ -63,7 +64,7 @@ struct StagedAsset
 class Importer
 {
 public:
-    Importer (juce::ZipFile& archive, MemberMap members, juce::File stagingFolder, const juce::String& title,
+    Importer (CheckedZipFile& archive, MemberMap members, juce::File stagingFolder, const juce::String& title,
               int progressTotal, FileJobProgress progress);
 
     bool importProject (const juce::XmlElement& root, PreparedDawProjectImportBatch& batch,
@@ -121,7 +122,7 @@ private:
     bool readTimeSignatureAutomation (const juce::XmlElement& automation, juce::String& error);
     juce::ValueTree audioTargetFor (ImportedTrack& track, juce::String& error);
 
-    juce::ZipFile& archive;
+    CheckedZipFile& archive;
     MemberMap members;
     juce::File stagingFolder;
     ProjectDocument document;

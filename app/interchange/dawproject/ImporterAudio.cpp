@@ -2,6 +2,7 @@
 
 #include "app/interchange/dawproject/ArchiveMembers.h"
 #include "app/project/archive/ArchiveLimits.h"
+#include "app/project/archive/ArchiveZipOpening.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/media/Sha256.h"
 #include "app/project/wav/WavDecoding.h"
@@ -179,7 +180,7 @@ bool Importer::stageEmbeddedAudio (const juce::String& path, StagedAsset& asset,
         error = "Embedded media must be a WAV no larger than 256 MB: " + path;
         return false;
     }
-    std::unique_ptr<juce::InputStream> input (archive.createStreamForEntry (member->second));
+    auto input = archive.openEntry (member->second);
     if (input == nullptr)
     {
         error = "Embedded audio could not be decompressed: " + path;
@@ -194,7 +195,8 @@ bool Importer::stageEmbeddedAudio (const juce::String& path, StagedAsset& asset,
         return false;
     };
     if (!copyExactly (*input, entry->uncompressedSize, staged))
-        return fail ("Embedded audio could not be written to staging.");
+        return fail (input->damaged() ? damagedEntryMessage (path)
+                                      : juce::String ("Embedded audio could not be written to staging."));
     input.reset();
 
     DecodedSample decoded;

@@ -13,7 +13,7 @@ constexpr int maxStrips = 64;
 const juce::String noParent = "A nested Structure track has no parent.";
 } // namespace
 
-Importer::Importer (juce::ZipFile& zip, MemberMap memberMap, juce::File staging, const juce::String& title,
+Importer::Importer (CheckedZipFile& zip, MemberMap memberMap, juce::File staging, const juce::String& title,
                     int total, FileJobProgress onProgress)
     : archive (zip)
     , members (std::move (memberMap))

@@ -62,7 +62,7 @@ bool readLayout (const juce::ZipFile& zip, ArchiveLayout& layout, juce::String& 
 }
 
 /** The parsed member, within the size, declaration and nesting limits. */
-std::unique_ptr<juce::XmlElement> readXml (juce::ZipFile& zip, int index, const juce::String& notWellFormed,
+std::unique_ptr<juce::XmlElement> readXml (CheckedZipFile& zip, int index, const juce::String& notWellFormed,
                                            juce::String& error)
 {
     juce::String text;
@@ -75,7 +75,7 @@ std::unique_ptr<juce::XmlElement> readXml (juce::ZipFile& zip, int index, const 
     return root;
 }
 
-bool readTitle (juce::ZipFile& zip, int metadataIndex, juce::String& title, juce::String& error)
+bool readTitle (CheckedZipFile& zip, int metadataIndex, juce::String& title, juce::String& error)
 {
     if (metadataIndex < 0)
         return true;

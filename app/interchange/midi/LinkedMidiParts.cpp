@@ -2,6 +2,7 @@
 // project is opened. Nothing is written back to the archive.
 
 #include "app/interchange/midi/MidiFileInterop.h"
+#include "app/project/archive/ArchiveZipOpening.h"
 #include "app/project/document/ProjectIds.h"
 
 #include <map>
@@ -42,7 +43,7 @@ public:
     {
         auto member = std::make_shared<Member>();
         if (zip == nullptr && archive.existsAsFile())
-            zip = std::make_unique<juce::ZipFile> (archive);
+            zip = openZipFile (archive);
 
         const auto* entry = zip != nullptr ? zip->getEntry (rel, false) : nullptr;
         if (entry == nullptr || entry->isSymbolicLink)
@@ -58,12 +59,17 @@ public:
 
         // The entry is inflated no further than one byte past its declared size, so a header that
         // lies about the size cannot make the read unbounded.
-        std::unique_ptr<juce::InputStream> stream (zip->createStreamForEntry (*entry));
+        const auto stream = zip->openEntry (*entry);
         juce::MemoryBlock bytes;
         if (stream != nullptr)
             stream->readIntoMemoryBlock (bytes, (ssize_t) entry->uncompressedSize + 1);
         juce::String error;
         juce::MemoryInputStream source (bytes, false);
+        if (stream != nullptr && stream->damaged())
+        {
+            member->message = "is damaged in the project file (its CRC-32 does not match its contents).";
+            return member;
+        }
         if (stream == nullptr || (juce::int64) bytes.getSize() != entry->uncompressedSize ||
             !MidiFileInterop::parse (source, ppq, {}, member->import, error))
         {
@@ -81,7 +87,7 @@ public:
 private:
     juce::File archive;
     int ppq;
-    std::unique_ptr<juce::ZipFile> zip;
+    std::unique_ptr<CheckedZipFile> zip;
 };
 
 juce::ValueTree notesOf (const PreparedMidiImport& import)

@@ -113,9 +113,15 @@ juce::String healthStore (const juce::File& input)
 juce::String knownPlugins (const juce::File& input)
 {
     const auto path = copyTo (input, testing::scratchFolder ("plugins").getChildFile ("plugins.xml"));
+    juce::MemoryBlock original, kept;
+    input.loadFileAsData (original);
     PluginHost host;
     const bool loaded = host.loadKnownPlugins (path);
-    return juce::String (loaded ? "loaded" : "not loaded") + ", " + loggedLine (path.getFullPathName());
+    // The rescan that follows a refusal writes the list again, over the refused one unless moved.
+    host.saveKnownPlugins (path);
+    const auto bad = path.getSiblingFile ("plugins.xml.bad");
+    return juce::String (loaded ? "loaded" : "not loaded") + ", " + loggedLine (path.getFullPathName()) +
+           (bad.loadFileAsData (kept) && kept == original ? ", kept as .bad" : ", not kept");
 }
 
 juce::String scanMessage (const juce::File& input)
@@ -157,13 +163,16 @@ const Row rows[] = {
     { "dawproject-xml-pi-", dawProject, "project.xml is not well-formed XML." },
     // An empty text, once the byte order mark is dropped.
     { "dawproject-xml-bom-", dawProject, "DAWproject XML declarations or entities are not accepted." },
-    { "known-plugins-xml-", knownPlugins, "not loaded, one log line" },
+    { "known-plugins-xml-", knownPlugins, "not loaded, one log line, kept as .bad" },
     { "library-pack-json-", packFile, "no object" },
     { "plugin-health-xml-", healthStore, "0 entries, one log line" },
     { "plugin-stores-xml-", healthStore, "0 entries, one log line" },
-    { "plugin-stores-xml-", knownPlugins, "not loaded, one log line" },
+    { "plugin-stores-xml-", knownPlugins, "not loaded, one log line, kept as .bad" },
     { "scan-message-", scanMessage, "no tree" },
     { "settings-xml-", settingsFile, "0 values, one log line; 0 values, one log line;" },
+    // The file is well-formed, but saving re-reads its value as XML and never returns.
+    { "settings-value-", settingsFile, "0 values, one log line; 0 values, one log line;" },
+    { "settings-value-", deviceState, "no state, one log line" },
     { "take-placement-json-", takeSidecar, "The audio take placement sidecar format is unsupported." },
     { "take-sidecar-json-", takeSidecar, "The take recovery sidecar format is unsupported." },
 };

@@ -1,5 +1,6 @@
 // The appearance settings that the application and the plug-in editors share, on arbitrary
-// contents, from files they saved.
+// contents, from files they saved; read, then saved with one value changed, as a theme change
+// saves them. Saving re-reads every value, so a file that loads safely must save safely too.
 
 #include "app/library/settings/AppearanceSettings.h"
 #include "platform/UserDataFolder.h"
@@ -26,5 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     mirelo::loadAppearance();
     mirelo::readIntSetting ("mixerWidth", 0);
     mirelo::readKeyValueMap ("arrangeLaneHeights");
+    mirelo::writeIntSetting ("mixerWidth", 641);
     return 0;
 }

@@ -34,11 +34,18 @@ bool readStreamExactly (juce::InputStream& stream, juce::int64 declaredSize, juc
     return true;
 }
 
-bool readZipEntryExactly (juce::ZipFile& zip, const juce::ZipFile::ZipEntry& entry, juce::MemoryBlock& bytes)
+bool readZipEntryExactly (CheckedZipFile& zip, const juce::ZipFile::ZipEntry& entry, juce::MemoryBlock& bytes,
+                          bool* damaged)
 {
     bytes.reset();
-    std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (entry));
-    return stream != nullptr && readStreamExactly (*stream, entry.uncompressedSize, bytes);
+    if (damaged != nullptr)
+        *damaged = false;
+    const auto stream = zip.openEntry (entry);
+    if (stream != nullptr && readStreamExactly (*stream, entry.uncompressedSize, bytes))
+        return true;
+    if (damaged != nullptr && stream != nullptr)
+        *damaged = stream->damaged();
+    return false;
 }
 
 juce::String utf8Text (const juce::MemoryBlock& bytes)

@@ -25,7 +25,8 @@ struct ProjectArchiveReadResult
 };
 
 /** Reads and checks a project file and builds its tree. Never throws: every refusal is one
-    sentence in the result's error. */
+    sentence in the result's error. First removes, beside the file, the temporaries of saves whose
+    process is no longer running. */
 ProjectArchiveReadResult readProjectArchive (const juce::File& file);
 
 /** Opens the stream a new archive is written into, given the temporary file next to the

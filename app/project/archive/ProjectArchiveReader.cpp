@@ -12,6 +12,7 @@
 #include "app/project/json/ProjectJson.h"
 #include "app/project/media/AssetList.h"
 #include "app/project/media/EmbeddedMedia.h"
+#include "platform/OwnedTemporaries.h"
 
 namespace mirelo
 {
@@ -21,20 +22,21 @@ using namespace archive_limits;
 
 /** Reads a JSON entry whose size is already known to be within the limit; void when it does
     not parse. False, with the sentence given, when its bytes cannot be read whole. */
-bool readJsonEntry (juce::ZipFile& zip, const juce::ZipFile::ZipEntry& entry, const juce::String& unreadable,
+bool readJsonEntry (CheckedZipFile& zip, const juce::ZipFile::ZipEntry& entry, const juce::String& unreadable,
                     juce::var& json, juce::String& error)
 {
     juce::MemoryBlock bytes;
-    if (!readZipEntryExactly (zip, entry, bytes))
+    bool damaged = false;
+    if (!readZipEntryExactly (zip, entry, bytes, &damaged))
     {
-        error = unreadable;
+        error = damaged ? damagedEntryMessage (entry.filename) : unreadable;
         return false;
     }
     json = parseBoundedJson (utf8Text (bytes));
     return true;
 }
 
-bool readProjectJson (juce::ZipFile& zip, juce::var& root, juce::String& error)
+bool readProjectJson (CheckedZipFile& zip, juce::var& root, juce::String& error)
 {
     const auto* entry = zip.getEntry ("project.json");
     if (entry == nullptr)
@@ -61,7 +63,7 @@ juce::String rejectionOf (const juce::var& root)
            ", which is newer than this version reads.";
 }
 
-bool readAssets (juce::ZipFile& zip, juce::ValueTree& assets, juce::String& error)
+bool readAssets (CheckedZipFile& zip, juce::ValueTree& assets, juce::String& error)
 {
     assets = juce::ValueTree (ids::ASSETS);
     if (zip.getIndexOfFileName ("assets.json") < 0)
@@ -104,7 +106,7 @@ void rescaleLanePoints (const juce::var& lanes, juce::int64 fromPpq)
 }
 
 /** convertedFromPpq is the file's timebase when the project's ticks were converted, else 0. */
-bool readAutomation (juce::ZipFile& zip, const juce::var& root, juce::int64 convertedFromPpq,
+bool readAutomation (CheckedZipFile& zip, const juce::var& root, juce::int64 convertedFromPpq,
                      juce::ValueTree project, juce::String& error)
 {
     const auto reference = root["automation"];
@@ -210,11 +212,13 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
     juce::ValueTree assets;
     if (!readAssets (*zip, assets, error))
         return false;
-    if (!verifyArchivedAssets (*zip, assets))
+    juce::String damagedEntry;
+    if (!verifyArchivedAssets (*zip, assets, &damagedEntry))
     {
-        error =
-            "An audio asset in assets.json is missing from the archive, appears twice, or does not match its "
-            "recorded size or hash.";
+        error = damagedEntry.isNotEmpty() ? damagedEntryMessage (damagedEntry)
+                                          : "An audio asset in assets.json is missing from the archive, "
+                                            "appears twice, or does not match its "
+                                            "recorded size or hash.";
         return false;
     }
     project.appendChild (assets, nullptr);
@@ -232,6 +236,9 @@ bool read (const juce::File& file, ProjectArchiveReadResult& result, juce::Strin
 
 ProjectArchiveReadResult readProjectArchive (const juce::File& file)
 {
+    // What a save killed beside this project left behind.
+    corvane::platform::removeAbandonedTemporaries (file.getParentDirectory());
+
     ProjectArchiveReadResult result;
     juce::String error;
     if (read (file, result, error))

@@ -10,6 +10,7 @@
 #include "app/project/json/ProjectJson.h"
 #include "app/project/media/AssetList.h"
 #include "app/project/media/EmbeddedMedia.h"
+#include "platform/OwnedTemporaries.h"
 
 #include <vector>
 
@@ -51,7 +52,7 @@ bool collectMidiEntries (const juce::ValueTree& project, const juce::File& previ
                             { return medium.entryName.equalsIgnoreCase (name); });
     };
 
-    std::unique_ptr<juce::ZipFile> previous;
+    std::unique_ptr<CheckedZipFile> previous;
     bool previousOpened = false;
 
     for (const auto& pattern : project.getChildWithName (ids::PATTERNS))
@@ -143,7 +144,9 @@ bool writeProjectArchive (const juce::ValueTree& project, const juce::File& targ
         return false;
 
     target.getParentDirectory().createDirectory();
-    juce::TemporaryFile temporary (target);
+    // Named after this process, so that a start after a killed save can tell it was left behind.
+    juce::TemporaryFile temporary (
+        target, corvane::platform::ownedTemporaryIn (target.getParentDirectory(), target.getFileName()));
     juce::ZipFile::Builder builder;
     const auto now = juce::Time::getCurrentTime();
     for (auto& entry : entries)

@@ -65,6 +65,11 @@ juce::File recoverySidecarFor (const juce::File& autosave)
     return autosave.getSiblingFile (autosave.getFileName() + ".corvane-recovery.json");
 }
 
+juce::File autosaveOwnerMarkFor (const juce::File& autosave)
+{
+    return autosave.getSiblingFile (autosave.getFileName() + ".corvane-owner");
+}
+
 bool deleteAutosavePair (const juce::File& autosave)
 {
     const auto sidecar = recoverySidecarFor (autosave);
@@ -72,6 +77,7 @@ bool deleteAutosavePair (const juce::File& autosave)
         return false;
     if (sidecar.exists())
         sidecar.deleteFile();
+    autosaveOwnerMarkFor (autosave).deleteFile();
     return !autosave.exists() && !sidecar.exists();
 }
 } // namespace mirelo

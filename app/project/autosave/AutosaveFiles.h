@@ -23,6 +23,11 @@ bool isAutosaveFileName (const juce::File& file);
 /** The recovery sidecar beside an autosave: its full file name plus ".corvane-recovery.json". */
 juce::File recoverySidecarFor (const juce::File& autosave);
 
-/** Deletes the autosave and then, only once it is gone, its sidecar. True when both are gone. */
+/** The mark beside an autosave naming the process that writes it: its full file name plus
+    ".corvane-owner". Recovery leaves alone the autosaves of another running instance. */
+juce::File autosaveOwnerMarkFor (const juce::File& autosave);
+
+/** Deletes the autosave and then, only once it is gone, its sidecar and owner mark. True when
+    the autosave and sidecar are gone. */
 bool deleteAutosavePair (const juce::File& autosave);
 } // namespace mirelo

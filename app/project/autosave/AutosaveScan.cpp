@@ -1,5 +1,6 @@
 #include "app/project/autosave/AutosaveScan.h"
 #include "platform/FileTimes.h"
+#include "platform/OwnedTemporaries.h"
 
 #include "app/project/autosave/AutosaveFiles.h"
 #include "app/project/autosave/RecoverySidecar.h"
@@ -112,8 +113,10 @@ ProjectAutosaveScanResult scanRecoverableProjects (const juce::File& folder, con
         return result;
 
     juce::Array<juce::File> candidates;
+    // Another running instance's autosaves are its own: neither offered nor pruned.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (isAutosaveFileName (file))
+        if (isAutosaveFileName (file) &&
+            !corvane::platform::isMarkedByAnotherRunningProcess (autosaveOwnerMarkFor (file)))
             candidates.add (file);
     candidates = sortedNewestFirst (candidates);
 

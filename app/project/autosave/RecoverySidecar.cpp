@@ -2,6 +2,7 @@
 
 #include "app/project/autosave/AutosaveFiles.h"
 #include "app/project/json/BoundedJson.h"
+#include "platform/OwnedTemporaries.h"
 
 namespace mirelo
 {
@@ -41,7 +42,14 @@ bool writeRecoverySidecar (const juce::File& autosave, const juce::String& origi
         return false;
     }
 
-    juce::TemporaryFile temporary (recoverySidecarFor (autosave));
+    // Another instance starting now must not offer what this one still holds; without the mark
+    // it may, which is no reason to go without the sidecar.
+    if (!corvane::platform::writeOwnerMark (autosaveOwnerMarkFor (autosave)))
+        juce::Logger::writeToLog ("project autosave owner mark not written: " + autosave.getFullPathName());
+
+    const auto sidecar = recoverySidecarFor (autosave);
+    juce::TemporaryFile temporary (
+        sidecar, corvane::platform::ownedTemporaryIn (sidecar.getParentDirectory(), sidecar.getFileName()));
     {
         juce::FileOutputStream out (temporary.getFile(), sidecarWriteBufferBytes);
         if (!out.openedOk() || !out.write (text.toRawUTF8(), static_cast<size_t> (bytes)))

@@ -15,7 +15,8 @@ struct RecoveryMetadata
 };
 
 /** Writes the one-line JSON sidecar of an autosave (through a temporary file, so an older
-    sidecar survives a failure). On failure error holds the sentence. Message thread. */
+    sidecar survives a failure), and its owner mark naming this process. On failure error holds
+    the sentence. Message thread. */
 bool writeRecoverySidecar (const juce::File& autosave, const juce::String& originalProjectPath,
                            const juce::String& projectName, juce::String& error);
 

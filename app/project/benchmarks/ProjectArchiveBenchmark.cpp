@@ -1,6 +1,7 @@
 // Saving and opening a large project beside the floor set by the tools: `unzip -p` of the same
-// archive plus a JSON parse of its project.json. Opening hashes every embedded medium, so its
-// speed is bounded by SHA-256; it should stay within twice the floor.
+// archive plus a JSON parse of its project.json, and a plain read of the file's bytes. Opening
+// hashes every embedded medium (the CRC-32 checks every entry without a digest in the same pass),
+// so its speed is bounded by SHA-256; it should stay within twice the floor.
 //
 // The fixture (200 tracks, 50,000 notes, 200 MB of embedded audio) is made once per process.
 // CORVANE_ARCHIVE_BENCH_MB sets a smaller (or larger) amount of audio.
@@ -110,6 +111,21 @@ void BM_OpenProjectArchive (benchmark::State& state)
     state.SetBytesProcessed (state.iterations() * fixture.archive.getSize());
 }
 BENCHMARK (BM_OpenProjectArchive)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// Baseline: reading the archive's bytes and nothing more.
+void BM_ReadFileBaseline (benchmark::State& state)
+{
+    auto& fixture = Fixture::get();
+    juce::HeapBlock<char> buffer (1 << 20);
+    for (auto _ : state)
+    {
+        juce::FileInputStream in (fixture.archive);
+        while (in.read (buffer.get(), 1 << 20) > 0)
+            benchmark::DoNotOptimize (buffer.get());
+    }
+    state.SetBytesProcessed (state.iterations() * fixture.archive.getSize());
+}
+BENCHMARK (BM_ReadFileBaseline)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // Baseline: what the tools take to inflate every entry and parse the document.
 void BM_UnzipAndParseBaseline (benchmark::State& state)

@@ -1,15 +1,19 @@
-// The .krv reader on arbitrary file contents, from archives the writer made.
+// The .krv reader on arbitrary file contents, from archives the writer made. Each input is read
+// as it is, and again with its CRC-32s made right, so that mutated entries still reach the
+// parsers behind the CRC check.
 
 #include "app/project/archive/ProjectArchive.h"
 #include "app/project/document/ProjectDocument.h"
 #include "app/project/document/ProjectIds.h"
 #include "app/project/wav/tests/WavFixtures.h"
 #include "testing/FuzzSupport.h"
+#include "testing/ZipCrc.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace corvane::testing
 {
@@ -61,5 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     const auto file = corvane::testing::scratchFileWith ("fuzz.krv", data, size);
     mirelo::readProjectArchive (file);
+    const auto fixed = corvane::testing::withZipCrcsRecomputed (data, size);
+    if (size > 0 && std::memcmp (fixed.getData(), data, size) != 0)
+    {
+        file.replaceWithData (fixed.getData(), fixed.getSize());
+        mirelo::readProjectArchive (file);
+    }
     return 0;
 }

@@ -32,6 +32,11 @@ Digest digestOf (const juce::ValueTree& asset)
 
 } // namespace
 
+bool hasSha256Digest (const juce::ValueTree& asset)
+{
+    return digestOf (asset) == Digest::sha256;
+}
+
 bool verifyAssetHash (const juce::ValueTree& asset, const juce::MemoryBlock& bytes)
 {
     const auto algo = asset[ids::hashAlgo].toString();

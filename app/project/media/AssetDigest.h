@@ -11,6 +11,9 @@ namespace mirelo
     algorithm never matches. */
 bool verifyAssetHash (const juce::ValueTree& asset, const juce::MemoryBlock& bytes);
 
+/** True when the ASSET records a SHA-256 digest (algorithm and value). */
+bool hasSha256Digest (const juce::ValueTree& asset);
+
 /** Whether the stream holds exactly expectedSize bytes that match the ASSET's digest. A digest
     other than "sha256" or "md5", or half a digest, never matches; without a digest only the
     size is checked. Reads at most expectedSize + 1 bytes, so a stream longer than declared is

@@ -26,7 +26,7 @@ bool loadLocalFile (const juce::ValueTree& source, juce::MemoryBlock& bytes)
 }
 
 bool loadArchiveEntry (const juce::ValueTree& source, const juce::File& archiveFile,
-                       std::unique_ptr<juce::ZipFile>& archive, juce::MemoryBlock& bytes)
+                       std::unique_ptr<CheckedZipFile>& archive, juce::MemoryBlock& bytes)
 {
     const auto rel = source[ids::rel].toString();
     if (!static_cast<bool> (source[ids::embedded]) || !archiveFile.existsAsFile() ||
@@ -59,7 +59,7 @@ bool resolveAssetSource (const juce::ValueTree& project, const juce::File& archi
         return false;
     }
 
-    std::unique_ptr<juce::ZipFile> archive;
+    std::unique_ptr<CheckedZipFile> archive;
     for (const auto& source : asset)
     {
         if (!source.hasType (ids::SOURCE))

@@ -25,7 +25,14 @@ public:
     const juce::File folder;
 };
 
-/** Makes a fresh session folder and a lease on it; empty when a folder cannot be created.
-    Any thread. */
+/** Makes a fresh session folder, marked with this process as its owner, and a lease on it; empty
+    when a folder cannot be created. Any thread. */
 std::shared_ptr<AudioImportStagingLease> makeAudioImportStagingLease();
+
+/** Deletes a session folder with everything in it, within the bounds the lease keeps. */
+bool deleteStagingFolder (const juce::File& folder);
+
+/** Deletes the session folders whose owner is no longer running, logging each; folders of a
+    running process, and folders without an owner mark, stay. Returns how many went. Any thread. */
+int removeAbandonedStagingFolders();
 } // namespace mirelo

@@ -6,6 +6,7 @@
 #include "app/project/document/ProjectIds.h"
 #include "app/project/media/AssetDigest.h"
 #include "app/project/media/AssetList.h"
+#include "platform/OwnedTemporaries.h"
 
 #include <set>
 
@@ -44,7 +45,7 @@ std::unique_ptr<juce::TemporaryFile> stageFromLocalFile (const juce::ValueTree& 
     return stageMediaToTemporaryFile (asset, input, file.getSize());
 }
 
-std::unique_ptr<juce::TemporaryFile> stageFromArchive (const juce::ValueTree& asset, juce::ZipFile* archive,
+std::unique_ptr<juce::TemporaryFile> stageFromArchive (const juce::ValueTree& asset, CheckedZipFile* archive,
                                                        const juce::String& entryName)
 {
     if (archive == nullptr)
@@ -52,14 +53,14 @@ std::unique_ptr<juce::TemporaryFile> stageFromArchive (const juce::ValueTree& as
     const auto* entry = archive->getEntry (entryName);
     if (entry == nullptr || entry->isSymbolicLink)
         return nullptr;
-    std::unique_ptr<juce::InputStream> input (archive->createStreamForEntry (*entry));
+    const auto input = archive->openEntry (*entry);
     if (input == nullptr)
         return nullptr;
     return stageMediaToTemporaryFile (asset, *input, entry->uncompressedSize);
 }
 } // namespace
 
-bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets)
+bool verifyArchivedAssets (CheckedZipFile& zip, const juce::ValueTree& assets, juce::String* damagedEntry)
 {
     std::set<juce::String> seenIds;
     UsedNames usedNames;
@@ -99,9 +100,17 @@ bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets)
             entry->uncompressedSize > archive_limits::maxMediaBytes ||
             entry->uncompressedSize > archive_limits::maxContentBytes - total)
             return false;
-        std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (*entry));
-        if (stream == nullptr || !assetContentMatches (asset, *stream, entry->uncompressedSize))
+        // A recorded SHA-256, checked over the same bytes in this pass, is the stronger check and
+        // stands for the CRC-32, which would add a tenth to the open of a large project.
+        const auto stream = zip.openEntry (*entry, !hasSha256Digest (asset));
+        if (stream == nullptr)
             return false;
+        if (!assetContentMatches (asset, *stream, entry->uncompressedSize))
+        {
+            if (damagedEntry != nullptr && stream->damaged())
+                *damagedEntry = entry->filename;
+            return false;
+        }
         total += entry->uncompressedSize;
     }
     return true;
@@ -113,7 +122,9 @@ std::unique_ptr<juce::TemporaryFile> stageMediaToTemporaryFile (const juce::Valu
     if (length < 0 || length > archive_limits::maxMediaBytes)
         return nullptr;
 
-    auto copy = std::make_unique<juce::TemporaryFile> (".wav");
+    auto copy = std::make_unique<juce::TemporaryFile> (
+        juce::File(), corvane::platform::ownedTemporaryIn (
+                          juce::File::getSpecialLocation (juce::File::tempDirectory), "media", ".wav"));
     const auto& file = copy->getFile();
     bool written = false;
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/project/archive/ArchiveZipOpening.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -23,8 +25,10 @@ using TemporaryMediaFiles = std::vector<std::unique_ptr<juce::TemporaryFile>>;
 
 /** Checks every asset of an opened archive: unique ids, valid records, at least one source, at
     most one embedded source (audio only) whose entry exists once, is no link, keeps within
-    256 MiB per medium and 3 GiB in all and matches its recorded size and digest. */
-bool verifyArchivedAssets (juce::ZipFile& zip, const juce::ValueTree& assets);
+    256 MiB per medium and 3 GiB in all and matches its recorded size and digest. When a medium's
+    bytes do not match their CRC-32, damagedEntry (when given) names its entry. */
+bool verifyArchivedAssets (CheckedZipFile& zip, const juce::ValueTree& assets,
+                           juce::String* damagedEntry = nullptr);
 
 /** A verified temporary ".wav" copy of exactly length bytes of the stream, or null when the
     length is over 256 MiB, the copy cannot be written, the stream holds more or fewer bytes,

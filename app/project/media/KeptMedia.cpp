@@ -46,7 +46,7 @@ bool keepRemovedMediaForUndo (juce::ValueTree project, const juce::File& current
     errorText.clear();
     const auto usedIds = collectUsedAssetIds (project);
     const std::set<juce::String> used (usedIds.begin(), usedIds.end());
-    std::unique_ptr<juce::ZipFile> archive;
+    std::unique_ptr<CheckedZipFile> archive;
     bool archiveOpened = false;
 
     for (const auto& asset : project.getChildWithName (ids::ASSETS))
@@ -71,7 +71,7 @@ bool keepRemovedMediaForUndo (juce::ValueTree project, const juce::File& current
                 entry->uncompressedSize > archive_limits::maxContentBytes)
                 continue;
 
-            std::unique_ptr<juce::InputStream> input (archive->createStreamForEntry (*entry));
+            const auto input = archive->openEntry (*entry);
             if (input == nullptr)
             {
                 errorText = "Could not read the media " + rel + " from the project file.";

@@ -1,4 +1,6 @@
-// The sample library's settings on arbitrary contents, read as the sample library panel reads them.
+// The sample library's settings on arbitrary contents, read as the sample library panel reads them
+// and saved with one value changed. Saving re-reads every value, so a file that loads safely must
+// save safely too.
 
 #include "app/shell/library/SampleLibraryPanel.h"
 #include "platform/UserDataFolder.h"
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         juce::StringArray::fromLines (settings->getValue ("sampleLibraryRoots"));
         settings->getBoolValue ("sampleLibraryCollapsed", false);
         settings->getIntValue ("sampleLibraryWidth", 0);
+        settings->setValue ("sampleLibraryWidth", 321);
+        settings->saveIfNeeded();
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "design/tokens/Palette.h"
 #include "design/tokens/Theme.h"
+#include "testing/FuzzInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,28 @@ TEST_F (SharedLookAndFeel, SavedValuesLandInTheApplicationsFile)
     EXPECT_EQ (file.getValue ("theme"), "dorvik-dark");
     EXPECT_FALSE (file.getBoolValue ("tooltips", true));
     EXPECT_EQ (loadAppearance().theme, 2);
+}
+
+TEST_F (SharedLookAndFeel, AFileWhoseSaveWouldHangIsKeptAsideAndTheThemeStillSaves)
+{
+    // A value holding escaped XML that the framework's reader never finishes reading on save.
+    const auto inputs = corvane::testing::fuzzInputs ("settings-value-");
+    ASSERT_FALSE (inputs.isEmpty());
+    const auto path = platform::settingsFilePath (platform::appearanceFileOptions());
+    juce::MemoryBlock original;
+    ASSERT_TRUE (inputs[0].loadFileAsData (original));
+    path.getParentDirectory().createDirectory();
+    ASSERT_TRUE (inputs[0].copyFileTo (path));
+
+    TestEditor editor (processor);
+    EXPECT_EQ (tokens::currentTheme(), 1) << "the defaults";
+    ASSERT_TRUE (saveTheme (2));
+    EXPECT_EQ (loadAppearance().theme, 2);
+
+    juce::MemoryBlock kept;
+    EXPECT_TRUE (path.getSiblingFile (path.getFileName() + ".bad").loadFileAsData (kept));
+    EXPECT_EQ (kept, original);
+    path.getSiblingFile (path.getFileName() + ".bad").deleteFile();
 }
 
 TEST_F (SharedLookAndFeel, OpenEditorFollowsTheStoredThemeOnItsOwnTimer)

@@ -1,5 +1,7 @@
 #include "app/interchange/dawproject/tests/DawProjectTestSupport.h"
 
+#include <cstring>
+#include <string_view>
 #include <sys/resource.h>
 
 namespace mirelo
@@ -127,6 +129,32 @@ TEST (DawProjectArchive, MembersThatUnderstateTheirSizeAreRefused)
         folder.getChildFile ("lying.dawproject"),
         { { "project.xml", xml, {}, {}, static_cast<juce::int64> (xml.getNumBytesAsUTF8()) - 1 } });
     EXPECT_EQ (importFile (file).error, notDecompressed);
+}
+
+TEST (DawProjectArchive, AMemberWhoseBytesDoNotMatchTheirCrcIsRefused)
+{
+    const auto xml = projectXml ({});
+    const auto folder = testing::scratchFolder ("damaged");
+    // Stored: a byte of the text changed since; deflated: the directory's CRC-32 changed instead.
+    for (const bool stored : { true, false })
+    {
+        const auto file = testing::writeArchive (folder.getChildFile ("damaged.dawproject"),
+                                                 { { "project.xml", xml, {}, {}, {}, false, stored } });
+        ASSERT_TRUE (importFile (file).ok) << "the archive as written";
+        juce::MemoryBlock zip;
+        ASSERT_TRUE (file.loadFileAsData (zip));
+        auto* bytes = static_cast<char*> (zip.getData());
+        const auto text = std::string_view (bytes, zip.getSize()).find ("<Project");
+        for (size_t i = 0; i + 46 + 11 < zip.getSize(); ++i)
+            if (std::memcmp (bytes + i, "PK\x01\x02", 4) == 0 &&
+                std::memcmp (bytes + i + 46, "project.xml", 11) == 0)
+                bytes[stored ? text + 1 : i + 16] ^= 1;
+        ASSERT_TRUE (!stored || text != std::string_view::npos);
+        ASSERT_TRUE (file.replaceWithData (zip.getData(), zip.getSize()));
+        EXPECT_EQ (importFile (file).error,
+                   "project.xml is damaged in the archive (its CRC-32 does not match its contents).")
+            << (stored ? "stored" : "deflated");
+    }
 }
 
 TEST (DawProjectArchive, TheSourceAndStagingFolderAreCheckedFirst)

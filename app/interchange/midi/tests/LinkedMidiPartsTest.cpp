@@ -132,7 +132,8 @@ TEST (LinkedMidiParts, EntrySizesAreCheckedBeforeReading)
     auto archive =
         makeArchive ({ { "empty.mid", juce::MemoryBlock() }, { "huge.mid", huge }, { "song.mid", song } });
 
-    // The entry claims fewer bytes than it inflates to: it is not trusted beyond its word.
+    // The entry claims fewer bytes than it inflates to: it is not trusted beyond its word, and
+    // what it holds up to there does not match its CRC-32.
     juce::MemoryBlock zip;
     archive.loadFileAsData (zip);
     auto* bytes = static_cast<juce::uint8*> (zip.getData());
@@ -149,9 +150,7 @@ TEST (LinkedMidiParts, EntrySizesAreCheckedBeforeReading)
                "The MIDI file linked from \"Verse\" (empty.mid) is empty or larger than 64 MB.");
     EXPECT_EQ (report.warnings[1],
                "The MIDI file linked from \"Verse\" (huge.mid) is empty or larger than 64 MB.");
-    EXPECT_EQ (
-        report.warnings[2],
-        "The MIDI file linked from \"Verse\" (song.mid) could not be read: The MIDI file is malformed.");
+    EXPECT_EQ (report.warnings[2], "The MIDI file linked from \"Verse\" (song.mid) could not be read.");
     archive.deleteFile();
 }
 

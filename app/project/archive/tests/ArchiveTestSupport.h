@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/project/document/ProjectIds.h"
+#include "testing/ZipCrc.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
@@ -22,6 +23,7 @@ struct RawZipEntry
     bool deflate = false;
     std::optional<juce::uint32> declaredSize {}; ///< the size the headers state, when it lies
     bool symbolicLink = false;
+    std::optional<juce::uint32> declaredCrc {}; ///< the CRC-32 the headers state, when it lies
 };
 
 inline juce::MemoryBlock textBytes (const juce::String& text)
@@ -29,8 +31,8 @@ inline juce::MemoryBlock textBytes (const juce::String& text)
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
-/** A zip written byte by byte, so tests can state sizes, names and file types that no honest
-    writer produces. CRCs are left 0: the reader under test does not check them. */
+/** A zip written byte by byte, so tests can state sizes, CRCs, names and file types that no
+    honest writer produces. */
 inline juce::MemoryBlock craftZip (const std::vector<RawZipEntry>& entries)
 {
     juce::MemoryOutputStream out;
@@ -50,6 +52,7 @@ inline juce::MemoryBlock craftZip (const std::vector<RawZipEntry>& entries)
             stored = compressed.getMemoryBlock();
         }
         const auto declared = entry.declaredSize.value_or (static_cast<juce::uint32> (entry.bytes.getSize()));
+        const auto crc = entry.declaredCrc.value_or (corvane::testing::zipCrc32 (entry.bytes));
         const auto nameBytes = static_cast<short> (entry.name.getNumBytesAsUTF8());
         const auto offset = static_cast<int> (out.getPosition());
 
@@ -60,7 +63,7 @@ inline juce::MemoryBlock craftZip (const std::vector<RawZipEntry>& entries)
             s.writeShort (entry.deflate ? 8 : 0);
             s.writeShort (0);
             s.writeShort (0x21);
-            s.writeInt (0);
+            s.writeInt (static_cast<int> (crc));
             s.writeInt (static_cast<int> (stored.getSize()));
             s.writeInt (static_cast<int> (declared));
             s.writeShort (nameBytes);

@@ -114,6 +114,44 @@ TEST_F (ArchiveReading, RefusesEachFaultWithItsSentence)
         EXPECT_EQ (refusal (entries), sentence);
 }
 
+TEST_F (ArchiveReading, RefusesAnEntryWhoseBytesDoNotMatchTheirCrc)
+{
+    // Each entry's headers carry the CRC-32 of what was saved, and one byte changed since.
+    const auto damaged = [] (RawZipEntry entry)
+    {
+        entry.declaredCrc = corvane::testing::zipCrc32 (entry.bytes);
+        static_cast<char*> (entry.bytes.getData())[entry.bytes.getSize() / 2] ^= 1;
+        return entry;
+    };
+    const juce::String tempo = R"({"format": "krv", "formatVersion": "1.3.0", "transport": {"bpm": 149}})";
+    const auto wav = testing::makeWav (10);
+    const auto assets = json ("assets.json", R"({"a": {"kind": "audio", "sources": [{"rel": "audio/a.wav",
+                                                 "embedded": true}]}})");
+    const auto lanes =
+        json ("automation/lanes.json",
+              R"({"lanes": [{"target": "mixer/m/pan", "points": [{"tick": 0, "value": 0}]}]})");
+    RawZipEntry storedProject { "project.json", textBytes (tempo) };
+
+    const std::pair<std::vector<RawZipEntry>, juce::String> cases[] = {
+        { { damaged (storedProject) }, "project.json" },
+        { { damaged (projectJson (tempo)) }, "project.json" },
+        { { projectJson (tempo), damaged (assets) }, "assets.json" },
+        { { projectJson (tempo), assets, damaged ({ "audio/a.wav", wav }) }, "audio/a.wav" },
+        { { projectJson (withLanes), damaged (lanes) }, "automation/lanes.json" },
+    };
+    for (const auto& [entries, name] : cases)
+        EXPECT_EQ (refusal (entries),
+                   name + " is damaged in the archive (its CRC-32 does not match its contents).");
+
+    // The same archives with their CRCs right open, also once the fuzzers have made them right.
+    EXPECT_TRUE (readZip ({ storedProject, assets, { "audio/a.wav", wav } }).project.isValid());
+    const auto remade = craftZip ({ storedProject, assets, damaged ({ "audio/a.wav", wav }) });
+    EXPECT_TRUE (readProjectArchive (scratch.write ("remade.krv", corvane::testing::withZipCrcsRecomputed (
+                                                                      remade.getData(), remade.getSize())))
+                     .project.isValid());
+    EXPECT_TRUE (readZip ({ projectJson (withLanes), lanes }).project.isValid());
+}
+
 TEST_F (ArchiveReading, RefusesMissingAndOversizedFiles)
 {
     EXPECT_EQ (readProjectArchive (scratch.file ("none.krv")).error, "The file does not exist.");

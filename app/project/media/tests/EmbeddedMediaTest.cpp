@@ -16,7 +16,7 @@ using testing::withChildren;
 bool verify (const std::vector<RawZipEntry>& entries, const juce::ValueTree& assets)
 {
     juce::MemoryInputStream stream (craftZip (entries), true);
-    juce::ZipFile zip (stream);
+    CheckedZipFile zip (stream);
     return verifyArchivedAssets (zip, assets);
 }
 
