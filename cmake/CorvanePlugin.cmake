@@ -24,8 +24,118 @@ function(_corvane_vst3_client_header_fix out_dir)
   set(${out_dir} "${fixed_root}" PARENT_SCOPE)
 endfunction()
 
+# The embedded files of corvane_add_plugin's FACE_TABLE, PRESET_TABLE, BRAND and ART, read from
+# its ARG_ variables, built and linked into `target`.
+function(_corvane_add_product_files target)
+  if(NOT ARG_FACE_TABLE AND NOT ARG_PRESET_TABLE AND NOT ARG_BRAND AND NOT ARG_ART)
+    return()
+  endif()
+  if(NOT ARG_NAMESPACE)
+    message(FATAL_ERROR "corvane_add_plugin(${target}): NAMESPACE is missing")
+  endif()
+  get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  set(dir "${PROJECT_BINARY_DIR}/generated/${folder}")
+  set(sets "")
+
+  if(ARG_FACE_TABLE)
+    cmake_parse_arguments(FACE "" "" "ONLY" ${ARG_FACE_TABLE})
+    get_filename_component(table "${FACE_UNPARSED_ARGUMENTS}" ABSOLUTE)
+    corvane_add_face_scene(${target}_face TABLE "${table}" NAMESPACE ${ARG_NAMESPACE}::face
+      FUNCTION getNamedResource ONLY ${FACE_ONLY})
+    list(APPEND sets ${target}_face)
+  endif()
+
+  set(resources "")
+  set(lists "")
+  if(ARG_PRESET_TABLE)
+    cmake_parse_arguments(PRESET "" "MAIN" "RESOURCES;LISTS;WITH" ${ARG_PRESET_TABLE})
+    if(NOT PRESET_MAIN)
+      message(FATAL_ERROR "corvane_add_plugin(${target}): PRESET_TABLE needs MAIN")
+    endif()
+    set(script "${PROJECT_SOURCE_DIR}/tools/build_factory_presets.py")
+    set(tables "${PROJECT_SOURCE_DIR}/resources/presets")
+    set(main "${dir}/${PRESET_MAIN}")
+    foreach(name IN LISTS PRESET_RESOURCES PRESET_LISTS)
+      if(NOT name MATCHES "^(extra|retired)$")
+        message(FATAL_ERROR "corvane_add_plugin(${target}): a preset list is extra or retired, not '${name}'")
+      endif()
+    endforeach()
+    # The extra list is always written; the retired one where the product embeds it.
+    set(written "${dir}/factorypresetsextra.json")
+    if("retired" IN_LIST PRESET_RESOURCES OR "retired" IN_LIST PRESET_LISTS)
+      list(APPEND written "${dir}/factorypresetsretired.json")
+    endif()
+    add_custom_command(
+      OUTPUT "${main}" ${written}
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}"
+      COMMAND "${CORVANE_SYSTEM_PYTHON}" "${script}" "${tables}/${PRESET_UNPARSED_ARGUMENTS}" "${main}"
+              ${ARG_NAMESPACE} ${written}
+      DEPENDS "${tables}/${PRESET_UNPARSED_ARGUMENTS}" "${script}"
+      COMMENT "Building the ${ARG_PRODUCT_NAME} factory presets")
+    if(PRESET_MAIN MATCHES "\\.json$")
+      list(APPEND resources "${main}")
+    else()
+      target_sources(${target} PRIVATE "${main}")
+    endif()
+    if(PRESET_WITH)
+      list(GET PRESET_WITH 0 with_table)
+      list(GET PRESET_WITH 1 with_main)
+      string(REGEX REPLACE "\\.json$" "extra.json" with_extra "${with_main}")
+      add_custom_command(
+        OUTPUT "${dir}/${with_main}" "${dir}/${with_extra}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}"
+        COMMAND "${CORVANE_SYSTEM_PYTHON}" "${script}" "${tables}/${with_table}" "${dir}/${with_main}" -
+                "${dir}/${with_extra}"
+        DEPENDS "${tables}/${with_table}" "${script}"
+        COMMENT "Building the ${ARG_PRODUCT_NAME} presets of ${with_table}")
+      list(APPEND resources "${dir}/${with_main}")
+    endif()
+    foreach(name IN LISTS PRESET_RESOURCES)
+      list(APPEND resources "${dir}/factorypresets${name}.json")
+    endforeach()
+    foreach(name IN LISTS PRESET_LISTS)
+      list(APPEND lists "${dir}/factorypresets${name}.json")
+    endforeach()
+  endif()
+
+  foreach(entry IN LISTS ARG_BRAND)
+    list(APPEND resources "${PROJECT_SOURCE_DIR}/resources/brand/${entry}")
+  endforeach()
+  if(resources)
+    corvane_add_resource_set(${target}_resources NAMESPACE ${ARG_NAMESPACE}::resources FUNCTION getNamedResource
+      FILES ${resources})
+    list(APPEND sets ${target}_resources)
+  endif()
+  if(lists)
+    corvane_add_resource_set(${target}_lists NAMESPACE ${ARG_NAMESPACE}::lists FUNCTION getNamedResource
+      FILES ${lists})
+    list(APPEND sets ${target}_lists)
+  endif()
+
+  if(ARG_ART)
+    list(POP_FRONT ARG_ART art_script)
+    set(art_dir "${dir}/art")
+    list(TRANSFORM ARG_ART PREPEND "${art_dir}/" OUTPUT_VARIABLE pictures)
+    # A drawing script may borrow another's routines.
+    file(GLOB art_scripts "${PROJECT_SOURCE_DIR}/tools/build_*_art.py")
+    add_custom_command(
+      OUTPUT ${pictures}
+      COMMAND "${CORVANE_SYSTEM_PYTHON}" "${PROJECT_SOURCE_DIR}/tools/${art_script}" "${art_dir}"
+      DEPENDS ${art_scripts}
+      COMMENT "Drawing the ${ARG_PRODUCT_NAME} face pictures")
+    corvane_add_resource_set(${target}_art NAMESPACE ${ARG_NAMESPACE}::art FUNCTION getNamedResource
+      FILES ${pictures})
+    list(APPEND sets ${target}_art)
+  endif()
+  target_link_libraries(${target} PUBLIC ${sets})
+endfunction()
+
 # corvane_add_plugin(target PRODUCT_NAME name PLUGIN_CODE code MANUFACTURER_CODE code
-#                    KIND instrument|effect SOURCES ... [LIBS ...] [MIDI_INPUT] [FOR_TESTS])
+#                    KIND instrument|effect SOURCES ... [LIBS ...] [MIDI_INPUT] [FOR_TESTS]
+#                    [NAMESPACE ns] [FACE_TABLE table [ONLY file ...]]
+#                    [PRESET_TABLE table MAIN file [RESOURCES list ...] [LISTS list ...]
+#                                  [WITH table file]]
+#                    [BRAND file=resourceName ...] [ART script picture ...])
 # One VST3 module of the suite from its folder. `target` is the plug-in's code as a static library
 # (tests link it to drive the processor directly); `target`_VST3 is the module, linked from that
 # library, the suite libraries, the plug-in side JUCE library and JUCE's VST3 client wrapper, which
@@ -34,9 +144,25 @@ endfunction()
 # <build>/plugins/VST3/<PRODUCT_NAME>.vst3, or for a plug-in built only FOR_TESTS in
 # <build>/test-plugins/VST3/, so that a host pointed at the product folder finds only products;
 # its path is the target property CORVANE_VST3_BUNDLE. Nothing is copied into the user's plug-in
-# folder.
+# folder. A product's tests/ and benchmarks/ folders join the build after it, and its fuzz/
+# harnesses become fuzzers.
+#
+# A product's embedded files go into resource sets in its namespace NAMESPACE, each the library
+# `target`_<set> with the lookup ns::<set>::getNamedResource:
+# - FACE_TABLE: its face from a table (a path in the product's folder unless absolute) by
+#   corvane_add_face_scene, with its ONLY; the set "face".
+# - PRESET_TABLE: its factory preset lists from a table in resources/presets/ by
+#   tools/build_factory_presets.py, written to generated/<folder>. MAIN names the main list's file:
+#   a ".json" one is embedded in the set "resources", any other is compiled in as source text
+#   (ns::mainFactoryPresets()). RESOURCES names the lists ("extra", "retired") embedded in
+#   "resources" beside it, LISTS those in the set "lists", apart, which only the preset set-up
+#   reaches; a list named in neither is not embedded. WITH names a further table and the file its
+#   main list is embedded as in "resources".
+# - BRAND: files of resources/brand embedded in "resources" under the names given.
+# - ART: pictures drawn at build time by tools/<script> into generated/<folder>/art; the set "art".
 function(corvane_add_plugin target)
-  cmake_parse_arguments(ARG "FOR_TESTS;MIDI_INPUT" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "FOR_TESTS;MIDI_INPUT" "PRODUCT_NAME;PLUGIN_CODE;MANUFACTURER_CODE;KIND;NAMESPACE"
+    "SOURCES;LIBS;FACE_TABLE;PRESET_TABLE;BRAND;ART" ${ARGN})
   foreach(required PRODUCT_NAME PLUGIN_CODE MANUFACTURER_CODE KIND SOURCES)
     if(NOT ARG_${required})
       message(FATAL_ERROR "corvane_add_plugin(${target}): ${required} is missing")
@@ -85,6 +211,7 @@ function(corvane_add_plugin target)
   target_sources(${target} PRIVATE ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC corvane::juce_plugin corvane_plugin ${ARG_LIBS})
+  _corvane_add_product_files(${target})
   target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
 
   set(output "${PROJECT_BINARY_DIR}/plugins")
@@ -132,6 +259,15 @@ endif()
   _corvane_vst3_client_header_fix(fixed_headers)
   if(fixed_headers)
     target_include_directories(${target}_VST3 BEFORE PRIVATE "${fixed_headers}")
+  endif()
+
+  if(NOT ARG_FOR_TESTS)
+    foreach(folder tests benchmarks)
+      if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+        add_subdirectory(${folder})
+      endif()
+    endforeach()
+    corvane_add_folder_fuzzers(${target} LIBS ${target} SIDE plugin)
   endif()
 endfunction()
 

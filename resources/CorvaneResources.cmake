@@ -58,21 +58,3 @@ function(corvane_add_face_scene name)
   endif()
   corvane_add_resource_set(${name} NAMESPACE ${ARG_NAMESPACE} FUNCTION ${ARG_FUNCTION} FILES ${embedded})
 endfunction()
-
-# corvane_build_factory_presets(folder TABLE table COMMENT text)
-# A product's factory preset lists from its table (tools/build_factory_presets.py) as embedded
-# documents: presets.json, factorypresetsextra.json and factorypresetsretired.json in
-# generated/<folder>, for the product's resource sets to embed. Sets <folder>_preset_dir.
-function(corvane_build_factory_presets folder)
-  cmake_parse_arguments(ARG "" "TABLE;COMMENT" "" ${ARGN})
-  set(dir "${PROJECT_BINARY_DIR}/generated/${folder}")
-  set(script "${PROJECT_SOURCE_DIR}/tools/build_factory_presets.py")
-  add_custom_command(
-    OUTPUT "${dir}/presets.json" "${dir}/factorypresetsextra.json" "${dir}/factorypresetsretired.json"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}"
-    COMMAND "${CORVANE_SYSTEM_PYTHON}" "${script}" "${ARG_TABLE}" "${dir}/presets.json" -
-            "${dir}/factorypresetsextra.json" "${dir}/factorypresetsretired.json"
-    DEPENDS "${ARG_TABLE}" "${script}"
-    COMMENT "${ARG_COMMENT}")
-  set(${folder}_preset_dir "${dir}" PARENT_SCOPE)
-endfunction()

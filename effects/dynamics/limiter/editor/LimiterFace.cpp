@@ -4,12 +4,12 @@ namespace corvane::limiter
 {
 namespace face
 {
-const char* faceResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
 }
 
 const char* findFaceResource (const char* name, int& size)
 {
-    return face::faceResource (name, size);
+    return face::getNamedResource (name, size);
 }
 
 const drawing::Scene& limiterScene()
