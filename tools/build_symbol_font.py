@@ -13,7 +13,8 @@ from fontTools.ttLib import TTFont
 def main():
     source, family, output = sys.argv[1:4]
     codepoints = [int(c, 16) for c in sys.argv[4:]]
-    font = TTFont(source)
+    # The source's timestamp stays, so the same inputs give the same bytes and nothing rebuilds.
+    font = TTFont(source, recalcTimestamp=False)
     missing = [hex(c) for c in codepoints if c not in font.getBestCmap()]
     if missing:
         raise SystemExit("build_symbol_font: %s lacks %s" % (source, ", ".join(missing)))
