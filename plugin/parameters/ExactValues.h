@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace corvane::plugin
+{
+/** The same mapping (ends, step, skew) as `range`, with a value-to-position search that lands on a
+    position mapping back to exactly that value, once kept to the step, wherever one exists. A wide skewed
+   range has more steps than its upper end has 32-bit positions, and JUCE's direct inverse there often lands a
+   step away, so a restored state or a typed text moved the value. The ends, step and skew stay readable in
+   the fields as they were. */
+juce::NormalisableRange<float> exactRange (const juce::NormalisableRange<float>& range);
+
+/** Over the plain mapping of `range`: the position whose value lies nearest `value` (exactly it
+    where any position maps there); a value kept to the step, the nearest float to the decimal
+    step; and the value a position maps to, kept to the step. */
+float exactPosition (const juce::NormalisableRange<float>& range, float value) noexcept;
+float snappedValue (const juce::NormalisableRange<float>& range, float value) noexcept;
+float steppedValue (const juce::NormalisableRange<float>& range, float position) noexcept;
+
+/** Value texts for a float parameter over `range` (its plain mapping) that show as many decimals
+    as the step needs and none the positions cannot keep, so a text shown reads back as the same
+    text. Empty where JUCE's own texts (the step's decimals throughout) already do that. */
+std::function<juce::String (float, int)> keptDigitsText (const juce::NormalisableRange<float>& range);
+} // namespace corvane::plugin
