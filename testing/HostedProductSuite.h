@@ -110,6 +110,44 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
     }
 }
 
+// Through the host's own calls: a text shown, typed back, shows the same text, and a state handed
+// back gives every parameter the very value it saved.
+TEST_P (HostedProductTest, ValuesSurviveTextAndStateExactly)
+{
+    const auto& p = product();
+    auto saved = p.load();
+    auto restored = p.loadChanged();
+    ASSERT_NE (saved, nullptr);
+    ASSERT_NE (restored, nullptr);
+    // A hosted plug-in takes parameter changes with the next block.
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    const auto takeChanges = [&buffer] (juce::AudioPluginInstance& instance)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    };
+    for (const float position : { 0.0f, 0.25f, 0.5f, 0.77f, 1.0f })
+    {
+        SCOPED_TRACE (position);
+        for (const auto& spec : p.parameters)
+        {
+            auto* parameter = findParameter (*saved, spec.id);
+            ASSERT_NE (parameter, nullptr) << spec.id;
+            const auto text = parameter->getText (position, 64);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 64), text) << spec.id;
+            parameter->setValueNotifyingHost (position);
+        }
+        takeChanges (*saved);
+        const auto state = saveState (*saved);
+        restoreState (*restored, state);
+        takeChanges (*restored);
+        // The plug-in's own chunk names every value; the host's copies of them lag behind.
+        EXPECT_EQ (ComponentState (componentStateOf (saveState (*restored))).chunk,
+                   ComponentState (componentStateOf (state)).chunk);
+    }
+}
+
 TEST_P (HostedProductTest, TheEditorOpensAtItsSizeAndClosesAgain)
 {
     const auto& p = product();
