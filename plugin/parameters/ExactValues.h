@@ -14,8 +14,8 @@ namespace corvane::plugin
 juce::NormalisableRange<float> exactRange (const juce::NormalisableRange<float>& range);
 
 /** Over the plain mapping of `range`: the position whose value lies nearest `value` (exactly it
-    where any position maps there); a value kept to the step, the nearest float to the decimal
-    step; and the value a position maps to, kept to the step. */
+    where any position maps there); the value of the step nearest `value`, as JUCE computes steps;
+    and the value JUCE gives a position. */
 float exactPosition (const juce::NormalisableRange<float>& range, float value) noexcept;
 float snappedValue (const juce::NormalisableRange<float>& range, float value) noexcept;
 float steppedValue (const juce::NormalisableRange<float>& range, float position) noexcept;

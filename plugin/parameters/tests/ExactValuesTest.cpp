@@ -57,14 +57,37 @@ TEST (ExactValues, EveryValueAPositionGivesFindsItsWayBackExactly)
             [&] (float position)
             {
                 const float value = exact.snapToLegalValue (exact.convertFrom0to1 (position));
-                // The positions map as JUCE maps them, to the step, so saved automation plays the same.
-                const float juceValue = plain.snapToLegalValue (plain.convertFrom0to1 (position));
-                const float ulp = std::abs (std::nextafter (juceValue, 1.0e9f) - juceValue);
-                ASSERT_LE (std::abs (value - juceValue), 1.01f * c.interval + 2.0f * ulp) << position;
+                // The positions give the values JUCE gives them, so saved automation plays the same.
+                ASSERT_EQ (value, plain.snapToLegalValue (plain.convertFrom0to1 (position))) << position;
                 const float back =
                     exact.snapToLegalValue (exact.convertFrom0to1 (exact.convertTo0to1 (value)));
                 if (back != value && ++moved < 5)
                     ADD_FAILURE() << value << " came back as " << back;
+            });
+        EXPECT_EQ (moved, 0);
+    }
+}
+
+TEST (ExactValues, ValuesSavedByTheSingleStepMappingLoadUnchanged)
+{
+    // What states saved before hold: JUCE's step of a position, after a trip to the position and
+    // back as the parameter state took it.
+    for (const auto& c : wideRanges)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::NormalisableRange<float> plain (c.minimum, c.maximum, c.interval, c.skew);
+        const auto exact = exactRange (plain);
+        const auto juceStep = [&plain] (float position)
+        { return plain.snapToLegalValue (plain.convertFrom0to1 (position)); };
+        int moved = 0;
+        visitPositions (
+            [&] (float position)
+            {
+                const float saved = juceStep (plain.convertTo0to1 (juceStep (position)));
+                const float loaded = exact.snapToLegalValue (
+                    exact.convertFrom0to1 (exact.convertTo0to1 (exact.snapToLegalValue (saved))));
+                if (loaded != saved && ++moved < 5)
+                    ADD_FAILURE() << saved << " loaded as " << loaded;
             });
         EXPECT_EQ (moved, 0);
     }
