@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace corvane::testing
 {
@@ -144,6 +146,64 @@ void expectMonoAndStereoOnly (const juce::String& bundlePath, double sampleRate,
         render (*instance, pointers.data(), c.layout.channels, 4096, 300);
         check (signal);
     }
+}
+
+void expectMainOutputWhateverTheSideBuses (const juce::String& bundlePath, double sampleRate, int blockSize,
+                                           const std::function<void (juce::AudioPluginInstance&)>& prepare)
+{
+    constexpr int length = 8192;
+    const auto setOf = [] (int channels)
+    {
+        return channels == 0   ? juce::AudioChannelSet::disabled()
+               : channels == 1 ? juce::AudioChannelSet::mono()
+                               : juce::AudioChannelSet::stereo();
+    };
+    // Distinct channels, so a channel moved or lost shows; the sidechain carries something else.
+    const auto sample = [] (int channel, int i)
+    {
+        const float at = (float) i;
+        return channel == 0   ? 0.5f * std::sin (0.031f * at) * std::sin (0.0007f * at)
+               : channel == 1 ? 0.3f * std::sin (0.173f * at + 1.0f)
+                              : 0.7f * std::sin (0.011f * at * (float) channel);
+    };
+    std::vector<std::vector<float>> expected;
+    for (const int sidechain : { 0, 1, 2 })
+        for (const int monitor : { 0, 1, 2 })
+        {
+            SCOPED_TRACE ("sidechain " + juce::String (sidechain) + ", monitor " + juce::String (monitor));
+            auto instance = loadBundle (bundlePath, sampleRate, blockSize);
+            ASSERT_NE (instance, nullptr);
+            instance->releaseResources();
+            auto layout = instance->getBusesLayout();
+            ASSERT_EQ (layout.inputBuses.size(), 2);
+            ASSERT_EQ (layout.outputBuses.size(), 2);
+            layout.inputBuses.getReference (1) = setOf (sidechain);
+            layout.outputBuses.getReference (1) = setOf (monitor);
+            ASSERT_TRUE (instance->setBusesLayout (layout));
+            instance->prepareToPlay (sampleRate, blockSize);
+            prepare (*instance);
+
+            const int channels = 2 + juce::jmax (sidechain, monitor);
+            std::vector<std::vector<float>> signal ((size_t) channels, std::vector<float> (length));
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < length; ++i)
+                    signal[(size_t) c][(size_t) i] = c < 2 + sidechain ? sample (c, i) : 0.25f;
+            std::vector<float*> pointers;
+            for (auto& channel : signal)
+                pointers.push_back (channel.data());
+            render (*instance, pointers.data(), channels, length, blockSize);
+
+            const std::vector<std::vector<float>> main (signal.begin(), signal.begin() + 2);
+            if (expected.empty())
+                expected = main;
+            else
+                EXPECT_TRUE (main == expected) << "the main output differs from the plain stereo layout's";
+            for (int c = 2; c < 2 + monitor; ++c)
+                EXPECT_EQ (*std::max_element (signal[(size_t) c].begin(), signal[(size_t) c].end(),
+                                              [] (float a, float b) { return std::abs (a) < std::abs (b); }),
+                           0.0f)
+                    << "monitor channel " << c - 2;
+        }
 }
 
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,

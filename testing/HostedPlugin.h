@@ -63,6 +63,14 @@ void expectMonoAndStereoOnly (const juce::String& bundlePath, double sampleRate,
                               const std::function<void (juce::AudioPluginInstance&)>& prepare,
                               const std::function<void (const std::vector<std::vector<float>>&)>& check);
 
+/** Loads a bundle with a "Sidechain" input and a "Sidechain Monitor" output beside stereo main
+    buses, each of the two disabled, mono or stereo, sets each instance up with `prepare`, and
+    renders the same main input through every layout, the sidechain carrying another signal: the
+    main output is the plain stereo layout's sample for sample, and the monitor output is silent,
+    since nothing is listened to. Fails the current test otherwise. */
+void expectMainOutputWhateverTheSideBuses (const juce::String& bundlePath, double sampleRate, int blockSize,
+                                           const std::function<void (juce::AudioPluginInstance&)>& prepare);
+
 /** Prepares both afresh, as a host does after releasing them, renders the same channels through
     each in blocks of blockSize and expects the same samples; returns the first one's output. */
 std::vector<std::vector<float>> expectSameOutputAfresh (juce::AudioProcessor& first,
