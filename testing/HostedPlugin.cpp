@@ -167,6 +167,36 @@ void expectMainOutputWhateverTheSideBuses (const juce::String& bundlePath, doubl
                               : 0.7f * std::sin (0.011f * at * (float) channel);
     };
     std::vector<std::vector<float>> expected;
+    // Renders through the buffer's channels (the inputs as far as `inputs`), expects the main pair
+    // to be the first layout's and the monitor's channels silent.
+    const auto expectSameMain =
+        [&] (juce::AudioPluginInstance& instance, int channels, int inputs, int monitor)
+    {
+        std::vector<std::vector<float>> signal ((size_t) channels, std::vector<float> (length));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                signal[(size_t) c][(size_t) i] = c < inputs ? sample (c, i) : 0.25f;
+        std::vector<float*> pointers;
+        for (auto& channel : signal)
+            pointers.push_back (channel.data());
+        render (instance, pointers.data(), channels, length, blockSize);
+        const std::vector<std::vector<float>> main (signal.begin(), signal.begin() + 2);
+        if (expected.empty())
+            expected = main;
+        else
+        {
+            float largest = 0.0f;
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < main[c].size(); ++i)
+                    largest = juce::jmax (largest, std::abs (main[c][i] - expected[c][i]));
+            EXPECT_EQ (largest, 0.0f) << "the main output differs from the plain stereo layout's";
+        }
+        for (int c = 2; c < 2 + monitor; ++c)
+            EXPECT_EQ (*std::max_element (signal[(size_t) c].begin(), signal[(size_t) c].end(),
+                                          [] (float a, float b) { return std::abs (a) < std::abs (b); }),
+                       0.0f)
+                << "monitor channel " << c - 2;
+    };
     for (const int sidechain : { 0, 1, 2 })
         for (const int monitor : { 0, 1, 2 })
         {
@@ -182,28 +212,27 @@ void expectMainOutputWhateverTheSideBuses (const juce::String& bundlePath, doubl
             ASSERT_TRUE (instance->setBusesLayout (layout));
             instance->prepareToPlay (sampleRate, blockSize);
             prepare (*instance);
-
-            const int channels = 2 + juce::jmax (sidechain, monitor);
-            std::vector<std::vector<float>> signal ((size_t) channels, std::vector<float> (length));
-            for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < length; ++i)
-                    signal[(size_t) c][(size_t) i] = c < 2 + sidechain ? sample (c, i) : 0.25f;
-            std::vector<float*> pointers;
-            for (auto& channel : signal)
-                pointers.push_back (channel.data());
-            render (*instance, pointers.data(), channels, length, blockSize);
-
-            const std::vector<std::vector<float>> main (signal.begin(), signal.begin() + 2);
-            if (expected.empty())
-                expected = main;
-            else
-                EXPECT_TRUE (main == expected) << "the main output differs from the plain stereo layout's";
-            for (int c = 2; c < 2 + monitor; ++c)
-                EXPECT_EQ (*std::max_element (signal[(size_t) c].begin(), signal[(size_t) c].end(),
-                                              [] (float a, float b) { return std::abs (a) < std::abs (b); }),
-                           0.0f)
-                    << "monitor channel " << c - 2;
+            expectSameMain (*instance, 2 + juce::jmax (sidechain, monitor), 2 + sidechain, monitor);
         }
+    // A host that activated side buses but keeps the insert to two channels hands them none.
+    for (const auto& [input, output] :
+         { std::pair { true, false }, std::pair { false, true }, std::pair { true, true } })
+    {
+        SCOPED_TRACE (juce::String ("activated behind the host:") + (input ? " sidechain" : "") +
+                      (output ? " monitor" : ""));
+        auto instance = loadBundle (bundlePath, sampleRate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        if (input)
+        {
+            ASSERT_TRUE (activateBusBehindTheHost (*instance, true, 1));
+        }
+        if (output)
+        {
+            ASSERT_TRUE (activateBusBehindTheHost (*instance, false, 1));
+        }
+        prepare (*instance);
+        expectSameMain (*instance, 2, 2, 0);
+    }
 }
 
 void render (juce::AudioProcessor& processor, float* const* channels, int numChannels, int numSamples,
