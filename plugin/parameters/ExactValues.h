@@ -6,11 +6,11 @@
 
 namespace corvane::plugin
 {
-/** The same mapping (ends, step, skew) as `range`, with a value-to-position search that lands on a
-    position mapping back to exactly that value, once kept to the step, wherever one exists. A wide skewed
-   range has more steps than its upper end has 32-bit positions, and JUCE's direct inverse there often lands a
-   step away, so a restored state or a typed text moved the value. The ends, step and skew stay readable in
-   the fields as they were. */
+/** The same mapping (ends, step, skew) as `range`: positions give the very values JUCE gives them,
+    a value finds a position that maps back to exactly it wherever one exists, and a value snaps to
+    the step whose value lies nearest. A wide skewed range has more steps than its upper end has
+    32-bit positions, and JUCE's direct inverse there often lands a step away, so a restored state
+    or a typed text moved the value. The ends, step and skew stay readable in the fields. */
 juce::NormalisableRange<float> exactRange (const juce::NormalisableRange<float>& range);
 
 /** Over the plain mapping of `range`: the position whose value lies nearest `value` (exactly it
