@@ -22,6 +22,7 @@ float steppedValue (const juce::NormalisableRange<float>& range, float position)
 
 /** Value texts for a float parameter over `range` (its plain mapping) that show as many decimals
     as the step needs and none the positions cannot keep, so a text shown reads back as the same
-    text. Empty where JUCE's own texts (the step's decimals throughout) already do that. */
+    text; a step shows the decimal it stands for. Empty for a range without a step whose positions
+    keep all seven of JUCE's decimals. */
 std::function<juce::String (float, int)> keptDigitsText (const juce::NormalisableRange<float>& range);
 } // namespace corvane::plugin
