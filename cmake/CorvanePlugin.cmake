@@ -8,18 +8,68 @@ endfunction()
 # JUCE 7.0.5's VST3 client copies a channel mapping, and with it a std::vector, for every input
 # bus of every processed block. The wrapper is compiled per plug-in, so it can read a copy of that
 # header with the copy turned into a reference; a JUCE without the copy is used as it is.
+# The same client turns a whole block to silence when a host hands an activated side bus without
+# the channels agreed (a host that activates "Sidechain Monitor" and then keeps the insert to two
+# outputs): in the copy only such a bus is left out, silent as an input and unwritten as an
+# output, and the main buses are processed. Each change is made only where its text is found.
 function(_corvane_vst3_client_header_fix out_dir)
   get_target_property(module_path juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
   set(header "${module_path}/juce_audio_processors/format_types/juce_VST3Common.h")
   set(fixed_root "${PROJECT_BINARY_DIR}/juce-vst3-client")
   file(READ "${header}" text)
-  set(copying "const auto mapping = map[busIndex];")
-  string(FIND "${text}" "${copying}" at)
-  if(at EQUAL -1)
+  set(original "${text}")
+  string(REPLACE "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];" text "${text}")
+
+  set(side_bus_checks [=[
+// A bus as the host hands it matches its mapping: the agreed number of channels, none missing.
+template <typename FloatType>
+static bool busMatchesMapping (Steinberg::Vst::AudioBusBuffers& bus, const DynamicChannelMapping& mapping)
+{
+    auto** busPtr = getAudioBusPointer (detail::Tag<FloatType>{}, bus);
+    return (int) mapping.size() == bus.numChannels
+           && (bus.numChannels == 0
+               || (busPtr != nullptr && std::none_of (busPtr, busPtr + bus.numChannels, [] (auto* ptr) { return ptr == nullptr; })));
+}
+
+// Only the main bus must be as agreed; a side bus that is not is left out on its own.
+template <typename FloatType, typename Iterator>
+static bool validateMainLayout (Iterator first, Iterator last, const std::vector<DynamicChannelMapping>& map)
+{
+    return map.empty() || ! map.front().isHostActive() || (first != last && busMatchesMapping<FloatType> (*first, map.front()));
+}
+
+]=])
+  set(mapper_class "template <typename FloatType>\nclass ClientBufferMapperData")
+  set(side_bus_text "${text}")
+  set(all_found TRUE)
+  foreach(pair
+      "MAPPER|${mapper_class}"
+      "if (! validateLayouts<FloatType> (data.inputs, data.inputs + vstInputs, inputMap))|if (! validateMainLayout<FloatType> (data.inputs, data.inputs + vstInputs, inputMap))"
+      "if (mapping.isHostActive() && busIndex < vstInputs)|if (mapping.isHostActive() && busIndex < vstInputs && busMatchesMapping<FloatType> (data.inputs[busIndex], mapping))"
+      "if (validateLayouts<FloatType> (data.outputs, data.outputs + vstOutputs, *outputMap))|if (validateMainLayout<FloatType> (data.outputs, data.outputs + vstOutputs, *outputMap))"
+      "if (mapping.isHostActive() && i < vstOutputs)|if (mapping.isHostActive() && i < vstOutputs && busMatchesMapping<FloatType> (data.outputs[i], mapping))")
+    string(FIND "${pair}" "|" bar)
+    string(SUBSTRING "${pair}" 0 ${bar} from)
+    math(EXPR after "${bar} + 1")
+    string(SUBSTRING "${pair}" ${after} -1 to)
+    if(from STREQUAL "MAPPER")
+      set(from "${mapper_class}")
+      set(to "${side_bus_checks}${mapper_class}")
+    endif()
+    string(FIND "${side_bus_text}" "${from}" at)
+    if(at EQUAL -1)
+      set(all_found FALSE)
+    endif()
+    string(REPLACE "${from}" "${to}" side_bus_text "${side_bus_text}")
+  endforeach()
+  # The side-bus changes go in together or not at all.
+  if(all_found)
+    set(text "${side_bus_text}")
+  endif()
+  if(text STREQUAL original)
     set(${out_dir} "" PARENT_SCOPE)
     return()
   endif()
-  string(REPLACE "${copying}" "const auto& mapping = map[busIndex];" text "${text}")
   _corvane_write_generated("${fixed_root}/juce_audio_processors/format_types/juce_VST3Common.h" "${text}")
   set(${out_dir} "${fixed_root}" PARENT_SCOPE)
 endfunction()

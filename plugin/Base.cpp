@@ -1,6 +1,7 @@
 #include "plugin/Base.h"
 
 #include "plugin/TextInputWatcher.h"
+#include "plugin/parameters/ExactValues.h"
 
 namespace corvane::plugin
 {
@@ -43,10 +44,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout Base::makeParameterLayout (P
                                                                                bool externalByDefault)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    const auto add = [&layout] (std::unique_ptr<juce::RangedAudioParameter> parameter)
+    {
+        // Every float maps its values and positions both ways exactly, so a restored state and a
+        // typed text keep the value they give, however a product built the parameter.
+        if (auto* number = dynamic_cast<juce::AudioParameterFloat*> (parameter.get()))
+            number->range = exactRange (number->range);
+        layout.add (std::move (parameter));
+    };
     // With an extender the product's own list comes first and the extender's follows the source.
     if (extender != nullptr)
         for (auto& parameter : parameterList)
-            layout.add (std::move (parameter));
+            add (std::move (parameter));
     if (mode != noSidechain)
         layout.add (std::make_unique<juce::AudioParameterChoice> (
             juce::ParameterID { "sidechainSource", 1 }, "Sidechain source",
@@ -57,7 +66,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout Base::makeParameterLayout (P
     for (auto* list : { &parameterList, &extended })
         for (auto& parameter : *list)
             if (parameter != nullptr)
-                layout.add (std::move (parameter));
+                add (std::move (parameter));
     return layout;
 }
 

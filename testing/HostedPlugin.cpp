@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -145,6 +146,93 @@ void expectMonoAndStereoOnly (const juce::String& bundlePath, double sampleRate,
         }
         render (*instance, pointers.data(), c.layout.channels, 4096, 300);
         check (signal);
+    }
+}
+
+void expectMainOutputWhateverTheSideBuses (const juce::String& bundlePath, double sampleRate, int blockSize,
+                                           const std::function<void (juce::AudioPluginInstance&)>& prepare)
+{
+    constexpr int length = 8192;
+    const auto setOf = [] (int channels)
+    {
+        return channels == 0   ? juce::AudioChannelSet::disabled()
+               : channels == 1 ? juce::AudioChannelSet::mono()
+                               : juce::AudioChannelSet::stereo();
+    };
+    // Distinct channels, so a channel moved or lost shows; the sidechain carries something else.
+    const auto sample = [] (int channel, int i)
+    {
+        const float at = (float) i;
+        return channel == 0   ? 0.5f * std::sin (0.031f * at) * std::sin (0.0007f * at)
+               : channel == 1 ? 0.3f * std::sin (0.173f * at + 1.0f)
+                              : 0.7f * std::sin (0.011f * at * (float) channel);
+    };
+    std::vector<std::vector<float>> expected;
+    // Renders through the buffer's channels (the inputs as far as `inputs`), expects the main pair
+    // to be the first layout's and the monitor's channels silent.
+    const auto expectSameMain =
+        [&] (juce::AudioPluginInstance& instance, int channels, int inputs, int monitor)
+    {
+        std::vector<std::vector<float>> signal ((size_t) channels, std::vector<float> (length));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                signal[(size_t) c][(size_t) i] = c < inputs ? sample (c, i) : 0.25f;
+        std::vector<float*> pointers;
+        for (auto& channel : signal)
+            pointers.push_back (channel.data());
+        render (instance, pointers.data(), channels, length, blockSize);
+        const std::vector<std::vector<float>> main (signal.begin(), signal.begin() + 2);
+        if (expected.empty())
+            expected = main;
+        else
+        {
+            float largest = 0.0f;
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < main[c].size(); ++i)
+                    largest = juce::jmax (largest, std::abs (main[c][i] - expected[c][i]));
+            EXPECT_EQ (largest, 0.0f) << "the main output differs from the plain stereo layout's";
+        }
+        for (int c = 2; c < 2 + monitor; ++c)
+            EXPECT_EQ (*std::max_element (signal[(size_t) c].begin(), signal[(size_t) c].end(),
+                                          [] (float a, float b) { return std::abs (a) < std::abs (b); }),
+                       0.0f)
+                << "monitor channel " << c - 2;
+    };
+    for (const int sidechain : { 0, 1, 2 })
+        for (const int monitor : { 0, 1, 2 })
+        {
+            SCOPED_TRACE ("sidechain " + juce::String (sidechain) + ", monitor " + juce::String (monitor));
+            auto instance = loadBundle (bundlePath, sampleRate, blockSize);
+            ASSERT_NE (instance, nullptr);
+            instance->releaseResources();
+            auto layout = instance->getBusesLayout();
+            ASSERT_EQ (layout.inputBuses.size(), 2);
+            ASSERT_EQ (layout.outputBuses.size(), 2);
+            layout.inputBuses.getReference (1) = setOf (sidechain);
+            layout.outputBuses.getReference (1) = setOf (monitor);
+            ASSERT_TRUE (instance->setBusesLayout (layout));
+            instance->prepareToPlay (sampleRate, blockSize);
+            prepare (*instance);
+            expectSameMain (*instance, 2 + juce::jmax (sidechain, monitor), 2 + sidechain, monitor);
+        }
+    // A host that activated side buses but keeps the insert to two channels hands them none.
+    for (const auto& [input, output] :
+         { std::pair { true, false }, std::pair { false, true }, std::pair { true, true } })
+    {
+        SCOPED_TRACE (juce::String ("activated behind the host:") + (input ? " sidechain" : "") +
+                      (output ? " monitor" : ""));
+        auto instance = loadBundle (bundlePath, sampleRate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        if (input)
+        {
+            ASSERT_TRUE (activateBusBehindTheHost (*instance, true, 1));
+        }
+        if (output)
+        {
+            ASSERT_TRUE (activateBusBehindTheHost (*instance, false, 1));
+        }
+        prepare (*instance);
+        expectSameMain (*instance, 2, 2, 0);
     }
 }
 

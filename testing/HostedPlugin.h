@@ -63,6 +63,20 @@ void expectMonoAndStereoOnly (const juce::String& bundlePath, double sampleRate,
                               const std::function<void (juce::AudioPluginInstance&)>& prepare,
                               const std::function<void (const std::vector<std::vector<float>>&)>& check);
 
+/** Activates a bus of the loaded module through its VST3 component, as a host does that keeps the
+    insert to two channels but activates the side buses: the plug-in sees the bus active, the
+    host hands it no channels. False when the module refuses. */
+bool activateBusBehindTheHost (juce::AudioPluginInstance& instance, bool isInput, int bus);
+
+/** Loads a bundle with a "Sidechain" input and a "Sidechain Monitor" output beside stereo main
+    buses, each of the two disabled, mono or stereo, sets each instance up with `prepare`, and
+    renders the same main input through every layout, the sidechain carrying another signal: the
+    main output is the plain stereo layout's sample for sample, and the monitor output is silent,
+    since nothing is listened to; so also where the host activated either side bus, or both, and
+    hands it no channels. Fails the current test otherwise. */
+void expectMainOutputWhateverTheSideBuses (const juce::String& bundlePath, double sampleRate, int blockSize,
+                                           const std::function<void (juce::AudioPluginInstance&)>& prepare);
+
 /** Prepares both afresh, as a host does after releasing them, renders the same channels through
     each in blocks of blockSize and expects the same samples; returns the first one's output. */
 std::vector<std::vector<float>> expectSameOutputAfresh (juce::AudioProcessor& first,

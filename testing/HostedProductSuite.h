@@ -34,6 +34,15 @@ inline ShownNumber shownNumber (const juce::String& text)
     return { number.getFloatValue() * scale, std::pow (10.0f, (float) -decimals) * scale };
 }
 
+/** The plug-in's own chunk inside a hosted instance's saved state, as its XML text. */
+inline juce::String chunkText (const juce::MemoryBlock& hostState)
+{
+    const ComponentState parts (componentStateOf (hostState));
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary (parts.chunk.getData(), (int) parts.chunk.getSize());
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
 class HostedProductTest : public ::testing::TestWithParam<HostedProduct>
 {
 protected:
@@ -115,6 +124,56 @@ TEST_P (HostedProductTest, ParametersAsTheHostSeesThem)
         {
             EXPECT_EQ (parameter, bypass) << parameter->getParameterIndex();
         }
+    }
+}
+
+// Through the host's own calls: a text shown, typed back, shows the same text, and a state handed
+// back gives every parameter the very value it saved.
+TEST_P (HostedProductTest, ValuesSurviveTextAndStateExactly)
+{
+    const auto& p = product();
+    auto saved = p.load();
+    auto restored = p.loadChanged();
+    ASSERT_NE (saved, nullptr);
+    ASSERT_NE (restored, nullptr);
+    // A hosted plug-in takes parameter changes with the next block.
+    juce::AudioBuffer<float> buffer (2, p.blockSize);
+    const auto takeChanges = [&buffer] (juce::AudioPluginInstance& instance)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    };
+    // The texts at the ends and inside the travel; the states there and at positions spread over
+    // it, each parameter at its own, since only some positions lost their value.
+    const float shownAt[] = { 0.0f, 0.25f, 0.5f, 0.77f, 1.0f };
+    constexpr int spreadRounds = 40;
+    for (int round = 0; round < (int) std::size (shownAt) + spreadRounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        for (size_t i = 0; i < p.parameters.size(); ++i)
+        {
+            const auto& spec = p.parameters[i];
+            auto* parameter = findParameter (*saved, spec.id);
+            ASSERT_NE (parameter, nullptr) << spec.id;
+            if (round < (int) std::size (shownAt))
+            {
+                const float position = shownAt[round];
+                const auto text = parameter->getText (position, 64);
+                EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 64), text)
+                    << spec.id << " at " << position;
+                parameter->setValueNotifyingHost (position);
+                continue;
+            }
+            const double step = (double) (round * (int) p.parameters.size() + (int) i) * 0.6180339887498949;
+            parameter->setValueNotifyingHost ((float) (step - std::floor (step)));
+        }
+        takeChanges (*saved);
+        const auto state = saveState (*saved);
+        restoreState (*restored, state);
+        takeChanges (*restored);
+        // The plug-in's own chunk names every value; the host's copies of them lag behind.
+        EXPECT_EQ (chunkText (saveState (*restored)), chunkText (state));
     }
 }
 

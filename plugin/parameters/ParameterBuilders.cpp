@@ -1,5 +1,7 @@
 #include "plugin/parameters/ParameterBuilders.h"
 
+#include "plugin/parameters/ExactValues.h"
+
 #include <cmath>
 
 namespace corvane::plugin
@@ -46,9 +48,12 @@ void addFloatParameter (Base::ParameterList& layout, const juce::String& id, con
                         float minimum, float maximum, float defaultValue, const juce::String& unit,
                         float skew, float interval, juce::AudioParameterFloatAttributes attributes)
 {
+    const juce::NormalisableRange<float> range (minimum, maximum, interval, skew);
+    if (attributes.getStringFromValueFunction() == nullptr)
+        if (auto text = keptDigitsText (range))
+            attributes = std::move (attributes).withStringFromValueFunction (std::move (text));
     layout.push_back (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (minimum, maximum, interval, skew),
-        defaultValue, std::move (attributes).withLabel (unit)));
+        juce::ParameterID { id, 1 }, name, range, defaultValue, std::move (attributes).withLabel (unit)));
 }
 
 juce::String unitValueText (float value, const juce::String& unit)

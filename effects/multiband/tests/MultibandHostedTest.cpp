@@ -469,5 +469,14 @@ TEST (MultibandHosted, ItsOwnEditorOpensAtItsSizeAndPaintsAfterAudio)
             EXPECT_EQ (image.getPixelAt (at.x, at.y).getAlpha(), 255) << at.toString();
     }
 }
+// Whatever a host does with the side buses, the main output is the processed main signal and the
+// monitor carries nothing but what is listened to.
+TEST (MultibandHosted, TheMainOutputStaysWhateverTheHostDoesWithTheSideBuses)
+{
+    const auto& p = multibandProduct();
+    corvane::testing::expectMainOutputWhateverTheSideBuses (p.bundle, p.sampleRate, p.blockSize,
+                                                            [&p] (juce::AudioPluginInstance& instance)
+                                                            { p.apply (instance, p.changed); });
+}
 } // namespace
 } // namespace corvane::multiband::testing

@@ -240,5 +240,14 @@ TEST (VocoderHosted, TheEditorOpensAtItsDefaultSizeAgainAndAgainWhileAudioRuns)
         EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 0, 512)));
     }
 }
+// Whatever a host does with the side buses, the main output is the processed main signal and the
+// monitor carries nothing but what is listened to.
+TEST (VocoderHosted, TheMainOutputStaysWhateverTheHostDoesWithTheSideBuses)
+{
+    const auto& p = vocoderProduct();
+    corvane::testing::expectMainOutputWhateverTheSideBuses (p.bundle, p.sampleRate, p.blockSize,
+                                                            [&p] (juce::AudioPluginInstance& instance)
+                                                            { p.apply (instance, p.changed); });
+}
 } // namespace
 } // namespace corvane::vocoder

@@ -179,5 +179,14 @@ TEST (DeEsserHosted, TheFaceOpensAtItsSizeAndClosesAgainWhileAudioRuns)
         EXPECT_NE (signal.left[4000], 0.0f);
     }
 }
+// Whatever a host does with the side buses, the main output is the processed main signal and the
+// monitor carries nothing but what is listened to.
+TEST (DeEsserHosted, TheMainOutputStaysWhateverTheHostDoesWithTheSideBuses)
+{
+    const auto& p = deesserProduct();
+    corvane::testing::expectMainOutputWhateverTheSideBuses (p.bundle, p.sampleRate, p.blockSize,
+                                                            [&p] (juce::AudioPluginInstance& instance)
+                                                            { p.apply (instance, p.changed); });
+}
 } // namespace
 } // namespace corvane::deesser

@@ -152,5 +152,14 @@ TEST (GateHosted, ReportedLatencyIsTheDelayAnImpulseTakesBypassedOrNot)
     }
 }
 
+// Whatever a host does with the side buses, the main output is the processed main signal and the
+// monitor carries nothing but what is listened to.
+TEST (GateHosted, TheMainOutputStaysWhateverTheHostDoesWithTheSideBuses)
+{
+    const auto& p = gateProduct();
+    corvane::testing::expectMainOutputWhateverTheSideBuses (p.bundle, p.sampleRate, p.blockSize,
+                                                            [&p] (juce::AudioPluginInstance& instance)
+                                                            { p.apply (instance, p.changed); });
+}
 } // namespace
 } // namespace corvane::gate
