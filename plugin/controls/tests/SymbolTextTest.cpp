@@ -1,4 +1,5 @@
 #include "plugin/controls/SymbolText.h"
+#include "design/kit/KitText.h"
 #include "design/tokens/FontRoles.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST (SymbolText, MissingGlyphComesFromASymbolFont)
     {
         juce::Graphics g (direct);
         g.setColour (juce::Colours::white);
-        g.setFont (tokens::font ("app-symbol2-font", 40.0f));
+        g.setFont (symbolFontAtEm ("app-symbol2-font", 40.0f)); // set at the text's em
         g.drawText (juce::String::fromUTF8 (checkMark), juce::Rectangle<float> (0, 0, 300, 60),
                     juce::Justification::centredLeft, false);
     }
