@@ -391,9 +391,10 @@ void DrawingPlot::drawHistory (juce::Graphics& g)
             extend (path, p);
             newest = d;
         }
+        // The reduction hangs from the 0 dB line: none fills nothing.
         auto filled = path;
-        filled.lineTo (304.0f, 114.0f);
-        filled.lineTo (30.0f, 114.0f);
+        filled.lineTo (304.0f, 12.0f);
+        filled.lineTo (304.0f - (float) (slots - 1) * 1.375f, 12.0f);
         filled.closeSubPath();
         const auto colour = tokenColour ("--plugin-band-low");
         g.setColour (colour.withMultipliedAlpha (0.35f));

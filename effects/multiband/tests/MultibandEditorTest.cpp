@@ -556,7 +556,7 @@ TEST_F (MultibandEditor, MeterBarsFillByLevel)
     corvane::testing::ScopedTheme dark (1);
     const auto low = tokenColour ("--plugin-band-low");
     for (const auto& c :
-         { Case { -120.0f, 0.0f, 0, 220 }, Case { 0.0f, 6.0f, 200, 198 }, Case { -30.0f, 60.0f, 100, 0 } })
+         { Case { -120.0f, 0.0f, 0, 0 }, Case { 0.0f, 6.0f, 200, 20 }, Case { -30.0f, 60.0f, 100, 220 } })
     {
         meters.shownInput = { c.inputDb, c.inputDb };
         meters.shownReduction = c.reductionDb;
@@ -564,6 +564,37 @@ TEST_F (MultibandEditor, MeterBarsFillByLevel)
         EXPECT_NEAR (filledRows (image, 50, low), c.inputRows, 3) << c.inputDb;
         EXPECT_NEAR (filledRows (image, 163, low), c.reductionRows, 3) << c.reductionDb;
     }
+}
+
+TEST_F (MultibandEditor, SilenceShowsNoReduction)
+{
+    // A point of the reduction history between its grid lines, clear of the "Play audio" request.
+    auto& history = *editor->band (0).displays[0];
+    const auto inside = juce::Point<float> (280.0f, 70.0f).transformedBy (history.designTransform()).toInt();
+    const auto before = corvane::testing::paintInTheme (history, 1).getPixelAt (inside.x, inside.y);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::AudioBuffer<float> silence (processor.getTotalNumInputChannels(), 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+        processor.processBlock (silence, midi);
+    for (int i = 0; i < 4; ++i)
+        editor->refreshBands();
+
+    auto& meters = editor->globalMeters();
+    meters.refresh (processor, true);
+    EXPECT_EQ (meters.shownReduction, 0.0f);
+    corvane::testing::ScopedTheme dark (1);
+    const auto image = corvane::testing::paintInTheme (meters, 1);
+    EXPECT_EQ (filledRows (image, 163, tokenColour ("--plugin-band-low")), 0) << "an empty GLOBAL GR bar";
+
+    // The history hangs from its 0 dB line: silence draws the line and fills nothing below it.
+    const auto after = corvane::testing::paintInTheme (history, 1);
+    ASSERT_FALSE (history.getProperties()["capture.history-db"].isVoid()) << "the history is drawn";
+    EXPECT_EQ ((float) history.getProperties()["capture.history-db"], 0.0f);
+    EXPECT_TRUE (corvane::testing::pixelMatches (after, inside.x, inside.y, before, 2));
 }
 
 TEST_F (MultibandEditor, AFullGlobalBarRoundsItsTopAndANearlyFullOneDoesNot)
