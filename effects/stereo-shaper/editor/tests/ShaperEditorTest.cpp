@@ -90,9 +90,12 @@ TEST (ShaperFace, ThemesPaintTheirOwnFace)
     } cases[] = { { 1, { 20, 28, 36 }, { 30, 41, 49 }, { 13, 24, 35 } },
                   { 0, { 236, 231, 223 }, { 227, 222, 217 }, { 16, 32, 42 } },
                   { 2, { 30, 38, 40 }, { 52, 62, 61 }, { 10, 28, 32 } } };
+    const juce::File artifacts (CORVANE_STEREO_SHAPER_ARTIFACTS);
+    artifacts.createDirectory();
     for (const auto& c : cases)
     {
         const auto image = testing::paintInTheme (*f.editor, c.theme);
+        testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (c.theme) + ".png"));
         ASSERT_EQ (image.getWidth(), 1050);
         ASSERT_EQ (image.getHeight(), 700);
         EXPECT_TRUE (testing::pixelMatches (image, 8, 400, c.face, 3)) << c.theme;
