@@ -6,6 +6,7 @@
 #include "plugin/drawing/FacePainters.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ TEST (DoublerEditor, FaceInEveryThemeAndSize)
             corvane::testing::writePng (image, juce::File (CORVANE_DOUBLER_ARTIFACTS)
                                                    .getChildFile ("doubler-" + juce::String (width) +
                                                                   "-theme" + juce::String (theme) + ".png"));
+            EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
             // Voice 1's dot in its band colour, the left meter's empty well.
             EXPECT_TRUE (corvane::testing::pixelMatches (image, juce::roundToInt (43.5f * s),
                                                          juce::roundToInt (310.5f * s), voiceColour (0), 12));

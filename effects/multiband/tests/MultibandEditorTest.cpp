@@ -1,6 +1,7 @@
 #include "effects/multiband/editor/MultibandEditor.h"
 #include "design/tokens/Theme.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -783,6 +784,7 @@ TEST_F (MultibandEditor, ScreenshotsWithAudioInEveryTheme)
         const auto image = corvane::testing::paintInTheme (*editor, theme);
         EXPECT_TRUE (corvane::testing::writePng (
             image, folder.getChildFile ("multiband-" + juce::String (tokens::themeId (theme)) + ".png")));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
     EXPECT_FALSE (editor->band (0).displays[0]->getProperties()["capture.history-db"].isVoid());
 }

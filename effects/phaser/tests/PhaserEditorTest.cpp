@@ -5,6 +5,7 @@
 #include "effects/phaser/PhaserParameters.h"
 #include "effects/phaser/editor/PhaserPainter.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,7 @@ void save (const juce::Image& image, const juce::String& name, corvane::tokens::
     const juce::File artifacts (CORVANE_PHASER_ARTIFACTS);
     artifacts.createDirectory();
     testing::writePng (image, artifacts.getChildFile ("face-" + name + "-" + juce::String (theme) + ".png"));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
 }
 
 TEST (PhaserDisplays, TheOrbitAndMetersShowTheirValuesInEveryTheme)

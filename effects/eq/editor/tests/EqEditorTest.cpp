@@ -3,6 +3,7 @@
 #include "effects/face/SelectedBox.h"
 #include "plugin/drawing/BandParameterId.h"
 #include "plugin/drawing/FacePainters.h"
+#include "testing/MissingGlyphs.h"
 
 namespace corvane::eq
 {
@@ -254,6 +255,7 @@ TEST (EqEditor, TheFaceShowsSelectionMonitorAndFlags)
                 corvane::testing::writePng (image,
                                             juce::File (CORVANE_EQ_ARTIFACTS)
                                                 .getChildFile ("eq-theme" + juce::String (theme) + ".png"));
+            EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         }
 }
 

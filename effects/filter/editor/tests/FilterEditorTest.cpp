@@ -3,6 +3,7 @@
 #include "effects/face/FaceValue.h"
 #include "effects/filter/display/FilterPainting.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ TEST (FilterFace, ThemesPaintTheirOwnFaceGraphMeterAndSlider)
     {
         const auto image = testing::paintInTheme (*f.editor, c.theme);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (c.theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         ASSERT_EQ (image.getWidth(), 1050);
         ASSERT_EQ (image.getHeight(), 700);
         SCOPED_TRACE (c.theme);

@@ -5,6 +5,7 @@
 #include "effects/gain/editor/tests/GainFixture.h"
 #include "plugin/presets/PresetBrowserModel.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,7 @@ TEST_F (GainEditorTest, PaintsItsFaceInEveryThemeAndKeepsScreenshots)
         ASSERT_EQ (image.getWidth(), 933);
         EXPECT_TRUE (corvane::testing::writePng (
             image, artifacts.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png")));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const auto role = [] (const char* name)
         { return drawing::Scene::themeRole (gainScene().root, name); };
         const std::pair<juce::Point<int>, juce::Colour> pixels[] = {

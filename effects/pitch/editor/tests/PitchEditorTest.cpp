@@ -7,6 +7,7 @@
 #include "effects/pitch/PitchParameters.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -163,6 +164,7 @@ TEST (PitchEditor, TheFacePaintsInEveryThemeAndTheSearchTextFollows)
     {
         const auto image = testing::paintInTheme (*f.editor, theme);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const testing::ScopedTheme scoped (theme);
         f.editor->sendLookAndFeelChange();
         // The backdrop between the panels, and the header.

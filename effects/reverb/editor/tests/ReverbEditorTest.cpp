@@ -6,6 +6,7 @@
 #include "instrument/faces/FacePrimitives.h"
 #include "platform/TextInputWindowMark.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,7 @@ TEST_F (EditorFixture, opensAtItsSizeAndLeavesAScreenshotInEachTheme)
         const auto image = paintInTheme (*editor, theme);
         EXPECT_TRUE (corvane::testing::writePng (
             image, artifactFolder().getChildFile (juce::String ("reverb-") + names[theme] + ".png")));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
 
     // The smallest and largest sizes.

@@ -1,6 +1,7 @@
 #include "effects/stereo-shaper/editor/ShaperEditor.h"
 
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ TEST (ShaperFace, ThemesPaintTheirOwnFace)
     {
         const auto image = testing::paintInTheme (*f.editor, c.theme);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (c.theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         ASSERT_EQ (image.getWidth(), 1050);
         ASSERT_EQ (image.getHeight(), 700);
         EXPECT_TRUE (testing::pixelMatches (image, 8, 400, c.face, 3)) << c.theme;

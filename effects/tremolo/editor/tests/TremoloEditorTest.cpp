@@ -9,6 +9,7 @@
 #include "effects/tremolo/tests/TremoloTestValues.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,7 @@ void save (const juce::Image& image, const juce::String& view, corvane::tokens::
     const juce::File artifacts (CORVANE_TREMOLO_ARTIFACTS);
     artifacts.createDirectory();
     testing::writePng (image, artifacts.getChildFile ("face-" + view + "-" + juce::String (theme) + ".png"));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
 }
 
 /** What the displays draw, read back from the painted face in each theme. */

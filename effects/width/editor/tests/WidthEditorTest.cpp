@@ -1,6 +1,7 @@
 #include "effects/width/editor/WidthEditor.h"
 
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,7 @@ TEST (WidthFace, OpensAndClosesRepeatedlyAndKeepsScreenshots)
     for (const auto theme : testing::allThemes)
         EXPECT_TRUE (testing::writePng (testing::paintInTheme (*f.editor, theme),
                                         artifacts.getChildFile ("face-" + juce::String (theme) + ".png")));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
 }
 
 TEST (WidthPresets, TenFactoryPresetsInOrderWithoutBypassThatAllSound)
