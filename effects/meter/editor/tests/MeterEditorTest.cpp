@@ -416,6 +416,20 @@ TEST_F (MeterEditorTest, SilenceReadsTheFloorInCharactersTheFontsHold)
         corvane::testing::writePng (
             paintAt (933, theme), artifacts.getChildFile ("meter-silence-" + juce::String (theme) + ".png"));
     EXPECT_EQ (levelText (editor->view().readings.truePeakLeft, true), floorText());
+
+    // The metadata's last row, "Mode  Live", sits whole inside its panel (bottom edge at 662).
+    const auto image = paintAt (933, 1);
+    const auto panel = image.getPixelAt (700, 657);
+    const auto inkRows = [&] (int top, int bottom)
+    {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 637; x < 909; ++x)
+                ink += !corvane::testing::pixelMatches (image, x, y, panel, 40);
+        return ink;
+    };
+    EXPECT_GT (inkRows (636, 656), 20) << "the row is drawn";
+    EXPECT_EQ (inkRows (656, 661), 0) << "nothing of it reaches the panel's edge";
     EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "\"" << floorText() << "\" shows whole";
 }
 
