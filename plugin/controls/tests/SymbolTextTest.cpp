@@ -48,6 +48,26 @@ TEST (SymbolText, MissingGlyphComesFromASymbolFont)
     EXPECT_EQ (drawn, inkColumns (direct));
 }
 
+TEST (SymbolText, AChevronBesideAPresetNameIsMoreThanASpeck)
+{
+    // A face sets its preset name at 18 units; the chevron after it comes from a symbol font
+    // whose lines are twice its em, and is set at the name's em all the same.
+    juce::Image image (juce::Image::ARGB, 60, 40, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        resolveSymbolFonts (g, juce::String::charToString (0x2304), { 0, 0, 60, 40 },
+                            tokens::font ("app-ui-font", 18.0f), juce::Justification::centred, 0.0f);
+    }
+    juce::Rectangle<int> ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 60)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+    EXPECT_GE (ink.getWidth(), 7) << ink.toString();
+    EXPECT_GE (ink.getHeight(), 3) << ink.toString();
+}
+
 TEST (SymbolText, LoneWideSymbolShrinksToTheFitWidthButPairsNever)
 {
     EXPECT_LE (inkColumns (draw (checkMark, 10.0f)).getLength(), 11);
