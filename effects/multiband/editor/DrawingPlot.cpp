@@ -12,10 +12,12 @@ namespace
 /** Starts the path at its first point, then draws on. */
 void extend (juce::Path& path, juce::Point<float> p)
 {
-    if (path.isEmpty())
-        path.startNewSubPath (p);
-    else
+    // A path holding only its start counts as empty, so ask whether it has any element at all:
+    // else every point would start again and no line be drawn.
+    if (juce::Path::Iterator (path).next())
         path.lineTo (p);
+    else
+        path.startNewSubPath (p);
 }
 
 /** The overview path closed down to the bottom of the level axis. */

@@ -596,6 +596,11 @@ TEST_F (MultibandEditor, SilenceShowsNoReduction)
     ASSERT_FALSE (history.getProperties()["capture.history-db"].isVoid()) << "the history is drawn";
     EXPECT_EQ ((float) history.getProperties()["capture.history-db"], 0.0f);
     EXPECT_TRUE (corvane::testing::pixelMatches (after, inside.x, inside.y, before, 2));
+
+    const juce::File folder (CORVANE_MULTIBAND_ARTIFACTS);
+    ASSERT_TRUE (folder.createDirectory());
+    corvane::testing::writePng (corvane::testing::paintInTheme (*editor, 1),
+                                folder.getChildFile ("multiband-silence-dark.png"));
 }
 
 TEST_F (MultibandEditor, AFullGlobalBarRoundsItsTopAndANearlyFullOneDoesNot)
@@ -765,6 +770,26 @@ TEST_F (MultibandEditor, BeforeAudioThePlotsAskForIt)
         editor->refreshBands();
     ASSERT_TRUE (editor->spectrumCapture().valid());
     EXPECT_FALSE (wellNear());
+}
+
+TEST_F (MultibandEditor, TheCrossoverDisplayDrawsEachBandsResponseBeforeAudio)
+{
+    auto& plot = editor->mainPlot();
+    const auto image = corvane::testing::paintInTheme (plot, 1);
+    corvane::testing::ScopedTheme dark (1);
+    // A frequency in the middle of each band's pass band, where its curve runs at -18 dB.
+    const double middles[] = { 45.0, 380.0, 2400.0, 7500.0 }; // the legend covers the far right
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto at =
+            juce::Point<float> (DrawingPlot::overviewX (middles[b]), DrawingPlot::overviewY (-18.0))
+                .transformedBy (plot.designTransform())
+                .toInt();
+        EXPECT_GT (corvane::testing::pixelsNear (image, juce::Rectangle<int> (at.x - 1, at.y - 3, 3, 7),
+                                                 tokenColour (mbui::bandToken (b)), 40),
+                   0)
+            << "band " << b + 1 << " at " << at.toString();
+    }
 }
 
 TEST_F (MultibandEditor, ScreenshotsWithAudioInEveryTheme)
