@@ -109,6 +109,18 @@ TEST (DoublerEditor, FaceInEveryThemeAndSize)
     EXPECT_FLOAT_EQ (child<juce::Label> (editor, "voice1PanValue").getFont().getHeight(), 19.0f);
 }
 
+TEST (DoublerEditor, TheTitleAndTheFooterShowTheNameAndTheBrandInEveryTheme)
+{
+    Opened opened;
+    auto& editor = opened.open();
+    editor.setSize (Editor::designWidth, Editor::designHeight);
+    // The texts are static, drawn into the cached backdrop.
+    EXPECT_EQ (corvane::testing::textsNotShown ([&editor] (juce::Graphics& g) { editor.paintBackdrop (g); },
+                                                { Editor::designWidth, Editor::designHeight },
+                                                { "DOUBLER", "CorVane", "Doubler" }),
+               "");
+}
+
 TEST (DoublerEditor, PresetShownOnOpeningAndCustomAfterAnyChangeButBypass)
 {
     Opened opened;

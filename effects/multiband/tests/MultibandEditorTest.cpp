@@ -161,6 +161,12 @@ TEST_F (MultibandEditor, PaintsInEveryThemeAndCullsOutsideTheEditor)
     EXPECT_TRUE (PaintCulling::isClean (*editor, { 24.0f, 0.0f, 100.0f, 12.0f }));
 }
 
+TEST_F (MultibandEditor, TheHeaderAndTheFooterShowTheProductNameInEveryTheme)
+{
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "Corvane Multiband", "Corvane Multiband v1.0.0" }),
+               "");
+}
+
 TEST_F (MultibandEditor, AMetersRepaintRendersNoCachedLayer)
 {
     juce::Image image (juce::Image::ARGB, 1050, 700, true);

@@ -4,6 +4,7 @@
 #include "effects/face/FaceValue.h"
 #include "effects/phaser/PhaserParameters.h"
 #include "effects/phaser/editor/PhaserPainter.h"
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
@@ -127,6 +128,12 @@ TEST (PhaserFace, TheSceneHoldsTheFaceInEveryTheme)
             art += layer["kind"].toString() == "art";
         EXPECT_EQ (art, 1);
     }
+}
+
+TEST (PhaserFace, TheHeaderShowsTheTitleInEveryTheme)
+{
+    // Static texts of the face, which the editor draws from its cached backdrop.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (phaserScene(), { "Phaser" }), "");
 }
 
 TEST (PhaserFace, TheEditorBuildsItsControlsFromTheScene)

@@ -117,6 +117,11 @@ TEST_F (BusEditor, ScreenshotsInEveryTheme)
     }
 }
 
+TEST_F (BusEditor, TheIdentityAndTheFooterShowTheBrandAndTheNameInEveryTheme)
+{
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "CorVane", "Bus", "CorVane", "Bus" }), "");
+}
+
 TEST_F (BusEditor, AThemeChangeRecoloursTheTexts)
 {
     for (const auto theme : allThemes)

@@ -193,6 +193,11 @@ TEST_F (GateEditor, PaintsInEveryThemeWithTheReductionBarFollowingTheGate)
     }
 }
 
+TEST_F (GateEditor, TheFooterShowsTheProductNameInEveryTheme)
+{
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "CorVane Gate" }), "");
+}
+
 TEST_F (GateEditor, ModeAndFilterSwitchesEnableTheirKnobs)
 {
     auto& ratio = child ("gate.parameter.ratio");

@@ -259,6 +259,16 @@ TEST (EqEditor, TheFaceShowsSelectionMonitorAndFlags)
         }
 }
 
+TEST (EqEditor, TheSidebarShowsTheTitleAndTheFooterTheBrandInEveryTheme)
+{
+    OpenEq eq;
+    auto& editor = eq.open();
+    // The face is drawn into the backdrop cache, so its own painting is what shows the texts.
+    EXPECT_EQ (corvane::testing::textsNotShown ([&editor] (juce::Graphics& g) { editor.paintFace (g); },
+                                                { 1050, 700 }, { "qEQ", "CorVane" }),
+               "");
+}
+
 TEST (EqEditor, TheScrollMarkSpansTheListShare)
 {
     OpenEq eq;

@@ -359,6 +359,12 @@ TEST (FlangerEditor, TheFacePaintsTheStateInEveryTheme)
     testing::writePng (testing::paintInTheme (*f.editor, 0), artifacts.getChildFile ("time-view.png"));
 }
 
+TEST (FlangerEditor, TheHeaderAndTheFooterShowTheNameAndTheBrandInEveryTheme)
+{
+    Fixture f;
+    EXPECT_EQ (corvane::testing::textsNotShown (*f.editor, { "Flanger", "CorVane", "Flanger" }), "");
+}
+
 TEST (FlangerEditor, TheTextsShowTheLiveValues)
 {
     Fixture f;

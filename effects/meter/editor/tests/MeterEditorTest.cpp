@@ -390,6 +390,12 @@ TEST_F (MeterEditorTest, PanelsPaintTheirGridsLabelsAndUnitsInEveryTheme)
     }
 }
 
+TEST_F (MeterEditorTest, ShowsItsNameInTheHeaderAndTheFooterWithItsVersion)
+{
+    editor->setSize (933, 700);
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "CorVane Meter", "CorVane Meter", "v0.6.0" }), "");
+}
+
 TEST_F (MeterEditorTest, FrequencyLabelsEndAtTheTopOfTheRate)
 {
     for (const auto& [sampleRate, drawnUpTo, notDrawnFrom] :

@@ -156,6 +156,11 @@ struct Placement
     float x, y, width, height;
 };
 
+TEST_F (EditorFixture, theSidebarShowsTheTitleAndTheBrandInEveryTheme)
+{
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "qReverb", "CorVane" }), "");
+}
+
 TEST_F (EditorFixture, childrenFollowTheLayoutTableAtEverySize)
 {
     const Placement table[] = {

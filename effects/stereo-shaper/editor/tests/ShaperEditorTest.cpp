@@ -1,5 +1,6 @@
 #include "effects/stereo-shaper/editor/ShaperEditor.h"
 
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/MissingGlyphs.h"
 
@@ -106,6 +107,14 @@ TEST (ShaperFace, ThemesPaintTheirOwnFace)
         EXPECT_TRUE (testing::pixelMatches (image, 871, 250, c.well, 3))
             << c.theme << " " << image.getPixelAt (871, 250).toDisplayString (true);
     }
+}
+
+TEST (ShaperFace, TheTitleAndTheFooterWordmarkShowInEveryTheme)
+{
+    // The title is a static text of the cached backdrop; the wordmark is drawn over it.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (shaperScene(), { "Stereo Shaper" }), "");
+    Fixture f;
+    EXPECT_EQ (corvane::testing::textsNotShown (*f.editor, { "CorVane" }), "");
 }
 
 TEST (ShaperFace, ScalesDownButNeverUp)

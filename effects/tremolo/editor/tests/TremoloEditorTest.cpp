@@ -8,6 +8,7 @@
 #include "effects/tremolo/steps/StepOperations.h"
 #include "effects/tremolo/tests/TremoloTestValues.h"
 #include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
@@ -117,6 +118,12 @@ TEST (TremoloFace, TheSceneHoldsTheFaceInEveryTheme)
             EXPECT_EQ (drawing::readRect (node["knobs"][i]["ringBounds"]), knobs[i].second);
         }
     }
+}
+
+TEST (TremoloFace, TheHeaderShowsTheTitleInEveryTheme)
+{
+    // Static texts of the face, which the editor draws from its cached backdrop.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (tremoloScene(), { "Tremolo" }), "");
 }
 
 TEST (TremoloFace, TheEditorBuildsItsControlsFromTheScene)

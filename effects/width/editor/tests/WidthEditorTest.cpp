@@ -1,5 +1,6 @@
 #include "effects/width/editor/WidthEditor.h"
 
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
@@ -100,6 +101,12 @@ TEST (WidthFace, ThemesPaintTheirOwnFace)
                 << c.theme << " point " << k << " " << image.getPixelAt (p.x, p.y).toDisplayString (true);
         }
     }
+}
+
+TEST (WidthFace, TheTitleAndTheFooterShowTheNameInEveryTheme)
+{
+    // Static texts of the face, which the editor draws from its cached backdrop.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (widthScene(), { "Width", "Width" }), "");
 }
 
 TEST (WidthFace, OpensAndClosesRepeatedlyAndKeepsScreenshots)
