@@ -3,6 +3,7 @@
 #include "effects/gain/GainParameters.h"
 #include "effects/gain/editor/GainFace.h"
 #include "effects/gain/editor/tests/GainFixture.h"
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "plugin/presets/PresetBrowserModel.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/MissingGlyphs.h"
@@ -104,6 +105,15 @@ TEST_F (GainEditorTest, PaintsItsFaceInEveryThemeAndKeepsScreenshots)
                 << theme << " at " << p.toString() << ": "
                 << image.getPixelAt (p.x, p.y).toDisplayString (true);
     }
+}
+
+TEST (GainFace, TheIdentityPanelAndThePanCaptionReadAsTheFaceGivesThem)
+{
+    // Static texts of the face, which the editor draws from its cached backdrop.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (gainScene(),
+                                                     { "Gain", "Transparent gain staging",
+                                                       "for clean mixes and", "controlled levels.", "Pan" }),
+               "");
 }
 
 TEST_F (GainEditorTest, TheBackdropRendersOncePerConditionState)
