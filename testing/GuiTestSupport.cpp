@@ -48,6 +48,85 @@ juce::Image paintInTheme (juce::Component& component, corvane::tokens::Theme the
     return image;
 }
 
+namespace
+{
+/** A software renderer that keeps what it sets: the embedded typefaces number their glyphs by
+    character, and a blank is never drawn. */
+class TextRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        text << juce::String::charToString ((juce::juce_wchar) glyphNumber);
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    }
+
+    juce::String text;
+};
+
+/** The characters the paint sets in the theme, in drawing order and without blanks. */
+juce::String textsPaintedInTheme (const std::function<void (juce::Graphics&)>& paint, juce::Point<int> size,
+                                  corvane::tokens::Theme theme)
+{
+    ScopedTheme scoped (theme);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, size.x), juce::jmax (1, size.y), true);
+    TextRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        paint (g);
+    }
+    return recorder.text;
+}
+} // namespace
+
+juce::String textsNotShown (juce::Component& component, const juce::StringArray& texts)
+{
+    return textsNotShown ([&component] (juce::Graphics& g) { component.paintEntireComponent (g, true); },
+                          { component.getWidth(), component.getHeight() }, texts);
+}
+
+juce::String textsNotShown (const std::function<void (juce::Graphics&)>& paint, juce::Point<int> size,
+                            const juce::StringArray& texts)
+{
+    const auto withoutBlanks = [] (const juce::String& text)
+    {
+        juce::String kept;
+        for (auto c : text)
+            if (!juce::CharacterFunctions::isWhitespace (c))
+                kept << juce::String::charToString (c);
+        return kept;
+    };
+    const auto timesIn = [] (const juce::String& drawn, const juce::String& text)
+    {
+        int times = 0;
+        for (int at = drawn.indexOf (text); at >= 0; at = drawn.indexOf (at + text.length(), text))
+            ++times;
+        return times;
+    };
+    juce::StringArray faults;
+    for (const auto theme : allThemes)
+    {
+        const auto drawn = textsPaintedInTheme (paint, size, theme);
+        juce::StringArray checked;
+        for (const auto& text : texts)
+        {
+            if (checked.contains (text))
+                continue;
+            checked.add (text);
+            int wanted = 0;
+            for (const auto& other : texts)
+                wanted += other == text ? 1 : 0;
+            const auto shown = timesIn (drawn, withoutBlanks (text));
+            if (shown < wanted)
+                faults.add ("\"" + text + "\" " + juce::String (shown) + " of " + juce::String (wanted) +
+                            " times in theme " + juce::String (theme));
+        }
+    }
+    return faults.joinIntoString (", ");
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.getParentDirectory().createDirectory();

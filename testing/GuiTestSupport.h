@@ -29,6 +29,16 @@ private:
     theme. The current theme is restored afterwards. */
 juce::Image paintInTheme (juce::Component& component, corvane::tokens::Theme theme);
 
+/** The texts of the list that the component and its children, painted as paintInTheme paints
+    them, do not show in every theme, as "\"CorVane\" 1 of 2 times in theme 0, …"; empty when
+    each shows in each theme. A text the list holds twice must be drawn twice. Blanks are not
+    compared, and text drawn into a cached picture on an earlier paint is not seen again. */
+juce::String textsNotShown (juce::Component& component, const juce::StringArray& texts);
+
+/** The same for a paint function drawing into an image of the size. */
+juce::String textsNotShown (const std::function<void (juce::Graphics&)>& paint, juce::Point<int> size,
+                            const juce::StringArray& texts);
+
 /** The opaque colour of a description's [r, g, b, ...] array, as the face tables write colours. */
 inline juce::Colour colourOfRgb (const juce::var& rgb)
 {

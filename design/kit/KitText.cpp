@@ -67,6 +67,14 @@ float emPerHeightOf (const juce::Font& font)
     return *slot;
 }
 
+juce::Font symbolFontAtEm (std::string_view role, float em)
+{
+    auto font = tokens::font (role, em);
+    if (const auto share = emPerHeightOf (font); share > 0.0f)
+        font.setHeight (em / share);
+    return font;
+}
+
 namespace
 {
 std::vector<platform::FallbackFace> fallbackFaces (const Font& font)

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <string_view>
+
 namespace corvane::kit
 {
 /** The glyph coverage of the embedded file a role font was made from; null for any other
@@ -14,6 +16,11 @@ const platform::GlyphCoverage* embeddedCoverage (const juce::Font& font);
 /** The share of the font's height that is its em, for an embedded role font; 0 for any other.
     Message thread. */
 float emPerHeightOf (const juce::Font& font);
+
+/** A symbol role font ("app-symbol-font", …) whose em is em tall, as a scene's font size means:
+    set at em as its line height, a symbol font's tall line spacing shrinks its glyphs to a speck.
+    Message thread. */
+juce::Font symbolFontAtEm (std::string_view role, float em);
 
 /** Draws text on one line in font, ending in an ellipsis when too long. Characters the font
     lacks are taken from its preferred fallback families where one of them holds them, so

@@ -34,6 +34,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
+    /** The static face at the editor's size, as the cached backdrop holds it. */
+    void paintBackdrop (juce::Graphics& g);
 
     /** The setup menu (true) or the preset file menu (false) with what its answer does. */
     plugin::MenuWithAnswer makeMenu (bool setup);
@@ -101,7 +103,6 @@ private:
     void buildVoiceRows();
     void buildGlobals();
     void buildHeader();
-    void paintBackdrop (juce::Graphics& g);
     void repaintButtons();
 
     Processor& processor;

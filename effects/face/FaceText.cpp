@@ -34,7 +34,13 @@ bool coveredBy (const juce::Font& font, const juce::String& text)
 
 float measureTextWidth (const juce::Font& font, const juce::String& text)
 {
-    return font.getStringWidthFloat (text);
+    if (coveredBy (font, text))
+        return font.getStringWidthFloat (text);
+    // Characters the font lacks are drawn from a symbol font, and measured in it.
+    float width = 0.0f;
+    for (const auto& run : kit::layoutSymbolText (text, {}, font, juce::Justification::left, 0.0f))
+        width += run.font.getStringWidthFloat (run.text);
+    return width;
 }
 
 const FaceTextCache::Entry& FaceTextCache::find (const juce::String& text, juce::Rectangle<float> area,

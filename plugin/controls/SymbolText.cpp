@@ -18,9 +18,10 @@ juce::Font fontFor (juce::juce_wchar character, const juce::Font& font)
 {
     if (holds (font, character))
         return font;
+    // The text's height is the em its scene was measured with; the symbol stands in at that em.
     for (auto role : symbolRoleNames)
     {
-        auto symbol = tokens::font (role, font.getHeight());
+        auto symbol = symbolFontAtEm (role, font.getHeight());
         if (holds (symbol, character))
             return symbol;
     }

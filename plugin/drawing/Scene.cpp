@@ -1,5 +1,6 @@
 #include "plugin/drawing/Scene.h"
 
+#include "design/kit/KitText.h"
 #include "design/kit/StyleContext.h"
 #include "design/tokens/FontRoles.h"
 #include "design/tokens/Theme.h"
@@ -123,8 +124,12 @@ platform::FontRecord cssFontFor (const juce::var& textItem)
     const auto size = readFloat (textItem["size"]);
     const auto weight = textItem["weight"].toString().getIntValue();
     const auto role = fontRoleFor (textItem["font"].toString(), weight);
-    auto font = tokens::font (role, juce::jlimit (0.1f, 10000.0f, size));
-    font.setHeight (juce::jlimit (0.1f, 10000.0f, size));
+    const auto em = juce::jlimit (0.1f, 10000.0f, size);
+    auto font = tokens::font (role, em);
+    if (role.find ("symbol") != std::string_view::npos)
+        font = kit::symbolFontAtEm (role, em);
+    else
+        font.setHeight (em);
     if (size > 0.0f)
         font.setExtraKerningFactor (readFloat (textItem["spacing"]) / size);
     platform::FontRecord record (font);

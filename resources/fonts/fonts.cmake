@@ -20,6 +20,6 @@ set(CORVANE_TEXT_FONTS
 
 # family | source font | characters (hex)
 set(CORVANE_SYMBOL_FONTS
-  "Corvane App Symbols|truetype/noto/NotoSansSymbols-Regular.ttf|2162 2192 2199 2301 2303 2304 2312 2315 2317 2669 266B 266C 266E 266F 2699"
+  "Corvane App Symbols|truetype/noto/NotoSansSymbols-Regular.ttf|2162 2192 2199 2301 2303 2304 2312 2315 2317 2669 266A 266B 266C 266E 266F 2699"
   "Corvane App Symbols2|truetype/noto/NotoSansSymbols2-Regular.ttf|232B 23FB 25A0 25A1 25A3 25A4 25A5 25A6 25B1 25B6 25BC 25C7 25C9 25CB 25CE 25CF 25D6 25F7 2601 2606 2659 2661 2667 2713 2723 2726 2744 283F"
-  "Corvane App Math Symbols|truetype/noto/NotoSansMath-Regular.ttf|21B6 21B7 21C6 2229 223F 224B 2295 2298 22A5 22EE")
+  "Corvane App Math Symbols|truetype/noto/NotoSansMath-Regular.ttf|21B6 21B7 21C6 2212 2229 223F 224B 2264 2295 2298 22A5 22EE")

@@ -2,6 +2,7 @@
 
 #include "app/library/catalogue/FactoryLibraryLocation.h"
 #include "design/app/CorvaneLookAndFeel.h"
+#include "design/kit/KitText.h"
 #include "design/tokens/Palette.h"
 #include "platform/NamedThreadPool.h"
 #include "platform/UserDataFolder.h"
@@ -140,11 +141,21 @@ void SampleTreeItem::paintItem (juce::Graphics& g, int w, int h)
     }
 
     g.setColour (isFolder ? palette::muted : palette::text);
-    g.setFont (isFolder ? CorvaneLookAndFeel::scaledFont (12.0f, juce::Font::bold)
-                        : CorvaneLookAndFeel::scaledFont (11.5f));
-    const auto name =
-        isFolder ? file.getFileName() : juce::String::charToString (0x266a) + "  " + file.getFileName();
-    g.drawText (name, 4, 0, juce::jmax (0, w - 6), h, juce::Justification::centredLeft, true);
+    const auto font = isFolder ? CorvaneLookAndFeel::scaledFont (12.0f, juce::Font::bold)
+                               : CorvaneLookAndFeel::scaledFont (11.5f);
+    auto area = juce::Rectangle<float> (4.0f, 0.0f, (float) juce::jmax (0, w - 6), (float) h);
+    if (!isFolder)
+    {
+        // The interface font has no eighth note: the symbol font sets it, at the name's em.
+        const auto note = juce::String::charToString (0x266a);
+        const auto symbol = corvane::kit::symbolFontAtEm ("app-symbol-font", font.getHeight());
+        g.setFont (symbol);
+        g.drawText (note, area, juce::Justification::centredLeft, false);
+        area.removeFromLeft (symbol.getStringWidthFloat (note));
+    }
+    g.setFont (font);
+    g.drawText (isFolder ? file.getFileName() : "  " + file.getFileName(), area,
+                juce::Justification::centredLeft, true);
 
     if (playing)
     {

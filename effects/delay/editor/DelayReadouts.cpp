@@ -28,8 +28,6 @@ juce::String valueText (const juce::String& id, double value)
     using drawing::formatNumber;
     if (isOneOf (id, { "time", "modDepth", "offset" }))
         return formatNumber (value, 2) + " ms";
-    if (isOneOf (id, { "feedback", "mix" }))
-        return formatNumber (value, 2) + " %";
     if (isOneOf (id, { "lowCut", "highCut" }))
         return value < 1000.0 ? formatNumber (value, 2) + " Hz" : formatNumber (value / 1000.0, 2) + " kHz";
     if (id == "modRate")
@@ -40,8 +38,9 @@ juce::String valueText (const juce::String& id, double value)
         return formatNumber (value, 2) + " BPM";
     if (isOneOf (id, { "masterGain", "outputGain", "tone" }))
         return formatNumber (value, 1) + " dB";
-    if (isOneOf (id,
-                 { "width", "damping", "modWidth", "modAmount", "duckAmount", "drive", "age", "flutter" }))
+    // Percentages read as whole numbers, as the face's other readouts do.
+    if (isOneOf (id, { "feedback", "mix", "width", "damping", "modWidth", "modAmount", "duckAmount", "drive",
+                       "age", "flutter" }))
         return rounded (value, " %");
     if (id == "duckThreshold")
         return rounded (value, " dB");

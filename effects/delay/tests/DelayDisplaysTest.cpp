@@ -65,7 +65,7 @@ TEST (DelayReadouts, ValueTextsInTheParametersUnits)
 {
     const std::tuple<const char*, double, const char*> cases[] = {
         { "time", 375.0, "375 ms" },        { "offset", -12.5, "-12.5 ms" },
-        { "feedback", 35.0, "35 %" },       { "mix", 33.333, "33.33 %" },
+        { "feedback", 35.0, "35 %" },       { "mix", 68.35, "68 %" },
         { "highCut", 999.0, "999 Hz" },     { "highCut", 1000.0, "1 kHz" },
         { "lowCut", 12500.0, "12.5 kHz" },  { "modRate", 0.4, "0.4 Hz" },
         { "shift", 7.0, "7 st" },           { "tempo", 120.5, "120.5 BPM" },

@@ -1,6 +1,7 @@
 #include "effects/delay/editor/DelayEditor.h"
 #include "effects/delay/DelayParameters.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,7 @@ TEST (DelayEditor, ScreenshotsInEveryTheme)
         const auto name = juce::String (tokens::themeId (theme)) + ".png";
         EXPECT_TRUE (
             corvane::testing::writePng (image, juce::File (CORVANE_DELAY_ARTIFACTS).getChildFile (name)));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         // Something is drawn across the face: the corners and the middle differ from each other.
         EXPECT_NE (image.getPixelAt (5, 5), image.getPixelAt (525, 300)) << name;
     }

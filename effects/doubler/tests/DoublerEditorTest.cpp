@@ -6,6 +6,7 @@
 #include "plugin/drawing/FacePainters.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ TEST (DoublerEditor, FaceInEveryThemeAndSize)
             corvane::testing::writePng (image, juce::File (CORVANE_DOUBLER_ARTIFACTS)
                                                    .getChildFile ("doubler-" + juce::String (width) +
                                                                   "-theme" + juce::String (theme) + ".png"));
+            EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
             // Voice 1's dot in its band colour, the left meter's empty well.
             EXPECT_TRUE (corvane::testing::pixelMatches (image, juce::roundToInt (43.5f * s),
                                                          juce::roundToInt (310.5f * s), voiceColour (0), 12));
@@ -105,6 +107,18 @@ TEST (DoublerEditor, FaceInEveryThemeAndSize)
     EXPECT_EQ (width.getBounds(), juce::Rectangle<int> (646, 908, 182, 182));
     EXPECT_FLOAT_EQ (child<juce::Label> (editor, "widthValue").getFont().getHeight(), 26.0f);
     EXPECT_FLOAT_EQ (child<juce::Label> (editor, "voice1PanValue").getFont().getHeight(), 19.0f);
+}
+
+TEST (DoublerEditor, TheTitleAndTheFooterShowTheNameAndTheBrandInEveryTheme)
+{
+    Opened opened;
+    auto& editor = opened.open();
+    editor.setSize (Editor::designWidth, Editor::designHeight);
+    // The texts are static, drawn into the cached backdrop.
+    EXPECT_EQ (corvane::testing::textsNotShown ([&editor] (juce::Graphics& g) { editor.paintBackdrop (g); },
+                                                { Editor::designWidth, Editor::designHeight },
+                                                { "DOUBLER", "CorVane", "Doubler" }),
+               "");
 }
 
 TEST (DoublerEditor, PresetShownOnOpeningAndCustomAfterAnyChangeButBypass)

@@ -344,34 +344,21 @@ void CurveView::paintAnalyser (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const bool heard = post.size() >= 2 && std::any_of (post.begin(), post.end(),
                                                         [this] (float v) { return v > floorDb + 6.0f; });
-    juce::Path area;
-    area.startNewSubPath (0.0f, h);
+    // A track that never sounded, or fell silent, shows no spectrum.
     if (heard)
     {
+        juce::Path area;
+        area.startNewSubPath (0.0f, h);
         for (size_t i = 0; i < post.size(); ++i)
             area.lineTo ((float) i, yOfLevel (post[i]));
+        area.lineTo (w, h);
+        area.closeSubPath();
+        const juce::Colour colour (spectrumColour);
+        g.setColour (colour.withAlpha (0.22f));
+        g.fillPath (area);
+        g.setColour (colour.withAlpha (postEmphasis ? 0.95f : 0.45f));
+        g.strokePath (area, juce::PathStrokeType (postEmphasis ? 1.8f : 1.0f));
     }
-    else
-    {
-        const int c = std::max (juce::roundToInt (w), 2);
-        for (int i = 0; i <= c; ++i)
-        {
-            const auto d = (double) i / c;
-            const auto bump = (d - 0.34) / 0.16;
-            const auto u = juce::jlimit (0.05, 0.9,
-                                         0.85 * (0.38 * std::exp (-bump * bump) + 0.3 - 0.12 * d) +
-                                             0.035 * std::sin (150.0 * d) * std::exp (-4.0 * d));
-            area.lineTo ((float) d * w, (float) (1.0 - u) * h);
-        }
-    }
-    area.lineTo (w, h);
-    area.closeSubPath();
-    const juce::Colour colour (spectrumColour);
-    g.setColour (colour.withAlpha (0.22f));
-    g.fillPath (area);
-    const auto strong = heard && postEmphasis;
-    g.setColour (colour.withAlpha (heard ? (strong ? 0.95f : 0.45f) : 0.3f));
-    g.strokePath (area, juce::PathStrokeType (strong ? 1.8f : 1.0f));
 
     if (preVisible && pre.size() >= 2)
     {

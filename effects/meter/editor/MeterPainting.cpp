@@ -4,6 +4,7 @@
 #include "effects/meter/MeterParameters.h"
 #include "effects/meter/editor/MeterEditor.h"
 #include "effects/meter/editor/MeterTexts.h"
+#include "plugin/controls/SymbolText.h"
 #include "plugin/drawing/FacePainters.h"
 #include "plugin/drawing/Logo.h"
 #include "plugin/drawing/PaintMask.h"
@@ -108,10 +109,17 @@ struct Painter
             const auto justification = align == Align::left    ? juce::Justification::centredLeft
                                        : align == Align::right ? juce::Justification::centredRight
                                                                : juce::Justification::centred;
-            // One line, never shrunk: laid out unbounded, then justified in the rectangle.
-            line.addLineOfText (kit::pluginUiFont (size, bold), text, r.getX(), r.getY());
-            line.justifyGlyphs (0, line.getNumGlyphs(), r.getX(), r.getY(), r.getWidth(), r.getHeight(),
-                                justification);
+            // One line, never shrunk, each run justified in the rectangle; the signs of "≤ −120"
+            // come from a symbol font, since the interface font lacks them.
+            for (const auto& run : kit::layoutSymbolText (text, r, kit::pluginUiFont (size, bold).getFont(),
+                                                          justification, 0.0f))
+            {
+                juce::GlyphArrangement part;
+                part.addLineOfText (run.font, run.text, run.x, r.getY());
+                part.justifyGlyphs (0, part.getNumGlyphs(), run.x, r.getY(), run.width + 2.0f, r.getHeight(),
+                                    juce::Justification::centredLeft);
+                line.addGlyphArrangement (part);
+            }
             found = lines.emplace (key, std::move (line)).first;
         }
         g.setColour (colour.has_value() ? *colour : ink.has_value() ? *ink : faceColour ("--text"));
@@ -475,7 +483,7 @@ void Painter::metadata()
         { "Elapsed", elapsedText (r.elapsed) },
         { "Mode", v.status == "Analysis paused" ? "Paused" : "Live" },
     };
-    const float ys[] = { 564, 582, 600, 630, 648 };
+    const float ys[] = { 564, 582, 600, 618, 636 }; // one row apart, the last clear of the panel's edge
     for (int i = 0; i < 5; ++i)
     {
         text (rows[i].first, { 637, ys[i], 140, 18 }, 12.9f, Align::left);

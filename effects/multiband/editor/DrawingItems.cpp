@@ -53,6 +53,13 @@ void write (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> box
     drawLine (g, s, box, font, tokenColour (colour), justification);
 }
 
+/** One decimal, without the sign of a value that rounds to zero ("0.0", never "-0.0"). */
+juce::String oneDecimal (float value)
+{
+    const float tenths = std::round (value * 10.0f) / 10.0f;
+    return juce::String (tenths == 0.0f ? 0.0f : tenths, 1);
+}
+
 juce::Path roundedBar (juce::Rectangle<float> r, float corner, bool roundTop, bool roundBottom)
 {
     return cornerPath (r, corner, roundTop, roundTop, roundBottom, roundBottom);
@@ -158,20 +165,32 @@ void DrawingMeters::paint (juce::Graphics& g)
         const float value = c == 0   ? juce::jmax (shownInput[0], shownInput[1])
                             : c == 2 ? juce::jmax (shownOutput[0], shownOutput[1])
                                      : -shownReduction;
-        write (g, juce::String (value, 1),
-               { m.labelX[(size_t) c], m.valueY, m.labelWidth[(size_t) c], 23.0f }, uiFont (16.5f, true),
-               "--text", juce::Justification::centred);
+        write (g, oneDecimal (value), { m.labelX[(size_t) c], m.valueY, m.labelWidth[(size_t) c], 23.0f },
+               uiFont (16.5f, true), "--text", juce::Justification::centred);
         const int bars = c == 1 ? 1 : m.bars;
         const float height = c == 1 ? m.reductionHeight : m.barHeight;
         for (int k = 0; k < bars; ++k)
         {
             const float x = m.barX[(size_t) c] + 25.0f * (float) k;
-            const float level = c == 0   ? shownInput[(size_t) k]
-                                : c == 2 ? shownOutput[(size_t) k]
-                                         : -shownReduction;
-            const float f = juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 60.0f);
+            // Levels rise from the bottom; the reduction hangs from 0 dB at the top, so that no
+            // reduction is an empty bar.
+            const bool reduction = c == 1;
+            const float level = c == 0 ? shownInput[(size_t) k] : shownOutput[(size_t) k];
+            const float f =
+                juce::jlimit (0.0f, 1.0f, reduction ? shownReduction / 60.0f : (level + 60.0f) / 60.0f);
             const float d = (height - 2.0f) * f;
-            if (d > 0.0f)
+            if (d > 0.0f && reduction)
+            {
+                const float top = m.barTop + 1.0f, bottom = top + d;
+                const bool roundBottom = bottom > m.barTop + height - 3.0f;
+                g.setColour (tokenColour ("--plugin-band-low"));
+                g.fillPath (roundedBar ({ x + 1.0f, top, m.barWidth - 2.0f, d }, 2.0f, true, roundBottom));
+                g.setColour (tokenColour ("--plugin-band-high"));
+                g.fillPath (roundedBar (
+                    { x + 1.0f, bottom - juce::jmin (d, 2.0f), m.barWidth - 2.0f, juce::jmin (d, 2.0f) },
+                    2.0f, false, roundBottom));
+            }
+            else if (d > 0.0f)
             {
                 const float bottom = m.barTop + height - 1.0f, top = bottom - d;
                 const bool roundTop = top < m.barTop + 3.0f;
@@ -194,8 +213,8 @@ void DrawingGainBar::paint (juce::Graphics& g)
         return;
     const float w = (float) getWidth(), h = (float) getHeight();
     write (g, "GR", { 0.0f, 0.0f, 30.0f, h }, uiFont (15.0f), "--text", juce::Justification::centredLeft);
-    write (g, juce::String (-shownReduction, 1) + " dB", { w - 65.0f, 0.0f, 65.0f, h }, uiFont (15.0f),
-           "--text", juce::Justification::centredRight);
+    write (g, oneDecimal (-shownReduction) + " dB", { w - 65.0f, 0.0f, 65.0f, h }, uiFont (15.0f), "--text",
+           juce::Justification::centredRight);
     const juce::Rectangle<float> track (40.0f, (h - 13.0f) / 2.0f, w - 115.0f, 13.0f);
     g.setColour (tokenColour ("--plugin-display-well"));
     g.fillRoundedRectangle (track, 3.0f);

@@ -12,10 +12,12 @@ namespace
 /** Starts the path at its first point, then draws on. */
 void extend (juce::Path& path, juce::Point<float> p)
 {
-    if (path.isEmpty())
-        path.startNewSubPath (p);
-    else
+    // A path holding only its start counts as empty, so ask whether it has any element at all:
+    // else every point would start again and no line be drawn.
+    if (juce::Path::Iterator (path).next())
         path.lineTo (p);
+    else
+        path.startNewSubPath (p);
 }
 
 /** The overview path closed down to the bottom of the level axis. */
@@ -391,9 +393,10 @@ void DrawingPlot::drawHistory (juce::Graphics& g)
             extend (path, p);
             newest = d;
         }
+        // The reduction hangs from the 0 dB line: none fills nothing.
         auto filled = path;
-        filled.lineTo (304.0f, 114.0f);
-        filled.lineTo (30.0f, 114.0f);
+        filled.lineTo (304.0f, 12.0f);
+        filled.lineTo (304.0f - (float) (slots - 1) * 1.375f, 12.0f);
         filled.closeSubPath();
         const auto colour = tokenColour ("--plugin-band-low");
         g.setColour (colour.withMultipliedAlpha (0.35f));

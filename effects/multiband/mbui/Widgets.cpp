@@ -1,5 +1,6 @@
 #include "effects/multiband/mbui/Widgets.h"
 
+#include "design/kit/KitText.h"
 #include "design/kit/Surfaces.h"
 #include "design/tokens/Theme.h"
 #include "design/tokens/TokenLookup.h"
@@ -349,7 +350,8 @@ void FieldLook::drawComboBox (juce::Graphics& g, int width, int height, bool, in
                              darkTheme() ? 6.0f : 10.0f, true, true);
     const float x = (float) width - (height < 33 ? 20.0f : 26.0f);
     drawLine (g, juce::String::charToString ((juce::juce_wchar) 0x2304),
-              { x, ((float) height - 33.0f) / 2.0f, 9.0f, 33.0f }, symbolFont ("app-symbol-font", 16.5f),
+              { x, ((float) height - 33.0f) / 2.0f, 9.0f, 33.0f },
+              kit::symbolFontAtEm ("app-symbol-font", 16.5f),
               tokenColour (box.isEnabled() ? "--text" : "--muted"), juce::Justification::centred);
 }
 

@@ -1,6 +1,7 @@
 #include "effects/multiband/editor/MultibandEditor.h"
 #include "design/tokens/Theme.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,12 @@ TEST_F (MultibandEditor, PaintsInEveryThemeAndCullsOutsideTheEditor)
     editor->paintEntireComponent (g, true);
     EXPECT_FALSE (PaintCulling::isClean (*editor, { 8.0f, 8.0f, 4.0f, 4.0f }));
     EXPECT_TRUE (PaintCulling::isClean (*editor, { 24.0f, 0.0f, 100.0f, 12.0f }));
+}
+
+TEST_F (MultibandEditor, TheHeaderAndTheFooterShowTheProductNameInEveryTheme)
+{
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "Corvane Multiband", "Corvane Multiband v1.0.0" }),
+               "");
 }
 
 TEST_F (MultibandEditor, AMetersRepaintRendersNoCachedLayer)
@@ -556,7 +563,7 @@ TEST_F (MultibandEditor, MeterBarsFillByLevel)
     corvane::testing::ScopedTheme dark (1);
     const auto low = tokenColour ("--plugin-band-low");
     for (const auto& c :
-         { Case { -120.0f, 0.0f, 0, 220 }, Case { 0.0f, 6.0f, 200, 198 }, Case { -30.0f, 60.0f, 100, 0 } })
+         { Case { -120.0f, 0.0f, 0, 0 }, Case { 0.0f, 6.0f, 200, 20 }, Case { -30.0f, 60.0f, 100, 220 } })
     {
         meters.shownInput = { c.inputDb, c.inputDb };
         meters.shownReduction = c.reductionDb;
@@ -564,6 +571,42 @@ TEST_F (MultibandEditor, MeterBarsFillByLevel)
         EXPECT_NEAR (filledRows (image, 50, low), c.inputRows, 3) << c.inputDb;
         EXPECT_NEAR (filledRows (image, 163, low), c.reductionRows, 3) << c.reductionDb;
     }
+}
+
+TEST_F (MultibandEditor, SilenceShowsNoReduction)
+{
+    // A point of the reduction history between its grid lines, clear of the "Play audio" request.
+    auto& history = *editor->band (0).displays[0];
+    const auto inside = juce::Point<float> (280.0f, 70.0f).transformedBy (history.designTransform()).toInt();
+    const auto before = corvane::testing::paintInTheme (history, 1).getPixelAt (inside.x, inside.y);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::AudioBuffer<float> silence (processor.getTotalNumInputChannels(), 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+        processor.processBlock (silence, midi);
+    for (int i = 0; i < 4; ++i)
+        editor->refreshBands();
+
+    auto& meters = editor->globalMeters();
+    meters.refresh (processor, true);
+    EXPECT_EQ (meters.shownReduction, 0.0f);
+    corvane::testing::ScopedTheme dark (1);
+    const auto image = corvane::testing::paintInTheme (meters, 1);
+    EXPECT_EQ (filledRows (image, 163, tokenColour ("--plugin-band-low")), 0) << "an empty GLOBAL GR bar";
+
+    // The history hangs from its 0 dB line: silence draws the line and fills nothing below it.
+    const auto after = corvane::testing::paintInTheme (history, 1);
+    ASSERT_FALSE (history.getProperties()["capture.history-db"].isVoid()) << "the history is drawn";
+    EXPECT_EQ ((float) history.getProperties()["capture.history-db"], 0.0f);
+    EXPECT_TRUE (corvane::testing::pixelMatches (after, inside.x, inside.y, before, 2));
+
+    const juce::File folder (CORVANE_MULTIBAND_ARTIFACTS);
+    ASSERT_TRUE (folder.createDirectory());
+    corvane::testing::writePng (corvane::testing::paintInTheme (*editor, 1),
+                                folder.getChildFile ("multiband-silence-dark.png"));
 }
 
 TEST_F (MultibandEditor, AFullGlobalBarRoundsItsTopAndANearlyFullOneDoesNot)
@@ -735,6 +778,26 @@ TEST_F (MultibandEditor, BeforeAudioThePlotsAskForIt)
     EXPECT_FALSE (wellNear());
 }
 
+TEST_F (MultibandEditor, TheCrossoverDisplayDrawsEachBandsResponseBeforeAudio)
+{
+    auto& plot = editor->mainPlot();
+    const auto image = corvane::testing::paintInTheme (plot, 1);
+    corvane::testing::ScopedTheme dark (1);
+    // A frequency in the middle of each band's pass band, where its curve runs at -18 dB.
+    const double middles[] = { 45.0, 380.0, 2400.0, 7500.0 }; // the legend covers the far right
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto at =
+            juce::Point<float> (DrawingPlot::overviewX (middles[b]), DrawingPlot::overviewY (-18.0))
+                .transformedBy (plot.designTransform())
+                .toInt();
+        EXPECT_GT (corvane::testing::pixelsNear (image, juce::Rectangle<int> (at.x - 1, at.y - 3, 3, 7),
+                                                 tokenColour (mbui::bandToken (b)), 40),
+                   0)
+            << "band " << b + 1 << " at " << at.toString();
+    }
+}
+
 TEST_F (MultibandEditor, ScreenshotsWithAudioInEveryTheme)
 {
     editor->addToDesktop (0);
@@ -752,6 +815,7 @@ TEST_F (MultibandEditor, ScreenshotsWithAudioInEveryTheme)
         const auto image = corvane::testing::paintInTheme (*editor, theme);
         EXPECT_TRUE (corvane::testing::writePng (
             image, folder.getChildFile ("multiband-" + juce::String (tokens::themeId (theme)) + ".png")));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
     EXPECT_FALSE (editor->band (0).displays[0]->getProperties()["capture.history-db"].isVoid());
 }

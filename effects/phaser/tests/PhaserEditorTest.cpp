@@ -4,7 +4,9 @@
 #include "effects/face/FaceValue.h"
 #include "effects/phaser/PhaserParameters.h"
 #include "effects/phaser/editor/PhaserPainter.h"
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,12 @@ TEST (PhaserFace, TheSceneHoldsTheFaceInEveryTheme)
             art += layer["kind"].toString() == "art";
         EXPECT_EQ (art, 1);
     }
+}
+
+TEST (PhaserFace, TheHeaderShowsTheTitleInEveryTheme)
+{
+    // Static texts of the face, which the editor draws from its cached backdrop.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (phaserScene(), { "Phaser" }), "");
 }
 
 TEST (PhaserFace, TheEditorBuildsItsControlsFromTheScene)
@@ -348,6 +356,7 @@ void save (const juce::Image& image, const juce::String& name, corvane::tokens::
     const juce::File artifacts (CORVANE_PHASER_ARTIFACTS);
     artifacts.createDirectory();
     testing::writePng (image, artifacts.getChildFile ("face-" + name + "-" + juce::String (theme) + ".png"));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
 }
 
 TEST (PhaserDisplays, TheOrbitAndMetersShowTheirValuesInEveryTheme)

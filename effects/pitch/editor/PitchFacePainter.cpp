@@ -87,7 +87,9 @@ void Editor::paintFace (juce::Graphics& g)
     const auto face = drawing::faceValue();
     drawing::paintVariantLayers (g, face, { { "cat", category } }, {}, 0.0f);
 
-    // Knobs without a component are drawn at their fixed place.
+    // Knobs without a component are drawn at their fixed place, with the pointer size the text
+    // scene gives every knob (the surface scene's "pointer" is the pointer's ink).
+    const auto sceneKnobs = drawing::descriptionValue ("scene_json")["knobs"];
     if (const auto* entries = face["knobs"].getArray())
         for (int i = 0; i < entries->size(); ++i)
         {
@@ -97,7 +99,7 @@ void Editor::paintFace (juce::Graphics& g)
                 continue;
             const auto span = (float) knob["maximum"] - (float) knob["minimum"];
             const auto p = span != 0.0f ? ((float) knob["position"] - (float) knob["minimum"]) / span : 0.0f;
-            drawing::paintSceneKnob (g, i, p, knob["pointer"], true);
+            drawing::paintSceneKnob (g, i, p, sceneKnobs[i]["pointer"], true);
         }
     paintToggles (g, face);
     paintTexts (g, face);
@@ -160,7 +162,7 @@ void Editor::paintTexts (juce::Graphics& g, const juce::var& face)
                 area = target->getBounds().toFloat();
             justification = juce::Justification::centred;
         }
-        else if (isReadout (entry))
+        else if (isReadout (entry) || entry["align"].toString() == "centre")
         {
             area = drawing::readRect (entry["box"]);
             justification = juce::Justification::centred;

@@ -1,5 +1,6 @@
 #include "effects/shared/drawing/KitFaceParts.h"
 
+#include "design/kit/KitText.h"
 #include "design/kit/StyleContext.h"
 #include "design/tokens/FontRoles.h"
 #include "effects/face/FacePainting.h"
@@ -32,15 +33,17 @@ juce::Font kitFontFromSpec (const juce::var& text)
     const auto family = text["font"].toString().upToFirstOccurrenceOf (",", false, false).trim();
     const auto size = std::max (readFloat (text["size"]), 0.0f);
     const auto weight = text["weight"].toString().trim().getIntValue();
-    juce::Font font = family.contains ("Math")       ? tokens::font ("app-math-symbol-font", size)
-                      : family.contains ("Symbols2") ? tokens::font ("app-symbol2-font", size)
-                      : family.contains ("Symbols")  ? tokens::font ("app-symbol-font", size)
+    const bool symbols = family.contains ("Symbols");
+    juce::Font font = family.contains ("Math")       ? kit::symbolFontAtEm ("app-math-symbol-font", size)
+                      : family.contains ("Symbols2") ? kit::symbolFontAtEm ("app-symbol2-font", size)
+                      : symbols                      ? kit::symbolFontAtEm ("app-symbol-font", size)
                       : family.contains ("Serif")    ? tokens::font ("plugin-title-font", size)
                       : weight >= 700                ? tokens::font ("app-ui-bold-font", size)
                                                      : kit::pluginUiFont (size, weight >= 500).getFont();
     if (family.contains ("Serif"))
         font = fontFromSpec (text);
-    font.setHeight (size);
+    if (!symbols && !family.contains ("Math"))
+        font.setHeight (size);
     font.setExtraKerningFactor (size > 0.0f ? readFloat (text["spacing"]) / size : 0.0f);
     return font;
 }

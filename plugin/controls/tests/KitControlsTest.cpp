@@ -177,7 +177,9 @@ TEST_F (SymbolFonts, AMissingSymbolComesFromASymbolFont)
                                         interfaceFont(), juce::Justification::left, 0.0f);
     ASSERT_EQ (runs.size(), 1u);
     EXPECT_EQ (runs.front().font.getTypefacePtr(), tokens::font ("app-symbol-font", 16.0f).getTypefacePtr());
-    EXPECT_FLOAT_EQ (runs.front().font.getHeight(), 16.0f);
+    // Its em is the text's height, however tall the symbol font's lines are.
+    EXPECT_NEAR (runs.front().font.getHeight() * emPerHeightOf (runs.front().font), 16.0f, 0.01f);
+    EXPECT_GT (runs.front().font.getHeight(), 16.0f);
 }
 
 TEST_F (SymbolFonts, ALoneWideSymbolShrinksToTheFitWidth)
@@ -187,7 +189,8 @@ TEST_F (SymbolFonts, ALoneWideSymbolShrinksToTheFitWidth)
     const auto runs =
         layoutSymbolText (text, { 0, 0, 100, 30 }, interfaceFont (height), juce::Justification::left, 10.0f);
     ASSERT_EQ (runs.size(), 1u);
-    EXPECT_NEAR (runs.front().font.getHeight(), height / 2.0f, 0.01f);
+    const float atEm = symbolFontAtEm ("app-symbol-font", height).getHeight();
+    EXPECT_NEAR (runs.front().font.getHeight(), atEm / 2.0f, 0.01f);
     EXPECT_FLOAT_EQ (runs.front().width, 10.0f);
 
     juce::GlyphArrangement drawn;
@@ -197,7 +200,7 @@ TEST_F (SymbolFonts, ALoneWideSymbolShrinksToTheFitWidth)
     // Within 1.25 × the fit width nothing shrinks.
     const auto close =
         layoutSymbolText (text, { 0, 0, 100, 30 }, interfaceFont (height), juce::Justification::left, 17.0f);
-    EXPECT_FLOAT_EQ (close.front().font.getHeight(), height);
+    EXPECT_FLOAT_EQ (close.front().font.getHeight(), atEm);
 }
 
 TEST_F (SymbolFonts, TwoSymbolsAreNeverShrunk)
@@ -206,7 +209,7 @@ TEST_F (SymbolFonts, TwoSymbolsAreNeverShrunk)
     const auto runs =
         layoutSymbolText (text, { 0, 0, 100, 30 }, interfaceFont (40.0f), juce::Justification::left, 5.0f);
     ASSERT_EQ (runs.size(), 1u);
-    EXPECT_FLOAT_EQ (runs.front().font.getHeight(), 40.0f);
+    EXPECT_FLOAT_EQ (runs.front().font.getHeight(), symbolFontAtEm ("app-symbol-font", 40.0f).getHeight());
     EXPECT_GT (runs.front().width, 1.25f * 5.0f) << "wide enough that a lone symbol would shrink";
 }
 

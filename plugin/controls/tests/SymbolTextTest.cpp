@@ -1,4 +1,5 @@
 #include "plugin/controls/SymbolText.h"
+#include "design/kit/KitText.h"
 #include "design/tokens/FontRoles.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +41,31 @@ TEST (SymbolText, MissingGlyphComesFromASymbolFont)
     {
         juce::Graphics g (direct);
         g.setColour (juce::Colours::white);
-        g.setFont (tokens::font ("app-symbol2-font", 40.0f));
+        g.setFont (symbolFontAtEm ("app-symbol2-font", 40.0f)); // set at the text's em
         g.drawText (juce::String::fromUTF8 (checkMark), juce::Rectangle<float> (0, 0, 300, 60),
                     juce::Justification::centredLeft, false);
     }
     EXPECT_EQ (drawn, inkColumns (direct));
+}
+
+TEST (SymbolText, AChevronBesideAPresetNameIsMoreThanASpeck)
+{
+    // A face sets its preset name at 18 units; the chevron after it comes from a symbol font
+    // whose lines are twice its em, and is set at the name's em all the same.
+    juce::Image image (juce::Image::ARGB, 60, 40, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        resolveSymbolFonts (g, juce::String::charToString (0x2304), { 0, 0, 60, 40 },
+                            tokens::font ("app-ui-font", 18.0f), juce::Justification::centred, 0.0f);
+    }
+    juce::Rectangle<int> ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 60)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+    EXPECT_GE (ink.getWidth(), 7) << ink.toString();
+    EXPECT_GE (ink.getHeight(), 3) << ink.toString();
 }
 
 TEST (SymbolText, LoneWideSymbolShrinksToTheFitWidthButPairsNever)

@@ -1,6 +1,8 @@
 #include "plugin/drawing/Layers.h"
 #include "plugin/drawing/tests/DrawingTestSupport.h"
 
+#include "design/kit/KitText.h"
+
 namespace corvane::drawing
 {
 namespace
@@ -54,7 +56,11 @@ TEST (CssFont, FamilyAndWeightPickTheRole)
         item->setProperty ("font", c.family);
         item->setProperty ("weight", juce::String (c.weight));
         item->setProperty ("size", 13);
-        EXPECT_FLOAT_EQ (cssFontFor (juce::var (item)).getHeight(), 13.0f) << "every role loads its typeface";
+        // A symbol font is set at its em, the others at their line height.
+        const auto font = cssFontFor (juce::var (item)).getFont();
+        const bool symbol = c.role.find ("symbol") != std::string_view::npos;
+        EXPECT_NEAR (font.getHeight() * (symbol ? kit::emPerHeightOf (font) : 1.0f), 13.0f, 0.01f)
+            << "every role loads its typeface";
     }
 }
 

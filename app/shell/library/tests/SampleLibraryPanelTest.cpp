@@ -2,9 +2,12 @@
 
 #include "app/engine/callback/tests/EngineRig.h"
 #include "app/library/catalogue/FactoryLibraryLocation.h"
+#include "design/app/CorvaneLookAndFeel.h"
+#include "design/tokens/NamedResources.h"
 #include "design/tokens/Palette.h"
 #include "platform/UserDataFolder.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/NoiseWav.h"
 
 #include <gtest/gtest.h>
@@ -353,5 +356,43 @@ TEST (SampleLibraryPanel, PaintsItsPanelAndCollapsedStripInEveryTheme)
     corvane::testing::click (panel, { 10.0f, 100.0f });
     EXPECT_FALSE (panel.isCollapsed());
     EXPECT_TRUE (panel.getTree().isVisible());
+}
+TEST (SampleLibraryPanel, AFilesEighthNoteAndNameShowInEveryTheme)
+{
+    const auto folder = freshFolder ("library-glyphs");
+    const auto wav = writeWav (folder.getChildFile ("kick.wav"));
+    // The application's look-and-feel sets the list in its own copy of the interface font.
+    CorvaneLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    SampleTreeItem file (wav, std::make_shared<SampleLibraryItemActions>(), {});
+    SampleTreeItem plain (folder, std::make_shared<SampleLibraryItemActions>(), {});
+    for (const auto theme : corvane::testing::allThemes)
+    {
+        const corvane::testing::ScopedTheme scoped (theme);
+        juce::Image withNote (juce::Image::ARGB, 230, 20, true), folderRow (juce::Image::ARGB, 230, 20, true);
+        {
+            juce::Graphics g (withNote);
+            file.paintItem (g, 230, 20);
+        }
+        {
+            juce::Graphics g (folderRow);
+            plain.paintItem (g, 230, 20);
+        }
+        // The note stands before the name: ink in the first columns, a few pixels wide.
+        int noteInk = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 4; x < 12; ++x)
+                noteInk += withNote.getPixelAt (x, y).getAlpha() > 100;
+        EXPECT_GT (noteInk, 6) << theme;
+    }
+    int size = 0;
+    const auto* data = corvane::resources::getNamedResource ("NotoSansRegular_ttf", size);
+    ASSERT_NE (data, nullptr);
+    const corvane::platform::GlyphCoverage coverage (data, (std::size_t) size);
+    const auto typeface = look.getTypefaceForFont (CorvaneLookAndFeel::scaledFont (11.5f));
+    EXPECT_EQ (corvane::testing::missingGlyphs ({ { typeface, &coverage } }), "")
+        << "the eighth note comes from a font that holds it";
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    folder.deleteRecursively();
 }
 } // namespace mirelo

@@ -8,6 +8,7 @@
 #include "effects/face/FaceValue.h"
 #include "testing/EditorFixture.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -477,6 +478,7 @@ TEST (ChorusEditor, TheFacePaintsFinishedInEveryTheme)
     {
         const auto image = testing::paintInTheme (*f.editor, theme);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const testing::ScopedTheme scoped (theme);
         const auto face = tokenColour ("--bg");
         backgrounds.push_back (image.getPixelAt (5, 690));

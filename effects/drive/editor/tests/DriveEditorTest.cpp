@@ -7,6 +7,7 @@
 #include "effects/face/FaceValue.h"
 #include "effects/shared/drawing/tests/KitEditorFixture.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -147,6 +148,7 @@ TEST_P (DriveFace, EachThemesScreenshotLandsInTheArtifacts)
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("drive-" + juce::String (tokens::themeId (GetParam())) + ".png");
     ASSERT_TRUE (testing::writePng (paint (f), file));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     EXPECT_GT (file.getSize(), 0);
     EXPECT_EQ (f.editor->drawingKit().search->findColour (juce::TextEditor::textColourId),
                tokens::colour ("--text", kit::themeIsDorvik()))

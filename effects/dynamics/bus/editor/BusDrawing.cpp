@@ -1,5 +1,6 @@
 #include "effects/dynamics/bus/editor/BusDrawing.h"
 
+#include "design/kit/KitText.h"
 #include "design/kit/StyleContext.h"
 #include "design/tokens/FontRoles.h"
 #include "design/tokens/Gradient.h"
@@ -382,9 +383,9 @@ void DrawingFieldLook::drawComboBox (juce::Graphics& g, int width, int height, b
     paintPanel (g, r, false);
     g.setColour (tokenColour ("--edge-control"));
     g.drawRoundedRectangle (r, 6.0f, 1.0f);
-    drawText (g, juce::String::fromUTF8 ("\xe2\x8c\x84"),
-              { (float) width - 34.0f, 0.0f, 18.0f, (float) height }, tokens::font ("app-symbol-font", 20.0f),
-              tokenColour ("--text"), juce::Justification::centred);
+    drawText (
+        g, juce::String::fromUTF8 ("\xe2\x8c\x84"), { (float) width - 34.0f, 0.0f, 18.0f, (float) height },
+        kit::symbolFontAtEm ("app-symbol-font", 20.0f), tokenColour ("--text"), juce::Justification::centred);
 }
 
 void DrawingFieldLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)

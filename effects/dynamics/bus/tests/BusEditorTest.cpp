@@ -1,6 +1,7 @@
 #include "effects/dynamics/bus/editor/BusEditor.h"
 #include "effects/dynamics/bus/presets/BusPresets.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include "effects/dynamics/bus/tests/BusTestSupport.h"
@@ -112,7 +113,13 @@ TEST_F (BusEditor, ScreenshotsInEveryTheme)
         const auto image = corvane::testing::paintInTheme (*editor, theme);
         EXPECT_TRUE (corvane::testing::writePng (
             image, folder.getChildFile ("bus-" + juce::String (tokens::themeId (theme)) + ".png")));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
+}
+
+TEST_F (BusEditor, TheIdentityAndTheFooterShowTheBrandAndTheNameInEveryTheme)
+{
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "CorVane", "Bus", "CorVane", "Bus" }), "");
 }
 
 TEST_F (BusEditor, AThemeChangeRecoloursTheTexts)

@@ -6,6 +6,7 @@
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/drawing/TextCulling.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -557,6 +558,7 @@ TEST_F (EditorFixture, PaintsInEveryThemeWithTheDisplaysAndReadouts)
         EXPECT_EQ (image.getWidth(), 1050);
         corvane::testing::writePng (
             image, folder.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
     // The overlay over the face, its knobs and readouts live.
     editor->overlay().setVisible (true);

@@ -4,6 +4,7 @@
 #include "platform/UserDataFolder.h"
 #include "plugin/drawing/Scene.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -176,6 +177,7 @@ TEST_F (DeEsserEditor, MapAndHistoryStayEmptyUntilFramesThenLightTheSibilantRows
         const auto after = corvane::testing::paintInTheme (*editor, theme);
         corvane::testing::writePng (
             after, artifacts.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         int sibilant = 0, low = 0;
         for (float x = 840.0f; x < 956.0f; x += 2.0f)
         {

@@ -3,6 +3,7 @@
 #include "platform/TextInputWindowMark.h"
 #include "plugin/drawing/Scene.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,13 @@ TEST_F (GateEditor, PaintsInEveryThemeWithTheReductionBarFollowingTheGate)
         EXPECT_EQ (whole.getWidth(), 1050);
         corvane::testing::writePng (
             whole, folder.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
+}
+
+TEST_F (GateEditor, TheFooterShowsTheProductNameInEveryTheme)
+{
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "CorVane Gate" }), "");
 }
 
 TEST_F (GateEditor, ModeAndFilterSwitchesEnableTheirKnobs)

@@ -3,6 +3,7 @@
 #include "effects/dynamics/limiter/editor/LimiterFace.h"
 #include "effects/dynamics/tests/RepaintedCells.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -488,6 +489,7 @@ TEST_F (EditorFixture, PaintsInEveryThemeWithTheCompareLetter)
         EXPECT_EQ (image.getWidth(), 1050);
         corvane::testing::writePng (
             image, folder.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const auto panel = drawing::Scene::themeRole (limiterScene().root, "--panel");
         const float s = 700.0f / 941.0f;
         EXPECT_TRUE (corvane::testing::pixelMatches (image, juce::roundToInt (1300 * s),

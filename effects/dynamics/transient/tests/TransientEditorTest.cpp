@@ -4,6 +4,7 @@
 #include "effects/dynamics/transient/editor/TransientReadings.h"
 #include "plugin/drawing/Scene.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,7 @@ TEST_F (TransientEditor, MetersAndTheFacePaintInEveryThemeAndRefreshAtTheirRates
         EXPECT_EQ (whole.getWidth(), 933);
         corvane::testing::writePng (
             whole, folder.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
 
     const auto count = [this] (const char* name) { return (int) editor->getProperties()[name]; };

@@ -137,19 +137,34 @@ TEST (EqCurveView, SmoothingSetsTheAnalysersFallRate)
     }
 }
 
-TEST (EqCurveView, SilenceShowsTheIdleCurveAndFlatBandsAFlatLine)
+TEST (EqCurveView, SilenceShowsNoSpectrumAndFlatBandsAFlatLine)
 {
     LoneView lone;
     for (int band = 0; band < bandCount; ++band)
         testing::apply (lone.processor, { { plugin::bandParameterId (band, ids::bandType), 0.0f },
                                           { plugin::bandParameterId (band, ids::bandGain), 0.0f } });
     auto& view = lone.view;
+    view.tick();
     const auto image = corvane::testing::paintInTheme (view, 1);
     const juce::Colour line (0xFFF3ECD0);
     for (const int x : { 30, 200, 400, 600 })
         EXPECT_TRUE (corvane::testing::pixelMatches (image, x, 98, line, 6)) << x;
-    // The idle analyser fills the lower part of the view with its tint.
-    EXPECT_GT (image.getPixelAt (300, 190).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (300, 190).getAlpha(), 0) << "a track that never sounded shows no spectrum";
+
+    // Noise through the processor: its spectrum fills the lower part of the view with its tint.
+    lone.processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        lone.processor.processBlock (buffer, midi);
+    }
+    view.tick();
+    EXPECT_GT (corvane::testing::paintInTheme (view, 1).getPixelAt (300, 190).getAlpha(), 0);
     view.setSpectrumVisible (false);
     EXPECT_EQ (corvane::testing::paintInTheme (view, 1).getPixelAt (300, 190).getAlpha(), 0);
 }

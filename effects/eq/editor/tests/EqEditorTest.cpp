@@ -3,6 +3,7 @@
 #include "effects/face/SelectedBox.h"
 #include "plugin/drawing/BandParameterId.h"
 #include "plugin/drawing/FacePainters.h"
+#include "testing/MissingGlyphs.h"
 
 namespace corvane::eq
 {
@@ -254,7 +255,18 @@ TEST (EqEditor, TheFaceShowsSelectionMonitorAndFlags)
                 corvane::testing::writePng (image,
                                             juce::File (CORVANE_EQ_ARTIFACTS)
                                                 .getChildFile ("eq-theme" + juce::String (theme) + ".png"));
+            EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         }
+}
+
+TEST (EqEditor, TheSidebarShowsTheTitleAndTheFooterTheBrandInEveryTheme)
+{
+    OpenEq eq;
+    auto& editor = eq.open();
+    // The face is drawn into the backdrop cache, so its own painting is what shows the texts.
+    EXPECT_EQ (corvane::testing::textsNotShown ([&editor] (juce::Graphics& g) { editor.paintFace (g); },
+                                                { 1050, 700 }, { "qEQ", "CorVane" }),
+               "");
 }
 
 TEST (EqEditor, TheScrollMarkSpansTheListShare)

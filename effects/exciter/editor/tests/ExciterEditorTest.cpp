@@ -3,6 +3,7 @@
 #include "effects/face/FaceTextHelpers.h"
 #include "plugin/controls/PolledAttachmentHub.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ TEST (ExciterEditor, EveryThemePaintsItsOwnFaceAndAThemeChangeRendersTheBackdrop
         const auto image = testing::paintInTheme (*f.editor, theme);
         EXPECT_GT (f.editor->backdrop().renders, before) << name;
         testing::writePng (image, folder.getChildFile (juce::String ("exciter-") + name + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const auto corner = f.at ({ 8.0f, 8.0f });
         EXPECT_TRUE (testing::pixelMatches (image, corner.x, corner.y, themeRole (theme, "--face"), 6))
             << name;

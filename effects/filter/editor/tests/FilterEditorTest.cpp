@@ -3,6 +3,7 @@
 #include "effects/face/FaceValue.h"
 #include "effects/filter/display/FilterPainting.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +68,13 @@ TEST (FilterFace, ThemesPaintTheirOwnFaceGraphMeterAndSlider)
     } cases[] = { { 1, { 24, 31, 38 }, { 28, 36, 44 }, { 21, 31, 39 }, { 71, 219, 203 } },
                   { 0, { 236, 231, 223 }, { 230, 224, 215 }, { 227, 222, 217 }, { 50, 156, 139 } },
                   { 2, { 30, 38, 40 }, { 34, 43, 45 }, { 48, 59, 59 }, { 161, 213, 200 } } };
+    const juce::File artifacts (CORVANE_FILTER_ARTIFACTS);
+    artifacts.createDirectory();
     for (const auto& c : cases)
     {
         const auto image = testing::paintInTheme (*f.editor, c.theme);
+        testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (c.theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         ASSERT_EQ (image.getWidth(), 1050);
         ASSERT_EQ (image.getHeight(), 700);
         SCOPED_TRACE (c.theme);

@@ -7,6 +7,7 @@
 #include "testing/AudioThreadChecks.h"
 #include "testing/EditorFixture.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/PlainValues.h"
 
@@ -329,6 +330,7 @@ TEST (FlangerEditor, TheFacePaintsTheStateInEveryTheme)
         f.set (ids::variant, 0.0f);
         auto image = testing::paintInTheme (*f.editor, theme);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const testing::ScopedTheme scoped (theme);
         const auto panel = roleColour ("--panel"), selected = roleColour ("--selected-strong-bg");
         panels.push_back (panel);
@@ -355,6 +357,12 @@ TEST (FlangerEditor, TheFacePaintsTheStateInEveryTheme)
     f.set (ids::stereoOffset, 40.0f);
     f.press ("TIME VIEW");
     testing::writePng (testing::paintInTheme (*f.editor, 0), artifacts.getChildFile ("time-view.png"));
+}
+
+TEST (FlangerEditor, TheHeaderAndTheFooterShowTheNameAndTheBrandInEveryTheme)
+{
+    Fixture f;
+    EXPECT_EQ (corvane::testing::textsNotShown (*f.editor, { "Flanger", "CorVane", "Flanger" }), "");
 }
 
 TEST (FlangerEditor, TheTextsShowTheLiveValues)

@@ -3,8 +3,10 @@
 #include "effects/gain/GainParameters.h"
 #include "effects/gain/editor/GainFace.h"
 #include "effects/gain/editor/tests/GainFixture.h"
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "plugin/presets/PresetBrowserModel.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ProcessorBlocks.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,7 @@ TEST_F (GainEditorTest, PaintsItsFaceInEveryThemeAndKeepsScreenshots)
         ASSERT_EQ (image.getWidth(), 933);
         EXPECT_TRUE (corvane::testing::writePng (
             image, artifacts.getChildFile (juce::String ("editor-") + tokens::themeId (theme) + ".png")));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const auto role = [] (const char* name)
         { return drawing::Scene::themeRole (gainScene().root, name); };
         const std::pair<juce::Point<int>, juce::Colour> pixels[] = {
@@ -102,6 +105,15 @@ TEST_F (GainEditorTest, PaintsItsFaceInEveryThemeAndKeepsScreenshots)
                 << theme << " at " << p.toString() << ": "
                 << image.getPixelAt (p.x, p.y).toDisplayString (true);
     }
+}
+
+TEST (GainFace, TheIdentityPanelAndThePanCaptionReadAsTheFaceGivesThem)
+{
+    // Static texts of the face, which the editor draws from its cached backdrop.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (gainScene(),
+                                                     { "Gain", "Transparent gain staging",
+                                                       "for clean mixes and", "controlled levels.", "Pan" }),
+               "");
 }
 
 TEST_F (GainEditorTest, TheBackdropRendersOncePerConditionState)

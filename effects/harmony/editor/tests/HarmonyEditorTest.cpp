@@ -8,6 +8,7 @@
 #include "plugin/drawing/Knob.h"
 #include "testing/AudioThreadChecks.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/PlainValues.h"
 
@@ -237,6 +238,7 @@ TEST (HarmonyFace, EachThemePaintsItsBackdropPlotAndChordStrip)
         const juce::File artifacts (CORVANE_HARMONY_ARTIFACTS);
         artifacts.createDirectory();
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const auto d = drawing::faceValue();
         // The backdrop between panels, the plot's well right of the keyboard, the strip's ground.
         const auto gap = f.at (426, 500), well = f.at (460 + 150, 242 + 460), strip = f.at (470, 760 + 88);

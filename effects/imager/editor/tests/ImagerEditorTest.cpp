@@ -5,6 +5,7 @@
 #include "plugin/drawing/RepaintCellMask.h"
 #include "plugin/editor/Appearance.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,7 @@ TEST (ImagerFace, OpensAndClosesRepeatedlyAndKeepsScreenshots)
     for (const auto theme : testing::allThemes)
         EXPECT_TRUE (testing::writePng (testing::paintInTheme (*f.editor, theme),
                                         artifacts.getChildFile ("face-" + juce::String (theme) + ".png")));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
 }
 
 TEST (ImagerFace, TheBackdropRendersOncePerKey)

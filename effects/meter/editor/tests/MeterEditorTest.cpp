@@ -4,6 +4,7 @@
 #include "effects/meter/editor/MeterTexts.h"
 #include "effects/meter/tests/MeterSignals.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ReferenceTools.h"
 
@@ -337,6 +338,7 @@ TEST_F (MeterEditorTest, PanelsPaintTheirGridsLabelsAndUnitsInEveryTheme)
         tick();
         auto image = paintAt (933, theme);
         corvane::testing::writePng (image, artifacts.getChildFile ("meter-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const auto well = image.getPixelAt (100, 200);
         for (const int level : { -60, -45, -30, -15, 0 })
         {
@@ -388,6 +390,12 @@ TEST_F (MeterEditorTest, PanelsPaintTheirGridsLabelsAndUnitsInEveryTheme)
     }
 }
 
+TEST_F (MeterEditorTest, ShowsItsNameInTheHeaderAndTheFooterWithItsVersion)
+{
+    editor->setSize (933, 700);
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "CorVane Meter", "CorVane Meter", "v0.6.0" }), "");
+}
+
 TEST_F (MeterEditorTest, FrequencyLabelsEndAtTheTopOfTheRate)
 {
     for (const auto& [sampleRate, drawnUpTo, notDrawnFrom] :
@@ -401,6 +409,34 @@ TEST_F (MeterEditorTest, FrequencyLabelsEndAtTheTopOfTheRate)
         EXPECT_GT (pixelsAwayFrom (image, { drawnUpTo, 277, 30, 12 }, well), 5);
         EXPECT_EQ (pixelsAwayFrom (image, { notDrawnFrom, 277, 600 - notDrawnFrom + 9, 12 }, well), 0);
     }
+}
+
+TEST_F (MeterEditorTest, SilenceReadsTheFloorInCharactersTheFontsHold)
+{
+    const std::vector<float> silence ((std::size_t) block, 0.0f);
+    play (silence, silence, 40);
+    ASSERT_GT (editor->view().readings.elapsed, 0.0);
+    const auto artifacts = juce::File (CORVANE_METER_ARTIFACTS);
+    artifacts.createDirectory();
+    for (const auto theme : corvane::testing::allThemes)
+        corvane::testing::writePng (
+            paintAt (933, theme), artifacts.getChildFile ("meter-silence-" + juce::String (theme) + ".png"));
+    EXPECT_EQ (levelText (editor->view().readings.truePeakLeft, true), floorText());
+
+    // The metadata's last row, "Mode  Live", sits whole inside its panel (bottom edge at 662).
+    const auto image = paintAt (933, 1);
+    const auto panel = image.getPixelAt (700, 657);
+    const auto inkRows = [&] (int top, int bottom)
+    {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 637; x < 909; ++x)
+                ink += !corvane::testing::pixelMatches (image, x, y, panel, 40);
+        return ink;
+    };
+    EXPECT_GT (inkRows (636, 656), 20) << "the row is drawn";
+    EXPECT_EQ (inkRows (656, 661), 0) << "nothing of it reaches the panel's edge";
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "\"" << floorText() << "\" shows whole";
 }
 
 TEST_F (MeterEditorTest, TheHistoryWaitsForTwoPointsAndAFullOneSpansThePlot)

@@ -7,6 +7,7 @@
 #include "effects/pitch/PitchParameters.h"
 #include "plugin/drawing/ParameterRoutines.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -163,6 +164,7 @@ TEST (PitchEditor, TheFacePaintsInEveryThemeAndTheSearchTextFollows)
     {
         const auto image = testing::paintInTheme (*f.editor, theme);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const testing::ScopedTheme scoped (theme);
         f.editor->sendLookAndFeelChange();
         // The backdrop between the panels, and the header.
@@ -321,6 +323,95 @@ TEST (PitchEditor, ADragOnRetuneIsOneGesture)
     EXPECT_EQ (gestures.begun.size(), 1u);
     EXPECT_EQ (gestures.ended, gestures.begun);
     EXPECT_GT (plainValue (f.processor, ids::retune), 20.0f);
+}
+
+/** Pixels of the area far from the background colour. */
+int inkIn (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    int ink = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ink += !testing::pixelMatches (image, x, y, background, 40);
+    return ink;
+}
+
+TEST (PitchEditor, EveryStaticKnobShowsItsPointerCaptionAndValueInEveryTheme)
+{
+    Fixture f;
+    for (const auto theme : testing::allThemes)
+    {
+        const testing::ScopedTheme scoped (theme);
+        const auto image = f.paintFace();
+        const auto face = corvane::drawing::faceValue();
+        const auto texts = corvane::drawing::descriptionValue ("scene_json")["texts"];
+        int checked = 0;
+        for (const auto& knob : *face["knobs"].getArray())
+        {
+            if (!(bool) knob["disabled"])
+                continue;
+            const auto id = knob["id"].toString();
+            // At its resting middle position the pointer stands straight up from the body's centre.
+            const auto body = corvane::drawing::readRect (knob["knobBounds"]);
+            const auto pointer = corvane::drawing::colourFromSpec (knob["pointer"]);
+            EXPECT_TRUE (testing::pixelMatches (image, juce::roundToInt (body.getCentreX()),
+                                                juce::roundToInt (body.getCentreY() - 8.0f), pointer, 30))
+                << id << " theme " << theme;
+
+            // Its caption and its value: two texts in the two rows below the ring, both inked.
+            const auto ring = corvane::drawing::readRect (knob["ringBounds"]);
+            int below = 0;
+            for (const auto& text : *texts.getArray())
+            {
+                const auto box = corvane::drawing::readRect (text["box"]);
+                if (box.getY() < ring.getBottom() || box.getY() > ring.getBottom() + 30.0f ||
+                    !box.contains (ring.getCentreX(), box.getCentreY()))
+                    continue;
+                ++below;
+                EXPECT_GT (inkIn (image, box.toNearestInt(), roleColour ("--bg")), 8)
+                    << id << " \"" << text["text"].toString() << "\" theme " << theme;
+            }
+            EXPECT_EQ (below, 2) << id;
+            ++checked;
+        }
+        EXPECT_EQ (checked, 15);
+    }
+}
+
+TEST (PitchEditor, EveryLiveKnobMovesItsParameterAndRedrawsWithItsReadout)
+{
+    Fixture f;
+    for (const auto* id : { ids::masterGain, ids::retune, ids::amount })
+    {
+        auto* knob = dynamic_cast<corvane::pitch::DrawingKnob*> (
+            f.editor->face().findChildWithID (juce::String ("pitch.parameter.") + id));
+        ASSERT_NE (knob, nullptr) << id;
+        const float before = plainValue (f.processor, id);
+        const auto faceBefore = f.paintFace();
+        const auto drawnBefore = knob->createComponentSnapshot (knob->getLocalBounds());
+
+        const auto from = knob->slider.getLocalBounds().getCentre().toFloat();
+        testing::mouseDown (knob->slider, from);
+        for (int i = 1; i <= 5; ++i)
+            testing::mouseDrag (knob->slider, from, from.translated (0.0f, 12.0f * (float) i));
+        testing::mouseUp (knob->slider, from, from.translated (0.0f, 60.0f));
+        EXPECT_LT (plainValue (f.processor, id), before) << id << ": a drag down lowers it";
+
+        const auto drawnAfter = knob->createComponentSnapshot (knob->getLocalBounds());
+        int changed = 0;
+        for (int y = 0; y < drawnAfter.getHeight(); ++y)
+            for (int x = 0; x < drawnAfter.getWidth(); ++x)
+                changed += drawnBefore.getPixelAt (x, y) != drawnAfter.getPixelAt (x, y);
+        EXPECT_GT (changed, 20) << id << ": the knob redraws at its new value";
+
+        // The readout under the knob follows the parameter.
+        const auto faceAfter = f.paintFace();
+        const auto ring = knob->getBounds();
+        int readout = 0;
+        for (int y = ring.getY(); y < ring.getBottom() + 60 && y < 1024; ++y)
+            for (int x = ring.getX() - 30; x < ring.getRight() + 30; ++x)
+                readout += faceBefore.getPixelAt (x, y) != faceAfter.getPixelAt (x, y);
+        EXPECT_GT (readout, 10) << id;
+    }
 }
 
 TEST (PitchEditor, OpensAndClosesAgainOnOneProcessor)

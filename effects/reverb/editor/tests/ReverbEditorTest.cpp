@@ -6,6 +6,7 @@
 #include "instrument/faces/FacePrimitives.h"
 #include "platform/TextInputWindowMark.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,7 @@ TEST_F (EditorFixture, opensAtItsSizeAndLeavesAScreenshotInEachTheme)
         const auto image = paintInTheme (*editor, theme);
         EXPECT_TRUE (corvane::testing::writePng (
             image, artifactFolder().getChildFile (juce::String ("reverb-") + names[theme] + ".png")));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
 
     // The smallest and largest sizes.
@@ -153,6 +155,11 @@ struct Placement
     const char* title;
     float x, y, width, height;
 };
+
+TEST_F (EditorFixture, theSidebarShowsTheTitleAndTheBrandInEveryTheme)
+{
+    EXPECT_EQ (corvane::testing::textsNotShown (*editor, { "qReverb", "CorVane" }), "");
+}
 
 TEST_F (EditorFixture, childrenFollowTheLayoutTableAtEverySize)
 {

@@ -6,6 +6,7 @@
 #include "effects/shimmer/ShimmerParameters.h"
 #include "testing/AudioThreadChecks.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +473,7 @@ TEST (ShimmerFace, PaintsEveryThemeFromItsOwnSection)
         const testing::ScopedTheme scoped (theme);
         EXPECT_TRUE (testing::pixelMatches (image, corner.x, corner.y, roleColour ("--bg"), 3)) << theme;
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
     f.editor->sendLookAndFeelChange();
     EXPECT_TRUE (f.editor->layerCache().key.isEmpty());

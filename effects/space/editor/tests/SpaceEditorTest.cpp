@@ -11,6 +11,7 @@
 #include "platform/TextInputWindowMark.h"
 #include "plugin/editor/Appearance.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -534,6 +535,7 @@ TEST (SpaceFace, PaintsInEveryTheme)
         const auto image = testing::paintInTheme (*f.editor, theme);
         EXPECT_EQ (image.getWidth(), 1050);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     }
 }
 } // namespace

@@ -1,6 +1,8 @@
 #include "effects/stereo-shaper/editor/ShaperEditor.h"
 
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +92,13 @@ TEST (ShaperFace, ThemesPaintTheirOwnFace)
     } cases[] = { { 1, { 20, 28, 36 }, { 30, 41, 49 }, { 13, 24, 35 } },
                   { 0, { 236, 231, 223 }, { 227, 222, 217 }, { 16, 32, 42 } },
                   { 2, { 30, 38, 40 }, { 52, 62, 61 }, { 10, 28, 32 } } };
+    const juce::File artifacts (CORVANE_STEREO_SHAPER_ARTIFACTS);
+    artifacts.createDirectory();
     for (const auto& c : cases)
     {
         const auto image = testing::paintInTheme (*f.editor, c.theme);
+        testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (c.theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         ASSERT_EQ (image.getWidth(), 1050);
         ASSERT_EQ (image.getHeight(), 700);
         EXPECT_TRUE (testing::pixelMatches (image, 8, 400, c.face, 3)) << c.theme;
@@ -101,6 +107,14 @@ TEST (ShaperFace, ThemesPaintTheirOwnFace)
         EXPECT_TRUE (testing::pixelMatches (image, 871, 250, c.well, 3))
             << c.theme << " " << image.getPixelAt (871, 250).toDisplayString (true);
     }
+}
+
+TEST (ShaperFace, TheTitleAndTheFooterWordmarkShowInEveryTheme)
+{
+    // The title is a static text of the cached backdrop; the wordmark is drawn over it.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (shaperScene(), { "Stereo Shaper" }), "");
+    Fixture f;
+    EXPECT_EQ (corvane::testing::textsNotShown (*f.editor, { "CorVane" }), "");
 }
 
 TEST (ShaperFace, ScalesDownButNeverUp)

@@ -11,6 +11,7 @@
 #include "plugin/drawing/Scene.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/LogCapture.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -436,6 +437,7 @@ TEST (TapeEditor, TheFacePaintsItsBackdropInEveryTheme)
     {
         const auto image = testing::paintInTheme (*f.editor, theme);
         testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + ".png"));
+        EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
         const testing::ScopedTheme scoped (theme);
         const auto background = drawing::colourFromSpec (drawing::faceValue()["layers"][0]["background"]);
         backgrounds.push_back (image.getPixelAt (5, 690));

@@ -8,7 +8,9 @@
 #include "effects/tremolo/steps/StepOperations.h"
 #include "effects/tremolo/tests/TremoloTestValues.h"
 #include "plugin/drawing/ParameterRoutines.h"
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,12 @@ TEST (TremoloFace, TheSceneHoldsTheFaceInEveryTheme)
             EXPECT_EQ (drawing::readRect (node["knobs"][i]["ringBounds"]), knobs[i].second);
         }
     }
+}
+
+TEST (TremoloFace, TheHeaderShowsTheTitleInEveryTheme)
+{
+    // Static texts of the face, which the editor draws from its cached backdrop.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (tremoloScene(), { "Tremolo" }), "");
 }
 
 TEST (TremoloFace, TheEditorBuildsItsControlsFromTheScene)
@@ -315,6 +323,7 @@ void save (const juce::Image& image, const juce::String& view, corvane::tokens::
     const juce::File artifacts (CORVANE_TREMOLO_ARTIFACTS);
     artifacts.createDirectory();
     testing::writePng (image, artifacts.getChildFile ("face-" + view + "-" + juce::String (theme) + ".png"));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
 }
 
 /** What the displays draw, read back from the painted face in each theme. */

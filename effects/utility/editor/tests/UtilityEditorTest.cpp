@@ -9,6 +9,7 @@
 #include "effects/utility/presets/UtilityPresets.h"
 #include "plugin/controls/SymbolText.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -101,6 +102,7 @@ TEST_P (UtilityFace, EachThemesScreenshotLandsInTheArtifacts)
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("utility-" + juce::String (tokens::themeId (GetParam())) + ".png");
     ASSERT_TRUE (testing::writePng (paint (f), file));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
     EXPECT_GT (file.getSize(), 0);
     // The menus and the search field follow the theme that was just set.
     const bool dorvik = kit::themeIsDorvik();

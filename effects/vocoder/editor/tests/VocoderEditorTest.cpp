@@ -4,6 +4,7 @@
 #include "effects/vocoder/VocoderParameters.h"
 #include "effects/vocoder/VocoderProcessor.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 #include "testing/ProcessorBlocks.h"
 
@@ -429,6 +430,7 @@ TEST (VocoderEditor, TheFacePaintsInEveryThemeAndSize)
             const auto image = testing::paintInTheme (*f.editor, theme);
             testing::writePng (image, artifacts.getChildFile ("face-" + juce::String (theme) + "-" +
                                                               juce::String (width) + ".png"));
+            EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
             const testing::ScopedTheme scoped (theme);
             const auto face = drawing::Scene::themeRole (vocoderScene().root, "--face");
             EXPECT_TRUE (testing::pixelMatches (image, 3, height - 3, face, 6)) << theme << " " << width;

@@ -1,6 +1,8 @@
 #include "effects/width/editor/WidthEditor.h"
 
+#include "plugin/drawing/tests/SceneTexts.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/MissingGlyphs.h"
 #include "testing/ParameterGestures.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,12 @@ TEST (WidthFace, ThemesPaintTheirOwnFace)
     }
 }
 
+TEST (WidthFace, TheTitleAndTheFooterShowTheNameInEveryTheme)
+{
+    // Static texts of the face, which the editor draws from its cached backdrop.
+    EXPECT_EQ (drawing::testing::sceneTextsNotShown (widthScene(), { "Width", "Width" }), "");
+}
+
 TEST (WidthFace, OpensAndClosesRepeatedlyAndKeepsScreenshots)
 {
     Processor processor;
@@ -125,6 +133,7 @@ TEST (WidthFace, OpensAndClosesRepeatedlyAndKeepsScreenshots)
     for (const auto theme : testing::allThemes)
         EXPECT_TRUE (testing::writePng (testing::paintInTheme (*f.editor, theme),
                                         artifacts.getChildFile ("face-" + juce::String (theme) + ".png")));
+    EXPECT_EQ (corvane::testing::missingGlyphs(), "") << "every character of the face has its glyph";
 }
 
 TEST (WidthPresets, TenFactoryPresetsInOrderWithoutBypassThatAllSound)
