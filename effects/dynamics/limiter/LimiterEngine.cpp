@@ -33,6 +33,64 @@ double finiteOrZero (float sample) noexcept
 }
 } // namespace
 
+EightPointPeaks::EightPointPeaks()
+{
+    // sinc (x) under a Kaiser window (beta 4) over the 64 samples, each point scaled to unity gain at
+    // DC.
+    constexpr double pi = 3.14159265358979323846, beta = 4.0;
+    const double centre = taps / 2;
+    for (int m = 1; m < points; ++m)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < taps; ++j)
+        {
+            const double x = centre - (double) m / points - j; // the point less the sample j back
+            const double u = x / centre;
+            const double window = u * u < 1.0 ? std::cyl_bessel_i (0.0, beta * std::sqrt (1.0 - u * u)) /
+                                                    std::cyl_bessel_i (0.0, beta)
+                                              : 0.0;
+            coefficients[m - 1][j] = std::sin (pi * x) / (pi * x) * window;
+            sum += coefficients[m - 1][j];
+        }
+        for (auto& c : coefficients[m - 1])
+            c /= sum;
+    }
+}
+
+void EightPointPeaks::reset() noexcept
+{
+    for (auto& line : lines)
+        std::fill (line, line + reach, 0.0);
+}
+
+void EightPointPeaks::raise (const double* a, const double* b, int frames, double* estimates) noexcept
+{
+    constexpr int lanes = 4; // frames side by side, so that the sums go wide in tap order
+    const double* in[] = { a, b };
+    for (int c = 0; c < 2; ++c)
+    {
+        double* line = lines[c];
+        std::copy (in[c], in[c] + frames, line + reach);
+        std::fill (line + reach + frames, line + reach + frames + 4, 0.0);
+        for (int first = 0; first < frames; first += lanes)
+            for (int m = 0; m < points - 1; ++m)
+            {
+                double sums[lanes] = {};
+                for (int j = 0; j < taps; ++j)
+                {
+                    const double h = coefficients[m][j];
+                    const double* x = line + reach + first - j;
+                    for (int l = 0; l < lanes; ++l)
+                        sums[l] += x[l] * h;
+                }
+                for (int l = 0; l < lanes && first + l < frames; ++l)
+                    estimates[first + l] = std::max (estimates[first + l], std::abs (sums[l]));
+            }
+        // The newest samples go in front of the next call's frames.
+        std::copy (line + frames, line + frames + reach, line);
+    }
+}
+
 Engine::Engine()
 {
     setParameters (current);
@@ -69,38 +127,52 @@ void Engine::prepare (double sampleRate)
     const auto entries = (size_t) lookahead + 1;
     delayLine.assign (entries, Frame {});
     gainHistory.assign (entries, 1.0);
-    peakQueue.assign (entries + 1, QueuedPeak {});
+    lookaheadPeaks.prepare (lookahead);
+    guardPeaks.prepare (std::min (truePeakReach, lookahead));
     smoothCoef = std::exp (-1.0 / (fs * 0.02));
     meterDecay = std::pow (10.0, -24.0 / (fs * 20.0));
     setParameters (current);
 
     gain = 1.0;
     gainSum = (double) entries;
+    reach = std::min (truePeakReach, lookahead);
+    rampEntries = (int) entries - reach;
+    rampSum = (double) rampEntries;
     driveGain = driveTarget;
     trimGain = trimTarget;
-    writeIndex = head = tail = 0;
+    writeIndex = 0;
+    lookaheadPeaks.clear();
+    guardPeaks.clear();
     sampleCounter = 0;
     detectorIn.reset();
+    finePeaks.reset();
     primed = false;
     inputPeakHold = outputPeakHold = 0.0;
     reductionHoldGain = 1.0;
 }
 
-double Engine::windowPeak (double peak, std::int64_t stamp) noexcept
+void Engine::PeakWindow::prepare (int span)
 {
-    const int size = (int) peakQueue.size();
-    while (head != tail && stamp - peakQueue[(size_t) head].stamp > lookahead)
+    reach = span;
+    queue.assign ((size_t) span + 2, QueuedPeak {});
+    clear();
+}
+
+double Engine::PeakWindow::push (double peak, std::int64_t stamp) noexcept
+{
+    const int size = (int) queue.size();
+    while (head != tail && stamp - queue[(size_t) head].stamp > reach)
         head = head + 1 == size ? 0 : head + 1;
     while (head != tail)
     {
         const int last = tail == 0 ? size - 1 : tail - 1;
-        if (peakQueue[(size_t) last].peak > peak)
+        if (queue[(size_t) last].peak > peak)
             break;
         tail = last;
     }
-    peakQueue[(size_t) tail] = { peak, stamp };
+    queue[(size_t) tail] = { peak, stamp };
     tail = tail + 1 == size ? 0 : tail + 1;
-    return peakQueue[(size_t) head].peak;
+    return queue[(size_t) head].peak;
 }
 
 double Engine::targetGain (double peak) noexcept
@@ -154,9 +226,12 @@ void Engine::process (float* const* channels, int numChannels, int numSamples) n
             if (!primed)
             {
                 detectorIn.reset();
+                finePeaks.reset();
+                guardPeaks.clear();
                 primed = true;
             }
             detectorIn.feedBlock (driven[0], count > 1 ? driven[1] : driven[0], frames, estimates);
+            finePeaks.raise (driven[0], count > 1 ? driven[1] : driven[0], frames, estimates);
         }
         else
             primed = false;
@@ -171,15 +246,16 @@ void Engine::limitChunk (const double (*driven)[chunkFrames], const double (*dry
                          int frames) noexcept
 {
     const int entries = lookahead + 1;
-    const double perEntry = 1.0 / entries;
+    const double perEntry = 1.0 / entries, perRampEntry = 1.0 / rampEntries;
+    const bool truePeak = estimates != nullptr;
     // The held reduction falls by 24 dB a second: as a gain, it rises by this factor a sample.
     const double fallGain = std::pow (10.0, 24.0 / fs / 20.0);
     const double ceiling = ceilingLin;
     const bool bypass = current.bypass, softClip = current.softClip, delta = current.delta,
                autoRelease = current.autoRelease;
     // The running state stays in registers for the chunk; the output pointers could alias members.
-    double currentGain = gain, sum = gainSum, inHold = inputPeakHold, outHold = outputPeakHold,
-           reductionHeld = reductionHoldGain;
+    double currentGain = gain, sum = gainSum, ramp = rampSum, inHold = inputPeakHold,
+           outHold = outputPeakHold, reductionHeld = reductionHoldGain;
     int index = writeIndex;
     for (int i = 0; i < frames; ++i)
     {
@@ -192,7 +268,8 @@ void Engine::limitChunk (const double (*driven)[chunkFrames], const double (*dry
         if (estimates != nullptr)
             peak = std::max (peak, estimates[i]);
 
-        const double wanted = targetGain (windowPeak (peak, sampleCounter + i));
+        const std::int64_t stamp = sampleCounter + i;
+        const double wanted = targetGain (lookaheadPeaks.push (peak, stamp));
 
         double coefficient = releaseCoef;
         if (autoRelease)
@@ -202,18 +279,29 @@ void Engine::limitChunk (const double (*driven)[chunkFrames], const double (*dry
         }
         currentGain = wanted >= currentGain ? wanted + (currentGain - wanted) * coefficient : wanted;
 
+        // An estimate arrives reach frames after the oldest sample it depends on, so in
+        // true-peak mode the ramp is that much shorter and still ends before that sample leaves.
         auto& oldestGain = gainHistory[(size_t) index];
+        const int rampOldest = index + reach < entries ? index + reach : index + reach - entries;
+        ramp += currentGain - gainHistory[(size_t) rampOldest];
         sum += currentGain - oldestGain;
         oldestGain = currentGain;
-        const double smoothed = std::clamp (sum * perEntry, 0.0, 1.0);
+        const double smoothed = std::clamp (truePeak ? ramp * perRampEntry : sum * perEntry, 0.0, 1.0);
 
-        delayLine[(size_t) index] = { { driven[0][i], driven[1][i] }, { dry[0][i], dry[1][i] } };
+        delayLine[(size_t) index] = { { driven[0][i], driven[1][i] }, { dry[0][i], dry[1][i] }, peak };
         index = index + 1 == entries ? 0 : index + 1;
         const Frame& delayed = delayLine[(size_t) index];
 
         double pk = 0.0;
         for (int c = 0; c < count; ++c)
             pk = std::max (pk, std::abs (delayed.driven[c]));
+        if (truePeak)
+        {
+            // The inter-sample peaks around the delayed frame were estimated over the frames up
+            // to reach newer than it, all in the delay line already.
+            const int newest = index + reach < entries ? index + reach : index + reach - entries;
+            pk = std::max (pk, guardPeaks.push (delayLine[(size_t) newest].peak, stamp));
+        }
         // The running sum drifts and the ramp may lag a rising peak: the ceiling holds regardless.
         const double g = pk * smoothed > ceiling ? ceiling / pk : smoothed;
 
@@ -247,6 +335,7 @@ void Engine::limitChunk (const double (*driven)[chunkFrames], const double (*dry
     }
     gain = currentGain;
     gainSum = sum;
+    rampSum = ramp;
     inputPeakHold = inHold;
     outputPeakHold = outHold;
     reductionHoldGain = reductionHeld;
