@@ -1,5 +1,7 @@
 #include "effects/dynamics/limiter/LimiterEngine.h"
 
+#include "dsp/simd/WideKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,11 +51,11 @@ EightPointPeaks::EightPointPeaks()
             const double window = u * u < 1.0 ? std::cyl_bessel_i (0.0, beta * std::sqrt (1.0 - u * u)) /
                                                     std::cyl_bessel_i (0.0, beta)
                                               : 0.0;
-            coefficients[m - 1][j] = std::sin (pi * x) / (pi * x) * window;
-            sum += coefficients[m - 1][j];
+            coefficients[j][m - 1] = std::sin (pi * x) / (pi * x) * window;
+            sum += coefficients[j][m - 1];
         }
-        for (auto& c : coefficients[m - 1])
-            c /= sum;
+        for (auto& tap : coefficients)
+            tap[m - 1] /= sum;
     }
 }
 
@@ -63,29 +65,69 @@ void EightPointPeaks::reset() noexcept
         std::fill (line, line + reach, 0.0);
 }
 
+namespace
+{
+constexpr int pointLanes = 4; // frames side by side, so that the sums go wide in tap order
+
+/** The seven points' sums of four frames, the newest sample of the first at newest; every tap feeds
+    all seven points, so the sums do not wait on one another. */
+CORVANE_DSP_INLINE void sumPoints (const double* newest,
+                                   const double (*coefficients)[EightPointPeaks::points - 1],
+                                   double (*sums)[pointLanes])
+{
+    constexpr int pointCount = EightPointPeaks::points - 1;
+    double acc[pointCount][pointLanes] = {}; // in registers, apart from the memory the taps come from
+    for (int j = 0; j < EightPointPeaks::taps; ++j)
+    {
+        double x[pointLanes];
+        for (int l = 0; l < pointLanes; ++l)
+            x[l] = newest[l - j];
+        for (int m = 0; m < pointCount; ++m)
+        {
+            const double h = coefficients[j][m];
+            for (int l = 0; l < pointLanes; ++l)
+                acc[m][l] += x[l] * h;
+        }
+    }
+    for (int m = 0; m < pointCount; ++m)
+        for (int l = 0; l < pointLanes; ++l)
+            sums[m][l] = acc[m][l];
+}
+
+#if CORVANE_DSP_WIDE
+CORVANE_DSP_TARGET_AVX2_FMA void sumPointsWide (const double* newest,
+                                                const double (*coefficients)[EightPointPeaks::points - 1],
+                                                double (*sums)[pointLanes])
+{
+    sumPoints (newest, coefficients, sums);
+}
+#endif
+} // namespace
+
 void EightPointPeaks::raise (const double* a, const double* b, int frames, double* estimates) noexcept
 {
-    constexpr int lanes = 4; // frames side by side, so that the sums go wide in tap order
+#if CORVANE_DSP_WIDE
+    const bool wide = dsp::simd::hasAvx2Fma();
+#endif
     const double* in[] = { a, b };
     for (int c = 0; c < 2; ++c)
     {
         double* line = lines[c];
         std::copy (in[c], in[c] + frames, line + reach);
-        std::fill (line + reach + frames, line + reach + frames + 4, 0.0);
-        for (int first = 0; first < frames; first += lanes)
+        std::fill (line + reach + frames, line + reach + frames + pointLanes, 0.0);
+        for (int first = 0; first < frames; first += pointLanes)
+        {
+            double sums[points - 1][pointLanes];
+#if CORVANE_DSP_WIDE
+            if (wide)
+                sumPointsWide (line + reach + first, coefficients, sums);
+            else
+#endif
+                sumPoints (line + reach + first, coefficients, sums);
             for (int m = 0; m < points - 1; ++m)
-            {
-                double sums[lanes] = {};
-                for (int j = 0; j < taps; ++j)
-                {
-                    const double h = coefficients[m][j];
-                    const double* x = line + reach + first - j;
-                    for (int l = 0; l < lanes; ++l)
-                        sums[l] += x[l] * h;
-                }
-                for (int l = 0; l < lanes && first + l < frames; ++l)
-                    estimates[first + l] = std::max (estimates[first + l], std::abs (sums[l]));
-            }
+                for (int l = 0; l < pointLanes && first + l < frames; ++l)
+                    estimates[first + l] = std::max (estimates[first + l], std::abs (sums[m][l]));
+        }
         // The newest samples go in front of the next call's frames.
         std::copy (line + frames, line + frames + reach, line);
     }

@@ -42,8 +42,8 @@ public:
     void raise (const double* a, const double* b, int frames, double* estimates) noexcept;
 
 private:
-    // Points 1 .. 7 (point 0 is a sample); coefficients[point - 1][j] weighs the sample j back.
-    double coefficients[points - 1][taps] {};
+    // Points 1 .. 7 (point 0 is a sample); coefficients[j][point - 1] weighs the sample j back.
+    double coefficients[taps][points - 1] {};
     double lines[2][reach + maxFrames + 4] {}; // the reach before the frames, then them, then room
 };
 
