@@ -99,7 +99,19 @@ CORVANE_DSP_TARGET_AVX2_FMA void sumPointsWide (const double* newest,
                                                 const double (*coefficients)[EightPointPeaks::points - 1],
                                                 double (*sums)[pointLanes])
 {
-    sumPoints (newest, coefficients, sums);
+    static_assert (pointLanes == 4);
+    constexpr int pointCount = EightPointPeaks::points - 1;
+    __m256d acc[pointCount];
+    for (auto& a : acc)
+        a = _mm256_setzero_pd();
+    for (int j = 0; j < EightPointPeaks::taps; ++j)
+    {
+        const __m256d x = _mm256_loadu_pd (newest - j);
+        for (int m = 0; m < pointCount; ++m)
+            acc[m] = _mm256_fmadd_pd (x, _mm256_set1_pd (coefficients[j][m]), acc[m]);
+    }
+    for (int m = 0; m < pointCount; ++m)
+        _mm256_storeu_pd (sums[m], acc[m]);
 }
 #endif
 } // namespace
