@@ -150,7 +150,8 @@ void PitchShifterBank::prepare (double sampleRate)
 {
     const double rate = sanitisedRate (sampleRate);
     window = windowFor (rate);
-    length = (std::size_t) window + 4;
+    spliceSpan = spliceSpanFor (rate);
+    length = lineLengthFor (window, spliceSpan);
     lines.assign ((length + 1) * voices, 0.0f);
     glide = glideFor (rate);
     stepShift.fill (1e300); // no real shift, so the first frame works out every step
@@ -162,12 +163,15 @@ void PitchShifterBank::clear()
     std::fill (lines.begin(), lines.end(), 0.0f);
     writeIndex = 0;
     gliding = true;
+    offsetFirst.fill (0.0);
+    offsetSecond.fill (0.0);
     for (std::size_t k = 0; k < voices; ++k)
     {
         shift[k] = target[k];
         phase[k] = startPhase;
         wet[k] = wetTarget (target[k]);
     }
+    updateSplicing();
 }
 
 void PitchShifterBank::setShift (std::size_t voice, double semitones)
@@ -175,6 +179,7 @@ void PitchShifterBank::setShift (std::size_t voice, double semitones)
     const double to = clampedShift (semitones);
     gliding = gliding || to != target[voice];
     target[voice] = to;
+    updateSplicing();
 }
 
 void PitchShifterBank::setShifts (double semitones)
@@ -183,6 +188,7 @@ void PitchShifterBank::setShifts (double semitones)
     for (const double was : target)
         gliding = gliding || to != was;
     target.fill (to);
+    updateSplicing();
 }
 
 void PitchShifterBank::updateSteps() noexcept
@@ -196,6 +202,14 @@ void PitchShifterBank::updateSteps() noexcept
         }
 }
 
+void PitchShifterBank::updateSplicing() noexcept
+{
+    spliceOn = false;
+    for (std::size_t k = 0; k < voices; ++k)
+        spliceOn = spliceOn || std::abs (shift[k]) >= spliceShift || std::abs (target[k]) >= spliceShift ||
+                   offsetFirst[k] != 0.0 || offsetSecond[k] != 0.0;
+}
+
 void PitchShifterBank::process (const float* in, float* out) noexcept
 {
     if (lines.empty())
@@ -204,7 +218,7 @@ void PitchShifterBank::process (const float* in, float* out) noexcept
         return;
     }
 #if CORVANE_DSP_WIDE
-    if (simd::hasAvx2Fma())
+    if (simd::hasAvx2Fma() && !splicing())
     {
         processWide (in, out);
         return;
@@ -216,7 +230,7 @@ void PitchShifterBank::process (const float* in, float* out) noexcept
 void PitchShifterBank::processBlock (const float* in, float* out, int count) noexcept
 {
 #if CORVANE_DSP_WIDE
-    if (!lines.empty() && simd::hasAvx2Fma())
+    if (!lines.empty() && simd::hasAvx2Fma() && !splicing())
     {
         for (int done = 0; done < count; done += maxRun)
         {
@@ -269,8 +283,9 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
     for (std::size_t k = 0; k < voices; ++k)
     {
         const double weight = raisedCosine (phase[k]);
-        const Tap first = tapAt (writeIndex, phase[k], window, length);
-        const Tap second = tapAt (writeIndex, secondPhase (phase[k]), window, length);
+        const Tap first = tapBehind (writeIndex, phase[k] * window + 2.0 + offsetFirst[k], length);
+        const Tap second =
+            tapBehind (writeIndex, secondPhase (phase[k]) * window + 2.0 + offsetSecond[k], length);
         const float dry = finiteOrZero (in[k]);
         write (k, dry);
         const float* line = lines.data() + k * (length + 1);
@@ -278,10 +293,38 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
         out[k] = (float) (wet[k] * shifted + (double) dry * (1.0 - wet[k]));
     }
     updateSteps();
+    const Lanes before = phase;
     for (std::size_t k = 0; k < voices; ++k)
         phase[k] = nextPhase (phase[k], step[k]);
     if (++writeIndex == length)
         writeIndex = 0;
+    for (std::size_t k = 0; k < voices; ++k)
+    {
+        if (pairsLinked && k >= voices / 2)
+        {
+            // A stereo shifter decides on its left line for both.
+            offsetFirst[k] = offsetFirst[k - voices / 2];
+            offsetSecond[k] = offsetSecond[k - voices / 2];
+            continue;
+        }
+        const bool firstJumped = jumped (before[k], phase[k]),
+                   secondJumped = jumped (secondPhase (before[k]), secondPhase (phase[k]));
+        if (!firstJumped && !secondJumped)
+            continue;
+        // As PitchShifter lands its heads, over this voice's line alone.
+        const bool spliced = std::abs (shift[k]) >= spliceShift;
+        const float* line[] = { lines.data() + k * (length + 1) };
+        const double first = phase[k] * window + 2.0, second = secondPhase (phase[k]) * window + 2.0;
+        if (firstJumped)
+            offsetFirst[k] = spliced ? spliceOffset (line, 1, length, writeIndex, first,
+                                                     second + offsetSecond[k], spliceSpan)
+                                     : 0.0;
+        if (secondJumped)
+            offsetSecond[k] = spliced ? spliceOffset (line, 1, length, writeIndex, second,
+                                                      first + offsetFirst[k], spliceSpan)
+                                      : 0.0;
+    }
+    updateSplicing();
 }
 
 #if CORVANE_DSP_WIDE

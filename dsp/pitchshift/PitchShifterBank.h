@@ -35,6 +35,9 @@ public:
     void setShift (std::size_t voice, double semitones);
     /** setShift for every voice at once. */
     void setShifts (double semitones);
+    /** Whether voices k and k + 4 (k < 4), given the same shifts, are the left and right lines of one
+        stereo PitchShifter: the upper voice's heads then land where the lower one's do. */
+    void linkPairs (bool linked) { pairsLinked = linked; }
 
     /** Audio thread: one frame of all eight voices. Before prepare the inputs come back unchanged. */
     void process (const float* in, float* out) noexcept;
@@ -73,6 +76,12 @@ private:
     template <typename Read>
     void mixFrameWide (const float* in, float* out, Cursor& c, Read&& read) noexcept;
 
+    /** Whether a voice's heads land lined up (PitchShifter's splice from a semitone on): such frames
+        go one at a time through processPlain, as PitchShifter works them out. */
+    bool splicing() const noexcept { return spliceOn; }
+    /** Works out again whether any voice splices, after its shift, target or landings moved. */
+    void updateSplicing() noexcept;
+
     static constexpr int maxRun = 48;
     void updateSteps() noexcept;
     void updateStepsWide() noexcept;
@@ -83,11 +92,16 @@ private:
 
     std::vector<float> lines; // each voice's line of length samples and a copy of its first
     std::size_t length = 0, writeIndex = 0;
-    double window = 1920.0; // 40 ms at 48 kHz
+    std::size_t spliceSpan = 0; // how far past its place a landing head may stand
+    double window = 1920.0;     // 40 ms at 48 kHz
     double glide = 0.0;
     bool gliding = true; // cleared once a frame's glides leave every shift and wet amount where it was
     alignas (32) Lanes phase {}, shift {}, target {}, wet {};
     // Each voice's phase step, worked out again only when its shift moves.
     alignas (32) Lanes step {}, stepShift {};
+    // Each voice's heads' samples beyond their places, since they landed.
+    Lanes offsetFirst {}, offsetSecond {};
+    bool pairsLinked = false;
+    bool spliceOn = false;
 };
 } // namespace corvane::dsp

@@ -104,6 +104,79 @@ inline double read (const float* line, std::size_t stride, const Tap& tap)
     return a + (b - a) * tap.fraction;
 }
 
+/** From this shift on, in semitones, a head that jumps lands where the signal it picks up lines
+    up with the other head's, so a steady tone keeps its phase across the crossfade instead of
+    beating against itself. Smaller shifts, a doubler's detunes, jump so seldom that they land where
+    their phase says. */
+constexpr double spliceShift = 1.0;
+
+/** How far past its place a landing head may stand to line up: 10 ms, a period of 100 Hz. */
+inline std::size_t spliceSpanFor (double rate)
+{
+    return (std::size_t) std::ceil (rate * 10.0 / 1000.0);
+}
+
+/** A line holds the farthest head (window + 2 + span samples back), the span it is compared over
+    and the second sample of its interpolation. */
+inline std::size_t lineLengthFor (double window, std::size_t span)
+{
+    return (std::size_t) window + 4 + 2 * span;
+}
+
+/** How far beyond landing samples back a jumping head lands, 0 .. span - 1: where the span of
+    samples behind it matches the span behind the other head, other samples back, best (the sum of
+    products over the landing span's root energy, over every line given; the first best counts).
+    lines[c] holds length samples written up to writeIndex - 1. Every fourth sample and offset,
+    then the offsets around the best one by one. */
+inline double spliceOffset (const float* const* lines, std::size_t lineCount, std::size_t length,
+                            std::size_t writeIndex, double landing, double other, std::size_t span)
+{
+    constexpr std::size_t stride = 4;
+    // The whole samples at or before the positions, as counts back from the writer.
+    const auto from = (std::size_t) std::ceil (landing), against = (std::size_t) std::ceil (other);
+    const auto at = [&] (const float* line, std::size_t samplesBack)
+    {
+        return (double)
+            line[writeIndex >= samplesBack ? writeIndex - samplesBack : writeIndex + length - samplesBack];
+    };
+    const auto score = [&] (std::size_t offset)
+    {
+        double products = 0.0, energy = 0.0;
+        for (std::size_t c = 0; c < lineCount; ++c)
+            for (std::size_t u = 0; u < span; u += stride)
+            {
+                const double a = at (lines[c], from + offset + u);
+                products += a * at (lines[c], against + u);
+                energy += a * a;
+            }
+        return energy > 0.0 ? products / std::sqrt (energy) : 0.0;
+    };
+    std::size_t best = 0;
+    double bestScore = score (0);
+    for (std::size_t offset = stride; offset < span; offset += stride)
+        if (const double next = score (offset); next > bestScore)
+        {
+            best = offset;
+            bestScore = next;
+        }
+    const std::size_t coarse = best;
+    for (std::size_t offset = coarse > stride ? coarse - stride + 1 : 0;
+         offset < std::min (coarse + stride, span); ++offset)
+        if (offset != coarse)
+            if (const double next = score (offset); next > bestScore)
+            {
+                best = offset;
+                bestScore = next;
+            }
+    return (double) best;
+}
+
+/** Whether a phase moved by more than half the window in a frame: the head jumped. */
+inline bool jumped (double before, double after)
+{
+    return std::abs (after - before) > 0.5;
+}
+
 /** The other head stands half a window away. */
 inline double secondPhase (double phase)
 {
