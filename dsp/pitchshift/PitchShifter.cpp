@@ -14,6 +14,7 @@ void PitchShifter::prepare (double sampleRate)
     const double rate = sanitisedRate (sampleRate);
     window = windowFor (rate);
     span = spliceSpanFor (rate);
+    scratch.assign (spliceScratchFor (span), 0.0);
     for (auto& line : lines)
         line.assign (lineLengthFor (window, span), 0.0f);
     glide = glideFor (rate);
@@ -102,12 +103,11 @@ inline void PitchShifter::advance()
     // Both lines' heads stand together; they land where the left line lines up, so that the mono
     // step stays the left of the stereo one.
     const bool splicing = std::abs (shift) >= spliceShift;
-    const float* const left[] = { lines[0].data() };
     const double places[] = { headPhase * window + 2.0, secondPhase (headPhase) * window + 2.0 };
     for (int h = 0; h < 2; ++h)
         if (h == 0 ? firstJumped : secondJumped)
-            offsets[h] = splicing ? spliceOffset (left, 1, lines[0].size(), writeIndex, places[h],
-                                                  places[1 - h] + offsets[1 - h], span)
+            offsets[h] = splicing ? spliceOffset (lines[0].data(), lines[0].size(), writeIndex, places[h],
+                                                  places[1 - h] + offsets[1 - h], span, scratch.data())
                                   : 0.0;
 }
 

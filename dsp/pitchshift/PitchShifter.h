@@ -73,5 +73,6 @@ private:
     double ratio = 1.0;
     std::size_t span = 0;             // how far past its place a landing head may stand
     double offsets[2] = { 0.0, 0.0 }; // each head's samples beyond its place, since it landed
+    std::vector<double> scratch;      // for working out where a head lands
 };
 } // namespace corvane::dsp

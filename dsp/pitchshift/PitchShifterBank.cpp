@@ -151,6 +151,7 @@ void PitchShifterBank::prepare (double sampleRate)
     const double rate = sanitisedRate (sampleRate);
     window = windowFor (rate);
     spliceSpan = spliceSpanFor (rate);
+    scratch.assign (spliceScratchFor (spliceSpan), 0.0);
     length = lineLengthFor (window, spliceSpan);
     lines.assign ((length + 1) * voices, 0.0f);
     glide = glideFor (rate);
@@ -280,12 +281,34 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
         wet[k] = nextWet;
     }
     gliding = moved;
+    // A voice whose heads stand where an earlier voice's do, as a reverb's pairs do, takes its
+    // weight and taps.
+    double weights[voices];
+    Tap firsts[voices], seconds[voices];
     for (std::size_t k = 0; k < voices; ++k)
     {
-        const double weight = raisedCosine (phase[k]);
-        const Tap first = tapBehind (writeIndex, phase[k] * window + 2.0 + offsetFirst[k], length);
-        const Tap second =
-            tapBehind (writeIndex, secondPhase (phase[k]) * window + 2.0 + offsetSecond[k], length);
+        const auto same = [&] (std::size_t j) {
+            return phase[k] == phase[j] && offsetFirst[k] == offsetFirst[j] &&
+                   offsetSecond[k] == offsetSecond[j];
+        };
+        const std::size_t pair = k >= voices / 2 ? k - voices / 2 : k;
+        const std::size_t from = pair != k && same (pair) ? pair : k > 0 && same (k - 1) ? k - 1 : k;
+        if (from != k)
+        {
+            weights[k] = weights[from];
+            firsts[k] = firsts[from];
+            seconds[k] = seconds[from];
+        }
+        else
+        {
+            weights[k] = raisedCosine (phase[k]);
+            firsts[k] = tapBehind (writeIndex, phase[k] * window + 2.0 + offsetFirst[k], length);
+            seconds[k] =
+                tapBehind (writeIndex, secondPhase (phase[k]) * window + 2.0 + offsetSecond[k], length);
+        }
+        const double weight = weights[k];
+        const Tap& first = firsts[k];
+        const Tap& second = seconds[k];
         const float dry = finiteOrZero (in[k]);
         write (k, dry);
         const float* line = lines.data() + k * (length + 1);
@@ -313,15 +336,17 @@ void PitchShifterBank::processPlain (const float* in, float* out) noexcept
             continue;
         // As PitchShifter lands its heads, over this voice's line alone.
         const bool spliced = std::abs (shift[k]) >= spliceShift;
-        const float* line[] = { lines.data() + k * (length + 1) };
-        const double first = phase[k] * window + 2.0, second = secondPhase (phase[k]) * window + 2.0;
+        const float* line = lines.data() + k * (length + 1);
+        const double placeFirst = phase[k] * window + 2.0,
+                     placeSecond = secondPhase (phase[k]) * window + 2.0;
         if (firstJumped)
-            offsetFirst[k] = spliced ? spliceOffset (line, 1, length, writeIndex, first,
-                                                     second + offsetSecond[k], spliceSpan)
-                                     : 0.0;
+            offsetFirst[k] = spliced
+                                 ? spliceOffset (line, length, writeIndex, placeFirst,
+                                                 placeSecond + offsetSecond[k], spliceSpan, scratch.data())
+                                 : 0.0;
         if (secondJumped)
-            offsetSecond[k] = spliced ? spliceOffset (line, 1, length, writeIndex, second,
-                                                      first + offsetFirst[k], spliceSpan)
+            offsetSecond[k] = spliced ? spliceOffset (line, length, writeIndex, placeSecond,
+                                                      placeFirst + offsetFirst[k], spliceSpan, scratch.data())
                                       : 0.0;
     }
     updateSplicing();

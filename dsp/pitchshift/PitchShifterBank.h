@@ -101,6 +101,7 @@ private:
     alignas (32) Lanes step {}, stepShift {};
     // Each voice's heads' samples beyond their places, since they landed.
     Lanes offsetFirst {}, offsetSecond {};
+    std::vector<double> scratch; // for working out where a head lands
     bool pairsLinked = false;
     bool spliceOn = false;
 };

@@ -123,47 +123,76 @@ inline std::size_t lineLengthFor (double window, std::size_t span)
     return (std::size_t) window + 4 + 2 * span;
 }
 
+/** The scratch spliceOffset needs for a span, in doubles. */
+inline std::size_t spliceScratchFor (std::size_t span)
+{
+    return 3 * span + 4;
+}
+
 /** How far beyond landing samples back a jumping head lands, 0 .. span - 1: where the span of
     samples behind it matches the span behind the other head, other samples back, best (the sum of
-    products over the landing span's root energy, over every line given; the first best counts).
-    lines[c] holds length samples written up to writeIndex - 1. Every fourth sample and offset,
-    then the offsets around the best one by one. */
-inline double spliceOffset (const float* const* lines, std::size_t lineCount, std::size_t length,
-                            std::size_t writeIndex, double landing, double other, std::size_t span)
+    products over the landing span's root energy; the first best counts), both read every fourth
+    sample. line holds length samples written up to writeIndex - 1; scratch has
+    spliceScratchFor (span) doubles. Every fourth offset, then those around the best one by one. */
+inline double spliceOffset (const float* line, std::size_t length, std::size_t writeIndex, double landing,
+                            double other, std::size_t span, double* scratch)
 {
     constexpr std::size_t stride = 4;
-    // The whole samples at or before the positions, as counts back from the writer.
-    const auto from = (std::size_t) std::ceil (landing), against = (std::size_t) std::ceil (other);
-    const auto at = [&] (const float* line, std::size_t samplesBack)
+    const std::size_t terms = (span + stride - 1) / stride;
+    const auto at = [&] (std::size_t samplesBack)
     {
         return (double)
             line[writeIndex >= samplesBack ? writeIndex - samplesBack : writeIndex + length - samplesBack];
     };
-    const auto score = [&] (std::size_t offset)
+    // The other head's span, then the landing head's two spans, from the writer backwards.
+    double* const against = scratch;
+    double* const region = scratch + terms;
+    const auto from = (std::size_t) std::ceil (landing), behind = (std::size_t) std::ceil (other);
+    for (std::size_t i = 0; i < terms; ++i)
+        against[i] = at (behind + stride * i);
+    for (std::size_t p = 0; p < span + stride * terms; ++p)
+        region[p] = at (from + p);
+
+    const auto products = [&] (std::size_t offset)
     {
-        double products = 0.0, energy = 0.0;
-        for (std::size_t c = 0; c < lineCount; ++c)
-            for (std::size_t u = 0; u < span; u += stride)
-            {
-                const double a = at (lines[c], from + offset + u);
-                products += a * at (lines[c], against + u);
-                energy += a * a;
-            }
-        return energy > 0.0 ? products / std::sqrt (energy) : 0.0;
+        // Four sums side by side, so that no addition waits on the one before.
+        const double* r = region + offset;
+        double sums[4] = {};
+        std::size_t i = 0;
+        for (; i + 4 <= terms; i += 4)
+            for (std::size_t l = 0; l < 4; ++l)
+                sums[l] += r[stride * (i + l)] * against[i + l];
+        for (; i < terms; ++i)
+            sums[0] += r[stride * i] * against[i];
+        return (sums[0] + sums[1]) + (sums[2] + sums[3]);
     };
+    const auto energy = [&] (std::size_t offset)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < terms; ++i)
+            sum += region[offset + stride * i] * region[offset + stride * i];
+        return sum;
+    };
+    const auto score = [] (double sum, double power) { return power > 0.0 ? sum / std::sqrt (power) : 0.0; };
+
     std::size_t best = 0;
-    double bestScore = score (0);
+    double power = energy (0), bestScore = score (products (0), power);
     for (std::size_t offset = stride; offset < span; offset += stride)
-        if (const double next = score (offset); next > bestScore)
+    {
+        // The window slides one term along: the oldest term leaves it, a newer one enters.
+        const double leaving = region[offset - stride], entering = region[offset + stride * (terms - 1)];
+        power = std::max (0.0, power - leaving * leaving + entering * entering);
+        if (const double next = score (products (offset), power); next > bestScore)
         {
             best = offset;
             bestScore = next;
         }
+    }
     const std::size_t coarse = best;
     for (std::size_t offset = coarse > stride ? coarse - stride + 1 : 0;
          offset < std::min (coarse + stride, span); ++offset)
         if (offset != coarse)
-            if (const double next = score (offset); next > bestScore)
+            if (const double next = score (products (offset), energy (offset)); next > bestScore)
             {
                 best = offset;
                 bestScore = next;
