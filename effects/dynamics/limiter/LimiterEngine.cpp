@@ -182,14 +182,15 @@ void Engine::prepare (double sampleRate)
     delayLine.assign (entries, Frame {});
     gainHistory.assign (entries, 1.0);
     lookaheadPeaks.prepare (lookahead);
-    guardPeaks.prepare (std::min (truePeakReach, lookahead));
+    // Below about 25 kHz the lookahead is too short to hold the whole reach: the ramp keeps half of it.
+    reach = std::min (truePeakReach, lookahead / 2);
+    guardPeaks.prepare (reach);
     smoothCoef = std::exp (-1.0 / (fs * 0.02));
     meterDecay = std::pow (10.0, -24.0 / (fs * 20.0));
     setParameters (current);
 
     gain = 1.0;
     gainSum = (double) entries;
-    reach = std::min (truePeakReach, lookahead);
     rampEntries = (int) entries - reach;
     rampSum = (double) rampEntries;
     driveGain = driveTarget;

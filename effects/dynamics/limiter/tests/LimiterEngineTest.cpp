@@ -172,7 +172,7 @@ const std::vector<InterSampleKind>& interSampleKinds()
 TEST (LimiterEngine, TruePeakModeHoldsTheCeilingBetweenSamples)
 {
     for (const auto& kind : interSampleKinds())
-        for (const double rate : { 44100.0, 48000.0 })
+        for (const double rate : { 16000.0, 44100.0, 48000.0, 96000.0 })
             for (int mode = 0; mode < 4; ++mode)
             {
                 Settings s;
