@@ -69,14 +69,14 @@ namespace
 {
 constexpr int pointLanes = 4; // frames side by side, so that the sums go wide in tap order
 
-/** The seven points' sums of four frames, the newest sample of the first at newest; every tap feeds
-    all seven points, so the sums do not wait on one another. */
-CORVANE_DSP_INLINE void sumPoints (const double* newest,
-                                   const double (*coefficients)[EightPointPeaks::points - 1],
-                                   double (*sums)[pointLanes])
+/** The largest magnitude among the seven points of each of four frames, the newest sample of the
+    first at newest; every tap feeds all seven points, so the sums do not wait on one another. */
+CORVANE_DSP_INLINE void pointPeaks (const double* newest,
+                                    const double (*coefficients)[EightPointPeaks::points - 1],
+                                    double (&peaks)[pointLanes])
 {
     constexpr int pointCount = EightPointPeaks::points - 1;
-    double acc[pointCount][pointLanes] = {}; // in registers, apart from the memory the taps come from
+    double acc[pointCount][pointLanes] = {};
     for (int j = 0; j < EightPointPeaks::taps; ++j)
     {
         double x[pointLanes];
@@ -89,29 +89,39 @@ CORVANE_DSP_INLINE void sumPoints (const double* newest,
                 acc[m][l] += x[l] * h;
         }
     }
-    for (int m = 0; m < pointCount; ++m)
-        for (int l = 0; l < pointLanes; ++l)
-            sums[m][l] = acc[m][l];
+    for (int l = 0; l < pointLanes; ++l)
+    {
+        peaks[l] = 0.0;
+        for (int m = 0; m < pointCount; ++m)
+            peaks[l] = std::max (peaks[l], std::abs (acc[m][l]));
+    }
 }
 
 #if CORVANE_DSP_WIDE
-CORVANE_DSP_TARGET_AVX2_FMA void sumPointsWide (const double* newest,
-                                                const double (*coefficients)[EightPointPeaks::points - 1],
-                                                double (*sums)[pointLanes])
+CORVANE_DSP_TARGET_AVX2_FMA void pointPeaksWide (const double* newest,
+                                                 const double (*coefficients)[EightPointPeaks::points - 1],
+                                                 double (&peaks)[pointLanes])
 {
-    static_assert (pointLanes == 4);
-    constexpr int pointCount = EightPointPeaks::points - 1;
-    __m256d acc[pointCount];
-    for (auto& a : acc)
-        a = _mm256_setzero_pd();
+    static_assert (pointLanes == 4 && EightPointPeaks::points == 8);
+    // Seven named sums stay in registers; an array of them went through memory on every tap.
+    __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0;
     for (int j = 0; j < EightPointPeaks::taps; ++j)
     {
         const __m256d x = _mm256_loadu_pd (newest - j);
-        for (int m = 0; m < pointCount; ++m)
-            acc[m] = _mm256_fmadd_pd (x, _mm256_set1_pd (coefficients[j][m]), acc[m]);
+        const double* h = coefficients[j];
+        s0 = _mm256_fmadd_pd (x, _mm256_broadcast_sd (h), s0);
+        s1 = _mm256_fmadd_pd (x, _mm256_broadcast_sd (h + 1), s1);
+        s2 = _mm256_fmadd_pd (x, _mm256_broadcast_sd (h + 2), s2);
+        s3 = _mm256_fmadd_pd (x, _mm256_broadcast_sd (h + 3), s3);
+        s4 = _mm256_fmadd_pd (x, _mm256_broadcast_sd (h + 4), s4);
+        s5 = _mm256_fmadd_pd (x, _mm256_broadcast_sd (h + 5), s5);
+        s6 = _mm256_fmadd_pd (x, _mm256_broadcast_sd (h + 6), s6);
     }
-    for (int m = 0; m < pointCount; ++m)
-        _mm256_storeu_pd (sums[m], acc[m]);
+    const __m256d sign = _mm256_set1_pd (-0.0);
+    __m256d most = _mm256_andnot_pd (sign, s0);
+    for (const __m256d s : { s1, s2, s3, s4, s5, s6 })
+        most = _mm256_max_pd (most, _mm256_andnot_pd (sign, s));
+    _mm256_storeu_pd (peaks, most);
 }
 #endif
 } // namespace
@@ -122,23 +132,24 @@ void EightPointPeaks::raise (const double* a, const double* b, int frames, doubl
     const bool wide = dsp::simd::hasAvx2Fma();
 #endif
     const double* in[] = { a, b };
+    // One channel fed as both, onto lines that hold the same: the second adds nothing.
+    const bool repeat = b == a && std::equal (lines[0], lines[0] + reach, lines[1]);
     for (int c = 0; c < 2; ++c)
     {
         double* line = lines[c];
         std::copy (in[c], in[c] + frames, line + reach);
         std::fill (line + reach + frames, line + reach + frames + pointLanes, 0.0);
-        for (int first = 0; first < frames; first += pointLanes)
+        for (int first = 0; first < frames && !(repeat && c == 1); first += pointLanes)
         {
-            double sums[points - 1][pointLanes];
+            double peaks[pointLanes];
 #if CORVANE_DSP_WIDE
             if (wide)
-                sumPointsWide (line + reach + first, coefficients, sums);
+                pointPeaksWide (line + reach + first, coefficients, peaks);
             else
 #endif
-                sumPoints (line + reach + first, coefficients, sums);
-            for (int m = 0; m < points - 1; ++m)
-                for (int l = 0; l < pointLanes && first + l < frames; ++l)
-                    estimates[first + l] = std::max (estimates[first + l], std::abs (sums[m][l]));
+                pointPeaks (line + reach + first, coefficients, peaks);
+            for (int l = 0; l < pointLanes && first + l < frames; ++l)
+                estimates[first + l] = std::max (estimates[first + l], peaks[l]);
         }
         // The newest samples go in front of the next call's frames.
         std::copy (line + frames, line + frames + reach, line);
