@@ -56,11 +56,14 @@ private:
     /** Steps the shifts and wet amounts a frame on; whether a shift left its phase step behind. */
     bool glideWide() noexcept;
     void processWide (const float* in, float* out) noexcept;
-    void processGlidingWide (const float* in, float* out, int count) noexcept;
-    void processSettledWide (const float* in, float* out, int count) noexcept;
-    /** Whether every voice stands where voice 0 does, so that one voice's steps serve them all. */
+    // The runs of up to count frames return how many they took: fewer where a splicing voice's head
+    // jumped, which lands before the frames after it.
+    int processGlidingWide (const float* in, float* out, int count) noexcept;
+    int processSettledWide (const float* in, float* out, int count) noexcept;
+    /** Whether every voice stands where voice 0 does (its heads may have landed elsewhere), so that
+        one voice's steps serve them all. */
     bool uniform() const noexcept;
-    void processUniformWide (const float* in, float* out, int count) noexcept;
+    int processUniformWide (const float* in, float* out, int count) noexcept;
     /** Where each voice's line begins in `lines`, where the writer stands and the lines' length,
         held in locals through a block's frames. */
     struct Cursor
@@ -76,9 +79,14 @@ private:
     template <typename Read>
     void mixFrameWide (const float* in, float* out, Cursor& c, Read&& read) noexcept;
 
-    /** Whether a voice's heads land lined up (PitchShifter's splice from a semitone on): such frames
-        go one at a time through processPlain, as PitchShifter works them out. */
+    /** Whether a voice's heads land lined up (PitchShifter's splice from a semitone on): the wide
+        runs then end at a frame where a head jumps, so that it lands before the next frame reads. */
     bool splicing() const noexcept { return spliceOn; }
+    /** Lands the heads that jumped since the phases stood at before, the writer moved on past the
+        frame, as PitchShifter lands its heads. */
+    void land (const double* before) noexcept;
+    /** Whether any head stands beyond its place since it landed. */
+    bool landedApart() const noexcept;
     /** Works out again whether any voice splices, after its shift, target or landings moved. */
     void updateSplicing() noexcept;
 
@@ -100,7 +108,7 @@ private:
     // Each voice's phase step, worked out again only when its shift moves.
     alignas (32) Lanes step {}, stepShift {};
     // Each voice's heads' samples beyond their places, since they landed.
-    Lanes offsetFirst {}, offsetSecond {};
+    alignas (32) Lanes offsetFirst {}, offsetSecond {};
     std::vector<double> scratch; // for working out where a head lands
     bool pairsLinked = false;
     bool spliceOn = false;
