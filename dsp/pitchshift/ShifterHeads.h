@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/modulation/RaisedCosine.h"
+#include "dsp/simd/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,8 +127,38 @@ inline std::size_t lineLengthFor (double window, std::size_t span)
 /** The scratch spliceOffset needs for a span, in doubles. */
 inline std::size_t spliceScratchFor (std::size_t span)
 {
-    return 3 * span + 4;
+    return 4 * span + 32;
 }
+
+#if CORVANE_DSP_WIDE
+/** spliceOffset's sums of products at every fourth offset, four offsets side by side and each summed
+    in the order spliceOffset sums one: coarse[p] from decimated[p ..], every fourth sample of the
+    landing spans, and against[0 .. terms - 1]. count is a multiple of four; decimated holds count +
+    terms - 1 samples. Multiplies and adds stay apart, as the baseline's do. */
+CORVANE_DSP_TARGET_AVX2 inline void coarseProductsWide (const double* decimated, const double* against,
+                                                        std::size_t terms, std::size_t count, double* coarse)
+{
+    for (std::size_t p = 0; p < count; p += 4)
+    {
+        const double* r = decimated + p;
+        __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+        std::size_t i = 0;
+        for (; i + 4 <= terms; i += 4)
+        {
+            s0 = _mm256_add_pd (s0, _mm256_mul_pd (_mm256_loadu_pd (r + i), _mm256_set1_pd (against[i])));
+            s1 = _mm256_add_pd (s1,
+                                _mm256_mul_pd (_mm256_loadu_pd (r + i + 1), _mm256_set1_pd (against[i + 1])));
+            s2 = _mm256_add_pd (s2,
+                                _mm256_mul_pd (_mm256_loadu_pd (r + i + 2), _mm256_set1_pd (against[i + 2])));
+            s3 = _mm256_add_pd (s3,
+                                _mm256_mul_pd (_mm256_loadu_pd (r + i + 3), _mm256_set1_pd (against[i + 3])));
+        }
+        for (; i < terms; ++i)
+            s0 = _mm256_add_pd (s0, _mm256_mul_pd (_mm256_loadu_pd (r + i), _mm256_set1_pd (against[i])));
+        _mm256_storeu_pd (coarse + p, _mm256_add_pd (_mm256_add_pd (s0, s1), _mm256_add_pd (s2, s3)));
+    }
+}
+#endif
 
 /** How far beyond landing samples back a jumping head lands, 0 .. span - 1: where the span of
     samples behind it matches the span behind the other head, other samples back, best (the sum of
@@ -175,14 +206,31 @@ inline double spliceOffset (const float* line, std::size_t length, std::size_t w
     };
     const auto score = [] (double sum, double power) { return power > 0.0 ? sum / std::sqrt (power) : 0.0; };
 
+    // The coarse offsets' sums all at once where the processor has AVX2.
+    double* sums = nullptr;
+#if CORVANE_DSP_WIDE
+    if (simd::hasAvx2())
+    {
+        const std::size_t count = (terms + 3) / 4 * 4, filled = terms + terms - 1;
+        double* const decimated = region + span + stride * terms;
+        sums = decimated + count + terms;
+        for (std::size_t q = 0; q < filled; ++q)
+            decimated[q] = region[stride * q];
+        std::fill (decimated + filled, decimated + count + terms - 1, 0.0);
+        coarseProductsWide (decimated, against, terms, count, sums);
+    }
+#endif
+    const auto coarseProducts = [&] (std::size_t offset)
+    { return sums != nullptr ? sums[offset / stride] : products (offset); };
+
     std::size_t best = 0;
-    double power = energy (0), bestScore = score (products (0), power);
+    double power = energy (0), bestScore = score (coarseProducts (0), power);
     for (std::size_t offset = stride; offset < span; offset += stride)
     {
         // The window slides one term along: the oldest term leaves it, a newer one enters.
         const double leaving = region[offset - stride], entering = region[offset + stride * (terms - 1)];
         power = std::max (0.0, power - leaving * leaving + entering * entering);
-        if (const double next = score (products (offset), power); next > bestScore)
+        if (const double next = score (coarseProducts (offset), power); next > bestScore)
         {
             best = offset;
             bestScore = next;
