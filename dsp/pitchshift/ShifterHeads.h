@@ -181,8 +181,15 @@ inline double spliceOffset (const float* line, std::size_t length, std::size_t w
     const auto from = (std::size_t) std::ceil (landing), behind = (std::size_t) std::ceil (other);
     for (std::size_t i = 0; i < terms; ++i)
         against[i] = at (behind + stride * i);
-    for (std::size_t p = 0; p < span + stride * terms; ++p)
-        region[p] = at (from + p);
+    // From its newest sample back, in runs that stop at the line's start rather than a test a sample.
+    std::size_t index = writeIndex >= from ? writeIndex - from : writeIndex + length - from;
+    for (std::size_t done = 0, count = span + stride * terms; done < count; index = length - 1)
+    {
+        const std::size_t run = std::min (count - done, index + 1);
+        for (std::size_t i = 0; i < run; ++i)
+            region[done + i] = (double) line[index - i];
+        done += run;
+    }
 
     const auto products = [&] (std::size_t offset)
     {
