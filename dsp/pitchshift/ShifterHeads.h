@@ -131,31 +131,43 @@ inline std::size_t spliceScratchFor (std::size_t span)
 }
 
 #if CORVANE_DSP_WIDE
-/** spliceOffset's sums of products at every fourth offset, four offsets side by side and each summed
-    in the order spliceOffset sums one: coarse[p] from decimated[p ..], every fourth sample of the
-    landing spans, and against[0 .. terms - 1]. count is a multiple of four; decimated holds count +
-    terms - 1 samples. Multiplies and adds stay apart, as the baseline's do. */
-CORVANE_DSP_TARGET_AVX2 inline void coarseProductsWide (const double* decimated, const double* against,
-                                                        std::size_t terms, std::size_t count, double* coarse)
+/** spliceOffset's sums of products over count offsets (a multiple of four), four side by side and
+    each summed in the order spliceOffset sums one: offset k's terms are base[k + step * i] against
+    against[i], i < terms. With energies, their sums of squares too. Multiplies and adds stay apart,
+    as the baseline's do, so the sums are the baseline's to the bit. */
+template <bool withEnergies>
+CORVANE_DSP_TARGET_AVX2 inline void productsWide (const double* base, std::size_t step, const double* against,
+                                                  std::size_t terms, std::size_t count, double* sums,
+                                                  double* energies)
 {
     for (std::size_t p = 0; p < count; p += 4)
     {
-        const double* r = decimated + p;
-        __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+        const double* r = base + p;
+        __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, e = s0;
         std::size_t i = 0;
         for (; i + 4 <= terms; i += 4)
         {
-            s0 = _mm256_add_pd (s0, _mm256_mul_pd (_mm256_loadu_pd (r + i), _mm256_set1_pd (against[i])));
-            s1 = _mm256_add_pd (s1,
-                                _mm256_mul_pd (_mm256_loadu_pd (r + i + 1), _mm256_set1_pd (against[i + 1])));
-            s2 = _mm256_add_pd (s2,
-                                _mm256_mul_pd (_mm256_loadu_pd (r + i + 2), _mm256_set1_pd (against[i + 2])));
-            s3 = _mm256_add_pd (s3,
-                                _mm256_mul_pd (_mm256_loadu_pd (r + i + 3), _mm256_set1_pd (against[i + 3])));
+            const __m256d x0 = _mm256_loadu_pd (r + step * i), x1 = _mm256_loadu_pd (r + step * (i + 1)),
+                          x2 = _mm256_loadu_pd (r + step * (i + 2)),
+                          x3 = _mm256_loadu_pd (r + step * (i + 3));
+            s0 = _mm256_add_pd (s0, _mm256_mul_pd (x0, _mm256_set1_pd (against[i])));
+            s1 = _mm256_add_pd (s1, _mm256_mul_pd (x1, _mm256_set1_pd (against[i + 1])));
+            s2 = _mm256_add_pd (s2, _mm256_mul_pd (x2, _mm256_set1_pd (against[i + 2])));
+            s3 = _mm256_add_pd (s3, _mm256_mul_pd (x3, _mm256_set1_pd (against[i + 3])));
+            if constexpr (withEnergies)
+                for (const __m256d x : { x0, x1, x2, x3 })
+                    e = _mm256_add_pd (e, _mm256_mul_pd (x, x));
         }
         for (; i < terms; ++i)
-            s0 = _mm256_add_pd (s0, _mm256_mul_pd (_mm256_loadu_pd (r + i), _mm256_set1_pd (against[i])));
-        _mm256_storeu_pd (coarse + p, _mm256_add_pd (_mm256_add_pd (s0, s1), _mm256_add_pd (s2, s3)));
+        {
+            const __m256d x = _mm256_loadu_pd (r + step * i);
+            s0 = _mm256_add_pd (s0, _mm256_mul_pd (x, _mm256_set1_pd (against[i])));
+            if constexpr (withEnergies)
+                e = _mm256_add_pd (e, _mm256_mul_pd (x, x));
+        }
+        _mm256_storeu_pd (sums + p, _mm256_add_pd (_mm256_add_pd (s0, s1), _mm256_add_pd (s2, s3)));
+        if constexpr (withEnergies)
+            _mm256_storeu_pd (energies + p, e);
     }
 }
 #endif
@@ -216,7 +228,8 @@ inline double spliceOffset (const float* line, std::size_t length, std::size_t w
     // The coarse offsets' sums all at once where the processor has AVX2.
     double* sums = nullptr;
 #if CORVANE_DSP_WIDE
-    if (simd::hasAvx2())
+    const bool wide = simd::hasAvx2();
+    if (wide)
     {
         const std::size_t count = (terms + 3) / 4 * 4, filled = terms + terms - 1;
         double* const decimated = region + span + stride * terms;
@@ -224,7 +237,7 @@ inline double spliceOffset (const float* line, std::size_t length, std::size_t w
         for (std::size_t q = 0; q < filled; ++q)
             decimated[q] = region[stride * q];
         std::fill (decimated + filled, decimated + count + terms - 1, 0.0);
-        coarseProductsWide (decimated, against, terms, count, sums);
+        productsWide<false> (decimated, 1, against, terms, count, sums, nullptr);
     }
 #endif
     const auto coarseProducts = [&] (std::size_t offset)
@@ -243,11 +256,23 @@ inline double spliceOffset (const float* line, std::size_t length, std::size_t w
             bestScore = next;
         }
     }
-    const std::size_t coarse = best;
-    for (std::size_t offset = coarse > stride ? coarse - stride + 1 : 0;
-         offset < std::min (coarse + stride, span); ++offset)
+    const std::size_t coarse = best, first = coarse > stride ? coarse - stride + 1 : 0;
+    // The offsets around the coarse one: eight side by side on AVX2, all within the spans.
+#if CORVANE_DSP_WIDE
+    double near[2 * stride], nearEnergies[2 * stride];
+    if (wide)
+        productsWide<true> (region + first, stride, against, terms, 2 * stride, near, nearEnergies);
+    const auto nearScore = [&] (std::size_t offset)
+    {
+        return wide ? score (near[offset - first], nearEnergies[offset - first])
+                    : score (products (offset), energy (offset));
+    };
+#else
+    const auto nearScore = [&] (std::size_t offset) { return score (products (offset), energy (offset)); };
+#endif
+    for (std::size_t offset = first; offset < std::min (coarse + stride, span); ++offset)
         if (offset != coarse)
-            if (const double next = score (products (offset), energy (offset)); next > bestScore)
+            if (const double next = nearScore (offset); next > bestScore)
             {
                 best = offset;
                 bestScore = next;
