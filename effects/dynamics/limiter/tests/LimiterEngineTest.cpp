@@ -194,6 +194,26 @@ TEST (LimiterEngine, TruePeakModeHoldsTheCeilingBetweenSamples)
             }
 }
 
+TEST (LimiterEngine, InTruePeakModeOneChannelComesOutAsTwoEqualOnes)
+{
+    // A mono input is estimated once: it must limit exactly as the same program on both channels.
+    for (const auto& kind : interSampleKinds())
+    {
+        Settings s;
+        s.drive = kind.drive;
+        s.truePeak = true;
+        s.softKnee = true;
+        auto mono = preparedEngine (s, 48000.0);
+        auto stereo = preparedEngine (s, 48000.0);
+        const auto input = kind.make (48000.0);
+        Signal one { input }, two { input, input };
+        run (mono, one, 333);
+        run (stereo, two, 333);
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (one[0][i], two[0][i]) << kind.name << ", sample " << i;
+    }
+}
+
 TEST (LimiterEngine, ALoneFullScaleSampleLeavesAtTheCeilingAfterALinearRamp)
 {
     Settings s; // ceiling -1, drive 0, hard knee
