@@ -11,6 +11,7 @@
 #include <complex>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -181,6 +182,48 @@ TEST (PitchShifterBank, AnOctaveUpMovesASteadyToneToTwiceItsFrequency)
                        -20.0)
                 << hz << " Hz, voice " << k + 1;
     }
+}
+
+TEST (PitchShifterBank, LinkedPairsAreStereoShiftersInBothForms)
+{
+    // As a reverb's pairs use it: voices k and k + 4 the left and right of one stereo shifter, all
+    // at one shift (the uniform run, heads landing apart) or each pair at its own.
+    for (const bool wide : { simd::hasAvx2Fma(), false })
+        for (const Shifts* shifts : { &oneShift, &sharedShifts })
+        {
+            std::optional<simd::ScopedBaselineKernels> baseline;
+            if (!wide)
+                baseline.emplace();
+            PitchShifterBank bank;
+            std::array<PitchShifter, voices / 2> stereo;
+            bank.linkPairs (true);
+            for (std::size_t k = 0; k < voices / 2; ++k)
+            {
+                bank.setShift (k, (*shifts)[k]);
+                bank.setShift (k + voices / 2, (*shifts)[k]);
+                stereo[k].setShift ((*shifts)[k]);
+                stereo[k].prepare (44100.0);
+            }
+            bank.prepare (44100.0);
+            std::mt19937 random (5);
+            std::uniform_real_distribution<float> value (-0.8f, 0.8f);
+            constexpr std::size_t frames = 12000;
+            std::vector<std::array<float, voices>> in (frames), out (frames);
+            for (auto& frame : in)
+                for (auto& sample : frame)
+                    sample = value (random);
+            for (std::size_t i = 0; i < frames; i += 77)
+                bank.processBlock (in[i].data(), out[i].data(), (int) std::min<std::size_t> (77, frames - i));
+            for (std::size_t i = 0; i < frames; ++i)
+                for (std::size_t k = 0; k < voices / 2; ++k)
+                {
+                    const auto frame = stereo[k].processSample (in[i][k], in[i][k + voices / 2]);
+                    ASSERT_NEAR (out[i][k], frame.left, toleranceFor (wide, frame.left))
+                        << (wide ? "wide" : "baseline") << " frame " << i << " pair " << k + 1;
+                    ASSERT_NEAR (out[i][k + voices / 2], frame.right, toleranceFor (wide, frame.right))
+                        << (wide ? "wide" : "baseline") << " frame " << i << " pair " << k + 1;
+                }
+        }
 }
 
 TEST (PitchShifterBank, SettingEveryShiftAtOnceIsSettingEachInTurn)
