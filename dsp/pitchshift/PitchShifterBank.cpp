@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace corvane::dsp
 {
@@ -66,12 +67,16 @@ CORVANE_DSP_INLINE __m256d behind (__m256d writeAt, __m256d phase, __m256d windo
 }
 
 // The heads' read positions behind the writer, for the voices at phases p and p + 4, their heads
-// offsets beyond their places.
+// offsets beyond their places where they landed apart.
+template <bool landed>
 CORVANE_DSP_INLINE simd::TapsEight tapsEight (__m256d writeAt, __m256d low, __m256d high, __m256d window,
                                               const double* offsets, int length)
 {
-    return simd::wrappedTapsEight (behind (writeAt, low, window, _mm256_loadu_pd (offsets)),
-                                   behind (writeAt, high, window, _mm256_loadu_pd (offsets + 4)), length);
+    if constexpr (!landed)
+        return simd::wrappedTapsEight (behind (writeAt, low, window), behind (writeAt, high, window), length);
+    else
+        return simd::wrappedTapsEight (behind (writeAt, low, window, _mm256_loadu_pd (offsets)),
+                                       behind (writeAt, high, window, _mm256_loadu_pd (offsets + 4)), length);
 }
 
 // A frame's two heads, the first's weight and the wet amount, for each voice.
@@ -239,6 +244,8 @@ void PitchShifterBank::updateSplicing() noexcept
 
 bool PitchShifterBank::landedApart() const noexcept
 {
+    if (!splicing()) // every head landed where its phase says
+        return false;
     for (std::size_t k = 0; k < voices; ++k)
         if (offsetFirst[k] != 0.0 || offsetSecond[k] != 0.0)
             return true;
@@ -416,6 +423,7 @@ CORVANE_DSP_INLINE void PitchShifterBank::mixFrameWide (const float* in, float* 
 }
 
 // The input written at the writer and the eight voices read at phases p with head weights weight.
+template <bool landed>
 CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out, Cursor& c, const double* p,
                                                      const float* weight, const float* wets) noexcept
 {
@@ -424,11 +432,11 @@ CORVANE_DSP_INLINE void PitchShifterBank::frameWide (const float* in, float* out
     mixFrameWide (
         in, out, c, [&]() __attribute__ ((always_inline)) {
             const __m256d low = _mm256_load_pd (p), high = _mm256_load_pd (p + 4);
-            const __m256 a = readEight (c.starts.data(),
-                                        tapsEight (writeAt, low, high, windowFour, offsetFirst.data(), span));
+            const __m256 a = readEight (c.starts.data(), tapsEight<landed> (writeAt, low, high, windowFour,
+                                                                            offsetFirst.data(), span));
             const __m256 b =
-                readEight (c.starts.data(), tapsEight (writeAt, otherFour (low), otherFour (high), windowFour,
-                                                       offsetSecond.data(), span));
+                readEight (c.starts.data(), tapsEight<landed> (writeAt, otherFour (low), otherFour (high),
+                                                               windowFour, offsetSecond.data(), span));
             return Heads { a, b, _mm256_load_ps (weight), _mm256_load_ps (wets) };
         });
 }
@@ -488,7 +496,10 @@ void PitchShifterBank::processWide (const float* in, float* out) noexcept
     _mm256_store_ps (weight, raisedCosineEight (eightFloats (phase.data())));
     _mm256_store_ps (wets, eightFloats (wet.data()));
     auto c = cursor();
-    frameWide (in, out, c, phase.data(), weight, wets);
+    if (landedApart())
+        frameWide<true> (in, out, c, phase.data(), weight, wets);
+    else
+        frameWide<false> (in, out, c, phase.data(), weight, wets);
     writeIndex = c.at;
     if (moved)
         updateSteps();
@@ -505,6 +516,7 @@ int PitchShifterBank::processGlidingWide (const float* in, float* out, int count
     alignas (32) double phases[maxRun][voices];
     alignas (32) float weights[maxRun][voices], wets[maxRun][voices];
     int jumpedAt = 0;
+    const bool splices = splicing();
     for (int j = 0; j < count; ++j)
     {
         const bool moved = glideWide();
@@ -517,13 +529,21 @@ int PitchShifterBank::processGlidingWide (const float* in, float* out, int count
             _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
             advanceFour (phase.data() + h, step.data() + h);
         }
-        if (splicing() && jumpedEight (phases[j], phase.data()))
+        if (splices && jumpedEight (phases[j], phase.data()))
             jumpedAt = count = j + 1;
     }
     auto c = cursor();
-    for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, c, phases[j], weights[j],
-                   wets[j]);
+    const auto frames = [&] (auto landed) CORVANE_DSP_ALWAYS_INLINE
+    {
+        for (int j = 0; j < count; ++j)
+            frameWide<decltype (landed)::value> (in + (std::size_t) j * voices,
+                                                 out + (std::size_t) j * voices, c, phases[j], weights[j],
+                                                 wets[j]);
+    };
+    if (landedApart())
+        frames (std::true_type {});
+    else
+        frames (std::false_type {});
     writeIndex = c.at;
     if (jumpedAt > 0)
         land (phases[count - 1]);
@@ -537,6 +557,7 @@ int PitchShifterBank::processSettledWide (const float* in, float* out, int count
     alignas (32) double phases[maxRun][voices];
     alignas (32) float weights[maxRun][voices];
     int jumpedAt = 0;
+    const bool splices = splicing();
     for (int j = 0; j < count; ++j)
     {
         _mm256_store_ps (weights[j], raisedCosineEight (eightFloats (phase.data())));
@@ -545,15 +566,23 @@ int PitchShifterBank::processSettledWide (const float* in, float* out, int count
             _mm256_store_pd (phases[j] + h, _mm256_load_pd (phase.data() + h));
             advanceFour (phase.data() + h, step.data() + h);
         }
-        if (splicing() && jumpedEight (phases[j], phase.data()))
+        if (splices && jumpedEight (phases[j], phase.data()))
             jumpedAt = count = j + 1;
     }
     alignas (32) float wets[voices];
     _mm256_store_ps (wets, eightFloats (wet.data()));
     auto c = cursor();
-    for (int j = 0; j < count; ++j)
-        frameWide (in + (std::size_t) j * voices, out + (std::size_t) j * voices, c, phases[j], weights[j],
-                   wets);
+    const auto frames = [&] (auto landed) CORVANE_DSP_ALWAYS_INLINE
+    {
+        for (int j = 0; j < count; ++j)
+            frameWide<decltype (landed)::value> (in + (std::size_t) j * voices,
+                                                 out + (std::size_t) j * voices, c, phases[j], weights[j],
+                                                 wets);
+    };
+    if (landedApart())
+        frames (std::true_type {});
+    else
+        frames (std::false_type {});
     writeIndex = c.at;
     if (jumpedAt > 0)
         land (phases[count - 1]);

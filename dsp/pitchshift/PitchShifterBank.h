@@ -72,6 +72,8 @@ private:
         std::size_t at, length;
     };
     Cursor cursor() noexcept;
+    /** landed: whether any head stands beyond its place (landedApart), so the taps take offsets. */
+    template <bool landed>
     void frameWide (const float* in, float* out, Cursor& c, const double* phases, const float* weights,
                     const float* wets) noexcept;
     /** A frame's input written at the writer, the heads `read` then gives mixed by their weight and
