@@ -259,12 +259,12 @@ inline double spliceOffset (const float* line, std::size_t length, std::size_t w
     const std::size_t coarse = best, first = coarse > stride ? coarse - stride + 1 : 0;
     // The offsets around the coarse one: eight side by side on AVX2, all within the spans.
 #if CORVANE_DSP_WIDE
-    double near[2 * stride], nearEnergies[2 * stride];
+    double around[2 * stride], aroundEnergies[2 * stride];
     if (wide)
-        productsWide<true> (region + first, stride, against, terms, 2 * stride, near, nearEnergies);
+        productsWide<true> (region + first, stride, against, terms, 2 * stride, around, aroundEnergies);
     const auto nearScore = [&] (std::size_t offset)
     {
-        return wide ? score (near[offset - first], nearEnergies[offset - first])
+        return wide ? score (around[offset - first], aroundEnergies[offset - first])
                     : score (products (offset), energy (offset));
     };
 #else
